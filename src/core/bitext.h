@@ -1,0 +1,27 @@
+// Bilingual texts: a message, caption or label as a pair, Russian first.
+// Program texts are UTF-8 in the source.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/state.h"
+
+namespace core {
+
+struct BiText {
+    std::string_view ru;
+    std::string_view en;
+};
+
+// The text of the current language (Russian for any value but 2).
+inline std::string_view Tr(const BiText& text)
+{
+    return Language == 2 ? text.en : text.ru;
+}
+inline std::string_view Tr(std::string_view ru, std::string_view en)
+{
+    return Language == 2 ? en : ru;
+}
+
+}  // namespace core

@@ -1,0 +1,44 @@
+// Status output in the main child window: the program's console.  Lines of
+// white text on black, a progress box with the remaining time, and clearing
+// of the active window before drawing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/bitext.h"
+
+namespace core {
+
+struct StatusPoint {
+    short x = 5;
+    short y = 5;
+};
+// Position of the last status line, from the drawing area's corner.
+extern StatusPoint StatusPosition;
+// Pixel width of the text the last AddStatusLine drew.
+extern short StatusLineWidth;
+
+// Clears the main window to black and writes the first line at the top left.
+void ShowStatus(const BiText& message);
+void ShowStatus(std::string_view textInCurrentLanguage);
+// Writes a line below the last one, after skip empty lines.
+void AddStatusLine(int skip, const BiText& message);
+void AddStatusLine(int skip, std::string_view textInCurrentLanguage);
+// row 0 starts a run, 1 draws the main box, 2 a second box below it.
+void ShowProgress(std::string_view title, int total, int done, int row);
+// Clears the active window to black (and resets the status position when it
+// is the main window).
+void ClearGraphicsWindow();
+
+// The remaining-time text of the progress box ("Time remaining: 1h2m5s"),
+// empty when nothing remains or nothing is done yet.
+std::string RemainingTimeText(double remainingSeconds);
+
+// Tests observe the status lines through this hook: it receives each line as
+// drawn (ShowStatus with first = true).
+using StatusObserver = std::function<void(bool first, const std::string& text)>;
+void SetStatusObserver(StatusObserver observer);
+
+}  // namespace core

@@ -1,0 +1,27 @@
+// The application object, the user-interface thread and worker threads.
+//
+// The user-interface thread runs every menu and dialog callback.  Worker
+// threads (long runs) call RunOnUiThread for the few user-interface
+// operations they perform (menus, message boxes, dialogs, window titles).
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// Creates the toolkit's application object once (tests use the "offscreen"
+// platform).  Safe to call twice.
+void InitApplication(int& argc, char** argv);
+// Runs the event loop until the frame closes; returns the exit code.
+int RunEventLoop();
+bool IsUiThread();
+// Runs fn on the user-interface thread and returns when it has run; on the
+// user-interface thread itself fn runs at once.
+void RunOnUiThread(const std::function<void()>& fn);
+// Starts fn on a new detached worker thread.
+void StartWorkerThread(std::function<void()> fn);
+// Lets pending user-interface events run (used inside long runs on the
+// user-interface thread so that the windows repaint and Stop can be chosen).
+void ProcessPendingEvents();
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// Time services: local date and time text, seconds since 1970 of the local
+// time, elapsed seconds, sleep and beep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// "Www Mmm dd hh:mm:ss yyyy", as the C library writes it (no newline).
+std::string LocalTimeText();
+// Seconds since 1970-01-01 00:00 of the local clock reading (the stamp the
+// records keep).
+std::int32_t LocalSecondsSince1970();
+// Seconds since an arbitrary fixed start, with fractions.
+double ElapsedSeconds();
+void SleepMs(int milliseconds);
+// A beep of a frequency (Hz) and duration (ms); a bell where no tone can be made.
+void Beep(int frequencyHz, int durationMs);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Formatted text in the style of the old runtime's edit descriptors: the
+// files the program writes (logs, reports, settings) and the values typed in
+// dialogs use them.
+//
+// Output: right-justified, rounded half away from zero, a field of asterisks
+// when the value does not fit; F always writes its decimal point ("1200.");
+// E writes "0.ddd" mantissas ("0.123E+04").
+// Input: blanks ignored, an all-blank field is 0, a field without a decimal
+// point takes an implied one from d, text that is not a number fails.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+std::string FormatI(long long value, int width);
+std::string FormatF(double value, int width, int decimals);
+std::string FormatE(double value, int width, int decimals);
+std::string FormatL(bool value, int width);
+std::string FormatA(std::string_view text, int width);   // width 0: the text as it is
+
+std::optional<long long> ReadI(std::string_view field);
+std::optional<double> ReadF(std::string_view field, int decimals = 0);
+std::optional<bool> ReadL(std::string_view field);
+
+// A whole record by a format such as "(I4,2X,F6.0,3(1X,E9.3),/,A)".
+// Descriptors: Iw, Fw.d, Ew.d, Lw, Aw and A, nX, "/" (a new line), 'text'
+// literals, repeat counts before descriptors and parenthesised groups.
+using FortranValue = std::variant<long long, double, bool, std::string>;
+// Returns the formatted text; lines split by "/" are joined with "\n".
+// An integer value given to F or E is converted; a format that cannot be
+// parsed gives std::nullopt.
+std::optional<std::string> FortranWrite(std::string_view format, const std::vector<FortranValue>& values);
+// Reads values from one record by the format; I gives long long, F and E
+// double, L bool, A string.  std::nullopt on a field that is not a number.
+std::optional<std::vector<FortranValue>> FortranRead(std::string_view format, std::string_view record);
+
+}  // namespace platform

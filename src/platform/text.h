@@ -1,0 +1,51 @@
+// Texts: the program keeps its own strings in UTF-8 and the texts of records
+// and data files in code page 1251, the encoding of every file it reads and
+// writes.  Conversion happens only at the screen, dialog and text-file
+// boundary, so a record read and written unchanged stays byte-identical.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Every byte 0x00..0xFF maps to one code point and back (the one byte that
+// code page 1251 leaves undefined, 0x98, maps to U+0098), so a round trip
+// never loses a byte.
+std::string Cp1251ToUtf8(std::string_view cp1251);
+// Characters that have no code page 1251 byte become '?'.
+std::string Utf8ToCp1251(std::string_view utf8);
+
+// Blank padding and trimming of fixed-length texts.
+std::string TrimRight(std::string_view text);        // trailing blanks (and NULs) removed
+std::string TrimBoth(std::string_view text);
+std::string PadRight(std::string_view text, std::size_t length);  // blank-padded or cut
+// Equal when equal after trailing blanks are removed.
+bool TextEquals(std::string_view a, std::string_view b);
+
+// A fixed-length blank-padded text field of a record, as stored (code page
+// 1251 bytes).  It keeps every byte it is given.
+template <std::size_t N>
+struct FixedText {
+    std::array<char, N> bytes{};
+
+    FixedText() { bytes.fill(' '); }
+    // From stored bytes.
+    void Assign(std::string_view cp1251) {
+        bytes.fill(' ');
+        for (std::size_t i = 0; i < N && i < cp1251.size(); ++i) bytes[i] = cp1251[i];
+    }
+    std::string_view View() const { return std::string_view(bytes.data(), N); }
+    std::string Trimmed() const { return TrimRight(View()); }
+    // For the screen: trimmed and converted to UTF-8.
+    std::string Utf8() const { return Cp1251ToUtf8(Trimmed()); }
+    void SetUtf8(std::string_view utf8) { Assign(Utf8ToCp1251(utf8)); }
+    bool operator==(const FixedText& other) const { return TextEquals(View(), other.View()); }
+};
+
+// Upper case of a code page 1251 text (Latin and Cyrillic letters).
+std::string UpperCase1251(std::string_view cp1251);
+
+}  // namespace platform
