@@ -1,0 +1,64 @@
+// Reading and writing one record of a database file by record number.
+//
+// The hull, motor and prop readers read the open database (HullUnit,
+// MotorUnit, PropUnit); the writers and the test reader take the unit, so the
+// same routine writes a backup copy or reads the reference copy of the tests.
+// Success and failure go through core::OkFlag: the hull, motor and prop
+// readers and all writers leave it alone on success and clear it on failure;
+// ReadTestRecord sets it at its start.  A record that cannot be read shows the
+// corrupt-record message box; a failed write shows nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "records/records.h"
+
+namespace records {
+
+// Record n of the hull database into HullBuffer and HullSpecs.
+void ReadHullRecord(int n);
+// HullBuffer and HullSpecs as record n of the hull-format file on the unit.
+void WriteHullRecord(int n, int unit);
+void ReadMotorRecord(int n);
+void WriteMotorRecord(int n, int unit);
+void ReadPropRecord(int n);
+void WritePropRecord(int n, int unit);
+// Record n of the tests-format file on the unit into TestBuffer, then the
+// test's prop looked up in PropList: found, PropBuffer holds it and
+// TestBuffer.Series takes its Series; not found, propMissing is set and
+// PropBuffer is left alone.
+void ReadTestRecord(int n, int unit, bool& propMissing);
+void WriteTestRecord(int n, int unit);
+// Reads and rewrites every record of the motor database (reserved bytes
+// become zero).  No command calls it.
+void RewriteMotorBase();
+
+// The byte images of the stored records, for the routines above and for
+// tests.  Pack writes every byte of the record (reserved bytes and the tail
+// as zero); Unpack reads the stored fields only, with no fix-ups.
+using HullBytes = std::array<std::uint8_t, kHullRecordLength>;
+using MotorBytes = std::array<std::uint8_t, kMotorRecordLength>;
+using PropBytes = std::array<std::uint8_t, kPropRecordLength>;
+using TestBytes = std::array<std::uint8_t, kTestRecordLength>;
+
+HullBytes PackHull(const HullRecord& hull, const HullSpecsData& specs);
+void UnpackHull(const HullBytes& bytes, HullRecord& hull, HullSpecsData& specs);
+MotorBytes PackMotor(const MotorRecord& motor);
+void UnpackMotor(const MotorBytes& bytes, MotorRecord& motor);
+PropBytes PackProp(const PropRecord& prop);
+void UnpackProp(const PropBytes& bytes, PropRecord& prop);
+TestBytes PackTest(const TestRecord& test);
+void UnpackTest(const TestBytes& bytes, TestRecord& test);
+
+// A real as whole hundredths in 16 bits: rounded half away from zero and
+// clamped to -32768..32767 (-327.68..327.67), so an out-of-range value is
+// kept at the nearest storable one instead of wrapping.
+std::int16_t ToHundredths(float value);
+float FromHundredths(std::int16_t stored);
+
+// Transmission efficiency of a transmission type: 0.98, 0.95, 0.90 for 1, 2,
+// 3; 0 otherwise.
+float TransmissionEfficiencyOf(int transmission);
+
+}  // namespace records

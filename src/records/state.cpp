@@ -1,0 +1,86 @@
+#include "records/state.h"
+
+namespace records {
+
+HullRecord HullBuffer;
+HullSpecsData HullSpecs;
+MotorRecord MotorBuffer;
+PropRecord PropBuffer;
+TestRecord TestBuffer;
+TestRecord OtherTestRecord;
+
+HullRecord CurrentHull;
+MotorRecord CurrentMotor;
+std::vector<PropRecord> ProjectProps;
+int PropCount = 0;
+int SelectedProp = 0;
+
+RecordList HullList;
+RecordList MotorList;
+RecordList PropList;
+
+int HullUnit = 0;
+int MotorUnit = 0;
+int PropUnit = 0;
+int TestUnit = 0;
+int HullRecordCount = 0;
+int MotorRecordCount = 0;
+int PropRecordCount = 0;
+int TestRecordCount = 0;
+std::string HullDbPath;
+std::string MotorDbPath;
+std::string PropDbPath;
+std::string TestDbPath;
+std::string TestDbName = "N/A";
+
+std::string FileNameBuffer;
+std::string DialogFileName;
+
+std::vector<TestRecord> TestSample;
+int TestSampleCount = 0;
+
+std::vector<PitchGroup> PitchGroupTable;
+int PitchGroupCount = 0;
+std::int32_t MinSampleForGroups = 0;
+
+int RecordList::Find(std::int32_t key) const
+{
+    for (std::size_t i = 0; i < Keys.size(); ++i) {
+        if (Keys[i] == key) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+void ResetRecordsState()
+{
+    HullBuffer = HullRecord{};
+    HullSpecs = HullSpecsData{};
+    MotorBuffer = MotorRecord{};
+    PropBuffer = PropRecord{};
+    TestBuffer = TestRecord{};
+    OtherTestRecord = TestRecord{};
+    CurrentHull = HullRecord{};
+    CurrentMotor = MotorRecord{};
+    ProjectProps.clear();
+    PropCount = 0;
+    SelectedProp = 0;
+    HullList.Clear();
+    MotorList.Clear();
+    PropList.Clear();
+    HullUnit = MotorUnit = PropUnit = TestUnit = 0;
+    HullRecordCount = MotorRecordCount = PropRecordCount = TestRecordCount = 0;
+    HullDbPath.clear();
+    MotorDbPath.clear();
+    PropDbPath.clear();
+    TestDbPath.clear();
+    TestDbName = "N/A";
+    FileNameBuffer.clear();
+    DialogFileName.clear();
+    TestSample.clear();
+    TestSampleCount = 0;
+    PitchGroupTable.clear();
+    PitchGroupCount = 0;
+    MinSampleForGroups = 0;
+}
+
+}  // namespace records
