@@ -1,0 +1,179 @@
+// Graphics on the child windows' canvases.
+//
+// Every child window (frame.h) owns a 32-bit off-screen image.  Any thread may
+// draw into it; the drawing operations of one window are serialised by a
+// mutex of that window, and the window's widget only shows the image.
+//
+// Every operation acts on the active window (SetActiveWindow, frame.h); with
+// no window open it does nothing.  Each window keeps its own drawing state:
+// background and drawing colour, viewport, window coordinates, current
+// position, line style, line weight and text rotation.  The selected font is
+// one for the whole program.
+//
+// Coordinates:
+// - window pixels: (0, 0) is the top-left pixel of the canvas;
+// - viewport pixels: the viewport is a box of window pixels; it clips every
+//   drawing and pixel positions count from its top-left corner;
+// - window coordinates (the "W" routines): reals over the viewport, x from x1
+//   at its left edge to x2 at its right edge, y from y1 at its bottom edge to
+//   y2 at its top edge (y up).
+//
+// Texts are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Colours packed as 0x00BBGGRR (red in the low byte).
+using Rgb = std::uint32_t;
+constexpr Rgb PackRgb(int red, int green, int blue)
+{
+    return static_cast<Rgb>(red & 0xFF) | (static_cast<Rgb>(green & 0xFF) << 8) |
+           (static_cast<Rgb>(blue & 0xFF) << 16);
+}
+constexpr int RgbRed(Rgb colour) { return static_cast<int>(colour & 0xFF); }
+constexpr int RgbGreen(Rgb colour) { return static_cast<int>((colour >> 8) & 0xFF); }
+constexpr int RgbBlue(Rgb colour) { return static_cast<int>((colour >> 16) & 0xFF); }
+// GetPixel outside the canvas or the viewport.
+constexpr Rgb NoPixel = 0xFFFFFFFFu;
+
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+};
+struct WindowPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+struct PixelBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;   // inclusive
+    int bottom = 0;  // inclusive
+};
+
+// ---- Colours and clearing --------------------------------------------------
+
+void SetBackgroundColour(Rgb colour);
+Rgb GetBackgroundColour();
+void SetDrawingColour(Rgb colour);
+Rgb GetDrawingColour();
+// Fills the whole canvas with the background colour (the viewport stays).
+void ClearWindow();
+// Fills the viewport alone with the background colour.
+void ClearViewport();
+
+// ---- Viewport and window coordinates -------------------------------------
+
+// The viewport from window pixel (x1, y1) to (x2, y2), both inclusive; the
+// corners may be given in any order.  Resets the window coordinates to the
+// viewport's pixels (x1 = 0 .. x2 = width - 1, y up) and the position to its
+// corner.
+void SetViewport(int x1, int y1, int x2, int y2);
+// The viewport over the whole canvas.
+void ResetViewport();
+PixelBox GetViewport();
+// Real coordinates over the viewport: (x1, y1) at its bottom-left corner and
+// (x2, y2) at its top-right corner.  Equal limits are refused (no change).
+void SetWindowCoordinates(double x1, double y1, double x2, double y2);
+// Conversions between window coordinates and viewport pixels (rounded).
+PixelPoint WindowToPixel(double x, double y);
+WindowPoint PixelToWindow(int x, int y);
+
+// ---- Lines and shapes ----------------------------------------------------
+
+// 16-bit dash mask applied pixel by pixel along lines, highest bit first;
+// 0xFFFF is solid.  The pattern carries on from one line to the next and
+// restarts when the style is set.
+void SetLineStyle(std::uint16_t mask);
+std::uint16_t GetLineStyle();
+// Line weight in pixels (1 or more).
+void SetLineWeight(int pixels);
+int GetLineWeight();
+
+// Current position (viewport pixels, or window coordinates for the "W" forms).
+void MoveTo(int x, int y);
+void MoveToW(double x, double y);
+PixelPoint GetCurrentPosition();
+WindowPoint GetCurrentPositionW();
+// Line from the current position to the point, in the drawing colour, line
+// style and weight; the point becomes the current position.
+void LineTo(int x, int y);
+void LineToW(double x, double y);
+
+void SetPixel(int x, int y);
+void SetPixelW(double x, double y);
+// The colour of a viewport pixel; NoPixel outside the viewport.
+Rgb GetPixel(int x, int y);
+
+// Shapes: outlined in the line style and weight, or filled in the drawing
+// colour (border included).
+void Rectangle(bool filled, int x1, int y1, int x2, int y2);
+void RectangleW(bool filled, double x1, double y1, double x2, double y2);
+// Ellipse inscribed in a bounding box.
+void Ellipse(bool filled, int x1, int y1, int x2, int y2);
+void EllipseW(bool filled, double x1, double y1, double x2, double y2);
+// Closed polygon (the last point joins the first); filled with the
+// odd-even rule.  Fewer than two points draw nothing.
+void Polygon(bool filled, const std::vector<PixelPoint>& points);
+void PolygonW(bool filled, const std::vector<WindowPoint>& points);
+
+// ---- Text ----------------------------------------------------------------
+
+// Makes the installed fonts known; returns their number.  Text can be drawn
+// without calling it.
+int InitializeFonts();
+// Selects the font by an option string such as "t'Arial CYR'h15w6b":
+//   t'face'  typeface (Arial, Arial CYR, Times New Roman, Courier New, ... are
+//            mapped to installed Cyrillic-capable faces),
+//   h<n>     character cell height in pixels,   w<n>  average width in pixels,
+//   b        best fit,  i italic,  u underline,  e bold,  f fixed,  p proportional.
+// Returns false (font unchanged) for an option string it cannot read.
+bool SelectFont(const std::string& options);
+struct FontInfo {
+    int height = 0;        // character cell height in pixels
+    int averageWidth = 0;  // average character width in pixels
+    int ascent = 0;        // pixels from the cell top to the base line
+    std::string face;      // the face actually used
+};
+FontInfo GetFontInfo();
+// Width in pixels of the text in the selected font (unrotated).
+int TextExtent(const std::string& text);
+// Rotation of graphics text in tenths of a degree, counter-clockwise, about
+// the text's anchor.
+void SetTextRotation(int tenthsOfDegree);
+int GetTextRotation();
+// Draws the text with its upper-left corner at the current position, in the
+// drawing colour, background transparent; the position moves to the end of
+// the text along its direction.
+void OutText(const std::string& text);
+
+// ---- Images --------------------------------------------------------------
+
+// Saves the box from (x1, y1) to (x2, y2) in viewport pixels (clipped to the
+// canvas) of the active window as a 24-bit .bmp file, written atomically.
+// False when nothing could be written.
+bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2);
+
+// A copy of a canvas, for tests and the clipboard: pixels row by row from the
+// top-left corner, as Rgb.
+struct CanvasImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    Rgb At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return NoPixel;
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+};
+// Empty image when the unit has no window.
+CanvasImage CopyCanvas(int unit);
+// One pixel of a canvas in window pixels (viewport ignored); NoPixel outside.
+Rgb CanvasPixel(int unit, int x, int y);
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// The help viewer: shows a page of a compiled help file (.chm) in a help
+// window of the program.
+//
+// Addresses have the form
+//   mk:@MSITStore:<full path of the .chm>::/<path inside>#<anchor>
+// or "mk:@MSITStore:<full path of the .chm>" alone (the file's start page).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct HelpAddress {
+    std::string file;    // full path of the .chm
+    std::string page;    // path inside, starting with "/"; empty: start page
+    std::string anchor;  // without "#"; may be empty
+};
+// Splits an address; false when it does not have the form above.
+bool ParseHelpAddress(const std::string& address, HelpAddress& parsed);
+
+// Reads a page of a .chm file (page empty: its start page).  On success
+// `content` holds the page's bytes and `resolvedPage` its path inside the
+// file; on failure `error` holds a message for the user (in English).
+bool ReadHelpPage(const std::string& file, const std::string& page, std::string& content,
+                  std::string& resolvedPage, std::string& error);
+
+// Opens the address in a help window and returns at once (callable from any
+// thread; the window opens on the user-interface thread).  A missing file or
+// page gives a message box instead.  Several help windows can be open.
+void OpenHelpViewer(const std::string& address);
+
+}  // namespace platform
