@@ -28,6 +28,39 @@ int LogUnit = 0;
 DataFolders FolderPaths;
 Extent DrawingExtent;
 
+std::int8_t Colorscheme = 1;
+float LineWeight = 2.0f;
+std::int8_t ScrFontCorr = 0;
+std::int8_t CapFontCorr = 0;
+std::int8_t SpeedUnits = 1;
+bool ShowMarkers = false;
+bool SmoothCurves = false;
+bool ShowStdDev = true;
+std::int32_t MonTest = 0;
+
+std::string ProjectName;
+std::string StartupProjectName;
+
+const char* const ProgramTitle = "Zavrion Ver. 2.7";
+std::string CaptionLines[3] = {"", "Planing boat performance simulator", "Zavrion Ver. 2.7"};
+std::string StartStamp;
+bool StartupFinished = false;
+
+void ResetSettingsState()
+{
+    Colorscheme = 1;
+    LineWeight = 2.0f;
+    ScrFontCorr = 0;
+    CapFontCorr = 0;
+    SpeedUnits = 1;
+    ShowMarkers = false;
+    SmoothCurves = false;
+    ShowStdDev = true;
+    MonTest = 0;
+    ProjectName.clear();
+    StartupProjectName.clear();
+}
+
 void ResolveFolderPaths()
 {
     std::string base = platform::CurrentFolder();
@@ -55,6 +88,9 @@ void ResetCoreState()
     LogUnit = 0;
     FolderPaths = DataFolders{};
     DrawingExtent = Extent{};
+    ResetSettingsState();
+    StartStamp.clear();
+    StartupFinished = false;
 }
 
 }  // namespace core

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace core {
@@ -59,6 +60,37 @@ struct Extent {
     int y = 479;
 };
 extern Extent DrawingExtent;
+
+// Display and program settings of duvaro.ini (read at start-up, written at
+// exit).  The 8-bit values are held in their stored widths.
+extern std::int8_t Colorscheme;   // colour scheme of the colour table, 1..3
+extern float LineWeight;          // chart line weight in pixels
+extern std::int8_t ScrFontCorr;   // size step added to the text-output font
+extern std::int8_t CapFontCorr;   // size step added to the chart font
+extern std::int8_t SpeedUnits;    // 1 km/h, 2 mph, 3 knots
+extern bool ShowMarkers;          // "Circ=": markers at the data points
+extern bool SmoothCurves;         // "Spline=": smoothed chart curves
+extern bool ShowStdDev;           // "CKO=": standard-deviation tags
+extern std::int32_t MonTest;      // kept from the file and written back
+
+// The current project's name without folder and extension (UTF-8, at most
+// 128 characters, no trailing blanks; empty for a new project), and the name
+// read from the settings file at start-up.
+extern std::string ProjectName;
+extern std::string StartupProjectName;
+
+// "Zavrion Ver. 2.7" and the two caption lines of every chart: line 1 a
+// notice, line 2 the program title.
+extern const char* const ProgramTitle;
+extern std::string CaptionLines[3];   // [1], [2] used
+// Local date and time of the start, "Www Mmm dd hh:mm:ss yyyy".
+extern std::string StartStamp;
+
+// False until the start-up steps have finished: the menus stay greyed.
+extern bool StartupFinished;
+
+// Resets the settings above to their start values (tests).
+void ResetSettingsState();
 
 // Resets every value above to its start value (tests).
 void ResetCoreState();

@@ -1,0 +1,76 @@
+#include "charts/state.h"
+
+#include <cassert>
+
+namespace charts {
+
+std::array<ColorElement, kColorElementCount + 1> ColorTable;
+std::array<std::int32_t, 3> LuminanceBase{};
+std::array<ChartPaneBox, 9> ChartPane;
+std::int8_t CurrentPane = 0;
+UnitScale PaneUnitScale;
+ChartDescriptorRecord ChartDescriptor;
+ChartCurveArraysRecord ChartCurveArrays;
+std::int32_t ChartKind = 0;
+
+void RealArray::Allocate(int n1, int n2, int n3, int lower3)
+{
+    Release();
+    if (n1 <= 0 || n2 <= 0 || n3 <= 0)
+        return;
+    n1_ = n1;
+    n2_ = n2;
+    n3_ = n3;
+    lower3_ = lower3;
+    data_.assign(static_cast<std::size_t>(n1) * n2 * n3, 0.0f);
+}
+
+void RealArray::Release()
+{
+    data_.clear();
+    data_.shrink_to_fit();
+    n1_ = n2_ = n3_ = 0;
+    lower3_ = 1;
+}
+
+std::size_t RealArray::Index(int i, int j, int k) const
+{
+    const int kk = k - lower3_;
+    assert(i >= 1 && i <= n1_ && j >= 1 && j <= n2_ && kk >= 0 && kk < n3_);
+    return (static_cast<std::size_t>(kk) * n2_ + (j - 1)) * n1_ + (i - 1);
+}
+
+float& RealArray::operator()(int i, int j, int k)
+{
+    return data_[Index(i, j, k)];
+}
+
+float RealArray::operator()(int i, int j, int k) const
+{
+    return data_[Index(i, j, k)];
+}
+
+void ResetChartsState()
+{
+    ColorTable = {};
+    for (auto& element : ColorTable) {
+        element.RussianName.bytes.fill('\0');
+        element.EnglishName.bytes.fill('\0');
+    }
+    LuminanceBase = {};
+    ChartPane = {};
+    CurrentPane = 0;
+    PaneUnitScale = UnitScale{};
+    ChartDescriptor = ChartDescriptorRecord{};
+    ChartCurveArrays = ChartCurveArraysRecord{};
+    ChartKind = 0;
+}
+
+namespace {
+// The table starts as zero bytes, names included.
+struct ZeroNames {
+    ZeroNames() { ResetChartsState(); }
+} zeroNames;
+}  // namespace
+
+}  // namespace charts

@@ -1,0 +1,132 @@
+// Program-wide state of the chart framework: the colour table, the chart
+// page panes, the shared chart descriptor with its curve arrays, and the kind
+// of the picture now in the graphics window.
+//
+// A chart is drawn in two steps by different hands: a command fills the
+// descriptor and the arrays, then a plotter draws the page from them alone.
+// The state persists between drawings because the chart dialogs redraw on
+// every change of their controls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace charts {
+
+// ---- Colour table -------------------------------------------------------
+
+// One graphic element: its names (code page 1251, 64 bytes; the unnamed
+// elements hold zero bytes), its colour in schemes 1..3 packed as 0x00BBGGRR,
+// and whether a drawer has used it since the marks were last cleared.
+struct ColorElement {
+    platform::FixedText<64> RussianName;
+    platform::FixedText<64> EnglishName;
+    std::array<std::int32_t, 4> SchemeRgb{};   // [1..3]
+    bool DrawnMark = false;
+};
+
+constexpr int kColorElementCount = 40;
+// Elements 1..40 ([0] unused).
+extern std::array<ColorElement, kColorElementCount + 1> ColorTable;
+// The colour from which SetLuminance works (R, G, B); written by the Colors
+// dialog.
+extern std::array<std::int32_t, 3> LuminanceBase;
+
+// ---- Chart page panes ---------------------------------------------------
+
+// A pane's box in pixels of the graphics window, truncated and unrounded.
+struct ChartPaneBox {
+    std::int16_t PixelLeft = 0;
+    std::int16_t PixelRight = 0;
+    std::int16_t PixelTop = 0;
+    std::int16_t PixelBottom = 0;
+    float Left = 0.0f;
+    float Right = 0.0f;
+    float Top = 0.0f;
+    float Bottom = 0.0f;
+};
+// Panes 1..8 ([0] unused): 1 title, 2 header lines, 3 plot, 4 stamp and
+// legend, 5 caption, 6..8 the quarters of the performance-curves chart.
+extern std::array<ChartPaneBox, 9> ChartPane;
+// The pane the last drawing routine selected.
+extern std::int8_t CurrentPane;
+// Window units per pixel across (x) and vertically (y) of the area drawn in.
+struct UnitScale {
+    float x = 1.0f;
+    float y = 1.0f;
+};
+extern UnitScale PaneUnitScale;
+
+// ---- Chart descriptor and curve arrays ----------------------------------
+
+// Texts are UTF-8 in the current language; drawing strips trailing blanks.
+struct ChartDescriptorRecord {
+    bool ArgumentIsSpeed = false;
+    std::array<std::int8_t, 4> MinorDivisions{};   // [1] y of series 1, [2] y of series 2, [3] x
+    bool AutoScale = false;
+    bool ShowIndexes = false;
+    bool ShowCurves = false;
+    std::int32_t TagIndex = 0;
+    std::int32_t TagAlignment = 0;   // -1 left, 0 centred, 1 right
+    std::int32_t CurveSelector = 0;  // 0 = all curves
+    std::int32_t SeriesSelector = 0; // 0 = all series
+    std::string ChartCode;
+    bool NoFurniture = false;
+    std::array<std::string, 3> CurveTags;     // [1..2]
+    std::int8_t LastKey = 0;
+    std::array<std::string, 6> HeaderLines;   // [1..5]
+    std::array<std::string, 9> YAxisTitles;   // [0..8]
+    std::string XAxisTitle;
+    std::array<std::string, 3> TitleLines;    // [1..2]
+    std::int32_t TestSelector = 0;
+    std::int32_t TestCount = 0;
+    std::int32_t CurvePointCount = 0;
+    std::int32_t CurveCount = 0;
+    std::int32_t SeriesPointCount = 0;
+};
+extern ChartDescriptorRecord ChartDescriptor;
+
+// A growable real array of up to three indices, each with its own lower
+// bound (1 normally; the function index of SeriesY in the prop chart runs
+// from 0).  Allocate releases the previous contents; out-of-range indices
+// are a programming error caught by the debug check.
+class RealArray {
+public:
+    void Allocate(int n1, int n2 = 1, int n3 = 1, int lower3 = 1);
+    void Release();
+    bool Allocated() const { return !data_.empty(); }
+    int Extent(int dim) const { return dim == 1 ? n1_ : dim == 2 ? n2_ : n3_; }
+    float& operator()(int i, int j = 1, int k = 1);
+    float operator()(int i, int j = 1, int k = 1) const;
+private:
+    std::size_t Index(int i, int j, int k) const;
+    int n1_ = 0, n2_ = 0, n3_ = 0, lower3_ = 1;
+    std::vector<float> data_;
+};
+
+struct ChartCurveArraysRecord {
+    std::vector<std::string> TestLabels;   // [1..TestCount], 4 characters, [0] unused
+    RealArray TestY;    // (test, series)
+    RealArray TestX;    // (test)
+    RealArray CurveX;   // (point, curve): the curve family
+    std::vector<std::string> CurveNames;   // [1..CurveCount], [0] unused
+    RealArray SeriesY;  // (point, curve, series): the series family
+    RealArray SeriesX;  // (point, curve)
+    RealArray CurveY;   // (point, curve)
+};
+extern ChartCurveArraysRecord ChartCurveArrays;
+
+// The kind of the picture now in the graphics window (0 none): 1 boat view,
+// 2 thrustline drag, 3 attitude, 4 working-points map, 5 thrust and drag,
+// 6 engine power with prop loads, 7/8/9/15 acceleration, 10 payload chart,
+// 11 slip, 12 prop chart, 13 prop efficiency, 14 engine power.
+extern std::int32_t ChartKind;
+
+// Resets every value above to its start value (tests).
+void ResetChartsState();
+
+}  // namespace charts

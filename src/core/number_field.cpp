@@ -1,0 +1,110 @@
+#include "core/number_field.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+
+namespace core {
+
+namespace {
+
+std::string TrimmedRight(const std::string& text)
+{
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// Sign, digits, an optional point and digits, at least one digit.  Texts
+// that merely pass the character check (a lone sign or point, two points, a
+// sign after a digit) are refused rather than read by exponent rules.
+bool IsPlainDecimal(const std::string& s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digits;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+float Fail(const std::string& message, bool& failed)
+{
+    platform::Beep(50, 50);
+    platform::ShowMessageBox(message, "Input Error", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    failed = true;
+    return 0.0f;
+}
+
+std::string InvalidMessage(const std::string& text)
+{
+    return "Invalid record: \" " + TrimmedRight(text) + " \" ";
+}
+
+}  // namespace
+
+float TextToReal(int n, const std::string& text, bool& failed)
+{
+    if (n < 1 || n > 9 || static_cast<std::size_t>(n) > text.size()) {
+        failed = true;
+        return 0.0f;
+    }
+    std::string field = text.substr(0, static_cast<std::size_t>(n));
+    // Blanks in a numeric field are ignored, as formatted input does.
+    std::string packed;
+    for (char c : field)
+        if (c != ' ')
+            packed += c;
+    if (packed.find('.') == std::string::npos)
+        packed += '.';
+    if (!IsPlainDecimal(packed)) {
+        failed = true;
+        return 0.0f;
+    }
+    // The value is stored in single precision: nine digits lose their last.
+    return static_cast<float>(std::strtod(packed.c_str(), nullptr));
+}
+
+float ReadNumberField(std::string& text, bool& failed)
+{
+    failed = false;
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first != std::string::npos && first > 0) {
+        const std::size_t length = text.size();
+        text.erase(0, first);
+        text.append(length - text.size(), ' ');
+    }
+    const std::string trimmed = TrimmedRight(text);
+    const std::size_t n = trimmed.size();
+    if (n == 0)
+        return Fail(InvalidMessage(text), failed);
+    if (n > 9)
+        return Fail("Record \" " + trimmed + " \" length exeeds 9 digits.", failed);
+    for (std::size_t k = 1; k < n; ++k)
+        if (text[k - 1] != ' ' && text[k] == ' ')
+            return Fail(InvalidMessage(text), failed);
+    for (std::size_t k = 0; k < n; ++k) {
+        char& c = text[k];
+        if (c == ',')
+            c = '.';
+        else if (c != ' ' && !std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return Fail(InvalidMessage(text), failed);
+    }
+    bool readFailed = false;
+    const float value = TextToReal(static_cast<int>(n), text, readFailed);
+    if (readFailed)
+        return Fail(InvalidMessage(text), failed);
+    return value;
+}
+
+}  // namespace core
