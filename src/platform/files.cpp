@@ -1,0 +1,431 @@
+// File services on POSIX: the unit table, direct-access and text files, and
+// the file-system queries and changes the commands need.
+#include "platform/files.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Units 1..30 are handed out by FirstFreeUnit; 31 is what a caller gets when
+// all 30 are taken, so the table reaches a little further.  Units beyond the
+// table cannot be opened.
+constexpr int kTableSize = 100;
+
+enum class UnitKind { None, Direct, Text };
+
+struct Unit {
+    UnitKind kind = UnitKind::None;
+    std::string path;
+    // Direct-access files.
+    int fd = -1;
+    int recordLength = 0;
+    bool writable = false;
+    // Text files.
+    std::FILE* file = nullptr;
+    bool textWrite = false;
+    bool writesOk = true;
+};
+
+std::mutex g_unitMutex;
+std::array<Unit, kTableSize> g_units;
+
+bool ValidUnit(int unit) { return unit >= 1 && unit < kTableSize; }
+
+Unit* OpenUnit(int unit)
+{
+    if (!ValidUnit(unit)) return nullptr;
+    Unit& u = g_units[static_cast<std::size_t>(unit)];
+    return u.kind == UnitKind::None ? nullptr : &u;
+}
+
+// Reads exactly n bytes at offset; false on a short read or an error.
+bool ReadFully(int fd, char* buffer, std::size_t n, off_t offset)
+{
+    while (n > 0) {
+        ssize_t got = ::pread(fd, buffer, n, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buffer += got;
+        n -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset)
+{
+    while (n > 0) {
+        ssize_t put = ::pwrite(fd, buffer, n, offset);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        buffer += put;
+        n -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char* buffer, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t put = ::write(fd, buffer, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        buffer += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool CloseUnitLocked(Unit& u)
+{
+    bool ok = true;
+    if (u.kind == UnitKind::Direct) {
+        if (u.fd >= 0 && ::close(u.fd) != 0) ok = false;
+    } else if (u.kind == UnitKind::Text) {
+        if (u.file) {
+            if (u.textWrite && std::fflush(u.file) != 0) ok = false;
+            if (std::fclose(u.file) != 0) ok = false;
+        }
+        if (u.textWrite && !u.writesOk) ok = false;
+    }
+    u = Unit{};
+    return ok;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Wildcard match with "*" (any run) and "?" (one character).  Letter case of
+// Latin letters is ignored, as the file dialogs of the old system did.
+bool WildcardMatch(std::string_view pattern, std::string_view name)
+{
+    std::size_t p = 0, n = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+int FirstFreeUnit()
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    for (int unit = kFirstUnit; unit <= kLastUnit; ++unit)
+        if (g_units[static_cast<std::size_t>(unit)].kind == UnitKind::None) return unit;
+    return kLastUnit + 1;
+}
+
+bool UnitIsOpen(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    return OpenUnit(unit) != nullptr;
+}
+
+bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAccess access)
+{
+    if (recordLength <= 0 || path.empty()) return false;
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    if (!ValidUnit(unit) || OpenUnit(unit)) return false;
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case FileAccess::Read: flags |= O_RDONLY; break;
+    case FileAccess::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case FileAccess::Replace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    Unit& u = g_units[static_cast<std::size_t>(unit)];
+    u.kind = UnitKind::Direct;
+    u.path = path;
+    u.fd = fd;
+    u.recordLength = recordLength;
+    u.writable = access != FileAccess::Read;
+    return true;
+}
+
+bool ReadDirectRecord(int unit, int recordNumber, void* buffer)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Direct || recordNumber < 1 || !buffer) return false;
+    off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
+    // A record that the file holds only partly is no record: the short read
+    // fails instead of handing back a half-filled buffer.
+    return ReadFully(u->fd, static_cast<char*>(buffer), static_cast<std::size_t>(u->recordLength), offset);
+}
+
+bool WriteDirectRecord(int unit, int recordNumber, const void* buffer)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Direct || !u->writable || recordNumber < 1 || !buffer) return false;
+    off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
+    // Writing beyond the end leaves a hole that reads back as zero bytes.
+    return WriteFully(u->fd, static_cast<const char*>(buffer), static_cast<std::size_t>(u->recordLength), offset);
+}
+
+int DirectRecordCount(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Direct) return 0;
+    struct stat st {};
+    if (::fstat(u->fd, &st) != 0) return 0;
+    return static_cast<int>(st.st_size / u->recordLength);
+}
+
+bool OpenTextFile(int unit, const std::string& path, TextAccess access)
+{
+    if (path.empty()) return false;
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    if (!ValidUnit(unit) || OpenUnit(unit)) return false;
+    if (FolderExists(path)) return false;
+    const char* mode = access == TextAccess::Read ? "rb" : access == TextAccess::Write ? "wb" : "ab";
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) return false;
+    Unit& u = g_units[static_cast<std::size_t>(unit)];
+    u.kind = UnitKind::Text;
+    u.path = path;
+    u.file = f;
+    u.textWrite = access != TextAccess::Read;
+    u.writesOk = true;
+    return true;
+}
+
+bool ReadTextLine(int unit, std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Text || u->textWrite) return false;
+    line.clear();
+    int c = std::getc(u->file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        line.push_back(static_cast<char>(c));
+        c = std::getc(u->file);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+bool WriteTextLine(int unit, std::string_view line)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Text || !u->textWrite) return false;
+    bool ok = std::fwrite(line.data(), 1, line.size(), u->file) == line.size() &&
+              std::fwrite("\r\n", 1, 2, u->file) == 2;
+    if (!ok) u->writesOk = false;
+    return ok;
+}
+
+bool UnitWritesOk(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    return u && u->writesOk;
+}
+
+bool CloseUnit(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u) return true;
+    return CloseUnitLocked(*u);
+}
+
+void CloseAllUnits()
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    for (Unit& u : g_units)
+        if (u.kind != UnitKind::None) CloseUnitLocked(u);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const std::string& path)
+{
+    if (path.empty()) return false;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    return FolderExists(path);
+}
+
+std::int64_t FileSize(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool DeleteFile(const std::string& path)
+{
+    if (!FileExists(path)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::string bytes;
+    if (!ReadWholeFile(from, bytes)) return false;
+    return WriteFileAtomically(to, bytes);
+}
+
+int RenameFile(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty()) return kRenameNoSuchFile;
+    if (::rename(from.c_str(), to.c_str()) == 0) return kRenameOk;
+    switch (errno) {
+    case ENOENT: return kRenameNoSuchFile;
+    case EEXIST:
+    case ENOTEMPTY: return kRenameExists;
+    case EXDEV: return kRenameOtherDevice;
+    default: return kRenameAccessDenied;
+    }
+}
+
+std::string CurrentFolder()
+{
+    std::error_code ec;
+    auto p = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : p.string();
+}
+
+std::string FullPath(const std::string& name)
+{
+    std::filesystem::path p(name);
+    if (p.is_relative()) p = std::filesystem::path(CurrentFolder()) / p;
+    std::string out = p.lexically_normal().string();
+    // "folder/." normalises to "folder/"; keep a folder without its slash
+    // unless it is the root.
+    if (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern)
+{
+    std::vector<FolderEntry> entries;
+    std::string dirPath = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir) return entries;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!WildcardMatch(pattern, name)) continue;
+        std::string full = dirPath;
+        if (full.back() != '/') full += '/';
+        full += name;
+        struct stat st {};
+        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        entries.push_back(FolderEntry{name, st.st_mtime});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+{
+    if (path.empty() || FolderExists(path)) return false;
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderOf(path);
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::ostringstream name;
+        name << path << ".tmp" << ::getpid() << '_' << counter.fetch_add(1);
+        temp = name.str();
+        // O_EXCL: never write into a file somebody else is using; the mode
+        // passes through the umask as for any newly created file.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    // Keep the old file's permissions for the replacement.
+    struct stat old {};
+    if (ok && ::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a folder that cannot be synced is no
+    // failure of the write.
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    if (!FileExists(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    bytes = buffer.str();
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,247 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace platform;
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CloseAllUnits();
+        char tmpl[] = "/tmp/boat_files_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override
+    {
+        CloseAllUnits();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    void WriteRaw(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string ReadRaw(const std::string& name) const
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(Path(name), bytes));
+        return bytes;
+    }
+    std::string dir_;
+};
+
+TEST_F(FilesTest, UnitTableHandsOutLowestFreeAndThirtyOneWhenFull)
+{
+    EXPECT_EQ(FirstFreeUnit(), 1);
+    for (int unit = 1; unit <= 30; ++unit) {
+        ASSERT_EQ(FirstFreeUnit(), unit);
+        ASSERT_TRUE(OpenDirectFile(unit, Path("f" + std::to_string(unit)), 4, FileAccess::Replace));
+        EXPECT_TRUE(UnitIsOpen(unit));
+    }
+    EXPECT_EQ(FirstFreeUnit(), 31);
+    // The old runtime let a caller use the 31 it was given.
+    EXPECT_TRUE(OpenDirectFile(31, Path("f31"), 4, FileAccess::Replace));
+    EXPECT_FALSE(OpenDirectFile(5, Path("other"), 4, FileAccess::Replace)) << "unit in use";
+    EXPECT_TRUE(CloseUnit(7));
+    EXPECT_FALSE(UnitIsOpen(7));
+    EXPECT_EQ(FirstFreeUnit(), 7);
+    EXPECT_TRUE(CloseUnit(7)) << "closing a closed unit does nothing";
+    EXPECT_FALSE(OpenDirectFile(0, Path("zero"), 4, FileAccess::Replace));
+    EXPECT_FALSE(OpenDirectFile(-1, Path("neg"), 4, FileAccess::Replace));
+}
+
+TEST_F(FilesTest, DirectRecordsAppendGapAndRefuseMissingRecords)
+{
+    ASSERT_TRUE(OpenDirectFile(1, Path("db"), 4, FileAccess::Replace));
+    EXPECT_EQ(DirectRecordCount(1), 0);
+    char buf[4];
+    EXPECT_FALSE(ReadDirectRecord(1, 1, buf)) << "empty file";
+    EXPECT_TRUE(WriteDirectRecord(1, 1, "AAAA"));
+    EXPECT_TRUE(WriteDirectRecord(1, 2, "BBBB")) << "count + 1 appends";
+    EXPECT_TRUE(WriteDirectRecord(1, 4, "DDDD")) << "far record leaves a gap";
+    EXPECT_EQ(DirectRecordCount(1), 4);
+    ASSERT_TRUE(ReadDirectRecord(1, 3, buf));
+    EXPECT_EQ(std::string(buf, 4), std::string(4, '\0'));
+    ASSERT_TRUE(ReadDirectRecord(1, 2, buf));
+    EXPECT_EQ(std::string(buf, 4), "BBBB");
+    EXPECT_TRUE(WriteDirectRecord(1, 1, "aaaa")) << "rewrite in place";
+    for (int bad : {0, -1, 5}) EXPECT_FALSE(ReadDirectRecord(1, bad, buf)) << bad;
+    EXPECT_FALSE(WriteDirectRecord(1, 0, "xxxx"));
+    ASSERT_TRUE(CloseUnit(1));
+    EXPECT_EQ(ReadRaw("db"), std::string("aaaaBBBB") + std::string(4, '\0') + "DDDD");
+}
+
+TEST_F(FilesTest, ShortLastRecordIsNoRecord)
+{
+    WriteRaw("short", "12345678ab");  // two whole records of 4 and two bytes
+    ASSERT_TRUE(OpenDirectFile(2, Path("short"), 4, FileAccess::Read));
+    EXPECT_EQ(DirectRecordCount(2), 2);
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_TRUE(ReadDirectRecord(2, 2, buf));
+    EXPECT_EQ(std::string(buf, 4), "5678");
+    EXPECT_FALSE(ReadDirectRecord(2, 3, buf));
+    EXPECT_FALSE(WriteDirectRecord(2, 1, "zzzz")) << "read-only unit";
+    CloseUnit(2);
+    EXPECT_EQ(ReadRaw("short"), "12345678ab");
+}
+
+TEST_F(FilesTest, OpenModes)
+{
+    EXPECT_FALSE(OpenDirectFile(1, Path("missing"), 4, FileAccess::Read));
+    EXPECT_FALSE(UnitIsOpen(1));
+    EXPECT_FALSE(OpenDirectFile(1, dir_, 4, FileAccess::Read)) << "a folder is no file";
+    WriteRaw("keep", "abcdefgh");
+    ASSERT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::ReadWrite));
+    EXPECT_EQ(DirectRecordCount(1), 2);
+    CloseUnit(1);
+    ASSERT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::Replace));
+    EXPECT_EQ(DirectRecordCount(1), 0);
+    CloseUnit(1);
+    EXPECT_FALSE(OpenDirectFile(1, Path("nofolder/x"), 4, FileAccess::ReadWrite));
+}
+
+TEST_F(FilesTest, TextFilesWriteCrLfAndReadEitherEnding)
+{
+    ASSERT_TRUE(OpenTextFile(3, Path("t.txt"), TextAccess::Write));
+    EXPECT_TRUE(WriteTextLine(3, "first"));
+    EXPECT_TRUE(WriteTextLine(3, ""));
+    EXPECT_TRUE(WriteTextLine(3, "\xC0\xE0"));
+    EXPECT_TRUE(UnitWritesOk(3));
+    EXPECT_TRUE(CloseUnit(3));
+    EXPECT_EQ(ReadRaw("t.txt"), "first\r\n\r\n\xC0\xE0\r\n");
+
+    ASSERT_TRUE(OpenTextFile(3, Path("t.txt"), TextAccess::Append));
+    EXPECT_TRUE(WriteTextLine(3, "more"));
+    CloseUnit(3);
+
+    WriteRaw("mixed.txt", "a\r\nb\n\nlast");
+    ASSERT_TRUE(OpenTextFile(4, Path("mixed.txt"), TextAccess::Read));
+    std::string line;
+    std::vector<std::string> lines;
+    while (ReadTextLine(4, line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "last"}));
+    EXPECT_FALSE(WriteTextLine(4, "no")) << "read unit";
+    CloseUnit(4);
+
+    ASSERT_TRUE(OpenTextFile(4, Path("t.txt"), TextAccess::Read));
+    lines.clear();
+    while (ReadTextLine(4, line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "\xC0\xE0", "more"}));
+    CloseUnit(4);
+    EXPECT_FALSE(OpenTextFile(4, Path("missing.txt"), TextAccess::Read));
+}
+
+TEST_F(FilesTest, QueriesAndChanges)
+{
+    EXPECT_FALSE(FileExists(Path("a")));
+    EXPECT_EQ(FileSize(Path("a")), -1);
+    WriteRaw("a", "12345");
+    EXPECT_TRUE(FileExists(Path("a")));
+    EXPECT_EQ(FileSize(Path("a")), 5);
+    EXPECT_FALSE(FileExists(dir_));
+    EXPECT_TRUE(FolderExists(dir_));
+    EXPECT_TRUE(MakeFolder(Path("sub")));
+    EXPECT_TRUE(MakeFolder(Path("sub"))) << "an existing folder is fine";
+    EXPECT_FALSE(MakeFolder(Path("a"))) << "a file is in the way";
+    EXPECT_TRUE(CopyFile(Path("a"), Path("sub/b")));
+    EXPECT_EQ(ReadRaw("sub/b"), "12345");
+    EXPECT_FALSE(CopyFile(Path("none"), Path("sub/c")));
+    EXPECT_FALSE(FileExists(Path("sub/c")));
+    EXPECT_TRUE(DeleteFile(Path("a")));
+    EXPECT_FALSE(DeleteFile(Path("a")));
+    EXPECT_FALSE(DeleteFile(Path("sub"))) << "folders are not deleted";
+}
+
+TEST_F(FilesTest, RenameCodes)
+{
+    WriteRaw("from", "x");
+    WriteRaw("old", "y");
+    EXPECT_EQ(RenameFile(Path("missing"), Path("to")), kRenameNoSuchFile);
+    EXPECT_EQ(RenameFile(Path("from"), Path("old")), kRenameOk);
+    EXPECT_EQ(ReadRaw("old"), "x");
+    EXPECT_FALSE(FileExists(Path("from")));
+    // A folder cannot replace a folder that holds files.
+    ASSERT_TRUE(MakeFolder(Path("d1")));
+    ASSERT_TRUE(MakeFolder(Path("d2")));
+    WriteRaw("d2/f", "z");
+    EXPECT_EQ(RenameFile(Path("d1"), Path("d2")), kRenameExists);
+    // Any other failure reports access denied: a file in the way of a folder.
+    EXPECT_EQ(RenameFile(Path("old"), Path("old/sub")), kRenameAccessDenied);
+    // Another device, where the machine offers a second file system.
+    struct stat a {}, b {};
+    if (::stat("/dev/shm", &b) == 0 && ::stat(dir_.c_str(), &a) == 0 && a.st_dev != b.st_dev &&
+        ::access("/dev/shm", W_OK) == 0) {
+        std::string target = "/dev/shm/boat_rename_" + std::to_string(::getpid());
+        EXPECT_EQ(RenameFile(Path("old"), target), kRenameOtherDevice);
+        ::unlink(target.c_str());
+    }
+}
+
+TEST_F(FilesTest, FullPathAgainstCurrentFolder)
+{
+    const std::string saved = CurrentFolder();
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const std::string here = CurrentFolder();
+    EXPECT_EQ(FullPath("Hulls/AllHulls.hub"), here + "/Hulls/AllHulls.hub");
+    EXPECT_EQ(FullPath("./a/../b"), here + "/b");
+    EXPECT_EQ(FullPath("/abs/x"), "/abs/x");
+    EXPECT_EQ(FullPath("."), here);
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+}
+
+TEST_F(FilesTest, ListFolderByPattern)
+{
+    for (const char* name : {"b.vad", "a.vad", "c.VAD", "a.vadx", "x.txt", "ab1.dat", "ab12.dat"})
+        WriteRaw(name, "1");
+    ASSERT_TRUE(MakeFolder(Path("dir.vad")));
+    auto names = [&](const std::string& pattern) {
+        std::vector<std::string> out;
+        for (const auto& e : ListFolder(dir_, pattern)) out.push_back(e.name);
+        return out;
+    };
+    EXPECT_EQ(names("*.vad"), (std::vector<std::string>{"a.vad", "b.vad", "c.VAD"}));
+    EXPECT_EQ(names("ab?.dat"), (std::vector<std::string>{"ab1.dat"}));
+    EXPECT_EQ(names("ab*.dat"), (std::vector<std::string>{"ab1.dat", "ab12.dat"}));
+    EXPECT_EQ(names("*").size(), 7u) << "folders are not listed";
+    EXPECT_TRUE(names("*.none").empty());
+    EXPECT_TRUE(ListFolder(Path("missing"), "*").empty());
+    auto entries = ListFolder(dir_, "x.txt");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_GT(entries[0].lastWrite, std::time_t(1600000000));
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesWholeOrLeavesOldFile)
+{
+    WriteRaw("data", "old contents");
+    ::chmod(Path("data").c_str(), 0640);
+    EXPECT_TRUE(WriteFileAtomically(Path("data"), std::string("new\0bytes", 9)));
+    EXPECT_EQ(ReadRaw("data"), std::string("new\0bytes", 9));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("data").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "permissions kept";
+    EXPECT_FALSE(WriteFileAtomically(Path("missing/data"), "x"));
+    EXPECT_FALSE(WriteFileAtomically(dir_, "x")) << "a folder is never replaced";
+    EXPECT_TRUE(FolderExists(dir_));
+    // Nothing but the file itself is left behind.
+    EXPECT_EQ(ListFolder(dir_, "*").size(), 1u);
+    EXPECT_TRUE(WriteFileAtomically(Path("empty"), ""));
+    EXPECT_EQ(FileSize(Path("empty")), 0);
+    std::string bytes = "unchanged";
+    EXPECT_FALSE(ReadWholeFile(Path("none"), bytes));
+    EXPECT_EQ(bytes, "unchanged");
+}
+
+}  // namespace
