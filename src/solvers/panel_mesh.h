@@ -1,0 +1,89 @@
+// The panel mesh of the planing bottom, the immersion of the placed hull and
+// the bottom pressure.
+//
+// The bottom faces of the hull model are covered with square cells.  Placing
+// the boat at a running trim rotates the model; the height of the water plane
+// is then found by bisection so that the immersed cells add up to the wetted
+// area the resistance solution demands.  The immersed cells give the buoyancy
+// and the centre of buoyancy and, for the 3-D view, a stagnation-line model
+// of the relative bottom pressure with its centre of pressure.
+//
+// The globals (PanelArray, PanelCount, ImmersedPanelArray,
+// ImmersedPanelCount, CellSize, MeshDivisions, PressureCentre) are in
+// solvers/state.h.
+#pragma once
+
+#include <cstdint>
+
+namespace solvers {
+
+// One mesh cell: the centre in the hull frame, at the current trim and in 3-D
+// view coordinates (written by the view), the bottom face it lies on and its
+// grid indices within the face (Column transverse, Row longitudinal).
+struct Panel {
+    float X = 0, Y = 0, Z = 0;
+    float XPlaced = 0, YPlaced = 0, ZPlaced = 0;
+    float XView = 0, YView = 0, ZView = 0;
+    int Face = 0;
+    int Column = 0;
+    int Row = 0;
+};
+
+// One immersed cell, with its relative bottom pressure (CenterOfPressure) and
+// the colour word the 3-D view fills when it draws the pressure map.
+struct ImmersedPanel {
+    float X = 0, Y = 0, Z = 0;
+    float XPlaced = 0, YPlaced = 0, ZPlaced = 0;
+    float XView = 0, YView = 0, ZView = 0;
+    int Face = 0;
+    float Pressure = 0;
+    std::int32_t Colour = 0;
+    int Column = 0;
+    int Row = 0;
+};
+
+// Centre of pressure in the hull frame (Y = 0) and its placed copy (the 3-D
+// view fills it).
+struct PressureCentreRecord {
+    float X = 0, Y = 0, Z = 0;
+    float XPlaced = 0, YPlaced = 0, ZPlaced = 0;
+};
+
+// Rebuilds the mesh from the bottom faces of the first hull body: the port
+// faces 3, 7, 13 are meshed and mirrored onto 1, 5, 12.  The cell size is
+// taken anew from MeshDivisions at every call (the smaller extent of face 3
+// divided by it), so a changed mesh setting takes effect at once.
+void BuildPanels();
+
+// Places the model at trim degrees, finds the water height by bisection on
+// SolverState.WettedArea, the immersed cells and the buoyancy.  failed is
+// always returned false.  While CalcOptions.QuietBatch is set the placement
+// of the hull and the bisection are skipped.
+void PlaceHull(double trim, bool& failed);
+
+// Selects the immersed cells at the current SolverState.WaterlineHeight.
+void ImmersedPanels();
+
+// Buoyant force of the immersed cells (kg of water displaced by the columns
+// over the cells); sets SolverState.BuoyancyCentreX and BuoyancyCentreZ.
+double PanelBuoyancy();
+
+// Relative bottom pressure at immersed cell i (1-based); with i = 1 the wetted
+// outline is first derived from all immersed cells.
+double BottomPressure(int i, const ImmersedPanel& cell, double absY);
+
+// Pressures of all immersed cells and the centre of pressure (0 when the
+// pressures sum to 0).
+void CenterOfPressure();
+
+// Whether point p lies within the bounding box of the edge between two placed
+// hull vertices, an axis counting only where the two vertices differ in it.
+// Used only by WaterlineOnFaces.
+bool EdgeContainsPoint(int section1, int point1, int section2, int point2, double px,
+                       double py, double pz);
+
+// Intersects the water plane with each face and its neighbours and marks the
+// faces the water line cuts.  No command calls it.
+void WaterlineOnFaces();
+
+}  // namespace solvers
