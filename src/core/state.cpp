@@ -46,6 +46,14 @@ std::string CaptionLines[3] = {"", "Planing boat performance simulator", "Zavrio
 std::string StartStamp;
 bool StartupFinished = false;
 
+std::int32_t UsedTest = 0;
+std::int32_t SelectedTestKey = 0;
+int SelectedTestIndex = 0;
+std::int32_t ShownPropCount = 0;
+std::string EditedName;
+bool SeriesSampleLoaded = false;
+bool UpgradeNeeded = false;
+
 void ResetSettingsState()
 {
     Colorscheme = 1;
@@ -91,6 +99,12 @@ void ResetCoreState()
     ResetSettingsState();
     StartStamp.clear();
     StartupFinished = false;
+    UsedTest = SelectedTestKey = 0;
+    SelectedTestIndex = 0;
+    ShownPropCount = 0;
+    EditedName.clear();
+    SeriesSampleLoaded = false;
+    UpgradeNeeded = false;
 }
 
 }  // namespace core

@@ -86,6 +86,23 @@ extern std::string CaptionLines[3];   // [1], [2] used
 // Local date and time of the start, "Www Mmm dd hh:mm:ss yyyy".
 extern std::string StartStamp;
 
+// The project's link to the sea-trial tests and the selection summary:
+// the key of the test the project was made from (stored in the project
+// file; 0 = none), the key of the test record the project was loaded from,
+// the test picked in the test list (0 = none) and the prop count of the last
+// selection summary.
+extern std::int32_t UsedTest;
+extern std::int32_t SelectedTestKey;
+extern int SelectedTestIndex;
+extern std::int32_t ShownPropCount;
+// The record name typed in the last hull, motor or prop data dialog (UTF-8),
+// used by Save and Save As.
+extern std::string EditedName;
+// The payload-series sample of the project is loaded.
+extern bool SeriesSampleLoaded;
+// Cleared by New, Open and Exit when the user declines to lose unsaved data.
+extern bool UpgradeNeeded;
+
 // False until the start-up steps have finished: the menus stay greyed.
 extern bool StartupFinished;
 
