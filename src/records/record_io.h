@@ -36,7 +36,8 @@ void RewriteMotorBase();
 
 // The byte images of the stored records, for the routines above and for
 // tests.  Pack writes every byte of the record (reserved bytes and the tail
-// as zero); Unpack reads the stored fields only, with no fix-ups.
+// as zero); Unpack decodes the stored fields (hundredths become reals)
+// and applies none of the readers' fix-ups.
 using HullBytes = std::array<std::uint8_t, kHullRecordLength>;
 using MotorBytes = std::array<std::uint8_t, kMotorRecordLength>;
 using PropBytes = std::array<std::uint8_t, kPropRecordLength>;

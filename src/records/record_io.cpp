@@ -1,0 +1,592 @@
+#include "records/record_io.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "records/state.h"
+
+namespace records {
+
+namespace {
+
+// Little-endian field packing into a record image.  Every offset is a
+// compile-time constant of the layouts below, well inside the array.
+template <std::size_t L>
+class Writer {
+public:
+    explicit Writer(std::array<std::uint8_t, L>& bytes) : b_(bytes) { b_.fill(0); }
+
+    void I8(std::size_t at, std::int8_t v) { b_[at] = static_cast<std::uint8_t>(v); }
+    void I16(std::size_t at, std::int16_t v)
+    {
+        const auto u = static_cast<std::uint16_t>(v);
+        b_[at] = static_cast<std::uint8_t>(u & 0xFF);
+        b_[at + 1] = static_cast<std::uint8_t>(u >> 8);
+    }
+    void I32(std::size_t at, std::int32_t v)
+    {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int k = 0; k < 4; ++k) b_[at + k] = static_cast<std::uint8_t>((u >> (8 * k)) & 0xFF);
+    }
+    void Real(std::size_t at, float v)
+    {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        I32(at, static_cast<std::int32_t>(u));
+    }
+    // Logicals are stored with every bit set for true.
+    void Logical1(std::size_t at, bool v) { b_[at] = v ? 0xFF : 0x00; }
+    void Logical4(std::size_t at, bool v) { I32(at, v ? -1 : 0); }
+    void Hundredths(std::size_t at, float v) { I16(at, ToHundredths(v)); }
+    template <std::size_t N>
+    void Text(std::size_t at, const platform::FixedText<N>& t)
+    {
+        for (std::size_t k = 0; k < N; ++k) b_[at + k] = static_cast<std::uint8_t>(t.bytes[k]);
+    }
+
+private:
+    std::array<std::uint8_t, L>& b_;
+};
+
+template <std::size_t L>
+class Reader {
+public:
+    explicit Reader(const std::array<std::uint8_t, L>& bytes) : b_(bytes) {}
+
+    std::int8_t I8(std::size_t at) const { return static_cast<std::int8_t>(b_[at]); }
+    std::int16_t I16(std::size_t at) const
+    {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b_[at] | (b_[at + 1] << 8)));
+    }
+    std::int32_t I32(std::size_t at) const
+    {
+        std::uint32_t u = 0;
+        for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(b_[at + k]) << (8 * k);
+        return static_cast<std::int32_t>(u);
+    }
+    float Real(std::size_t at) const
+    {
+        const auto u = static_cast<std::uint32_t>(I32(at));
+        float v = 0;
+        std::memcpy(&v, &u, sizeof v);
+        return v;
+    }
+    // A logical is bit 0 of its lowest (first) byte, whatever its width.
+    bool Logical(std::size_t at) const { return (b_[at] & 1) != 0; }
+    float Hundredths(std::size_t at) const { return FromHundredths(I16(at)); }
+    template <std::size_t N>
+    void Text(std::size_t at, platform::FixedText<N>& t) const
+    {
+        for (std::size_t k = 0; k < N; ++k) t.bytes[k] = static_cast<char>(b_[at + k]);
+    }
+
+private:
+    const std::array<std::uint8_t, L>& b_;
+};
+
+// An integer right-aligned in a field of the given width, then stripped of its
+// leading blanks: as the old runtime wrote it, a number too wide for the field
+// becomes asterisks.
+std::string IntegerText(long long value, int width)
+{
+    std::string s = std::to_string(value);
+    if (static_cast<int>(s.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
+    return s;
+}
+
+void CorruptRecordMessage(int n, const char* unitLabel, int unit)
+{
+    const std::string number = IntegerText(n, 6);
+    const std::string text = std::string(core::Tr("Неверный формат или файл повреждён @ REC=",
+                                                  "Wrong format or file is corrupted @ REC=")) +
+                             number;
+    const std::string caption = std::string(unitLabel) + IntegerText(unit, 2);
+    platform::ShowMessageBox(text, caption, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+template <std::size_t L>
+bool ReadBytes(int unit, int n, std::array<std::uint8_t, L>& bytes)
+{
+    if (unit <= 0 || n <= 0) return false;
+    return platform::ReadDirectRecord(unit, n, bytes.data());
+}
+
+template <std::size_t L>
+bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
+{
+    if (unit <= 0 || n <= 0) return false;
+    return platform::WriteDirectRecord(unit, n, bytes.data());
+}
+
+}  // namespace
+
+std::int16_t ToHundredths(float value)
+{
+    const double scaled = static_cast<double>(value) * 100.0;
+    if (std::isnan(scaled)) return 0;
+    const double rounded = std::round(scaled);  // halves away from zero
+    if (rounded >= 32767.0) return 32767;
+    if (rounded <= -32768.0) return -32768;
+    return static_cast<std::int16_t>(rounded);
+}
+
+float FromHundredths(std::int16_t stored)
+{
+    return static_cast<float>(stored * 0.01);
+}
+
+float TransmissionEfficiencyOf(int transmission)
+{
+    switch (transmission) {
+    case 1: return 0.98f;
+    case 2: return 0.95f;
+    case 3: return 0.90f;
+    default: return 0.0f;
+    }
+}
+
+// --- Hull: 192 bytes, 0..166 used.
+
+HullBytes PackHull(const HullRecord& h, const HullSpecsData& s)
+{
+    HullBytes bytes;
+    Writer w(bytes);
+    w.I32(0, h.Key);
+    w.Logical4(4, h.Deleted);
+    w.Logical4(8, h.Protected);
+    w.Text(12, h.Name);
+    w.I32(76, h.SaveTime);
+    w.Real(80, h.EmptyWeight);
+    w.Real(84, h.Displacement);
+    w.Real(88, h.BottomBeam);
+    w.Real(92, h.ChineLength);
+    w.Real(96, h.Lcg);
+    w.Real(100, h.MeanDeadrise);
+    w.Real(104, h.DeadriseMidship);
+    w.Real(108, h.DeadriseTransom);
+    w.Logical4(112, h.HasAppendages);
+    w.Logical4(116, h.RigidBottom);
+    w.I8(120, h.Material);
+    w.Hundredths(121, h.TransomAngle);
+    w.Hundredths(123, h.Length);
+    w.I8(125, h.HullCount);
+    w.Real(126, h.BeamOverall);
+    w.Real(130, h.Beam);
+    w.I8(134, s.SpecHullCount);
+    w.Real(135, s.SpecEmptyWeight);
+    w.Real(139, s.SpecDisplacement);
+    w.Real(143, s.SpecBeamOverall);
+    w.Real(147, s.SpecBeam);
+    w.Real(151, s.SpecLength);
+    w.Real(155, s.SpecDeadriseMidship);
+    w.Real(159, s.SpecDeadriseTransom);
+    w.Real(163, s.SpecTransomAngle);
+    return bytes;
+}
+
+void UnpackHull(const HullBytes& bytes, HullRecord& h, HullSpecsData& s)
+{
+    Reader r(bytes);
+    h.Key = r.I32(0);
+    h.Deleted = r.Logical(4);
+    h.Protected = r.Logical(8);
+    r.Text(12, h.Name);
+    h.SaveTime = r.I32(76);
+    h.EmptyWeight = r.Real(80);
+    h.Displacement = r.Real(84);
+    h.BottomBeam = r.Real(88);
+    h.ChineLength = r.Real(92);
+    h.Lcg = r.Real(96);
+    h.MeanDeadrise = r.Real(100);
+    h.DeadriseMidship = r.Real(104);
+    h.DeadriseTransom = r.Real(108);
+    h.HasAppendages = r.Logical(112);
+    h.RigidBottom = r.Logical(116);
+    h.Material = r.I8(120);
+    h.TransomAngle = r.Hundredths(121);
+    h.Length = r.Hundredths(123);
+    h.HullCount = r.I8(125);
+    h.BeamOverall = r.Real(126);
+    h.Beam = r.Real(130);
+    s.SpecHullCount = r.I8(134);
+    s.SpecEmptyWeight = r.Real(135);
+    s.SpecDisplacement = r.Real(139);
+    s.SpecBeamOverall = r.Real(143);
+    s.SpecBeam = r.Real(147);
+    s.SpecLength = r.Real(151);
+    s.SpecDeadriseMidship = r.Real(155);
+    s.SpecDeadriseTransom = r.Real(159);
+    s.SpecTransomAngle = r.Real(163);
+}
+
+// --- Motor: 300 bytes, 0..281 used; bytes 150 and 151 reserved.
+
+MotorBytes PackMotor(const MotorRecord& m)
+{
+    MotorBytes bytes;
+    Writer w(bytes);
+    w.I32(0, m.Key);
+    w.Logical4(4, m.Deleted);
+    w.Logical4(8, m.Protected);
+    w.Text(12, m.Name);
+    w.Text(76, m.Description);
+    w.Real(140, m.GearRatio);
+    w.Real(144, m.Weight);
+    w.I8(148, m.Transmission);
+    w.I8(149, m.Strokes);
+    // 150, 151: reserved, zero.
+    w.Real(152, m.RatedRpm);
+    w.Real(156, m.MinRpm);
+    w.Real(160, m.MaxRpm);
+    w.Real(164, m.MaxPower);
+    w.Real(168, m.FuelRate);
+    w.I8(172, m.FuelKind);
+    w.I32(173, m.SaveTime);
+    for (std::size_t k = 0; k < m.CurvePower.size(); ++k) w.Real(177 + 4 * k, m.CurvePower[k]);
+    w.Real(241, m.CurveRpmStep);
+    w.Real(245, m.CurveStartRpm);
+    w.Logical1(249, m.HubExhaust);
+    for (std::size_t k = 0; k < m.Leg.LegPropZ.size(); ++k) w.Real(250 + 4 * k, m.Leg.LegPropZ[k]);
+    w.Real(262, m.Leg.HingePropX);
+    w.Real(266, m.Leg.PlateArea);
+    w.Real(270, m.Leg.PlateL);
+    w.Real(274, m.Leg.PlateH);
+    w.Real(278, m.Leg.PlateO);
+    return bytes;
+}
+
+void UnpackMotor(const MotorBytes& bytes, MotorRecord& m)
+{
+    Reader r(bytes);
+    m.Key = r.I32(0);
+    m.Deleted = r.Logical(4);
+    m.Protected = r.Logical(8);
+    r.Text(12, m.Name);
+    r.Text(76, m.Description);
+    m.GearRatio = r.Real(140);
+    m.Weight = r.Real(144);
+    m.Transmission = r.I8(148);
+    m.Strokes = r.I8(149);
+    m.RatedRpm = r.Real(152);
+    m.MinRpm = r.Real(156);
+    m.MaxRpm = r.Real(160);
+    m.MaxPower = r.Real(164);
+    m.FuelRate = r.Real(168);
+    m.FuelKind = r.I8(172);
+    m.SaveTime = r.I32(173);
+    for (std::size_t k = 0; k < m.CurvePower.size(); ++k) m.CurvePower[k] = r.Real(177 + 4 * k);
+    m.CurveRpmStep = r.Real(241);
+    m.CurveStartRpm = r.Real(245);
+    m.HubExhaust = r.Logical(249);
+    for (std::size_t k = 0; k < m.Leg.LegPropZ.size(); ++k) m.Leg.LegPropZ[k] = r.Real(250 + 4 * k);
+    m.Leg.HingePropX = r.Real(262);
+    m.Leg.PlateArea = r.Real(266);
+    m.Leg.PlateL = r.Real(270);
+    m.Leg.PlateH = r.Real(274);
+    m.Leg.PlateO = r.Real(278);
+}
+
+// --- Prop: 150 bytes, 0..135 used.
+
+PropBytes PackProp(const PropRecord& p)
+{
+    PropBytes bytes;
+    Writer w(bytes);
+    w.I32(0, p.Key);
+    w.Logical1(4, p.Deleted);
+    w.Logical4(5, p.Protected);
+    w.Text(9, p.Name);
+    w.Real(73, p.Diameter);
+    w.Real(77, p.Pitch);
+    w.I8(81, p.Blades);
+    w.I8(82, p.Material);
+    w.I8(83, p.Exhaust);
+    w.Logical1(84, p.SurfacePiercing);
+    w.Real(85, p.P);
+    w.Real(89, p.C0);
+    w.Real(93, p.C1);
+    w.I32(97, p.SaveTime);
+    w.Real(101, p.C4);
+    w.Real(105, p.C2);
+    w.Real(109, p.C3);
+    w.I8(113, p.DiameterInches);
+    w.I8(114, p.DiameterNum);
+    w.I8(115, p.DiameterDen);
+    w.I8(116, p.PitchInches);
+    w.I8(117, p.PitchNum);
+    w.I8(118, p.PitchDen);
+    w.I32(119, p.Series);
+    w.I16(123, p.MinMotorPower);
+    w.I16(125, p.MaxMotorPower);
+    w.Logical1(127, p.Coaxial);
+    w.I32(128, p.CoaxialKey1);
+    w.I32(132, p.CoaxialKey2);
+    return bytes;
+}
+
+void UnpackProp(const PropBytes& bytes, PropRecord& p)
+{
+    Reader r(bytes);
+    p.Key = r.I32(0);
+    p.Deleted = r.Logical(4);
+    p.Protected = r.Logical(5);
+    r.Text(9, p.Name);
+    p.Diameter = r.Real(73);
+    p.Pitch = r.Real(77);
+    p.Blades = r.I8(81);
+    p.Material = r.I8(82);
+    p.Exhaust = r.I8(83);
+    p.SurfacePiercing = r.Logical(84);
+    p.P = r.Real(85);
+    p.C0 = r.Real(89);
+    p.C1 = r.Real(93);
+    p.SaveTime = r.I32(97);
+    p.C4 = r.Real(101);
+    p.C2 = r.Real(105);
+    p.C3 = r.Real(109);
+    p.DiameterInches = r.I8(113);
+    p.DiameterNum = r.I8(114);
+    p.DiameterDen = r.I8(115);
+    p.PitchInches = r.I8(116);
+    p.PitchNum = r.I8(117);
+    p.PitchDen = r.I8(118);
+    p.Series = r.I32(119);
+    p.MinMotorPower = r.I16(123);
+    p.MaxMotorPower = r.I16(125);
+    p.Coaxial = r.Logical(127);
+    p.CoaxialKey1 = r.I32(128);
+    p.CoaxialKey2 = r.I32(132);
+}
+
+// --- Test: 400 bytes, 0..362 used.
+
+TestBytes PackTest(const TestRecord& t)
+{
+    TestBytes bytes;
+    Writer w(bytes);
+    w.I32(0, t.I);
+    w.Logical1(4, t.Del);
+    w.Logical1(5, t.Hid);
+    w.I8(6, t.Zp);
+    w.Real(7, t.PL);
+    w.Real(11, t.RPM);
+    w.Real(15, t.KMH);
+    w.Real(19, t.CalcRPM);
+    w.Real(23, t.CalcKMH);
+    w.Text(27, t.Hull);
+    w.I32(91, t.HullKey);
+    w.Text(95, t.Mot);
+    w.I32(159, t.MotKey);
+    w.Text(163, t.Prop);
+    w.I32(227, t.PropKey);
+    w.Text(231, t.User);
+    w.Text(295, t.Year);
+    w.Text(297, t.Mon);
+    w.Text(299, t.Day);
+    w.I8(301, t.Ta);
+    w.I8(302, t.Rh);
+    w.I16(303, t.mmHg);
+    w.I8(305, t.Tw);
+    w.Logical1(306, t.Sea);
+    w.I8(307, t.B);
+    w.I8(308, t.M);
+    w.I8(309, t.E);
+    w.Logical1(310, t.S);
+    w.Logical1(311, t.Duo);
+    w.Real(312, t.D);
+    w.Real(316, t.H);
+    w.Logical1(320, t.RigidBottom);
+    w.Real(321, t.CalcSlip);
+    w.I8(325, t.HullMaterial);
+    w.Logical1(326, t.Good);
+    w.Hundredths(327, t.Xg);
+    w.Hundredths(329, t.Zg);
+    w.I16(331, t.RpmClass);
+    w.I16(333, t.SpeedClass);
+    w.Hundredths(335, t.ShaftAngle);
+    w.Logical1(337, t.Mail);
+    w.I8(338, t.Shaft);
+    w.Real(339, t.HingeX);
+    w.Real(343, t.DriveSpacing);
+    w.Real(347, t.HingeZ);
+    w.Real(351, t.J);
+    w.Real(355, t.KT);
+    w.Real(359, t.KQ);
+    return bytes;
+}
+
+void UnpackTest(const TestBytes& bytes, TestRecord& t)
+{
+    Reader r(bytes);
+    t.I = r.I32(0);
+    t.Del = r.Logical(4);
+    t.Hid = r.Logical(5);
+    t.Zp = r.I8(6);
+    t.PL = r.Real(7);
+    t.RPM = r.Real(11);
+    t.KMH = r.Real(15);
+    t.CalcRPM = r.Real(19);
+    t.CalcKMH = r.Real(23);
+    r.Text(27, t.Hull);
+    t.HullKey = r.I32(91);
+    r.Text(95, t.Mot);
+    t.MotKey = r.I32(159);
+    r.Text(163, t.Prop);
+    t.PropKey = r.I32(227);
+    r.Text(231, t.User);
+    r.Text(295, t.Year);
+    r.Text(297, t.Mon);
+    r.Text(299, t.Day);
+    t.Ta = r.I8(301);
+    t.Rh = r.I8(302);
+    t.mmHg = r.I16(303);
+    t.Tw = r.I8(305);
+    t.Sea = r.Logical(306);
+    t.B = r.I8(307);
+    t.M = r.I8(308);
+    t.E = r.I8(309);
+    t.S = r.Logical(310);
+    t.Duo = r.Logical(311);
+    t.D = r.Real(312);
+    t.H = r.Real(316);
+    t.RigidBottom = r.Logical(320);
+    t.CalcSlip = r.Real(321);
+    t.HullMaterial = r.I8(325);
+    t.Good = r.Logical(326);
+    t.Xg = r.Hundredths(327);
+    t.Zg = r.Hundredths(329);
+    t.RpmClass = r.I16(331);
+    t.SpeedClass = r.I16(333);
+    t.ShaftAngle = r.Hundredths(335);
+    t.Mail = r.Logical(337);
+    t.Shaft = r.I8(338);
+    t.HingeX = r.Real(339);
+    t.DriveSpacing = r.Real(343);
+    t.HingeZ = r.Real(347);
+    t.J = r.Real(351);
+    t.KT = r.Real(355);
+    t.KQ = r.Real(359);
+}
+
+// --- The record routines.
+
+void ReadHullRecord(int n)
+{
+    HullBytes bytes;
+    if (!ReadBytes(HullUnit, n, bytes)) {
+        CorruptRecordMessage(n, "HUnit=", HullUnit);
+        core::OkFlag = false;
+        return;
+    }
+    UnpackHull(bytes, HullBuffer, HullSpecs);
+    if (!HullBuffer.RigidBottom) HullBuffer.Material = 0;
+    HullBuffer.Edited = false;
+    HullBuffer.HullCount = 1;
+}
+
+void WriteHullRecord(int n, int unit)
+{
+    if (!WriteBytes(unit, n, PackHull(HullBuffer, HullSpecs))) {
+        core::OkFlag = false;
+        return;
+    }
+    HullBuffer.Edited = false;
+}
+
+void ReadMotorRecord(int n)
+{
+    MotorBytes bytes;
+    if (!ReadBytes(MotorUnit, n, bytes)) {
+        CorruptRecordMessage(n, "MUnit=", MotorUnit);
+        core::OkFlag = false;
+        return;
+    }
+    UnpackMotor(bytes, MotorBuffer);
+    MotorBuffer.Edited = false;
+}
+
+void WriteMotorRecord(int n, int unit)
+{
+    if (!WriteBytes(unit, n, PackMotor(MotorBuffer))) {
+        core::OkFlag = false;
+        return;
+    }
+    MotorBuffer.Edited = false;
+}
+
+void ReadPropRecord(int n)
+{
+    PropBytes bytes;
+    if (!ReadBytes(PropUnit, n, bytes)) {
+        CorruptRecordMessage(n, "PUnit=", PropUnit);
+        core::OkFlag = false;
+        return;
+    }
+    UnpackProp(bytes, PropBuffer);
+    PropBuffer.Edited = false;
+}
+
+void WritePropRecord(int n, int unit)
+{
+    if (!WriteBytes(unit, n, PackProp(PropBuffer))) {
+        core::OkFlag = false;
+        return;
+    }
+    PropBuffer.Edited = false;
+}
+
+void ReadTestRecord(int n, int unit, bool& propMissing)
+{
+    propMissing = false;
+    core::OkFlag = true;
+    TestBytes bytes;
+    if (!ReadBytes(unit, n, bytes)) {
+        // The caption names the tests database whichever file was read.
+        CorruptRecordMessage(n, "TUnit=", TestUnit);
+        core::OkFlag = false;
+        return;
+    }
+    UnpackTest(bytes, TestBuffer);
+    TestBuffer.CalcShaftAngle = 0;
+
+    const int entry = PropList.Find(TestBuffer.PropKey);
+    if (TestBuffer.PropKey != 0 && entry > 0) {
+        ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        // A prop that cannot be read leaves PropBuffer holding another
+        // record; its series would be wrong, so keep the test's own.
+        if (core::OkFlag) TestBuffer.Series = PropBuffer.Series;
+        return;
+    }
+    propMissing = true;
+    if (core::LogEnabled) {
+        core::WriteLog(" Замер: " + std::to_string(TestBuffer.I) + "  В базе винтов не найден: " +
+                       TestBuffer.Prop.Utf8() + " инд. " + std::to_string(TestBuffer.PropKey));
+    }
+}
+
+void WriteTestRecord(int n, int unit)
+{
+    if (!WriteBytes(unit, n, PackTest(TestBuffer))) core::OkFlag = false;
+}
+
+void RewriteMotorBase()
+{
+    bool allOk = core::OkFlag;
+    for (int n = 1; n <= MotorRecordCount; ++n) {
+        core::OkFlag = true;
+        ReadMotorRecord(n);
+        // Writing after a failed read would put the previous record's data
+        // over this one.
+        if (core::OkFlag) WriteMotorRecord(n, MotorUnit);
+        allOk = allOk && core::OkFlag;
+    }
+    core::OkFlag = allOk;
+}
+
+}  // namespace records
