@@ -1,0 +1,143 @@
+#include "records/databases.h"
+
+#include "records/record_io.h"
+#include "records_fixture.h"
+
+namespace {
+
+using namespace records;
+using records_test::Image;
+
+class Databases : public records_test::RecordsFixture {};
+
+// A hull image with a key, a deleted flag and a name.
+std::vector<std::uint8_t> HullImage(int key, bool deleted, const std::string& name)
+{
+    Image img(kHullRecordLength);
+    img.i32(0, key).i32(4, deleted ? -1 : 0).text(12, name, 64).i8(125, 1);
+    return img.b;
+}
+
+std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST_F(Databases, AnEmptyFileOpensWithEmptyListsAndAnEmptyBackup)
+{
+    WriteBytes(Path("Hulls/AllHulls.hub"), {});
+    OpenHullBase();
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(HullRecordCount, 0);
+    EXPECT_EQ(HullList.Count(), 0);
+    EXPECT_GE(HullUnit, 1);
+    EXPECT_TRUE(platform::UnitIsOpen(HullUnit));
+    ASSERT_TRUE(platform::FileExists(Path("Hulls/AllHulls.bak")));
+    EXPECT_EQ(platform::FileSize(Path("Hulls/AllHulls.bak")), 0);
+    EXPECT_EQ(FileNameBuffer, Path("Hulls/AllHulls.bak"));
+    EXPECT_EQ(HullDbPath, Path("Hulls/AllHulls.hub").substr(0, 128));
+}
+
+TEST_F(Databases, AFileOfPartialRecordsOrNoFileFailsWithThePathAsCaption)
+{
+    WriteBytes(Path("Hulls/AllHulls.hub"), std::vector<std::uint8_t>(193, 0));
+    OpenHullBase();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes_[0].caption, Path("Hulls/AllHulls.hub") + " ");
+    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+    EXPECT_FALSE(platform::UnitIsOpen(HullUnit));
+
+    boxes_.clear();
+    core::Language = 2;  // the message is Russian in both languages
+    OpenMotorBase();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes_[0].caption, Path("Motors/AllMotors.mob") + " ");
+}
+
+TEST_F(Databases, OnlyLiveRecordsAreListedAndBackedUpAtTheirOwnNumbers)
+{
+    // 1 live, 2 deleted, 3 key 0, 4 live, 5 and 6 deleted at the end.
+    const auto r1 = HullImage(10, false, "Runabout");
+    const auto r4 = HullImage(12, false, "Deep V");
+    WriteBytes(Path("Hulls/AllHulls.hub"),
+               Join({r1, HullImage(11, true, "gone"), HullImage(0, false, "empty"), r4,
+                     HullImage(13, true, "gone"), HullImage(14, true, "gone")}));
+    OpenHullBase();
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(HullRecordCount, 6);
+    EXPECT_EQ(HullList.Keys, (std::vector<std::int32_t>{10, 12}));
+    EXPECT_EQ(HullList.RecordNumbers, (std::vector<std::int32_t>{1, 4}));
+    ASSERT_EQ(HullList.Names.size(), 2u);
+    EXPECT_EQ(HullList.Names[1].Trimmed(), "Deep V");
+    EXPECT_EQ(HullList.Find(12), 2);
+    EXPECT_EQ(HullList.Find(11), 0);
+
+    // Two records shorter than the database, with zero-filled holes where
+    // the dead records 2 and 3 were.
+    const auto backup = FileBytes(Path("Hulls/AllHulls.bak"));
+    ASSERT_EQ(backup.size(), 4u * kHullRecordLength);
+    EXPECT_TRUE(std::equal(r1.begin(), r1.end(), backup.begin()));
+    EXPECT_TRUE(std::all_of(backup.begin() + kHullRecordLength, backup.begin() + 3 * kHullRecordLength,
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(r4.begin(), r4.end(), backup.begin() + 3 * kHullRecordLength));
+    // The buffer holds the last record of the file.
+    EXPECT_EQ(HullBuffer.Key, 14);
+}
+
+TEST_F(Databases, ReopeningListsAnAppendedRecordLastOnTheSameUnit)
+{
+    WriteBytes(Path("Props/AllProps.prb"), std::vector<std::uint8_t>(kPropRecordLength, 0));
+    OpenPropBase();
+    ASSERT_TRUE(core::OkFlag);
+    const int unit = PropUnit;
+    EXPECT_EQ(PropList.Count(), 0);
+
+    PropBuffer = PropRecord{};
+    PropBuffer.Key = 3;
+    PropBuffer.Name.Assign("Alu 3x13x17");
+    WritePropRecord(PropRecordCount + 1, PropUnit);
+    OpenPropBase();
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_EQ(PropUnit, unit);
+    EXPECT_EQ(PropRecordCount, 2);
+    ASSERT_EQ(PropList.Count(), 1);
+    EXPECT_EQ(PropList.RecordNumbers[0], 2);
+    EXPECT_EQ(PropList.Names[0].Trimmed(), "Alu 3x13x17");
+    EXPECT_EQ(platform::FileSize(Path("Props/AllProps.bak")), 2 * kPropRecordLength);
+}
+
+TEST_F(Databases, TheMotorOpenerSetsTheTransmissionEfficiency)
+{
+    Image img(kMotorRecordLength);
+    img.i32(0, 1).i8(148, 2);
+    WriteBytes(Path("Motors/AllMotors.mob"), img.b);
+    OpenMotorBase();
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_FLOAT_EQ(MotorBuffer.TransmissionEfficiency, 0.95f);
+    EXPECT_FLOAT_EQ(TransmissionEfficiencyOf(1), 0.98f);
+    EXPECT_FLOAT_EQ(TransmissionEfficiencyOf(3), 0.90f);
+    EXPECT_FLOAT_EQ(TransmissionEfficiencyOf(0), 0.0f);
+    EXPECT_FLOAT_EQ(TransmissionEfficiencyOf(-7), 0.0f);
+}
+
+TEST_F(Databases, ABackupThatCannotBeCreatedFailsWithItsPathAndKeepsTheNewLists)
+{
+    WriteBytes(Path("Hulls/AllHulls.hub"), HullImage(5, false, "A"));
+    // A folder where the backup's temporary file would go.
+    std::filesystem::create_directory(Path("Hulls/AllHulls.bak.tmp"));
+    OpenHullBase();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, Path("Hulls/AllHulls.bak") + " ");
+    EXPECT_EQ(HullList.Count(), 1);
+}
+
+}  // namespace
