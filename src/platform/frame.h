@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics.h"
+
 namespace platform {
 
 // ---- The frame window ------------------------------------------------------
@@ -37,6 +39,12 @@ void SetExitBehaviour(ExitBehaviour behaviour);
 // Ends the program: closes the frame and leaves the event loop with the code.
 // Callable from any thread.
 void EndProgram(int exitCode = 0);
+// When set, the frame's close button calls this routine instead of closing
+// (the program then ends itself through EndProgram).
+void SetCloseRequestHandler(std::function<void()> handler);
+// A picture of the whole frame window as it shows now (menu bar, child
+// windows, status bar); empty without a frame.
+CanvasImage GrabFrameWindow();
 
 // ---- Child windows -------------------------------------------------------
 
@@ -81,9 +89,9 @@ struct WindowConfig {
 };
 // Reads the configuration of `unit`; false when there is no such window.
 bool GetWindowConfig(int unit, WindowConfig& config);
-// Applies a request.  When it cannot be met as asked (a -1, a size out of
-// range) it returns false with `config` adjusted to what the frame can give;
-// applying the adjusted request again then succeeds.
+// Applies a request; -1 fields take the largest value.  When a value cannot
+// be met (a size out of range) it returns false with `config` adjusted to
+// what the frame can give; applying the adjusted request again succeeds.
 bool SetWindowConfig(int unit, WindowConfig& config);
 void SetWindowTitle(int unit, const std::string& title);
 std::string GetWindowTitle(int unit);

@@ -70,8 +70,7 @@ void ClearViewport();
 
 // The viewport from window pixel (x1, y1) to (x2, y2), both inclusive; the
 // corners may be given in any order.  Resets the window coordinates to the
-// viewport's pixels (x1 = 0 .. x2 = width - 1, y up) and the position to its
-// corner.
+// viewport's own pixels (x right, y down) and the position to its corner.
 void SetViewport(int x1, int y1, int x2, int y2);
 // The viewport over the whole canvas.
 void ResetViewport();

@@ -1,0 +1,154 @@
+#include "platform/canvas_registry.h"
+
+#include <QPainter>
+
+#include <map>
+
+namespace platform::canvas {
+
+namespace {
+std::mutex registryMutex;
+std::map<int, std::shared_ptr<Canvas>> canvases;
+int activeUnit = -1;
+std::mutex notifierMutex;
+std::function<void(int)> repaintNotifier;
+
+QImage BlankImage(int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    image.fill(qRgb(0, 0, 0));
+    return image;
+}
+}  // namespace
+
+void ResetWindowCoordinates(DrawState& state)
+{
+    const PixelBox& v = state.viewport;
+    state.wx1 = 0.0;
+    state.wx2 = static_cast<double>(v.right - v.left);
+    state.wy1 = static_cast<double>(v.bottom - v.top);
+    state.wy2 = 0.0;
+    if (state.wx2 == state.wx1)
+        state.wx2 = state.wx1 + 1.0;
+    if (state.wy2 == state.wy1)
+        state.wy1 = state.wy2 + 1.0;
+}
+
+void ResetViewport(Canvas& canvas)
+{
+    canvas.state.viewport = PixelBox{0, 0, canvas.image.width() - 1, canvas.image.height() - 1};
+    ResetWindowCoordinates(canvas.state);
+}
+
+std::shared_ptr<Canvas> Find(int unit)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto it = canvases.find(unit);
+    return it == canvases.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Canvas> Active()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto it = canvases.find(activeUnit);
+    return it == canvases.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Canvas> Create(int unit, int width, int height)
+{
+    if (unit < 1)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto it = canvases.find(unit);
+    if (it != canvases.end())
+        return it->second;
+    auto canvas = std::make_shared<Canvas>(unit);
+    canvas->image = BlankImage(width, height);
+    ResetViewport(*canvas);
+    canvases[unit] = canvas;
+    return canvas;
+}
+
+bool Remove(int unit)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (canvases.erase(unit) == 0)
+        return false;
+    if (activeUnit == unit)
+        activeUnit = canvases.empty() ? -1 : canvases.begin()->first;
+    return true;
+}
+
+void RemoveAll()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    canvases.clear();
+    activeUnit = -1;
+}
+
+std::vector<int> Units()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    std::vector<int> units;
+    for (const auto& entry : canvases)
+        units.push_back(entry.first);
+    return units;
+}
+
+int ActiveUnit()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    return activeUnit;
+}
+
+bool SetActive(int unit)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (canvases.find(unit) == canvases.end())
+        return false;
+    activeUnit = unit;
+    return true;
+}
+
+void Resize(int unit, int width, int height)
+{
+    std::shared_ptr<Canvas> canvas = Find(unit);
+    if (!canvas)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(canvas->mutex);
+        if (canvas->image.width() == width && canvas->image.height() == height)
+            return;
+        QImage image = BlankImage(width, height);
+        {
+            QPainter painter(&image);
+            painter.drawImage(0, 0, canvas->image);
+        }
+        canvas->image = image;
+        ResetViewport(*canvas);
+    }
+    NotifyChanged(*canvas);
+}
+
+void SetRepaintNotifier(std::function<void(int unit)> notifier)
+{
+    std::lock_guard<std::mutex> lock(notifierMutex);
+    repaintNotifier = std::move(notifier);
+}
+
+void NotifyChanged(Canvas& canvas)
+{
+    if (canvas.repaintPosted.exchange(true))
+        return;
+    std::function<void(int)> notifier;
+    {
+        std::lock_guard<std::mutex> lock(notifierMutex);
+        notifier = repaintNotifier;
+    }
+    if (notifier)
+        notifier(canvas.unit);
+    else
+        canvas.repaintPosted = false;
+}
+
+}  // namespace platform::canvas

@@ -1,0 +1,1132 @@
+#include "platform/frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "platform/application.h"
+#include "platform/canvas_registry.h"
+#include "platform/msgbox_qt.h"
+
+namespace platform {
+
+namespace {
+
+// ---- The model --------------------------------------------------------------
+// What the frame shows lives here, under modelMutex, so that any thread can
+// change it; the widgets are brought in line on the user-interface thread.
+
+struct MenuItem {
+    std::string caption;
+    bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    MenuCallback callback;
+    QPointer<QAction> action;   // user-interface thread only
+};
+
+struct Menu {
+    std::vector<MenuItem> items;  // slot 0 is the title
+    QPointer<QMenu> menu;         // user-interface thread only
+    bool windowListHooked = false;
+};
+
+struct Child {
+    std::string title;
+    bool maximised = false;
+    QPointer<QMdiSubWindow> subWindow;  // user-interface thread only
+};
+
+std::recursive_mutex modelMutex;
+std::map<int, Menu> menus;
+std::map<int, Child> children;
+int focusUnit = -1;
+int windowListMenu = 0;
+std::string frameTitle;
+std::string aboutText;
+std::string statusText;
+std::map<StatusBarKind, std::string> statusMessages;
+ExitBehaviour exitBehaviour = ExitBehaviour::Prompt;
+bool frameMaximised = false;
+std::function<void()> closeRequestHandler;
+
+std::atomic<bool> frameAlive{false};
+std::atomic<int> areaWidth{0};
+std::atomic<int> areaHeight{0};
+
+class FrameWindow;
+FrameWindow* frame = nullptr;  // user-interface thread only
+
+// Runs fn on the user-interface thread: at once there, queued from elsewhere
+// (never blocking, so a drawing thread can never wait on the user interface).
+void Post(std::function<void()> fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    if (IsUiThread())
+        fn();
+    else
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+QString Q(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Cuts a UTF-8 text after `count` characters.
+std::string CutCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (characters == count)
+                return text.substr(0, i);
+            ++characters;
+        }
+    }
+    return text;
+}
+
+// ---- Waits --------------------------------------------------------------------
+
+struct Waiter {
+    bool key = false;
+    unsigned mask = 0;
+    bool done = false;
+    MouseEvent mouse;
+    int keyCode = -1;
+    QEventLoop* loop = nullptr;
+};
+std::mutex waitMutex;
+std::condition_variable waitCondition;
+std::vector<Waiter*> waiters;
+
+void Finish(Waiter& waiter)
+{
+    waiter.done = true;
+    if (waiter.loop != nullptr) {
+        QEventLoop* loop = waiter.loop;
+        QMetaObject::invokeMethod(loop, [loop] { loop->quit(); }, Qt::QueuedConnection);
+    }
+}
+
+void DeliverMouse(const MouseEvent& event)
+{
+    std::lock_guard<std::mutex> lock(waitMutex);
+    for (Waiter* waiter : waiters) {
+        if (!waiter->key && !waiter->done && (waiter->mask & event.event) != 0) {
+            waiter->mouse = event;
+            Finish(*waiter);
+        }
+    }
+    waitCondition.notify_all();
+}
+
+void DeliverKey(int key)
+{
+    std::lock_guard<std::mutex> lock(waitMutex);
+    for (Waiter* waiter : waiters) {
+        if (waiter->key && !waiter->done) {
+            waiter->keyCode = key;
+            Finish(*waiter);
+        }
+    }
+    waitCondition.notify_all();
+}
+
+void RunWait(Waiter& waiter)
+{
+    {
+        std::lock_guard<std::mutex> lock(waitMutex);
+        waiters.push_back(&waiter);
+    }
+    if (IsUiThread() && QCoreApplication::instance() != nullptr) {
+        QEventLoop loop;
+        {
+            std::lock_guard<std::mutex> lock(waitMutex);
+            waiter.loop = &loop;
+            if (waiter.done)
+                Finish(waiter);
+        }
+        loop.exec();
+        std::lock_guard<std::mutex> lock(waitMutex);
+        waiter.loop = nullptr;
+    } else {
+        std::unique_lock<std::mutex> lock(waitMutex);
+        waitCondition.wait(lock, [&] { return waiter.done; });
+    }
+    std::lock_guard<std::mutex> lock(waitMutex);
+    waiters.erase(std::remove(waiters.begin(), waiters.end(), &waiter), waiters.end());
+}
+
+// ---- Widgets ------------------------------------------------------------------
+
+// Shows the canvas of one child window and reports its mouse and keys.
+class ChildView : public QWidget {
+public:
+    explicit ChildView(int unit) : unit_(unit)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    QSize sizeHint() const override
+    {
+        std::shared_ptr<canvas::Canvas> c = canvas::Find(unit_);
+        if (!c)
+            return QSize(DefaultWindowWidth, DefaultWindowHeight);
+        std::lock_guard<std::mutex> lock(c->mutex);
+        return c->image.size();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        std::shared_ptr<canvas::Canvas> c = canvas::Find(unit_);
+        if (!c)
+            return;
+        std::lock_guard<std::mutex> lock(c->mutex);
+        painter.drawImage(0, 0, c->image);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override { Report(event, Pressed(event)); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        Report(event, event->button() == Qt::LeftButton    ? MouseLeftUp
+                      : event->button() == Qt::RightButton ? MouseRightUp
+                                                           : 0u);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        Report(event, event->button() == Qt::LeftButton    ? MouseLeftDoubleClick
+                      : event->button() == Qt::RightButton ? MouseRightDoubleClick
+                                                           : 0u);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { Report(event, MouseMove); }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && IsFullScreen()) {
+            WinFullScreen(false);
+            return;
+        }
+        const QString text = event->text();
+        if (!text.isEmpty())
+            DeliverKey(static_cast<int>(text.toUcs4().value(0)));
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    static unsigned Pressed(QMouseEvent* event)
+    {
+        if (event->button() == Qt::LeftButton)
+            return MouseLeftDown;
+        if (event->button() == Qt::RightButton)
+            return MouseRightDown;
+        return 0u;
+    }
+    void Report(QMouseEvent* event, unsigned kind)
+    {
+        if (kind == 0u)
+            return;
+        const QPoint p = event->position().toPoint();
+        DeliverMouse(MouseEvent{unit_, kind, p.x(), p.y()});
+    }
+
+    int unit_;
+};
+
+class ChildArea : public QMdiArea {
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiArea::resizeEvent(event);
+        areaWidth = viewport()->width();
+        areaHeight = viewport()->height();
+    }
+};
+
+class FrameWindow : public QMainWindow {
+public:
+    FrameWindow()
+    {
+        area = new ChildArea;
+        area->setBackground(QBrush(QColor(128, 128, 128)));
+        setCentralWidget(area);
+        menuBar();
+        statusBar();
+        resize(1024, 768);
+    }
+
+    ChildArea* area = nullptr;
+    bool closing = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (closing) {
+            event->accept();
+            return;
+        }
+        std::function<void()> handler;
+        ExitBehaviour behaviour;
+        {
+            std::lock_guard<std::recursive_mutex> lock(modelMutex);
+            handler = closeRequestHandler;
+            behaviour = exitBehaviour;
+        }
+        event->ignore();
+        if (handler) {
+            handler();
+            return;
+        }
+        if (behaviour == ExitBehaviour::Prompt &&
+            QMessageBox::question(this, windowTitle(), QStringLiteral("Exit the program?")) != QMessageBox::Yes)
+            return;
+        EndProgram(0);
+    }
+};
+
+int AreaWidth()
+{
+    const int width = areaWidth;
+    return width >= 100 ? width : DefaultWindowWidth;
+}
+
+int AreaHeight()
+{
+    const int height = areaHeight;
+    return height >= 100 ? height : DefaultWindowHeight;
+}
+
+// ---- Bringing the widgets in line with the model (user-interface thread) -----
+
+void SyncChild(int unit)
+{
+    if (frame == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    auto it = children.find(unit);
+    if (it == children.end())
+        return;
+    Child& child = it->second;
+    if (child.subWindow.isNull()) {
+        auto* view = new ChildView(unit);
+        QMdiSubWindow* sub = frame->area->addSubWindow(view);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        child.subWindow = sub;
+        sub->show();
+    }
+    child.subWindow->setWindowTitle(Q(child.title));
+    if (child.maximised && !child.subWindow->isMaximized())
+        child.subWindow->showMaximized();
+}
+
+void RemoveChildWidget(QPointer<QMdiSubWindow> sub)
+{
+    if (frame == nullptr || sub.isNull())
+        return;
+    frame->area->removeSubWindow(sub);
+    delete sub.data();
+}
+
+void RebuildWindowList(int menuNumber);
+
+void SyncMenus()
+{
+    if (frame == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    QMenuBar* bar = frame->menuBar();
+    for (auto it = menus.begin(); it != menus.end(); ++it) {
+        const int number = it->first;
+        Menu& m = it->second;
+        if (m.items.empty())
+            continue;
+        if (m.menu.isNull()) {
+            m.menu = new QMenu(Q(m.items[0].caption), bar);
+            // Keep the menu bar in the order of the menu numbers.
+            QAction* before = nullptr;
+            for (auto next = std::next(it); next != menus.end() && before == nullptr; ++next)
+                if (!next->second.menu.isNull())
+                    before = next->second.menu->menuAction();
+            if (before != nullptr)
+                bar->insertMenu(before, m.menu);
+            else
+                bar->addMenu(m.menu);
+        }
+        m.menu->setTitle(Q(m.items[0].caption));
+        m.menu->menuAction()->setEnabled(m.items[0].enabled);
+        for (std::size_t slot = 1; slot < m.items.size(); ++slot) {
+            MenuItem& item = m.items[slot];
+            if (item.action.isNull()) {
+                if (item.separator) {
+                    item.action = m.menu->addSeparator();
+                } else {
+                    item.action = m.menu->addAction(Q(item.caption));
+                    const int slotNumber = static_cast<int>(slot);
+                    QObject::connect(item.action, &QAction::triggered, m.menu,
+                                     [number, slotNumber] { ChooseMenuItem(number, slotNumber); });
+                }
+            }
+            if (item.separator)
+                continue;
+            item.action->setEnabled(item.enabled);
+            item.action->setCheckable(item.checked);
+            item.action->setChecked(item.checked);
+        }
+        if (number == windowListMenu && !m.windowListHooked) {
+            m.windowListHooked = true;
+            QObject::connect(m.menu, &QMenu::aboutToShow, m.menu, [number] { RebuildWindowList(number); });
+        }
+    }
+}
+
+// The window-list part of a menu: a separator and one entry per child window,
+// after the menu's own items.
+void RebuildWindowList(int menuNumber)
+{
+    if (frame == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    auto it = menus.find(menuNumber);
+    if (it == menus.end() || it->second.menu.isNull())
+        return;
+    QMenu* menu = it->second.menu;
+    for (QAction* action : menu->actions())
+        if (action->property("windowList").toBool()) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    if (menuNumber != windowListMenu || children.empty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("windowList", true);
+    int index = 1;
+    const int focused = focusUnit;
+    for (const auto& entry : children) {
+        const int unit = entry.first;
+        QString caption = QStringLiteral("&%1 %2").arg(index++).arg(Q(entry.second.title));
+        QAction* action = menu->addAction(caption);
+        action->setProperty("windowList", true);
+        action->setCheckable(true);
+        action->setChecked(unit == focused);
+        QObject::connect(action, &QAction::triggered, menu, [unit] { SetFocusWindow(unit); });
+    }
+}
+
+void SyncStatusBar()
+{
+    if (frame == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    frame->statusBar()->showMessage(Q(statusText));
+}
+
+void SyncTitle()
+{
+    if (frame == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    frame->setWindowTitle(Q(frameTitle));
+}
+
+int UnitOfSubWindow(QMdiSubWindow* sub)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    for (const auto& entry : children)
+        if (entry.second.subWindow.data() == sub)
+            return entry.first;
+    return -1;
+}
+
+void RepaintUnit(int unit)
+{
+    std::shared_ptr<canvas::Canvas> c = canvas::Find(unit);
+    if (c)
+        c->repaintPosted = false;
+    if (frame == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    auto it = children.find(unit);
+    if (it != children.end() && !it->second.subWindow.isNull() && it->second.subWindow->widget() != nullptr)
+        it->second.subWindow->widget()->update();
+}
+
+void SetStatusWhileWaiting(StatusBarKind kind, std::string& saved)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    saved = statusText;
+    auto it = statusMessages.find(kind);
+    if (it != statusMessages.end()) {
+        statusText = it->second;
+        Post(SyncStatusBar);
+    }
+}
+
+void RestoreStatus(const std::string& saved)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    statusText = saved;
+    Post(SyncStatusBar);
+}
+
+QImage FocusedPicture()
+{
+    int unit = GetFocusWindow();
+    if (unit < 0)
+        unit = GetActiveWindow();
+    std::shared_ptr<canvas::Canvas> c = canvas::Find(unit);
+    if (!c)
+        return QImage();
+    std::lock_guard<std::mutex> lock(c->mutex);
+    return c->image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// ---- The frame window -----------------------------------------------------------
+
+void StartFrame(const std::string& title)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        frameTitle = title;
+    }
+    RunOnUiThread([] {
+        if (frame != nullptr)
+            return;
+        frame = new FrameWindow;
+        frameAlive = true;
+        areaWidth = 0;
+        areaHeight = 0;
+        canvas::SetRepaintNotifier([](int unit) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (app != nullptr)
+                QMetaObject::invokeMethod(app, [unit] { RepaintUnit(unit); }, Qt::QueuedConnection);
+        });
+        QObject::connect(frame->area, &QMdiArea::subWindowActivated, frame, [](QMdiSubWindow* sub) {
+            if (sub == nullptr)
+                return;
+            const int unit = UnitOfSubWindow(sub);
+            if (unit > 0) {
+                std::lock_guard<std::recursive_mutex> lock(modelMutex);
+                focusUnit = unit;
+            }
+        });
+        InstallScreenMessageBoxes();
+        SyncTitle();
+        SyncMenus();
+        SyncStatusBar();
+        std::vector<int> units;
+        {
+            std::lock_guard<std::recursive_mutex> lock(modelMutex);
+            for (const auto& entry : children)
+                units.push_back(entry.first);
+        }
+        for (int unit : units)
+            SyncChild(unit);
+    });
+}
+
+void ShowFrame()
+{
+    RunOnUiThread([] {
+        if (frame == nullptr)
+            return;
+        bool maximised;
+        {
+            std::lock_guard<std::recursive_mutex> lock(modelMutex);
+            maximised = frameMaximised;
+        }
+        if (maximised)
+            frame->showMaximized();
+        else
+            frame->show();
+        areaWidth = frame->area->viewport()->width();
+        areaHeight = frame->area->viewport()->height();
+    });
+}
+
+bool FrameExists()
+{
+    return frameAlive;
+}
+
+void CloseFrame()
+{
+    CancelWaits();
+    RunOnUiThread([] {
+        canvas::SetRepaintNotifier(nullptr);
+        if (frame != nullptr) {
+            frame->closing = true;
+            frame->close();
+            delete frame;
+            frame = nullptr;
+        }
+        frameAlive = false;
+        SetMessageBoxBackend(nullptr);
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        menus.clear();
+        children.clear();
+        focusUnit = -1;
+        windowListMenu = 0;
+        aboutText.clear();
+        statusText.clear();
+        statusMessages.clear();
+        frameMaximised = false;
+        closeRequestHandler = nullptr;
+        exitBehaviour = ExitBehaviour::Prompt;
+    });
+    canvas::RemoveAll();
+}
+
+void SetFrameTitle(const std::string& title)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        frameTitle = title;
+    }
+    Post(SyncTitle);
+}
+
+void SetExitBehaviour(ExitBehaviour behaviour)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    exitBehaviour = behaviour;
+}
+
+void EndProgram(int exitCode)
+{
+    CancelWaits();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    // Queued even on the user-interface thread: the caller may be the frame's
+    // own close handling.
+    QMetaObject::invokeMethod(app, [exitCode] {
+        if (frame != nullptr) {
+            frame->closing = true;
+            frame->close();
+        }
+        QCoreApplication::exit(exitCode);
+    }, Qt::QueuedConnection);
+}
+
+void SetCloseRequestHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    closeRequestHandler = std::move(handler);
+}
+
+CanvasImage GrabFrameWindow()
+{
+    CanvasImage result;
+    RunOnUiThread([&] {
+        if (frame == nullptr)
+            return;
+        QCoreApplication::processEvents();
+        const QImage image = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        result.width = image.width();
+        result.height = image.height();
+        result.pixels.resize(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
+        for (int y = 0; y < result.height; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < result.width; ++x)
+                result.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.width) +
+                              static_cast<std::size_t>(x)] = canvas::FromQRgb(row[x]);
+        }
+    });
+    return result;
+}
+
+// ---- Child windows ------------------------------------------------------------
+
+bool OpenChildWindow(int unit, const std::string& title)
+{
+    if (unit < 1)
+        return false;
+    const bool withFrame = FrameExists();
+    canvas::Create(unit, withFrame ? AreaWidth() : DefaultWindowWidth,
+                   withFrame ? AreaHeight() : DefaultWindowHeight);
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        children[unit].title = CutCharacters(title, 80);
+        focusUnit = unit;
+    }
+    canvas::SetActive(unit);
+    Post([unit] {
+        SyncChild(unit);
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (frame != nullptr && it != children.end() && !it->second.subWindow.isNull())
+            frame->area->setActiveSubWindow(it->second.subWindow);
+    });
+    return true;
+}
+
+void CloseChildWindow(int unit)
+{
+    QPointer<QMdiSubWindow> sub;
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (it == children.end())
+            return;
+        sub = it->second.subWindow;
+        children.erase(it);
+        if (focusUnit == unit)
+            focusUnit = children.empty() ? -1 : children.begin()->first;
+    }
+    canvas::Remove(unit);
+    Post([sub] { RemoveChildWidget(sub); });
+}
+
+bool ChildWindowExists(int unit)
+{
+    return canvas::Find(unit) != nullptr;
+}
+
+std::vector<int> ChildWindowUnits()
+{
+    return canvas::Units();
+}
+
+bool SetActiveWindow(int unit)
+{
+    return canvas::SetActive(unit);
+}
+
+int GetActiveWindow()
+{
+    return canvas::ActiveUnit();
+}
+
+bool SetFocusWindow(int unit)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        if (children.find(unit) == children.end())
+            return false;
+        focusUnit = unit;
+    }
+    Post([unit] {
+        if (frame == nullptr)
+            return;
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (it != children.end() && !it->second.subWindow.isNull()) {
+            frame->area->setActiveSubWindow(it->second.subWindow);
+            if (it->second.subWindow->widget() != nullptr)
+                it->second.subWindow->widget()->setFocus();
+        }
+    });
+    return true;
+}
+
+int GetFocusWindow()
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    return focusUnit;
+}
+
+void MaximiseFrame()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        frameMaximised = true;
+    }
+    Post([] {
+        if (frame != nullptr && frame->isVisible()) {
+            frame->showMaximized();
+            areaWidth = frame->area->viewport()->width();
+            areaHeight = frame->area->viewport()->height();
+        }
+    });
+}
+
+void MaximiseWindow(int unit)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (it == children.end())
+            return;
+        it->second.maximised = true;
+    }
+    Post([unit] { SyncChild(unit); });
+}
+
+bool GetWindowConfig(int unit, WindowConfig& config)
+{
+    std::shared_ptr<canvas::Canvas> c = canvas::Find(unit);
+    if (!c)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(c->mutex);
+        config.pixelWidth = c->image.width();
+        config.pixelHeight = c->image.height();
+    }
+    config.textColumns = config.pixelWidth / 8;
+    config.textRows = config.pixelHeight / 16;
+    config.colours = 1 << 24;
+    config.bitsPerPixel = 24;
+    config.fontSize = (8 << 16) | 16;
+    config.title = GetWindowTitle(unit);
+    return true;
+}
+
+bool SetWindowConfig(int unit, WindowConfig& config)
+{
+    if (!ChildWindowExists(unit))
+        return false;
+    constexpr int MaxSide = 16384;
+    bool met = true;
+    auto fit = [&](int& value, int largest) {
+        if (value == -1) {
+            value = largest;
+        } else if (value < 1 || value > MaxSide) {
+            value = std::clamp(value, 1, MaxSide);
+            met = false;
+        }
+    };
+    const bool withFrame = FrameExists();
+    fit(config.pixelWidth, withFrame ? AreaWidth() : DefaultWindowWidth);
+    fit(config.pixelHeight, withFrame ? AreaHeight() : DefaultWindowHeight);
+    if (config.textColumns == -1 || config.textColumns < 1)
+        config.textColumns = config.pixelWidth / 8;
+    if (config.textRows == -1 || config.textRows < 1)
+        config.textRows = config.pixelHeight / 16;
+    if (config.colours != 1 << 24) {
+        met = met && config.colours == -1;
+        config.colours = 1 << 24;
+    }
+    if (config.bitsPerPixel != 24) {
+        met = met && config.bitsPerPixel == -1;
+        config.bitsPerPixel = 24;
+    }
+    if (config.fontSize == -1)
+        config.fontSize = (8 << 16) | 16;
+    config.title = CutCharacters(config.title, 80);
+    canvas::Resize(unit, config.pixelWidth, config.pixelHeight);
+    SetWindowTitle(unit, config.title);
+    return met;
+}
+
+void SetWindowTitle(int unit, const std::string& title)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (it == children.end())
+            return;
+        it->second.title = CutCharacters(title, 80);
+    }
+    Post([unit] { SyncChild(unit); });
+}
+
+std::string GetWindowTitle(int unit)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    auto it = children.find(unit);
+    return it == children.end() ? std::string() : it->second.title;
+}
+
+// ---- Status bar and About box -------------------------------------------
+
+void SetStatusBarMessage(StatusBarKind kind, const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    statusMessages[kind] = text;
+}
+
+void ShowStatusBarText(const std::string& text)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        statusText = text;
+    }
+    Post(SyncStatusBar);
+}
+
+std::string StatusBarText()
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    return statusText;
+}
+
+void SetAboutText(const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    aboutText = text;
+}
+
+std::string AboutText()
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    return aboutText;
+}
+
+// ---- Menus ----------------------------------------------------------------
+
+bool AppendMenuItem(int menu, unsigned flags, const std::string& caption, MenuCallback callback)
+{
+    if (menu < 1)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        MenuItem item;
+        item.caption = caption;
+        item.separator = (flags & MenuSeparator) != 0;
+        item.enabled = (flags & MenuGreyed) == 0;
+        item.checked = (flags & MenuChecked) != 0;
+        item.callback = std::move(callback);
+        menus[menu].items.push_back(std::move(item));
+    }
+    Post(SyncMenus);
+    return true;
+}
+
+bool ModifyMenuItem(int menu, int slot, unsigned flags)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = menus.find(menu);
+        if (it == menus.end() || slot < 0 || slot >= static_cast<int>(it->second.items.size()))
+            return false;
+        MenuItem& item = it->second.items[static_cast<std::size_t>(slot)];
+        if ((flags & MenuGreyed) != 0)
+            item.enabled = false;
+        else if ((flags & MenuEnabled) != 0)
+            item.enabled = true;
+        if ((flags & MenuChecked) != 0)
+            item.checked = true;
+        else if ((flags & MenuUnchecked) != 0)
+            item.checked = false;
+    }
+    Post(SyncMenus);
+    return true;
+}
+
+MenuItemState GetMenuItemState(int menu, int slot)
+{
+    MenuItemState state;
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    auto it = menus.find(menu);
+    if (it == menus.end() || slot < 0 || slot >= static_cast<int>(it->second.items.size()))
+        return state;
+    const MenuItem& item = it->second.items[static_cast<std::size_t>(slot)];
+    state.exists = true;
+    state.separator = item.separator;
+    state.enabled = item.enabled;
+    state.checked = item.checked;
+    state.caption = item.caption;
+    return state;
+}
+
+int MenuSlotCount(int menu)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    auto it = menus.find(menu);
+    return it == menus.end() ? 0 : static_cast<int>(it->second.items.size());
+}
+
+bool ChooseMenuItem(int menu, int slot)
+{
+    MenuCallback callback;
+    bool checked = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = menus.find(menu);
+        if (it == menus.end() || slot < 1 || slot >= static_cast<int>(it->second.items.size()))
+            return false;
+        const MenuItem& title = it->second.items[0];
+        const MenuItem& item = it->second.items[static_cast<std::size_t>(slot)];
+        if (item.separator || !item.enabled || !title.enabled)
+            return false;
+        callback = item.callback;
+        checked = item.checked;
+    }
+    // The menu shows the model's check mark, not the one Qt toggled.
+    Post(SyncMenus);
+    if (callback)
+        RunOnUiThread([&] { callback(checked); });
+    return true;
+}
+
+void SetWindowListMenu(int menu)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        windowListMenu = menu;
+    }
+    Post(SyncMenus);
+}
+
+// ---- Built-in commands ----------------------------------------------------
+
+void WinCascade(bool)
+{
+    Post([] {
+        if (frame != nullptr)
+            frame->area->cascadeSubWindows();
+    });
+}
+
+void WinTile(bool)
+{
+    Post([] {
+        if (frame != nullptr)
+            frame->area->tileSubWindows();
+    });
+}
+
+void WinSizeToFit(bool)
+{
+    Post([] {
+        if (frame == nullptr)
+            return;
+        QMdiSubWindow* sub = frame->area->activeSubWindow();
+        if (sub == nullptr || sub->widget() == nullptr)
+            return;
+        sub->showNormal();
+        const QSize margins = sub->size() - sub->widget()->size();
+        const QSize wanted = sub->widget()->sizeHint() + margins;
+        sub->resize(wanted.boundedTo(frame->area->viewport()->size()));
+    });
+}
+
+void WinFullScreen(bool)
+{
+    Post([] {
+        if (frame == nullptr)
+            return;
+        if (frame->isFullScreen()) {
+            std::lock_guard<std::recursive_mutex> lock(modelMutex);
+            if (frameMaximised)
+                frame->showMaximized();
+            else
+                frame->showNormal();
+        } else {
+            frame->showFullScreen();
+        }
+    });
+}
+
+bool IsFullScreen()
+{
+    bool result = false;
+    RunOnUiThread([&] { result = frame != nullptr && frame->isFullScreen(); });
+    return result;
+}
+
+void WinSelectGraphics(bool)
+{
+    // The whole picture of the focused window is the selection that Copy
+    // takes; show that it is selected.
+    Post([] {
+        if (frame == nullptr)
+            return;
+        QMdiSubWindow* sub = frame->area->activeSubWindow();
+        if (sub != nullptr && sub->widget() != nullptr)
+            sub->widget()->setFocus();
+    });
+}
+
+void WinCopy(bool)
+{
+    Post([] {
+        const QImage picture = FocusedPicture();
+        if (!picture.isNull() && QGuiApplication::clipboard() != nullptr)
+            QGuiApplication::clipboard()->setImage(picture);
+    });
+}
+
+void WinAbout(bool)
+{
+    Post([] {
+        std::string text;
+        std::string title;
+        {
+            std::lock_guard<std::recursive_mutex> lock(modelMutex);
+            text = aboutText;
+            title = frameTitle;
+        }
+        ShowMessageBox(text, title, MsgButtons::Ok, MsgIcon::Information);
+    });
+}
+
+void WinNothing(bool) {}
+
+// ---- Mouse and key waits -------------------------------------------------
+
+MouseEvent WaitForMouse(unsigned events)
+{
+    Waiter waiter;
+    waiter.mask = events;
+    std::string saved;
+    SetStatusWhileWaiting(StatusBarKind::MouseWait, saved);
+    RunWait(waiter);
+    RestoreStatus(saved);
+    return waiter.mouse;
+}
+
+int WaitForKey()
+{
+    Waiter waiter;
+    waiter.key = true;
+    std::string saved;
+    SetStatusWhileWaiting(StatusBarKind::KeyWait, saved);
+    RunWait(waiter);
+    RestoreStatus(saved);
+    return waiter.keyCode;
+}
+
+void CancelWaits()
+{
+    std::lock_guard<std::mutex> lock(waitMutex);
+    for (Waiter* waiter : waiters)
+        if (!waiter->done) {
+            waiter->mouse = MouseEvent{};
+            waiter->keyCode = -1;
+            Finish(*waiter);
+        }
+    waitCondition.notify_all();
+}
+
+void PostMouseEvent(int unit, unsigned event, int x, int y)
+{
+    DeliverMouse(MouseEvent{unit, event, x, y});
+}
+
+void PostKey(int key)
+{
+    DeliverKey(key);
+}
+
+}  // namespace platform

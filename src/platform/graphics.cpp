@@ -1,0 +1,863 @@
+#include "platform/graphics.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPolygonF>
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/canvas_registry.h"
+
+namespace platform {
+
+using canvas::Canvas;
+using canvas::DrawState;
+
+namespace {
+
+// Pixel positions far outside any canvas are held to this range so that the
+// arithmetic below never overflows.
+constexpr double PixelLimit = 1.0e7;
+
+long ToPixel(double value)
+{
+    if (std::isnan(value))
+        return static_cast<long>(-PixelLimit);
+    value = std::clamp(value, -PixelLimit, PixelLimit);
+    return static_cast<long>(std::floor(value + 0.5));
+}
+
+// The clip box in window pixels: the viewport within the canvas.
+PixelBox ClipBox(const Canvas& c)
+{
+    PixelBox v = c.state.viewport;
+    v.left = std::max(v.left, 0);
+    v.top = std::max(v.top, 0);
+    v.right = std::min(v.right, c.image.width() - 1);
+    v.bottom = std::min(v.bottom, c.image.height() - 1);
+    return v;
+}
+
+bool Inside(const PixelBox& box, long x, long y)
+{
+    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+}
+
+void PutPixel(Canvas& c, const PixelBox& clip, long x, long y, QRgb colour)
+{
+    if (Inside(clip, x, y))
+        reinterpret_cast<QRgb*>(c.image.scanLine(static_cast<int>(y)))[x] = colour;
+}
+
+// A dot of the line weight centred on (x, y).
+void Stamp(Canvas& c, const PixelBox& clip, long x, long y, int weight, QRgb colour)
+{
+    if (weight <= 1) {
+        PutPixel(c, clip, x, y, colour);
+        return;
+    }
+    const int low = -(weight - 1) / 2;
+    const int high = weight / 2;
+    for (int oy = low; oy <= high; ++oy)
+        for (int ox = low; ox <= high; ++ox)
+            PutPixel(c, clip, x + ox, y + oy, colour);
+}
+
+// Cuts the segment to the box (Liang-Barsky); false when nothing is left.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
+                 double bottom, double& t0)
+{
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    double tLow = 0.0;
+    double tHigh = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            tLow = std::max(tLow, t);
+        else
+            tHigh = std::min(tHigh, t);
+        if (tLow > tHigh)
+            return false;
+    }
+    const double sx = x0;
+    const double sy = y0;
+    x0 = sx + tLow * dx;
+    y0 = sy + tLow * dy;
+    x1 = sx + tHigh * dx;
+    y1 = sy + tHigh * dy;
+    t0 = tLow;
+    return true;
+}
+
+// A line between two window pixels, both ends included.  With `styled` the
+// dash mask of the window decides pixel by pixel (highest bit first) and its
+// phase carries on to the next line.
+void PlotLine(Canvas& c, long x0, long y0, long x1, long y1, bool styled)
+{
+    const PixelBox clip = ClipBox(c);
+    if (clip.left > clip.right || clip.top > clip.bottom)
+        return;
+    DrawState& s = c.state;
+    const QRgb colour = canvas::ToQRgb(s.colour);
+    const int weight = std::max(1, s.lineWeight);
+
+    // Long lines reaching far outside are cut first to a margin around the
+    // clip box; the dash phase skips the pixels cut away.
+    const long span = std::max(std::labs(x1 - x0), std::labs(y1 - y0));
+    if (span > 4 * (c.image.width() + c.image.height()) + 64) {
+        double fx0 = static_cast<double>(x0), fy0 = static_cast<double>(y0);
+        double fx1 = static_cast<double>(x1), fy1 = static_cast<double>(y1);
+        const double margin = weight + 2.0;
+        double t0 = 0.0;
+        if (!ClipSegment(fx0, fy0, fx1, fy1, clip.left - margin, clip.top - margin, clip.right + margin,
+                         clip.bottom + margin, t0)) {
+            if (styled)
+                s.stylePhase = static_cast<int>((s.stylePhase + span + 1) % 16);
+            return;
+        }
+        const long skipped = std::lround(t0 * static_cast<double>(span));
+        if (styled)
+            s.stylePhase = static_cast<int>((s.stylePhase + skipped) % 16);
+        x0 = std::lround(fx0);
+        y0 = std::lround(fy0);
+        x1 = std::lround(fx1);
+        y1 = std::lround(fy1);
+    }
+
+    const long dx = std::labs(x1 - x0);
+    const long dy = -std::labs(y1 - y0);
+    const long stepX = x0 < x1 ? 1 : -1;
+    const long stepY = y0 < y1 ? 1 : -1;
+    long error = dx + dy;
+    long x = x0;
+    long y = y0;
+    for (;;) {
+        bool on = true;
+        if (styled) {
+            on = (s.lineStyle & (0x8000u >> s.stylePhase)) != 0;
+            s.stylePhase = (s.stylePhase + 1) & 15;
+        }
+        if (on)
+            Stamp(c, clip, x, y, weight, colour);
+        if (x == x1 && y == y1)
+            break;
+        const long twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += stepY;
+        }
+    }
+}
+
+// Viewport pixels to window pixels.
+long WindowX(const Canvas& c, long x) { return x + c.state.viewport.left; }
+long WindowY(const Canvas& c, long y) { return y + c.state.viewport.top; }
+
+double ViewportSpanX(const DrawState& s) { return static_cast<double>(s.viewport.right - s.viewport.left); }
+double ViewportSpanY(const DrawState& s) { return static_cast<double>(s.viewport.bottom - s.viewport.top); }
+
+// Window coordinates to viewport pixels, unrounded.
+double MapX(const DrawState& s, double x)
+{
+    const double span = ViewportSpanX(s);
+    return span == 0.0 ? 0.0 : (x - s.wx1) * span / (s.wx2 - s.wx1);
+}
+double MapY(const DrawState& s, double y)
+{
+    const double span = ViewportSpanY(s);
+    return span == 0.0 ? 0.0 : (s.wy2 - y) * span / (s.wy2 - s.wy1);
+}
+long MapXi(const DrawState& s, double x) { return ToPixel(MapX(s, x)); }
+long MapYi(const DrawState& s, double y) { return ToPixel(MapY(s, y)); }
+
+WindowPoint UnmapPoint(const DrawState& s, long x, long y)
+{
+    const double spanX = ViewportSpanX(s);
+    const double spanY = ViewportSpanY(s);
+    WindowPoint p;
+    p.x = spanX == 0.0 ? s.wx1 : s.wx1 + static_cast<double>(x) * (s.wx2 - s.wx1) / spanX;
+    p.y = spanY == 0.0 ? s.wy2 : s.wy2 - static_cast<double>(y) * (s.wy2 - s.wy1) / spanY;
+    return p;
+}
+
+void SetPosition(DrawState& s, long x, long y)
+{
+    s.position = PixelPoint{static_cast<int>(x), static_cast<int>(y)};
+    s.positionW = UnmapPoint(s, x, y);
+}
+
+void SetPositionW(DrawState& s, double x, double y)
+{
+    s.position = PixelPoint{static_cast<int>(MapXi(s, x)), static_cast<int>(MapYi(s, y))};
+    s.positionW = WindowPoint{x, y};
+}
+
+// Runs a drawing on the active canvas under its lock; notifies the frame when
+// `changes` is set.
+template <typename Fn>
+void WithActive(bool changes, Fn&& fn)
+{
+    std::shared_ptr<Canvas> c = canvas::Active();
+    if (!c)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(c->mutex);
+        fn(*c);
+    }
+    if (changes)
+        canvas::NotifyChanged(*c);
+}
+
+template <typename T, typename Fn>
+T ReadActive(T fallback, Fn&& fn)
+{
+    std::shared_ptr<Canvas> c = canvas::Active();
+    if (!c)
+        return fallback;
+    std::lock_guard<std::mutex> lock(c->mutex);
+    return fn(*c);
+}
+
+void FillBox(Canvas& c, long x1, long y1, long x2, long y2)
+{
+    const PixelBox clip = ClipBox(c);
+    const long left = std::max<long>(std::min(x1, x2), clip.left);
+    const long right = std::min<long>(std::max(x1, x2), clip.right);
+    const long top = std::max<long>(std::min(y1, y2), clip.top);
+    const long bottom = std::min<long>(std::max(y1, y2), clip.bottom);
+    const QRgb colour = canvas::ToQRgb(c.state.colour);
+    for (long y = top; y <= bottom; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(c.image.scanLine(static_cast<int>(y)));
+        std::fill(row + left, row + right + 1, colour);
+    }
+}
+
+// Both boxes in window pixels.
+void RectangleAt(Canvas& c, bool filled, long x1, long y1, long x2, long y2)
+{
+    if (filled) {
+        FillBox(c, x1, y1, x2, y2);
+        return;
+    }
+    PlotLine(c, x1, y1, x2, y1, true);
+    PlotLine(c, x2, y1, x2, y2, true);
+    PlotLine(c, x2, y2, x1, y2, true);
+    PlotLine(c, x1, y2, x1, y1, true);
+}
+
+QRect ClipRect(const Canvas& c)
+{
+    const PixelBox clip = ClipBox(c);
+    return QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+}
+
+void EllipseAt(Canvas& c, bool filled, long x1, long y1, long x2, long y2)
+{
+    const PixelBox clip = ClipBox(c);
+    if (clip.left > clip.right || clip.top > clip.bottom)
+        return;
+    const double left = static_cast<double>(std::min(x1, x2));
+    const double top = static_cast<double>(std::min(y1, y2));
+    const double right = static_cast<double>(std::max(x1, x2));
+    const double bottom = static_cast<double>(std::max(y1, y2));
+    const QColor colour(canvas::ToQRgb(c.state.colour));
+    QPainter painter(&c.image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(ClipRect(c));
+    QPen pen(colour);
+    pen.setWidth(filled ? 1 : std::max(1, c.state.lineWeight));
+    painter.setPen(pen);
+    painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
+    // An aliased outline of a rectangle of width w touches columns left and
+    // left + w, so the box's last pixel is its right edge.
+    painter.drawEllipse(QRectF(left, top, right - left, bottom - top));
+}
+
+void PolygonAt(Canvas& c, bool filled, const std::vector<QPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    if (filled && points.size() >= 3) {
+        QPolygonF polygon;
+        // Pixel centres sit at half-pixel positions for the filler.
+        for (const QPoint& p : points)
+            polygon << QPointF(p.x() + 0.5, p.y() + 0.5);
+        QPainter painter(&c.image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(ClipRect(c));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(canvas::ToQRgb(c.state.colour)));
+        painter.drawPolygon(polygon, Qt::OddEvenFill);
+    }
+    // The border: styled for an outline, solid for a filled polygon.
+    const int savedWeight = c.state.lineWeight;
+    if (filled)
+        c.state.lineWeight = 1;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QPoint& a = points[i];
+        const QPoint& b = points[(i + 1) % points.size()];
+        PlotLine(c, a.x(), a.y(), b.x(), b.y(), !filled);
+    }
+    c.state.lineWeight = savedWeight;
+}
+
+// ---- Fonts ----------------------------------------------------------------
+
+struct FontSelection {
+    bool ready = false;
+    QFont font;
+    FontInfo info;
+};
+std::mutex fontMutex;
+FontSelection currentFont;
+
+struct FontRequest {
+    std::string face;
+    int height = 0;
+    int width = 0;
+    bool italic = false;
+    bool underline = false;
+    bool bold = false;
+    bool fixed = false;
+};
+
+bool ParseFontOptions(const std::string& options, FontRequest& request)
+{
+    bool any = false;
+    std::size_t i = 0;
+    auto readNumber = [&](int& value) {
+        std::size_t start = i;
+        long number = 0;
+        while (i < options.size() && std::isdigit(static_cast<unsigned char>(options[i])) && i - start < 6) {
+            number = number * 10 + (options[i] - '0');
+            ++i;
+        }
+        value = static_cast<int>(number);
+        return i > start;
+    };
+    while (i < options.size()) {
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(options[i])));
+        ++i;
+        switch (letter) {
+        case ' ':
+        case '\t':
+        case '\0':
+            continue;
+        case 't': {
+            if (i >= options.size() || options[i] != '\'')
+                return false;
+            const std::size_t close = options.find('\'', i + 1);
+            if (close == std::string::npos)
+                return false;
+            request.face = options.substr(i + 1, close - i - 1);
+            i = close + 1;
+            break;
+        }
+        case 'h':
+            if (!readNumber(request.height))
+                return false;
+            break;
+        case 'w':
+            if (!readNumber(request.width))
+                return false;
+            break;
+        case 'n': {
+            int ignored = 0;
+            if (!readNumber(ignored))
+                return false;
+            break;
+        }
+        case 'b': case 'v': case 'r': case 'p':
+            break;
+        case 'f':
+            request.fixed = true;
+            break;
+        case 'i':
+            request.italic = true;
+            break;
+        case 'u':
+            request.underline = true;
+            break;
+        case 'e':
+            request.bold = true;
+            break;
+        default:
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+bool FamilyInstalled(const QString& family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
+// The installed Cyrillic-capable family that stands for a requested face.
+QString MapFamily(const FontRequest& request)
+{
+    std::string face = Lower(request.face);
+    while (!face.empty() && face.back() == ' ')
+        face.pop_back();
+    for (const char* suffix : {" cyr", " cyrillic"}) {
+        const std::string s(suffix);
+        if (face.size() > s.size() && face.compare(face.size() - s.size(), s.size(), s) == 0)
+            face.erase(face.size() - s.size());
+    }
+    QString family;
+    if (face == "arial narrow")
+        family = "Liberation Sans Narrow";
+    else if (face.empty() || face == "arial" || face == "helv" || face == "helvetica" || face == "ms sans serif" ||
+             face == "tahoma" || face == "verdana" || face == "system")
+        family = request.fixed ? "Liberation Mono" : "Liberation Sans";
+    else if (face == "times new roman" || face == "times" || face == "tms rmn" || face == "ms serif")
+        family = "Liberation Serif";
+    else if (face == "courier new" || face == "courier" || face == "fixedsys" || face == "terminal")
+        family = "Liberation Mono";
+    else
+        family = QString::fromUtf8(request.face.c_str());
+    if (FamilyInstalled(family))
+        return family;
+    if (FamilyInstalled("Liberation Sans"))
+        return "Liberation Sans";
+    return "DejaVu Sans";
+}
+
+FontSelection BuildFont(const FontRequest& request)
+{
+    FontSelection selection;
+    QFont font(MapFamily(request));
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::NoAntialias | QFont::PreferMatch));
+    font.setItalic(request.italic);
+    font.setUnderline(request.underline);
+    font.setBold(request.bold);
+    font.setKerning(false);
+    // Best fit: the largest pixel size whose cell fits the requested height.
+    int pixelSize = request.height > 0 ? request.height : (request.width > 0 ? request.width * 2 : 16);
+    font.setPixelSize(std::max(pixelSize, 1));
+    if (request.height > 0) {
+        while (pixelSize > 1) {
+            font.setPixelSize(pixelSize);
+            if (QFontMetrics(font).height() <= request.height)
+                break;
+            --pixelSize;
+        }
+    }
+    // The requested average width by stretching the face.
+    if (request.width > 0) {
+        const int natural = QFontMetrics(font).averageCharWidth();
+        if (natural > 0 && natural != request.width) {
+            const int stretch = static_cast<int>(std::lround(100.0 * request.width / natural));
+            font.setStretch(std::clamp(stretch, 25, 400));
+        }
+    }
+    const QFontMetrics metrics(font);
+    selection.font = font;
+    selection.info.height = request.height > 0 ? request.height : metrics.height();
+    selection.info.averageWidth = request.width > 0 ? request.width : metrics.averageCharWidth();
+    selection.info.ascent = metrics.ascent();
+    selection.info.face = font.family().toStdString();
+    selection.ready = true;
+    return selection;
+}
+
+FontSelection CurrentFont()
+{
+    std::lock_guard<std::mutex> lock(fontMutex);
+    if (!currentFont.ready && QGuiApplication::instance() != nullptr) {
+        FontRequest request;
+        request.face = "Arial";
+        request.height = 16;
+        request.width = 7;
+        currentFont = BuildFont(request);
+    }
+    return currentFont;
+}
+
+}  // namespace
+
+// ---- Colours and clearing --------------------------------------------------
+
+void SetBackgroundColour(Rgb colour)
+{
+    WithActive(false, [&](Canvas& c) { c.state.background = colour & 0x00FFFFFFu; });
+}
+
+Rgb GetBackgroundColour()
+{
+    return ReadActive<Rgb>(0, [](Canvas& c) { return c.state.background; });
+}
+
+void SetDrawingColour(Rgb colour)
+{
+    WithActive(false, [&](Canvas& c) { c.state.colour = colour & 0x00FFFFFFu; });
+}
+
+Rgb GetDrawingColour()
+{
+    return ReadActive<Rgb>(0, [](Canvas& c) { return c.state.colour; });
+}
+
+void ClearWindow()
+{
+    WithActive(true, [](Canvas& c) { c.image.fill(canvas::ToQRgb(c.state.background)); });
+}
+
+void ClearViewport()
+{
+    WithActive(true, [](Canvas& c) {
+        const Rgb saved = c.state.colour;
+        c.state.colour = c.state.background;
+        FillBox(c, c.state.viewport.left, c.state.viewport.top, c.state.viewport.right, c.state.viewport.bottom);
+        c.state.colour = saved;
+    });
+}
+
+// ---- Viewport and window coordinates -------------------------------------
+
+void SetViewport(int x1, int y1, int x2, int y2)
+{
+    WithActive(false, [&](Canvas& c) {
+        c.state.viewport = PixelBox{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        canvas::ResetWindowCoordinates(c.state);
+        SetPosition(c.state, 0, 0);
+    });
+}
+
+void ResetViewport()
+{
+    WithActive(false, [](Canvas& c) {
+        canvas::ResetViewport(c);
+        SetPosition(c.state, 0, 0);
+    });
+}
+
+PixelBox GetViewport()
+{
+    return ReadActive<PixelBox>(PixelBox{}, [](Canvas& c) { return c.state.viewport; });
+}
+
+void SetWindowCoordinates(double x1, double y1, double x2, double y2)
+{
+    if (!(x1 != x2) || !(y1 != y2) || !std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) ||
+        !std::isfinite(y2))
+        return;
+    WithActive(false, [&](Canvas& c) {
+        c.state.wx1 = x1;
+        c.state.wy1 = y1;
+        c.state.wx2 = x2;
+        c.state.wy2 = y2;
+        c.state.positionW = UnmapPoint(c.state, c.state.position.x, c.state.position.y);
+    });
+}
+
+PixelPoint WindowToPixel(double x, double y)
+{
+    return ReadActive<PixelPoint>(PixelPoint{}, [&](Canvas& c) {
+        return PixelPoint{static_cast<int>(MapXi(c.state, x)), static_cast<int>(MapYi(c.state, y))};
+    });
+}
+
+WindowPoint PixelToWindow(int x, int y)
+{
+    return ReadActive<WindowPoint>(WindowPoint{}, [&](Canvas& c) { return UnmapPoint(c.state, x, y); });
+}
+
+// ---- Lines and shapes ----------------------------------------------------
+
+void SetLineStyle(std::uint16_t mask)
+{
+    WithActive(false, [&](Canvas& c) {
+        c.state.lineStyle = mask;
+        c.state.stylePhase = 0;
+    });
+}
+
+std::uint16_t GetLineStyle()
+{
+    return ReadActive<std::uint16_t>(0xFFFF, [](Canvas& c) { return c.state.lineStyle; });
+}
+
+void SetLineWeight(int pixels)
+{
+    WithActive(false, [&](Canvas& c) { c.state.lineWeight = std::clamp(pixels, 1, 64); });
+}
+
+int GetLineWeight()
+{
+    return ReadActive<int>(1, [](Canvas& c) { return c.state.lineWeight; });
+}
+
+void MoveTo(int x, int y)
+{
+    WithActive(false, [&](Canvas& c) { SetPosition(c.state, x, y); });
+}
+
+void MoveToW(double x, double y)
+{
+    WithActive(false, [&](Canvas& c) { SetPositionW(c.state, x, y); });
+}
+
+PixelPoint GetCurrentPosition()
+{
+    return ReadActive<PixelPoint>(PixelPoint{}, [](Canvas& c) { return c.state.position; });
+}
+
+WindowPoint GetCurrentPositionW()
+{
+    return ReadActive<WindowPoint>(WindowPoint{}, [](Canvas& c) { return c.state.positionW; });
+}
+
+void LineTo(int x, int y)
+{
+    WithActive(true, [&](Canvas& c) {
+        PlotLine(c, WindowX(c, c.state.position.x), WindowY(c, c.state.position.y), WindowX(c, x), WindowY(c, y), true);
+        SetPosition(c.state, x, y);
+    });
+}
+
+void LineToW(double x, double y)
+{
+    WithActive(true, [&](Canvas& c) {
+        const long px = MapXi(c.state, x);
+        const long py = MapYi(c.state, y);
+        PlotLine(c, WindowX(c, c.state.position.x), WindowY(c, c.state.position.y), WindowX(c, px), WindowY(c, py),
+                 true);
+        SetPositionW(c.state, x, y);
+    });
+}
+
+void SetPixel(int x, int y)
+{
+    WithActive(true, [&](Canvas& c) {
+        PutPixel(c, ClipBox(c), WindowX(c, x), WindowY(c, y), canvas::ToQRgb(c.state.colour));
+    });
+}
+
+void SetPixelW(double x, double y)
+{
+    WithActive(true, [&](Canvas& c) {
+        PutPixel(c, ClipBox(c), WindowX(c, MapXi(c.state, x)), WindowY(c, MapYi(c.state, y)),
+                 canvas::ToQRgb(c.state.colour));
+    });
+}
+
+Rgb GetPixel(int x, int y)
+{
+    return ReadActive<Rgb>(NoPixel, [&](Canvas& c) {
+        const long wx = WindowX(c, x);
+        const long wy = WindowY(c, y);
+        if (!Inside(ClipBox(c), wx, wy))
+            return NoPixel;
+        return canvas::FromQRgb(c.image.pixel(static_cast<int>(wx), static_cast<int>(wy)));
+    });
+}
+
+void Rectangle(bool filled, int x1, int y1, int x2, int y2)
+{
+    WithActive(true, [&](Canvas& c) {
+        RectangleAt(c, filled, WindowX(c, x1), WindowY(c, y1), WindowX(c, x2), WindowY(c, y2));
+    });
+}
+
+void RectangleW(bool filled, double x1, double y1, double x2, double y2)
+{
+    WithActive(true, [&](Canvas& c) {
+        RectangleAt(c, filled, WindowX(c, MapXi(c.state, x1)), WindowY(c, MapYi(c.state, y1)),
+                    WindowX(c, MapXi(c.state, x2)), WindowY(c, MapYi(c.state, y2)));
+    });
+}
+
+void Ellipse(bool filled, int x1, int y1, int x2, int y2)
+{
+    WithActive(true, [&](Canvas& c) {
+        EllipseAt(c, filled, WindowX(c, x1), WindowY(c, y1), WindowX(c, x2), WindowY(c, y2));
+    });
+}
+
+void EllipseW(bool filled, double x1, double y1, double x2, double y2)
+{
+    WithActive(true, [&](Canvas& c) {
+        EllipseAt(c, filled, WindowX(c, MapXi(c.state, x1)), WindowY(c, MapYi(c.state, y1)),
+                  WindowX(c, MapXi(c.state, x2)), WindowY(c, MapYi(c.state, y2)));
+    });
+}
+
+void Polygon(bool filled, const std::vector<PixelPoint>& points)
+{
+    WithActive(true, [&](Canvas& c) {
+        std::vector<QPoint> window;
+        window.reserve(points.size());
+        for (const PixelPoint& p : points)
+            window.emplace_back(static_cast<int>(WindowX(c, p.x)), static_cast<int>(WindowY(c, p.y)));
+        PolygonAt(c, filled, window);
+    });
+}
+
+void PolygonW(bool filled, const std::vector<WindowPoint>& points)
+{
+    WithActive(true, [&](Canvas& c) {
+        std::vector<QPoint> window;
+        window.reserve(points.size());
+        for (const WindowPoint& p : points)
+            window.emplace_back(static_cast<int>(WindowX(c, MapXi(c.state, p.x))),
+                                static_cast<int>(WindowY(c, MapYi(c.state, p.y))));
+        PolygonAt(c, filled, window);
+    });
+}
+
+// ---- Text ----------------------------------------------------------------
+
+int InitializeFonts()
+{
+    if (QGuiApplication::instance() == nullptr)
+        return 0;
+    return static_cast<int>(QFontDatabase::families().size());
+}
+
+bool SelectFont(const std::string& options)
+{
+    FontRequest request;
+    if (!ParseFontOptions(options, request) || QGuiApplication::instance() == nullptr)
+        return false;
+    FontSelection selection = BuildFont(request);
+    std::lock_guard<std::mutex> lock(fontMutex);
+    currentFont = selection;
+    return true;
+}
+
+FontInfo GetFontInfo()
+{
+    return CurrentFont().info;
+}
+
+int TextExtent(const std::string& text)
+{
+    const FontSelection selection = CurrentFont();
+    if (!selection.ready)
+        return 0;
+    return QFontMetrics(selection.font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void SetTextRotation(int tenthsOfDegree)
+{
+    WithActive(false, [&](Canvas& c) { c.state.rotation = tenthsOfDegree % 3600; });
+}
+
+int GetTextRotation()
+{
+    return ReadActive<int>(0, [](Canvas& c) { return c.state.rotation; });
+}
+
+void OutText(const std::string& text)
+{
+    const FontSelection selection = CurrentFont();
+    if (!selection.ready)
+        return;
+    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    WithActive(true, [&](Canvas& c) {
+        DrawState& s = c.state;
+        const double angle = s.rotation / 10.0;
+        const PixelBox clip = ClipBox(c);
+        if (clip.left <= clip.right && clip.top <= clip.bottom && !qtext.isEmpty()) {
+            QPainter painter(&c.image);
+            painter.setRenderHint(QPainter::TextAntialiasing, false);
+            painter.setClipRect(ClipRect(c));
+            painter.setFont(selection.font);
+            painter.setPen(QColor(canvas::ToQRgb(s.colour)));
+            painter.translate(static_cast<double>(WindowX(c, s.position.x)), static_cast<double>(WindowY(c, s.position.y)));
+            painter.rotate(-angle);
+            painter.drawText(QPointF(0.0, static_cast<double>(selection.info.ascent)), qtext);
+        }
+        const double advance = QFontMetrics(selection.font).horizontalAdvance(qtext);
+        const double radians = angle * 3.14159265358979323846 / 180.0;
+        SetPosition(s, ToPixel(s.position.x + advance * std::cos(radians)),
+                    ToPixel(s.position.y - advance * std::sin(radians)));
+    });
+}
+
+// ---- Images --------------------------------------------------------------
+
+bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2)
+{
+    QImage part;
+    bool found = false;
+    WithActive(false, [&](Canvas& c) {
+        found = true;
+        const QRect wanted(QPoint(static_cast<int>(WindowX(c, std::min(x1, x2))), static_cast<int>(WindowY(c, std::min(y1, y2)))),
+                           QPoint(static_cast<int>(WindowX(c, std::max(x1, x2))), static_cast<int>(WindowY(c, std::max(y1, y2)))));
+        const QRect box = wanted.intersected(c.image.rect());
+        if (!box.isEmpty())
+            part = c.image.copy(box);
+    });
+    if (!found || part.isNull())
+        return false;
+    part = part.convertToFormat(QImage::Format_RGB888);
+    QSaveFile file(QString::fromUtf8(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!part.save(&file, "BMP")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+CanvasImage CopyCanvas(int unit)
+{
+    CanvasImage copy;
+    std::shared_ptr<Canvas> c = canvas::Find(unit);
+    if (!c)
+        return copy;
+    std::lock_guard<std::mutex> lock(c->mutex);
+    copy.width = c->image.width();
+    copy.height = c->image.height();
+    copy.pixels.resize(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height));
+    for (int y = 0; y < copy.height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(c->image.constScanLine(y));
+        for (int x = 0; x < copy.width; ++x)
+            copy.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(copy.width) + static_cast<std::size_t>(x)] =
+                canvas::FromQRgb(row[x]);
+    }
+    return copy;
+}
+
+Rgb CanvasPixel(int unit, int x, int y)
+{
+    std::shared_ptr<Canvas> c = canvas::Find(unit);
+    if (!c)
+        return NoPixel;
+    std::lock_guard<std::mutex> lock(c->mutex);
+    if (x < 0 || y < 0 || x >= c->image.width() || y >= c->image.height())
+        return NoPixel;
+    return canvas::FromQRgb(c->image.pixel(x, y));
+}
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+#include "platform/msgbox_qt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+#include "platform/application.h"
+
+namespace platform {
+
+namespace {
+
+// The boxes now open, innermost last (boxes can nest: a box shown while
+// another one waits).  User-interface thread only.
+std::vector<QPointer<QMessageBox>> openBoxes;
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    MsgAnswer answer;
+};
+
+std::vector<ButtonSpec> ButtonsOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return {{QMessageBox::Ok, MsgAnswer::Ok}};
+    case MsgButtons::OkCancel: return {{QMessageBox::Ok, MsgAnswer::Ok}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    case MsgButtons::YesNo: return {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}};
+    case MsgButtons::YesNoCancel:
+        return {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No},
+                {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    case MsgButtons::RetryCancel:
+        return {{QMessageBox::Retry, MsgAnswer::Retry}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    case MsgButtons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, MsgAnswer::Abort}, {QMessageBox::Retry, MsgAnswer::Retry},
+                {QMessageBox::Ignore, MsgAnswer::Ignore}};
+    }
+    return {{QMessageBox::Ok, MsgAnswer::Ok}};
+}
+
+QMessageBox::Icon IconOf(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Stop: return QMessageBox::Critical;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// "\r" (and "\r\n") is a line break.
+QString BoxText(const std::string& text)
+{
+    QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+// The answer when the box is closed without a button: Cancel where there is
+// one, else the only or the default button.
+MsgAnswer EscapeAnswer(const std::vector<ButtonSpec>& specs, int defaultIndex)
+{
+    for (const ButtonSpec& spec : specs)
+        if (spec.answer == MsgAnswer::Cancel)
+            return spec.answer;
+    if (specs.size() == 1)
+        return specs.front().answer;
+    return specs[static_cast<std::size_t>(defaultIndex)].answer;
+}
+
+MsgAnswer ShowOnUiThread(const MessageBoxRequest& request)
+{
+    const std::vector<ButtonSpec> specs = ButtonsOf(request.buttons);
+    int defaultIndex = request.defaultButton - 1;
+    if (defaultIndex < 0 || defaultIndex >= static_cast<int>(specs.size()))
+        defaultIndex = 0;
+
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(BoxText(request.caption));
+    box.setText(BoxText(request.text));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(IconOf(request.icon));
+    QMessageBox::StandardButtons buttons;
+    for (const ButtonSpec& spec : specs)
+        buttons |= spec.button;
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(specs[static_cast<std::size_t>(defaultIndex)].button);
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    for (const ButtonSpec& spec : specs)
+        if (spec.answer == MsgAnswer::Cancel || specs.size() == 1)
+            box.setEscapeButton(spec.button);
+
+    openBoxes.emplace_back(&box);
+    const int pressed = box.exec();
+    openBoxes.pop_back();
+    for (const ButtonSpec& spec : specs)
+        if (pressed == spec.button)
+            return spec.answer;
+    return EscapeAnswer(specs, defaultIndex);
+}
+
+QMessageBox* InnermostBox()
+{
+    while (!openBoxes.empty() && openBoxes.back().isNull())
+        openBoxes.pop_back();
+    return openBoxes.empty() ? nullptr : openBoxes.back().data();
+}
+
+}  // namespace
+
+MsgAnswer ShowScreenMessageBox(const MessageBoxRequest& request)
+{
+    if (QApplication::instance() == nullptr)
+        return MsgAnswer::Ok;
+    MsgAnswer answer = MsgAnswer::Ok;
+    RunOnUiThread([&] { answer = ShowOnUiThread(request); });
+    return answer;
+}
+
+void InstallScreenMessageBoxes()
+{
+    SetMessageBoxBackend(&ShowScreenMessageBox);
+}
+
+bool OpenScreenMessageBox(std::string& text, std::string& caption)
+{
+    QMessageBox* box = InnermostBox();
+    if (box == nullptr)
+        return false;
+    text = box->text().toStdString();
+    caption = box->windowTitle().toStdString();
+    return true;
+}
+
+bool PressScreenMessageBoxButton(MsgAnswer answer)
+{
+    QMessageBox* box = InnermostBox();
+    if (box == nullptr)
+        return false;
+    for (QAbstractButton* button : box->buttons()) {
+        const QMessageBox::StandardButton standard = box->standardButton(button);
+        bool matches = false;
+        switch (answer) {
+        case MsgAnswer::Ok: matches = standard == QMessageBox::Ok; break;
+        case MsgAnswer::Cancel: matches = standard == QMessageBox::Cancel; break;
+        case MsgAnswer::Yes: matches = standard == QMessageBox::Yes; break;
+        case MsgAnswer::No: matches = standard == QMessageBox::No; break;
+        case MsgAnswer::Retry: matches = standard == QMessageBox::Retry; break;
+        case MsgAnswer::Abort: matches = standard == QMessageBox::Abort; break;
+        case MsgAnswer::Ignore: matches = standard == QMessageBox::Ignore; break;
+        }
+        if (matches) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform

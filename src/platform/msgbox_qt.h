@@ -1,0 +1,23 @@
+// The screen message boxes (the frame installs them when it starts).
+#pragma once
+
+#include <string>
+
+#include "platform/msgbox.h"
+
+namespace platform {
+
+// Shows the box on the user-interface thread and returns the button pressed.
+// From another thread it blocks until the box is answered.
+MsgAnswer ShowScreenMessageBox(const MessageBoxRequest& request);
+// Makes ShowScreenMessageBox the message-box backend.
+void InstallScreenMessageBoxes();
+
+// For tests that drive the real box: the text and caption of the screen box
+// now open (false when none is open), and pressing one of its buttons
+// (false when none is open or it has no such button).  Call on the
+// user-interface thread.
+bool OpenScreenMessageBox(std::string& text, std::string& caption);
+bool PressScreenMessageBoxButton(MsgAnswer answer);
+
+}  // namespace platform
