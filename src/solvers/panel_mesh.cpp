@@ -1,0 +1,379 @@
+#include "solvers/panel_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "records/state.h"
+#include "solvers/geometry.h"
+#include "solvers/state.h"
+
+namespace solvers {
+
+namespace {
+
+// A face with more nodes than this is not meshed (a hull whose proportions
+// would ask for an absurd number of cells).
+constexpr double kMaxNodesPerFace = 4.0e6;
+
+// The wetted outline derived by BottomPressure for cell 1 and used for the
+// other cells: forward end of the wetted keel, wetted breadth, forward end
+// of the wetted chine.
+struct WettedOutline {
+    double Xk = 0;
+    double W = 0;
+    double Xc = 0;
+};
+WettedOutline g_outline;
+
+// Angle in degrees whose tangent is num / den, continuous at den = 0.
+double AtanRatioDeg(double num, double den)
+{
+    if (den == 0) return num == 0 ? 0.0 : (num > 0 ? 90.0 : -90.0);
+    return AtanDeg(num / den);
+}
+
+void MeshFace(const HullBody& body, int f, bool setCellSize, std::vector<Panel>& cells)
+{
+    const HullFace& face = body.Face(f);
+    const int n = face.VertexCount;
+    if (n < 3) return;
+    std::vector<Point3> frame(static_cast<std::size_t>(n));
+    for (int v = 1; v <= n; ++v) frame[static_cast<std::size_t>(v - 1)] = ToPoint3(body.FaceVertex(f, v).Frame);
+    const Point3 v1 = frame[0];
+
+    // Flatten the face: turn the vertex farthest across (y) into the x-y plane
+    // about the x axis, then the vertex farthest along (x) onto the x axis
+    // about the y axis.
+    int j1 = 1;
+    for (int j = 2; j < n; ++j)
+        if (std::fabs(frame[static_cast<std::size_t>(j)].y - v1.y) >
+            std::fabs(frame[static_cast<std::size_t>(j1)].y - v1.y))
+            j1 = j;
+    double dist = 0;
+    const Point3 u1 = UnitVector(v1, frame[static_cast<std::size_t>(j1)], dist);
+    const double a1 = AtanRatioDeg(u1.z, u1.y);
+    const Rotation r1 = RotationMatrix(0, 0, a1);
+    std::vector<Point3> local(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const Point3& p = frame[static_cast<std::size_t>(j)];
+        local[static_cast<std::size_t>(j)] = TransformPoint(r1, {p.x - v1.x, p.y - v1.y, p.z - v1.z});
+    }
+    int j2 = 1;
+    for (int j = 2; j < n; ++j)
+        if (std::fabs(frame[static_cast<std::size_t>(j)].x - v1.x) >
+            std::fabs(frame[static_cast<std::size_t>(j2)].x - v1.x))
+            j2 = j;
+    const Point3 u2 = UnitVector(local[0], local[static_cast<std::size_t>(j2)], dist);
+    const double a2 = AtanRatioDeg(u2.z, u2.x);
+    const Rotation r2 = RotationMatrix(0, -a2, 0);
+    std::vector<Point2> outline(static_cast<std::size_t>(n));
+    double umin = 0, umax = 0, vmin = 0, vmax = 0;
+    for (int j = 0; j < n; ++j) {
+        const Point3 p = TransformPoint(r2, local[static_cast<std::size_t>(j)]);
+        outline[static_cast<std::size_t>(j)] = {p.x, p.y};
+        if (j == 0 || p.x < umin) umin = p.x;
+        if (j == 0 || p.x > umax) umax = p.x;
+        if (j == 0 || p.y < vmin) vmin = p.y;
+        if (j == 0 || p.y > vmax) vmax = p.y;
+    }
+    const double du = umax - umin;
+    const double dv = vmax - vmin;
+    if (setCellSize) {
+        const int divisions = MeshDivisions > 0 ? MeshDivisions : 1;
+        CellSize = static_cast<float>((du <= dv ? du : dv) / divisions);
+    }
+    const double c = CellSize;
+    if (!(c > 0)) return;
+    const double nuReal = std::trunc(du / c) + 1;
+    const double nvReal = std::trunc(dv / c) + 1;
+    if (nuReal * nvReal > kMaxNodesPerFace) return;
+    const int nu = static_cast<int>(nuReal);
+    const int nv = static_cast<int>(nvReal);
+
+    const Rotation back2 = RotationMatrix(0, a2, 0);
+    const Rotation back1 = RotationMatrix(0, 0, -a1);
+    for (int iu = 1; iu <= nu; ++iu) {
+        const double u = umin + (iu - 1) * c;
+        for (int iv = 1; iv <= nv; ++iv) {
+            const double v = vmin + (iv - 1) * c;
+            const bool inside = PointInConvexPolygon(outline, {u + c, v + c}) ||
+                                PointInConvexPolygon(outline, {u + c, v - c}) ||
+                                PointInConvexPolygon(outline, {u - c, v + c}) ||
+                                PointInConvexPolygon(outline, {u - c, v - c});
+            if (!inside) continue;
+            const Point3 p = TransformPoint(back1, TransformPoint(back2, {u, v, 0}));
+            Panel cell;
+            cell.X = static_cast<float>(p.x + v1.x);
+            cell.Y = static_cast<float>(p.y + v1.y);
+            cell.Z = static_cast<float>(p.z + v1.z);
+            cell.Face = f;
+            cell.Row = iu;
+            cell.Column = iv;
+            cells.push_back(cell);
+        }
+    }
+}
+
+int MirrorFace(int f)
+{
+    switch (f) {
+    case 3: return 1;
+    case 7: return 5;
+    case 13: return 12;
+    default: return f;
+    }
+}
+
+}  // namespace
+
+void BuildPanels()
+{
+    PanelCount = 0;
+    PanelArray.clear();
+    if (HullModel.empty()) return;
+    const HullBody& body = HullModel.front();
+    // The port faces are meshed (the cell size comes from the first, face 3)
+    // and mirrored onto the starboard faces 1, 5 and 12.
+    std::vector<Panel> cells;
+    bool first = true;
+    for (int f : {3, 7, 13}) {
+        MeshFace(body, f, first, cells);
+        if (first && !(CellSize > 0)) return;
+        first = false;
+    }
+    const std::size_t half = cells.size();
+    cells.reserve(2 * half);
+    for (std::size_t i = 0; i < half; ++i) {
+        Panel mirror;
+        mirror.X = cells[i].X;
+        mirror.Y = -cells[i].Y;
+        mirror.Z = cells[i].Z;
+        mirror.Face = MirrorFace(cells[i].Face);
+        cells.push_back(mirror);
+    }
+    PanelArray = std::move(cells);
+    PanelCount = static_cast<int>(PanelArray.size());
+}
+
+void PlaceHull(double trim, bool& failed)
+{
+    failed = false;
+    const Rotation r = RotationMatrix(0, trim, 0);
+    auto place = [&](ModelPoint& p) { p.Placed = ToCoord3(TransformPoint(r, ToPoint3(p.Frame))); };
+
+    if (!CalcOptions.QuietBatch) {
+        for (HullBody& body : HullModel)
+            for (auto& section : body.Vertices)
+                for (ModelPoint& p : section) place(p);
+        for (Panel& cell : PanelArray) {
+            const Point3 q = TransformPoint(r, {cell.X, cell.Y, cell.Z});
+            cell.XPlaced = static_cast<float>(q.x);
+            cell.YPlaced = static_cast<float>(q.y);
+            cell.ZPlaced = static_cast<float>(q.z);
+        }
+        for (HullBody& body : HullModel)
+            for (int f = 1; f <= kHullFaceCount; ++f) {
+                HullFace& face = body.Face(f);
+                std::vector<Point3> pts;
+                for (int v = 1; v <= face.VertexCount; ++v) pts.push_back(ToPoint3(body.FaceVertex(f, v).Placed));
+                const Plane pl = PlaneThroughPoints(pts);
+                face.Plane = {static_cast<float>(pl.A), static_cast<float>(pl.B), static_cast<float>(pl.C),
+                              static_cast<float>(pl.D)};
+            }
+
+        // Bisection of the water height on the wetted area.
+        double lo = 0;
+        double hi = records::CurrentHull.BottomBeam * 0.33 / 0.85;
+        const double cellArea = static_cast<double>(CellSize) * CellSize;
+        do {
+            const double h = (lo + hi) / 2;
+            SolverState.WaterlineHeight = static_cast<float>(h);
+            for (ModelPoint& c : WaterPlane.Corner) c.Frame.z = c.Placed.z = static_cast<float>(h);
+            ImmersedPanels();
+            const double area = ImmersedPanelCount * cellArea;
+            if (area <= SolverState.WettedArea)
+                lo = h;
+            else
+                hi = h;
+        } while (std::fabs(lo - hi) >= 0.001);
+    }
+
+    place(CgPoint);
+    const std::size_t drives = std::min({DriveEntry.size(), DriveDisc.size(), ImmersedDiscPolygon.size()});
+    for (std::size_t d = 0; d < drives; ++d) {
+        for (ModelPoint& p : DriveEntry[d].Points) place(p);
+        for (ModelPoint& p : DriveDisc[d].Rims) place(p);
+        if (!CalcOptions.QuietBatch) {
+            const int n = std::clamp(DriveDisc[d].ImmersedPointCount, 0, kImmersedPolygonSize);
+            for (int i = 0; i < n; ++i) place(ImmersedDiscPolygon[d][static_cast<std::size_t>(i)]);
+        }
+    }
+
+    SolverState.Buoyancy = CalcOptions.BuoyancyOn ? static_cast<float>(PanelBuoyancy()) : 0.0f;
+}
+
+void ImmersedPanels()
+{
+    const float h = SolverState.WaterlineHeight;
+    ImmersedPanelArray.clear();
+    for (const Panel& cell : PanelArray) {
+        if (!(cell.ZPlaced <= h && std::fabs(cell.ZPlaced) >= 1e-4f)) continue;
+        ImmersedPanel im;
+        im.X = cell.X;
+        im.Y = cell.Y;
+        im.Z = cell.Z;
+        im.XPlaced = cell.XPlaced;
+        im.YPlaced = cell.YPlaced;
+        im.ZPlaced = cell.ZPlaced;
+        im.Face = cell.Face;
+        im.Column = cell.Column;
+        im.Row = cell.Row;
+        ImmersedPanelArray.push_back(im);
+    }
+    const int count = static_cast<int>(ImmersedPanelArray.size());
+    ImmersedPanelCount = count;
+    // The starboard half mirrors the port half: same row, column negated.
+    const int m = count / 2;
+    for (int i = 0; i < count - m; ++i) {
+        const ImmersedPanel& port = ImmersedPanelArray[static_cast<std::size_t>(i)];
+        ImmersedPanel& starboard = ImmersedPanelArray[static_cast<std::size_t>(m + i)];
+        if (port.Face == 3 || port.Face == 7 || port.Face == 13) {
+            starboard.Face = MirrorFace(port.Face);
+            starboard.Column = -port.Column;
+            starboard.Row = port.Row;
+        }
+    }
+}
+
+double PanelBuoyancy()
+{
+    const double h = SolverState.WaterlineHeight;
+    double s = 0, sx = 0, sz = 0, sw = 0;
+    for (const ImmersedPanel& cell : ImmersedPanelArray) {
+        const double depth = h - cell.ZPlaced;
+        s += depth;
+        sx += depth * cell.XPlaced;
+        const double w = cell.ZPlaced + depth / 2;
+        sw += w;
+        sz += w * cell.ZPlaced;
+    }
+    SolverState.BuoyancyCentreX = s != 0 ? static_cast<float>(sx / s) : 0.0f;
+    SolverState.BuoyancyCentreZ = sw != 0 ? static_cast<float>(sz / sw) : 0.0f;
+    return s * static_cast<double>(CellSize) * CellSize * Environment.Water.Density;
+}
+
+double BottomPressure(int i, const ImmersedPanel& cell, double absY)
+{
+    if (i == 1) {
+        g_outline = WettedOutline{};
+        double maxAbsY = 0;
+        bool any = false;
+        for (const ImmersedPanel& c : ImmersedPanelArray) {
+            if (!any || c.X > g_outline.Xk) g_outline.Xk = c.X;
+            maxAbsY = std::max(maxAbsY, std::fabs(static_cast<double>(c.Y)));
+            any = true;
+        }
+        g_outline.W = 2 * maxAbsY;
+        // Forward end of the wetted chine; without a chine cell the
+        // stagnation line runs straight across from the keel's end.
+        g_outline.Xc = g_outline.Xk;
+        bool chine = false;
+        for (const ImmersedPanel& c : ImmersedPanelArray)
+            if (std::fabs(c.Y - g_outline.W / 2) < CellSize / 2.0 && (!chine || c.X > g_outline.Xc)) {
+                g_outline.Xc = c.X;
+                chine = true;
+            }
+    }
+    const double w = g_outline.W;
+    if (w == 0) return 0;
+    const double xs = g_outline.Xk + (g_outline.Xc - g_outline.Xk) * absY / (w / 2);
+    const double lambda = std::fabs(xs - cell.X) / w;
+    const double eta = absY / w;
+    const double beta = records::CurrentHull.MeanDeadrise;
+    const double tau = SolverState.Trim;
+    if (eta == 0.51) return 0;
+    const double etaPow = std::pow(eta, 1.4);
+    const double k1 = std::max(0.0, (0.5 - eta) * (1.02 - etaPow * (beta + 5) * 0.05) / (0.51 - eta));
+    const double k2 = std::max(0.0, (0.5 - eta) * (1.02 - etaPow * 0.25) / (0.51 - eta));
+    const double alpha = AtanRatioDeg((PhysicalConstants.Pi / 2) * TanDeg(tau), TanDeg(beta)) *
+                         PhysicalConstants.Pi / 180.0;
+    const double sinAlpha = std::sin(alpha);
+    const double s = sinAlpha * sinAlpha * k2;
+    const double b = tau > 0 ? 0.006 * k1 * std::pow(tau, 1.3) : 0.0;
+    const double c = s == 0 ? 0.0 : std::pow(b, 1.5) / (2.588 * std::pow(s, 1.5));
+    if (lambda + c == 0) return 0;
+    return std::pow(lambda, 0.333) * b / (lambda + c);
+}
+
+void CenterOfPressure()
+{
+    double sum = 0, sx = 0, sz = 0;
+    for (std::size_t i = 0; i < ImmersedPanelArray.size(); ++i) {
+        ImmersedPanel& cell = ImmersedPanelArray[i];
+        const double p = BottomPressure(static_cast<int>(i) + 1, cell, std::fabs(static_cast<double>(cell.Y)));
+        cell.Pressure = static_cast<float>(p);
+        sum += p;
+        sx += cell.X * p;
+        sz += cell.Z * p;
+    }
+    PressureCentre.X = sum != 0 ? static_cast<float>(sx / sum) : 0.0f;
+    PressureCentre.Y = 0;
+    PressureCentre.Z = sum != 0 ? static_cast<float>(sz / sum) : 0.0f;
+}
+
+bool EdgeContainsPoint(int section1, int point1, int section2, int point2, double px, double py,
+                       double pz)
+{
+    if (HullModel.empty()) return false;
+    const Coord3& a = HullModel.front().Vertex(section1, point1).Placed;
+    const Coord3& b = HullModel.front().Vertex(section2, point2).Placed;
+    auto within = [](double lo, double hi, double v) {
+        if (lo == hi) return true;
+        return v >= std::min(lo, hi) && v <= std::max(lo, hi);
+    };
+    return within(a.x, b.x, px) && within(a.y, b.y, py) && within(a.z, b.z, pz);
+}
+
+void WaterlineOnFaces()
+{
+    if (HullModel.empty()) return;
+    HullBody& body = HullModel.front();
+    const Plane water{WaterPlane.Plane[0], WaterPlane.Plane[1], WaterPlane.Plane[2], WaterPlane.Plane[3]};
+    auto planeOf = [&](int f) {
+        const auto& p = body.Face(f).Plane;
+        return Plane{p[0], p[1], p[2], p[3]};
+    };
+    for (int f = 1; f <= kHullFaceCount; ++f) {
+        HullFace& face = body.Face(f);
+        face.Cut = false;
+        face.NeighbourFace = {0, 0};
+        if (f == 9 || f == 11) continue;
+        int found = 0;
+        for (int g = 1; g <= kHullFaceCount && found < 2; ++g) {
+            if (g == f) continue;
+            // Neighbours share an edge: two common vertices.
+            const HullFace& other = body.Face(g);
+            std::array<std::array<int, 2>, 2> common{};
+            int shared = 0;
+            for (int v = 0; v < face.VertexCount && shared < 2; ++v)
+                for (int w = 0; w < other.VertexCount; ++w)
+                    if (face.SectionIndex[static_cast<std::size_t>(v)] == other.SectionIndex[static_cast<std::size_t>(w)] &&
+                        face.PointIndex[static_cast<std::size_t>(v)] == other.PointIndex[static_cast<std::size_t>(w)]) {
+                        common[static_cast<std::size_t>(shared++)] = {face.SectionIndex[static_cast<std::size_t>(v)],
+                                                                      face.PointIndex[static_cast<std::size_t>(v)]};
+                        break;
+                    }
+            if (shared < 2) continue;
+            const Point3 q = SolveThreePlanes(water, planeOf(f), planeOf(g));
+            if (!EdgeContainsPoint(common[0][0], common[0][1], common[1][0], common[1][1], q.x, q.y, q.z)) continue;
+            ModelPoint& wp = face.WaterlinePoint[static_cast<std::size_t>(found)];
+            wp.Placed = ToCoord3(q);
+            face.NeighbourFace[static_cast<std::size_t>(found)] = g;
+            ++found;
+        }
+        face.Cut = found == 2;
+    }
+}
+
+}  // namespace solvers
