@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 #include <vector>
@@ -139,24 +140,38 @@ bool OpenScreenMessageBox(std::string& text, std::string& caption)
     return true;
 }
 
+namespace {
+bool AnswerOf(QMessageBox::StandardButton standard, MsgAnswer& answer)
+{
+    switch (standard) {
+    case QMessageBox::Ok: answer = MsgAnswer::Ok; return true;
+    case QMessageBox::Cancel: answer = MsgAnswer::Cancel; return true;
+    case QMessageBox::Yes: answer = MsgAnswer::Yes; return true;
+    case QMessageBox::No: answer = MsgAnswer::No; return true;
+    case QMessageBox::Retry: answer = MsgAnswer::Retry; return true;
+    case QMessageBox::Abort: answer = MsgAnswer::Abort; return true;
+    case QMessageBox::Ignore: answer = MsgAnswer::Ignore; return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+bool ScreenMessageBoxDefault(MsgAnswer& answer)
+{
+    QMessageBox* box = InnermostBox();
+    if (box == nullptr || box->defaultButton() == nullptr)
+        return false;
+    return AnswerOf(box->standardButton(box->defaultButton()), answer);
+}
+
 bool PressScreenMessageBoxButton(MsgAnswer answer)
 {
     QMessageBox* box = InnermostBox();
     if (box == nullptr)
         return false;
     for (QAbstractButton* button : box->buttons()) {
-        const QMessageBox::StandardButton standard = box->standardButton(button);
-        bool matches = false;
-        switch (answer) {
-        case MsgAnswer::Ok: matches = standard == QMessageBox::Ok; break;
-        case MsgAnswer::Cancel: matches = standard == QMessageBox::Cancel; break;
-        case MsgAnswer::Yes: matches = standard == QMessageBox::Yes; break;
-        case MsgAnswer::No: matches = standard == QMessageBox::No; break;
-        case MsgAnswer::Retry: matches = standard == QMessageBox::Retry; break;
-        case MsgAnswer::Abort: matches = standard == QMessageBox::Abort; break;
-        case MsgAnswer::Ignore: matches = standard == QMessageBox::Ignore; break;
-        }
-        if (matches) {
+        MsgAnswer buttonAnswer;
+        if (AnswerOf(box->standardButton(button), buttonAnswer) && buttonAnswer == answer) {
             button->click();
             return true;
         }

@@ -19,5 +19,7 @@ void InstallScreenMessageBoxes();
 // user-interface thread.
 bool OpenScreenMessageBox(std::string& text, std::string& caption);
 bool PressScreenMessageBoxButton(MsgAnswer answer);
+// The answer of the open box's default button (false when none is open).
+bool ScreenMessageBoxDefault(MsgAnswer& answer);
 
 }  // namespace platform
