@@ -1,7 +1,16 @@
 #include "core/status.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+
+#include "core/fonts.h"
+#include "core/state.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/frame.h"
+#include "platform/text.h"
 
 namespace core {
 
@@ -10,6 +19,23 @@ short StatusLineWidth = 0;
 
 namespace {
 StatusObserver statusObserver;
+
+// Kept from one progress call to the next: box size, centre, the centre y
+// of rows 1 and 2, and the start time.
+struct ProgressState {
+    int width = 0;
+    int height = 0;
+    int centreX = 0;
+    int rowY[3] = {0, 0, 0};
+    double start = 0.0;
+} progress;
+
+// The viewport over the drawing area, pixel (1, 1) to DrawingExtent, so that
+// status positions count from its corner.
+void SetDrawingArea()
+{
+    platform::SetViewport(1, 1, DrawingExtent.x, DrawingExtent.y);
+}
 
 void Notify(bool first, std::string_view text)
 {
@@ -30,8 +56,19 @@ void ShowStatus(const BiText& message)
 
 void ShowStatus(std::string_view text)
 {
+    const std::string line = platform::TrimRight(text);
+    platform::SetActiveWindow(MainUnit);
+    platform::SetFocusWindow(MainUnit);
+    platform::SetBackgroundColour(platform::PackRgb(0, 0, 0));
+    platform::ClearWindow();
+    SetDrawingArea();
+    std::int16_t height = 0, width = 0;
+    SetTextOutputFont(5, height, width);
+    platform::SetDrawingColour(platform::PackRgb(255, 255, 255));
+    platform::MoveTo(5, 5);
+    platform::OutText(line);
     StatusPosition = StatusPoint{5, 5};
-    Notify(true, text);
+    Notify(true, line);
 }
 
 void AddStatusLine(int skip, const BiText& message)
@@ -41,16 +78,111 @@ void AddStatusLine(int skip, const BiText& message)
 
 void AddStatusLine(int skip, std::string_view text)
 {
-    Notify(false, text);
+    const std::string line = platform::TrimRight(text);
+    platform::SetActiveWindow(MainUnit);
+    platform::SetFocusWindow(MainUnit);
+    SetDrawingArea();
+    std::int16_t height = 0, width = 0;
+    SetTextOutputFont(5, height, width);
+    platform::SetDrawingColour(platform::PackRgb(255, 255, 255));
+    // The pitch 1.2 h is single precision and every step truncates, so the
+    // lines of a 27-pixel font lie 32 pixels apart, not 32.4.
+    const auto nextLine = [&] {
+        StatusPosition.y = static_cast<short>(static_cast<float>(StatusPosition.y) + 1.2f * static_cast<float>(height));
+        platform::MoveTo(StatusPosition.x, StatusPosition.y);
+    };
+    for (int i = 0; i < skip; ++i) {
+        nextLine();
+        platform::OutText(" ");
+    }
+    nextLine();
+    platform::OutText(line);
+    StatusLineWidth = static_cast<short>(line.empty() ? 0 : platform::TextExtent(line));
+    Notify(false, line);
 }
 
 void ShowProgress(std::string_view title, int total, int done, int row)
 {
+    platform::SetFocusWindow(MainUnit);
+    if (row == 0) {
+        platform::SetActiveWindow(MainUnit);
+        platform::SetBackgroundColour(platform::PackRgb(0, 0, 0));
+        platform::ClearWindow();
+        const int wx = DrawingExtent.x;
+        const int wy = DrawingExtent.y;
+        progress.width = wx / 2;
+        progress.height = progress.width / 5;
+        progress.centreX = wx / 2;
+        progress.rowY[2] = wy / 3;
+        progress.rowY[1] = progress.rowY[2] - progress.height;
+        progress.start = platform::ElapsedSeconds();
+        return;
+    }
+    if (row != 1 && row != 2)
+        return;
+    const int W = progress.width;
+    const int H = progress.height;
+    const int left = progress.centreX - W / 2;
+    const int top = progress.rowY[row] - H / 2;
+    platform::SetViewport(left, top, left + W, top + H);
+    platform::SetBackgroundColour(platform::PackRgb(180, 180, 180));
+    platform::ClearViewport();
+    const int bw = (4 * W) / 5;
+    const int bh = H / 8;
+    const int bl = W / 2 - bw / 2;
+    const int br = bl + bw;
+    const int bt = H / 2 - bh / 2;
+    const int bb = bt + bh;
+    std::int16_t fh = 0, fw = 0;
+    SetTextOutputFont(4, fh, fw);
+    const auto extent = [](const std::string& t) { return platform::TextExtent(t); };
+    const auto textAt = [](int x, int y, const std::string& t) {
+        platform::MoveTo(x, y);
+        platform::OutText(t);
+    };
+    platform::SetDrawingColour(platform::PackRgb(0, 0, 0));
+    textAt(bl - extent("0") / 2, bb + fh / 2, "0");
+    textAt(br - extent("100%") / 2, bb + fh / 2, "100%");
+    textAt(bl, bt - (3 * fh) / 2, platform::TrimRight(title));
+    const int ep = extent("000%");
+    const int px = (bw - ep) / 2 + bl;
+    const int py = bb + fh / 2;
+    const int px2 = px + (6 * ep) / 5;
+    const int py2 = py + (6 * fh) / 5;
+    const bool finished = done >= total;
+    std::string timeText;
+    if (row == 1 && done > 0 && !finished) {
+        // Nothing done yet gives no estimate rather than a division by zero.
+        const double elapsed = platform::ElapsedSeconds() - progress.start;
+        timeText = RemainingTimeText(static_cast<double>(total - done) * elapsed / done);
+    }
+    const int tx = static_cast<int>(std::trunc((bw - extent(timeText)) * 0.5 + bl));
+    // The fraction is single precision, as the bar always was.
+    const float f = finished || total <= 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total);
+    const float fillWidth = finished ? static_cast<float>(bw) : static_cast<float>(bw) * f;
+    const int fx = static_cast<int>(std::trunc(static_cast<float>(bl) + fillWidth));
+    platform::SetDrawingColour(platform::PackRgb(0, 128, 0));
+    platform::Rectangle(true, bl, bt, fx, bb);
+    platform::SetDrawingColour(platform::PackRgb(255, 255, 255));
+    platform::Rectangle(true, fx, bt, br, bb);
+    const std::string percent =
+        finished ? std::string("100%") : std::to_string(static_cast<int>(std::trunc(100.0f * std::max(f, 0.0f)))) + "%";
+    platform::SetDrawingColour(platform::PackRgb(180, 180, 180));
+    platform::Rectangle(true, px, py, px2, py2);
+    platform::SetDrawingColour(platform::PackRgb(0, 128, 0));
+    textAt(px, py, percent);
+    if (row == 1 && !timeText.empty())
+        textAt(tx, py + fh, timeText);
 }
 
 void ClearGraphicsWindow()
 {
-    StatusPosition.y = 5;
+    platform::SetBackgroundColour(platform::PackRgb(0, 0, 0));
+    platform::ClearWindow();
+    if (platform::GetActiveWindow() == MainUnit) {
+        SetDrawingArea();
+        StatusPosition.y = 5;
+    }
 }
 
 std::string RemainingTimeText(double remaining)
