@@ -168,4 +168,9 @@ private:
 // True when a template with this resource id exists.
 bool DialogTemplateExists(int resourceId);
 
+// Called after a dialog that could not be built was reported (RunModal gave
+// kDialogFailed), so that the program can treat it as cancelled (its accept
+// flag lives above this layer).  Set once at start-up.
+void SetDialogFailedHook(std::function<void(int resourceId)> hook);
+
 }  // namespace platform

@@ -1,0 +1,109 @@
+// Inside the dialog module: the values a dialog keeps for its controls, the
+// user's actions on them (shared by the real window and the scripted runs),
+// and the window interface.  Not for use outside src/platform/.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/dialog_template.h"
+
+namespace platform {
+
+std::shared_ptr<const DialogTemplate> SharedDialogTemplate(int resourceId);
+
+// The window that shows a running dialog.  The dialog tells it about every
+// write of the program so that it shows the new value without running a
+// callback.
+class DialogView {
+public:
+    virtual ~DialogView() = default;
+    virtual void Refresh(int controlId) = 0;
+    virtual void RefreshTitle() = 0;
+    virtual void Close(int code) = 0;
+};
+
+struct ControlState {
+    ControlKind kind = ControlKind::Static;
+    int id = -1;
+    std::string text;              // caption, edit text, combo edit field
+    bool enabled = true;
+    bool visible = true;
+    int check = 0;                 // 0 unchecked, 1 checked, 2 greyed
+    std::vector<std::string> items;    // lines in the order given
+    std::vector<std::string> shown;    // lines as shown (sorted when the style says so)
+    std::vector<bool> selected;        // per shown line (lists)
+    int current = 0;               // highlighted shown line, 1-based, 0 none
+    int rangeMin = 0, rangeMax = 100, position = 0;
+    int smallStep = 1, bigStep = 10, tickFreq = 1;
+    int buddy = -1;                // spin: the control that shows the position
+    int radioGroup = -1;           // radio: its group number
+    bool sorted = false;
+    bool multi = false;            // list with multiple selection
+    bool digitsOnly = false;
+    bool readOnly = false;
+    DialogCallback callback;
+
+    bool HasItems() const;
+    bool HasEditField() const;
+};
+
+struct Dialog::Impl {
+    Dialog* owner = nullptr;
+    std::shared_ptr<const DialogTemplate> tmpl;
+    int resourceId = 0;
+    std::string initError;
+    std::string title;
+    std::map<int, ControlState> controls;
+    bool running = false;
+    bool exitRequested = false;
+    int exitCode = 0;
+    DialogView* view = nullptr;
+
+    ControlState* Find(int id);
+    const ControlState* Find(int id) const;
+    void Reset();
+    void Build(const DialogTemplate& t);
+    void Resort(ControlState& c);
+    int SpinPosition(const ControlState& c) const;   // synced from the buddy's number
+    void SetSpinPosition(ControlState& c, int position, bool tellView);
+    void RefreshView(int id);
+
+    // Runs the control's callback as the user's action; OK and Cancel
+    // without a callback close the dialog.
+    void Fire(int id, int reason);
+    // The close button / Escape: Cancel's callback, or closing with 2.
+    void CloseButton();
+    void RequestExit(int code);
+
+    // The user's own actions.  Each checks that the control can take it and
+    // returns false with a reason otherwise (nothing changes then).  They
+    // change the value and run the callback.
+    bool UserSetText(int id, const std::string& text, std::string& why);
+    bool UserTypeChar(int id, const std::string& ch, std::string& why);
+    bool UserClick(int id, std::string& why);
+    bool UserSelect(int id, int item, int reason, std::string& why);
+    bool UserSelectMany(int id, const std::vector<int>& items, std::string& why);
+    bool UserMove(int id, int position, std::string& why);
+    bool Usable(int id, std::string& why, ControlState*& c);
+
+    // Copy of the values for a snapshot (no callbacks, no window).
+    void CopyValuesFrom(const Impl& other);
+};
+
+// The real window of a running dialog (dialog_qt.cpp).  Returns the exit code.
+int RunDialogWindow(Dialog& dialog);
+// True when a real window can be answered: a widget application on a real
+// screen, or a shown hook set by a test.
+bool DialogWindowsAvailable();
+// Runs the shown hook, if any, for a dialog whose window is up.
+void CallDialogShownHook(Dialog& dialog);
+// The scripted run of dialog, when a script waits for its template id
+// (dialog_script.cpp); false when there is none.
+bool RunScriptedDialog(Dialog& dialog, int& exitCode);
+void RecordUnansweredDialog(int resourceId);
+
+}  // namespace platform

@@ -1,0 +1,838 @@
+// The real window of a dialog: Qt widgets placed as the template says.
+//
+// The dialog's own values (Dialog::Impl) stay the truth.  A user action on a
+// widget updates the values and runs the control's callback; a write of the
+// program updates the values and then the widget with its signals blocked,
+// so that it runs no callback.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+#include "platform/dialog_internal.h"
+#include "platform/dialog_script.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex hookMutex;
+DialogShownHook shownHook;
+
+QString Q(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+
+std::string S(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+
+// Windows draws "&x" as an underlined x and "&&" as "&" in labels.
+QString WithoutMnemonics(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The dialog font: the templates name the old system faces; a metric-
+// compatible sans-serif face with Cyrillic letters stands in for them.
+QFont DialogFont(const DialogTemplate& t)
+{
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSize(t.fontPoints > 0 ? t.fontPoints : 8);
+    return f;
+}
+
+// A check box that cycles unchecked, checked, greyed (as the old control
+// does) instead of the toolkit's unchecked, greyed, checked.
+class CycleCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override
+    {
+        if (!isTristate()) {
+            QCheckBox::nextCheckState();
+            return;
+        }
+        switch (checkState()) {
+        case Qt::Unchecked: setCheckState(Qt::Checked); break;
+        case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
+        default: setCheckState(Qt::Unchecked); break;
+        }
+    }
+};
+
+// Up-down arrows.
+class SpinArrows : public QWidget {
+public:
+    SpinArrows(bool horizontal, QWidget* parent) : QWidget(parent)
+    {
+        up = new QToolButton(this);
+        down = new QToolButton(this);
+        up->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
+        down->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
+        up->setAutoRepeat(true);
+        down->setAutoRepeat(true);
+        up->setFocusPolicy(Qt::NoFocus);
+        down->setFocusPolicy(Qt::NoFocus);
+        QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                                        : static_cast<QBoxLayout*>(new QVBoxLayout(this));
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (horizontal) {
+            layout->addWidget(down);
+            layout->addWidget(up);
+        } else {
+            layout->addWidget(up);
+            layout->addWidget(down);
+        }
+        up->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        down->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+};
+
+// Edit field over an always open list.
+class SimpleComboBox : public QWidget {
+public:
+    SimpleComboBox(QWidget* parent) : QWidget(parent)
+    {
+        edit = new QLineEdit(this);
+        list = new QListWidget(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(1);
+        layout->addWidget(edit);
+        layout->addWidget(list, 1);
+        setFocusProxy(edit);
+    }
+    QLineEdit* edit = nullptr;
+    QListWidget* list = nullptr;
+};
+
+struct ControlWidget {
+    ControlKind kind = ControlKind::Static;
+    QWidget* widget = nullptr;
+};
+
+class DialogWindow : public QDialog, public DialogView {
+public:
+    DialogWindow(Dialog& dialog, QWidget* parent) : QDialog(parent), dialog_(dialog), d_(dialog.impl())
+    {
+        const DialogTemplate& t = *d_.tmpl;
+        setFont(DialogFont(t));
+        QFontMetrics fm(font());
+        // Dialog base units as the old system computes them: the average
+        // width of the 52 Latin letters, rounded, and the font height.
+        int letters = fm.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        baseX_ = std::max(1, (letters / 26 + 1) / 2);
+        baseY_ = std::max(1, fm.height());
+        setWindowTitle(Q(d_.title));
+        setFixedSize(X(t.width), Y(t.height));
+        setSizeGripEnabled(false);
+        for (const ControlTemplate& ct : t.controls)
+            Create(ct);
+        for (QGroupBox* g : groups_)
+            g->lower();
+        for (auto& kv : widgets_)
+            Refresh(kv.first);
+        // The first control that takes the focus gets it.
+        for (const ControlTemplate& ct : t.controls) {
+            if (ct.id < 0)
+                continue;
+            QWidget* w = Widget(ct.id);
+            const ControlState* c = d_.Find(ct.id);
+            if (w && c && c->enabled && c->visible && w->focusPolicy() != Qt::NoFocus &&
+                ct.kind != ControlKind::Static && ct.kind != ControlKind::Group &&
+                ct.kind != ControlKind::Picture) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+
+    QWidget* Widget(int id) const
+    {
+        auto it = widgets_.find(id);
+        return it == widgets_.end() ? nullptr : it->second.widget;
+    }
+
+    // Dialog units to pixels, rounded as the old system does.
+    int X(int du) const { return (du * baseX_ + 2) / 4; }
+    int Y(int du) const { return (du * baseY_ + 4) / 8; }
+
+    void Refresh(int id) override
+    {
+        auto it = widgets_.find(id);
+        const ControlState* c = d_.Find(id);
+        if (it == widgets_.end() || !c)
+            return;
+        QWidget* w = it->second.widget;
+        QSignalBlocker block(w);
+        switch (c->kind) {
+        case ControlKind::Button:
+            static_cast<QPushButton*>(w)->setText(Q(c->text));
+            break;
+        case ControlKind::Toggle: {
+            auto* b = static_cast<QPushButton*>(w);
+            b->setText(Q(c->text));
+            b->setChecked(c->check == 1);
+            break;
+        }
+        case ControlKind::Check: {
+            auto* b = static_cast<QCheckBox*>(w);
+            b->setText(Q(c->text));
+            b->setCheckState(c->check == 1 ? Qt::Checked : c->check == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+            break;
+        }
+        case ControlKind::Radio: {
+            auto* b = static_cast<QRadioButton*>(w);
+            b->setText(Q(c->text));
+            b->setChecked(c->check == 1);
+            break;
+        }
+        case ControlKind::Edit:
+            if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                if (e->text() != Q(c->text))
+                    e->setText(Q(c->text));
+            } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+                QString text = Q(c->text);
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                if (p->toPlainText() != text)
+                    p->setPlainText(text);
+            }
+            break;
+        case ControlKind::Static: {
+            auto* l = static_cast<QLabel*>(w);
+            const ControlTemplate* ct = d_.tmpl->Find(id);
+            QString text = Q(c->text);
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            l->setText(ct && ct->Has("noprefix") ? text : WithoutMnemonics(text));
+            break;
+        }
+        case ControlKind::Group:
+            static_cast<QGroupBox*>(w)->setTitle(Q(c->text));
+            break;
+        case ControlKind::Picture:
+            SetPicture(static_cast<QLabel*>(w), c->text);
+            break;
+        case ControlKind::Spin:
+            break;
+        case ControlKind::Slider: {
+            auto* s = static_cast<QSlider*>(w);
+            s->setRange(std::min(c->rangeMin, c->rangeMax), std::max(c->rangeMin, c->rangeMax));
+            s->setSingleStep(c->smallStep);
+            s->setPageStep(c->bigStep);
+            s->setTickInterval(c->tickFreq);
+            s->setValue(c->position);
+            break;
+        }
+        case ControlKind::DropList:
+        case ControlKind::DropCombo: {
+            auto* b = static_cast<QComboBox*>(w);
+            FillCombo(b, *c);
+            b->setCurrentIndex(c->current - 1);
+            if (b->isEditable() && b->lineEdit()->text() != Q(c->text)) {
+                QSignalBlocker blockEdit(b->lineEdit());
+                b->lineEdit()->setText(Q(c->text));
+            }
+            break;
+        }
+        case ControlKind::SimpleCombo: {
+            auto* s = static_cast<SimpleComboBox*>(w);
+            QSignalBlocker blockEdit(s->edit);
+            QSignalBlocker blockList(s->list);
+            FillList(s->list, *c);
+            s->list->setCurrentRow(c->current - 1);
+            if (s->edit->text() != Q(c->text))
+                s->edit->setText(Q(c->text));
+            break;
+        }
+        case ControlKind::List: {
+            auto* l = static_cast<QListWidget*>(w);
+            FillList(l, *c);
+            if (c->multi) {
+                for (int k = 0; k < l->count(); ++k)
+                    l->item(k)->setSelected(k < static_cast<int>(c->selected.size()) && c->selected[k]);
+            } else {
+                l->clearSelection();
+                if (c->current >= 1) {
+                    l->setCurrentRow(c->current - 1);
+                    l->item(c->current - 1)->setSelected(true);
+                }
+            }
+            break;
+        }
+        }
+        w->setEnabled(c->enabled);
+        w->setVisible(c->visible);
+    }
+
+    void RefreshTitle() override { setWindowTitle(Q(d_.title)); }
+
+    void Close(int code) override { done(code); }
+
+    // The close button and Escape act as Cancel; the dialog closes only when
+    // a callback says so.
+    void reject() override { d_.CloseButton(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+            // Enter presses the default button; without one it acts as OK
+            // (control 1), as the old dialogs did.
+            const auto buttons = findChildren<QPushButton*>();
+            for (QPushButton* b : buttons)
+                if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+                    QDialog::keyPressEvent(e);
+                    return;
+                }
+            const ControlState* ok = d_.Find(1);
+            if (ok && ok->kind == ControlKind::Button && ok->enabled && ok->visible) {
+                std::string why;
+                d_.UserClick(1, why);
+                return;
+            }
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
+
+private:
+    void Place(QWidget* w, const ControlTemplate& ct)
+    {
+        w->setGeometry(X(ct.x), Y(ct.y), X(ct.width), Y(ct.height));
+    }
+
+    void SetPicture(QLabel* l, const std::string& name)
+    {
+        QPixmap pix(QStringLiteral(":/dialogs/") + Q(name));
+        l->setPixmap(pix);
+    }
+
+    static void FillList(QListWidget* l, const ControlState& c)
+    {
+        bool same = l->count() == static_cast<int>(c.shown.size());
+        for (int k = 0; same && k < l->count(); ++k)
+            same = l->item(k)->text() == Q(c.shown[k]);
+        if (same)
+            return;
+        l->clear();
+        for (const std::string& s : c.shown)
+            l->addItem(Q(s));
+    }
+
+    static void FillCombo(QComboBox* b, const ControlState& c)
+    {
+        bool same = b->count() == static_cast<int>(c.shown.size());
+        for (int k = 0; same && k < b->count(); ++k)
+            same = b->itemText(k) == Q(c.shown[k]);
+        if (same)
+            return;
+        QString text = b->isEditable() ? b->lineEdit()->text() : QString();
+        b->clear();
+        for (const std::string& s : c.shown)
+            b->addItem(Q(s));
+        if (b->isEditable())
+            b->lineEdit()->setText(text);
+    }
+
+    void Fire(int id, int reason) { d_.Fire(id, reason); }
+
+    void Create(const ControlTemplate& ct)
+    {
+        const int id = ct.id;
+        QWidget* w = nullptr;
+        switch (ct.kind) {
+        case ControlKind::Button:
+        case ControlKind::Toggle: {
+            auto* b = new QPushButton(Q(ct.text), this);
+            if (ct.kind == ControlKind::Toggle)
+                b->setCheckable(true);
+            b->setDefault(ct.Has("default"));
+            b->setAutoDefault(true);
+            if (id >= 0)
+                connect(b, &QPushButton::clicked, this, [this, id] { Click(id); });
+            w = b;
+            break;
+        }
+        case ControlKind::Check: {
+            auto* b = new CycleCheckBox(Q(ct.text), this);
+            b->setTristate(ct.Has("3state"));
+            if (ct.Has("left"))
+                b->setLayoutDirection(Qt::RightToLeft);
+            if (id >= 0)
+                connect(b, &QCheckBox::clicked, this, [this, id] { Click(id); });
+            w = b;
+            break;
+        }
+        case ControlKind::Radio: {
+            auto* b = new QRadioButton(Q(ct.text), this);
+            // Groups are kept by the dialog's values, so that no radio
+            // button may be checked as well.
+            b->setAutoExclusive(false);
+            if (ct.Has("left"))
+                b->setLayoutDirection(Qt::RightToLeft);
+            if (id >= 0)
+                connect(b, &QRadioButton::clicked, this, [this, id] { Click(id); });
+            w = b;
+            break;
+        }
+        case ControlKind::Edit:
+            if (ct.Has("multiline")) {
+                auto* p = new QPlainTextEdit(this);
+                p->setReadOnly(ct.Has("readonly"));
+                p->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+                if (!ct.Has("vscroll"))
+                    p->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+                if (id >= 0)
+                    connect(p, &QPlainTextEdit::textChanged, this, [this, id, p] {
+                        if (ControlState* c = d_.Find(id)) {
+                            c->text = S(p->toPlainText());
+                            Fire(id, DlgChange);
+                        }
+                    });
+                w = p;
+            } else {
+                auto* e = new QLineEdit(this);
+                e->setReadOnly(ct.Has("readonly"));
+                if (ct.Has("digits"))
+                    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+                if (ct.Has("center"))
+                    e->setAlignment(Qt::AlignCenter);
+                else if (ct.Has("right"))
+                    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (ct.Has("password"))
+                    e->setEchoMode(QLineEdit::Password);
+                if (id >= 0)
+                    connect(e, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+                        if (ControlState* c = d_.Find(id)) {
+                            c->text = S(text);
+                            Fire(id, DlgChange);
+                        }
+                    });
+                w = e;
+            }
+            break;
+        case ControlKind::Static: {
+            auto* l = new QLabel(this);
+            l->setTextFormat(Qt::PlainText);
+            l->setWordWrap(true);
+            Qt::Alignment h = ct.Has("center") ? Qt::AlignHCenter : ct.Has("right") ? Qt::AlignRight : Qt::AlignLeft;
+            l->setAlignment(h | Qt::AlignTop);
+            if (ct.Has("sunken"))
+                l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            if (id < 0)
+                l->setText(ct.Has("noprefix") ? Q(ct.text) : WithoutMnemonics(Q(ct.text)));
+            w = l;
+            break;
+        }
+        case ControlKind::Group: {
+            auto* g = new QGroupBox(Q(ct.text), this);
+            groups_.push_back(g);
+            w = g;
+            break;
+        }
+        case ControlKind::Picture: {
+            auto* l = new QLabel(this);
+            if (ct.Has("border"))
+                l->setFrameStyle(QFrame::Box | QFrame::Plain);
+            SetPicture(l, ct.text);
+            w = l;
+            break;
+        }
+        case ControlKind::Spin: {
+            auto* s = new SpinArrows(ct.Has("horz"), this);
+            if (id >= 0) {
+                connect(s->up, &QToolButton::clicked, this, [this, id] { Step(id, +1); });
+                connect(s->down, &QToolButton::clicked, this, [this, id] { Step(id, -1); });
+            }
+            w = s;
+            break;
+        }
+        case ControlKind::Slider: {
+            auto* s = new QSlider(ct.Has("vert") ? Qt::Vertical : Qt::Horizontal, this);
+            if (ct.Has("vert"))
+                s->setInvertedAppearance(true);   // the minimum at the top
+            if (ct.Has("ticks"))
+                s->setTickPosition(QSlider::TicksBelow);
+            if (id >= 0)
+                connect(s, &QSlider::valueChanged, this, [this, id](int v) {
+                    if (ControlState* c = d_.Find(id)) {
+                        c->position = v;
+                        Fire(id, DlgScroll);
+                    }
+                });
+            w = s;
+            break;
+        }
+        case ControlKind::DropList:
+        case ControlKind::DropCombo: {
+            auto* b = new QComboBox(this);
+            b->setEditable(ct.kind == ControlKind::DropCombo);
+            if (b->isEditable())
+                b->setInsertPolicy(QComboBox::NoInsert);
+            // The template's height includes the dropped list.
+            int lineHeight = b->sizeHint().height();
+            int rows = std::max(1, (Y(ct.height) - lineHeight) / std::max(1, QFontMetrics(font()).height()));
+            b->setMaxVisibleItems(std::max(rows, 5));
+            if (id >= 0) {
+                connect(b, &QComboBox::currentIndexChanged, this, [this, id, b](int index) {
+                    if (ControlState* c = d_.Find(id)) {
+                        c->current = index + 1;
+                        if (c->HasEditField() && index >= 0 && index < static_cast<int>(c->shown.size())) {
+                            c->text = c->shown[index];
+                            QSignalBlocker blockEdit(b->lineEdit());
+                            b->lineEdit()->setText(Q(c->text));
+                        }
+                        Fire(id, DlgSelChange);
+                    }
+                });
+                if (b->isEditable())
+                    connect(b->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& text) {
+                        if (ControlState* c = d_.Find(id)) {
+                            c->text = S(text);
+                            Fire(id, DlgChange);
+                        }
+                    });
+            }
+            w = b;
+            w->setGeometry(X(ct.x), Y(ct.y), X(ct.width), std::min(Y(ct.height), lineHeight));
+            break;
+        }
+        case ControlKind::SimpleCombo: {
+            auto* s = new SimpleComboBox(this);
+            if (id >= 0) {
+                connect(s->list, &QListWidget::currentRowChanged, this, [this, id, s](int row) {
+                    if (ControlState* c = d_.Find(id)) {
+                        c->current = row + 1;
+                        if (row >= 0 && row < static_cast<int>(c->shown.size())) {
+                            c->text = c->shown[row];
+                            QSignalBlocker blockEdit(s->edit);
+                            s->edit->setText(Q(c->text));
+                        }
+                        Fire(id, DlgSelChange);
+                    }
+                });
+                connect(s->list, &QListWidget::itemDoubleClicked, this, [this, id] { Fire(id, DlgDblClick); });
+                connect(s->edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+                    if (ControlState* c = d_.Find(id)) {
+                        c->text = S(text);
+                        Fire(id, DlgChange);
+                    }
+                });
+            }
+            w = s;
+            break;
+        }
+        case ControlKind::List: {
+            auto* l = new QListWidget(this);
+            l->setSelectionMode(ct.Has("extended")   ? QAbstractItemView::ExtendedSelection
+                                : ct.Has("multiple") ? QAbstractItemView::MultiSelection
+                                                     : QAbstractItemView::SingleSelection);
+            if (id >= 0) {
+                connect(l, &QListWidget::itemSelectionChanged, this, [this, id, l] {
+                    ControlState* c = d_.Find(id);
+                    if (!c)
+                        return;
+                    std::fill(c->selected.begin(), c->selected.end(), false);
+                    int first = 0;
+                    for (int k = 0; k < l->count() && k < static_cast<int>(c->selected.size()); ++k)
+                        if (l->item(k)->isSelected()) {
+                            c->selected[k] = true;
+                            if (first == 0)
+                                first = k + 1;
+                        }
+                    c->current = c->multi ? l->currentRow() + 1 : first;
+                    Fire(id, DlgSelChange);
+                });
+                connect(l, &QListWidget::itemDoubleClicked, this, [this, id] { Fire(id, DlgDblClick); });
+            }
+            w = l;
+            break;
+        }
+        }
+        if (!w)
+            return;
+        if (ct.kind != ControlKind::DropList && ct.kind != ControlKind::DropCombo)
+            Place(w, ct);
+        if (id >= 0)
+            widgets_[id] = ControlWidget{ct.kind, w};
+        else {
+            w->setEnabled(!ct.Has("disabled"));
+            w->setVisible(!ct.Has("hidden"));
+        }
+    }
+
+    void Click(int id)
+    {
+        std::string why;
+        if (!d_.UserClick(id, why))
+            Refresh(id);
+    }
+
+    void Step(int id, int direction)
+    {
+        ControlState* c = d_.Find(id);
+        if (!c)
+            return;
+        int pos = d_.SpinPosition(*c);
+        int toward = c->rangeMax >= c->rangeMin ? 1 : -1;
+        int next = pos + direction * toward * std::max(1, c->smallStep);
+        int lo = std::min(c->rangeMin, c->rangeMax), hi = std::max(c->rangeMin, c->rangeMax);
+        next = std::clamp(next, lo, hi);
+        if (next == pos && c->position == pos)
+            return;
+        std::string why;
+        d_.UserMove(id, next, why);
+    }
+
+    Dialog& dialog_;
+    Dialog::Impl& d_;
+    int baseX_ = 6, baseY_ = 13;
+    std::map<int, ControlWidget> widgets_;
+    std::vector<QGroupBox*> groups_;
+};
+
+DialogWindow* WindowOf(Dialog& dialog)
+{
+    return dynamic_cast<DialogWindow*>(dialog.impl().view);
+}
+
+void SendClick(QWidget* target, QPoint at, bool doubleClick = false)
+{
+    QPointF local(at);
+    QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    if (doubleClick) {
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dbl);
+        QMouseEvent release2(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                             Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release2);
+    }
+}
+
+}  // namespace
+
+bool DialogWindowsAvailable()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        if (shownHook)
+            return true;
+    }
+    return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+           QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
+void CallDialogShownHook(Dialog& dialog)
+{
+    DialogShownHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = shownHook;
+    }
+    if (hook)
+        hook(dialog);
+}
+
+void SetDialogShownHook(DialogShownHook hook)
+{
+    std::lock_guard<std::mutex> lock(hookMutex);
+    shownHook = std::move(hook);
+}
+
+int RunDialogWindow(Dialog& dialog)
+{
+    Dialog::Impl& d = dialog.impl();
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    DialogWindow window(dialog, parent);
+    window.setModal(true);
+    d.view = &window;
+    QPointer<DialogWindow> guard(&window);
+    QTimer::singleShot(0, &window, [&dialog, guard] {
+        if (guard && guard->isVisible())
+            CallDialogShownHook(dialog);
+    });
+    int code = window.exec();
+    d.view = nullptr;
+    if (d.exitRequested)
+        code = d.exitCode;
+    return code;
+}
+
+bool SimulateKeys(Dialog& dialog, int controlId, std::string_view utf8)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QWidget* target = w->Widget(controlId);
+    if (!target)
+        return false;
+    if (auto* s = dynamic_cast<SimpleComboBox*>(target))
+        target = s->edit;
+    else if (auto* b = qobject_cast<QComboBox*>(target); b && b->isEditable())
+        target = b->lineEdit();
+    target->setFocus(Qt::OtherFocusReason);
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+    for (QChar ch : text) {
+        int key = Qt::Key_unknown;
+        QString t(ch);
+        if (ch == QLatin1Char('\b')) {
+            key = Qt::Key_Backspace;
+            t.clear();
+        } else if (ch.unicode() < 128 && ch.isLetterOrNumber()) {
+            key = ch.toUpper().unicode();
+        } else if (ch == QLatin1Char(' ')) {
+            key = Qt::Key_Space;
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, t);
+        QCoreApplication::sendEvent(target, &release);
+        if (!WindowOf(dialog))
+            break;
+    }
+    return true;
+}
+
+bool SimulateClick(Dialog& dialog, int controlId)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QWidget* target = w->Widget(controlId);
+    if (!target)
+        return false;
+    QPoint at = target->rect().center();
+    if (auto* b = qobject_cast<QAbstractButton*>(target)) {
+        // On the box or the circle, where a click always counts.
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+            at = b->layoutDirection() == Qt::RightToLeft ? QPoint(b->width() - 5, b->height() / 2)
+                                                         : QPoint(5, b->height() / 2);
+    }
+    SendClick(target, at);
+    return true;
+}
+
+bool SimulateDoubleClick(Dialog& dialog, int controlId, int item)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QWidget* target = w->Widget(controlId);
+    QListWidget* list = qobject_cast<QListWidget*>(target);
+    if (auto* s = dynamic_cast<SimpleComboBox*>(target))
+        list = s->list;
+    if (!list || item < 1 || item > list->count())
+        return false;
+    QRect r = list->visualItemRect(list->item(item - 1));
+    SendClick(list->viewport(), r.center(), true);
+    return true;
+}
+
+bool SimulateSelect(Dialog& dialog, int controlId, int item)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QWidget* target = w->Widget(controlId);
+    if (!target)
+        return false;
+    if (auto* b = qobject_cast<QComboBox*>(target)) {
+        if (item < 1 || item > b->count() || !b->isEnabled())
+            return false;
+        b->setCurrentIndex(item - 1);   // as a choice from the dropped list
+        return true;
+    }
+    QListWidget* list = qobject_cast<QListWidget*>(target);
+    if (auto* s = dynamic_cast<SimpleComboBox*>(target))
+        list = s->list;
+    if (!list || item < 1 || item > list->count())
+        return false;
+    list->scrollToItem(list->item(item - 1));
+    QRect r = list->visualItemRect(list->item(item - 1));
+    SendClick(list->viewport(), r.center());
+    return true;
+}
+
+bool SimulateSpin(Dialog& dialog, int controlId, int steps)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    auto* s = dynamic_cast<SpinArrows*>(w->Widget(controlId));
+    if (!s)
+        return false;
+    QToolButton* b = steps >= 0 ? s->up : s->down;
+    for (int k = 0; k < std::abs(steps) && WindowOf(dialog); ++k)
+        SendClick(b, b->rect().center());
+    return true;
+}
+
+bool SimulateCloseButton(Dialog& dialog)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    w->close();
+    return true;
+}
+
+void DeliverPendingInput()
+{
+    QCoreApplication::processEvents();
+}
+
+void PostToUi(std::function<void()> code, int delayMs)
+{
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), std::move(code));
+}
+
+}  // namespace platform
