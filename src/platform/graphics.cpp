@@ -470,9 +470,11 @@ FontSelection BuildFont(const FontRequest& request)
             --pixelSize;
         }
     }
-    // The requested average width by stretching the face.
+    // The requested average width by stretching the face.  The average
+    // width of the option strings is that of the letter "x" (half an em in
+    // Arial and its metric twins), not the mean over the whole glyph set.
     if (request.width > 0) {
-        const int natural = QFontMetrics(font).averageCharWidth();
+        const int natural = QFontMetrics(font).horizontalAdvance(QLatin1Char('x'));
         if (natural > 0 && natural != request.width) {
             const int stretch = static_cast<int>(std::lround(100.0 * request.width / natural));
             font.setStretch(std::clamp(stretch, 25, 400));

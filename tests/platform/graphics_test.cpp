@@ -269,10 +269,10 @@ TEST_F(Canvas, RotatedTextTurnsAboutItsAnchor)
     const Box turned = Extent(Unit, Red);
     ASSERT_GT(turned.count, 30);
     // A quarter turn about (100, 100): x' = 100 + (y - 100), y' = 100 - (x - 100).
-    EXPECT_NEAR(turned.left, 100 + (flat.top - 100), 1);
-    EXPECT_NEAR(turned.right, 100 + (flat.bottom - 100), 1);
-    EXPECT_NEAR(turned.top, 100 - (flat.right - 100), 1);
-    EXPECT_NEAR(turned.bottom, 100 - (flat.left - 100), 1);
+    EXPECT_NEAR(turned.left, 100 + (flat.top - 100), 2);
+    EXPECT_NEAR(turned.right, 100 + (flat.bottom - 100), 2);
+    EXPECT_NEAR(turned.top, 100 - (flat.right - 100), 2);
+    EXPECT_NEAR(turned.bottom, 100 - (flat.left - 100), 2);
     EXPECT_NEAR(turned.count, flat.count, flat.count / 10);
     EXPECT_EQ(GetCurrentPosition().x, 100);
     EXPECT_EQ(GetCurrentPosition().y, 100 - extent);

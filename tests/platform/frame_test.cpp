@@ -1,0 +1,287 @@
+#include "platform/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/graphics.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+using namespace platform;
+
+// Lets the posted updates of the frame run.
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+}
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override { CloseFrame(); }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        CloseFrame();
+        Settle();
+    }
+};
+
+TEST_F(Frame, FirstAppendCreatesTheMenuAndLaterOnesFillSlots)
+{
+    std::vector<bool> calls;
+    auto record = [&](bool checked) { calls.push_back(checked); };
+    EXPECT_TRUE(AppendMenuItem(1, MenuEnabled, "&Project ", WinNothing));
+    EXPECT_TRUE(AppendMenuItem(1, MenuEnabled, "&New ", record));
+    EXPECT_TRUE(AppendMenuItem(1, MenuSeparator, "", WinNothing));
+    EXPECT_TRUE(AppendMenuItem(1, MenuEnabled, "E&xit ", record));
+    EXPECT_FALSE(AppendMenuItem(0, MenuEnabled, "nothing", record));
+
+    EXPECT_EQ(MenuSlotCount(1), 4);
+    EXPECT_EQ(GetMenuItemState(1, 0).caption, "&Project ");
+    EXPECT_TRUE(GetMenuItemState(1, 2).separator);
+    EXPECT_EQ(GetMenuItemState(1, 3).caption, "E&xit ");
+    EXPECT_FALSE(GetMenuItemState(1, 4).exists);
+
+    // Grey, check, enable, uncheck; a slot without an item is no error.
+    EXPECT_TRUE(ModifyMenuItem(1, 1, MenuGreyed));
+    EXPECT_FALSE(GetMenuItemState(1, 1).enabled);
+    EXPECT_FALSE(ChooseMenuItem(1, 1));
+    EXPECT_TRUE(ModifyMenuItem(1, 1, MenuEnabled | MenuChecked));
+    EXPECT_TRUE(GetMenuItemState(1, 1).enabled);
+    EXPECT_TRUE(GetMenuItemState(1, 1).checked);
+    EXPECT_TRUE(ChooseMenuItem(1, 1));
+    EXPECT_TRUE(ModifyMenuItem(1, 1, MenuUnchecked));
+    EXPECT_TRUE(ChooseMenuItem(1, 1));
+    EXPECT_FALSE(ModifyMenuItem(1, 9, MenuGreyed));
+    EXPECT_FALSE(ModifyMenuItem(5, 1, MenuGreyed));
+    EXPECT_FALSE(ChooseMenuItem(1, 2));  // separator
+
+    // A greyed title makes its items unreachable.
+    ModifyMenuItem(1, 0, MenuGreyed);
+    EXPECT_FALSE(ChooseMenuItem(1, 3));
+    ModifyMenuItem(1, 0, MenuEnabled);
+    EXPECT_TRUE(ChooseMenuItem(1, 3));
+
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(calls[0]);   // the routine gets the item's check state
+    EXPECT_FALSE(calls[1]);
+    EXPECT_FALSE(calls[2]);
+}
+
+TEST_F(Frame, MenusAppendedFromAWorkerReachTheFrame)
+{
+    StartFrame("frame");
+    std::thread worker([] {
+        AppendMenuItem(2, MenuEnabled, "&Hull ", WinNothing);
+        AppendMenuItem(2, MenuGreyed, "&Data ", WinNothing);
+        ModifyMenuItem(2, 1, MenuEnabled | MenuChecked);
+    });
+    worker.join();
+    Settle();
+    EXPECT_TRUE(GetMenuItemState(2, 1).enabled);
+    EXPECT_TRUE(GetMenuItemState(2, 1).checked);
+    int chosen = 0;
+    AppendMenuItem(2, MenuEnabled, "&Save ", [&](bool) { ++chosen; });
+    Settle();
+    EXPECT_TRUE(ChooseMenuItem(2, 2));
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(Frame, ChildWindowsAreKnownByNumber)
+{
+    StartFrame("frame");
+    ShowFrame();
+    EXPECT_EQ(GetActiveWindow(), -1);
+    EXPECT_FALSE(OpenChildWindow(0, "none"));
+    ASSERT_TRUE(OpenChildWindow(10, "..."));
+    ASSERT_TRUE(OpenChildWindow(12, "Chart"));
+    Settle();
+    EXPECT_EQ(ChildWindowUnits(), (std::vector<int>{10, 12}));
+    EXPECT_EQ(GetActiveWindow(), 12);
+    EXPECT_EQ(GetFocusWindow(), 12);
+    EXPECT_FALSE(ChildWindowExists(11));
+
+    EXPECT_TRUE(SetFocusWindow(10));
+    Settle();
+    EXPECT_EQ(GetFocusWindow(), 10);
+    EXPECT_FALSE(SetFocusWindow(11));
+    EXPECT_EQ(GetFocusWindow(), 10);
+    EXPECT_EQ(GetActiveWindow(), 12);  // focus does not move the drawing
+
+    SetWindowTitle(12, std::string(100, 'x'));
+    EXPECT_EQ(GetWindowTitle(12).size(), 80u);
+
+    CloseChildWindow(12);
+    Settle();
+    EXPECT_FALSE(ChildWindowExists(12));
+    EXPECT_EQ(GetActiveWindow(), 10);
+}
+
+TEST_F(Frame, WindowConfigurationTakesTheLargestAndAdjustsWhatItCannotMeet)
+{
+    ASSERT_TRUE(OpenChildWindow(10, "main"));
+    WindowConfig request;
+    request.title = "...";
+    EXPECT_TRUE(SetWindowConfig(10, request));
+    WindowConfig read;
+    ASSERT_TRUE(GetWindowConfig(10, read));
+    EXPECT_EQ(read.pixelWidth, DefaultWindowWidth);
+    EXPECT_EQ(read.pixelHeight, DefaultWindowHeight);
+    EXPECT_EQ(read.title, "...");
+
+    WindowConfig tooBig;
+    tooBig.pixelWidth = 100000;
+    tooBig.pixelHeight = 300;
+    EXPECT_FALSE(SetWindowConfig(10, tooBig));
+    EXPECT_LT(tooBig.pixelWidth, 100000);
+    EXPECT_TRUE(SetWindowConfig(10, tooBig));  // the adjusted request is met
+    ASSERT_TRUE(GetWindowConfig(10, read));
+    EXPECT_EQ(read.pixelWidth, tooBig.pixelWidth);
+    EXPECT_EQ(read.pixelHeight, 300);
+
+    EXPECT_FALSE(GetWindowConfig(11, read));
+    EXPECT_FALSE(SetWindowConfig(11, request));
+}
+
+TEST_F(Frame, MainWindowShowsMenuBarAndCanvasText)
+{
+    StartFrame("frame");
+    AppendMenuItem(1, MenuEnabled, "&Project ", WinNothing);
+    AppendMenuItem(1, MenuEnabled, "&New ", WinNothing);
+    AppendMenuItem(2, MenuEnabled, "&Reference ", WinNothing);
+    MaximiseFrame();
+    ShowFrame();
+    ASSERT_TRUE(OpenChildWindow(10, "..."));
+    MaximiseWindow(10);
+    Settle();
+    WindowConfig config;
+    config.title = "...";
+    SetWindowConfig(10, config);
+    Settle();
+
+    const Rgb yellow = PackRgb(255, 255, 0);
+    SetActiveWindow(10);
+    SetBackgroundColour(PackRgb(0, 0, 0));
+    ClearWindow();
+    SetDrawingColour(yellow);
+    ASSERT_TRUE(SelectFont("t'Arial CYR'h42w15b"));
+    MoveTo(5, 5);
+    OutText("Добро пожаловать в Zavrion!");
+    Settle();
+
+    const CanvasImage shot = GrabFrameWindow();
+    ASSERT_GT(shot.width, 200);
+    int yellowPixels = 0;
+    int firstYellowRow = shot.height;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.At(x, y) == yellow) {
+                ++yellowPixels;
+                firstYellowRow = std::min(firstYellowRow, y);
+            }
+    EXPECT_GT(yellowPixels, 200);
+    // The menu bar sits above the child window, so the text starts lower.
+    EXPECT_GT(firstYellowRow, 15);
+    // The menu bar carries its captions: more than one colour in its rows.
+    std::vector<Rgb> colours;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < std::min(shot.width, 200); ++x)
+            if (std::find(colours.begin(), colours.end(), shot.At(x, y)) == colours.end())
+                colours.push_back(shot.At(x, y));
+    EXPECT_GT(colours.size(), 2u);
+}
+
+TEST_F(Frame, FullScreenCanBeSwitchedFromCode)
+{
+    StartFrame("frame");
+    ShowFrame();
+    Settle();
+    EXPECT_FALSE(IsFullScreen());
+    WinFullScreen(true);
+    Settle();
+    EXPECT_TRUE(IsFullScreen());
+    WinFullScreen(true);
+    Settle();
+    EXPECT_FALSE(IsFullScreen());
+}
+
+TEST_F(Frame, AboutBoxShowsTheAboutText)
+{
+    StartFrame("Zavrion");
+    SetAboutText("Zavrion\rVersion 2.7");
+    MessageBoxRequest shown;
+    int boxes = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        shown = request;
+        ++boxes;
+        return MsgAnswer::Ok;
+    });
+    WinAbout(false);
+    Settle();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(shown.text, "Zavrion\rVersion 2.7");
+    EXPECT_EQ(shown.buttons, MsgButtons::Ok);
+}
+
+TEST_F(Frame, MouseWaitOnTheUiThreadReturnsOnTheWantedEvent)
+{
+    SetStatusBarMessage(StatusBarKind::MouseWait, " ");
+    ShowStatusBarText("ready");
+    std::atomic<bool> waiting{true};
+    std::atomic<bool> sawWaitMessage{false};
+    std::thread user([&] {
+        while (waiting) {
+            if (StatusBarText() == " ")
+                sawWaitMessage = true;
+            PostMouseEvent(10, MouseLeftDown, 1, 1);   // not waited for
+            PostMouseEvent(10, MouseRightDown, 7, 9);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const MouseEvent event = WaitForMouse(MouseRightDown);
+    waiting = false;
+    user.join();
+    EXPECT_EQ(event.unit, 10);
+    EXPECT_EQ(event.event, static_cast<unsigned>(MouseRightDown));
+    EXPECT_EQ(event.x, 7);
+    EXPECT_EQ(event.y, 9);
+    EXPECT_TRUE(sawWaitMessage);
+    EXPECT_EQ(StatusBarText(), "ready");
+}
+
+TEST_F(Frame, WaitsOnAProgramThreadEndWithKeyOrCancel)
+{
+    std::atomic<int> key{0};
+    std::thread program([&] { key = WaitForKey(); });
+    while (key == 0) {
+        PostKey('q');
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    program.join();
+    EXPECT_EQ(key, 'q');
+
+    std::atomic<bool> ended{false};
+    MouseEvent event;
+    event.unit = 5;
+    std::thread waiter([&] {
+        event = WaitForMouse(MouseRightDown);
+        ended = true;
+    });
+    while (!ended) {
+        CancelWaits();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    waiter.join();
+    EXPECT_EQ(event.unit, -1);
+    EXPECT_EQ(event.event, 0u);
+}
+
+}  // namespace
