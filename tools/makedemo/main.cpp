@@ -1,0 +1,75 @@
+// makedemo <demo source folder> <working folder>
+//
+// Prepares a working folder for the program: the hull, motor and propeller
+// databases, the pitch-group file and the sea-trial tests from the readable
+// demo tables, plus the empty folders the program expects.  Then opens the
+// databases as the program does at start-up to prove them sound.
+#include <cstdio>
+#include <string>
+
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/databases.h"
+#include "records/demo_data.h"
+#include "records/pitch_groups.h"
+#include "records/record_io.h"
+#include "records/state.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: makedemo <demo source folder> <working folder>\n");
+        return 2;
+    }
+    // No screen here: every message box is a failure to report.
+    int boxes = 0;
+    platform::SetMessageBoxHook([&boxes](const platform::MessageBoxRequest& r) {
+        ++boxes;
+        std::fprintf(stderr, "makedemo: %s: %s\n", r.caption.c_str(), r.text.c_str());
+        return platform::MsgAnswer::Ok;
+    });
+
+    std::string error;
+    if (!records::WriteDemoData(argv[1], argv[2], error)) {
+        std::fprintf(stderr, "makedemo: %s\n", error.c_str());
+        return 1;
+    }
+
+    core::Language = 2;
+    records::OpenHullBase();
+    bool ok = core::OkFlag;
+    records::OpenMotorBase();
+    ok = ok && core::OkFlag;
+    records::OpenPropBase();
+    ok = ok && core::OkFlag;
+    records::ReadPitGroups();
+    ok = ok && core::OkFlag;
+
+    const std::string testPath = core::FolderPaths.Test + "test.dat";
+    records::TestUnit = platform::FirstFreeUnit();
+    int missing = 0;
+    if (platform::OpenDirectFile(records::TestUnit, testPath, records::kTestRecordLength,
+                                 platform::FileAccess::Read)) {
+        const int count = platform::DirectRecordCount(records::TestUnit);
+        for (int n = 1; n <= count; ++n) {
+            bool propMissing = false;
+            records::ReadTestRecord(n, records::TestUnit, propMissing);
+            ok = ok && core::OkFlag;
+            if (propMissing) ++missing;
+        }
+    } else {
+        ok = false;
+    }
+    platform::CloseAllUnits();
+    if (!ok || boxes > 0 || missing > 0) {
+        std::fprintf(stderr, "makedemo: the written data do not open cleanly (%d tests without their prop)\n",
+                     missing);
+        return 1;
+    }
+    std::printf("makedemo: %d hulls, %d motors, %d props, %d pitch groups written to %s\n",
+                records::HullList.Count(), records::MotorList.Count(), records::PropList.Count(),
+                records::PitchGroupCount, argv[2]);
+    return 0;
+}
