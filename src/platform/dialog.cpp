@@ -193,6 +193,8 @@ void Dialog::Impl::RefreshView(int id)
 
 void Dialog::Impl::RequestExit(int code)
 {
+    if (exitRequested)
+        return;
     exitRequested = true;
     exitCode = code;
     if (view)
@@ -201,6 +203,9 @@ void Dialog::Impl::RequestExit(int code)
 
 void Dialog::Impl::Fire(int id, int reason)
 {
+    // A closed dialog runs no more callbacks.
+    if (exitRequested)
+        return;
     ControlState* c = Find(id);
     DialogCallback cb = c ? c->callback : DialogCallback();
     if (cb) {
@@ -214,6 +219,8 @@ void Dialog::Impl::Fire(int id, int reason)
 
 void Dialog::Impl::CloseButton()
 {
+    if (exitRequested)
+        return;
     ControlState* c = Find(2);
     if (c && c->callback) {
         DialogCallback cb = c->callback;
@@ -863,7 +870,8 @@ int Dialog::RunModal()
 void Dialog::Exit(int code)
 {
     Impl& d = *impl_;
-    if (!d.running)
+    // The first exit of a run counts.
+    if (!d.running || d.exitRequested)
         return;
     d.RequestExit(code);
 }
@@ -875,7 +883,7 @@ void SetDialogFailedHook(std::function<void(int resourceId)> hook)
 
 bool Dialog::IsRunning() const
 {
-    return impl_->running;
+    return impl_->running && !impl_->exitRequested;
 }
 
 void Dialog::Release()

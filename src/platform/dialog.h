@@ -151,7 +151,9 @@ public:
     // callback closes it (kDialogFailed when it could not be shown).
     int RunModal();
     // Called inside a callback: closes the modal dialog; RunModal returns code.
+    // The first Exit of a run counts.
     void Exit(int code = 1);
+    // True while the dialog is open and no Exit has been called.
     bool IsRunning() const;
 
     // Frees the template binding and every value; the variable can be

@@ -1,0 +1,251 @@
+// Dialogs shown as real widgets (offscreen) and driven by simulated input:
+// keystrokes, clicks, the close button and nested modal dialogs.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/dialog_script.h"
+#include "platform/dialog_template.h"
+
+namespace {
+
+using platform::Dialog;
+
+const char* kWidgets = R"(
+dialog 9101 220 120 "Widgets"
+  edit     301 ""       5  5 60 12 digits
+  edit     302 ""       5 20 60 12
+  static   305 "0"      5 35 20 12 sunken
+  spin     304 ""      26 35 10 12 buddy=305 range=0,10
+  list     306 ""      80  5 60 50
+  check    307 "Box"    5 50 60 10
+  radio    308 "A"      5 62 30 10 group
+  radio    309 "B"     40 62 30 10
+  droplist 310 ""     150  5 60 60
+  button   1   "OK"     5 100 40 14
+  button   2   "Cancel" 50 100 40 14
+  button   303 "More"   95 100 40 14
+end
+dialog 9102 100 50 "Nested"
+  edit   401 ""      5  5 60 12
+  button 1   "OK"    5 30 40 14
+  button 2   "Cancel" 50 30 40 14
+end
+)";
+
+class DialogQtTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(platform::AddDialogTemplates(kWidgets, "widgets", error)) << error;
+        platform::ClearDialogScripts();
+    }
+    void TearDown() override { platform::SetDialogShownHook(nullptr); }
+
+    // Closes a dialog that a broken test left open, so that no test hangs.
+    static void Watchdog(Dialog& d, std::shared_ptr<bool> alive)
+    {
+        platform::PostToUi(
+            [&d, alive] {
+                if (*alive && d.IsRunning())
+                    d.Exit(-99);
+            },
+            20000);
+    }
+
+    std::map<int, int> calls;   // control id -> callbacks run
+};
+
+TEST_F(DialogQtTest, KeystrokesClicksAndTheCloseButtonReachTheCallbacks)
+{
+    Dialog d;
+    ASSERT_TRUE(d.Init(9101));
+    d.SetInt(306, 3, platform::DlgNumItems);
+    for (int k = 1; k <= 3; ++k)
+        d.SetText(306, "line " + std::to_string(k), k);
+    d.SetInt(310, 2, platform::DlgNumItems);
+    d.SetText(310, "one", 1);
+    d.SetText(310, "two", 2);
+    d.SetLogical(308, true);
+    auto cb = [&](Dialog& dlg, int id, int) {
+        ++calls[id];
+        if (id == 302)
+            dlg.SetText(301, "9");   // a program write: runs no callback
+        if (id == 1 && dlg.Text(302) == "ok")
+            dlg.Exit(1);
+        if (id == 2)
+            dlg.Exit(2);
+    };
+    for (int id : {1, 2, 301, 302, 304, 306, 307, 308, 309, 310})
+        d.SetCallback(id, cb);
+
+    bool hookRan = false;
+    std::map<int, int> afterOk;
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        hookRan = true;
+        EXPECT_EQ(&dlg, &d);
+        EXPECT_TRUE(platform::SimulateKeys(dlg, 302, "ab"));
+        EXPECT_EQ(calls[302], 2);   // one callback per keystroke
+        EXPECT_EQ(calls[301], 0);
+        EXPECT_EQ(dlg.Text(301), "9");
+        EXPECT_TRUE(platform::SimulateKeys(dlg, 301, "1x2"));
+        EXPECT_EQ(dlg.Text(301), "912");   // the letter is refused
+        EXPECT_EQ(calls[301], 2);
+
+        EXPECT_TRUE(platform::SimulateClick(dlg, 1));   // refused by the callback
+        EXPECT_EQ(calls[1], 1);
+        EXPECT_TRUE(dlg.IsRunning());
+
+        EXPECT_TRUE(platform::SimulateClick(dlg, 307));
+        EXPECT_TRUE(dlg.Logical(307));
+        EXPECT_TRUE(platform::SimulateClick(dlg, 309));
+        EXPECT_TRUE(dlg.Logical(309));
+        EXPECT_FALSE(dlg.Logical(308));
+        EXPECT_EQ(calls[309], 1);
+
+        EXPECT_TRUE(platform::SimulateSpin(dlg, 304, 3));
+        EXPECT_EQ(calls[304], 3);
+        EXPECT_EQ(dlg.Int(304), 3);
+        EXPECT_EQ(dlg.Text(305), "3");
+
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 306, 2));
+        EXPECT_EQ(dlg.Int(306), 2);
+        EXPECT_EQ(dlg.Text(306), "line 2");
+        EXPECT_GE(calls[306], 1);
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 310, 2));
+        EXPECT_EQ(dlg.Text(310), "two");
+        EXPECT_EQ(calls[310], 1);
+
+        // Program writes while the window is up reach the widgets silently.
+        afterOk = calls;
+        dlg.SetInt(304, 8);
+        dlg.SetInt(306, 1);
+        dlg.SetLogical(308, true);
+        dlg.SetInt(310, 1);
+        dlg.SetText(302, "changed");
+        platform::DeliverPendingInput();
+        EXPECT_EQ(calls, afterOk);
+        EXPECT_EQ(dlg.Text(305), "8");
+
+        EXPECT_TRUE(platform::SimulateCloseButton(dlg));   // acts as Cancel
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 2);
+    *alive = false;
+    EXPECT_TRUE(hookRan);
+    EXPECT_EQ(calls[2], 1);
+    EXPECT_EQ(d.Text(302), "changed");
+    EXPECT_TRUE(platform::UnansweredDialogs().empty());
+}
+
+TEST_F(DialogQtTest, OkClosesWhenTheCallbackSaysSo)
+{
+    Dialog d;
+    d.Init(9101);
+    d.SetCallback(1, [&](Dialog& dlg, int, int) {
+        ++calls[1];
+        if (dlg.Text(302) == "ok")
+            dlg.Exit(1);
+    });
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        platform::SimulateClick(dlg, 1);
+        EXPECT_TRUE(dlg.IsRunning());
+        platform::SimulateKeys(dlg, 302, "ok");
+        platform::SimulateClick(dlg, 1);
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 1);
+    *alive = false;
+    EXPECT_EQ(calls[1], 2);
+}
+
+TEST_F(DialogQtTest, NestedModalDialogs)
+{
+    Dialog outer;
+    outer.Init(9101);
+    std::string innerText;
+    int innerCode = 0;
+    outer.SetCallback(303, [&](Dialog&, int, int) {
+        Dialog inner;
+        inner.Init(9102);
+        inner.SetCallback(1, [&](Dialog& dlg, int, int) {
+            innerText = dlg.Text(401);
+            dlg.Exit(1);
+        });
+        innerCode = inner.RunModal();
+    });
+    outer.SetCallback(1, [](Dialog& dlg, int, int) { dlg.Exit(1); });
+    std::vector<int> shown;
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        shown.push_back(dlg.ResourceId());
+        if (dlg.ResourceId() == 9102) {
+            platform::SimulateKeys(dlg, 401, "deep");
+            platform::SimulateClick(dlg, 1);
+        } else {
+            platform::SimulateClick(dlg, 303);   // returns when the inner dialog has closed
+            EXPECT_EQ(innerCode, 1);
+            EXPECT_TRUE(dlg.IsRunning());
+            platform::SimulateClick(dlg, 1);
+        }
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(outer, alive);
+    EXPECT_EQ(outer.RunModal(), 1);
+    *alive = false;
+    EXPECT_EQ(shown, (std::vector<int>{9101, 9102}));
+    EXPECT_EQ(innerText, "deep");
+}
+
+TEST_F(DialogQtTest, DragModelTemplatesAsRealWindows)
+{
+    for (int resource : {216, 217}) {
+        SCOPED_TRACE(resource);
+        Dialog d;
+        d.Init(resource);
+        d.SetLogical(1269, true);
+        d.SetLogical(1367, false, platform::DlgEnable);
+        std::map<int, int> seen;
+        auto cb = [&](Dialog& dlg, int id, int) {
+            ++seen[id];
+            if (id == 1270)
+                dlg.SetLogical(1367, true, platform::DlgEnable);
+            if (id == 1)
+                dlg.Exit(1);
+        };
+        for (int id : {1, 2, 1121, 1269, 1270, 1367})
+            d.SetCallback(id, cb);
+        platform::SetDialogShownHook([&](Dialog& dlg) {
+            EXPECT_EQ(dlg.Title(), resource == 216 ? "Модель сопротивления" : "Drag Model");
+            platform::SimulateClick(dlg, 1367);   // greyed: the click does not arrive
+            EXPECT_EQ(seen[1367], 0);
+            EXPECT_FALSE(dlg.Logical(1367));
+            platform::SimulateClick(dlg, 1270);
+            EXPECT_FALSE(dlg.Logical(1269));
+            platform::SimulateClick(dlg, 1367);
+            EXPECT_EQ(seen[1367], 1);
+            EXPECT_TRUE(dlg.Logical(1367));
+            platform::SimulateClick(dlg, 1);
+            if (dlg.IsRunning())
+                dlg.Exit(-99);
+        });
+        auto alive = std::make_shared<bool>(true);
+        Watchdog(d, alive);
+        EXPECT_EQ(d.RunModal(), 1);
+        *alive = false;
+        EXPECT_TRUE(d.Logical(1270));
+    }
+}
+
+}  // namespace
