@@ -1,0 +1,55 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace platform;
+
+TEST(ClockTest, LocalTimeTextHasTheCLibraryLayout)
+{
+    const std::string text = LocalTimeText();
+    ASSERT_EQ(text.size(), 24u) << text;
+    EXPECT_NE(std::string("SunMonTueWedThuFriSat").find(text.substr(0, 3)), std::string::npos) << text;
+    EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(text.substr(4, 3)), std::string::npos) << text;
+    const std::tm tm = [] {
+        std::tm t{};
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &t);
+        return t;
+    }();
+    char day[4];
+    std::snprintf(day, sizeof day, "%2d", tm.tm_mday);
+    EXPECT_EQ(text.substr(8, 2), day) << "blank-padded day";
+    EXPECT_EQ(text[13], ':');
+    EXPECT_EQ(text[16], ':');
+    EXPECT_EQ(text.substr(20), std::to_string(tm.tm_year + 1900));
+}
+
+TEST(ClockTest, LocalSecondsCountTheWallClock)
+{
+    const std::time_t before = std::time(nullptr);
+    const std::int32_t stamp = LocalSecondsSince1970();
+    const std::time_t after = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&after, &tm);
+    // The local reading differs from UTC by the zone offset.
+    EXPECT_GE(stamp, before + tm.tm_gmtoff - 3601);
+    EXPECT_LE(stamp, after + tm.tm_gmtoff + 3601);
+}
+
+TEST(ClockTest, ElapsedSecondsAdvanceWithSleep)
+{
+    const double t0 = ElapsedSeconds();
+    SleepMs(30);
+    const double t1 = ElapsedSeconds();
+    EXPECT_GE(t1 - t0, 0.029);
+    EXPECT_LT(t1 - t0, 5.0);
+    SleepMs(-5);   // nothing happens
+}
+
+}  // namespace
