@@ -1,9 +1,16 @@
 // The program's entry point: the toolkit's application object, the frame
-// window, and the start-up of the program on the user-interface thread.
+// window with the main child window, and the event loop.
+#include "core/state.h"
 #include "platform/application.h"
+#include "platform/frame.h"
 
 int main(int argc, char** argv)
 {
     platform::InitApplication(argc, argv);
+    platform::StartFrame("Zavrion");
+    platform::MaximiseFrame();
+    platform::ShowFrame();
+    platform::OpenChildWindow(core::MainUnit, "...");
+    platform::MaximiseWindow(core::MainUnit);
     return platform::RunEventLoop();
 }
