@@ -74,7 +74,9 @@ TEST_F(DamagedFiles, RandomAndTruncatedFilesGiveOnlyTheMessagesOfTheReaders)
         for (int n = 0; n <= count + 1; ++n) {
             bool missing = false;
             ReadTestRecord(n, TestUnit, missing);
-            if (n < 1 || n > count) EXPECT_FALSE(core::OkFlag) << n;
+            if (n < 1 || n > count) {
+                EXPECT_FALSE(core::OkFlag) << n;
+            }
         }
         platform::CloseUnit(TestUnit);
 
