@@ -460,6 +460,8 @@ private:
             l->setAlignment(h | Qt::AlignTop);
             if (ct.Has("sunken"))
                 l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            else if (ct.Has("border"))
+                l->setFrameStyle(QFrame::Box | QFrame::Plain);
             if (id < 0)
                 l->setText(ct.Has("noprefix") ? Q(ct.text) : WithoutMnemonics(Q(ct.text)));
             w = l;

@@ -2,8 +2,13 @@
 // callbacks run as with the real window.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/application.h"
 
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"
@@ -544,6 +549,38 @@ TEST_F(DialogTest, AMissingTemplateIsReportedAndTheRunFails)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("31337"), std::string::npos);
     EXPECT_EQ(failed, 31337);
+}
+
+TEST_F(DialogTest, ADialogRunFromAWorkerThreadRunsItsCallbacksOnTheUserInterfaceThread)
+{
+    DialogScript s;
+    s.Set(201, "from worker").Click(1);
+    auto run = PushDialogScript(9002, s);
+    std::atomic<bool> done{false};
+    std::thread::id callbackThread;
+    int code = 0;
+    std::string text;
+    std::thread worker([&] {
+        Dialog d;
+        d.Init(9002);
+        d.SetCallback(1, [&](Dialog& dlg, int, int) {
+            callbackThread = std::this_thread::get_id();
+            dlg.Exit(5);
+        });
+        code = d.RunModal();
+        text = d.Text(201);
+        done = true;
+    });
+    while (!done) {
+        platform::ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_TRUE(platform::IsUiThread());
+    EXPECT_EQ(callbackThread, std::this_thread::get_id());
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(text, "from worker");
+    EXPECT_TRUE(run->errors.empty());
 }
 
 // ---------------------------------------------------------------------------
