@@ -1,0 +1,155 @@
+#include "app/colour_files.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "charts/colors.h"
+#include "charts/state.h"
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kColorDat = "Color.dat";
+constexpr const char* kColorTxt = "Color.txt";
+constexpr std::size_t kEntrySize = 204;
+constexpr std::size_t kNameSize = 64;
+
+void PutInt32(std::string& out, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+std::int32_t GetInt32(const std::string& in, std::size_t at)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+
+// A name field that holds nothing but zero bytes or blanks.
+bool Unnamed(std::string_view name)
+{
+    for (char c : name)
+        if (c != '\0' && c != ' ')
+            return false;
+    return true;
+}
+
+std::string_view ElementName(const charts::ColorElement& e)
+{
+    return core::Language == 2 ? e.EnglishName.View() : e.RussianName.View();
+}
+
+std::string_view EntryName(const std::string& bytes, std::size_t entryStart)
+{
+    const std::size_t offset = core::Language == 2 ? kNameSize : 0;
+    return std::string_view(bytes).substr(entryStart + offset, kNameSize);
+}
+
+void TakeColours(charts::ColorElement& e, const std::string& bytes, std::size_t entryStart)
+{
+    for (int s = 1; s <= 3; ++s)
+        e.SchemeRgb[s] = GetInt32(bytes, entryStart + 192 + 4 * static_cast<std::size_t>(s - 1));
+}
+
+void ReportDamagedFile()
+{
+    platform::ShowMessageBox("Wrong file format or file is corrupted.\rLoading default colors.", kColorDat,
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+}  // namespace
+
+std::string ColorDatBytes()
+{
+    std::string out;
+    PutInt32(out, charts::kColorElementCount);
+    for (int e = 1; e <= charts::kColorElementCount; ++e) {
+        const charts::ColorElement& element = charts::ColorTable[e];
+        out.append(element.RussianName.View());
+        out.append(element.EnglishName.View());
+        out.append(kNameSize, ' ');
+        for (int s = 1; s <= 3; ++s)
+            PutInt32(out, element.SchemeRgb[s]);
+    }
+    return out;
+}
+
+std::string ColorTxtBytes()
+{
+    std::string out = "\r\n";
+    for (int e = 1; e <= charts::kColorElementCount; ++e) {
+        const charts::ColorElement& element = charts::ColorTable[e];
+        char number[8];
+        std::snprintf(number, sizeof number, "%2d", e);
+        out += "\r\n";
+        out += std::string(" ") + number + "  " + element.RussianName.Trimmed() + "  " + element.EnglishName.Trimmed() + "\r\n";
+        for (int s = 1; s <= 3; ++s) {
+            int r, g, b;
+            charts::UnpackRgb(element.SchemeRgb[s], r, g, b);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "   %3d,%3d,%3d,", r, g, b);
+            out += buf;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool SaveColors()
+{
+    const bool dat = platform::WriteFileAtomically(kColorDat, ColorDatBytes());
+    const bool txt = platform::WriteFileAtomically(kColorTxt, ColorTxtBytes());
+    return dat && txt;
+}
+
+void LoadColors()
+{
+    if (!platform::FileExists(kColorDat))
+        return;
+    std::string bytes;
+    if (!platform::ReadWholeFile(kColorDat, bytes) || bytes.size() < 4) {
+        ReportDamagedFile();
+        return;
+    }
+    const std::int32_t count = GetInt32(bytes, 0);
+    if (count <= 0)
+        return;
+    // Entries wholly in the file; an entry cut short is not used.
+    const std::size_t whole = (bytes.size() - 4) / kEntrySize;
+    const std::size_t usable = std::min<std::size_t>(whole, static_cast<std::size_t>(count));
+    for (int e = 1; e <= charts::kColorElementCount; ++e) {
+        charts::ColorElement& element = charts::ColorTable[e];
+        const std::string_view name = ElementName(element);
+        if (Unnamed(name)) {
+            // Unnamed elements cannot be told apart by name: each takes the
+            // entry at its own position, when that one is unnamed as well.
+            const std::size_t k = static_cast<std::size_t>(e);
+            if (k <= usable) {
+                const std::size_t start = 4 + (k - 1) * kEntrySize;
+                if (Unnamed(EntryName(bytes, start)))
+                    TakeColours(element, bytes, start);
+            }
+            continue;
+        }
+        for (std::size_t k = 1; k <= usable; ++k) {
+            const std::size_t start = 4 + (k - 1) * kEntrySize;
+            if (EntryName(bytes, start) == name) {
+                TakeColours(element, bytes, start);
+                break;
+            }
+        }
+    }
+    if (usable < static_cast<std::size_t>(count))
+        ReportDamagedFile();
+}
+
+}  // namespace app

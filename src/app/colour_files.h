@@ -1,0 +1,24 @@
+// The colour files: Color.dat (binary: the names and the three scheme
+// colours of every colour-table element) read at start-up over the defaults
+// and written at exit, and Color.txt, a listing for the user, written at exit.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// Writes Color.dat and Color.txt in the current folder; false when either
+// could not be written.
+bool SaveColors();
+// Takes the colours of Color.dat over the colour table: each element from
+// the first entry whose name in the current language equals its own; an
+// element without a name takes the entry at its own position when that entry
+// has no name either.  A missing file changes nothing and says nothing; a
+// damaged or cut file gives a message and keeps what was read.
+void LoadColors();
+
+// The file images SaveColors writes.
+std::string ColorDatBytes();
+std::string ColorTxtBytes();
+
+}  // namespace app

@@ -1,0 +1,257 @@
+#include "app/menus.h"
+
+#include <string>
+
+#include "app/placeholders.h"
+#include "app/project_commands.h"
+#include "app/window_commands.h"
+#include "core/menus.h"
+#include "core/state.h"
+#include "platform/frame.h"
+#include "platform/text.h"
+#include "records/state.h"
+#include "solvers/state.h"
+
+namespace app {
+
+std::array<std::array<MenuItemCache, kMenuSlots>, kMenuCount + 1> MenuStateCache{};
+std::function<bool(int, int, unsigned)> MenuItemModifier = platform::ModifyMenuItem;
+
+namespace {
+
+enum Menu { kProject = 1, kHull, kMotor, kProp, kCalc, kTests, kStop, kResults, kWindow, kReference };
+
+struct Rule {
+    bool enabled = true;
+    bool checked = false;
+};
+
+// The state of one slot of a menu block; slots without a rule (separators,
+// empty slots, items every state allows) stay enabled and unchecked.
+Rule SlotRule(int menu, int slot, const MenuInputs& in)
+{
+    const bool run = in.Run;
+    const bool loaded = in.HullLoaded && in.MotorLoaded && in.PropLoaded;
+    const bool selected = in.SelectedProp > 0;
+    Rule r;
+    switch (menu) {
+    case kProject:
+        if (slot == 0) r.enabled = !run;
+        else if (slot == 4) r.enabled = in.ProjectOpen && loaded && !in.ProjectSaved && !in.ProjectNameBlank;
+        else if (slot == 5) r.enabled = in.ProjectOpen && loaded;
+        else if (slot == 6) r.enabled = in.DragDone || in.WorkingPointsDone || in.PayloadSeriesMode;
+        break;
+    case kHull:
+    case kMotor: {
+        const bool isLoaded = menu == kHull ? in.HullLoaded : in.MotorLoaded;
+        const bool isSaved = menu == kHull ? in.HullSaved : in.MotorSaved;
+        const bool isProtected = menu == kHull ? in.HullProtected : in.MotorProtected;
+        if (slot == 0) r.enabled = in.ProjectOpen && !run;
+        else if (slot == 2 || slot == 5) r.enabled = isLoaded;
+        else if (slot == 3) r.enabled = isLoaded && !isSaved;
+        else if (slot == 4) r.enabled = isLoaded && in.Named;
+        else if (slot == 6) {
+            r.enabled = isLoaded;
+            r.checked = isProtected;
+        }
+        break;
+    }
+    case kProp:
+        if (slot == 0) r.enabled = in.ProjectOpen && !run;
+        else if (slot == 1) r.enabled = in.TestDbOpen && in.MotorLoaded;
+        else if (slot == 2) {
+            r.enabled = in.PropLoaded;
+            r.checked = !selected;
+        } else if (slot == 4) r.enabled = in.PropLoaded;
+        else if (slot == 5) r.enabled = in.PropLoaded && selected;
+        else if (slot == 6) r.enabled = in.PropLoaded && !in.PropSaved;
+        else if (slot == 7) r.enabled = in.PropLoaded && selected && in.Named;
+        else if (slot == 8) {
+            r.enabled = selected && in.PropListExists;
+            r.checked = selected && in.SelectedPropProtected;
+        }
+        break;
+    case kCalc:
+        if (slot == 0) r.enabled = in.ProjectOpen && !run;
+        else if (slot == 1) r.enabled = !run;
+        else if (slot == 2) r.enabled = !run && loaded && in.DragModel == 2;
+        else if (slot == 3 || slot == 4) r.enabled = !run && loaded;
+        else if (slot == 5) r.enabled = in.PropCount > 1 && !run && in.DragDone;
+        break;
+    case kTests:
+        if (slot == 0) r.enabled = !run;
+        else if (slot == 2) {
+            r.enabled = loaded && selected && in.TestDbOpen && in.SelectedTestIndex != 0;
+            r.checked = in.PayloadSeriesMode;
+        } else if (slot == 3) {
+            r.enabled = in.TestDbOpen && !in.PayloadSeriesMode;
+            r.checked = in.SelectedTestIndex > 0;
+        } else if (slot == 4 || slot == 8) r.enabled = in.TestDbOpen;
+        else if (slot == 6 || slot == 10) r.enabled = in.PropLoaded && selected && in.TestDbOpen;
+        break;
+    case kStop:
+        r.enabled = run;
+        break;
+    case kResults:
+        if (slot == 0) r.enabled = !run;
+        else if (slot == 1) r.enabled = !run && in.HullLoaded;
+        else if (slot == 2 || slot == 3) r.enabled = !run && in.DragDone;
+        else if (slot == 4 || slot == 7 || slot == 12) r.enabled = !run && in.WorkingPointsDone;
+        else if (slot == 5 || slot == 6) r.enabled = !run && in.WorkingPointsDone && in.PayloadCount > 1;
+        else if (slot == 9) r.enabled = !run && in.MotorLoaded;
+        else if (slot == 10) r.enabled = !run && in.PropLoaded;
+        break;
+    case kWindow:
+        if (slot == 6 || slot == 7) r.enabled = !run;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+std::string Caption(int menu, int slot, int language)
+{
+    const resources::MenuCaption& c = resources::MenuCaptions[menu][slot];
+    if (language == 1 || language == 3)
+        return c.ru;
+    if (language == 2)
+        return c.en;
+    return {};
+}
+
+}  // namespace
+
+std::vector<MenuStateCall> PlanMenuStates(const MenuInputs& in)
+{
+    std::vector<MenuStateCall> calls;
+    if (!in.StartupFinished) {
+        for (int menu = 1; menu <= kMenuCount; ++menu)
+            for (int slot = 0; slot < kMenuSlots; ++slot)
+                calls.push_back({slot, menu, false, false});
+        return calls;
+    }
+    if (!in.ProjectOpen)
+        for (int menu = 1; menu <= kMenuCount; ++menu)
+            for (int slot = 0; slot < kMenuSlots; ++slot)
+                calls.push_back({slot, menu, true, false});
+    for (int menu = kProject; menu <= kWindow; ++menu) {
+        const int lastSlot = menu == kStop ? 1 : kMenuSlots - 1;
+        for (int slot = 0; slot <= lastSlot; ++slot) {
+            const Rule r = SlotRule(menu, slot, in);
+            calls.push_back({slot, menu, r.enabled, slot == 0 ? false : r.checked});
+        }
+    }
+    return calls;
+}
+
+MenuInputs GatherMenuInputs()
+{
+    MenuInputs in;
+    in.StartupFinished = core::StartupFinished;
+    in.ProjectOpen = core::ProjectOpen;
+    in.Run = core::RunFlag;
+    in.HullLoaded = core::HullLoaded;
+    in.MotorLoaded = core::MotorLoaded;
+    in.PropLoaded = core::PropLoaded;
+    in.HullSaved = core::HullSaved;
+    in.MotorSaved = core::MotorSaved;
+    in.PropSaved = core::PropSaved;
+    in.ProjectSaved = core::ProjectSaved;
+    in.DragDone = core::DragDone;
+    in.WorkingPointsDone = core::WorkingPointsDone;
+    in.PayloadSeriesMode = core::PayloadSeriesMode;
+    in.TestDbOpen = core::TestDbOpen;
+    in.ProjectNameBlank = platform::TrimBoth(core::ProjectName).empty();
+    in.Named = !platform::TrimRight(core::EditedName).empty();
+    in.SelectedProp = records::SelectedProp;
+    in.PropListExists = !records::ProjectProps.empty() && records::PropCount > 0;
+    in.HullProtected = records::CurrentHull.Protected;
+    in.MotorProtected = records::CurrentMotor.Protected;
+    const int sel = records::SelectedProp;
+    in.SelectedPropProtected = sel > 0 && sel <= static_cast<int>(records::ProjectProps.size()) &&
+                               records::ProjectProps[static_cast<std::size_t>(sel - 1)].Protected;
+    in.DragModel = solvers::CalcOptions.DragModel;
+    in.PropCount = records::PropCount;
+    in.SelectedTestIndex = core::SelectedTestIndex;
+    in.PayloadCount = solvers::CalcOptions.PayloadCount;
+    return in;
+}
+
+void SetMenuItemState(int slot, int menu, bool enabled, bool checked)
+{
+    if (menu < 1 || menu > kMenuCount || slot < 0 || slot >= kMenuSlots)
+        return;
+    MenuItemCache& cache = MenuStateCache[menu][slot];
+    if (enabled != cache.Enabled) {
+        MenuItemModifier(menu, slot, enabled ? platform::MenuEnabled : platform::MenuGreyed);
+        cache.Enabled = enabled;
+    }
+    if (checked != cache.Checked) {
+        MenuItemModifier(menu, slot, checked ? platform::MenuChecked : platform::MenuUnchecked);
+        cache.Checked = checked;
+    }
+}
+
+void UpdateMenusNow()
+{
+    // A blank name counts as connected: only "N/A" means no tests database.
+    core::TestDbOpen = platform::TrimRight(records::TestDbName) != "N/A";
+    for (const MenuStateCall& call : PlanMenuStates(GatherMenuInputs()))
+        SetMenuItemState(call.slot, call.menu, call.enabled, call.checked);
+}
+
+MenuRoutine MenuRoutineFor(int menu, int slot)
+{
+    namespace ph = placeholders;
+    using R = void (*)(bool);
+    static const R kRoutines[kMenuCount + 1][kMenuSlots] = {
+        {},
+        {nullptr, NewProject, OpenProject, nullptr, SaveProjectCommand, SaveProjectAsCommand, ExportReport, nullptr,
+         ExitProgram},
+        {nullptr, ph::HullSelect, ph::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
+        {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
+         ph::MotorProtection},
+        {nullptr, ph::PropFindInTests, ph::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData, ph::SaveProp,
+         ph::PropSaveAs, ph::PropProtection},
+        {nullptr, ph::SelectDragModel, ph::OptimumMounting, ph::Resistance, ph::WorkingPoint,
+         ph::ComparePropsDialog},
+        {nullptr, ph::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, ph::UpdateTestDatabase, nullptr,
+         ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
+        {nullptr, StopNow},
+        {nullptr, ph::ShowFlowModel, ph::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
+         ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, ph::ShowPerformanceChart,
+         ph::ShowPropEfficiency, nullptr, ph::ViewResultsDialog},
+        {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
+         platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows, ph::ShowDisplayOptions},
+        {nullptr, HelpCommand, nullptr, platform::WinAbout},
+    };
+    if (menu < 1 || menu > kMenuCount || slot < 0 || slot >= kMenuSlots || kRoutines[menu][slot] == nullptr)
+        return platform::WinNothing;
+    return kRoutines[menu][slot];
+}
+
+void BuildMenuBar()
+{
+    const int language = core::Language;
+    for (int menu = 1; menu <= kMenuCount; ++menu) {
+        const int used = resources::MenuUsedSlots(menu);
+        for (int slot = 0; slot < used; ++slot) {
+            const std::string caption = Caption(menu, slot, language);
+            const bool separator = slot > 0 && std::string(resources::MenuCaptions[menu][slot].en).empty();
+            // Every item starts greyed, in agreement with its cache, so that
+            // no command runs before start-up has finished.
+            const unsigned flags = separator ? platform::MenuSeparator : platform::MenuGreyed;
+            platform::AppendMenuItem(menu, flags, separator ? std::string() : caption + " ", MenuRoutineFor(menu, slot));
+        }
+    }
+    core::SetUpdateMenusRoutine(UpdateMenusNow);
+}
+
+void ResetMenuState()
+{
+    MenuStateCache = {};
+    MenuItemModifier = platform::ModifyMenuItem;
+}
+
+}  // namespace app

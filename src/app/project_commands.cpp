@@ -1,0 +1,348 @@
+#include "app/project_commands.h"
+
+#include <string>
+
+#include "app/colour_files.h"
+#include "app/project_file.h"
+#include "app/settings.h"
+#include "core/bitext.h"
+#include "core/file_dialogs.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/files.h"
+#include "platform/frame.h"
+#include "platform/graphics.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/state.h"
+#include "solvers/drive_layout.h"
+#include "solvers/environment.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+
+namespace app {
+
+ReportWriters ReportWriterSlots;
+
+namespace {
+
+// The project file the current project was opened from or last saved to;
+// Save asks before it replaces any other file.
+std::string ownProjectFile;
+
+std::string ProjectsPath()
+{
+    return platform::TrimRight(core::FolderPaths.Projects);
+}
+
+std::string ProjectPath(const std::string& name)
+{
+    return ProjectsPath() + platform::TrimRight(name) + ".vad";
+}
+
+std::string First128(const std::string& text)
+{
+    // 128 characters; a UTF-8 sequence stays whole.
+    int characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters > 128)
+            return text.substr(0, i);
+    return text;
+}
+
+void SetActiveWindowTitle(const std::string& title)
+{
+    const int unit = platform::GetActiveWindow();
+    if (unit > 0)
+        platform::SetWindowTitle(unit, title);
+}
+
+void Log(const std::string& text)
+{
+    core::WriteLog(" " + text);
+}
+
+bool AskYesNo(const core::BiText& question, const std::string& caption, platform::MsgIcon icon)
+{
+    return platform::ShowMessageBox(std::string(core::Tr(question)), caption, platform::MsgButtons::YesNo, icon, 2) ==
+           platform::MsgAnswer::Yes;
+}
+
+bool AskReplace(const std::string& name)
+{
+    return AskYesNo({"Файл с этим именем существует. Заменить?", "File with this name exists. Replace?"},
+                    platform::TrimRight(name) + " ", platform::MsgIcon::Exclamation);
+}
+
+void ResetResultFlags()
+{
+    core::DragDone = false;
+    core::WorkingPointsDone = false;
+    core::PayloadSeriesMode = false;
+    core::UpgradeNeeded = false;
+    core::SeriesSampleLoaded = false;
+    solvers::ResistanceTable.Release();
+}
+
+void SetProjectEnvironmentDefaults()
+{
+    auto& env = solvers::Environment;
+    env.ProjectWater = solvers::DefaultWater;
+    env.ProjectAir = solvers::DefaultAir;
+    env.Water = env.ProjectWater;
+    env.Air = env.ProjectAir;
+}
+
+}  // namespace
+
+std::string StandardProjectName()
+{
+    std::string motor = records::CurrentMotor.Name.Utf8();
+    if (solvers::CalcOptions.DriveCount > 1)
+        motor = std::to_string(solvers::CalcOptions.DriveCount) + "x" + motor;
+    const std::string hullPart = core::SanitizeFileName(records::CurrentHull.Name.Utf8());
+    const std::string motorPart = core::SanitizeFileName(motor);
+    return platform::TrimBoth(hullPart) + "_" + platform::TrimBoth(motorPart);
+}
+
+bool ConfirmUnsavedData()
+{
+    const std::string caption(core::Tr("Предупреждение", "Warning"));
+    const auto ask = [&](const core::BiText& question) {
+        if (AskYesNo(question, caption, platform::MsgIcon::Question))
+            return true;
+        core::UpgradeNeeded = false;
+        return false;
+    };
+    if (core::HullLoaded) {
+        core::HullSaved = !records::CurrentHull.Edited;
+        if (!core::HullSaved && !ask({"Параметры корпуса не сохранены. Продолжить выход?", "Hull data are not saved. Continue exit?"}))
+            return false;
+    }
+    if (core::MotorLoaded) {
+        core::MotorSaved = !records::CurrentMotor.Edited;
+        if (!core::MotorSaved &&
+            !ask({"Параметры мотора не сохранены. Продолжить выход?", "Motor data are not saved. Continue exit?"}))
+            return false;
+    }
+    if (core::PropLoaded) {
+        core::PropSaved = true;
+        for (int i = 0; i < records::PropCount && i < static_cast<int>(records::ProjectProps.size()); ++i)
+            if (records::ProjectProps[static_cast<std::size_t>(i)].Edited) {
+                core::PropSaved = false;
+                break;
+            }
+        if (!core::PropSaved && !ask({"Параметры винта не сохранены. Продолжить выход?", "Prop data are not saved. Continue exit?"}))
+            return false;
+    }
+    if (!core::ProjectSaved &&
+        !ask({"Изменения в проекте не сохранены. Продолжить выход?", "Changes in project are not saved. Continue exit?"}))
+        return false;
+    return true;
+}
+
+void NewProject(bool)
+{
+    if (core::ProjectOpen && !ConfirmUnsavedData())
+        return;
+    SetActiveWindowTitle("...");
+    core::ProjectName.clear();
+    ownProjectFile.clear();
+    records::CurrentHull.Name.SetUtf8("");
+    records::CurrentMotor.Name.SetUtf8("");
+    core::ProjectOpen = true;
+    core::ProjectSaved = true;
+    core::HullLoaded = core::MotorLoaded = core::PropLoaded = false;
+    ResetResultFlags();
+    records::PropCount = 0;
+    records::ProjectProps.clear();
+    records::TestSampleCount = 0;
+    core::ShownPropCount = 0;
+    core::UsedTest = 0;
+    SetProjectEnvironmentDefaults();
+    records::SelectedProp = 0;
+    core::SelectedTestIndex = 0;
+    solvers::ResizeDriveArrays(0);
+    Log("Reset done");
+    core::UpdateMenus();
+    core::ShowStatus(core::BiText{" Выберите корпус, мотор, винт... ", " Select hull, motor, prop..."});
+    Log("New project started");
+}
+
+void OpenProject(bool)
+{
+    if (core::ProjectOpen && !ConfirmUnsavedData())
+        return;
+    core::ProjectOpen = false;
+    core::UpdateMenus();
+    core::UsedTest = 0;
+    for (;;) {
+        records::FileNameBuffer = core::FolderPaths.Projects;
+        records::DialogFileName = platform::TrimRight(core::ProjectName) + ".vad";
+        std::string chosen;
+        if (!core::OpenProjectDialog(core::FolderPaths.Projects, ".vad", records::DialogFileName, chosen))
+            return;
+        records::DialogFileName = chosen;
+        core::ProjectName = First128(chosen);
+        records::FileNameBuffer = ProjectPath(chosen);
+        if (platform::FileExists(records::FileNameBuffer))
+            break;
+        const auto answer = platform::ShowMessageBox(std::string(core::Tr("Неверное имя файла", "Wrong file name")),
+                                                     std::string(core::Tr("Ошибка", "Error")),
+                                                     platform::MsgButtons::RetryCancel, platform::MsgIcon::Stop);
+        if (answer != platform::MsgAnswer::Retry)
+            return;
+    }
+    LoadProject();
+    if (!core::OkFlag)
+        return;
+    ownProjectFile = records::FileNameBuffer;
+    Log("Opened " + platform::TrimRight(core::ProjectName));
+    SetActiveWindowTitle(platform::TrimRight(core::ProjectName) + " ");
+    platform::MaximiseWindow(core::MainUnit);
+    platform::SetActiveWindow(core::MainUnit);
+    platform::SetFocusWindow(core::MainUnit);
+    core::ProjectOpen = true;
+    core::ProjectSaved = true;
+    core::HullSaved = core::MotorSaved = core::PropSaved = true;
+    ResetResultFlags();
+    records::SelectedProp = records::PropCount == 1 ? 1 : 0;
+    core::SelectedTestIndex = 0;
+    core::ShownPropCount = 0;
+    core::UpdateMenus();
+    core::ShowSelection();
+}
+
+void SaveProjectCommand(bool)
+{
+    const std::string standard = StandardProjectName();
+    if (standard != platform::TrimRight(core::ProjectName) &&
+        !AskYesNo({"Нестандартное имя проекта. Сохранить с этим именем?", "Non-standard project name. Continue saving?"},
+                  platform::TrimRight(records::DialogFileName) + " ", platform::MsgIcon::Exclamation))
+        return;
+    records::FileNameBuffer = ProjectPath(core::ProjectName);
+    // The project's own file is replaced without a question; another file of
+    // that name is not replaced silently.
+    if (records::FileNameBuffer != ownProjectFile && platform::FileExists(records::FileNameBuffer) &&
+        !AskReplace(core::ProjectName))
+        return;
+    if (!SaveProject())
+        return;
+    ownProjectFile = records::FileNameBuffer;
+    core::ShowSelection();
+    core::ProjectSaved = true;
+    core::UpdateMenus();
+}
+
+void SaveProjectAsCommand(bool)
+{
+    const std::string previous = core::ProjectName;
+    const std::string standard = StandardProjectName();
+    core::ProjectName = standard;
+    records::FileNameBuffer = core::FolderPaths.Projects;
+    std::string chosen;
+    // A cancelled Save As gives the project its previous name back.
+    if (!core::SaveAsDialog(core::FolderPaths.Projects, ".vad", First128(standard), chosen)) {
+        core::ProjectName = previous;
+        return;
+    }
+    records::DialogFileName = chosen;
+    records::FileNameBuffer = ProjectPath(chosen);
+    if (platform::FileExists(records::FileNameBuffer) && !AskReplace(chosen)) {
+        core::ProjectName = previous;
+        return;
+    }
+    core::ProjectName = First128(chosen);
+    if (!SaveProject()) {
+        core::ProjectName = previous;
+        return;
+    }
+    ownProjectFile = records::FileNameBuffer;
+    SetActiveWindowTitle(platform::TrimRight(core::ProjectName) + " ");
+    platform::InitializeFonts();
+    core::ProjectSaved = true;
+    core::ShowSelection();
+    core::UpdateMenus();
+}
+
+void ExportReport(bool)
+{
+    core::ClearGraphicsWindow();
+    void (*writer)() = core::Language == 1 ? ReportWriterSlots.WriteReportRu
+                       : core::Language == 2 ? ReportWriterSlots.WriteReportEn
+                                             : nullptr;
+    // The old report is kept aside until the new one exists, so that the
+    // success message is shown only for a report that was written.
+    const std::string report = "report.txt";
+    const std::string aside = "report.txt.old";
+    const bool hadReport = platform::FileExists(report);
+    if (hadReport)
+        platform::RenameFile(report, aside);
+    if (writer)
+        writer();
+    if (platform::FileExists(report)) {
+        if (hadReport)
+            platform::DeleteFile(aside);
+        core::ShowStatus(core::BiText{"Результаты сохранены в файле report.txt", "Results saved in report.txt"});
+        return;
+    }
+    if (hadReport)
+        platform::RenameFile(aside, report);
+    core::ShowStatus(core::BiText{"Отчёт не записан", "The report was not written"});
+}
+
+void ExitProgram(bool)
+{
+    platform::SetFocusWindow(core::MainUnit);
+    if (core::ProjectOpen && !ConfirmUnsavedData())
+        return;
+    const bool settings = WriteSettings();
+    const bool colours = SaveColors();
+    if (!settings || !colours)
+        platform::ShowMessageBox(std::string(core::Tr("Не удалось записать файл настроек или цветов.",
+                                                      "The settings or colour file could not be written.")),
+                                 std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+    platform::EndProgram(0);
+}
+
+std::string CyrillicToLatin(const std::string& text)
+{
+    struct Pair {
+        const char* cyrillic;
+        const char* latin;
+    };
+    static const Pair kTable[] = {
+        {"а", "a"}, {"б", "b"}, {"в", "v"}, {"г", "g"}, {"д", "d"}, {"е", "e"}, {"ё", "yo"}, {"ж", "zh"},
+        {"з", "z"}, {"и", "i"}, {"й", "j"}, {"к", "k"}, {"л", "l"}, {"м", "m"}, {"н", "n"}, {"о", "o"},
+        {"п", "p"}, {"р", "r"}, {"с", "s"}, {"т", "t"}, {"у", "u"}, {"ф", "f"}, {"х", "h"}, {"ц", "c"},
+        {"ч", "ch"}, {"ш", "sh"}, {"щ", "sch"}, {"ъ", "["}, {"ы", "y"}, {"ь", "'"}, {"э", "]"}, {"ю", "yu"},
+        {"я", "ya"}, {"А", "A"}, {"Б", "B"}, {"В", "V"}, {"Г", "G"}, {"Д", "D"}, {"Е", "E"}, {"Ё", "YO"},
+        {"Ж", "ZH"}, {"З", "Z"}, {"И", "I"}, {"Й", "J"}, {"К", "K"}, {"Л", "L"}, {"М", "M"}, {"Н", "N"},
+        {"О", "O"}, {"П", "P"}, {"Р", "R"}, {"С", "S"}, {"Т", "T"}, {"У", "U"}, {"Ф", "F"}, {"Х", "H"},
+        {"Ц", "C"}, {"Ч", "CH"}, {"Ш", "SH"}, {"Щ", "SCH"}, {"Ъ", "{"}, {"Ы", "Y"}, {"Ь", "'"}, {"Э", "}"},
+        {"Ю", "YU"}, {"Я", "YA"}, {"№", "#"},
+    };
+    const std::string input = platform::TrimRight(text);
+    std::string result;
+    for (std::size_t i = 0; i < input.size();) {
+        bool replaced = false;
+        for (const Pair& p : kTable) {
+            const std::size_t len = std::char_traits<char>::length(p.cyrillic);
+            if (input.compare(i, len, p.cyrillic) == 0) {
+                result += p.latin;
+                i += len;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            result += input[i++];
+    }
+    return result;
+}
+
+}  // namespace app

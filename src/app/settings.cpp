@@ -1,0 +1,208 @@
+#include "app/settings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kSettingsFile = "duvaro.ini";
+
+// The field of a value: `width` characters after the "=" (fewer at the end
+// of the line), blanks removed.
+std::string Field(std::string_view value, std::size_t width)
+{
+    std::string packed;
+    for (std::size_t i = 0; i < value.size() && i < width; ++i)
+        if (value[i] != ' ')
+            packed += value[i];
+    return packed;
+}
+
+// An all-blank field reads as 0; anything but a sign and digits is refused.
+std::optional<long> IntegerField(std::string_view value, std::size_t width)
+{
+    const std::string s = Field(value, width);
+    if (s.empty())
+        return 0L;
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (i == s.size())
+        return std::nullopt;
+    for (std::size_t k = i; k < s.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(s[k])))
+            return std::nullopt;
+    return std::stol(s);
+}
+
+// A real with an explicit point, or without one read with one implied
+// decimal place ("25" is 2.5).
+std::optional<float> RealField(std::string_view value, std::size_t width)
+{
+    const std::string s = Field(value, width);
+    if (s.empty())
+        return 0.0f;
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    int digits = 0;
+    bool point = false;
+    for (std::size_t k = i; k < s.size(); ++k) {
+        if (std::isdigit(static_cast<unsigned char>(s[k])))
+            ++digits;
+        else if (s[k] == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    double v = std::stod(s);
+    if (!point)
+        v /= 10.0;
+    return static_cast<float>(v);
+}
+
+void SetStartValues()
+{
+    core::LogEnabled = false;
+    core::Colorscheme = 1;
+    core::LineWeight = 2.0f;
+    core::ScrFontCorr = 0;
+    core::CapFontCorr = 0;
+    core::SpeedUnits = 1;
+    core::ShowMarkers = false;
+    core::SmoothCurves = true;
+    core::ShowStdDev = true;
+    core::Language = 2;
+    core::ProjectName.clear();
+    core::StartupProjectName.clear();
+    core::MonTest = 0;
+}
+
+void SetNoFileValues()
+{
+    core::Colorscheme = 1;
+    core::LineWeight = 2.0f;
+    core::ShowMarkers = false;
+    core::SmoothCurves = false;
+    core::Language = 1;
+    core::StartupProjectName.clear();
+}
+
+void ReadLine(const std::string& raw)
+{
+    const std::string line = raw.substr(0, 260);
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return;
+    const std::string key = line.substr(0, eq + 1);
+    const std::string_view value = std::string_view(line).substr(eq + 1);
+    const auto logical = [&](bool& target) { target = !value.empty() && value[0] == 'T'; };
+    const auto ranged = [&](auto& target, long low, long high) {
+        const auto v = IntegerField(value, 1);
+        if (v && *v >= low && *v <= high)
+            target = static_cast<std::remove_reference_t<decltype(target)>>(*v);
+    };
+    if (key == "Log=") {
+        logical(core::LogEnabled);
+    } else if (key == "Circ=") {
+        logical(core::ShowMarkers);
+    } else if (key == "Spline=") {
+        logical(core::SmoothCurves);
+    } else if (key == "CKO=") {
+        logical(core::ShowStdDev);
+    } else if (key == "Colorscheme=") {
+        ranged(core::Colorscheme, 1, 3);
+    } else if (key == "SpeedUnits=") {
+        ranged(core::SpeedUnits, 1, 3);
+    } else if (key == "Lang=") {
+        ranged(core::Language, 1, 2);
+    } else if (key == "ScrFontCorr=" || key == "CapFontCorr=") {
+        if (const auto v = IntegerField(value, 2))
+            (key[0] == 'S' ? core::ScrFontCorr : core::CapFontCorr) = static_cast<std::int8_t>(*v);
+    } else if (key == "Linwght=") {
+        if (const auto v = RealField(value, 4))
+            core::LineWeight = *v;
+    } else if (key == "FileP=") {
+        const std::string name = platform::Cp1251ToUtf8(platform::TrimRight(value.substr(0, 128)));
+        core::ProjectName = name;
+        core::StartupProjectName = name;
+    } else if (key == "MonTest=") {
+        if (const auto v = IntegerField(value, 6))
+            core::MonTest = static_cast<std::int32_t>(*v);
+    }
+}
+
+}  // namespace
+
+void ReadSettings()
+{
+    SetStartValues();
+    if (!platform::FileExists(kSettingsFile)) {
+        SetNoFileValues();
+        return;
+    }
+    std::string bytes;
+    if (!platform::ReadWholeFile(kSettingsFile, bytes)) {
+        // A file that cannot be read counts as none.
+        SetNoFileValues();
+        return;
+    }
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        ReadLine(line);
+        start = end + 1;
+    }
+}
+
+std::string SettingsFileText()
+{
+    const auto tf = [](bool v) { return v ? "T" : "F"; };
+    char linwght[32];
+    std::snprintf(linwght, sizeof linwght, "%4.1f", static_cast<double>(core::LineWeight));
+    std::string lw = linwght;
+    if (lw.size() > 4)
+        lw = "****";
+    const auto i2 = [](int v) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%2d", v);
+        std::string s = buf;
+        return s.size() > 2 ? std::string("**") : s;
+    };
+    const bool useCurrent = !platform::TrimBoth(core::ProjectName).empty() && core::ProjectSaved;
+    const std::string fileP = platform::TrimRight(useCurrent ? core::ProjectName : core::StartupProjectName);
+    std::string text;
+    const auto line = [&](const std::string& s) { text += s + "\r\n"; };
+    line("AUTOMATICALLY GENERATED FILE. PLEASE DO NOT EDIT!");
+    line(std::string("Log=") + tf(core::LogEnabled));
+    line("Colorscheme=" + std::to_string(core::Colorscheme));
+    line("Linwght=" + lw);
+    line("ScrFontCorr=" + i2(core::ScrFontCorr));
+    line("CapFontCorr=" + i2(core::CapFontCorr));
+    line("SpeedUnits=" + std::to_string(core::SpeedUnits));
+    line(std::string("Circ=") + tf(core::ShowMarkers));
+    line(std::string("Spline=") + tf(core::SmoothCurves));
+    line(std::string("CKO=") + tf(core::ShowStdDev));
+    line("Lang=" + std::to_string(core::Language));
+    line("FileP=" + platform::Utf8ToCp1251(fileP));
+    line("MonTest=" + std::to_string(core::MonTest));
+    return text;
+}
+
+bool WriteSettings()
+{
+    return platform::WriteFileAtomically(kSettingsFile, SettingsFileText());
+}
+
+}  // namespace app

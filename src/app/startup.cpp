@@ -1,0 +1,173 @@
+#include "app/startup.h"
+
+#include <string>
+
+#include "app/colour_files.h"
+#include "app/menus.h"
+#include "app/project_commands.h"
+#include "app/selection.h"
+#include "app/settings.h"
+#include "charts/colors.h"
+#include "charts/panes.h"
+#include "charts/state.h"
+#include "core/fonts.h"
+#include "core/help.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/save_image.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/frame.h"
+#include "platform/graphics.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/databases.h"
+#include "records/pitch_groups.h"
+#include "records/state.h"
+#include "solvers/run_hooks.h"
+
+namespace app {
+
+std::function<void(int)> EndProgramRoutine = platform::EndProgram;
+
+namespace {
+
+constexpr const char* kNotice = "Planing boat performance simulator";
+
+// The routines of the upper subsystems that the lower ones call through
+// their slots.
+void ConnectSlots()
+{
+    core::SetUpdateMenusRoutine(UpdateMenusNow);
+    core::SetShowSelectionRoutine(ShowSelectionNow);
+    core::SetRestorePaneViewport([] {
+        const std::int8_t pane = charts::CurrentPane;
+        if (pane >= 1 && pane <= 8) {
+            float width = 0, height = 0;
+            charts::SelectChartPane(pane, width, height);
+        }
+    });
+    solvers::RunHookSlots.ShowHelp = [](const std::string& topic) {
+        core::HelpTopic = topic;
+        core::ShowHelp();
+    };
+}
+
+void LogLine(const std::string& text)
+{
+    if (core::LogEnabled)
+        core::WriteLog(" " + text);
+}
+
+// Opens one database; false (after its opener's own message) ends start-up.
+bool OpenDatabase(void (*opener)(), const char* logText)
+{
+    opener();
+    if (!core::OkFlag)
+        return false;
+    LogLine(logText);
+    return true;
+}
+
+}  // namespace
+
+std::string WelcomeLine()
+{
+    const std::string greeting = core::Language == 2 ? "Welcome to " : "Добро пожаловать в ";
+    return platform::TrimRight(greeting) + " " + platform::TrimRight(core::ProgramTitle) + "!";
+}
+
+bool INITIALSETTINGS()
+{
+    ReadSettings();
+    BuildMenuBar();
+    return true;
+}
+
+bool MainProgram()
+{
+    ConnectSlots();
+    platform::SetExitBehaviour(platform::ExitBehaviour::NoPrompt);
+    // The main child window: the one that has the focus, opened when the
+    // frame has none yet.
+    if (!platform::ChildWindowExists(core::MainUnit))
+        platform::OpenChildWindow(core::MainUnit, "...");
+    platform::MaximiseFrame();
+    platform::MaximiseWindow(core::MainUnit);
+
+    platform::WindowConfig request;
+    request.title = "...";
+    if (!platform::SetWindowConfig(core::MainUnit, request))
+        platform::SetWindowConfig(core::MainUnit, request);
+    platform::WindowConfig config;
+    platform::GetWindowConfig(core::MainUnit, config);
+    core::DrawingExtent.x = config.pixelWidth - 1;
+    core::DrawingExtent.y = config.pixelHeight - 1;
+    platform::InitializeFonts();
+
+    platform::SetActiveWindow(core::MainUnit);
+    std::int16_t height = 0, width = 0;
+    core::SetTextOutputFont(5, height, width);
+    platform::SetDrawingColour(platform::PackRgb(255, 255, 255));
+    platform::SetViewport(1, 1, core::DrawingExtent.x, core::DrawingExtent.y);
+    core::CaptionLines[1] = kNotice;
+    core::CaptionLines[2] = core::ProgramTitle;
+    platform::MoveTo(5, 5);
+    platform::OutText(WelcomeLine());
+    platform::SetAboutText("Zavrion\rVersion 2.7");
+
+    core::ResolveFolderPaths();
+    core::ProjectOpen = false;
+    core::UpdateMenus();
+
+    charts::InitColorTable();
+    if (platform::FileExists("Color.dat"))
+        LoadColors();
+    charts::LayoutChartPanes();
+    core::StartStamp = platform::LocalTimeText();
+
+    if (core::LogEnabled && core::OpenLog()) {
+        core::WriteLog("");
+        LogLine(core::StartStamp);
+        const auto& f = core::FolderPaths;
+        for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test, &f.Pictures, &f.Help})
+            LogLine(platform::TrimRight(*path));
+    }
+
+    if (!OpenDatabase(records::OpenHullBase, "Hulls opened") || !OpenDatabase(records::OpenMotorBase, "Motors opened") ||
+        !OpenDatabase(records::OpenPropBase, "Props opened")) {
+        EndProgramRoutine(1);
+        return false;
+    }
+
+    records::DialogFileName = platform::TrimRight(core::FolderPaths.Props) + records::kPitchGroupFile;
+    if (platform::FileExists(records::DialogFileName)) {
+        records::ReadPitGroups();
+        if (!core::OkFlag) {
+            platform::ShowMessageBox(core::Language == 2 ? "Pitch groups not defined" : "Группы шага винтов не определены",
+                                     "Error", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+            EndProgramRoutine(1);
+            return false;
+        }
+    }
+
+    platform::SetWindowListMenu(9);
+    platform::SetStatusBarMessage(platform::StatusBarKind::MouseWait, " ");
+    // Only now do the menus come alive: no command runs half-way through
+    // start-up.
+    core::StartupFinished = true;
+    core::UpdateMenus();
+    return true;
+}
+
+void StartProgram()
+{
+    platform::StartFrame("Zavrion");
+    INITIALSETTINGS();
+    platform::ShowFrame();
+    MainProgram();
+}
+
+}  // namespace app

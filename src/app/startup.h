@@ -1,0 +1,38 @@
+// Start-up: the hook that reads the settings and builds the menu bar before
+// the frame window is shown, and the main routine that sets up the main
+// window, the welcome line, the data folders, colours, panes and log, and
+// opens the databases and the pitch-group file.
+//
+// The program's main calls, in this order:
+//     platform::InitApplication(argc, argv);
+//     app::StartProgram();            // creates and shows the frame itself
+//     return platform::RunEventLoop();
+// StartProgram runs the start-up steps on the user-interface thread before
+// the event loop starts; a start-up that fails (a database that cannot be
+// opened) ends the program through platform::EndProgram, so the event loop
+// then returns at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace app {
+
+// Reads the settings and builds the menu bar; always true.
+bool INITIALSETTINGS();
+
+// The start-up steps of the main routine.  False when the program was ended
+// during start-up (a database or the pitch-group file could not be read).
+bool MainProgram();
+
+// StartFrame, INITIALSETTINGS, ShowFrame, MainProgram.
+void StartProgram();
+
+// How the program ends (platform::EndProgram; tests replace it).
+extern std::function<void(int exitCode)> EndProgramRoutine;
+
+// The welcome line: "Welcome to Zavrion Ver. 2.7!" in English, the Russian
+// greeting for any other language.
+std::string WelcomeLine();
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/number_field.h"
+#include "core/trim_number.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+struct Boxes {
+    std::vector<platform::MessageBoxRequest> shown;
+    Boxes()
+    {
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            shown.push_back(r);
+            return platform::MsgAnswer::Ok;
+        });
+    }
+    ~Boxes() { platform::SetMessageBoxHook({}); }
+};
+
+struct ReadCase {
+    std::string field;
+    bool fails;
+    float value;
+    std::string fieldAfter;   // the caller's text after the call
+};
+
+TEST(ReadNumberField, AcceptsShortDecimalsAndRewritesTheField)
+{
+    const std::vector<ReadCase> cases = {
+        {"12       ", false, 12.0f, "12       "},
+        {"1,5      ", false, 1.5f, "1.5      "},
+        {"-3       ", false, -3.0f, "-3       "},
+        {".5       ", false, 0.5f, ".5       "},
+        {"+.5      ", false, 0.5f, "+.5      "},
+        {"5.       ", false, 5.0f, "5.       "},
+        {"   7     ", false, 7.0f, "7        "},
+        {"123456789", false, 123456792.0f, "123456789"},
+        {"1 2      ", true, 0, "1 2      "},
+        {"1e3      ", true, 0, "1e3      "},
+        {"12a      ", true, 0, "12a      "},
+        {"1,5x     ", true, 0, "1.5x     "},
+        {"         ", true, 0, "         "},
+        {"-        ", true, 0, "-        "},
+        {"1.5-2    ", true, 0, "1.5-2    "},
+    };
+    for (const ReadCase& c : cases) {
+        Boxes boxes;
+        std::string field = c.field;
+        bool failed = false;
+        const float value = core::ReadNumberField(field, failed);
+        EXPECT_EQ(failed, c.fails) << c.field;
+        EXPECT_EQ(field, c.fieldAfter) << c.field;
+        if (!c.fails)
+            EXPECT_EQ(value, c.value) << c.field;
+        ASSERT_EQ(boxes.shown.size(), c.fails ? 1u : 0u) << c.field;
+        if (c.fails) {
+            EXPECT_EQ(boxes.shown[0].caption, "Input Error");
+            EXPECT_EQ(boxes.shown[0].icon, platform::MsgIcon::Stop);
+            EXPECT_EQ(boxes.shown[0].text.rfind("Invalid record: \" ", 0), 0u) << boxes.shown[0].text;
+        }
+    }
+}
+
+TEST(ReadNumberField, TenDigitsGiveTheLengthMessage)
+{
+    Boxes boxes;
+    std::string field = "1234567890";
+    bool failed = false;
+    core::ReadNumberField(field, failed);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Record \" 1234567890 \" length exeeds 9 digits.");
+}
+
+TEST(ReadNumberField, EmptyFieldMessageEnclosesTwoBlanks)
+{
+    Boxes boxes;
+    std::string field = "      ";
+    bool failed = false;
+    core::ReadNumberField(field, failed);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Invalid record: \"  \" ");
+}
+
+TEST(TrimNumber, RemovesTrailingZerosOnlyAfterAPoint)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"   2.500", "2.5     "}, {"  10.000", "10      "}, {"   0.000", "0       "},
+        {"     100", "100     "}, {"  -1.250", "-1.25   "}, {"********", "********"},
+        {"    1200.", "1200     "},
+    };
+    for (const auto& [in, out] : cases) {
+        std::string text = in;
+        core::TrimNumber(text);
+        EXPECT_EQ(text, out) << in;
+        EXPECT_EQ(core::TrimmedNumber(in), std::string(out.substr(0, out.find_last_not_of(" ") + 1))) << in;
+    }
+}
+
+}  // namespace
