@@ -262,6 +262,12 @@ bool ParseDialogTemplates(std::string_view text, const std::string& source,
         }
         if (!current)
             return fail("\"" + word + "\" outside a dialog");
+        if (word == "twin") {
+            if (tok.size() != 2 || tok[1].quoted || !ParseInt(tok[1].text, current->twin) ||
+                current->twin <= 0 || current->twin == current->id)
+                return fail("expected: twin <id of the other language's dialog>");
+            continue;
+        }
         if (word == "font") {
             if (tok.size() != 3 || !tok[2].quoted || !ParseInt(tok[1].text, current->fontPoints) ||
                 current->fontPoints <= 0)
@@ -420,6 +426,17 @@ bool AddDialogTemplates(std::string_view text, const std::string& source, std::s
     LoadBuiltIn(r);
     AddParsed(r, parsed, true);
     return true;
+}
+
+std::vector<int> DialogTemplateIds()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    LoadBuiltIn(r);
+    std::vector<int> ids;
+    for (const auto& kv : r.templates)
+        ids.push_back(kv.first);
+    return ids;
 }
 
 bool DialogTemplateExists(int resourceId)

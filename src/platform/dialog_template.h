@@ -55,6 +55,7 @@ struct DialogTemplate {
     std::string fontFace = "MS Sans Serif";
     std::vector<ControlTemplate> controls;   // in tab order
     std::string source;     // file the template came from
+    int twin = 0;           // the other language's template (0: none declared)
 
     const ControlTemplate* Find(int controlId) const;
 };
@@ -73,6 +74,9 @@ const std::vector<std::string>& DialogTemplateErrors();
 // Adds templates from text at run time (tests); a template with an id that
 // exists replaces it.  False with error on a malformed text.
 bool AddDialogTemplates(std::string_view text, const std::string& source, std::string& error);
+
+// Ids of every known template, in increasing order.
+std::vector<int> DialogTemplateIds();
 
 // True when the two templates are twins: the same addressed control ids with
 // the same kinds.  why tells the first difference.

@@ -248,4 +248,31 @@ TEST_F(DialogQtTest, DragModelTemplatesAsRealWindows)
     }
 }
 
+// Every template built into the program can be shown as a window and closed
+// by its close button.
+TEST_F(DialogQtTest, EveryBuiltInTemplateOpensAsAWindow)
+{
+    for (int id : platform::DialogTemplateIds()) {
+        const platform::DialogTemplate* t = platform::FindDialogTemplate(id);
+        if (!t || t->source.size() < 4 || t->source.substr(t->source.size() - 4) != ".dlg")
+            continue;
+        SCOPED_TRACE(id);
+        Dialog d;
+        ASSERT_TRUE(d.Init(id));
+        bool shown = false;
+        platform::SetDialogShownHook([&](Dialog& dlg) {
+            shown = true;
+            EXPECT_EQ(dlg.Title(), t->title);
+            platform::SimulateCloseButton(dlg);
+            if (dlg.IsRunning())
+                dlg.Exit(-99);
+        });
+        auto alive = std::make_shared<bool>(true);
+        Watchdog(d, alive);
+        EXPECT_EQ(d.RunModal(), 2);   // no callbacks: the close button closes with Cancel's id
+        *alive = false;
+        EXPECT_TRUE(shown);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // callbacks run as with the real window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -160,6 +161,36 @@ TEST_F(DialogTest, BuiltInTemplatesLoadAndTheDragModelPairAreTwins)
     d.SetLogical(1270, true);
     EXPECT_FALSE(d.Logical(1269));
     EXPECT_TRUE(d.Logical(1270));
+}
+
+// Every template built into the program: declared twins match, and every
+// control lies inside its dialog.
+TEST_F(DialogTest, EveryBuiltInTemplateIsSound)
+{
+    int builtIn = 0;
+    for (int id : platform::DialogTemplateIds()) {
+        const platform::DialogTemplate* t = platform::FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        if (t->source.size() < 4 || t->source.substr(t->source.size() - 4) != ".dlg")
+            continue;   // added by a test
+        ++builtIn;
+        SCOPED_TRACE(t->source + ", dialog " + std::to_string(id));
+        if (t->twin != 0) {
+            const platform::DialogTemplate* other = platform::FindDialogTemplate(t->twin);
+            ASSERT_NE(other, nullptr) << "missing twin " << t->twin;
+            EXPECT_EQ(other->twin, id);
+            std::string why;
+            EXPECT_TRUE(platform::DialogTemplatesAreTwins(id, t->twin, &why)) << why;
+        }
+        for (const platform::ControlTemplate& c : t->controls) {
+            bool dropDown = c.kind == platform::ControlKind::DropList ||
+                            c.kind == platform::ControlKind::DropCombo;
+            int height = dropDown ? std::min(c.height, 12) : c.height;
+            EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x + c.width <= t->width && c.y + height <= t->height)
+                << "control " << c.id << " (line " << c.line << ") lies outside the dialog";
+        }
+    }
+    EXPECT_GE(builtIn, 2);
 }
 
 TEST_F(DialogTest, DragModelDialogInBothLanguagesRunsTheProgramsCallbacks)
@@ -637,6 +668,7 @@ TEST(DialogTemplateParser, MalformedFilesGiveAClearErrorWithTheLine)
         {"dialog 1 10 \"a\"\nend\n", "f.dlg:1:", "expected: dialog"},
         {"dialog 1 10 10 \"a\\q\"\nend\n", "f.dlg:1:", "unknown escape"},
         {"dialog 1 10 10 \"a\"\n picture 1 \"\" 1 2 3 4\nend\n", "f.dlg:2:", "image file"},
+        {"dialog 1 10 10 \"a\"\n twin 1\nend\n", "f.dlg:2:", "expected: twin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
