@@ -1,0 +1,89 @@
+// A fresh temporary working folder for each test (the program reads and
+// writes its files in the current folder), message boxes answered by a
+// script, and the program state reset before and after.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/menus.h"
+#include "charts/state.h"
+#include "core/state.h"
+#include "platform/dialog_script.h"
+#include "platform/files.h"
+#include "platform/frame.h"
+#include "platform/msgbox.h"
+#include "records/state.h"
+#include "solvers/state.h"
+
+namespace apptest {
+
+inline std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("boat_app_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        platform::CloseFrame();
+        ResetAll();
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            if (answers.empty())
+                return platform::MsgAnswer::Ok;
+            const platform::MsgAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHook({});
+        platform::ClearDialogScripts();
+        platform::CloseFrame();
+        platform::CloseAllUnits();
+        std::filesystem::current_path(saved_);
+        std::filesystem::remove_all(folder_);
+        ResetAll();
+    }
+    static void ResetAll()
+    {
+        core::ResetCoreState();
+        charts::ResetChartsState();
+        records::ResetRecordsState();
+        solvers::ResetSolversState();
+        app::ResetMenuState();
+    }
+    std::filesystem::path Folder() const { return folder_; }
+
+    std::vector<platform::MessageBoxRequest> boxes;
+    std::deque<platform::MsgAnswer> answers;
+
+private:
+    std::filesystem::path saved_;
+    std::filesystem::path folder_;
+    static inline int counter_ = 0;
+};
+
+}  // namespace apptest

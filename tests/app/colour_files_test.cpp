@@ -1,0 +1,119 @@
+#include "app/colour_files.h"
+
+#include "app_fixture.h"
+#include "charts/colors.h"
+
+namespace {
+
+class ColourFilesTest : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        charts::InitColorTable();
+    }
+};
+
+TEST_F(ColourFilesTest, ColorDatRoundTripsAllSchemes)
+{
+    for (int e = 1; e <= 40; ++e)
+        for (int s = 1; s <= 3; ++s)
+            charts::ColorTable[e].SchemeRgb[s] = charts::PackRgb(e, s * 10, 255 - e);
+    ASSERT_TRUE(app::SaveColors());
+    const std::string dat = apptest::ReadFileBytes("Color.dat");
+    EXPECT_EQ(dat.size(), 8164u);
+    EXPECT_EQ(dat.substr(0, 4), std::string("\x28\0\0\0", 4));
+    EXPECT_EQ(dat.substr(4 + 128, 64), std::string(64, ' '));
+    charts::InitColorTable();
+    app::LoadColors();
+    EXPECT_TRUE(boxes.empty());
+    for (int e = 1; e <= 40; ++e)
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_EQ(charts::ColorTable[e].SchemeRgb[s], charts::PackRgb(e, s * 10, 255 - e)) << e << " " << s;
+}
+
+TEST_F(ColourFilesTest, UnnamedElementsAreMatchedByPosition)
+{
+    charts::ColorTable[23].SchemeRgb[1] = charts::PackRgb(1, 2, 3);
+    charts::ColorTable[24].SchemeRgb[1] = charts::PackRgb(4, 5, 6);
+    charts::ColorTable[40].SchemeRgb[1] = charts::PackRgb(7, 8, 9);
+    ASSERT_TRUE(app::SaveColors());
+    charts::InitColorTable();
+    app::LoadColors();
+    EXPECT_EQ(charts::ColorTable[23].SchemeRgb[1], charts::PackRgb(1, 2, 3));
+    EXPECT_EQ(charts::ColorTable[24].SchemeRgb[1], charts::PackRgb(4, 5, 6));
+    EXPECT_EQ(charts::ColorTable[40].SchemeRgb[1], charts::PackRgb(7, 8, 9));
+}
+
+TEST_F(ColourFilesTest, ReversedFileLoadsTheSameAndLanguageChoosesTheName)
+{
+    charts::ColorTable[3].SchemeRgb[2] = charts::PackRgb(11, 22, 33);
+    const std::string dat = app::ColorDatBytes();
+    std::string reversed = dat.substr(0, 4);
+    for (int k = 40; k >= 1; --k)
+        reversed += dat.substr(4 + static_cast<std::size_t>(k - 1) * 204, 204);
+    // An English name changed by hand: found under Russian, not under English.
+    const std::size_t entry3 = 4 + static_cast<std::size_t>(40 - 3) * 204;
+    reversed.replace(entry3 + 64, 5, "Xxxxx");
+    apptest::WriteFileBytes("Color.dat", reversed);
+    charts::InitColorTable();
+    core::Language = 1;
+    app::LoadColors();
+    EXPECT_EQ(charts::ColorTable[3].SchemeRgb[2], charts::PackRgb(11, 22, 33));
+    charts::InitColorTable();
+    core::Language = 2;
+    app::LoadColors();
+    EXPECT_EQ(charts::ColorTable[3].SchemeRgb[2], charts::PackRgb(255, 255, 207));
+}
+
+TEST_F(ColourFilesTest, DamagedFilesGiveAMessageAndKeepWhatWasRead)
+{
+    charts::ColorTable[1].SchemeRgb[1] = charts::PackRgb(9, 9, 9);
+    charts::ColorTable[2].SchemeRgb[1] = charts::PackRgb(8, 8, 8);
+    const std::string dat = app::ColorDatBytes();
+    apptest::WriteFileBytes("Color.dat", dat.substr(0, 4 + 204 + 100));   // entry 2 cut short
+    charts::InitColorTable();
+    app::LoadColors();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Color.dat");
+    EXPECT_EQ(boxes[0].text, "Wrong file format or file is corrupted.\rLoading default colors.");
+    EXPECT_EQ(charts::ColorTable[1].SchemeRgb[1], charts::PackRgb(9, 9, 9));
+    EXPECT_EQ(charts::ColorTable[2].SchemeRgb[1], charts::PackRgb(0, 0, 0));
+
+    boxes.clear();
+    apptest::WriteFileBytes("Color.dat", "ab");
+    app::LoadColors();
+    EXPECT_EQ(boxes.size(), 1u);
+
+    boxes.clear();
+    std::string three = dat.substr(0, 4 + 3 * 204);
+    three[0] = 3;
+    apptest::WriteFileBytes("Color.dat", three);
+    charts::InitColorTable();
+    app::LoadColors();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(charts::ColorTable[2].SchemeRgb[1], charts::PackRgb(8, 8, 8));
+}
+
+TEST_F(ColourFilesTest, ColorTxtListsEveryElement)
+{
+    charts::ColorTable[2].SchemeRgb[2] = charts::PackRgb(255, 255, 255);
+    ASSERT_TRUE(app::SaveColors());
+    const std::string txt = apptest::ReadFileBytes("Color.txt");
+    int lines = 0, empty = 0;
+    std::size_t start = 0;
+    while (start < txt.size()) {
+        const std::size_t end = txt.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        ++lines;
+        if (end == start)
+            ++empty;
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, 121);
+    EXPECT_EQ(empty, 41);
+    EXPECT_NE(txt.find("\r\n  2  "), std::string::npos);
+    EXPECT_NE(txt.find("     0,  0,  0,   255,255,255,   "), std::string::npos);
+}
+
+}  // namespace

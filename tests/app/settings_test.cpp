@@ -1,0 +1,107 @@
+#include "app/settings.h"
+
+#include "app_fixture.h"
+
+namespace {
+
+class SettingsTest : public apptest::AppFixture {};
+
+TEST_F(SettingsTest, NoFileStartsInRussianWithNoFileValues)
+{
+    app::ReadSettings();
+    EXPECT_EQ(core::Language, 1);
+    EXPECT_EQ(core::Colorscheme, 1);
+    EXPECT_FLOAT_EQ(core::LineWeight, 2.0f);
+    EXPECT_FALSE(core::ShowMarkers);
+    EXPECT_FALSE(core::SmoothCurves);
+    EXPECT_TRUE(core::ShowStdDev);
+    EXPECT_EQ(core::SpeedUnits, 1);
+    EXPECT_FALSE(core::LogEnabled);
+    EXPECT_TRUE(boxes.empty());
+}
+
+struct SettingsCase {
+    std::string file;
+    void (*check)();
+    const char* what;
+};
+
+TEST_F(SettingsTest, LinesAreReadByTheirKeysAndFields)
+{
+    const std::vector<SettingsCase> cases = {
+        {"AUTOMATICALLY GENERATED FILE. PLEASE DO NOT EDIT!\r\n",
+         [] {
+             EXPECT_EQ(core::Language, 2);
+             EXPECT_TRUE(core::SmoothCurves);
+         },
+         "header only: English, smoothing on"},
+        {"Log=t\r\n", [] { EXPECT_FALSE(core::LogEnabled); }, "Log=t is off"},
+        {"Log=T\n", [] { EXPECT_TRUE(core::LogEnabled); }, "Log=T with a bare line feed"},
+        {"Log =T\r\n", [] { EXPECT_FALSE(core::LogEnabled); }, "blank before = is skipped"},
+        {"Colorscheme=12\r\n", [] { EXPECT_EQ(core::Colorscheme, 1); }, "one character read"},
+        {"Colorscheme=3\r\n", [] { EXPECT_EQ(core::Colorscheme, 3); }, "scheme 3"},
+        {"Colorscheme=7\r\n", [] { EXPECT_EQ(core::Colorscheme, 1); }, "scheme out of range keeps start value"},
+        {"Colorscheme=0\r\nSpeedUnits=9\r\n",
+         [] {
+             EXPECT_EQ(core::Colorscheme, 1);
+             EXPECT_EQ(core::SpeedUnits, 1);
+         },
+         "zero and nine refused"},
+        {"Lang=2   \r\n", [] { EXPECT_EQ(core::Language, 2); }, "Lang=2 with blanks"},
+        {"Lang=1\r\n", [] { EXPECT_EQ(core::Language, 1); }, "Lang=1"},
+        {"Lang=3\r\n", [] { EXPECT_EQ(core::Language, 2); }, "Lang=3 keeps the start value"},
+        {"Lang=x\r\n", [] { EXPECT_EQ(core::Language, 2); }, "a letter keeps the start value"},
+        {"Linwght=2.5\r\n", [] { EXPECT_FLOAT_EQ(core::LineWeight, 2.5f); }, "Linwght=2.5"},
+        {"Linwght= 2.5\r\n", [] { EXPECT_FLOAT_EQ(core::LineWeight, 2.5f); }, "Linwght with a blank"},
+        {"Linwght=35\r\n", [] { EXPECT_FLOAT_EQ(core::LineWeight, 3.5f); }, "implied decimal"},
+        {"ScrFontCorr=-2\r\n", [] { EXPECT_EQ(core::ScrFontCorr, -2); }, "negative step"},
+        {"ScrFontCorr=3\r\n", [] { EXPECT_EQ(core::ScrFontCorr, 3); }, "step at the line end"},
+        {"CapFontCorr= 4\r\n", [] { EXPECT_EQ(core::CapFontCorr, 4); }, "chart font step"},
+        {"FileP=Sea Fox_Twin   \r\nLang=1\r\n",
+         [] {
+             EXPECT_EQ(core::ProjectName, "Sea Fox_Twin");
+             EXPECT_EQ(core::StartupProjectName, "Sea Fox_Twin");
+         },
+         "project name"},
+        {"Circ=T\r\nSpline=F\r\nCKO=F\r\nLang=2\r\nLang=1\r\n",
+         [] {
+             EXPECT_TRUE(core::ShowMarkers);
+             EXPECT_FALSE(core::SmoothCurves);
+             EXPECT_FALSE(core::ShowStdDev);
+             EXPECT_EQ(core::Language, 1);
+         },
+         "switches and the last of repeated keys"},
+        {std::string("\x01\xff\x00garbage=\r\nMonTest=abc\r\n", 25),
+         [] { EXPECT_EQ(core::MonTest, 0); }, "damaged lines are skipped"},
+    };
+    for (const SettingsCase& c : cases) {
+        ResetAll();
+        apptest::WriteFileBytes("duvaro.ini", c.file);
+        app::ReadSettings();
+        SCOPED_TRACE(c.what);
+        c.check();
+    }
+}
+
+TEST_F(SettingsTest, WrittenFileKeepsMonTestAndTheFileLayout)
+{
+    apptest::WriteFileBytes("duvaro.ini", "Lang=1\r\nMonTest=   42\r\nFileP=Boat_A\r\nScrFontCorr=-1\r\n");
+    app::ReadSettings();
+    core::ProjectName = "Other";
+    core::ProjectSaved = false;   // unsaved: the remembered name stays
+    ASSERT_TRUE(app::WriteSettings());
+    EXPECT_EQ(apptest::ReadFileBytes("duvaro.ini"),
+              "AUTOMATICALLY GENERATED FILE. PLEASE DO NOT EDIT!\r\n"
+              "Log=F\r\nColorscheme=1\r\nLinwght= 2.0\r\nScrFontCorr=-1\r\nCapFontCorr= 0\r\n"
+              "SpeedUnits=1\r\nCirc=F\r\nSpline=T\r\nCKO=T\r\nLang=1\r\nFileP=Boat_A\r\nMonTest=42\r\n");
+    core::ProjectSaved = true;
+    ASSERT_TRUE(app::WriteSettings());
+    EXPECT_NE(apptest::ReadFileBytes("duvaro.ini").find("FileP=Other\r\n"), std::string::npos);
+    // Read back: the same values.
+    app::ReadSettings();
+    EXPECT_EQ(core::ProjectName, "Other");
+    EXPECT_EQ(core::MonTest, 42);
+    EXPECT_EQ(core::ScrFontCorr, -1);
+}
+
+}  // namespace
