@@ -1,0 +1,580 @@
+#include "records/test_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/files.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/state.h"
+
+namespace records {
+
+TestKeyList TestList;
+int RefTestUnit = 0;
+int RefTestRecordCount = 0;
+bool RefComparePending = true;
+bool TestBackupPending = false;
+MissingPropInfo MissingProp;
+std::function<void()> SelectPropDialogRoutine;
+
+const core::BiText PropMaterialText[5] = {
+    {"алюминий моноплан", "aluminum monoplane"},
+    {"нерж. сталь моноплан", "stainless steel monoplane"},
+    {"латунь моноплан", "brass (bronze) monoplane"},
+    {"пластик моноплан", "plastic monoplane"},
+    {"нерж. сталь биплан", "stainless steel biplane"},
+};
+const core::BiText ExhaustText[2] = {
+    {"через ступицу", "thru hub"},
+    {"через патрубок", "manifold"},
+};
+
+std::string MaterialKindText(int code)
+{
+    if (code < 0 || code > 4) return "N/A";
+    return std::string(core::Tr(PropMaterialText[code]));
+}
+
+std::string ExhaustKindText(int code)
+{
+    if (code < 0 || code > 1) return "N/A";
+    return std::string(core::Tr(ExhaustText[code]));
+}
+
+double TestPropSlip(double pitch, double speedKmh, double rpm, double gearRatio)
+{
+    if (speedKmh == 0 || rpm == 0) return 1;
+    if (gearRatio == 0 || pitch == 0) return 1;
+    const double advance = (rpm / (gearRatio * 60.0)) * pitch;  // theoretical advance, m/s
+    return 1.0 - (speedKmh / 3.6) / advance;
+}
+
+std::string BackupNameOf(std::string_view dbName)
+{
+    const std::string name = platform::TrimRight(dbName);
+    const auto dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".bak";
+}
+
+bool IsLiveTest(const TestRecord& test)
+{
+    return test.I != 0 && !test.Del;
+}
+
+bool ReadTestOk(int n, int unit)
+{
+    bool propMissing = false;
+    ReadTestRecord(n, unit, propMissing);
+    return core::OkFlag;
+}
+
+void CopyPropIntoTest(const PropRecord& prop, TestRecord& test)
+{
+    test.Prop = prop.Name;
+    test.PropKey = prop.Key;
+    test.D = prop.Diameter;
+    test.H = prop.Pitch;
+    test.B = prop.Blades;
+    test.M = prop.Material;
+    test.E = prop.Exhaust;
+    test.S = prop.SurfacePiercing;
+    test.Duo = prop.Coaxial;
+}
+
+void ReportTestWriteFailure(int n)
+{
+    platform::ShowMessageBox("Необходимо восстановить файл базы из *.bak",
+                             "Критическая ошибка записи @ REC=" + std::to_string(n), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
+void ResetTestBaseState()
+{
+    TestList.Clear();
+    RefTestUnit = 0;
+    RefTestRecordCount = 0;
+    RefComparePending = true;
+    TestBackupPending = false;
+    MissingProp = MissingPropInfo{};
+    SelectPropDialogRoutine = nullptr;
+}
+
+namespace {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+// The error box of a file that cannot be used: its path as the caption.
+void WrongFileFormat()
+{
+    platform::ShowMessageBox(std::string(core::Tr("Неверный формат файла", "Wrong file format")) + " ",
+                             platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
+    core::OkFlag = false;
+}
+
+// Rebuilds TestList and TestSample from the file on TestUnit: the keys,
+// record numbers and records of the live tests, in record order.  The lists
+// grow with what the file holds, so they always match it.
+void RebuildTestLists()
+{
+    const bool okBefore = core::OkFlag;
+    TestList.Clear();
+    TestSample.clear();
+    {
+        core::LogPause quiet;
+        for (int n = 1; n <= TestRecordCount; ++n) {
+            if (!ReadTestOk(n, TestUnit)) continue;
+            if (!IsLiveTest(TestBuffer)) continue;
+            TestList.Keys.push_back(TestBuffer.I);
+            TestList.RecordNumbers.push_back(n);
+            TestSample.push_back(TestBuffer);
+        }
+    }
+    core::OkFlag = okBefore;
+}
+
+// Copies test.dat to its backup through a temporary file, so that an old
+// backup survives a copy that fails.  FileNameBuffer holds the backup path.
+bool WriteTestBackup()
+{
+    const std::string backup = FileNameBuffer;
+    const std::string temporary = backup + ".tmp";
+    const int unit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(unit, temporary, kTestRecordLength, platform::FileAccess::Replace)) {
+        WrongFileFormat();
+        return false;
+    }
+    // Records are copied byte for byte, deleted ones included.
+    bool ok = true;
+    std::vector<std::uint8_t> bytes(kTestRecordLength);
+    for (int r = 1; r <= TestRecordCount && ok; ++r) {
+        ok = platform::ReadDirectRecord(TestUnit, r, bytes.data()) &&
+             platform::WriteDirectRecord(unit, r, bytes.data());
+    }
+    ok = platform::CloseUnit(unit) && ok;
+    if (ok) ok = platform::RenameFile(temporary, backup) == platform::kRenameOk;
+    if (!ok) {
+        platform::DeleteFile(temporary);
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+                                 platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        core::OkFlag = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+void OpenTestBase()
+{
+    core::OkFlag = true;
+    if (TestUnit > 0 && platform::UnitIsOpen(TestUnit)) platform::CloseUnit(TestUnit);
+
+    FileNameBuffer = TestDbPath;
+    const std::int64_t size = platform::FileSize(TestDbPath);
+    TestUnit = platform::FirstFreeUnit();
+    // A missing file (size -1) ends here as well.
+    if (size < 0 || size % kTestRecordLength != 0) {
+        WrongFileFormat();
+        return;
+    }
+    TestRecordCount = static_cast<int>(size / kTestRecordLength);
+    if (!platform::OpenDirectFile(TestUnit, TestDbPath, kTestRecordLength, platform::FileAccess::ReadWrite)) {
+        WrongFileFormat();
+        return;
+    }
+
+    // Count pass (the reader logs every test whose prop is missing).
+    int missing = 0;
+    for (int n = 1; n <= TestRecordCount; ++n) {
+        bool propMissing = false;
+        ReadTestRecord(n, TestUnit, propMissing);
+        if (core::OkFlag && IsLiveTest(TestBuffer) && propMissing) ++missing;
+    }
+    core::OkFlag = true;
+
+    if (missing > 0) {
+        if (core::LogEnabled) {
+            core::WriteLog(" " + platform::FormatI(missing, 6) + " prop errors detected");
+            core::WriteLog("");
+        }
+        const std::string count = std::to_string(missing);
+        const std::string caption(core::Tr("Ошибка базы винтов", "Prop Base Error"));
+        platform::ShowMessageBox(core::Language == 2 ? "No props found for " + count + " tests. See Log.txt"
+                                                     : "Не найдены винты для " + count + " замеров. Смотри Log.txt",
+                                 caption, MsgButtons::Ok, MsgIcon::Stop);
+        const MsgAnswer answer =
+            platform::ShowMessageBox(std::string(core::Tr("Провести замену винтов вручную?", "Peplace props manually?")),
+                                     caption, MsgButtons::YesNo, MsgIcon::Information);
+        if (answer == MsgAnswer::Yes) ReplaceTestPropDialog();
+        if (answer != MsgAnswer::Yes || !core::OkFlag) {
+            // The opening ends here, without the comparison and the backup.
+            // The lists still follow the file, so that no later command sizes
+            // its arrays from lists of another file or of an earlier state.
+            core::PayloadSeriesMode = false;
+            RebuildTestLists();
+            return;
+        }
+    }
+
+    if (RefComparePending) {
+        FileNameBuffer = core::FolderPaths.Test + kTestRefFile;
+        if (platform::FileExists(FileNameBuffer)) {
+            const MsgAnswer answer = platform::ShowMessageBox(
+                std::string(core::Tr("Сравнить базы данных замеров (это займёт время)?\rРезультаты в LogProps.txt",
+                                     "Compare test databases (it takes time)?\rResults in LogProps.txt")),
+                std::string(core::Tr("Предупреждение", "Warning")), MsgButtons::YesNo, MsgIcon::Question, 2);
+            if (answer == MsgAnswer::Yes) {
+                const std::int64_t refSize = platform::FileSize(FileNameBuffer);
+                RefTestUnit = platform::FirstFreeUnit();
+                if (refSize < 0 || refSize % kTestRecordLength != 0) {
+                    WrongFileFormat();
+                    return;
+                }
+                RefTestRecordCount = static_cast<int>(refSize / kTestRecordLength);
+                if (!platform::OpenDirectFile(RefTestUnit, FileNameBuffer, kTestRecordLength,
+                                              platform::FileAccess::Read)) {
+                    WrongFileFormat();
+                    return;
+                }
+                WriteLogProps();
+                platform::CloseUnit(RefTestUnit);
+            }
+            RefComparePending = false;
+        }
+    }
+
+    RebuildTestLists();
+
+    if (TestBackupPending) {
+        FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
+        const std::int64_t backupSize = platform::FileSize(FileNameBuffer);
+        if (backupSize >= 0 && size < backupSize / 2) {
+            const MsgAnswer answer = platform::ShowMessageBox(
+                std::string(core::Tr("Архивный файл замеров намного больше основного файла.\r Продолжение приведёт к "
+                                     "потере архивных данных.",
+                                     "Backup test file is much greater than main file.\r Continuation will lead to "
+                                     "backup data loss.")),
+                platform::TrimRight(FileNameBuffer) + " ", MsgButtons::OkCancel, MsgIcon::Stop, 2);
+            if (answer != MsgAnswer::Ok) {
+                platform::CloseUnit(TestUnit);
+                core::OkFlag = false;
+                return;
+            }
+        }
+        if (!WriteTestBackup()) return;
+        TestBackupPending = false;
+    }
+    core::OkFlag = true;
+}
+
+// ---------------------------------------------------------------------------
+// The replace dialog.
+
+namespace {
+
+std::string Millimetres(float metres)
+{
+    return std::to_string(std::lround(static_cast<double>(metres) * 1000.0)) + " mm";
+}
+
+// Rewrites every live test of the file whose prop is the missing one with
+// the chosen prop.  False after a write that failed (reported).
+bool RewriteMissingProp(const PropRecord& chosen)
+{
+    core::LogPause quiet;
+    for (int n = 1; n <= TestRecordCount; ++n) {
+        if (!ReadTestOk(n, TestUnit)) continue;
+        if (!IsLiveTest(TestBuffer) || TestBuffer.PropKey != MissingProp.Key) continue;
+        CopyPropIntoTest(chosen, TestBuffer);
+        core::OkFlag = true;
+        WriteTestRecord(n, TestUnit);
+        if (!core::OkFlag) {
+            ReportTestWriteFailure(n);
+            return false;
+        }
+    }
+    core::OkFlag = true;
+    return true;
+}
+
+}  // namespace
+
+void ReplaceTestPropCallback(platform::Dialog& dialog, int controlId, int reason)
+{
+    if (platform::MessageBoxOpen) return;
+    switch (controlId) {
+    case 1:  // Continue
+        core::OkFlag = true;
+        dialog.Exit(1);
+        return;
+    case 2:  // Finish
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    case 1502: {  // Replace
+        if (SelectPropDialogRoutine)
+            SelectPropDialogRoutine();
+        else
+            core::OkFlag = false;
+        if (!core::OkFlag) return;
+        const PropRecord chosen = PropBuffer;
+        const std::string from = MissingProp.Name.Utf8();
+        const std::string to = chosen.Name.Utf8();
+        const std::string text = core::Language == 2 ? "Please confirm prop change " + from + " to " + to + " "
+                                                     : "Подтвердите замену винта " + from + " на " + to + " ";
+        const MsgAnswer answer = platform::ShowMessageBox(text, std::string(core::Tr("Предупреждение", "Warning")),
+                                                          MsgButtons::OkCancel, MsgIcon::Exclamation, 2);
+        if (answer != MsgAnswer::Ok) return;
+        if (!RewriteMissingProp(chosen)) {
+            // A repair that could not be written ends the dialog as Finish:
+            // the opening must not report success over a damaged file.
+            core::OkFlag = false;
+            dialog.Exit(2);
+        }
+        return;
+    }
+    default:  // "?" and anything else: no action
+        return;
+    }
+}
+
+void ReplaceTestPropDialog()
+{
+    core::OkFlag = true;
+    for (int r = 1; r <= TestRecordCount; ++r) {
+        bool readOk = false;
+        {
+            core::LogPause quiet;
+            readOk = ReadTestOk(r, TestUnit);
+        }
+        if (!readOk) continue;
+        const TestRecord test = TestBuffer;
+        if (!IsLiveTest(test) || PropList.Find(test.PropKey) != 0) continue;
+
+        MissingProp.Key = test.PropKey;
+        MissingProp.Name = test.Prop;
+
+        platform::Dialog dialog;
+        dialog.Init(kReplaceTestPropDialogId);
+        dialog.SetText(1501, std::to_string(test.I));
+        dialog.SetText(1505, test.Mot.Utf8());
+        dialog.SetText(1181, std::to_string(test.PropKey));
+        dialog.SetText(1010, test.Prop.Utf8());
+        dialog.SetText(1185, MaterialKindText(test.M));
+        dialog.SetText(1186, std::to_string(test.B) + std::string(core::Tr("-лоп.", "-blade")));
+        dialog.SetText(1187, ExhaustKindText(test.E));
+        dialog.SetText(1243, Millimetres(test.D));
+        dialog.SetText(1244, Millimetres(test.H));
+        for (int id : {1502, 1, 2, 1121}) dialog.SetCallback(id, ReplaceTestPropCallback);
+        const int code = dialog.RunModal();
+        dialog.Release();
+        if (code == platform::kDialogFailed) core::OkFlag = false;
+        if (!core::OkFlag) return;
+    }
+    core::OkFlag = true;
+}
+
+// ---------------------------------------------------------------------------
+// Comparison with the reference copy.
+
+namespace {
+
+std::string L1(bool value)
+{
+    return value ? "T" : "F";
+}
+// A logical written as an integer shows its stored value.
+std::string LogicalI3(bool value)
+{
+    return platform::FormatI(value ? -1 : 0, 3);
+}
+std::string F60(float value)
+{
+    return platform::FormatF(static_cast<double>(value) * 1000.0, 6, 0);
+}
+
+std::string PropLine(const char* label, const TestRecord& t)
+{
+    return " " + platform::FormatA(label, 10) + std::string(t.Prop.View()) + platform::FormatI(t.PropKey, 6) +
+           platform::FormatI(t.B, 3) + platform::FormatI(t.M, 3) + platform::FormatI(t.E, 3) + LogicalI3(t.S) +
+           LogicalI3(t.Duo) + F60(t.D) + F60(t.H);
+}
+
+// |a / b - 1| < tolerance in single precision; a zero reference disagrees.
+bool WithinRatio(float test, float reference, float tolerance)
+{
+    if (reference == 0.0f) return false;
+    const float ratio = test / reference;
+    return std::fabs(ratio - 1.0f) < tolerance;
+}
+
+bool PairAgrees(const TestRecord& test, const TestRecord& ref)
+{
+    return test.Hull.View() == ref.Hull.View() && test.Mot.View() == ref.Mot.View() && test.B == ref.B &&
+           test.M == ref.M && test.E == ref.E && test.S == ref.S && test.Duo == ref.Duo &&
+           WithinRatio(test.D, ref.D, 0.05f) && WithinRatio(test.H, ref.H, 0.03f);
+}
+
+void DumpRecord(int unit, const TestRecord& t)
+{
+    auto put = [unit](const std::string& line) { platform::WriteTextLine(unit, line); };
+    put("");
+    put(" " + std::string("    I=") + platform::FormatI(t.I, 5));
+    put(" " + std::string("  Del=") + L1(t.Del));
+    put(" " + std::string("  Hid=") + L1(t.Hid));
+    put(" " + std::string(" Good=") + L1(t.Good));
+    put(" " + std::string(" Duo=") + L1(t.Duo));
+    put(" " + std::string("   Zp=") + platform::FormatI(t.Zp, 1));
+    put(" " + std::string("   PL=") + platform::FormatE(t.PL, 9, 3));
+    put(" " + std::string("  RPM=") + platform::FormatE(t.RPM, 9, 3));
+    put(" " + std::string("  KMH=") + platform::FormatE(t.KMH, 9, 3));
+    put(" " + std::string(" Hull=") + t.Hull.Trimmed() + " (" + platform::FormatI(t.HullKey, 5) + ")");
+    put(" " + std::string("  Mot=") + t.Mot.Trimmed() + " (" + platform::FormatI(t.MotKey, 5) + ")");
+    put(" " + std::string(" Prop=") + t.Prop.Trimmed() + " (" + platform::FormatI(t.PropKey, 5) + ")");
+    put(" " + std::string(" User=") + t.User.Trimmed());
+    put(" " + std::string(" Mail=") + L1(t.Mail));
+    put(" " + std::string(" Year=") + std::string(t.Year.View()) + " Mon=" + std::string(t.Mon.View()) +
+        " Day=" + std::string(t.Day.View()));
+    put(" " + std::string("   Ta=") + platform::FormatI(t.Ta, 3) + " Rh=" + platform::FormatI(t.Rh, 3) +
+        " mmHg=" + platform::FormatI(t.mmHg, 3));
+    put(" " + std::string("   Tw=") + platform::FormatI(t.Tw, 3) + " Sea=" + L1(t.Sea));
+    put(" " + std::string("Shaft=") + platform::FormatI(t.Shaft, 1));
+}
+
+// Live records of a tests-format file, in record order, read quietly.
+std::vector<TestRecord> LiveTestsOf(int unit, int count)
+{
+    std::vector<TestRecord> tests;
+    core::LogPause quiet;
+    for (int n = 1; n <= count; ++n) {
+        if (ReadTestOk(n, unit) && IsLiveTest(TestBuffer)) tests.push_back(TestBuffer);
+    }
+    return tests;
+}
+
+}  // namespace
+
+void WriteLogProps()
+{
+    const bool okBefore = core::OkFlag;
+    const int unit = platform::FirstFreeUnit();
+    if (!platform::OpenTextFile(unit, kLogPropsFile, platform::TextAccess::Write)) {
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " ",
+                                 platform::FullPath(kLogPropsFile) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    const std::string title(core::Tr("Сравнение баз данных замеров... ", "Comparing test databases...     "));
+    core::ShowProgress(title, RefTestRecordCount, 0, 0);
+
+    // test.dat is searched once per reference record: its live records are
+    // read once and searched in memory, in record order.
+    const std::vector<TestRecord> tests = LiveTestsOf(TestUnit, TestRecordCount);
+    std::vector<TestRecord> refs;
+    refs.reserve(static_cast<std::size_t>(std::max(RefTestRecordCount, 0)));
+
+    auto put = [unit](const std::string& line) { platform::WriteTextLine(unit, line); };
+    int differences = 0;
+    int wrongHulls = 0;
+    int wrongMotors = 0;
+    int stepCounter = 0;
+    std::vector<std::int32_t> keys;  // up to two entries per reference record
+    for (int i = 1; i <= RefTestRecordCount; ++i) {
+        {
+            core::LogPause quiet;
+            if (!ReadTestOk(i, RefTestUnit)) continue;
+        }
+        const TestRecord ref = TestBuffer;
+        if (!IsLiveTest(ref)) continue;
+        refs.push_back(ref);
+        const auto found =
+            std::find_if(tests.begin(), tests.end(), [&](const TestRecord& t) { return t.I == ref.I; });
+        if (found == tests.end()) continue;
+        const TestRecord& test = *found;
+
+        if (!PairAgrees(test, ref)) {
+            ++differences;
+            put("");
+            put(" " + platform::FormatI(differences, 6) + "   " + "Test # " + platform::FormatI(test.I, 6) + "   " +
+                std::string(43, '-'));
+            if (test.HullKey != ref.HullKey) {
+                put(" " + std::string("Test Hull: ") + "  " + platform::FormatI(test.HullKey, 5) + "  " +
+                    test.Hull.Trimmed());
+                put(" " + std::string("Ref. Hull: ") + "  " + platform::FormatI(ref.HullKey, 5) + "  " +
+                    ref.Hull.Trimmed());
+                ++wrongHulls;
+                keys.push_back(test.I);
+            }
+            if (test.MotKey != ref.MotKey) {
+                put(" " + std::string(" Test Mot: ") + "  " + platform::FormatI(test.MotKey, 5) + "  " +
+                    test.Mot.Trimmed());
+                put(" " + std::string(" Ref. Mot: ") + "  " + platform::FormatI(ref.MotKey, 5) + "  " +
+                    ref.Mot.Trimmed());
+                ++wrongMotors;
+                keys.push_back(test.I);
+            }
+            put(" " + std::string("Mot: ") + test.Mot.Trimmed());
+            put(std::string(77, ' ') + "Iprop" + " B " + " M " + " E " + " S " + "Duo" + " D mm " + " H mm ");
+            put(PropLine("Test: ", test));
+            put(PropLine(" Ref: ", ref));
+        }
+        if (stepCounter == 30) {
+            stepCounter = 0;
+            core::ShowProgress(title, RefTestRecordCount, i, 1);
+        } else {
+            ++stepCounter;
+        }
+    }
+    // An empty reference file has nothing to show (and a bar of 0 steps
+    // would divide by zero).
+    if (RefTestRecordCount > 0) core::ShowProgress(title, RefTestRecordCount, RefTestRecordCount, 1);
+
+    if (wrongMotors > 0) {
+        put("");
+        put(" " + platform::FormatI(wrongMotors, 5) + "  " + " wrong motor records detected!");
+    }
+    if (wrongHulls > 0) {
+        put("");
+        put(" " + platform::FormatI(wrongHulls, 5) + "  " + " wrong hull records detected!");
+    }
+    if (!keys.empty()) {
+        std::vector<std::int32_t> unique;
+        for (std::int32_t key : keys)
+            if (std::find(unique.begin(), unique.end(), key) == unique.end()) unique.push_back(key);
+        std::string line;
+        for (std::int32_t key : unique) line += " " + platform::FormatI(key, 5) + ", ";
+        put(line + " ");
+        for (std::int32_t key : unique)
+            for (const TestRecord& ref : refs)
+                if (ref.I == key) DumpRecord(unit, ref);
+    }
+    platform::CloseUnit(unit);
+    core::OkFlag = okBefore;
+}
+
+bool LoadTestMotorProp()
+{
+    const int motor = MotorList.Find(TestBuffer.MotKey);
+    const int prop = PropList.Find(TestBuffer.PropKey);
+    if (motor > 0) ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motor - 1)]);
+    if (prop > 0) ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(prop - 1)]);
+    if (motor == 0 || prop == 0) {
+        TestBuffer.Slip = 0;
+        return false;
+    }
+    TestBuffer.Slip = static_cast<float>(
+        TestPropSlip(PropBuffer.Pitch, TestBuffer.KMH, TestBuffer.RPM, MotorBuffer.GearRatio));
+    return true;
+}
+
+}  // namespace records

@@ -1,0 +1,117 @@
+// Opening the sea-trial tests database test.dat: the size check, the check
+// that every live test's prop is in the prop database with the manual repair
+// of broken links, the once-per-run comparison with the reference copy
+// testref.dat (LogProps.txt), the in-memory lists of live tests and the
+// backup copy test.bak.
+//
+// State of the tests database that the other record routines share lives
+// here beside the opener: TestList, the reference unit and count, the
+// pending flags and the missing prop of the replace dialog.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bitext.h"
+#include "platform/dialog.h"
+#include "records/records.h"
+
+namespace records {
+
+// File names in the Test folder.
+inline constexpr const char* kTestDbFile = "test.dat";
+inline constexpr const char* kTestRefFile = "testref.dat";
+inline constexpr const char* kTestRebuildFile = "temp.dat";
+inline constexpr const char* kLogPropsFile = "LogProps.txt";
+
+// Dialog templates: the replace dialog exists in Russian only and is shown
+// in both languages.
+constexpr int kReplaceTestPropDialogId = 258;
+
+// Keys and record numbers of the live test records, in record order; the
+// two vectors always have the same length.
+struct TestKeyList {
+    std::vector<std::int32_t> Keys;
+    std::vector<std::int32_t> RecordNumbers;
+
+    int Count() const { return static_cast<int>(Keys.size()); }
+    void Clear()
+    {
+        Keys.clear();
+        RecordNumbers.clear();
+    }
+};
+extern TestKeyList TestList;
+
+// Unit and record count of testref.dat during the comparison.
+extern int RefTestUnit;
+extern int RefTestRecordCount;
+// The comparison question is still to be asked in this run.
+extern bool RefComparePending;
+// A backup copy is to be written at the next successful opening.
+extern bool TestBackupPending;
+
+// The prop that the replace dialog is showing.
+struct MissingPropInfo {
+    std::int32_t Key = 0;
+    Name64 Name;
+};
+extern MissingPropInfo MissingProp;
+
+// Texts of the prop material kinds and exhaust kinds; a record's code c
+// picks entry c (0-based here: code 0..4 and 0..1).
+extern const core::BiText PropMaterialText[5];
+extern const core::BiText ExhaustText[2];
+// The text of a code in the current language; "N/A" for a code outside the
+// table.
+std::string MaterialKindText(int code);
+std::string ExhaustKindText(int code);
+
+// The propeller picker of the database commands (dialog 173/158), which the
+// replace dialog runs.  It leaves OkFlag true and the chosen prop in
+// PropBuffer, or OkFlag false.  The database commands set it at start-up;
+// while it is empty the picker counts as cancelled.
+extern std::function<void()> SelectPropDialogRoutine;
+
+// Opens test.dat at TestDbPath on TestUnit.  OkFlag true when the database is
+// open (the lists of live tests are then rebuilt), false after an error box
+// or when the replace dialog was ended with Finish.
+void OpenTestBase();
+// Shows the replace dialog for each live test whose prop is missing.
+// OkFlag false when the user pressed Finish.
+void ReplaceTestPropDialog();
+void ReplaceTestPropCallback(platform::Dialog& dialog, int controlId, int reason);
+// Compares testref.dat (open on RefTestUnit) with test.dat (open on
+// TestUnit) and writes LogProps.txt in the current folder.
+void WriteLogProps();
+// Loads the motor and prop records named by the test in TestBuffer into
+// MotorBuffer and PropBuffer and sets its Slip.  False when the motor or the
+// prop key is not in its list: the buffer of a key not found is left as it
+// was and Slip is 0.
+bool LoadTestMotorProp();
+
+// Slip of a prop from a measured speed (km/h) and crank-shaft rpm:
+// 1 - v / ((rpm / (gear ratio x 60)) x pitch); 1 when the speed, the rpm,
+// the gear ratio or the pitch is 0.
+double TestPropSlip(double pitch, double speedKmh, double rpm, double gearRatio);
+
+// A test record is live when its key is not 0 and it is not deleted.
+bool IsLiveTest(const TestRecord& test);
+// ReadTestRecord of record n into TestBuffer; true when it was read.
+bool ReadTestOk(int n, int unit);
+// The test's copies of its prop: Prop, PropKey, D, H, B, M, E, S, Duo.
+void CopyPropIntoTest(const PropRecord& prop, TestRecord& test);
+// The box of a test record that could not be written (restore from the
+// backup copy).
+void ReportTestWriteFailure(int n);
+
+// The backup file name of a database name: up to its last "." + ".bak".
+std::string BackupNameOf(std::string_view dbName);
+
+// Resets the state above to its start values (tests).
+void ResetTestBaseState();
+
+}  // namespace records

@@ -1,0 +1,168 @@
+#include "records/test_check.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/files.h"
+#include "platform/fortran_format.h"
+#include "platform/graphics.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_base.h"
+
+namespace records {
+
+TestRecord BackupTestRecord;
+
+bool SameTestContents(const TestRecord& a, const TestRecord& b)
+{
+    return a.HullKey == b.HullKey && a.MotKey == b.MotKey && a.PropKey == b.PropKey && a.Zp == b.Zp &&
+           a.User.View() == b.User.View() && a.Mail == b.Mail && a.PL == b.PL && a.RPM == b.RPM &&
+           a.KMH == b.KMH && a.Xg == b.Xg && a.Zg == b.Zg && a.ShaftAngle == b.ShaftAngle &&
+           a.HingeX == b.HingeX && a.DriveSpacing == b.DriveSpacing && a.HingeZ == b.HingeZ &&
+           a.Shaft == b.Shaft && a.Ta == b.Ta && a.Rh == b.Rh && a.mmHg == b.mmHg && a.Tw == b.Tw &&
+           a.Sea == b.Sea;
+}
+
+bool CompareTestRecords(const TestRecord& a, const TestRecord& b)
+{
+    return a.I == b.I && SameTestContents(a, b);
+}
+
+bool TestRecordsEqual()
+{
+    const TestRecord& a = BackupTestRecord;
+    const TestRecord& b = OtherTestRecord;
+    return a.Del == b.Del && a.HullKey == b.HullKey && a.MotKey == b.MotKey && a.PropKey == b.PropKey &&
+           a.Zp == b.Zp && a.User.View() == b.User.View() && a.PL == b.PL && a.RPM == b.RPM && a.KMH == b.KMH &&
+           a.Xg == b.Xg && a.Zg == b.Zg && a.HingeX == b.HingeX && a.DriveSpacing == b.DriveSpacing &&
+           a.HingeZ == b.HingeZ && a.Ta == b.Ta && a.Rh == b.Rh && a.mmHg == b.mmHg && a.Sea == b.Sea;
+}
+
+namespace {
+
+// Graphics text after the current text of the main window.
+void DrawAfter(const std::string& text)
+{
+    platform::OutText(text);
+}
+
+}  // namespace
+
+void CheckTestDatabase()
+{
+    const std::string backupPath = core::FolderPaths.Test + BackupNameOf(TestDbName);
+    const std::string dbPath = core::FolderPaths.Test + platform::TrimRight(TestDbName);
+
+    // Without a backup (a first update in a fresh Test folder) there is
+    // nothing to compare with.
+    const std::int64_t backupSize = platform::FileSize(backupPath);
+    if (backupSize < 0) {
+        core::AddStatusLine(0, core::BiText{" Нет резервной копии базы замеров: проверка пропущена",
+                                            " No backup of the tests database: the check is skipped"});
+        return;
+    }
+    const int logUnit = platform::FirstFreeUnit();
+    if (!platform::OpenTextFile(logUnit, kLogTestFile, platform::TextAccess::Write)) {
+        core::AddStatusLine(0, core::BiText{" Не удалось создать Logtest.txt: проверка пропущена",
+                                            " Logtest.txt cannot be created: the check is skipped"});
+        return;
+    }
+    const int backupUnit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(backupUnit, backupPath, kTestRecordLength, platform::FileAccess::Read)) {
+        platform::CloseUnit(logUnit);
+        core::AddStatusLine(0, core::BiText{" Резервная копия базы замеров не открывается: проверка пропущена",
+                                            " The backup of the tests database cannot be opened: the check is skipped"});
+        return;
+    }
+    const int backupCount = static_cast<int>(backupSize / kTestRecordLength);
+    const std::int64_t dbSize = platform::FileSize(dbPath);
+    const int dbCount = dbSize < 0 ? 0 : static_cast<int>(dbSize / kTestRecordLength);
+
+    auto log = [logUnit](const std::string& utf8) { platform::WriteTextLine(logUnit, platform::Utf8ToCp1251(utf8)); };
+    const std::string backupLine =
+        std::string(core::Tr("Число записей в bak файле: ", "Number of records in bak file: ")) +
+        platform::FormatI(backupCount, 6);
+    const std::string dbLine =
+        std::string(core::Tr("Число записей в базе данных: ", "Number of records in database: ")) +
+        platform::FormatI(dbCount, 6);
+    log(" " + backupLine);
+    log(" " + dbLine);
+
+    core::ShowStatus(std::string_view(""));
+    core::AddStatusLine(0, " " + backupLine);
+    core::AddStatusLine(0, " " + dbLine);
+    core::AddStatusLine(0, " " + std::string(core::Tr("Проверка, подождите: 0", "Checking, please wait: 0")));
+
+    const std::string removed(core::Tr(" -удалён", " -removed"));
+    const std::string modified(core::Tr(" -изменён", " -modified"));
+    const std::string notFound(core::Tr(" -не найден", " -not found"));
+
+    int modifications = 0;
+    {
+        core::LogPause quiet;
+        const bool okBefore = core::OkFlag;
+        // The database records are read once; each backup record is then
+        // looked up among them from its own record number on.
+        std::vector<std::optional<TestRecord>> db(static_cast<std::size_t>(dbCount));
+        for (int j = 1; j <= dbCount; ++j)
+            if (ReadTestOk(j, TestUnit)) db[static_cast<std::size_t>(j - 1)] = TestBuffer;
+
+        const int step = backupCount / 30;
+        int counter = 0;
+        for (int i = 1; i <= backupCount; ++i) {
+            if (ReadTestOk(i, backupUnit)) {
+                BackupTestRecord = TestBuffer;
+                bool found = false;
+                for (int j = i; j <= dbCount && !found; ++j) {
+                    const auto& candidate = db[static_cast<std::size_t>(j - 1)];
+                    if (!candidate) continue;
+                    OtherTestRecord = *candidate;
+                    found = OtherTestRecord.I == BackupTestRecord.I;
+                }
+                if (found && !TestRecordsEqual()) {
+                    if (OtherTestRecord.Del)
+                        log(" " + platform::FormatI(OtherTestRecord.I, 6) + removed);
+                    else
+                        log(" " + platform::FormatI(BackupTestRecord.I, 6) + modified);
+                    ++modifications;
+                } else if (!found) {
+                    log(" " + platform::FormatI(BackupTestRecord.I, 6) + notFound);
+                }
+            }
+            ++counter;
+            if (counter == step) {
+                DrawAfter(" .");
+                counter = 0;
+            }
+        }
+        core::OkFlag = okBefore;
+    }
+    DrawAfter(" 100%");
+    core::AddStatusLine(0, std::string_view(""));
+
+    if (modifications > 0) {
+        const std::string line =
+            " " +
+            std::string(core::Tr("Число изменений данных в исходной базе: ", "Number of bak data modifications: ")) +
+            platform::FormatI(modifications, 6);
+        log(line);
+        core::AddStatusLine(0, line);
+        platform::ShowMessageBox(std::string(core::Tr("Результаты смотрите в журнале базы данных.",
+                                                      "See results in a databse log.")) +
+                                     " ",
+                                 kLogTestFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    }
+    platform::CloseUnit(logUnit);
+    platform::CloseUnit(backupUnit);
+}
+
+}  // namespace records

@@ -1,0 +1,32 @@
+// The check of the tests database against its backup copy test.bak before a
+// rebuild: every backup record is looked up by key in test.dat, and what was
+// removed, modified or lost since the backup is listed in Logtest.txt in the
+// current folder.  Neither file is changed.
+#pragma once
+
+#include "records/records.h"
+
+namespace records {
+
+inline constexpr const char* kLogTestFile = "Logtest.txt";
+
+// The backup record under comparison; its partner is OtherTestRecord.
+extern TestRecord BackupTestRecord;
+
+// Precondition: the tests database is open on TestUnit.  A missing backup
+// skips the check with a status line.
+void CheckTestDatabase();
+// BackupTestRecord and OtherTestRecord agree in Del, the hull, motor and prop
+// keys, Zp, User, PL, RPM, KMH, Xg, Zg, HingeX, DriveSpacing, HingeZ, Ta, Rh,
+// mmHg and Sea (reals exactly).
+bool TestRecordsEqual();
+
+// The two records describe the same run: HullKey, MotKey, PropKey, Zp, User,
+// Mail, PL, RPM, KMH, Xg, Zg, ShaftAngle, HingeX, DriveSpacing, HingeZ,
+// Shaft, Ta, Rh, mmHg, Tw and Sea agree (reals exactly).  The keys are not
+// compared.
+bool SameTestContents(const TestRecord& a, const TestRecord& b);
+// Same key and same contents.
+bool CompareTestRecords(const TestRecord& a, const TestRecord& b);
+
+}  // namespace records

@@ -1,0 +1,382 @@
+#include "records/test_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_base.h"
+#include "records/test_check.h"
+
+namespace records {
+
+std::function<void(bool)> EditTestBaseRoutine;
+std::function<void()> SelectTestDialogRoutine;
+bool SingleTestChoice = false;
+std::function<int(const std::string&, const std::string&)> RenameTestFile = platform::RenameFile;
+int RenameRetryWaits = 500;
+int RenameRetryPauseMs = 100;
+
+namespace {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+bool TestFileConnected()
+{
+    return TestUnit > 0 && platform::UnitIsOpen(TestUnit);
+}
+
+// Graphics text after the current text of the main window.
+void DrawAfter(const std::string& text)
+{
+    platform::OutText(text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tests > Open Database.
+
+void OpenTestDatabase(bool /*checked*/)
+{
+    core::OkFlag = true;
+    if (!TestFileConnected()) TestUnit = platform::FirstFreeUnit();
+    TestDbName = kTestDbFile;
+    TestDbPath = core::FolderPaths.Test + kTestDbFile;
+    TestBackupPending = true;
+
+    OpenTestBase();
+    if (!core::OkFlag) {
+        TestDbName = "N/A";
+        TestSample.clear();
+        TestSampleCount = 0;
+        core::UpdateMenus();
+        return;
+    }
+    CheckTestIndices();
+    core::ShowStatus(core::BiText{" База замеров подключена", " Test database opened"});
+    core::UpdateMenus();
+    if (EditTestBaseRoutine) EditTestBaseRoutine(true);
+    // The database stays connected whatever the editor's last answer was.
+    core::OkFlag = true;
+}
+
+bool CheckTestIndices()
+{
+    const int n = std::min(TestList.Count(), static_cast<int>(TestSample.size()));
+
+    // Repeated keys: the caption names the positions in the list.
+    for (int i = 1; i <= n - 1; ++i) {
+        const std::int32_t key = TestList.Keys[static_cast<std::size_t>(i - 1)];
+        for (int j = i + 1; j <= n; ++j) {
+            if (TestList.Keys[static_cast<std::size_t>(j - 1)] != key) continue;
+            const MsgAnswer answer = platform::ShowMessageBox(
+                std::string(core::Tr("Найдены одинаковые индексы.\rПродожить поиск?",
+                                     "Same indices detected.\rContinue search?")),
+                "Rec. " + std::to_string(i) + " vs " + std::to_string(j) + " ", MsgButtons::YesNo,
+                MsgIcon::Question);
+            if (answer == MsgAnswer::No) return true;
+            break;
+        }
+    }
+
+    // Duplicated records: the caption names the keys.
+    const std::string title(core::Tr("Проверка данных...", "Checking data..."));
+    core::ShowProgress(title, 0, 0, 0);
+    const int step = (n - 1) / 30;
+    int counter = 0;
+    int progress = 0;
+    bool duplicate = false;
+    for (int i = 1; i <= n - 1; ++i) {
+        const TestRecord& a = TestSample[static_cast<std::size_t>(i - 1)];
+        bool stop = false;
+        for (int j = i + 1; j <= n; ++j) {
+            const TestRecord& b = TestSample[static_cast<std::size_t>(j - 1)];
+            if (!SameTestContents(a, b)) continue;
+            duplicate = true;
+            const MsgAnswer answer = platform::ShowMessageBox(
+                std::string(core::Tr("Найдены дублирущие записи.\rПродожить поиск?",
+                                     "Duplicating records detected.\rContinue search?")),
+                "Rec. " + std::to_string(a.I) + " vs " + std::to_string(b.I) + " ", MsgButtons::YesNo,
+                MsgIcon::Question);
+            stop = answer == MsgAnswer::No;
+            break;
+        }
+        if (stop) break;
+        ++counter;
+        if (counter == step) {
+            ++progress;
+            // With 31 to 59 tests the steps outnumber the 30 of the bar.
+            core::ShowProgress(title, 30, std::min(progress, 30), 1);
+            counter = 0;
+        }
+    }
+    core::ShowProgress(title, 30, 30, 1);
+    return duplicate;
+}
+
+// ---------------------------------------------------------------------------
+// Tests > Update Database.
+
+namespace {
+
+std::string NotFoundNote(const TestRecord& test, const core::BiText& what, std::int32_t key)
+{
+    const std::string k = std::to_string(key);
+    const std::string i = std::to_string(test.I);
+    return core::Language == 2
+               ? " Test " + i + ": " + std::string(what.en) + " " + k + " not found, the test keeps its own copies"
+               : " Замер " + i + ": " + std::string(what.ru) + " " + k + " не найден, данные замера сохранены";
+}
+
+// Refreshes a test from its prop, hull and motor records.  A key that is in
+// no list leaves the test's own copies and adds a note.  False when a record
+// of the databases could not be read (its reader has shown the message).
+bool RebuildTest(TestRecord& test, std::vector<std::string>& notes)
+{
+    // Prop: the live record with the test's key.
+    bool propFound = false;
+    for (int e = 1; e <= PropList.Count() && !propFound; ++e) {
+        if (PropList.Keys[static_cast<std::size_t>(e - 1)] != test.PropKey) continue;
+        core::OkFlag = true;
+        ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(e - 1)]);
+        if (!core::OkFlag) return false;
+        if (PropBuffer.Deleted || PropBuffer.Key != test.PropKey) continue;
+        CopyPropIntoTest(PropBuffer, test);
+        propFound = true;
+    }
+    if (!propFound) notes.push_back(NotFoundNote(test, {"винт", "prop"}, test.PropKey));
+
+    const int hullEntry = HullList.Find(test.HullKey);
+    if (hullEntry > 0) {
+        core::OkFlag = true;
+        ReadHullRecord(HullList.RecordNumbers[static_cast<std::size_t>(hullEntry - 1)]);
+        if (!core::OkFlag) return false;
+        test.Hull = HullBuffer.Name;
+        test.RigidBottom = HullBuffer.RigidBottom;
+        if (test.Zg == 0) test.Zg = static_cast<float>(0.2 * static_cast<double>(HullBuffer.Lcg));
+    } else {
+        notes.push_back(NotFoundNote(test, {"корпус", "hull"}, test.HullKey));
+    }
+
+    const int motorEntry = MotorList.Find(test.MotKey);
+    if (motorEntry > 0) {
+        core::OkFlag = true;
+        ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motorEntry - 1)]);
+        if (!core::OkFlag) return false;
+        test.Mot = MotorBuffer.Name;
+        test.Slip = static_cast<float>(TestPropSlip(test.H, test.KMH, test.RPM, MotorBuffer.GearRatio));
+    } else {
+        notes.push_back(NotFoundNote(test, {"мотор", "motor"}, test.MotKey));
+    }
+
+    // Drive position of a stern drive that the test does not give: the
+    // hinge above the prop centre by the leg's drop less 0.7 diameters, on
+    // the transom line.
+    if (hullEntry > 0 && motorEntry > 0 && MotorBuffer.Transmission == 3 && test.HingeZ == 0 && test.Shaft >= 1 &&
+        test.Shaft <= 3) {
+        const double diameter = test.D;
+        const double hingeZ = MotorBuffer.Leg.LegPropZ[static_cast<std::size_t>(test.Shaft - 1)] - 0.7 * diameter;
+        const double transom = static_cast<double>(HullBuffer.TransomAngle) * std::numbers::pi / 180.0;
+        test.HingeZ = static_cast<float>(hingeZ);
+        test.HingeX = static_cast<float>(-std::tan(transom) * hingeZ);
+        test.DriveSpacing = static_cast<float>(test.Zp > 1 ? 2.0 * diameter : 0.0);
+    }
+    return true;
+}
+
+void RenameFailureLines(int code)
+{
+    core::AddStatusLine(0, core::BiText{"Ошибка переименования файла базы: ", "Error in renaming database file: "});
+    switch (code) {
+    case platform::kRenameNoSuchFile:
+        core::AddStatusLine(0, core::BiText{" старый файл не существует.", " old file does not exist."});
+        break;
+    case platform::kRenameAccessDenied:
+        core::AddStatusLine(0, core::BiText{" доступ к файлу закрыт настройками.", " access is closed with settings."});
+        break;
+    case platform::kRenameExists:
+        core::AddStatusLine(0, core::BiText{" файл существует.", " file exists."});
+        break;
+    case platform::kRenameOtherDevice:
+        core::AddStatusLine(0, core::BiText{" попытка переместить файл на другое устройство.",
+                                            " attempt to move file to another device."});
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void UpdateTestDatabase(bool /*checked*/)
+{
+    OpenTestBase();
+    if (!core::OkFlag) return;
+    CheckTestDatabase();
+
+    core::AddStatusLine(0, core::BiText{" База обновляется: 0.", " Updating database: 0."});
+    // The log gets the steps as pieces of one line, written when the command
+    // ends.
+    std::string logLine = " Updating database: 0.";
+    auto logPiece = [&logLine](const std::string& piece) { logLine += " " + piece; };
+    std::vector<std::string> notes;
+    auto flushLog = [&] {
+        core::WriteLog(logLine);
+        for (const std::string& note : notes) core::WriteLog(note);
+    };
+    auto unchanged = [&] {
+        core::AddStatusLine(0, core::BiText{" Обновление прервано: база не изменена",
+                                            " Update stopped: the database is unchanged"});
+        core::OkFlag = false;
+        flushLog();
+    };
+
+    if (TestRecordCount == 0) {
+        platform::CloseUnit(TestUnit);
+        flushLog();
+        return;
+    }
+
+    // Every live test, read before anything is written: a record that cannot
+    // be read stops the update before it could drop that test.
+    std::vector<TestRecord> sample;
+    bool readOk = true;
+    {
+        core::LogPause quiet;
+        for (int n = 1; n <= TestRecordCount && readOk; ++n) {
+            readOk = ReadTestOk(n, TestUnit);
+            if (readOk && IsLiveTest(TestBuffer)) sample.push_back(TestBuffer);
+        }
+    }
+    platform::CloseUnit(TestUnit);
+    if (!readOk) {
+        unchanged();
+        return;
+    }
+    TestSample = std::move(sample);
+    TestSampleCount = static_cast<int>(TestSample.size());
+    logPiece("1");
+    DrawAfter(" .");
+
+    for (int k = 1; k <= TestSampleCount; ++k) {
+        if (!RebuildTest(TestSample[static_cast<std::size_t>(k - 1)], notes)) {
+            unchanged();
+            return;
+        }
+        if (k % 100 == 0) {
+            DrawAfter(" .");
+            logPiece(".");
+        }
+    }
+    logPiece("2");
+    DrawAfter(" .");
+
+    // The rebuilt tests go to Test/temp.dat, numbered from 1.
+    FileNameBuffer = core::FolderPaths.Test + kTestRebuildFile;
+    if (TestUnit < 1 || platform::UnitIsOpen(TestUnit)) TestUnit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(TestUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
+        platform::CloseUnit(TestUnit);
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " ",
+                                 platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        core::OkFlag = false;
+        flushLog();
+        return;
+    }
+    bool written = true;
+    for (int k = 1; k <= TestSampleCount && written; ++k) {
+        TestBuffer = TestSample[static_cast<std::size_t>(k - 1)];
+        core::OkFlag = true;
+        WriteTestRecord(k, TestUnit);
+        written = core::OkFlag;
+    }
+    written = platform::CloseUnit(TestUnit) && written;
+    if (!written) {
+        platform::DeleteFile(FileNameBuffer);
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+                                 platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        unchanged();
+        return;
+    }
+    DrawAfter(" .");
+    logPiece("3");
+
+    // The complete rebuilt file replaces test.dat in one step, so that the
+    // database is never missing; a rename that keeps failing leaves test.dat
+    // as it was and the rebuilt tests in temp.dat.
+    int code = RenameTestFile(FileNameBuffer, TestDbPath);
+    for (int waits = 0; code != platform::kRenameOk && waits < RenameRetryWaits; ++waits) {
+        platform::SleepMs(RenameRetryPauseMs);
+        code = RenameTestFile(FileNameBuffer, TestDbPath);
+    }
+    DrawAfter(" .");
+    if (code != platform::kRenameOk) {
+        RenameFailureLines(code);
+        core::OkFlag = false;
+        flushLog();
+        return;
+    }
+    DrawAfter("100%");
+    core::UpgradeNeeded = false;
+    core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
+    OpenTestBase();
+    logPiece("...Done Updating database");
+    if (!notes.empty()) {
+        const std::string count = std::to_string(notes.size());
+        core::AddStatusLine(0, core::Language == 2 ? " Records not found for tests (see Log.txt): " + count
+                                                   : " Не найдены записи для замеров (см. Log.txt): " + count);
+    }
+    flushLog();
+}
+
+// ---------------------------------------------------------------------------
+
+void SelectFromAllTests(bool /*checked*/)
+{
+    if (!TestFileConnected()) {
+        OpenTestBase();
+        if (!core::OkFlag) return;
+    }
+    std::vector<TestRecord> tests;
+    {
+        core::LogPause quiet;
+        for (int n = 1; n <= TestRecordCount; ++n) {
+            if (!ReadTestOk(n, TestUnit)) return;
+            if (!TestBuffer.Del) tests.push_back(TestBuffer);
+        }
+    }
+    TestSample = std::move(tests);
+    TestSampleCount = static_cast<int>(TestSample.size());
+
+    SingleTestChoice = true;
+    if (SelectTestDialogRoutine)
+        SelectTestDialogRoutine();
+    else
+        core::OkFlag = false;
+    SingleTestChoice = false;
+    if (!core::OkFlag) {
+        core::SelectedTestIndex = 0;
+    } else {
+        core::WorkingPointsDone = false;
+        core::DragDone = false;
+        core::PayloadSeriesMode = false;
+    }
+    core::UpdateMenus();
+}
+
+}  // namespace records

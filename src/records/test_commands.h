@@ -1,0 +1,43 @@
+// The Tests menu commands that manage the tests database as a whole:
+// Tests > Open Database (connect test.dat, check its keys and contents, open
+// the tests editor) and Tests > Update Database (check against the backup,
+// rebuild every live test from the hull, motor and prop databases and put the
+// compacted file in place of the old one).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace records {
+
+// The tests editor of the sea-trial tests subsystem (Tests > Select/Edit),
+// which Open Database opens last with the check state true.  Empty: nothing
+// happens.
+extern std::function<void(bool checked)> EditTestBaseRoutine;
+// The Select Test dialog over TestSample of the sea-trial tests subsystem;
+// OkFlag false when the user cancelled.  Empty: counts as cancelled.
+extern std::function<void()> SelectTestDialogRoutine;
+// Set while SelectFromAllTests runs the Select Test dialog: the dialog shows
+// its single-choice form.
+extern bool SingleTestChoice;
+
+// Renames the rebuilt file over test.dat; platform::RenameFile unless a test
+// replaces it.  Returns 0 or the rename error code (2, 13, 17, 18).
+extern std::function<int(const std::string& from, const std::string& to)> RenameTestFile;
+// A rename that fails is tried again after RenameRetryPauseMs, at most
+// RenameRetryWaits times.
+extern int RenameRetryWaits;
+extern int RenameRetryPauseMs;
+
+// Tests > Open Database.  OkFlag true when the database is connected.
+void OpenTestDatabase(bool checked);
+// Repeated keys and duplicated records among the live tests just listed;
+// true when the user stopped at repeated keys or a duplicate was found.
+bool CheckTestIndices();
+// Tests > Update Database.
+void UpdateTestDatabase(bool checked);
+// Loads every test that is not deleted and lets the user choose one in the
+// single-choice Select Test dialog.  No command calls it.
+void SelectFromAllTests(bool checked);
+
+}  // namespace records

@@ -1,0 +1,189 @@
+#include "records/test_links.h"
+
+#include <cmath>
+#include <numbers>
+#include <cstdint>
+#include <string>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_base.h"
+
+namespace records {
+
+int UpLinksPauseMs = 3000;
+
+namespace {
+
+enum class LinkKind { None, Hull, Motor, Prop };
+
+LinkKind KindOf(std::string_view argument)
+{
+    if (argument == ".hub") return LinkKind::Hull;
+    if (argument == ".mob") return LinkKind::Motor;
+    if (argument == ".prb") return LinkKind::Prop;
+    return LinkKind::None;
+}
+
+// Connects test.dat on TestUnit when nothing is open there.  False after the
+// error box.
+bool EnsureTestFileOpen()
+{
+    if (TestUnit > 0 && platform::UnitIsOpen(TestUnit)) return true;
+    TestUnit = platform::FirstFreeUnit();
+    if (platform::FileExists(TestDbPath) &&
+        platform::OpenDirectFile(TestUnit, TestDbPath, kTestRecordLength, platform::FileAccess::ReadWrite)) {
+        TestRecordCount = platform::DirectRecordCount(TestUnit);
+        return true;
+    }
+    platform::ShowMessageBox(platform::TrimRight(core::FolderPaths.Test) + " ", "Критическая ошибка открытия",
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    return false;
+}
+
+}  // namespace
+
+void UpLinks(std::string_view argument)
+{
+    if (core::LogEnabled) core::WriteLog(" UpLinks...");
+    const bool okBefore = core::OkFlag;
+    auto finish = [](bool ok, bool okBefore) {
+        core::OkFlag = ok && okBefore;
+        if (core::LogEnabled) core::WriteLog(" ....UpLinks done");
+    };
+
+    const LinkKind kind = KindOf(argument);
+    // The prop that Prop > Save wrote is the selected project prop.
+    const bool propSaved = SelectedProp >= 1 && SelectedProp <= PropCount &&
+                           SelectedProp <= static_cast<int>(ProjectProps.size());
+    if (kind == LinkKind::None || (kind == LinkKind::Prop && !propSaved)) {
+        finish(true, okBefore);
+        return;
+    }
+    const PropRecord prop = propSaved ? ProjectProps[static_cast<std::size_t>(SelectedProp - 1)] : PropRecord{};
+    const HullRecord hull = CurrentHull;
+    const MotorRecord motor = CurrentMotor;
+
+    if (!EnsureTestFileOpen()) {
+        finish(false, okBefore);
+        return;
+    }
+
+    // Sets the copies of a matching test; false when the test does not match.
+    auto relink = [&](TestRecord& test) {
+        switch (kind) {
+        case LinkKind::Hull:
+            if (test.HullKey != hull.Key) return false;
+            test.Hull = hull.Name;
+            return true;
+        case LinkKind::Motor:
+            if (test.MotKey != motor.Key) return false;
+            test.Mot = motor.Name;
+            return true;
+        case LinkKind::Prop:
+            if (test.PropKey != prop.Key) return false;
+            CopyPropIntoTest(prop, test);
+            return true;
+        case LinkKind::None: break;
+        }
+        return false;
+    };
+
+    for (TestRecord& test : TestSample) relink(test);
+
+    int changes = 0;
+    for (int n = 1; n <= TestRecordCount; ++n) {
+        bool readOk = false;
+        {
+            core::LogPause quiet;
+            readOk = ReadTestOk(n, TestUnit);
+        }
+        // The reader has shown the corrupt-record message; the records
+        // already rewritten stay rewritten.
+        if (!readOk) {
+            finish(false, okBefore);
+            return;
+        }
+        if (!relink(TestBuffer)) continue;
+        core::OkFlag = true;
+        WriteTestRecord(n, TestUnit);
+        if (!core::OkFlag) {
+            ReportTestWriteFailure(n);
+            finish(false, okBefore);
+            return;
+        }
+        ++changes;
+    }
+    if (changes >= 1) {
+        const std::string count = platform::FormatI(changes, 6);
+        core::AddStatusLine(0, core::Language == 2 ? " Performed " + count + " changes in the tests database"
+                                                   : " Произведено " + count + " замен в БД замеров");
+        platform::SleepMs(UpLinksPauseMs);
+    }
+    finish(true, okBefore);
+}
+
+void RecomputeTestCg()
+{
+    if (TestUnit > 0 && platform::UnitIsOpen(TestUnit)) platform::CloseUnit(TestUnit);
+    TestDbPath = core::FolderPaths.Test + kTestDbFile;
+    const std::int64_t size = platform::FileSize(TestDbPath);
+    if (size < 0 || size % kTestRecordLength != 0) return;
+    TestRecordCount = static_cast<int>(size / kTestRecordLength);
+    TestUnit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(TestUnit, TestDbPath, kTestRecordLength, platform::FileAccess::ReadWrite)) return;
+
+    const bool okBefore = core::OkFlag;
+    bool ok = true;
+    {
+        core::LogPause quiet;
+        for (int n = 1; n <= TestRecordCount && ok; ++n) {
+            if (!ReadTestOk(n, TestUnit)) continue;
+            TestRecord& test = TestBuffer;
+            const int hullEntry = HullList.Find(test.HullKey);
+            if (hullEntry > 0) ReadHullRecord(HullList.RecordNumbers[static_cast<std::size_t>(hullEntry - 1)]);
+            const int motorEntry = MotorList.Find(test.MotKey);
+            if (motorEntry > 0) ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motorEntry - 1)]);
+
+            // Motor point of drive 1 with the hinge at the origin, turned by
+            // the shaft angle in the x-z plane and moved to the hinge.
+            const MotorRecord& motor = MotorBuffer;
+            double motorX = 0.0;
+            if (motor.Transmission == 2) motorX = motor.Leg.HingePropX / 2.0;
+            if (motor.Transmission == 3) motorX = -motor.Leg.HingePropX / 2.0;
+            const double angle = static_cast<double>(test.ShaftAngle) * std::numbers::pi / 180.0;
+            motorX = motorX * std::cos(angle) + test.HingeX;
+
+            // Mass balance of payload, empty hull and motors.
+            const HullRecord& hull = HullBuffer;
+            const double payload = test.PL;
+            const double hullMass = hull.EmptyWeight;
+            const double motorsMass = static_cast<double>(test.Zp) * motor.Weight;
+            const double mass = payload + hullMass + motorsMass;
+            if (mass > 0) {
+                test.Xg = static_cast<float>(
+                    (payload * 0.4 * hull.Length + hullMass * hull.Lcg + motorsMass * motorX) / mass);
+            }
+            core::AddStatusLine(0, " " + platform::FormatI(n, 4) + " of " + platform::FormatI(TestRecordCount, 4));
+            core::OkFlag = true;
+            WriteTestRecord(n, TestUnit);
+            if (!core::OkFlag) {
+                ReportTestWriteFailure(n);
+                ok = false;
+            }
+        }
+    }
+    core::OkFlag = okBefore && ok;
+    platform::CloseUnit(TestUnit);
+}
+
+}  // namespace records
