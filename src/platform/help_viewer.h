@@ -29,4 +29,10 @@ bool ReadHelpPage(const std::string& file, const std::string& page, std::string&
 // page gives a message box instead.  Several help windows can be open.
 void OpenHelpViewer(const std::string& address);
 
+// The help windows now open, the text of the newest one, and closing them
+// all (tests; also at exit).
+int HelpWindowCount();
+std::string LastHelpWindowText();
+void CloseHelpWindows();
+
 }  // namespace platform

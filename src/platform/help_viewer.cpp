@@ -1,0 +1,327 @@
+#include "platform/help_viewer.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+#ifdef HAVE_CHMLIB
+#include <chm_lib.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+const std::string Prefix = "mk:@MSITStore:";
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+std::string Trim(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+#ifdef HAVE_CHMLIB
+// An open compiled help file.
+class ChmArchive {
+public:
+    explicit ChmArchive(const std::string& path) : file_(chm_open(path.c_str())) {}
+    ~ChmArchive()
+    {
+        if (file_ != nullptr)
+            chm_close(file_);
+    }
+    ChmArchive(const ChmArchive&) = delete;
+    ChmArchive& operator=(const ChmArchive&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // The bytes of an object by its path inside ("/dir/page.htm").
+    bool Read(const std::string& path, std::string& bytes)
+    {
+        if (file_ == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN)
+            return false;
+        chmUnitInfo info{};
+        if (chm_resolve_object(file_, path.c_str(), &info) != CHM_RESOLVE_SUCCESS)
+            return false;
+        // Help pages are small; anything huge is a damaged directory entry.
+        if (info.length > 64u * 1024u * 1024u)
+            return false;
+        bytes.assign(static_cast<std::size_t>(info.length), '\0');
+        if (info.length == 0)
+            return true;
+        const LONGINT64 got = chm_retrieve_object(file_, &info, reinterpret_cast<unsigned char*>(bytes.data()), 0,
+                                                  static_cast<LONGINT64>(info.length));
+        return got == static_cast<LONGINT64>(info.length);
+    }
+
+    // The start page: the default topic of the file's system data, else a
+    // usual index page, else the first HTML page.
+    std::string StartPage()
+    {
+        std::string system;
+        if (Read("/#SYSTEM", system) && system.size() > 4) {
+            std::size_t at = 4;  // version
+            while (at + 4 <= system.size()) {
+                const unsigned code = static_cast<unsigned char>(system[at]) |
+                                      (static_cast<unsigned>(static_cast<unsigned char>(system[at + 1])) << 8);
+                const std::size_t length = static_cast<unsigned char>(system[at + 2]) |
+                                           (static_cast<std::size_t>(static_cast<unsigned char>(system[at + 3])) << 8);
+                at += 4;
+                if (at + length > system.size())
+                    break;
+                if (code == 2) {
+                    std::string topic = system.substr(at, length);
+                    topic = topic.substr(0, topic.find('\0'));
+                    if (!topic.empty()) {
+                        if (topic[0] != '/')
+                            topic.insert(topic.begin(), '/');
+                        std::string ignored;
+                        if (Read(topic, ignored))
+                            return topic;
+                    }
+                }
+                at += length;
+            }
+        }
+        for (const char* candidate : {"/index.htm", "/index.html", "/default.htm", "/default.html"}) {
+            std::string ignored;
+            if (Read(candidate, ignored))
+                return candidate;
+        }
+        std::string first;
+        chm_enumerate(
+            file_, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES,
+            [](chmFile*, chmUnitInfo* info, void* context) -> int {
+                const std::string path = info->path;
+                const std::size_t dot = path.rfind('.');
+                const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+                if (extension == ".htm" || extension == ".html" || extension == ".HTM" || extension == ".HTML") {
+                    *static_cast<std::string*>(context) = path;
+                    return CHM_ENUMERATOR_SUCCESS;
+                }
+                return CHM_ENUMERATOR_CONTINUE;
+            },
+            &first);
+        return first;
+    }
+
+private:
+    chmFile* file_;
+};
+#endif
+
+// The text of an HTML page: its declared character set, else UTF-8 when it
+// is valid UTF-8, else code page 1251 (the help files are Russian and
+// English).
+QString DecodePage(const std::string& bytes)
+{
+    static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_-]+)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    const QString head = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(std::min<std::size_t>(bytes.size(), 2048)));
+    const QRegularExpressionMatch match = charsetPattern.match(head);
+    const QString charset = match.hasMatch() ? match.captured(1).toLower() : QString();
+    if (charset == "windows-1251" || charset == "cp1251" || charset == "x-cp1251")
+        return QString::fromStdString(Cp1251ToUtf8(bytes));
+    if (charset == "iso-8859-1" || charset == "windows-1252" || charset == "us-ascii")
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!utf8.hasError())
+        return text;
+    return QString::fromStdString(Cp1251ToUtf8(bytes));
+}
+
+// A help window: a text browser that takes its pages and pictures from the
+// help file.
+class HelpWindow : public QTextBrowser {
+public:
+    explicit HelpWindow(const std::string& file) : file_(file)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setOpenExternalLinks(false);
+        resize(800, 600);
+#ifdef HAVE_CHMLIB
+        archive_ = std::make_unique<ChmArchive>(file);
+#endif
+    }
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (name.scheme() != QLatin1String("chm"))
+            return QTextBrowser::loadResource(type, name);
+        std::string bytes;
+#ifdef HAVE_CHMLIB
+        const std::string path = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
+        if (!archive_ || !archive_->Read(path, bytes))
+            return QVariant();
+#endif
+        if (type == QTextDocument::HtmlResource)
+            return DecodePage(bytes);
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+
+private:
+    std::string file_;
+#ifdef HAVE_CHMLIB
+    std::unique_ptr<ChmArchive> archive_;
+#endif
+};
+
+std::vector<QPointer<HelpWindow>> helpWindows;
+
+QString PageUrl(const std::string& page, const std::string& anchor)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("chm"));
+    url.setPath(QString::fromUtf8(page.c_str()));
+    if (!anchor.empty())
+        url.setFragment(QString::fromUtf8(anchor.c_str()));
+    return url.toString();
+}
+
+void ShowHelpOnUiThread(const std::string& address)
+{
+    HelpAddress parsed;
+    if (!ParseHelpAddress(address, parsed)) {
+        ShowMessageBox("Справка недоступна: неверный адрес.\rHelp is not available: wrong address.\r" + address,
+                       "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    std::string content, page, error;
+    if (!ReadHelpPage(parsed.file, parsed.page, content, page, error)) {
+        ShowMessageBox(error, "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    auto* window = new HelpWindow(parsed.file);
+    const std::size_t slash = parsed.file.find_last_of('/');
+    window->setWindowTitle(QString::fromUtf8(parsed.file.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
+    window->setSource(QUrl(PageUrl(page, parsed.anchor)), QTextDocument::HtmlResource);
+    if (!window->documentTitle().isEmpty())
+        window->setWindowTitle(window->documentTitle());
+    window->show();
+    helpWindows.emplace_back(window);
+}
+
+}  // namespace
+
+bool ParseHelpAddress(const std::string& address, HelpAddress& parsed)
+{
+    const std::string text = Trim(address);
+    if (!StartsWithNoCase(text, Prefix))
+        return false;
+    std::string rest = text.substr(Prefix.size());
+    parsed = HelpAddress{};
+    const std::size_t separator = rest.find("::");
+    if (separator == std::string::npos) {
+        parsed.file = rest;
+    } else {
+        parsed.file = rest.substr(0, separator);
+        std::string inside = rest.substr(separator + 2);
+        const std::size_t hash = inside.find('#');
+        if (hash != std::string::npos) {
+            parsed.anchor = inside.substr(hash + 1);
+            inside.erase(hash);
+        }
+        for (char& ch : inside)
+            if (ch == '\\')
+                ch = '/';
+        if (!inside.empty() && inside[0] != '/')
+            inside.insert(inside.begin(), '/');
+        parsed.page = inside == "/" ? std::string() : inside;
+    }
+    return !parsed.file.empty();
+}
+
+bool ReadHelpPage(const std::string& file, const std::string& page, std::string& content, std::string& resolvedPage,
+                  std::string& error)
+{
+    content.clear();
+    resolvedPage.clear();
+#ifdef HAVE_CHMLIB
+    ChmArchive archive(file);
+    if (!archive.IsOpen()) {
+        error = "Файл справки не найден или повреждён:\r" + file + "\rHelp file not found or damaged:\r" + file;
+        return false;
+    }
+    const std::string wanted = page.empty() ? archive.StartPage() : page;
+    if (wanted.empty() || !archive.Read(wanted, content)) {
+        const std::string shown = page.empty() ? std::string("(start page)") : page;
+        error = "Страница справки не найдена:\r" + shown + "\rHelp page not found:\r" + shown + "\r" + file;
+        return false;
+    }
+    resolvedPage = wanted;
+    return true;
+#else
+    (void)page;
+    error = "Справка недоступна.\rHelp is not available:\r" + file;
+    return false;
+#endif
+}
+
+void OpenHelpViewer(const std::string& address)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    // Queued even on the user-interface thread, so the caller returns at once.
+    QMetaObject::invokeMethod(app, [address] { ShowHelpOnUiThread(address); }, Qt::QueuedConnection);
+}
+
+int HelpWindowCount()
+{
+    int count = 0;
+    RunOnUiThread([&] {
+        for (const QPointer<HelpWindow>& window : helpWindows)
+            if (!window.isNull() && window->isVisible())
+                ++count;
+    });
+    return count;
+}
+
+std::string LastHelpWindowText()
+{
+    std::string text;
+    RunOnUiThread([&] {
+        for (auto it = helpWindows.rbegin(); it != helpWindows.rend(); ++it)
+            if (!it->isNull()) {
+                text = (*it)->toPlainText().toStdString();
+                return;
+            }
+    });
+    return text;
+}
+
+void CloseHelpWindows()
+{
+    RunOnUiThread([] {
+        for (QPointer<HelpWindow>& window : helpWindows)
+            if (!window.isNull())
+                window->close();
+        helpWindows.clear();
+    });
+}
+
+}  // namespace platform

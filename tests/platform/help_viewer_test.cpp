@@ -1,0 +1,249 @@
+#include "platform/help_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace platform;
+
+void Put16(std::string& out, std::uint32_t value)
+{
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+void Put32(std::string& out, std::uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+void Put64(std::string& out, std::uint64_t value)
+{
+    Put32(out, static_cast<std::uint32_t>(value));
+    Put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+// Variable-length integer of the directory: 7 bits a byte, high bit on all
+// but the last byte.
+void PutEncInt(std::string& out, std::uint64_t value)
+{
+    std::string bytes(1, static_cast<char>(value & 0x7F));
+    value >>= 7;
+    while (value != 0) {
+        bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+        value >>= 7;
+    }
+    out += bytes;
+}
+
+// A minimal compiled help file: every object stored uncompressed in content
+// section 0, one directory listing chunk.
+std::string MakeChm(const std::vector<std::pair<std::string, std::string>>& objects)
+{
+    constexpr std::uint32_t BlockLength = 0x1000;
+    std::string content;
+    std::string entries;
+    for (const auto& [name, bytes] : objects) {
+        PutEncInt(entries, name.size());
+        entries += name;
+        PutEncInt(entries, 0);                 // section
+        PutEncInt(entries, content.size());    // offset
+        PutEncInt(entries, bytes.size());      // length
+        content += bytes;
+    }
+    std::string chunk = "PMGL";
+    Put32(chunk, BlockLength - 20 - static_cast<std::uint32_t>(entries.size()));  // free space
+    Put32(chunk, 0);
+    Put32(chunk, 0xFFFFFFFFu);  // previous chunk
+    Put32(chunk, 0xFFFFFFFFu);  // next chunk
+    chunk += entries;
+    chunk.resize(BlockLength - 2, '\0');
+    Put16(chunk, static_cast<std::uint32_t>(objects.size()));
+
+    std::string directory = "ITSP";
+    Put32(directory, 1);        // version
+    Put32(directory, 0x54);     // header length
+    Put32(directory, 0x0A);
+    Put32(directory, BlockLength);
+    Put32(directory, 2);        // quick-reference density
+    Put32(directory, 1);        // index depth
+    Put32(directory, 0xFFFFFFFFu);  // index root: none
+    Put32(directory, 0);        // first listing chunk
+    Put32(directory, 0xFFFFFFFFu);
+    Put32(directory, 1);        // chunk count
+    Put32(directory, 0xFFFFFFFFu);
+    Put32(directory, 0x0409);   // language
+    directory += std::string(16, '\0');
+    Put32(directory, 0x54);
+    Put32(directory, 0xFFFFFFFFu);
+    Put32(directory, 0xFFFFFFFFu);
+    Put32(directory, 0xFFFFFFFFu);
+    directory += chunk;
+
+    const std::uint64_t sizeHeaderOffset = 0x60;
+    const std::uint64_t directoryOffset = sizeHeaderOffset + 0x18;
+    const std::uint64_t dataOffset = directoryOffset + directory.size();
+    std::string file = "ITSF";
+    Put32(file, 3);
+    Put32(file, 0x60);
+    Put32(file, 1);
+    Put32(file, 0);
+    Put32(file, 0x0409);
+    file += std::string(32, '\0');
+    Put64(file, sizeHeaderOffset);
+    Put64(file, 0x18);
+    Put64(file, directoryOffset);
+    Put64(file, directory.size());
+    Put64(file, dataOffset);
+    Put32(file, 0x01FE);
+    Put32(file, 0);
+    Put64(file, dataOffset + content.size());
+    Put32(file, 0);
+    Put32(file, 0);
+    return file + directory + content;
+}
+
+class HelpViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("help_viewer_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        std::string system;
+        Put32(system, 3);
+        const std::string topic = std::string("HTML_en/index.htm") + '\0';
+        Put16(system, 2);
+        Put16(system, static_cast<std::uint32_t>(topic.size()));
+        system += topic;
+        const std::string calc =
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+            "<title>Calc</title></head><body><a name=\"01\"></a><p>Calculation options " +
+            Utf8ToCp1251("Расчёт") + "</p></body></html>";
+        const std::vector<std::pair<std::string, std::string>> objects = {
+            {"/#SYSTEM", system},
+            {"/HTML_en/index.htm",
+             "<html><head><title>Start</title></head><body><p>Start page</p>"
+             "<a href=\"Dialog/calc.htm#01\">calc</a></body></html>"},
+            {"/HTML_en/Dialog/calc.htm", calc},
+        };
+        file_ = (folder_ / "ZIZude_veve_help_en.chm").string();
+        std::ofstream(file_, std::ios::binary) << MakeChm(objects);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        CloseHelpWindows();
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::filesystem::path folder_;
+    std::string file_;
+};
+
+TEST(HelpAddress, SplitsFilePageAndAnchor)
+{
+    struct Case {
+        std::string address;
+        bool ok;
+        std::string file, page, anchor;
+    };
+    const Case cases[] = {
+        {"mk:@MSITStore:/w/Help/ZIZude_veve_help_en.chm::/HTML_en/Dialog/calc.htm#01", true,
+         "/w/Help/ZIZude_veve_help_en.chm", "/HTML_en/Dialog/calc.htm", "01"},
+        {"mk:@MSITStore:/w/Help/ZIZude_veve_help_ru.chm", true, "/w/Help/ZIZude_veve_help_ru.chm", "", ""},
+        {"mk:@MSITStore:/w/a b.chm::/menu/graph.htm", true, "/w/a b.chm", "/menu/graph.htm", ""},
+        {"  mk:@msitstore:/w/x.chm::HTML_ru\\menu\\graph.htm#05  ", true, "/w/x.chm", "/HTML_ru/menu/graph.htm", "05"},
+        {"/w/Help/x.chm", false, "", "", ""},
+        {"mk:@MSITStore:", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        HelpAddress parsed;
+        EXPECT_EQ(ParseHelpAddress(c.address, parsed), c.ok) << c.address;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(parsed.file, c.file) << c.address;
+        EXPECT_EQ(parsed.page, c.page) << c.address;
+        EXPECT_EQ(parsed.anchor, c.anchor) << c.address;
+    }
+}
+
+TEST_F(HelpViewer, ReadsAPageAndTheStartPage)
+{
+    std::string content, page, error;
+    ASSERT_TRUE(ReadHelpPage(file_, "/HTML_en/Dialog/calc.htm", content, page, error)) << error;
+    EXPECT_NE(content.find("Calculation options"), std::string::npos);
+    EXPECT_EQ(page, "/HTML_en/Dialog/calc.htm");
+
+    ASSERT_TRUE(ReadHelpPage(file_, "", content, page, error)) << error;
+    EXPECT_EQ(page, "/HTML_en/index.htm");
+    EXPECT_NE(content.find("Start page"), std::string::npos);
+}
+
+TEST_F(HelpViewer, MissingFileOrPageIsReported)
+{
+    std::string content, page, error;
+    EXPECT_FALSE(ReadHelpPage(file_, "/HTML_en/none.htm", content, page, error));
+    EXPECT_NE(error.find("Help page not found"), std::string::npos);
+    EXPECT_NE(error.find("/HTML_en/none.htm"), std::string::npos);
+
+    const std::string missing = (folder_ / "none.chm").string();
+    EXPECT_FALSE(ReadHelpPage(missing, "", content, page, error));
+    EXPECT_NE(error.find("Help file not found"), std::string::npos);
+    EXPECT_NE(error.find(missing), std::string::npos);
+}
+
+TEST_F(HelpViewer, OpensTheTopicInAWindowWithoutBlocking)
+{
+    int boxes = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++boxes;
+        return MsgAnswer::Ok;
+    });
+    std::thread helpThread([&] { OpenHelpViewer("mk:@MSITStore:" + file_ + "::/HTML_en/Dialog/calc.htm#01"); });
+    helpThread.join();  // returned at once: nothing ran on the user-interface thread yet
+    EXPECT_EQ(HelpWindowCount(), 0);
+    ProcessPendingEvents();
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(HelpWindowCount(), 1);
+    const std::string text = LastHelpWindowText();
+    EXPECT_NE(text.find("Calculation options Расчёт"), std::string::npos) << text;
+
+    OpenHelpViewer("mk:@MSITStore:" + file_);
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 2);
+    EXPECT_NE(LastHelpWindowText().find("Start page"), std::string::npos);
+}
+
+TEST_F(HelpViewer, MissingFileGivesAMessageBoxAndNoWindow)
+{
+    std::string shown;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        shown = request.text;
+        return MsgAnswer::Ok;
+    });
+    const std::string missing = (folder_ / "ZIZude_veve_help_ru.chm").string();
+    OpenHelpViewer("mk:@MSITStore:" + missing + "::/HTML_ru/menu/graph.htm#05");
+    ProcessPendingEvents();
+    EXPECT_NE(shown.find(missing), std::string::npos);
+    EXPECT_EQ(HelpWindowCount(), 0);
+
+    shown.clear();
+    OpenHelpViewer("mk:@MSITStore:" + file_ + "::/HTML_en/menu/graph.htm#05");
+    ProcessPendingEvents();
+    EXPECT_NE(shown.find("/HTML_en/menu/graph.htm"), std::string::npos);
+    EXPECT_EQ(HelpWindowCount(), 0);
+}
+
+}  // namespace
