@@ -1,0 +1,122 @@
+#include "solvers/acceleration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "records/state.h"
+#include "solvers/environment.h"
+#include "solvers/geometry.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+
+namespace solvers {
+
+namespace {
+constexpr double kG = 9.81;
+}
+
+void Acceleration()
+{
+    const int payload = SolverState.PayloadIndex;
+    const int prop = PropIndex;
+    if (payload < 1 || payload > AccelRecord.Payloads() || prop < 1 || prop > AccelRecord.Props())
+        return;
+    AccelerationRecord& rec = AccelRecord(payload, prop);
+
+    const auto& hull = records::HullBuffer;
+    const double payloadMass =
+        payload <= static_cast<int>(PayloadList.size()) ? PayloadList[static_cast<std::size_t>(payload - 1)].Payload : 0.0;
+    const double m = CalcOptions.DriveCount * static_cast<double>(records::MotorBuffer.Weight) +
+                     hull.EmptyWeight + payloadMass;
+    SolverState.BoatMass = static_cast<float>(m);
+    rec.PlaningSpeed = static_cast<float>(
+        MinPlaningSpeed(m, hull.ChineLength, hull.BottomBeam, Environment.Water.Density));
+
+    // Work table: the low-speed curve's points below the first grid speed,
+    // then the grid points, so that the speeds increase.
+    std::vector<double> ws, wt, wd, wtrim;
+    if (payload <= static_cast<int>(LowSpeedCurves.size())) {
+        const LowSpeedCurve& c = LowSpeedCurves[static_cast<std::size_t>(payload - 1)];
+        const std::size_t count = std::min({static_cast<std::size_t>(std::max(c.Count, 0)), c.Speed.size(),
+                                            c.Thrust.size(), c.Drag.size(), c.Trim.size()});
+        for (std::size_t j = 0; j < count; ++j) {
+            ws.push_back(c.Speed[j]);
+            wt.push_back(c.Thrust[j] * kG);
+            wd.push_back(c.Drag[j] * kG);
+            wtrim.push_back(c.Trim[j]);
+        }
+    }
+    if (payload <= ResistanceTable.Payloads() && prop <= ResistanceTable.Props()) {
+        for (int k = 1; k <= ResistanceTable.SpeedPoints(); ++k) {
+            const PointRecord& R = ResistanceTable(k, payload, prop);
+            ws.push_back(R.Speed);
+            wt.push_back(R.ThrustAvailable * kG);
+            wd.push_back(R.Drag * kG);
+            wtrim.push_back(R.Trim);
+        }
+    }
+    const int M = static_cast<int>(ws.size());
+
+    double target = 0;
+    if (payload <= WorkingPointRecord.Payloads() && prop <= WorkingPointRecord.Props())
+        target = WorkingPointRecord(payload, prop).Speed;
+
+    rec.Time.assign(1, 0.0f);
+    rec.Speed.assign(1, 0.0f);
+    rec.Distance.assign(1, 0.0f);
+    rec.Trim.assign(1, 0.0f);
+    rec.Acceleration.assign(1, M > 0 && m > 0 ? static_cast<float>((wt[0] - wd[0]) / m) : 0.0f);
+    rec.StepCount = 1;
+    rec.Time.reserve(1024);
+    rec.Speed.reserve(1024);
+    rec.Distance.reserve(1024);
+    rec.Trim.reserve(1024);
+    rec.Acceleration.reserve(1024);
+
+    int n = 1;
+    int planing = 0;
+    while (true) {
+        double T = 0, D = 0, trim = 0;
+        if (M > 0) {
+            if (n == 1) {
+                T = wt[0];
+                D = wd[0];
+                trim = wtrim[0];
+            } else {
+                const double v = rec.Speed.back();
+                T = QuadLookup(M, ws.data(), wt.data(), v);
+                D = QuadLookup(M, ws.data(), wd.data(), v);
+                trim = QuadLookup(M, ws.data(), wtrim.data(), v);
+            }
+        }
+        SolverState.Drag = static_cast<float>(D);
+        const double a = m > 0 ? (T - D) / m : 0.0;
+        const double dv = kAccelerationTimeStep * a;
+        const double ds = kAccelerationTimeStep * rec.Speed.back();
+
+        rec.Time.push_back(static_cast<float>(n * kAccelerationTimeStep));
+        rec.Speed.push_back(static_cast<float>(rec.Speed.back() + dv));
+        rec.Distance.push_back(static_cast<float>(rec.Distance.back() + ds));
+        rec.Acceleration.push_back(static_cast<float>(a));
+        rec.Trim.push_back(static_cast<float>(trim));
+        ++n;
+
+        const double v = rec.Speed.back();
+        if (std::fabs(1 - target / v) < 0.01)
+            break;
+        if (planing == 0 && !(v < rec.PlaningSpeed))
+            planing = n;
+        if (n > kAccelerationPointLimit) {
+            std::cout << " Looping in Acceleration sub" << std::endl;
+            break;
+        }
+    }
+
+    rec.StepCount = n;
+    rec.TimeToMax = rec.Time.back();
+    rec.TimeToPlane = planing > 0 ? rec.Time[static_cast<std::size_t>(planing - 1)] : rec.TimeToMax;
+}
+
+}  // namespace solvers

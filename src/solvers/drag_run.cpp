@@ -1,0 +1,485 @@
+#include "solvers/drag_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/numerics.h"
+#include "records/state.h"
+#include "solvers/boat_model.h"
+#include "solvers/environment.h"
+#include "solvers/geometry.h"
+#include "solvers/mass_balance.h"
+#include "solvers/resistance_ruz.h"
+#include "solvers/result_tables.h"
+#include "solvers/run_hooks.h"
+#include "solvers/running_trim.h"
+#include "solvers/state.h"
+
+namespace solvers {
+
+int DragFailedPoints = 0;
+
+namespace {
+
+constexpr double kG = 9.81;
+constexpr double kDegPerRad = 57.3;  // the drag run's own conversion of the RUZ trim
+
+// Controls of the drag-model dialog.
+constexpr int kDragModelRussian = 216;
+constexpr int kDragModelEnglish = 217;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdHelp = 1121;
+constexpr int kIdRuz = 1269;
+constexpr int kIdSavitsky = 1270;
+constexpr int kIdPorpoising = 1367;
+constexpr int kIdBuoyancy = 1368;
+
+constexpr core::BiText kProgressTitle{"Сопротивление...", "Running drag..."};
+constexpr core::BiText kDragErrors{" Ошибки расчёта сопротивления", " Errors in drag calculations"};
+constexpr core::BiText kDragDone{" Сопротивление рассчитано", " Drag done"};
+constexpr core::BiText kSavitskySelected{" Выбрана модель Савитски", " Savitsky`s model is selected"};
+constexpr core::BiText kPorpoisingOn{" Учёт дельфинирования ВКЛЮЧЁН", " Porpoising detection is ON"};
+constexpr core::BiText kPorpoisingOff{" Учёт дельфинирования ВЫКЛЮЧЕН", " Porpoising detection is OFF"};
+constexpr core::BiText kBuoyancyOn{" Учёт выталкивающей силы ВКЛЮЧЁН", " Buoyant force consideration is ON"};
+constexpr core::BiText kBuoyancyOff{" Учёт выталкивающей силы ВЫКЛЮЧЕН", " Buoyant force consideration is OFF"};
+constexpr core::BiText kRuzSelected{" Выбрана модель RUR", " RUZ model is selected"};
+constexpr core::BiText kTooFewSpeeds{"Число точек скорости должно быть не меньше 2.",
+                                     "The number of speed points must be at least 2."};
+constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
+
+bool QuietRun()
+{
+    return CalcOptions.QuietBatch || CalcOptions.QuietMounting;
+}
+
+TablePoint ToTable(const Point3& p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+// A failed point takes the results of the point before it, but keeps its own
+// grid speed: two equal speeds in a column would break every lookup by speed.
+void CopyResults(PointRecord& to, const PointRecord& from)
+{
+    const float speed = to.Speed;
+    to = from;
+    to.Speed = speed;
+}
+
+// Defined values of a failed first point: no resistance, the options'
+// centre of gravity and shaft angle, no porpoising limit, no lift.
+void FailedFirstPoint(PointRecord& r)
+{
+    const float speed = r.Speed;
+    r = PointRecord{};
+    r.Speed = speed;
+    r.CgX = SolverState.Xg;
+    r.ShaftAngle = SolverState.ShaftAngle;
+    r.PorpoisingTrim = 1e8f;
+    r.DragLiftRatio = 1e8f;
+}
+
+void WriteLogBlock()
+{
+    using platform::FormatF;
+    using platform::FormatE;
+    using platform::FormatI;
+    const auto& hull = records::CurrentHull;
+    const auto& motor = records::CurrentMotor;
+    core::WriteLog("");
+    core::WriteLog(" Hull:  " + platform::Cp1251ToUtf8(hull.Name.View()));
+    core::WriteLog(" Motor:   " + motor.Name.Utf8() + "(" + FormatI(CalcOptions.DriveCount, 2) + ")");
+    core::WriteLog(" Trimot:  " + FormatF(SolverState.ShaftAngle, 9, 2));
+    core::WriteLog(" VCG:  " + FormatF(SolverState.Vcg, 9, 3));
+    core::WriteLog(std::string(" Water: Sea ") + (Environment.Water.Sea ? "T" : "F") + ", Temp. " +
+                   FormatI(Environment.Water.Temperature, 2));
+    core::WriteLog(" Air: Temp. " + FormatI(Environment.Air.Temperature, 3) + ", Pres. " +
+                   FormatI(Environment.Air.Pressure, 3) + ", RH " + FormatI(Environment.Air.Humidity, 3) + "%");
+    for (int i = 1; i <= ResistanceTable.Payloads(); ++i) {
+        core::WriteLog("");
+        core::WriteLog(" Payload, kG: " + FormatF(PayloadList[static_cast<std::size_t>(i - 1)].Payload, 9, 0));
+        if (CalcOptions.BuoyancyOn)
+            core::WriteLog(" V, m/s        Xg, m     R, kG     Trim,°   Wet, m2   FA, kG    XFA, m");
+        else
+            core::WriteLog(" V, m/s        Xg, m     R, kG     Trim,°   Wet, m2");
+        for (int k = 1; k <= ResistanceTable.SpeedPoints(); ++k) {
+            const PointRecord& r = ResistanceTable(k, i, 1);
+            std::string row = " " + FormatF(r.Speed, 9, 3) + " " + FormatF(r.CgX, 9, 3) + " " +
+                              FormatF(r.Drag, 9, 1) + " " + FormatE(r.Trim, 9, 3) + " " +
+                              FormatF(r.WettedArea, 9, 3);
+            if (CalcOptions.BuoyancyOn)
+                row += " " + FormatF(r.BuoyancyForce, 9, 3) + " " + FormatF(r.BuoyancyPoint.x, 9, 3);
+            core::WriteLog(row);
+        }
+    }
+}
+
+// The resistance curves of every payload from standstill to the last of five
+// grid points (Thrust stays empty for the Working Points run).
+void BuildLowSpeedCurves()
+{
+    LowSpeedCurves.assign(static_cast<std::size_t>(ResistanceTable.Payloads()), LowSpeedCurve{});
+    const int N = ResistanceTable.SpeedPoints();
+    const double standstillArea = FaceTrianglesArea();
+    for (int i = 1; i <= ResistanceTable.Payloads(); ++i) {
+        LowSpeedCurve& c = LowSpeedCurves[static_cast<std::size_t>(i - 1)];
+        if (N < 1)
+            continue;
+        const int k0 = LowSpeedFirstPoint(i);
+        const int first = std::max(1, k0 - 1);
+        const int last = std::min(N, k0 + 3);
+        std::vector<double> x{0.0};
+        std::vector<double> drag{0.0}, power{0.0}, friction{0.0}, pressure{0.0}, ratio{0.0},
+            trim{0.0}, wetted{standstillArea};
+        for (int k = first; k <= last; ++k) {
+            const PointRecord& r = ResistanceTable(k, i, 1);
+            x.push_back(r.Speed);
+            drag.push_back(r.Drag);
+            power.push_back(r.DragPower);
+            friction.push_back(r.FrictionDrag);
+            pressure.push_back(r.PressureDrag);
+            ratio.push_back(r.DragLiftRatio);
+            trim.push_back(r.Trim);
+            wetted.push_back(r.WettedArea);
+        }
+        std::vector<float> xo;
+        ResampleEleven(x, drag, c.Speed, c.Drag);
+        ResampleEleven(x, power, xo, c.DragPower);
+        ResampleEleven(x, friction, xo, c.FrictionDrag);
+        ResampleEleven(x, pressure, xo, c.PressureDrag);
+        ResampleEleven(x, ratio, xo, c.DragLiftRatio);
+        ResampleEleven(x, trim, xo, c.Trim);
+        ResampleEleven(x, wetted, xo, c.WettedArea);
+        c.ShaftAngle.assign(11, ResistanceTable(1, i, 1).ShaftAngle);
+        const float firstSpeed = ResistanceTable(1, i, 1).Speed;
+        c.Count = static_cast<int>(std::count_if(c.Speed.begin(), c.Speed.end(),
+                                                 [&](float s) { return s < firstSpeed; }));
+    }
+}
+
+}  // namespace
+
+int LowSpeedFirstPoint(int payload)
+{
+    const int N = ResistanceTable.SpeedPoints();
+    for (int k = 2; k <= N; ++k)
+        if (ResistanceTable(k, payload, 1).Drag > 0)
+            return k;
+    return 2;
+}
+
+void ResampleEleven(const std::vector<double>& x, const std::vector<double>& y,
+                    std::vector<float>& xo, std::vector<float>& yo)
+{
+    xo.assign(11, 0.0f);
+    yo.assign(11, 0.0f);
+    const std::size_t n = std::min(x.size(), y.size());
+    if (n < 2)
+        return;
+    if (n == 6) {
+        // Six points resample to exactly eleven.
+        std::vector<double> xs, ys;
+        if (SplineResample(std::span<const double>(x.data(), 6), std::span<const double>(y.data(), 6), xs, ys) &&
+            xs.size() == 11 && ys.size() == 11) {
+            for (std::size_t i = 0; i < 11; ++i) {
+                xo[i] = static_cast<float>(xs[i]);
+                yo[i] = static_cast<float>(ys[i]);
+            }
+        }
+        return;
+    }
+    // A short grid: the same spline evaluated at eleven points.
+    const std::vector<double> xs(x.begin(), x.begin() + static_cast<long>(n));
+    const std::vector<double> ys(y.begin(), y.begin() + static_cast<long>(n));
+    const platform::CubicSpline spline =
+        platform::SplineFit(xs, ys, platform::SplineEnd::FirstDerivative, 0.0, platform::SplineEnd::NotAKnot, 0.0);
+    if (!spline.valid)
+        return;
+    for (int i = 0; i < 11; ++i) {
+        const double xi = i * xs.back() / 10.0;
+        xo[static_cast<std::size_t>(i)] = static_cast<float>(xi);
+        yo[static_cast<std::size_t>(i)] = static_cast<float>(platform::SplineValue(spline, xi));
+    }
+}
+
+void Resistance(bool /*checkState*/)
+{
+    const bool quiet = QuietRun();
+    if (core::LogEnabled && !quiet) {
+        core::WriteLog("");
+        core::WriteLog("Running Resistance...");
+    }
+    core::DragDone = false;
+    ImmersedPanelCount = 0;
+    records::HullBuffer = records::CurrentHull;
+
+    if (!quiet) {
+        CallDrivesDialog();
+        if (!core::OkFlag)
+            return;
+        CallCalcOptionsDialog();
+        if (!core::OkFlag)
+            return;
+    }
+    if (CalcOptions.SpeedCount < 2) {
+        // The speed grid needs two points at least.
+        if (!quiet)
+            platform::ShowMessageBox(std::string(core::Tr(kTooFewSpeeds)) + " ",
+                                     std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok,
+                                     platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        return;
+    }
+
+    const int payloads = std::max(0, static_cast<int>(CalcOptions.PayloadCount));
+    const int N = CalcOptions.SpeedCount;
+    const int columns = records::PropCount > 0 ? records::PropCount : 1;
+    PayloadList.assign(static_cast<std::size_t>(payloads), PayloadEntry{});
+    ResistanceTable.Release();
+    ResistanceTable.Allocate(N, payloads, columns);
+    DragFailedPoints = 0;
+
+    for (int i = 1; i <= payloads; ++i) {
+        PayloadEntry& e = PayloadList[static_cast<std::size_t>(i - 1)];
+        if (payloads > 1)
+            e.Payload = static_cast<float>(CalcOptions.PayloadMin +
+                                           (i - 1) * static_cast<double>(CalcOptions.PayloadMax - CalcOptions.PayloadMin) /
+                                               (payloads - 1));
+        else
+            e.Payload = CalcOptions.PayloadMin;
+    }
+
+    AirProperties(Environment.Air.Temperature, Environment.Air.Humidity, Environment.Air.Pressure,
+                  Environment.Air.Density, PowerFactor);
+    WaterProperties(Environment.Water.Temperature, Environment.Water.Sea, Environment.Water.Density,
+                    Environment.Water.Viscosity, Environment.Water.VapourPressure);
+
+    const std::string title(core::Tr(kProgressTitle));
+    if (!quiet) {
+        core::ShowProgress(title, 0, 0, 0);
+        core::ShowProgress(title, 1000, 1, 1);
+    }
+    int done = 0;
+    const int total = payloads * N;
+    const int stride = total / 30 + 1;
+    int counter = 0;
+
+    const auto& hull = records::CurrentHull;
+    const auto& motor = records::CurrentMotor;
+    const int hulls = records::HullBuffer.HullCount > 0 ? records::HullBuffer.HullCount : 1;
+    const double motorsWeight = CalcOptions.DriveCount * static_cast<double>(motor.Weight);
+    const double motorX = DriveEntry.empty() ? 0.0 : DriveEntry.front().MotorPoint().Frame.x;
+    const bool savitsky = CalcOptions.DragModel == DragModelSavitsky;
+
+    for (int i = 1; i <= payloads; ++i) {
+        SolverState.PayloadIndex = i;
+        PayloadEntry& e = PayloadList[static_cast<std::size_t>(i - 1)];
+        SolverState.BoatMass = static_cast<float>(motorsWeight + hull.EmptyWeight + e.Payload);
+        e.TotalMass = SolverState.BoatMass;
+        SpeedGrid();
+        CalcOptions.PayloadCgFraction = static_cast<float>(
+            PayloadCgFromOverall(e.Payload, SolverState.Xg, hull.Lcg, motorX, hull.EmptyWeight, motorsWeight,
+                                 hull.Length, CalcOptions.PayloadCgFraction));
+
+        for (int k = 1; k <= N; ++k) {
+            SolverState.SpeedIndex = k;
+            PointRecord& R = ResistanceTable(k, i, 1);
+            std::int8_t err = 0;
+            Rotation rows{};
+            if (savitsky) {
+                FindRunningTrim(R.Speed, err);
+                R.Trim = SolverState.Trim;
+                rows = RotationMatrix(0, R.Trim, 0);
+                if (CalcOptions.BuoyancyOn && k > 1) {
+                    R.BuoyancyForce = hulls * SolverState.Buoyancy;
+                    R.BuoyancyPoint = {SolverState.BuoyancyCentreX, 0.0f, SolverState.BuoyancyCentreZ};
+                    R.BuoyancyPointPlaced = ToTable(TransformPoint(
+                        rows, Point3{R.BuoyancyPoint.x, R.BuoyancyPoint.y, R.BuoyancyPoint.z}));
+                }
+            } else {
+                Resist(k, R.Speed, err);
+                R.Trim = static_cast<float>(SolverState.Trim * kDegPerRad);
+            }
+
+            const double drag = SolverState.Drag;
+            if (err == 0 && drag > 0 && std::isfinite(drag)) {
+                R.Drag = static_cast<float>(drag / kG);
+                R.DragPower = static_cast<float>(SolverState.DragPower * 0.001);
+                // Every stored field is the whole boat's: the RUZ model gives
+                // the pressure drag of one hull, the moment balance of all.
+                R.PressureDrag = static_cast<float>((savitsky ? 1 : hulls) * SolverState.PressureDrag / kG);
+                R.FrictionDrag = static_cast<float>(hulls * SolverState.FrictionDrag / kG);
+                R.WettedArea = static_cast<float>(hulls * SolverState.WettedArea);
+                R.CgX = SolverState.Xg;
+                R.PorpoisingTrim = SolverState.PorpoisingLimitTrim;
+                R.ShaftAngle = SolverState.ShaftAngle;
+                if (savitsky) {
+                    R.DragLiftRatio = SolverState.PlaningLift > 0
+                                          ? static_cast<float>(drag / SolverState.PlaningLift)
+                                          : 1e8f;
+                    R.ResultantPoint = {SolverState.Xcp, 0.0f, SolverState.Zcp};
+                    R.ResultantPointPlaced = ToTable(TransformPoint(
+                        rows, Point3{R.ResultantPoint.x, R.ResultantPoint.y, R.ResultantPoint.z}));
+                } else {
+                    // The RUZ model has no normal force and no centre of
+                    // pressure: the ratio is to the boat's weight, and there is
+                    // no point.
+                    const double weight = SolverState.BoatMass * kG;
+                    R.DragLiftRatio = weight > 0 ? static_cast<float>(drag / weight) : 1e8f;
+                    R.ResultantPoint = TablePoint{};
+                    R.ResultantPointPlaced = TablePoint{};
+                }
+            } else {
+                ++DragFailedPoints;
+                if (k > 1)
+                    CopyResults(R, ResistanceTable(k - 1, i, 1));
+                else
+                    FailedFirstPoint(R);
+            }
+
+            if (!quiet) {
+                ++done;
+                if (++counter >= stride) {
+                    core::ShowProgress(title, total, done, 1);
+                    counter = 0;
+                }
+            }
+        }
+
+        if (CalcOptions.BuoyancyOn && N >= 3) {
+            // The first point's buoyancy is extrapolated from points 2 and 3.
+            PointRecord& p1 = ResistanceTable(1, i, 1);
+            const PointRecord& p2 = ResistanceTable(2, i, 1);
+            const PointRecord& p3 = ResistanceTable(3, i, 1);
+            p1.BuoyancyForce = 2 * p2.BuoyancyForce - p3.BuoyancyForce;
+            p1.BuoyancyPoint = {2 * p2.BuoyancyPoint.x - p3.BuoyancyPoint.x, 0.0f,
+                                2 * p2.BuoyancyPoint.z - p3.BuoyancyPoint.z};
+            p1.BuoyancyPointPlaced = {2 * p2.BuoyancyPointPlaced.x - p3.BuoyancyPointPlaced.x, 0.0f,
+                                      2 * p2.BuoyancyPointPlaced.z - p3.BuoyancyPointPlaced.z};
+        }
+    }
+
+    if (!quiet) {
+        core::ShowProgress(title, 1, 1, 1);
+        core::ClearGraphicsWindow();
+    }
+
+    for (int p = 2; p <= columns; ++p)
+        for (int i = 1; i <= payloads; ++i)
+            for (int k = 1; k <= N; ++k)
+                ResistanceTable(k, i, p) = ResistanceTable(k, i, 1);
+
+    if (quiet)
+        return;
+
+    BuildLowSpeedCurves();
+
+    if (DragFailedPoints > 0) {
+        core::AddStatusLine(0, kDragErrors);
+        const std::string count = std::to_string(DragFailedPoints) + " / " + std::to_string(total);
+        core::AddStatusLine(0, core::Tr(" Точек без решения: " + count, " Points without a solution: " + count));
+    } else {
+        core::DragDone = true;
+        core::AddStatusLine(0, kDragDone);
+    }
+    core::UpdateMenus();
+
+    if (core::LogEnabled) {
+        WriteLogBlock();
+        core::WriteLog("");
+        core::WriteLog("...Done Resistance");
+    }
+}
+
+void SelectDragModel(bool /*checkState*/)
+{
+    const std::uint8_t savedModel = CalcOptions.DragModel;
+    const bool savedPorpoising = CalcOptions.PorpoisingOn;
+    const bool savedBuoyancy = CalcOptions.BuoyancyOn;
+
+    platform::Dialog dlg;
+    dlg.Init(core::Language == 2 ? kDragModelEnglish : kDragModelRussian);
+    const bool savitsky = CalcOptions.DragModel == DragModelSavitsky;
+    dlg.SetLogical(kIdRuz, CalcOptions.DragModel == DragModelRuz);
+    dlg.SetLogical(kIdSavitsky, savitsky);
+    dlg.Enable(kIdPorpoising, savitsky);
+    dlg.Enable(kIdBuoyancy, savitsky);
+    dlg.SetLogical(kIdPorpoising, savitsky && CalcOptions.PorpoisingOn);
+    dlg.SetLogical(kIdBuoyancy, savitsky && CalcOptions.BuoyancyOn);
+    for (int id : {kIdOk, kIdCancel, kIdHelp, kIdRuz, kIdSavitsky})
+        dlg.SetCallback(id, DragModelCallback);
+    // A dialog that cannot run acts as Cancel.
+    core::OkFlag = false;
+    dlg.RunModal();
+    dlg.Release();
+
+    if (!core::OkFlag) {
+        CalcOptions.DragModel = savedModel;
+        CalcOptions.PorpoisingOn = savedPorpoising;
+        CalcOptions.BuoyancyOn = savedBuoyancy;
+    }
+    core::UpdateMenus();
+
+    if (CalcOptions.DragModel == DragModelSavitsky) {
+        core::ShowStatus(kSavitskySelected);
+        core::AddStatusLine(0, CalcOptions.PorpoisingOn ? kPorpoisingOn : kPorpoisingOff);
+        core::AddStatusLine(0, CalcOptions.BuoyancyOn ? kBuoyancyOn : kBuoyancyOff);
+    } else {
+        core::ShowStatus(kRuzSelected);
+    }
+}
+
+void DragModelCallback(platform::Dialog& dlg, int id, int /*reason*/)
+{
+    if (platform::MessageBoxOpen)
+        return;
+    switch (id) {
+    case kIdHelp:
+        CallShowHelp("/Dialog/dragmodel.htm");
+        break;
+    case kIdCancel:
+        core::OkFlag = false;
+        dlg.Exit(kIdCancel);
+        break;
+    case kIdOk:
+        if (dlg.Logical(kIdSavitsky)) {
+            CalcOptions.DragModel = DragModelSavitsky;
+            CalcOptions.PorpoisingOn = dlg.Logical(kIdPorpoising);
+            CalcOptions.BuoyancyOn = dlg.Logical(kIdBuoyancy);
+        } else {
+            CalcOptions.DragModel = DragModelRuz;
+            CalcOptions.PorpoisingOn = false;
+            CalcOptions.BuoyancyOn = false;
+        }
+        core::OkFlag = true;
+        dlg.Exit(kIdOk);
+        break;
+    case kIdRuz:
+    case kIdSavitsky: {
+        const bool savitsky = dlg.Logical(kIdSavitsky);
+        dlg.Enable(kIdPorpoising, savitsky);
+        dlg.Enable(kIdBuoyancy, savitsky);
+        dlg.SetLogical(kIdPorpoising, savitsky && CalcOptions.PorpoisingOn);
+        dlg.SetLogical(kIdBuoyancy, savitsky && CalcOptions.BuoyancyOn);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ResetDragRunState()
+{
+    DragFailedPoints = 0;
+}
+
+}  // namespace solvers

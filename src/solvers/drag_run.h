@@ -1,0 +1,49 @@
+// Calc > Drag: the resistance and running attitude of the boat over the
+// speed grid of every payload with the chosen model, the low-speed curves
+// from standstill, and Calc > Model, the choice of the model and its two
+// switches.
+//
+// The run shows the drive-layout and calculation-options dialogs first
+// (through RunHookSlots) and stops when either is cancelled.  A quiet run
+// (CalcOptions.QuietBatch or QuietMounting set: the optimisations) shows no
+// dialog, progress, status line or log line, builds no low-speed curves and
+// leaves DragDone alone.
+#pragma once
+
+#include <vector>
+
+#include "platform/dialog.h"
+
+namespace solvers {
+
+// Number of grid points of the last Drag run whose model failed (no balance
+// of the trim, or no positive drag); each took the results of the point
+// before it.  DragDone is set only when it is 0.
+extern int DragFailedPoints;
+
+// Menu routine of Calc > Drag; the argument (the item's check state) is not
+// used.  core::OkFlag false afterwards means a dialog was cancelled (or the
+// options cannot give a speed grid) and nothing was computed.
+void Resistance(bool checkState);
+
+// Menu routine of Calc > Model; the argument is not used.
+void SelectDragModel(bool checkState);
+
+// The callback of the drag-model dialog (controls 1, 2, 1121, 1269, 1270).
+void DragModelCallback(platform::Dialog& dialog, int controlId, int reason);
+
+// The first grid point of a payload's low-speed curve: the first point from
+// 2 upward whose drag is positive (2 when there is none), so that the curve
+// starts at the point before it.
+int LowSpeedFirstPoint(int payload);
+
+// Resamples the curve through (x, y) (x[0] = 0, ascending) to eleven points
+// evenly spaced from 0 to the last abscissa by the spline with slope 0 at the
+// first point and not-a-knot at the last.  Fewer than two points give zeros.
+void ResampleEleven(const std::vector<double>& x, const std::vector<double>& y,
+                    std::vector<float>& xo, std::vector<float>& yo);
+
+// Resets DragFailedPoints (tests).
+void ResetDragRunState();
+
+}  // namespace solvers

@@ -1,0 +1,257 @@
+#include "solvers/running_trim.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/log.h"
+#include "core/state.h"
+#include "platform/fortran_format.h"
+#include "records/state.h"
+#include "solvers/environment.h"
+#include "solvers/geometry.h"
+#include "solvers/panel_mesh.h"
+#include "solvers/resistance_ruz.h"
+#include "solvers/state.h"
+
+namespace solvers {
+
+namespace {
+
+constexpr double kG = 9.81;
+
+// Lift and drag coefficients of an anti-ventilation plate over its angle of
+// attack (deg).
+constexpr std::array<double, 16> kPlateAngle{0, 2, 4, 6, 8, 10, 15, 20, 25, 30, 40, 50, 60, 70, 80, 90};
+constexpr std::array<double, 16> kPlateLift{0,    0.34, 0.61, 0.73, 0.78, 0.81, 0.85, 0.89,
+                                            1.00, 1.11, 1.18, 1.17, 1.00, 0.70, 0.36, 0};
+constexpr std::array<double, 16> kPlateDrag{0,    0.03, 0.05, 0.08, 0.11, 0.14, 0.24, 0.34,
+                                            0.50, 0.65, 1.00, 1.38, 1.73, 2.00, 2.10, 2.11};
+
+// The lift coefficient's fixed-point iteration converges in a few dozen
+// steps for any real hull; the cap only stops a degenerate input (a
+// negative or non-finite coefficient) from looping for ever.
+constexpr int kMaxLiftIterations = 1000;
+
+bool Quiet()
+{
+    return CalcOptions.QuietBatch || CalcOptions.QuietMounting;
+}
+
+int HullBodies()
+{
+    return records::HullBuffer.HullCount > 0 ? records::HullBuffer.HullCount : 1;
+}
+
+std::string F(double v, int d) { return platform::FormatF(v, 9, d); }
+std::string E(double v) { return platform::FormatE(v, 9, 3); }
+
+}  // namespace
+
+double Mtot(int count, float Vin, float tauIn, bool* converged)
+{
+    const bool logBlock = !Quiet() && core::LogEnabled && count == 0;
+    if (logBlock) {
+        core::WriteLog("");
+        core::WriteLog(" Runnint Mtot...");
+    }
+
+    const auto& hull = records::HullBuffer;
+    const double V = Vin;
+    const double tau = tauIn;
+    const double b = hull.MeanDeadrise;
+    const double e = SolverState.ShaftAngle;
+    const double B = hull.BottomBeam;
+    const double rho = Environment.Water.Density;
+
+    SolverState.Trim = tauIn;
+    const double sinT = SinDeg(tau), cosT = CosDeg(tau);
+    const double cosE = CosDeg(e);
+    const double sinTE = SinDeg(tau + e);
+
+    SolverState.MassPerHull = static_cast<float>(SolverState.BoatMass / HullBodies());
+    const double W = SolverState.MassPerHull * kG;
+    const double Bu = SolverState.Buoyancy * kG;  // the buoyancy is held in kG
+    const double Cv = V / std::sqrt(kG * B);
+    const double q = 0.5 * V * V * rho;
+
+    // Forces of the anti-ventilation plates.
+    const int drives = std::min<int>(CalcOptions.DriveCount, static_cast<int>(DriveEntry.size()));
+    const double plateArea = ProjectLeg.PlateArea;
+    const double alpha = std::fabs(tau + e);
+    const double cl = QuadLookup(16, kPlateAngle.data(), kPlateLift.data(), alpha);
+    const double cd = QuadLookup(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
+    const double sign = (tau + e < 0) ? -1.0 : 1.0;
+    const double F1 = sign * cl * q * plateArea * CalcOptions.DriveCount;
+    double F2 = cd * q * plateArea * CalcOptions.DriveCount;
+
+    const Rotation R = RotationMatrix(0, tau, 0);
+
+    // The mean plate point and the drag of the legs.
+    double sx = 0, sy = 0, sz = 0, appendage = 0;
+    for (int d = 1; d <= drives; ++d) {
+        const Coord3& p = DriveEntry[d - 1].Point(kPlateFront).Placed;
+        sx += p.x;
+        sy += p.y;
+        sz += p.z;
+        if (d <= static_cast<int>(DriveDisc.size()))
+            appendage += q * (DriveDisc[d - 1].Depth * 0.0861 * 1000) * 0.0001;
+    }
+    const double xP = drives > 0 ? sx / drives : 0.0;
+    const double zP = drives > 0 ? sz / drives : 0.0;
+    if (plateArea == 0)
+        appendage = 0;
+    SolverState.AppendageDrag = static_cast<float>(appendage);
+    F2 += SolverState.AppendageDrag;
+
+    // Levers of the plate forces.
+    const double dx = CgPoint.Placed.x - xP;
+    const double dz = CgPoint.Placed.z - zP;
+
+    const double CLb = W / (q * B * B);
+
+    // Lift coefficient of a flat bottom from that of the V bottom:
+    // CLb = CL0 - 0.0065 b CL0^0.6, by fixed-point iteration.
+    bool ok = false;
+    double x = 0, xNext = 0;
+    for (int it = 0; it < kMaxLiftIterations; ++it) {
+        xNext = 0.0065 * b * std::pow(x, 0.6) + CLb;
+        if (std::fabs(xNext - x) < 1e-5) {
+            ok = std::isfinite(xNext);
+            break;
+        }
+        x = xNext;
+    }
+    if (converged)
+        *converged = ok;
+    const double CL0 = xNext;
+
+    // Mean wetted length (beams): CL0 = tau^1.1 (0.012 lambda^0.5 + 0.0055 lambda^2.5 / Cv^2).
+    const double tau11 = std::pow(tau, 1.1);
+    double lo = 0.1, hi = 10, lambda = 0;
+    do {
+        lambda = (lo + hi) / 2;
+        const double rhs =
+            tau11 * (0.012 * std::sqrt(lambda) + 0.0055 * std::pow(lambda, 2.5) / (Cv * Cv));
+        if (rhs < CL0)
+            lo = lambda;
+        else
+            hi = lambda;
+    } while (!(std::fabs(hi - lo) < 1e-4));
+
+    // Mean bottom velocity.
+    const double u = 0.012 * std::sqrt(lambda) * tau11;
+    const double w = 0.0065 * b * std::pow(u, 0.6);
+    double r = 1.0 - (u - w) / (lambda * cosT);
+    if (r < 0)
+        r = 1;
+    SolverState.BottomVelocityRatio = static_cast<float>(std::sqrt(r));
+    const double Vm = SolverState.BottomVelocityRatio * V;
+
+    // Friction.
+    const double Re = Vm * lambda * B / Environment.Water.Viscosity;
+    const double Cf = 0.075 / std::pow(std::log10(Re) - 2, 2);
+    const double dCf = RoughnessAllowance(Vm, Re);
+    SolverState.WettedArea = static_cast<float>(lambda * B * B / CosDeg(b));
+    const double Df = 0.5 * rho * Vm * Vm * SolverState.WettedArea * (Cf + dCf);
+    SolverState.FrictionDrag = static_cast<float>(Df);
+
+    const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / cosE;
+    SolverState.Thrust = static_cast<float>(T);
+    SolverState.HullDrag = static_cast<float>((W - Bu) * TanDeg(tau) + Df / cosT + F2);
+
+    // Levers of the normal force, the friction and the buoyancy.
+    const double Cp = 0.75 - 1.0 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
+    const double c = SolverState.Xg - Cp * lambda * B;
+    const double a = SolverState.Vcg - 0.25 * B * TanDeg(b);
+    const double eb = static_cast<double>(SolverState.Xg) - SolverState.BuoyancyCentreX;
+
+    const double N = (W + Df * sinT - Bu - F1 - T * sinTE) / cosT;
+    SolverState.PlaningLift = static_cast<float>(N);
+
+    const double Mt = -T * SolverState.ThrustLineOffset;
+    const double Ml = c * N;
+    const double Mr = a * Df;
+    const double Mav = F1 * dx + F2 * dz;
+    const double Mb = eb * Bu;
+    const double M = Mt + Ml + Mr + Mav + Mb;
+
+    SolverState.PorpoisingLimitTrim = static_cast<float>(PorpoisingLimit(b, CLb));
+
+    // Centre of pressure: the resultant of the hull's force at the rotated
+    // centre of pressure of the bottom and of the plate forces at the mean
+    // plate point.
+    const Point3 cp = TransformPoint(R, Point3{Cp * lambda * B, 0, 0.25 * B * TanDeg(b)});
+    const double H = W * cosT - Df * sinT;
+    const double H2 = Df * cosT + W * sinT;
+    const double kx = (H != 0) ? F1 / H + 1 : 0;
+    const double kz = (H2 != 0) ? F2 / H2 + 1 : 0;
+    SolverState.Xcp = static_cast<float>(kx != 0 ? xP + (cp.x - xP) / kx : xP);
+    SolverState.Zcp = static_cast<float>(kz != 0 ? zP + (cp.z - zP) / kz : zP);
+
+    if (logBlock) {
+        core::WriteLog(" Dis=" + F(SolverState.MassPerHull, 2) + " Trimot=" + F(e, 2) +
+                       " V=" + F(V, 2) + " kph=" + F(V * 3.6, 2));
+        core::WriteLog(" Tr=" + F(tau, 2) + " Lam=" + F(lambda, 2) + " Wt=" +
+                       F(SolverState.WettedArea, 2));
+        core::WriteLog(" Por=" + F(SolverState.PorpoisingLimitTrim, 2));
+        core::WriteLog(" Cn=" + F(c, 3) + " Ad=" + F(a, 3) + " F=" +
+                       F(SolverState.ThrustLineOffset, 3) + " Hx=" + F(dx, 3) + " Hz=" + F(dz, 3));
+        core::WriteLog(" Resf=" + E(SolverState.FrictionDrag) + " Thrust=" + E(T) +
+                       " Lift=" + E(N));
+        core::WriteLog(" Angle=" + E(e) + " DD%A=" + E(plateArea) + " Q=" + E(q) + " Rz=" +
+                       E(F1) + " Rx=" + E(F2));
+        core::WriteLog(" Xcp, m=" + E(SolverState.Xcp) + " Zcp, m=" + E(SolverState.Zcp));
+        core::WriteLog(" Xcg, m=" + E(CgPoint.Placed.x) + " Zcg, m=" + E(CgPoint.Placed.z));
+        core::WriteLog(" Mt=" + E(Mt) + " Ml=" + E(Ml) + " Mr=" + E(Mr) + " Mav=" + E(Mav) +
+                       " Mtot=" + E(M));
+        core::WriteLog(" ...done Mtot");
+    }
+    return M;
+}
+
+void FindRunningTrim(float Vin, std::int8_t& err)
+{
+    err = 0;
+    double lo = 0, hi = 30, mid = 0;
+    int count = 0;
+    bool converged = true;
+    do {
+        ++count;
+        mid = (lo + hi) / 2;
+        bool failed = false;
+        PlaceHull(mid, failed);
+        bool ok = true;
+        const double M = Mtot(count, Vin, static_cast<float>(mid), &ok);
+        converged = converged && ok;
+        if (M < 0)
+            lo = mid;
+        else
+            hi = mid;
+    } while (!(std::fabs(lo - hi) < 0.01));
+
+    if (core::LogEnabled)
+        Mtot(0, Vin, static_cast<float>(mid));
+
+    if (!converged) {
+        err = 2;
+        return;
+    }
+    if (std::fabs(lo - 0) < 0.001 || std::fabs(hi - 30) < 0.001) {
+        err = 1;
+        return;
+    }
+
+    const double V = Vin;
+    const int hulls = HullBodies();
+    const double Ra = PhysicalConstants.AirDragCoefficient * Environment.Air.Density * 0.5 * V * V *
+                      SolverState.BeamSquared;
+    SolverState.Drag = static_cast<float>((SolverState.HullDrag + Ra) * hulls);
+    SolverState.PressureDrag = static_cast<float>(
+        (static_cast<double>(SolverState.HullDrag) - SolverState.FrictionDrag) * hulls);
+    SolverState.DragPower = static_cast<float>(static_cast<double>(SolverState.Drag) * V);
+    SolverState.Trim = static_cast<float>(mid);
+}
+
+}  // namespace solvers

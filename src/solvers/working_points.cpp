@@ -1,0 +1,300 @@
+#include "solvers/working_points.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "core/trim_number.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "records/state.h"
+#include "solvers/acceleration.h"
+#include "solvers/drag_run.h"
+#include "solvers/geometry.h"
+#include "solvers/mass_balance.h"
+#include "solvers/prop_balance.h"
+#include "solvers/result_tables.h"
+#include "solvers/run_hooks.h"
+#include "solvers/state.h"
+
+namespace solvers {
+
+float CruiseSpeed = 0;
+
+namespace {
+
+constexpr core::BiText kProgressTitle{"Рабочие точки...", "Working points..."};
+constexpr core::BiText kHintLower{"- уменьшите нижнюю границу диапазона поиска скорости",
+                                  "- please decrease the lower limit of the speed search range"};
+constexpr core::BiText kHintUpper{"- увеличьте верхнюю границу диапазона поиска скорости",
+                                  "- please increase the upper limit of the speed search range"};
+constexpr core::BiText kCorrectionYielded{" При коррекции винта получено: ", " Prop correction yielded:"};
+constexpr core::BiText kWorkingPointsDone{" Рабочие точки рассчитаны", " Working points done"};
+constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
+constexpr core::BiText kNoTransmission{
+    "Тип трансмиссии мотора не задан (0): винт не получает мощности, рабочие точки не рассчитаны.",
+    "The motor's transmission type is not set (0): no power reaches the prop, no working points computed."};
+
+// Speed units of the settings (1 km/h, 2 mph, 3 knots): factor from km/h and
+// the names in both languages.
+struct SpeedUnit {
+    double factor;
+    const char* ru;
+    const char* en;
+};
+constexpr std::array<SpeedUnit, 3> kSpeedUnits{{
+    {1.0, "км/ч", "KmPH"},
+    {0.621504, "миль/ч", "MPH"},
+    {0.539957, "узл", "Knots"},
+}};
+
+// "*" after the name of a prop with unsaved changes, else a blank.
+std::string propMarker = " ";
+
+bool QuietRun()
+{
+    return CalcOptions.QuietBatch || CalcOptions.QuietMounting;
+}
+
+std::string Trimmed(const std::string& formatted)
+{
+    return core::TrimmedNumber(formatted);
+}
+
+std::string PropName(int p)
+{
+    return records::ProjectProps[static_cast<std::size_t>(p - 1)].Name.Utf8();
+}
+
+// The props this run balances: with QuietBatch only the selected one (none
+// when none is selected), otherwise every prop or only the selected one.
+std::vector<int> HandledProps()
+{
+    std::vector<int> props;
+    const int count = std::min(records::PropCount, static_cast<int>(records::ProjectProps.size()));
+    const int selected = records::SelectedProp;
+    if (selected >= 1 && selected <= count) {
+        props.push_back(selected);
+    } else if (!CalcOptions.QuietBatch) {
+        for (int p = 1; p <= count; ++p)
+            props.push_back(p);
+    }
+    return props;
+}
+
+// The thrust available from standstill over the same grid points that the
+// Drag run resampled for the payload's low-speed curve.
+void LowSpeedThrust(int payload, int prop)
+{
+    if (payload > static_cast<int>(LowSpeedCurves.size()))
+        return;
+    const int N = ResistanceTable.SpeedPoints();
+    const int k0 = LowSpeedFirstPoint(payload);
+    const int first = std::max(1, k0 - 1);
+    const int last = std::min(N, k0 + 3);
+    std::vector<double> gs, gt;
+    for (int k = first; k <= last; ++k) {
+        gs.push_back(ResistanceTable(k, payload, prop).Speed);
+        gt.push_back(ResistanceTable(k, payload, prop).ThrustAvailable);
+    }
+    std::vector<double> x{0.0}, y{QuadLookup(static_cast<int>(gs.size()), gs.data(), gt.data(), 0.0)};
+    x.insert(x.end(), gs.begin(), gs.end());
+    y.insert(y.end(), gt.begin(), gt.end());
+    std::vector<float> xo;
+    ResampleEleven(x, y, xo, LowSpeedCurves[static_cast<std::size_t>(payload - 1)].Thrust);
+}
+
+void ReportTestResult()
+{
+    const auto& test = records::TestBuffer;
+    const int unit = std::clamp<int>(core::SpeedUnits, 1, 3);
+    const SpeedUnit& u = kSpeedUnits[static_cast<std::size_t>(unit - 1)];
+    const std::string key = Trimmed(platform::FormatI(test.I, 9));
+    const std::string speed = Trimmed(platform::FormatF(test.CalcKMH * u.factor, 9, 1));
+    const std::string rpm = Trimmed(platform::FormatF(test.CalcRPM, 9, 0));
+    core::AddStatusLine(0, core::Tr(" Замер №: " + key, " Test #: " + key));
+    core::AddStatusLine(0, kCorrectionYielded);
+    core::AddStatusLine(0, core::Tr(" Скорость: " + speed + " " + u.ru + ", Обороты: " + rpm + " 1/мин",
+                                    " Speed: " + speed + " " + u.en + ", RPM: " + rpm));
+}
+
+}  // namespace
+
+void NoWorkingPointMessage()
+{
+    const std::string name = (PropIndex >= 1 && PropIndex <= static_cast<int>(records::ProjectProps.size()))
+                                 ? PropName(PropIndex)
+                                 : std::string();
+    const std::string ru = "Нет ни одной рабочей точки для винта " + name + propMarker +
+                           ". Измените параметры расчёта или винта.";
+    const std::string en = "No working point found for the prop " + name + propMarker +
+                           ". Please change calc options or prop.";
+    const std::string text(core::Language == 2 ? en : ru);
+    platform::ShowMessageBox(platform::TrimRight(text) + " ",
+                             std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
+void WorkingPoint(bool checkState)
+{
+    const bool quiet = QuietRun();
+    if (core::LogEnabled && !quiet)
+        core::WriteLog("Running Working Point...");
+    core::WorkingPointsDone = false;
+
+    Resistance(checkState);
+    if (!core::OkFlag)
+        return;
+    const bool dragFailed = DragFailedPoints > 0;
+
+    SolverState.WorkingPointsComputed = true;
+    records::MotorBuffer = records::CurrentMotor;
+    records::HullBuffer = records::CurrentHull;
+
+    if (!quiet && TransmissionEfficiencyOf(records::CurrentMotor.Transmission) <= 0) {
+        // Without transmission efficiency the motor delivers no thrust: say so
+        // instead of reporting every prop without a working point.
+        platform::ShowMessageBox(std::string(core::Tr(kNoTransmission)) + " ",
+                                 std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        core::RunFlag = false;
+        core::UpdateMenus();
+        return;
+    }
+
+    const int payloads = static_cast<int>(PayloadList.size());
+    const int N = ResistanceTable.SpeedPoints();
+    const int propCount = std::max(0, records::PropCount);
+    BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
+    BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
+    WorkingPointRecord.Release();
+    WorkingPointRecord.Allocate(payloads, propCount, NewWorkingPointRecord());
+    AccelRecord.Release();
+    AccelRecord.Allocate(payloads, propCount);
+
+    const std::vector<int> handled = HandledProps();
+    const std::string title(core::Tr(kProgressTitle));
+    const int total = payloads * static_cast<int>(handled.size());
+    int done = 0;
+    if (!quiet) {
+        core::ShowProgress(title, 0, 0, 0);
+        core::ShowProgress(title, 1000, 1, 1);
+    }
+
+    const auto& hull = records::CurrentHull;
+    const double motorsWeight = CalcOptions.DriveCount * static_cast<double>(records::CurrentMotor.Weight);
+    const double motorX = DriveEntry.empty() ? 0.0 : DriveEntry.front().MotorPoint().Frame.x;
+
+    for (int p : handled) {
+        PropIndex = p;
+        records::PropBuffer = records::ProjectProps[static_cast<std::size_t>(p - 1)];
+        for (int i = 1; i <= payloads; ++i) {
+            PropBalanceColumn(i, p);
+            const PointRecord& wp = WorkingPointRecord(i, p);
+            if (!wp.NoWorkingPoint) {
+                // The payload position that gives the working point's centre of
+                // gravity (without a working point there is none to match).
+                CalcOptions.PayloadCgFraction = static_cast<float>(PayloadCgFromOverall(
+                    PayloadList[static_cast<std::size_t>(i - 1)].Payload, wp.CgX, hull.Lcg, motorX,
+                    hull.EmptyWeight, motorsWeight, hull.Length, CalcOptions.PayloadCgFraction));
+            }
+            if (!quiet) {
+                LowSpeedThrust(i, p);
+                // Without a working point the run has no target speed: its
+                // record stays empty.
+                if (!wp.NoWorkingPoint)
+                    Acceleration();
+                core::ShowProgress(title, total, ++done, 1);
+            }
+        }
+    }
+
+    if (quiet)
+        return;
+
+    core::ShowProgress(title, 1, 1, 1);
+    core::ClearGraphicsWindow();
+
+    int noPoint = 0;
+    for (int p : handled) {
+        PropIndex = p;
+        records::PropRecord& entry = records::ProjectProps[static_cast<std::size_t>(p - 1)];
+        propMarker = entry.Edited ? "*" : " ";
+        int failedPayloads = 0;
+        for (int i = 1; i <= payloads; ++i) {
+            const PointRecord& wp = WorkingPointRecord(i, p);
+            const std::string payload =
+                Trimmed(platform::FormatF(PayloadList[static_cast<std::size_t>(i - 1)].Payload, 9, 0));
+            if (wp.Status != 0) {
+                const std::string name = PropName(p);
+                core::AddStatusLine(0, core::Tr(" Винт: " + name + propMarker + "; загрузка: " + payload +
+                                                    "кГ - нет рабочей точки",
+                                                " Prop: " + name + propMarker + "; payload: " + payload +
+                                                    "kG - no working point found"));
+                if (wp.Status == 1)
+                    core::AddStatusLine(0, kHintLower);
+                else if (wp.Status == 2)
+                    core::AddStatusLine(0, kHintUpper);
+                ++failedPayloads;
+            }
+            if (wp.NoWorkingPoint)
+                ++noPoint;
+            if (payloads == 1 && wp.Status == 0 && core::SelectedTestIndex != 0)
+                ReportTestResult();
+        }
+        if (payloads > 0 && failedPayloads == payloads)
+            NoWorkingPointMessage();
+        entry.HasWorkingPoint = failedPayloads < payloads;
+    }
+
+    // A Drag run with failed points has reported its errors: its results are
+    // not declared done.
+    if (!dragFailed)
+        core::DragDone = true;
+    core::WorkingPointsDone = noPoint < total;
+
+    // The results page of the first prop and payload with a working point.
+    int shownProp = 0, shownPayload = 0;
+    for (int p : handled) {
+        for (int i = 1; i <= payloads && shownProp == 0; ++i)
+            if (!WorkingPointRecord(i, p).NoWorkingPoint) {
+                shownProp = p;
+                shownPayload = i;
+            }
+        if (shownProp != 0)
+            break;
+    }
+    if (shownProp != 0) {
+        float lowest = 0;
+        for (int k = 1; k <= N; ++k) {
+            const float s = ResistanceTable(k, shownPayload, shownProp).SpeedKmh;
+            if (k == 1 || s < lowest)
+                lowest = s;
+        }
+        const float top = WorkingPointRecord(shownPayload, shownProp).SpeedKmh;
+        if (CruiseSpeed < lowest || CruiseSpeed > top)
+            CruiseSpeed = (lowest + top) / 2;
+        CallWriteResultsText(shownPayload, shownProp);
+        core::StatusPosition.x = 5;
+        core::AddStatusLine(1, kWorkingPointsDone);
+    }
+
+    if (core::LogEnabled)
+        core::WriteLog("...done Working Point");
+    core::RunFlag = false;
+    core::UpdateMenus();
+}
+
+void ResetWorkingPointsState()
+{
+    CruiseSpeed = 0;
+}
+
+}  // namespace solvers

@@ -1,0 +1,30 @@
+// Calc > Working Points: the Drag run, then the prop balance of every prop
+// of the project (or only the selected one) at every payload, the low-speed
+// thrust curve and the acceleration run of each; then the report of payloads
+// and props without a working point, the result flags, the cruising speed and
+// the results text page of the first working point found.
+//
+// A quiet run (CalcOptions.QuietBatch or QuietMounting set: the
+// optimisations) computes the tables and shows, logs and flags nothing; with
+// QuietBatch only the selected prop is balanced (none when none is selected).
+#pragma once
+
+namespace solvers {
+
+// The speed of the cruising block of the results text page, km/h (set by the
+// View Results dialog; the Working Points run puts it back into the range
+// from the lowest grid speed to the working-point speed).
+extern float CruiseSpeed;
+
+// Menu routine of Calc > Working Points; the argument (the item's check
+// state) is handed to the Drag run and not used otherwise.
+void WorkingPoint(bool checkState);
+
+// The message box of a prop (PropIndex) without a working point at any
+// payload.
+void NoWorkingPointMessage();
+
+// Resets CruiseSpeed (tests).
+void ResetWorkingPointsState();
+
+}  // namespace solvers
