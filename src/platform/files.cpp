@@ -242,11 +242,11 @@ bool ReadTextLine(int unit, std::string& line)
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Text || u->textWrite) return false;
     line.clear();
-    int c = std::getc(u->file);
+    int c = getc_unlocked(u->file);
     if (c == EOF) return false;
     while (c != EOF && c != '\n') {
         line.push_back(static_cast<char>(c));
-        c = std::getc(u->file);
+        c = getc_unlocked(u->file);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
@@ -387,7 +387,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
     std::string temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::ostringstream name;
-        name << path << ".tmp" << ::getpid() << '_' << counter.fetch_add(1);
+        // A short name of its own, so that a target whose name is near the
+        // length limit can still be replaced.
+        name << folder << "/.~tmp" << ::getpid() << '_' << counter.fetch_add(1);
         temp = name.str();
         // O_EXCL: never write into a file somebody else is using; the mode
         // passes through the umask as for any newly created file.

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,9 +242,34 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeOrLeavesOldFile)
     EXPECT_EQ(ListFolder(dir_, "*").size(), 1u);
     EXPECT_TRUE(WriteFileAtomically(Path("empty"), ""));
     EXPECT_EQ(FileSize(Path("empty")), 0);
+    // A name at the length limit leaves no room for a suffix; the temporary
+    // file must not need one.
+    const std::string longName(250, 'n');
+    WriteRaw(longName, "x");
+    EXPECT_TRUE(WriteFileAtomically(Path(longName), "long"));
+    EXPECT_EQ(ReadRaw(longName), "long");
     std::string bytes = "unchanged";
     EXPECT_FALSE(ReadWholeFile(Path("none"), bytes));
     EXPECT_EQ(bytes, "unchanged");
+}
+
+TEST_F(FilesTest, AtomicWriteThatFailsKeepsTheOldFile)
+{
+    WriteRaw("keep", "old contents");
+    // A file-size limit makes the write of the temporary file fail, even for
+    // a user whom permissions do not stop.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = WriteFileAtomically(Path("keep"), std::string(100, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadRaw("keep"), "old contents");
+    EXPECT_EQ(ListFolder(dir_, "*").size(), 1u) << "the temporary file is removed";
 }
 
 }  // namespace
