@@ -639,13 +639,14 @@ DialogWindow* WindowOf(Dialog& dialog)
     return dynamic_cast<DialogWindow*>(dialog.impl().view);
 }
 
-void SendClick(QWidget* target, QPoint at, bool doubleClick = false)
+void SendClick(QWidget* target, QPoint at, bool doubleClick = false,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QPointF local(at);
     QPointF global(target->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, modifiers);
     QCoreApplication::sendEvent(target, &release);
     if (doubleClick) {
         QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -801,6 +802,20 @@ bool SimulateSelect(Dialog& dialog, int controlId, int item)
     list->scrollToItem(list->item(item - 1));
     QRect r = list->visualItemRect(list->item(item - 1));
     SendClick(list->viewport(), r.center());
+    return true;
+}
+
+bool SimulateSelectMore(Dialog& dialog, int controlId, int item)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QListWidget* list = qobject_cast<QListWidget*>(w->Widget(controlId));
+    if (!list || item < 1 || item > list->count())
+        return false;
+    list->scrollToItem(list->item(item - 1));
+    QRect r = list->visualItemRect(list->item(item - 1));
+    SendClick(list->viewport(), r.center(), false, Qt::ControlModifier);
     return true;
 }
 

@@ -118,6 +118,9 @@ bool SimulateKeys(Dialog& dialog, int controlId, std::string_view utf8);
 bool SimulateClick(Dialog& dialog, int controlId);
 bool SimulateDoubleClick(Dialog& dialog, int controlId, int item);
 bool SimulateSelect(Dialog& dialog, int controlId, int item);
+// Ctrl+click on a line of a list: adds it to (or takes it from) the
+// selection of a multiple-selection list.
+bool SimulateSelectMore(Dialog& dialog, int controlId, int item);
 bool SimulateSpin(Dialog& dialog, int controlId, int steps);   // + up, - down
 bool SimulateCloseButton(Dialog& dialog);
 // Lets queued toolkit events run (from inside a shown hook or a timer).

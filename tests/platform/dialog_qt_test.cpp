@@ -25,6 +25,7 @@ dialog 9101 220 120 "Widgets"
   radio    308 "A"      5 62 30 10 group
   radio    309 "B"     40 62 30 10
   droplist 310 ""     150  5 60 60
+  list     311 ""     150 30 60 50 sort extended
   button   1   "OK"     5 100 40 14
   button   2   "Cancel" 50 100 40 14
   button   303 "More"   95 100 40 14
@@ -246,6 +247,36 @@ TEST_F(DialogQtTest, DragModelTemplatesAsRealWindows)
         *alive = false;
         EXPECT_TRUE(d.Logical(1270));
     }
+}
+
+TEST_F(DialogQtTest, ExtendedListReportsItsSelectedLinesOneByOne)
+{
+    Dialog d;
+    d.Init(9101);
+    for (const char* name : {"pear", "apple", "fig"})
+        d.SetText(311, name, platform::DlgAddString);
+    std::vector<int> chosen;
+    d.SetCallback(311, [&](Dialog&, int id, int) { ++calls[id]; });
+    d.SetCallback(1, [&](Dialog& dlg, int, int) {
+        for (int k = 1; dlg.Int(311, k) != 0; ++k)
+            chosen.push_back(dlg.Int(311, k));
+        dlg.Exit(1);
+    });
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        EXPECT_EQ(dlg.Text(311, 1), "apple");   // shown sorted
+        platform::SimulateSelect(dlg, 311, 3);
+        platform::SimulateSelectMore(dlg, 311, 1);
+        EXPECT_EQ(calls[311], 2);
+        platform::SimulateClick(dlg, 1);
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 1);
+    *alive = false;
+    EXPECT_EQ(chosen, (std::vector<int>{1, 3}));
+    EXPECT_EQ(d.Text(311, 3), "pear");
 }
 
 // Every template built into the program can be shown as a window and closed
