@@ -7,8 +7,9 @@
 namespace platform::canvas {
 
 namespace {
-std::mutex registryMutex;
-std::map<int, std::shared_ptr<Canvas>> canvases;
+// Never destroyed: worker threads may still draw while the process exits.
+std::mutex& registryMutex = *new std::mutex;
+std::map<int, std::shared_ptr<Canvas>>& canvases = *new std::map<int, std::shared_ptr<Canvas>>;
 int activeUnit = -1;
 std::mutex notifierMutex;
 std::function<void(int)> repaintNotifier;

@@ -56,7 +56,9 @@ struct Child {
     QPointer<QMdiSubWindow> subWindow;  // user-interface thread only
 };
 
-std::recursive_mutex modelMutex;
+// Never destroyed: worker threads may still change menus while the process
+// exits.
+std::recursive_mutex& modelMutex = *new std::recursive_mutex;
 std::map<int, Menu> menus;
 std::map<int, Child> children;
 int focusUnit = -1;
@@ -118,9 +120,11 @@ struct Waiter {
     int keyCode = -1;
     QEventLoop* loop = nullptr;
 };
-std::mutex waitMutex;
-std::condition_variable waitCondition;
-std::vector<Waiter*> waiters;
+// Never destroyed: the program thread may still wait here while the
+// process exits.
+std::mutex& waitMutex = *new std::mutex;
+std::condition_variable& waitCondition = *new std::condition_variable;
+std::vector<Waiter*>& waiters = *new std::vector<Waiter*>;
 
 void Finish(Waiter& waiter)
 {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "platform/canvas_registry.h"
 
@@ -327,8 +328,13 @@ struct FontSelection {
     QFont font;
     FontInfo info;
 };
-std::mutex fontMutex;
-FontSelection currentFont;
+// Never destroyed: fonts must not outlive the application object, and
+// worker threads may still draw text while the process exits.
+std::mutex& fontMutex = *new std::mutex;
+FontSelection& currentFont = *new FontSelection;
+// Fonts already built, by option string: the charts select a font for
+// nearly every text they draw.
+std::map<std::string, FontSelection>& fontCache = *new std::map<std::string, FontSelection>;
 
 struct FontRequest {
     std::string face;
@@ -746,11 +752,23 @@ int InitializeFonts()
 
 bool SelectFont(const std::string& options)
 {
+    std::string key = options;
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\0'))
+        key.pop_back();
+    {
+        std::lock_guard<std::mutex> lock(fontMutex);
+        auto it = fontCache.find(key);
+        if (it != fontCache.end()) {
+            currentFont = it->second;
+            return true;
+        }
+    }
     FontRequest request;
-    if (!ParseFontOptions(options, request) || QGuiApplication::instance() == nullptr)
+    if (!ParseFontOptions(key, request) || QGuiApplication::instance() == nullptr)
         return false;
     FontSelection selection = BuildFont(request);
     std::lock_guard<std::mutex> lock(fontMutex);
+    fontCache[key] = selection;
     currentFont = selection;
     return true;
 }
