@@ -19,6 +19,8 @@
 #include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/msgbox.h"
+#include "records/databases.h"
+#include "records/demo_data.h"
 #include "records/state.h"
 #include "solvers/state.h"
 
@@ -76,6 +78,28 @@ protected:
         app::ResetMenuState();
     }
     std::filesystem::path Folder() const { return folder_; }
+
+    // The demo tables of the source tree (beside tests/).
+    static std::string DemoSourceFolder()
+    {
+        return (std::filesystem::path(BOAT_TEST_DATA_DIR).parent_path().parent_path() / "demo").string();
+    }
+
+    // The demo databases in the working folder, opened as at start-up.
+    void OpenDemoData()
+    {
+        std::string error;
+        ASSERT_TRUE(records::WriteDemoData(DemoSourceFolder(), folder_.string(), error))
+            << error;
+        core::ResolveFolderPaths();
+        records::OpenHullBase();
+        ASSERT_TRUE(core::OkFlag);
+        records::OpenMotorBase();
+        ASSERT_TRUE(core::OkFlag);
+        records::OpenPropBase();
+        ASSERT_TRUE(core::OkFlag);
+        boxes.clear();
+    }
 
     std::vector<platform::MessageBoxRequest> boxes;
     std::deque<platform::MsgAnswer> answers;

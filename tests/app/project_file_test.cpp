@@ -1,0 +1,272 @@
+#include "app/project_file.h"
+
+#include <cstring>
+
+#include "app_fixture.h"
+#include "solvers/drive_layout.h"
+
+namespace {
+
+// Builds project files by hand, value by value.
+struct Bytes {
+    std::string b;
+    Bytes& Text(const std::string& t) { b += t; return *this; }
+    Bytes& I1(int v) { b += static_cast<char>(static_cast<std::uint8_t>(v)); return *this; }
+    Bytes& I2(int v) { I1(v & 0xFF); return I1((v >> 8) & 0xFF); }
+    Bytes& I4(std::int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            I1(static_cast<int>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& R4(float f)
+    {
+        std::int32_t v;
+        std::memcpy(&v, &f, 4);
+        return I4(v);
+    }
+};
+
+const std::string kBlanks16(16, ' ');
+
+// Header, used test, hull 1, motor 1, the prop keys, then the options up to
+// and including Xg (a drive count of d).
+Bytes Front(const std::string& header, std::vector<std::int32_t> props, int d)
+{
+    Bytes f;
+    f.Text(header).I4(0).I4(1).I4(1).I1(static_cast<int>(props.size()));
+    for (auto k : props)
+        f.I4(k);
+    f.I1(d).I4(-1).I4(3).R4(150.0f).R4(450.0f).I1(22).I2(755).I1(70).I4(-1).I1(19).R4(1.75f);
+    return f;
+}
+
+class ProjectFileTest : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        OpenDemoData();
+        records::FileNameBuffer = (Folder() / "Projects" / "p.vad").string();
+    }
+    void Load(const std::string& bytes)
+    {
+        apptest::WriteFileBytes(records::FileNameBuffer, bytes);
+        boxes.clear();
+        app::LoadProject();
+    }
+    // Sets up a project of the hull 1, motor 1, the props and d drives.
+    void MakeProject(std::vector<std::int32_t> propKeys, int d)
+    {
+        records::CurrentHull.Key = 1;
+        records::CurrentMotor.Key = 1;
+        records::ProjectProps.clear();
+        for (auto k : propKeys) {
+            records::PropRecord p;
+            p.Key = k;
+            records::ProjectProps.push_back(p);
+        }
+        records::PropCount = static_cast<int>(propKeys.size());
+        solvers::ResizeDriveArrays(d);
+    }
+};
+
+TEST_F(ProjectFileTest, TwoPropsAndOneDriveMake126Bytes)
+{
+    MakeProject({1, 2}, 1);
+    const std::string bytes = app::ProjectFileBytes();
+    EXPECT_EQ(bytes.size(), 126u);
+    EXPECT_EQ(bytes.substr(0, 24), "Ver. 2.7" + kBlanks16);
+    MakeProject({1, 2, 3}, 3);
+    EXPECT_EQ(app::ProjectFileBytes().size(), 106u + 12 + 36);
+    // No drive: one is written and the layout gets one.
+    MakeProject({1}, 0);
+    EXPECT_EQ(app::ProjectFileBytes().size(), 106u + 4 + 12);
+    EXPECT_EQ(solvers::CalcOptions.DriveCount, 1);
+}
+
+TEST_F(ProjectFileTest, SavedProjectReadsBackWithItsRecordsAndOptions)
+{
+    MakeProject({2, 1}, 2);
+    core::UsedTest = 7;
+    solvers::CalcOptions.PayloadCount = 4;
+    solvers::CalcOptions.PayloadMax = 420.0f;
+    solvers::CalcOptions.DragModel = 1;
+    solvers::CalcOptions.PorpoisingOn = false;
+    solvers::SolverState.Xg = 1.6f;
+    solvers::SolverState.Vcg = 0.5f;
+    solvers::SolverState.ShaftAngle = 3.0f;
+    solvers::MeshDivisions = 40;
+    solvers::Environment.ProjectWater.Sea = true;
+    solvers::Environment.ProjectAir.Pressure = 745;
+    solvers::DriveEntry[1].Hinge().Frame = {-0.1f, 0.35f, 0.3f};
+    solvers::LegSize = 2;
+    ASSERT_TRUE(app::SaveProject());
+    EXPECT_EQ(platform::FileSize(records::FileNameBuffer), 106 + 8 + 24);
+
+    ResetAll();
+    OpenDemoData();
+    records::FileNameBuffer = (Folder() / "Projects" / "p.vad").string();
+    app::LoadProject();
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(core::UsedTest, 7);
+    EXPECT_TRUE(core::HullLoaded);
+    EXPECT_TRUE(core::MotorLoaded);
+    EXPECT_TRUE(core::PropLoaded);
+    EXPECT_EQ(records::CurrentHull.Key, 1);
+    EXPECT_FALSE(records::CurrentHull.Name.Trimmed().empty());
+    ASSERT_EQ(records::PropCount, 2);
+    EXPECT_EQ(records::ProjectProps[0].Key, 2);
+    EXPECT_EQ(records::ProjectProps[1].Key, 1);
+    EXPECT_EQ(solvers::CalcOptions.PayloadCount, 4);
+    EXPECT_FLOAT_EQ(solvers::CalcOptions.PayloadMax, 420.0f);
+    EXPECT_EQ(solvers::CalcOptions.DragModel, 1);
+    EXPECT_FALSE(solvers::CalcOptions.PorpoisingOn);
+    EXPECT_EQ(solvers::CalcOptions.DriveCount, 2);
+    ASSERT_EQ(solvers::DriveEntry.size(), 2u);
+    EXPECT_FLOAT_EQ(solvers::DriveEntry[1].Hinge().Frame.y, 0.35f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.Zg, 0.5f);
+    EXPECT_EQ(solvers::MeshDivisions, 40);
+    EXPECT_EQ(solvers::LegSize, 2);
+    EXPECT_TRUE(solvers::Environment.Water.Sea);
+    EXPECT_EQ(solvers::Environment.Air.Pressure, 745);
+    // The leg values come from the motor, not from the file.
+    EXPECT_FLOAT_EQ(solvers::ProjectLeg.PlateArea, records::CurrentMotor.Leg.PlateArea);
+    EXPECT_EQ(solvers::MotorCurvePoints, 16);
+    EXPECT_FLOAT_EQ(solvers::PerformanceCurvePoints[1].Rpm,
+                    records::CurrentMotor.CurveStartRpm + records::CurrentMotor.CurveRpmStep);
+}
+
+TEST_F(ProjectFileTest, Version26RestoresThePlateAreaOverTheMotors)
+{
+    Bytes f = Front("Ver. 2.6" + kBlanks16, {1}, 1);
+    f.R4(0.48f).R4(0.0123f).R4(4.0f).I4(2).I4(2).I4(60).I4(30).I1(2).I1(-1);
+    f.R4(-0.05f).R4(0.0f).R4(0.32f).R4(9.0f).R4(9.0f);
+    ASSERT_EQ(f.b.size(), 105u + 4 + 12);
+    solvers::LegSize = 3;
+    Load(f.b);
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FLOAT_EQ(solvers::ProjectLeg.PlateArea, 0.0123f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.Vcg, 0.48f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, 4.0f);
+    EXPECT_EQ(solvers::LegSize, 3);
+    EXPECT_EQ(solvers::CalcOptions.PayloadCount, 3);
+    EXPECT_EQ(solvers::Environment.ProjectAir.Humidity, 70);
+    EXPECT_FLOAT_EQ(solvers::DriveEntry[0].Hinge().Frame.z, 0.32f);
+}
+
+TEST_F(ProjectFileTest, Version25SpreadsOneHingeOverThreeDrives)
+{
+    Bytes f = Front("Ver. 2.5" + kBlanks16, {1}, 3);
+    f.R4(0.48f).R4(0.0123f).R4(4.0f).I4(2).I4(2).I4(60).I4(30).I1(2).I1(-1);
+    f.R4(-0.05f).R4(0.33f).R4(9.0f).R4(9.0f);
+    ASSERT_EQ(f.b.size(), 113u + 4);
+    Load(f.b);
+    EXPECT_TRUE(core::OkFlag);
+    ASSERT_EQ(solvers::DriveEntry.size(), 3u);
+    const float spacing = 2.0f * records::ProjectProps[0].Diameter;
+    for (const auto& d : solvers::DriveEntry) {
+        EXPECT_FLOAT_EQ(d.Hinge().Frame.x, -0.05f);
+        EXPECT_FLOAT_EQ(d.Hinge().Frame.z, 0.33f);
+    }
+    // 0, then -s and +s about the centre line.
+    EXPECT_NEAR(solvers::DriveEntry[0].Hinge().Frame.y, 0.0, 1e-6);
+    EXPECT_NEAR(solvers::DriveEntry[1].Hinge().Frame.y + solvers::DriveEntry[2].Hinge().Frame.y, 0.0, 1e-6);
+    EXPECT_NEAR(std::abs(solvers::DriveEntry[2].Hinge().Frame.y), spacing, 1e-5);
+    EXPECT_GT(spacing, 0.0f);
+    EXPECT_FLOAT_EQ(solvers::ProjectLeg.PlateArea, 0.0123f);
+}
+
+TEST_F(ProjectFileTest, OldestLayoutEndsAfterXgAndKeepsTheRest)
+{
+    Bytes f = Front("Zavrion project file    ", {1, 2}, 2);
+    ASSERT_EQ(f.b.size(), 67u + 8);
+    solvers::SolverState.Vcg = 0.77f;
+    solvers::MeshDivisions = 33;
+    Load(f.b);
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FLOAT_EQ(solvers::SolverState.Xg, 1.75f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.Vcg, 0.77f);
+    EXPECT_EQ(solvers::MeshDivisions, 33);
+    ASSERT_EQ(solvers::DriveEntry.size(), 2u);
+    EXPECT_FLOAT_EQ(solvers::DriveEntry[1].Hinge().Frame.x, 0.0f);
+    EXPECT_FLOAT_EQ(solvers::DriveEntry[1].Hinge().Frame.z, 0.4f);
+    // "Ver. 2.7" followed by other than 16 blanks is the oldest layout too.
+    Load(Front("Ver. 2.7  old           ", {1}, 1).b);
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ProjectFileTest, MissingPropKeysGiveRussianBoxesAndTheOthersLoad)
+{
+    MakeProject({1, 999, 2}, 1);
+    const std::string bytes = app::ProjectFileBytes();
+    core::Language = 2;
+    Load(bytes);
+    EXPECT_TRUE(core::OkFlag);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Не найден винт 999 в базе");
+    EXPECT_EQ(boxes[0].caption, "Предупреждение");
+    EXPECT_EQ(records::PropCount, 2);
+    EXPECT_TRUE(core::PropLoaded);
+
+    MakeProject({998, 999}, 1);
+    Load(app::ProjectFileBytes());
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "Не найдено винтов в базе");
+    EXPECT_FALSE(core::PropLoaded);
+    EXPECT_EQ(records::PropCount, 0);
+}
+
+TEST_F(ProjectFileTest, CutAndDamagedFilesGiveAMessageAndKeepWhatTheyLack)
+{
+    MakeProject({1, 2}, 1);
+    const std::string whole = app::ProjectFileBytes();
+    for (std::size_t length : {0u, 10u, 30u, 40u, 60u, 100u, 125u}) {
+        solvers::SolverState.ShaftAngle = 9.5f;
+        Load(whole.substr(0, length));
+        EXPECT_FALSE(core::OkFlag) << length;
+        // Cut inside the prop keys, the empty prop list is reported too.
+        ASSERT_FALSE(boxes.empty()) << length;
+        EXPECT_EQ(boxes.back().text, "Неверный формат или файл повреждён");
+        if (length < 100)
+            EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, 9.5f) << length;
+        EXPECT_LE(records::PropCount, 2);
+    }
+    // A count byte of 200 (negative) adds no props.
+    std::string negative = whole;
+    negative[36] = static_cast<char>(200);
+    Load(negative);
+    EXPECT_EQ(records::PropCount, 0);
+    // A missing file: the open-error box with the path as its caption.
+    records::FileNameBuffer = (Folder() / "Projects" / "none.vad").string();
+    boxes.clear();
+    app::LoadProject();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes[0].caption, records::FileNameBuffer + " ");
+}
+
+TEST_F(ProjectFileTest, SaveRefusesTooManyPropsAndSurvivesAFailedWrite)
+{
+    MakeProject({1}, 1);
+    ASSERT_TRUE(app::SaveProject());
+    const std::string before = apptest::ReadFileBytes(records::FileNameBuffer);
+    std::vector<std::int32_t> many(128, 1);
+    MakeProject(many, 1);
+    EXPECT_FALSE(app::SaveProject());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(apptest::ReadFileBytes(records::FileNameBuffer), before);
+
+    boxes.clear();
+    MakeProject({1}, 1);
+    records::FileNameBuffer = (Folder() / "NoSuchFolder" / "p.vad").string();
+    EXPECT_FALSE(app::SaveProject());
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+}  // namespace
