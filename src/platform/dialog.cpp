@@ -187,8 +187,16 @@ void Dialog::Impl::SetSpinPosition(ControlState& c, int position, bool tellView)
 
 void Dialog::Impl::RefreshView(int id)
 {
-    if (view)
+    if (!view)
+        return;
+    // The window's widgets live on the user-interface thread.
+    if (IsUiThread())
         view->Refresh(id);
+    else
+        RunOnUiThread([this, id] {
+            if (view)
+                view->Refresh(id);
+        });
 }
 
 void Dialog::Impl::RequestExit(int code)
@@ -197,8 +205,15 @@ void Dialog::Impl::RequestExit(int code)
         return;
     exitRequested = true;
     exitCode = code;
-    if (view)
+    if (!view)
+        return;
+    if (IsUiThread())
         view->Close(code);
+    else
+        RunOnUiThread([this, code] {
+            if (view)
+                view->Close(code);
+        });
 }
 
 void Dialog::Impl::Fire(int id, int reason)
@@ -809,8 +824,13 @@ std::string Dialog::Text(int controlId, int index) const
 void Dialog::SetTitle(std::string_view utf8)
 {
     impl_->title = std::string(utf8);
-    if (impl_->view)
-        impl_->view->RefreshTitle();
+    if (!impl_->view)
+        return;
+    Impl* d = impl_.get();
+    RunOnUiThread([d] {
+        if (d->view)
+            d->view->RefreshTitle();
+    });
 }
 
 std::string Dialog::Title() const

@@ -28,7 +28,12 @@
 // Modal dialogs nest (a callback may run another dialog); the windows behind
 // a modal dialog keep repainting.  RunModal called from a worker thread runs
 // the dialog on the user-interface thread and waits for it; the callbacks
-// always run on the user-interface thread.
+// always run on the user-interface thread.  A write made on another thread
+// while the window is up reaches the widgets through the user-interface
+// thread.
+//
+// A spin writes its position into its buddy without running the buddy's
+// callback: only the control the user touched reports.
 //
 // Index codes (the `index` argument of the Set/Get operations):
 //   DlgDefault     the control's main value: the text of an edit, static text,
