@@ -730,6 +730,12 @@ bool SimulateKeys(Dialog& dialog, int controlId, std::string_view utf8)
         if (ch == QLatin1Char('\b')) {
             key = Qt::Key_Backspace;
             t.clear();
+        } else if (ch == QChar(0x1B)) {
+            key = Qt::Key_Escape;
+            t.clear();
+        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            key = Qt::Key_Return;
+            t.clear();
         } else if (ch.unicode() < 128 && ch.isLetterOrNumber()) {
             key = ch.toUpper().unicode();
         } else if (ch == QLatin1Char(' ')) {

@@ -114,6 +114,8 @@ void SetDialogShownHook(DialogShownHook hook);
 // Simulated input on the real window of a running dialog (tests of the
 // widgets; the events go through the toolkit as real input does).  Each
 // returns false when the dialog has no window or the control is missing.
+// SimulateKeys types into the control (which takes the focus); "\b" is
+// Backspace, "\x1b" Escape and "\r" Enter.
 bool SimulateKeys(Dialog& dialog, int controlId, std::string_view utf8);
 bool SimulateClick(Dialog& dialog, int controlId);
 bool SimulateDoubleClick(Dialog& dialog, int controlId, int item);

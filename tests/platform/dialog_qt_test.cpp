@@ -249,6 +249,34 @@ TEST_F(DialogQtTest, DragModelTemplatesAsRealWindows)
     }
 }
 
+TEST_F(DialogQtTest, EscapeActsAsCancelAndEnterWithoutADefaultButtonAsOk)
+{
+    for (const char* key : {"\x1b", "\r"}) {
+        SCOPED_TRACE(key[0] == '\r' ? "Enter" : "Escape");
+        Dialog d;
+        d.Init(217);   // no default button
+        std::vector<int> ids;
+        auto cb = [&](Dialog& dlg, int id, int) {
+            ids.push_back(id);
+            dlg.Exit(id);
+        };
+        d.SetCallback(1, cb);
+        d.SetCallback(2, cb);
+        platform::SetDialogShownHook([&](Dialog& dlg) {
+            platform::SimulateKeys(dlg, 1269, key);
+            if (dlg.IsRunning())
+                dlg.Exit(-99);
+        });
+        auto alive = std::make_shared<bool>(true);
+        Watchdog(d, alive);
+        int code = d.RunModal();
+        *alive = false;
+        int expected = key[0] == '\r' ? 1 : 2;
+        EXPECT_EQ(code, expected);
+        EXPECT_EQ(ids, std::vector<int>{expected});
+    }
+}
+
 TEST_F(DialogQtTest, ExtendedListReportsItsSelectedLinesOneByOne)
 {
     Dialog d;
