@@ -24,6 +24,8 @@ QImage BlankImage(int width, int height)
 
 void ResetWindowCoordinates(DrawState& state)
 {
+    if (state.windowChosen)
+        return;
     const PixelBox& v = state.viewport;
     state.wx1 = 0.0;
     state.wx2 = static_cast<double>(v.right - v.left);

@@ -27,6 +27,9 @@ struct DrawState {
     // Window coordinates: (wx1, wy1) at the viewport's bottom-left corner,
     // (wx2, wy2) at its top-right corner.
     double wx1 = 0.0, wy1 = 0.0, wx2 = 1.0, wy2 = 1.0;
+    // Set once the program chose window coordinates; until then they follow
+    // the viewport's own pixels.
+    bool windowChosen = false;
     PixelPoint position;        // viewport pixels
     WindowPoint positionW;      // the same in window coordinates
     std::uint16_t lineStyle = 0xFFFF;
@@ -44,7 +47,8 @@ struct Canvas {
     std::atomic<bool> repaintPosted{false};
 };
 
-// Window coordinates reset to the viewport's own pixels (y down).
+// Window coordinates that the program has not chosen follow the viewport's
+// own pixels (y down).
 void ResetWindowCoordinates(DrawState& state);
 // Whole-canvas viewport.
 void ResetViewport(Canvas& canvas);

@@ -582,6 +582,7 @@ void SetWindowCoordinates(double x1, double y1, double x2, double y2)
         c.state.wy1 = y1;
         c.state.wx2 = x2;
         c.state.wy2 = y2;
+        c.state.windowChosen = true;
         c.state.positionW = UnmapPoint(c.state, c.state.position.x, c.state.position.y);
     });
 }

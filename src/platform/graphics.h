@@ -69,8 +69,10 @@ void ClearViewport();
 // ---- Viewport and window coordinates -------------------------------------
 
 // The viewport from window pixel (x1, y1) to (x2, y2), both inclusive; the
-// corners may be given in any order.  Resets the window coordinates to the
-// viewport's own pixels (x right, y down) and the position to its corner.
+// corners may be given in any order.  The position moves to its corner.
+// Window coordinates chosen by SetWindowCoordinates stay and now span the
+// new viewport; until some are chosen they are the viewport's own pixels
+// (x right, y down).
 void SetViewport(int x1, int y1, int x2, int y2);
 // The viewport over the whole canvas.
 void ResetViewport();

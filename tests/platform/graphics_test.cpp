@@ -150,6 +150,22 @@ TEST_F(Canvas, WindowCoordinatesHaveYUp)
     // Equal limits are refused.
     SetWindowCoordinates(5.0, 0.0, 5.0, 1.0);
     EXPECT_EQ(WindowToPixel(100.0, 100.0).x, 20);
+
+    // A new viewport keeps the chosen coordinates over its own box.
+    SetViewport(0, 0, 40, 10);
+    EXPECT_EQ(WindowToPixel(100.0, 0.0).x, 40);
+    EXPECT_EQ(WindowToPixel(100.0, 0.0).y, 10);
+}
+
+TEST_F(Canvas, WindowCoordinatesFollowTheViewportUntilChosen)
+{
+    SetViewport(10, 10, 30, 30);
+    EXPECT_EQ(WindowToPixel(7.0, 3.0).x, 7);
+    EXPECT_EQ(WindowToPixel(7.0, 3.0).y, 3);
+    SetViewport(0, 0, 63, 47);
+    MoveToW(50.0, 40.0);
+    LineToW(50.0, 40.0);
+    EXPECT_EQ(At(50, 40), Red);
 }
 
 TEST_F(Canvas, EllipseFillsItsBoundingBox)
