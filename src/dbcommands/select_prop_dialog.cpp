@@ -1,0 +1,155 @@
+#include "dbcommands/select_prop_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "core/bitext.h"
+#include "core/state.h"
+#include "platform/msgbox.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_base.h"
+#include "solvers/environment.h"
+
+namespace dbcommands {
+
+platform::FixedText<64> LastPickedPropName;
+
+namespace {
+
+constexpr int kNameCombo = 1174;
+constexpr int kPaneControls[] = {1181, 1183, 1185, 1186, 1187, 1243, 1244, 1290, 1303};
+
+// First PropList entry whose stored name equals the text in all 64
+// characters (trailing blanks included, case significant); 0 when none.
+int FindPropByName(const std::string& utf8)
+{
+    platform::FixedText<64> name;
+    name.SetUtf8(utf8);
+    const auto& names = records::PropList.Names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].View() == name.View()) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void ReadEntry(int entry)
+{
+    records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+}
+
+// "7.3.2005 14:5": day, month, four-digit year, hour and minute of the local
+// time, without leading zeros; -1 in every place when it cannot be converted.
+std::string StampText(std::int32_t stamp)
+{
+    const std::time_t t = stamp;
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return "-1.-1.-1 -1:-1";
+    return std::to_string(local.tm_mday) + "." + std::to_string(local.tm_mon + 1) + "." +
+           std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_hour) + ":" +
+           std::to_string(local.tm_min);
+}
+
+// Whole inches, the fraction when there is one, and the millimetres.
+std::string SizeText(int inches, int numerator, int denominator, float metres)
+{
+    std::string text = std::to_string(inches);
+    if (numerator != 0 && denominator != 0) text += " " + std::to_string(numerator) + "/" + std::to_string(denominator);
+    return text + " (" + std::to_string(std::lround(static_cast<double>(metres) * 1000.0)) + ")";
+}
+
+std::string GroupText(std::int32_t series)
+{
+    const int count = std::min(records::PitchGroupCount, static_cast<int>(records::PitchGroupTable.size()));
+    for (int g = 0; g < count; ++g) {
+        const auto& group = records::PitchGroupTable[static_cast<std::size_t>(g)];
+        if (group.Number == series) return group.Text.Utf8();
+    }
+    return "N/A";
+}
+
+std::string PowerText(const records::PropRecord& prop)
+{
+    const std::string unit(core::Tr("лс", "hp"));
+    if (prop.MaxMotorPower != 0)
+        return std::to_string(prop.MinMotorPower) + "-" + std::to_string(prop.MaxMotorPower) + unit;
+    int low = 0;
+    int high = 0;
+    solvers::PowerRangeFromDiameter(prop.Diameter, low, high);
+    return "~" + std::to_string(low) + "-" + std::to_string(high) + unit;
+}
+
+void FillPane(platform::Dialog& dialog, const records::PropRecord& prop)
+{
+    dialog.SetText(1181, std::to_string(prop.Key));
+    dialog.SetText(1183, StampText(prop.SaveTime));
+    dialog.SetText(1185, records::MaterialKindText(prop.Material));
+    dialog.SetText(1186, std::to_string(prop.Blades) + std::string(core::Tr("-лоп.", "-blade")));
+    dialog.SetText(1187, records::ExhaustKindText(prop.Exhaust));
+    dialog.SetText(1243, SizeText(prop.DiameterInches, prop.DiameterNum, prop.DiameterDen, prop.Diameter));
+    dialog.SetText(1244, SizeText(prop.PitchInches, prop.PitchNum, prop.PitchDen, prop.Pitch));
+    dialog.SetText(1290, GroupText(prop.Series));
+    dialog.SetText(1303, PowerText(prop));
+}
+
+}  // namespace
+
+void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason)
+{
+    if (platform::MessageBoxOpen) return;
+    switch (controlId) {
+    case kNameCombo: {
+        // A highlighted line; typing in the edit field chooses nothing until
+        // OK, so that a typed name leaves the remembered one alone.
+        if (reason == platform::DlgChange) return;
+        const int entry = FindPropByName(dialog.Text(kNameCombo));
+        if (entry == 0) return;
+        ReadEntry(entry);
+        FillPane(dialog, records::PropBuffer);
+        LastPickedPropName = records::PropBuffer.Name;
+        return;
+    }
+    case 1: {
+        const int entry = FindPropByName(dialog.Text(kNameCombo));
+        if (entry == 0) return;
+        ReadEntry(entry);
+        core::OkFlag = true;
+        dialog.Exit(1);
+        return;
+    }
+    case 2:
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default: return;
+    }
+}
+
+void SelectPropDialog()
+{
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kSelectPropDialogEn : kSelectPropDialogRu);
+    const auto& names = records::PropList.Names;
+    dialog.SetInt(kNameCombo, static_cast<int>(names.size()), platform::DlgNumItems);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        dialog.SetText(kNameCombo, names[i].Utf8(), static_cast<int>(i) + 1);
+    dialog.SetText(kNameCombo, LastPickedPropName.Utf8());
+    for (int id : kPaneControls) dialog.SetText(id, " ");
+    for (int id : {1, 2, kNameCombo}) dialog.SetCallback(id, SelectPropCallback);
+    // A dialog that cannot be shown counts as cancelled.
+    if (dialog.RunModal() == platform::kDialogFailed) core::OkFlag = false;
+    dialog.Release();
+}
+
+void InstallSelectPropDialog()
+{
+    records::SelectPropDialogRoutine = SelectPropDialog;
+}
+
+void ResetSelectPropDialogState()
+{
+    LastPickedPropName = platform::FixedText<64>{};
+}
+
+}  // namespace dbcommands

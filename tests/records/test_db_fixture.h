@@ -1,0 +1,236 @@
+// A working folder with small hull, motor, prop and tests databases for the
+// tests of the tests database, message boxes answered from a queue, and the
+// status lines recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "platform/dialog_script.h"
+#include "platform/text.h"
+#include "records/databases.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_base.h"
+#include "records/test_commands.h"
+#include "records/test_links.h"
+#include "records_fixture.h"
+
+namespace test_db {
+
+using records::HullRecord;
+using records::MotorRecord;
+using records::PropRecord;
+using records::TestRecord;
+
+inline PropRecord MakeProp(int key, const std::string& name, float diameter = 0.25f, float pitch = 0.3f)
+{
+    PropRecord p;
+    p.Key = key;
+    p.Name.SetUtf8(name);
+    p.Diameter = diameter;
+    p.Pitch = pitch;
+    p.Blades = 3;
+    p.Material = 1;
+    p.Exhaust = 0;
+    return p;
+}
+
+inline HullRecord MakeHull(int key, const std::string& name, float lcg = 2.0f)
+{
+    HullRecord h;
+    h.Key = key;
+    h.Name.SetUtf8(name);
+    h.Lcg = lcg;
+    h.EmptyWeight = 500;
+    h.Length = 5.5f;
+    h.TransomAngle = 12;
+    h.RigidBottom = true;
+    return h;
+}
+
+inline MotorRecord MakeMotor(int key, const std::string& name, int transmission = 1)
+{
+    MotorRecord m;
+    m.Key = key;
+    m.Name.SetUtf8(name);
+    m.GearRatio = 0.5f;
+    m.Weight = 100;
+    m.Transmission = static_cast<std::int8_t>(transmission);
+    m.Leg.LegPropZ = {0.40f, 0.52f, 0.65f};
+    m.Leg.HingePropX = 0.6f;
+    return m;
+}
+
+inline TestRecord MakeTest(int key, int propKey, int hullKey = 1, int motKey = 1)
+{
+    TestRecord t;
+    t.I = key;
+    t.PropKey = propKey;
+    t.HullKey = hullKey;
+    t.MotKey = motKey;
+    t.Prop.SetUtf8("Prop " + std::to_string(propKey));
+    t.Hull.SetUtf8("Hull " + std::to_string(hullKey));
+    t.Mot.SetUtf8("Motor " + std::to_string(motKey));
+    t.User.SetUtf8("Tester");
+    t.Zp = 1;
+    t.PL = 300 + static_cast<float>(key);
+    t.KMH = 40;
+    t.RPM = 5000;
+    t.D = 0.25f;
+    t.H = 0.3f;
+    t.B = 3;
+    t.M = 1;
+    t.Shaft = 1;
+    t.Day.Assign(" 5");
+    t.Mon.Assign(" 6");
+    t.Year.Assign("08");
+    return t;
+}
+
+class TestDbFixture : public records_test::RecordsFixture {
+protected:
+    void SetUp() override
+    {
+        RecordsFixture::SetUp();
+        records::ResetTestBaseState();
+        records::UpLinksPauseMs = 0;
+        records::RenameTestFile = platform::RenameFile;
+        records::RenameRetryWaits = 500;
+        records::RenameRetryPauseMs = 100;
+        records::EditTestBaseRoutine = nullptr;
+        records::SelectTestDialogRoutine = nullptr;
+        platform::ClearDialogScripts();
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            boxes_.push_back(r);
+            if (!answers_.empty()) {
+                const platform::MsgAnswer a = answers_.front();
+                answers_.pop_front();
+                return a;
+            }
+            return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
+        });
+        core::SetStatusObserver([this](bool first, const std::string& text) {
+            if (first) status_.clear();
+            status_.push_back(text);
+        });
+    }
+    void TearDown() override
+    {
+        core::SetStatusObserver({});
+        platform::ClearDialogScripts();
+        records::ResetTestBaseState();
+        records::EditTestBaseRoutine = nullptr;
+        records::SelectTestDialogRoutine = nullptr;
+        records::RenameTestFile = platform::RenameFile;
+        RecordsFixture::TearDown();
+    }
+
+    void WriteProps(const std::vector<PropRecord>& props)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& p : props) {
+            const auto b = records::PackProp(p);
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        WriteBytes(Path("Props/AllProps.prb"), bytes);
+        records::OpenPropBase();
+        ASSERT_TRUE(core::OkFlag);
+    }
+    void WriteHulls(const std::vector<HullRecord>& hulls)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& h : hulls) {
+            const auto b = records::PackHull(h, records::HullSpecsData{});
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        WriteBytes(Path("Hulls/AllHulls.hub"), bytes);
+        records::OpenHullBase();
+        ASSERT_TRUE(core::OkFlag);
+    }
+    void WriteMotors(const std::vector<MotorRecord>& motors)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& m : motors) {
+            const auto b = records::PackMotor(m);
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        WriteBytes(Path("Motors/AllMotors.mob"), bytes);
+        records::OpenMotorBase();
+        ASSERT_TRUE(core::OkFlag);
+    }
+    static std::vector<std::uint8_t> TestBytes(const std::vector<TestRecord>& tests)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& t : tests) {
+            const auto b = records::PackTest(t);
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        return bytes;
+    }
+    void WriteTests(const std::string& relative, const std::vector<TestRecord>& tests)
+    {
+        WriteBytes(Path(relative), TestBytes(tests));
+    }
+    // The records of a tests-format file.
+    std::vector<TestRecord> ReadTests(const std::string& relative)
+    {
+        const auto bytes = FileBytes(Path(relative));
+        std::vector<TestRecord> tests;
+        for (std::size_t at = 0; at + 400 <= bytes.size(); at += 400) {
+            records::TestBytes b;
+            std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + 400), b.begin());
+            TestRecord t;
+            records::UnpackTest(b, t);
+            tests.push_back(t);
+        }
+        return tests;
+    }
+    static std::vector<std::string> Lines(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(platform::Cp1251ToUtf8(line));
+        }
+        return lines;
+    }
+    // Points the tests database at Test/test.dat as Tests > Open Database does.
+    void UseTestDb()
+    {
+        records::TestDbName = "test.dat";
+        records::TestDbPath = core::FolderPaths.Test + "test.dat";
+    }
+    // Three props, one hull, one motor: the usual databases.
+    void StandardDatabases()
+    {
+        WriteProps({MakeProp(1, "Prop 1"), MakeProp(2, "Prop 2", 0.3f, 0.35f), MakeProp(3, "Prop 3")});
+        WriteHulls({MakeHull(1, "Hull 1")});
+        WriteMotors({MakeMotor(1, "Motor 1")});
+    }
+    bool AnyBoxWithText(const std::string& text) const
+    {
+        for (const auto& b : boxes_)
+            if (b.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    bool AnyStatus(const std::string& text) const
+    {
+        for (const auto& s : status_)
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::deque<platform::MsgAnswer> answers_;
+    std::vector<std::string> status_;
+};
+
+}  // namespace test_db
