@@ -1,0 +1,189 @@
+#include "solvers/running_trim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/log.h"
+#include "run_fixture.h"
+#include "solvers/resistance_ruz.h"
+
+using namespace solvers;
+
+namespace {
+
+double SinD(double d) { return std::sin(d * std::acos(-1.0) / 180); }
+double CosD(double d) { return std::cos(d * std::acos(-1.0) / 180); }
+double TanD(double d) { return std::tan(d * std::acos(-1.0) / 180); }
+
+class RunningTrimTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runfixture::SetUpDemoProject({1});
+        SolverState.BoatMass = 600;
+        SolverState.BeamSquared = records::HullBuffer.BottomBeam * records::HullBuffer.BottomBeam;
+    }
+};
+
+int CountLines(const std::string& text, const std::string& line)
+{
+    std::istringstream in(text);
+    std::string l;
+    int n = 0;
+    while (std::getline(in, l)) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        if (l == line)
+            ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(RunningTrimTest, MtotAgreesWithAHandComputation)
+{
+    // No plate, no buoyancy, shaft angle 0: the plate and buoyancy terms
+    // vanish and the thrust acts along the keel.
+    ProjectLeg.PlateArea = 0;
+    SolverState.Buoyancy = 0;
+    SolverState.ShaftAngle = 0;
+    SolverState.Xg = 1.5f;
+    SolverState.Vcg = 0.42f;
+    SolverState.ThrustLineOffset = 0.1f;
+    DriveEntry[0].Point(kPlateFront).Placed = {-0.3f, 0.0f, -0.1f};
+    CgPoint.Placed = {1.4f, 0.0f, 0.5f};
+
+    const double V = 10, tau = 4;
+    const double M = Mtot(1, static_cast<float>(V), static_cast<float>(tau));
+
+    const auto& h = records::HullBuffer;
+    const double B = h.BottomBeam, b = h.MeanDeadrise, g = 9.81, rho = 997.3, nu = 1.01e-6;
+    const double W = 600 * g;
+    const double q = 0.5 * V * V * rho;
+    const double Cv = V / std::sqrt(g * B);
+    const double CLb = W / (q * B * B);
+    double x = 0, xn = 0;
+    for (;;) {
+        xn = 0.0065 * b * std::pow(x, 0.6) + CLb;
+        if (std::fabs(xn - x) < 1e-5)
+            break;
+        x = xn;
+    }
+    const double CL0 = xn;
+    double lo = 0.1, hi = 10, lambda = 0;
+    do {
+        lambda = (lo + hi) / 2;
+        const double rhs = std::pow(tau, 1.1) *
+                           (0.012 * std::sqrt(lambda) + 0.0055 * std::pow(lambda, 2.5) / (Cv * Cv));
+        (rhs < CL0 ? lo : hi) = lambda;
+    } while (!(std::fabs(hi - lo) < 1e-4));
+    const double u = 0.012 * std::sqrt(lambda) * std::pow(tau, 1.1);
+    const double w = 0.0065 * b * std::pow(u, 0.6);
+    double r = 1 - (u - w) / (lambda * CosD(tau));
+    if (r < 0)
+        r = 1;
+    const double Vm = std::sqrt(r) * V;
+    const double Re = Vm * lambda * B / nu;
+    const double Rk = 4e-5 * Vm / nu;
+    const double dCf = Rk < 100 ? 0.0
+                                : 0.0945 * std::pow(std::log10(std::min(Rk, 2000.0)) - 1.96, 0.7) /
+                                      std::pow(std::log10(Re), 2.58);
+    const double Cf = 0.075 / std::pow(std::log10(Re) - 2, 2);
+    const double wetted = lambda * B * B / CosD(b);
+    const double Df = 0.5 * rho * Vm * Vm * wetted * (Cf + dCf);
+    const double T = W * SinD(tau) + Df;
+    const double Cp = 0.75 - 1 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
+    const double c = 1.5 - Cp * lambda * B;
+    const double a = 0.42 - 0.25 * B * TanD(b);
+    const double N = (W + Df * SinD(tau) - T * SinD(tau)) / CosD(tau);
+    const double expected = -T * 0.1 + c * N + a * Df;
+
+    EXPECT_NEAR(M, expected, 1e-6 * std::fabs(N));
+    EXPECT_NEAR(SolverState.Thrust, T, 1e-5 * T);
+    EXPECT_NEAR(SolverState.PlaningLift, N, 1e-5 * N);
+    EXPECT_NEAR(SolverState.FrictionDrag, Df, 1e-5 * Df);
+    EXPECT_NEAR(SolverState.HullDrag, W * TanD(tau) + Df / CosD(tau), 1e-3);
+    EXPECT_EQ(SolverState.AppendageDrag, 0.0f);
+    // Without plate forces the resultant sits at the bottom's own centre of
+    // pressure, rotated by the trim.
+    const double px = Cp * lambda * B, pz = 0.25 * B * TanD(b);
+    EXPECT_NEAR(SolverState.Xcp, CosD(tau) * px - SinD(tau) * pz, 1e-5);
+    EXPECT_NEAR(SolverState.Zcp, SinD(tau) * px + CosD(tau) * pz, 1e-5);
+}
+
+TEST_F(RunningTrimTest, BalancedTrimFormsTheBoatDragPerHull)
+{
+    CalcOptions.QuietBatch = true;  // keeps the placement out of this check
+    records::HullBuffer.HullCount = 2;
+    SolverState.BoatMass = 1200;
+    std::int8_t err = 9;
+    FindRunningTrim(10.0f, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_GT(SolverState.Trim, 0.0f);
+    EXPECT_LT(SolverState.Trim, 30.0f);
+    const double Ra = 0.8 * 1.25 * 0.5 * 100 * SolverState.BeamSquared;
+    EXPECT_NEAR(SolverState.Drag, (SolverState.HullDrag + Ra) * 2, 1e-3);
+    EXPECT_NEAR(SolverState.PressureDrag, (SolverState.HullDrag - SolverState.FrictionDrag) * 2, 1e-3);
+    EXPECT_NEAR(SolverState.DragPower, SolverState.Drag * 10.0, 1e-2);
+}
+
+TEST_F(RunningTrimTest, MomentPositiveAtSmallTrimEndsAtTheLowerBound)
+{
+    SolverState.Xg = 10.0f;  // centre of gravity far ahead of any lift
+    SolverState.Drag = 1234.0f;
+    SolverState.PressureDrag = 55.0f;
+    std::int8_t err = 0;
+    FindRunningTrim(10.0f, err);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(SolverState.Drag, 1234.0f);
+    EXPECT_EQ(SolverState.PressureDrag, 55.0f);
+    EXPECT_LT(SolverState.Trim, 0.01f);
+}
+
+TEST_F(RunningTrimTest, LiftCoefficientThatDoesNotConvergeFailsThePoint)
+{
+    // An absurd deadrise sends the fixed-point iteration negative (and its
+    // power to NaN); without a cap it never ends.
+    records::HullBuffer.MeanDeadrise = -1e6f;
+    CalcOptions.QuietBatch = true;
+    SolverState.Drag = 77.0f;
+    std::int8_t err = 0;
+    FindRunningTrim(10.0f, err);
+    EXPECT_EQ(err, 2);
+    EXPECT_EQ(SolverState.Drag, 77.0f);
+
+    bool converged = true;
+    Mtot(1, 10.0f, 5.0f, &converged);
+    EXPECT_FALSE(converged);
+}
+
+TEST_F(RunningTrimTest, LogBlockIsWrittenOncePerSpeedPoint)
+{
+    const auto old = std::filesystem::current_path();
+    const auto dir = std::filesystem::temp_directory_path() / ("h7_trim_log_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    core::LogEnabled = true;
+    ASSERT_TRUE(core::OpenLog());
+    std::int8_t err = 0;
+    FindRunningTrim(10.0f, err);
+    core::CloseLog();
+    core::LogEnabled = false;
+    std::ifstream in(dir / "Log.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(CountLines(text.str(), " Runnint Mtot..."), 1);
+    EXPECT_EQ(CountLines(text.str(), " ...done Mtot"), 1);
+    EXPECT_NE(text.str().find(" Dis=   600.00 Trimot=     3.50 V=    10.00 kph=    36.00"), std::string::npos);
+}
