@@ -5,6 +5,7 @@
 #include "app/colour_files.h"
 #include "app/project_file.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "core/bitext.h"
 #include "core/file_dialogs.h"
 #include "core/log.h"
@@ -219,7 +220,7 @@ void OpenProject(bool)
 void SaveProjectCommand(bool)
 {
     const std::string standard = StandardProjectName();
-    if (standard != platform::TrimRight(core::ProjectName) &&
+    if (First128(standard) != platform::TrimRight(core::ProjectName) &&
         !AskYesNo({"Нестандартное имя проекта. Сохранить с этим именем?", "Non-standard project name. Continue saving?"},
                   platform::TrimRight(records::DialogFileName) + " ", platform::MsgIcon::Exclamation))
         return;
@@ -306,7 +307,7 @@ void ExitProgram(bool)
                                                       "The settings or colour file could not be written.")),
                                  std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
-    platform::EndProgram(0);
+    EndProgramRoutine(0);
 }
 
 std::string CyrillicToLatin(const std::string& text)

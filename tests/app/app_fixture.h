@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "app/menus.h"
+#include "app/selection.h"
+#include "core/menus.h"
+#include "core/selection.h"
 #include "charts/state.h"
 #include "core/state.h"
 #include "platform/dialog_script.h"
@@ -50,6 +53,9 @@ protected:
         std::filesystem::current_path(folder_);
         platform::CloseFrame();
         ResetAll();
+        core::SetShowSelectionRoutine(app::ShowSelectionNow);
+        core::SetUpdateMenusRoutine(app::UpdateMenusNow);
+        platform::OpenChildWindow(core::MainUnit, "...");
         platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
             boxes.push_back(r);
             if (answers.empty())
@@ -62,6 +68,8 @@ protected:
     void TearDown() override
     {
         platform::SetMessageBoxHook({});
+        core::SetShowSelectionRoutine({});
+        core::SetUpdateMenusRoutine({});
         platform::ClearDialogScripts();
         platform::CloseFrame();
         platform::CloseAllUnits();

@@ -1,0 +1,226 @@
+#include "app/project_commands.h"
+
+#include "app/demo_projects.h"
+#include "app/project_file.h"
+#include "app/startup.h"
+#include "app_fixture.h"
+#include "core/status.h"
+
+namespace {
+
+class ProjectCommandsTest : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        core::SetStatusObserver([this](bool first, const std::string& text) {
+            if (first)
+                lines.clear();
+            lines.push_back(text);
+        });
+        app::EndProgramRoutine = [this](int code) { endedWith = code; };
+        core::Language = 2;
+    }
+    void TearDown() override
+    {
+        core::SetStatusObserver({});
+        app::EndProgramRoutine = platform::EndProgram;
+        AppFixture::TearDown();
+    }
+    std::string ProjectFile(const std::string& name) const { return (Folder() / "Projects" / (name + ".vad")).string(); }
+    // Opens a project through the Open dialog by typing its file name.
+    void OpenByName(const std::string& fileName)
+    {
+        platform::DialogScript s;
+        s.Set(1045, fileName).Click(1);
+        platform::PushDialogScript(166, s);
+        app::OpenProject(false);
+    }
+
+    std::vector<std::string> lines;
+    int endedWith = -1;
+};
+
+TEST_F(ProjectCommandsTest, StandardNameFromHullMotorAndDrives)
+{
+    records::CurrentHull.Name.SetUtf8("Sea Fox 4.2");
+    records::CurrentMotor.Name.SetUtf8("Twin/Pro");
+    solvers::CalcOptions.DriveCount = 2;
+    EXPECT_EQ(app::StandardProjectName(), "Sea Fox 4,2_2xTwin Pro");
+    solvers::CalcOptions.DriveCount = 1;
+    EXPECT_EQ(app::StandardProjectName(), "Sea Fox 4,2_Twin Pro");
+}
+
+TEST_F(ProjectCommandsTest, NewProjectAsksNothingAndResetsTheProject)
+{
+    core::ProjectName = "Old";
+    records::PropCount = 2;
+    records::ProjectProps.resize(2);
+    solvers::Environment.ProjectWater.Sea = true;
+    app::NewProject(false);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(core::ProjectOpen);
+    EXPECT_TRUE(core::ProjectSaved);
+    EXPECT_TRUE(core::ProjectName.empty());
+    EXPECT_EQ(records::PropCount, 0);
+    EXPECT_EQ(solvers::CalcOptions.DriveCount, 0);
+    EXPECT_TRUE(solvers::DriveEntry.empty());
+    EXPECT_FALSE(solvers::Environment.ProjectWater.Sea);
+    EXPECT_FALSE(solvers::Environment.Water.Sea);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], " Select hull, motor, prop...");
+}
+
+TEST_F(ProjectCommandsTest, OpenSaveAndSaveAsOnTheDemoProjects)
+{
+    OpenDemoData();
+    std::string error;
+    ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
+    const std::string runabout = "Riveted aluminium runabout 4,5_Norvik 40 2T";
+    const std::string deepV = "Deep-V cruiser 7,0_2xYamaha F150 XB";
+    ASSERT_TRUE(platform::FileExists(ProjectFile(runabout)));
+    ASSERT_TRUE(platform::FileExists(ProjectFile(deepV)));
+
+    ResetAll();
+    OpenDemoData();
+    core::Language = 2;
+    OpenByName(deepV + ".vad");
+    EXPECT_TRUE(core::ProjectOpen);
+    EXPECT_EQ(core::ProjectName, deepV);
+    EXPECT_EQ(solvers::CalcOptions.DriveCount, 2);
+    EXPECT_EQ(records::PropCount, 2);
+    EXPECT_EQ(records::SelectedProp, 0);
+    EXPECT_TRUE(core::ProjectSaved);
+    EXPECT_EQ(platform::GetWindowTitle(platform::GetActiveWindow()), deepV + " ");
+    // The selection summary names the hull, the motor and both props.
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1], " Current hull: Deep-V cruiser 7.0");
+
+    // Save As cancelled: the name stays the project's own.
+    platform::DialogScript cancel;
+    cancel.Click(2);
+    platform::PushDialogScript(172, cancel);
+    app::SaveProjectAsCommand(false);
+    EXPECT_EQ(core::ProjectName, deepV);
+
+    // Save As under a new name, then Save of the project's own file asks
+    // nothing.
+    platform::DialogScript saveAs;
+    saveAs.Set(1044, "Copy.vad").Click(1);
+    platform::PushDialogScript(172, saveAs);
+    core::ProjectSaved = false;
+    app::SaveProjectAsCommand(false);
+    EXPECT_EQ(core::ProjectName, "Copy");
+    EXPECT_TRUE(core::ProjectSaved);
+    EXPECT_TRUE(platform::FileExists(ProjectFile("Copy")));
+    boxes.clear();
+    answers = {platform::MsgAnswer::Yes};   // the non-standard name question
+    app::SaveProjectCommand(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non-standard project name. Continue saving?");
+
+    // Save As onto another project's file: No leaves both as they were.
+    const std::string runaboutBytes = apptest::ReadFileBytes(ProjectFile(runabout));
+    platform::DialogScript onto;
+    onto.Set(1044, runabout).Click(1);
+    platform::PushDialogScript(172, onto);
+    boxes.clear();
+    answers = {platform::MsgAnswer::No};
+    app::SaveProjectAsCommand(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File with this name exists. Replace?");
+    EXPECT_EQ(core::ProjectName, "Copy");
+    EXPECT_EQ(apptest::ReadFileBytes(ProjectFile(runabout)), runaboutBytes);
+
+    // Save under a name whose file belongs to another project asks first.
+    core::ProjectName = runabout;
+    boxes.clear();
+    answers = {platform::MsgAnswer::Yes, platform::MsgAnswer::No};
+    app::SaveProjectCommand(false);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "File with this name exists. Replace?");
+    EXPECT_EQ(apptest::ReadFileBytes(ProjectFile(runabout)), runaboutBytes);
+}
+
+TEST_F(ProjectCommandsTest, OpenOfOnePropSelectsItAndAMissingNameOffersRetry)
+{
+    OpenDemoData();
+    core::Language = 2;
+    records::CurrentHull.Key = 1;
+    records::CurrentMotor.Key = 1;
+    records::ProjectProps.assign(1, records::PropRecord{});
+    records::ProjectProps[0].Key = 2;
+    records::PropCount = 1;
+    records::FileNameBuffer = ProjectFile("One");
+    ASSERT_TRUE(app::SaveProject());
+
+    platform::DialogScript missing;
+    missing.Set(1045, "Nothing.vad").Click(1);
+    platform::PushDialogScript(166, missing);
+    platform::DialogScript again;
+    again.Step([](platform::Dialog& d) { EXPECT_EQ(d.Text(1045), "Nothing.vad"); }).Set(1045, "One.vad").Click(1);
+    platform::PushDialogScript(166, again);
+    answers = {platform::MsgAnswer::Retry};
+    app::OpenProject(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Wrong file name");
+    EXPECT_TRUE(core::ProjectOpen);
+    EXPECT_EQ(records::SelectedProp, 1);
+
+    // A name leading out of the Projects folder is refused in the dialog.
+    boxes.clear();
+    platform::DialogScript escape;
+    escape.Set(1045, "../Hulls/AllHulls.hub").Click(1).Click(2);
+    auto run = platform::PushDialogScript(166, escape);
+    app::OpenProject(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File name must not contain characters \\ / : * ? < > |");
+    EXPECT_FALSE(core::ProjectOpen);
+}
+
+TEST_F(ProjectCommandsTest, ExportReportsSuccessOnlyForAWrittenReport)
+{
+    apptest::WriteFileBytes("report.txt", "old report");
+    app::ReportWriterSlots = {};
+    app::ExportReport(false);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "The report was not written");
+    EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "old report");
+
+    app::ReportWriterSlots.WriteReportEn = [] { apptest::WriteFileBytes("report.txt", "new report"); };
+    app::ExportReport(false);
+    EXPECT_EQ(lines[0], "Results saved in report.txt");
+    EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "new report");
+    EXPECT_FALSE(platform::FileExists("report.txt.old"));
+    app::ReportWriterSlots = {};
+}
+
+TEST_F(ProjectCommandsTest, ExitAsksAboutUnsavedDataAndWritesTheFiles)
+{
+    core::ProjectOpen = true;
+    core::MotorLoaded = true;
+    core::ProjectSaved = true;
+    records::CurrentMotor.Edited = true;
+    answers = {platform::MsgAnswer::No};
+    app::ExitProgram(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Motor data are not saved. Continue exit?");
+    EXPECT_EQ(boxes[0].defaultButton, 2);
+    EXPECT_FALSE(core::MotorSaved);
+    EXPECT_FALSE(platform::FileExists("duvaro.ini"));
+    EXPECT_EQ(endedWith, -1);
+
+    answers = {platform::MsgAnswer::Yes};
+    app::ExitProgram(false);
+    EXPECT_TRUE(platform::FileExists("duvaro.ini"));
+    EXPECT_EQ(platform::FileSize("Color.dat"), 8164);
+    EXPECT_TRUE(platform::FileExists("Color.txt"));
+    EXPECT_EQ(endedWith, 0);
+}
+
+TEST_F(ProjectCommandsTest, CyrillicToLatin)
+{
+    EXPECT_EQ(app::CyrillicToLatin("Щука №5 Ъ"), "SCHuka #5 {");
+}
+
+}  // namespace
