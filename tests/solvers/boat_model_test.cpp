@@ -1,0 +1,288 @@
+#include "solvers/boat_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "records/state.h"
+#include "solvers/drive_layout.h"
+#include "solvers/geometry.h"
+#include "solvers/state.h"
+
+namespace solvers {
+namespace {
+
+// The demo's 5.3 m fibreglass bowrider with a 115 hp outboard on one drive.
+class BoatModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        records::ResetRecordsState();
+        ResetSolversState();
+        records::HullRecord& h = records::CurrentHull;
+        h.HullCount = 1;
+        h.EmptyWeight = 640;
+        h.Displacement = 1320;
+        h.BottomBeam = 1.84f;
+        h.ChineLength = 4.55f;
+        h.Lcg = 1.80f;
+        h.DeadriseMidship = 19;
+        h.DeadriseTransom = 16;
+        h.MeanDeadrise = 17.5f;
+        h.TransomAngle = 13;
+        h.Length = 5.3f;
+        h.BeamOverall = 2.25f;
+        h.Beam = 2.25f;
+        records::HullSpecs.SpecHullCount = 1;
+        records::HullBuffer = h;
+
+        records::MotorRecord& m = records::CurrentMotor;
+        m.Transmission = 3;
+        m.Weight = 188;
+        m.Leg.LegPropZ = {0.48f, 0.61f, 0.74f};
+        m.Leg.HingePropX = 0.35f;
+        m.Leg.PlateArea = 0.056f;
+        m.Leg.PlateL = 0.29f;
+        m.Leg.PlateH = 0.18f;
+        m.Leg.PlateO = 0.03f;
+        records::MotorBuffer = m;
+
+        records::PropRecord p;
+        p.Diameter = 0.3556f;
+        records::ProjectProps = {p};
+        records::PropCount = 1;
+
+        SolverState.Xg = 2.0f;
+        SolverState.Vcg = 0.5f;
+        LegSize = 2;
+    }
+    void TearDown() override
+    {
+        ResetSolversState();
+        records::ResetRecordsState();
+    }
+
+    // One drive with its hinge at (x, y, z).
+    static void OneDrive(double x, double y, double z)
+    {
+        ResizeDriveArrays(1);
+        DriveEntry[0].Hinge().Frame = ToCoord3({x, y, z});
+    }
+
+    static Coord3 V(int s, int p) { return HullModel.front().Vertex(s, p).Frame; }
+};
+
+TEST_F(BoatModelTest, ZeroBeamIsWrittenBackAsBottomBeamOverPointEightFive)
+{
+    records::CurrentHull.Beam = 0;
+    BuildHullModel();
+    EXPECT_FLOAT_EQ(records::CurrentHull.Beam, 1.84f / 0.85f);
+    EXPECT_FLOAT_EQ(V(1, 3).y, records::CurrentHull.Beam / 2);
+    EXPECT_FLOAT_EQ(V(1, 4).y, -records::CurrentHull.Beam / 2);
+    EXPECT_EQ(FaceCount, 15);
+    EXPECT_EQ(HullModel.size(), 1u);
+}
+
+TEST_F(BoatModelTest, SectionsFollowTheMainDimensions)
+{
+    BuildHullModel();
+    const double sheerZ = 0.66 * 2.25 / 2;
+    const double t = std::tan(13 * std::acos(-1.0) / 180);
+    // Transom: sheer and chine aft of the keel point by tan(transom angle) x height.
+    EXPECT_NEAR(V(1, 3).z, sheerZ, 1e-6);
+    EXPECT_NEAR(V(1, 3).x, -t * sheerZ, 1e-6);
+    const double chineZ = std::tan(16 * std::acos(-1.0) / 180) * 0.92;
+    EXPECT_NEAR(V(1, 2).z, chineZ, 1e-6);
+    EXPECT_NEAR(V(1, 2).x, -t * chineZ, 1e-6);
+    EXPECT_NEAR(V(1, 5).y, -0.92, 1e-6);
+    // Midship section at 1.2 chine lengths with the midship deadrise.
+    EXPECT_NEAR(V(2, 1).x, 1.2 * 4.55, 1e-5);
+    EXPECT_NEAR(V(2, 2).z, std::tan(19 * std::acos(-1.0) / 180) * 0.92, 1e-6);
+    EXPECT_NEAR(V(2, 3).z, sheerZ, 1e-6);
+    // Bow: keel at 0.9 of the sheer height, sheer at the sheer height, chine
+    // at a tenth of the transom chine plus 0.9 of the sheer height.
+    EXPECT_NEAR(V(3, 1).x, 1.5 * 4.55, 1e-5);
+    EXPECT_NEAR(V(3, 1).z, 0.9 * sheerZ, 1e-6);
+    EXPECT_NEAR(V(3, 3).z, sheerZ, 1e-6);
+    EXPECT_NEAR(V(3, 2).y, 0.092, 1e-6);
+    EXPECT_NEAR(V(3, 2).z, 0.1 * chineZ + 0.9 * sheerZ, 1e-6);
+    // Placed copies of the frame, and the centre of gravity point.
+    EXPECT_EQ(HullModel.front().Vertex(2, 2).Placed.z, V(2, 2).z);
+    EXPECT_FLOAT_EQ(CgPoint.Frame.x, 2.0f);
+    EXPECT_FLOAT_EQ(CgPoint.Frame.z, 0.5f);
+}
+
+TEST_F(BoatModelTest, MultihullSheerHeightIsAQuarterOfTheBeamOverall)
+{
+    records::HullSpecs.SpecHullCount = 2;
+    BuildHullModel();
+    EXPECT_NEAR(V(1, 3).z, 0.25 * 2.25, 1e-6);
+}
+
+TEST_F(BoatModelTest, FlatBottomTrianglesAreTheAftBottomRectangle)
+{
+    records::CurrentHull.DeadriseTransom = 0;
+    records::CurrentHull.DeadriseMidship = 0;
+    records::CurrentHull.TransomAngle = 0;
+    BuildHullModel();
+    EXPECT_NEAR(FaceTrianglesArea(), 1.84 * 1.2 * 4.55, 1e-4);
+}
+
+TEST_F(BoatModelTest, DiscWhollyBelowTheBottomTracesIsWhollyImmersed)
+{
+    BuildHullModel();
+    // A starboard drive hung far below the keel.
+    OneDrive(0, 0.6, -0.5);
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const DriveDiscRecord& disc = DriveDisc[0];
+    EXPECT_NEAR(disc.DiscArea, std::acos(-1.0) * 0.1778 * 0.1778, 2e-3);
+    EXPECT_EQ(disc.ImmersedArea, disc.DiscArea);
+    EXPECT_EQ(disc.ImmersedPointCount, 0);
+    double lowest = 1e9;
+    for (const ModelPoint& p : disc.Rims) lowest = std::min<double>(lowest, p.Frame.z);
+    EXPECT_FLOAT_EQ(disc.Depth, static_cast<float>(-lowest));
+}
+
+TEST_F(BoatModelTest, DiscAroundTheKeelIsClippedByTheBottomVee)
+{
+    BuildHullModel();
+    // Centre-line drive with its propeller centre a little below the keel.
+    OneDrive(0, 0, 0.55);
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const DriveDiscRecord& disc = DriveDisc[0];
+    EXPECT_GT(disc.ImmersedArea, 0.3f * disc.DiscArea);
+    EXPECT_LT(disc.ImmersedArea, disc.DiscArea);
+    EXPECT_GE(disc.ImmersedPointCount, 3);
+    EXPECT_LE(disc.ImmersedPointCount, kImmersedPolygonSize);
+    EXPECT_GT(disc.Depth, 0.0f);
+    // The polygon lies on the disc: its x is that of the propeller centre
+    // (the leg is untrimmed).
+    EXPECT_NEAR(ImmersedDiscPolygon[0][0].Frame.x, DriveEntry[0].PropCentre().Frame.x, 1e-5);
+}
+
+TEST_F(BoatModelTest, ThrustLineMeetsTheTransom)
+{
+    BuildHullModel();
+    // Propeller centre 0.29 m above the keel: the horizontal thrust line
+    // meets the inclined transom there.
+    OneDrive(0, 0, 0.9);
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const Coord3 q = DriveEntry[0].ThrustHullPoint().Frame;
+    EXPECT_NEAR(q.z, 0.29, 1e-5);
+    EXPECT_NEAR(q.x, -std::tan(13 * std::acos(-1.0) / 180) * 0.29, 1e-5);
+    // A centre-line disc clear of the keel counts as wholly immersed.
+    EXPECT_EQ(DriveDisc[0].ImmersedArea, DriveDisc[0].DiscArea);
+}
+
+TEST_F(BoatModelTest, QuietRunTakesTheWholeDiscAndKeepsThePointCount)
+{
+    BuildHullModel();
+    OneDrive(0, 0, 0.55);
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const int points = DriveDisc[0].ImmersedPointCount;
+    CalcOptions.QuietBatch = true;
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    EXPECT_EQ(DriveDisc[0].ImmersedArea, DriveDisc[0].DiscArea);
+    EXPECT_EQ(DriveDisc[0].ImmersedPointCount, points);
+}
+
+TEST_F(BoatModelTest, LegPointsFollowTheHinge)
+{
+    BuildHullModel();
+    OneDrive(-0.1, 0, 0.6);
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const DriveEntryRecord& e = DriveEntry[0];
+    // Leg size L: 0.61 below and 0.35 aft of the hinge.
+    EXPECT_NEAR(e.PropCentre().Frame.x, -0.45, 1e-6);
+    EXPECT_NEAR(e.PropCentre().Frame.z, -0.01, 1e-6);
+    EXPECT_NEAR(e.ThrustEnd().Frame.x, -0.45 + 1.25 * 1.8, 1e-5);
+    // Plate: width area / length, corners 13, 14 on +y, at H above the axis.
+    const double w = 0.056 / 0.29;
+    EXPECT_NEAR(e.Point(13).Frame.y, w / 2, 1e-6);
+    EXPECT_NEAR(e.Point(15).Frame.y, -w / 2, 1e-6);
+    EXPECT_NEAR(e.Point(13).Frame.x, -0.48, 1e-6);
+    EXPECT_NEAR(e.Point(14).Frame.x, -0.48 + 0.29, 1e-6);
+    EXPECT_NEAR(e.Point(16).Frame.z, -0.01 + 0.18, 1e-6);
+    // Outboard gearcase: the motor halfway between hinge and propeller.
+    EXPECT_NEAR(e.MotorPoint().Frame.x, (-0.1 - 0.45) / 2, 1e-6);
+    EXPECT_NEAR(e.MotorPoint().Frame.z, 0.6, 1e-6);
+    // Shaft angle 0: the offset is the height of the CG above the propeller.
+    EXPECT_NEAR(SolverState.ThrustLineOffset, 0.5 + 0.01, 1e-5);
+    EXPECT_NEAR(SolverState.PropDepth, 0.01, 1e-6);
+}
+
+TEST_F(BoatModelTest, ShaftAngleTurnsTheLegAboutTheHinge)
+{
+    BuildHullModel();
+    OneDrive(0, 0, 0.6);
+    SolverState.ShaftAngle = 90;
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    // (-0.35, -0.61) relative to the hinge becomes (0.61, -0.35).
+    EXPECT_NEAR(DriveEntry[0].PropCentre().Frame.x, 0.61, 1e-6);
+    EXPECT_NEAR(DriveEntry[0].PropCentre().Frame.z, 0.6 - 0.35, 1e-6);
+    EXPECT_NEAR(DriveEntry[0].Hinge().Frame.z, 0.6, 1e-7);
+    // The thrust line is vertical: a defined offset, no NaN.
+    EXPECT_TRUE(std::isfinite(SolverState.ThrustLineOffset));
+}
+
+TEST_F(BoatModelTest, MirroredDrivesGiveTheSameOffset)
+{
+    BuildHullModel();
+    SolverState.ShaftAngle = 4;
+    OneDrive(0, 0.3, 0.6);
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const float single = SolverState.ThrustLineOffset;
+    ResizeDriveArrays(2);
+    DriveEntry[0].Hinge().Frame = ToCoord3({0, 0.3, 0.6});
+    DriveEntry[1].Hinge().Frame = ToCoord3({0, -0.3, 0.6});
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    EXPECT_NEAR(SolverState.ThrustLineOffset, single, 1e-6);
+    // The two discs are mirror images: the same immersed area.
+    EXPECT_NEAR(DriveDisc[0].ImmersedArea, DriveDisc[1].ImmersedArea, 1e-6);
+}
+
+TEST_F(BoatModelTest, DegenerateInputsGiveDefinedResults)
+{
+    BuildHullModel();
+    OneDrive(0, 0, 0.6);
+    records::ProjectProps.clear();  // no propellers: radius 0
+    records::PropCount = 0;
+    records::HullBuffer.Lcg = 0;    // no LCG: the thrust line keeps its direction
+    records::MotorBuffer.Transmission = 7;
+    records::LegDimensions leg = records::CurrentMotor.Leg;
+    leg.PlateL = 0;
+    BuildDriveGeometry(leg);
+    EXPECT_FLOAT_EQ(leg.PlateL, 1e-4f);  // the default is written back into the block
+    const DriveDiscRecord& disc = DriveDisc[0];
+    EXPECT_EQ(disc.DiscArea, 0.0f);
+    EXPECT_TRUE(std::isfinite(disc.ImmersedArea));
+    EXPECT_TRUE(std::isfinite(SolverState.ThrustLineOffset));
+    EXPECT_GT(DriveEntry[0].ThrustEnd().Frame.x, DriveEntry[0].PropCentre().Frame.x);
+    EXPECT_FLOAT_EQ(DriveEntry[0].MotorPoint().Frame.x, 0.0f);  // unknown type: at the hinge
+}
+
+TEST_F(BoatModelTest, NoDrivesNoGeometry)
+{
+    BuildHullModel();
+    ResizeDriveArrays(0);
+    SolverState.ThrustLineOffset = 7;
+    EXPECT_NO_FATAL_FAILURE(BuildDriveGeometry(records::CurrentMotor.Leg));
+    EXPECT_EQ(SolverState.ThrustLineOffset, 7.0f);
+}
+
+TEST_F(BoatModelTest, WaterPlaneRectangleAroundTheBoat)
+{
+    WaterPlanePolygon();
+    EXPECT_NEAR(WaterPlane.Corner[0].Frame.x, 1.875 * 4.55, 1e-5);
+    EXPECT_NEAR(WaterPlane.Corner[0].Frame.y, 0.625 * 1.84 / 0.85, 1e-6);
+    EXPECT_NEAR(WaterPlane.Corner[1].Frame.x, -0.375 * 4.55, 1e-5);
+    EXPECT_NEAR(WaterPlane.Corner[2].Frame.y, -0.625 * 1.84 / 0.85, 1e-6);
+    EXPECT_EQ(WaterPlane.Corner[3].Placed.x, WaterPlane.Corner[3].Frame.x);
+    // A level rectangle: the plane's normal is vertical.
+    EXPECT_EQ(WaterPlane.Plane[0], 0.0f);
+    EXPECT_EQ(WaterPlane.Plane[1], 0.0f);
+    EXPECT_NE(WaterPlane.Plane[2], 0.0f);
+}
+
+}  // namespace
+}  // namespace solvers
