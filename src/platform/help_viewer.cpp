@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/application.h"
@@ -281,8 +282,28 @@ bool ReadHelpPage(const std::string& file, const std::string& page, std::string&
 #endif
 }
 
+namespace {
+std::mutex& hookMutex = *new std::mutex;
+HelpViewerHook& testHook = *new HelpViewerHook;
+}  // namespace
+
+void SetHelpViewerHook(HelpViewerHook hook)
+{
+    std::lock_guard<std::mutex> lock(hookMutex);
+    testHook = std::move(hook);
+}
+
 void OpenHelpViewer(const std::string& address)
 {
+    HelpViewerHook hook;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        hook = testHook;
+    }
+    if (hook) {
+        hook(address);
+        return;
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return;

@@ -6,6 +6,7 @@
 // or "mk:@MSITStore:<full path of the .chm>" alone (the file's start page).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -28,6 +29,11 @@ bool ReadHelpPage(const std::string& file, const std::string& page, std::string&
 // thread; the window opens on the user-interface thread).  A missing file or
 // page gives a message box instead.  Several help windows can be open.
 void OpenHelpViewer(const std::string& address);
+
+// Tests: while a hook is set, OpenHelpViewer hands the address to it (on the
+// caller's thread) and opens nothing.  An empty function removes it.
+using HelpViewerHook = std::function<void(const std::string& address)>;
+void SetHelpViewerHook(HelpViewerHook hook);
 
 // The help windows now open, the text of the newest one, and closing them
 // all (tests; also at exit).

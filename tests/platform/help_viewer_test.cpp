@@ -226,6 +226,18 @@ TEST_F(HelpViewer, OpensTheTopicInAWindowWithoutBlocking)
     EXPECT_NE(LastHelpWindowText().find("Start page"), std::string::npos);
 }
 
+TEST_F(HelpViewer, HookTakesTheAddressInsteadOfAWindow)
+{
+    std::vector<std::string> addresses;
+    SetHelpViewerHook([&](const std::string& address) { addresses.push_back(address); });
+    OpenHelpViewer("mk:@MSITStore:" + file_ + "::/HTML_en/Dialog/calc.htm#01");
+    ProcessPendingEvents();
+    SetHelpViewerHook(nullptr);
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_EQ(addresses[0], "mk:@MSITStore:" + file_ + "::/HTML_en/Dialog/calc.htm#01");
+    EXPECT_EQ(HelpWindowCount(), 0);
+}
+
 TEST_F(HelpViewer, MissingFileGivesAMessageBoxAndNoWindow)
 {
     std::string shown;
