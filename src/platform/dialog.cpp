@@ -84,13 +84,25 @@ bool ControlState::HasEditField() const
 ControlState* Dialog::Impl::Find(int id)
 {
     auto it = controls.find(id);
+    if (it == controls.end())
+        return nullptr;
+    UpdateShown(it->second);
+    return &it->second;
+}
+
+ControlState* Dialog::Impl::FindForLines(int id)
+{
+    auto it = controls.find(id);
     return it == controls.end() ? nullptr : &it->second;
 }
 
 const ControlState* Dialog::Impl::Find(int id) const
 {
     auto it = controls.find(id);
-    return it == controls.end() ? nullptr : &it->second;
+    if (it == controls.end())
+        return nullptr;
+    UpdateShown(it->second);
+    return &it->second;
 }
 
 void Dialog::Impl::Reset()
@@ -148,17 +160,34 @@ void Dialog::Impl::Build(const DialogTemplate& t)
 
 void Dialog::Impl::Resort(ControlState& c)
 {
-    c.shown = c.items;
-    if (c.sorted) {
-        std::stable_sort(c.shown.begin(), c.shown.end(), [](const std::string& a, const std::string& b) {
-            QString qa = QString::fromUtf8(a.data(), static_cast<int>(a.size()));
-            QString qb = QString::fromUtf8(b.data(), static_cast<int>(b.size()));
-            return QString::compare(qa, qb, Qt::CaseInsensitive) < 0;
-        });
-    }
-    c.selected.resize(c.shown.size(), false);
-    if (c.current > static_cast<int>(c.shown.size()))
+    c.shownDirty = true;
+    c.selected.resize(c.items.size(), false);
+    if (c.current > static_cast<int>(c.items.size()))
         c.current = 0;
+}
+
+void Dialog::Impl::UpdateShown(const ControlState& c)
+{
+    if (!c.shownDirty)
+        return;
+    c.shownDirty = false;
+    if (!c.sorted) {
+        c.shown = c.items;
+        return;
+    }
+    // Alphabetical order, case ignored, as the system's sorted lists show
+    // their lines; equal lines keep the order in which they were given.
+    std::vector<std::pair<QString, std::size_t>> keys;
+    keys.reserve(c.items.size());
+    for (std::size_t k = 0; k < c.items.size(); ++k)
+        keys.emplace_back(QString::fromUtf8(c.items[k].data(), static_cast<int>(c.items[k].size())), k);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    c.shown.clear();
+    c.shown.reserve(keys.size());
+    for (const auto& key : keys)
+        c.shown.push_back(c.items[key.second]);
 }
 
 int Dialog::Impl::SpinPosition(const ControlState& c) const
@@ -189,6 +218,11 @@ void Dialog::Impl::RefreshView(int id)
 {
     if (!view)
         return;
+    if (callbackDepth > 0 && IsUiThread()) {
+        if (std::find(pendingRefresh.begin(), pendingRefresh.end(), id) == pendingRefresh.end())
+            pendingRefresh.push_back(id);
+        return;
+    }
     // The window's widgets live on the user-interface thread.
     if (IsUiThread())
         view->Refresh(id);
@@ -216,6 +250,29 @@ void Dialog::Impl::RequestExit(int code)
         });
 }
 
+void Dialog::Impl::FlushRefresh()
+{
+    std::vector<int> ids;
+    ids.swap(pendingRefresh);
+    if (view)
+        for (int id : ids)
+            view->Refresh(id);
+}
+
+void Dialog::Impl::RunCallback(const DialogCallback& cb, int id, int reason)
+{
+    ++callbackDepth;
+    try {
+        cb(*owner, id, reason);
+    } catch (...) {
+        --callbackDepth;
+        FlushRefresh();
+        throw;
+    }
+    if (--callbackDepth == 0)
+        FlushRefresh();
+}
+
 void Dialog::Impl::Fire(int id, int reason)
 {
     // A closed dialog runs no more callbacks.
@@ -224,7 +281,7 @@ void Dialog::Impl::Fire(int id, int reason)
     ControlState* c = Find(id);
     DialogCallback cb = c ? c->callback : DialogCallback();
     if (cb) {
-        cb(*owner, id, reason);
+        RunCallback(cb, id, reason);
         return;
     }
     // OK and Cancel without a callback of their own close the dialog.
@@ -239,7 +296,7 @@ void Dialog::Impl::CloseButton()
     ControlState* c = Find(2);
     if (c && c->callback) {
         DialogCallback cb = c->callback;
-        cb(*owner, 2, DlgClicked);
+        RunCallback(cb, 2, DlgClicked);
         return;
     }
     RequestExit(2);
@@ -483,7 +540,7 @@ bool Dialog::HasControl(int controlId) const
 bool Dialog::SetInt(int controlId, int value, int index)
 {
     Impl& d = *impl_;
-    ControlState* c = d.Find(controlId);
+    ControlState* c = index == DlgNumItems ? d.FindForLines(controlId) : d.Find(controlId);
     if (!c)
         return false;
     switch (index) {
@@ -602,7 +659,8 @@ bool Dialog::SetText(int controlId, std::string_view utf8, int index)
         SetTitle(utf8);
         return true;
     }
-    ControlState* c = d.Find(controlId);
+    // Writing lines needs no sorted view of them.
+    ControlState* c = index == DlgAddString || index >= 1 ? d.FindForLines(controlId) : d.Find(controlId);
     if (!c)
         return false;
     std::string text(utf8);

@@ -34,7 +34,10 @@ struct ControlState {
     bool visible = true;
     int check = 0;                 // 0 unchecked, 1 checked, 2 greyed
     std::vector<std::string> items;    // lines in the order given
-    std::vector<std::string> shown;    // lines as shown (sorted when the style says so)
+    // Lines as shown (sorted when the style says so); rebuilt on the first
+    // read after the lines changed, so that filling a long list stays cheap.
+    mutable std::vector<std::string> shown;
+    mutable bool shownDirty = false;
     std::vector<bool> selected;        // per shown line (lists)
     int current = 0;               // highlighted shown line, 1-based, 0 none
     int rangeMin = 0, rangeMax = 100, position = 0;
@@ -62,15 +65,23 @@ struct Dialog::Impl {
     bool exitRequested = false;
     int exitCode = 0;
     DialogView* view = nullptr;
+    // While a callback runs, the window is brought up to date once, when it
+    // returns, rather than at every write (a callback may refill a long list).
+    int callbackDepth = 0;
+    std::vector<int> pendingRefresh;
 
     ControlState* Find(int id);
+    ControlState* FindForLines(int id);   // without sorting the shown lines
     const ControlState* Find(int id) const;
     void Reset();
     void Build(const DialogTemplate& t);
-    void Resort(ControlState& c);
+    void Resort(ControlState& c);             // the lines changed
+    static void UpdateShown(const ControlState& c);
     int SpinPosition(const ControlState& c) const;   // synced from the buddy's number
     void SetSpinPosition(ControlState& c, int position, bool tellView);
     void RefreshView(int id);
+    void FlushRefresh();
+    void RunCallback(const DialogCallback& cb, int id, int reason);
 
     // Runs the control's callback as the user's action; OK and Cancel
     // without a callback close the dialog.
@@ -96,6 +107,10 @@ struct Dialog::Impl {
 
 // The real window of a running dialog (dialog_qt.cpp).  Returns the exit code.
 int RunDialogWindow(Dialog& dialog);
+// Brings the windows of every running dialog up to date (before a nested
+// dialog opens over them).
+void FlushAllDialogRefreshes();
+
 // True when a real window can be answered: a widget application on a real
 // screen, or a shown hook set by a test.
 bool DialogWindowsAvailable();

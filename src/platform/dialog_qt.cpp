@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/dialog_internal.h"
@@ -689,21 +690,36 @@ void SetDialogShownHook(DialogShownHook hook)
     shownHook = std::move(hook);
 }
 
+namespace {
+std::vector<Dialog::Impl*> openWindows;   // user-interface thread only
+}
+
+void FlushAllDialogRefreshes()
+{
+    for (Dialog::Impl* d : openWindows)
+        d->FlushRefresh();
+}
+
 int RunDialogWindow(Dialog& dialog)
 {
     Dialog::Impl& d = dialog.impl();
+    // The dialogs behind show their latest values while this one is up.
+    FlushAllDialogRefreshes();
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
     DialogWindow window(dialog, parent);
     window.setModal(true);
     d.view = &window;
+    openWindows.push_back(&d);
     QPointer<DialogWindow> guard(&window);
     QTimer::singleShot(0, &window, [&dialog, guard] {
         if (guard && guard->isVisible())
             CallDialogShownHook(dialog);
     });
     int code = window.exec();
+    openWindows.erase(std::remove(openWindows.begin(), openWindows.end(), &d), openWindows.end());
+    d.pendingRefresh.clear();
     d.view = nullptr;
     if (d.exitRequested)
         code = d.exitCode;

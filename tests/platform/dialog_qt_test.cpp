@@ -307,6 +307,36 @@ TEST_F(DialogQtTest, ExtendedListReportsItsSelectedLinesOneByOne)
     EXPECT_EQ(d.Text(311, 3), "pear");
 }
 
+// A callback that refills a sorted list: the window shows the new lines in
+// the order the item numbers count, so a click on a line reads that line.
+TEST_F(DialogQtTest, AListRefilledByACallbackShowsTheNewLines)
+{
+    Dialog d;
+    d.Init(9101);
+    d.SetText(311, "old", platform::DlgAddString);
+    d.SetCallback(303, [](Dialog& dlg, int, int) {
+        dlg.SetInt(311, 500, platform::DlgNumItems);
+        for (int k = 1; k <= 500; ++k)
+            dlg.SetText(311, "line " + std::to_string(1000 - k), k);
+    });
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        platform::SimulateClick(dlg, 303);
+        EXPECT_EQ(dlg.Int(311, platform::DlgNumItems), 500);
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 311, 2));
+        EXPECT_EQ(dlg.Int(311), 2);
+        EXPECT_EQ(dlg.Text(311), "line 501");   // 500, 501, ... shown sorted
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 311, 500));
+        EXPECT_EQ(dlg.Text(311), "line 999");
+        platform::SimulateCloseButton(dlg);
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 2);
+    *alive = false;
+}
+
 // Every template built into the program can be shown as a window and closed
 // by its close button.
 TEST_F(DialogQtTest, EveryBuiltInTemplateOpensAsAWindow)
