@@ -1,0 +1,111 @@
+#include "app/startup.h"
+
+#include "app_fixture.h"
+#include "core/log.h"
+#include "platform/graphics.h"
+
+namespace {
+
+class StartupTest : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        OpenDemoData();
+        ResetAll();
+        app::EndProgramRoutine = [this](int code) { endedWith = code; };
+    }
+    void TearDown() override
+    {
+        app::EndProgramRoutine = platform::EndProgram;
+        AppFixture::TearDown();
+    }
+    // White pixels of the main window's canvas in a band of rows.
+    int WhitePixels(int top, int bottom) const
+    {
+        const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
+        int count = 0;
+        for (int y = top; y < bottom && y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.At(x, y) == platform::PackRgb(255, 255, 255))
+                    ++count;
+        return count;
+    }
+    int endedWith = -1;
+};
+
+TEST_F(StartupTest, EnglishStartGreetsAndGreysTheDataMenus)
+{
+    apptest::WriteFileBytes("duvaro.ini", "Lang=2\r\n");
+    ASSERT_TRUE(app::INITIALSETTINGS());
+    EXPECT_EQ(platform::GetMenuItemState(1, 0).caption, "&Project ");
+    EXPECT_EQ(platform::GetMenuItemState(10, 3).caption, "&About ");
+    EXPECT_TRUE(platform::GetMenuItemState(1, 3).separator);
+    // Nothing can be chosen before start-up has finished.
+    EXPECT_FALSE(platform::GetMenuItemState(1, 1).enabled);
+
+    ASSERT_TRUE(app::MainProgram());
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(app::WelcomeLine(), "Welcome to Zavrion Ver. 2.7!");
+    EXPECT_TRUE(core::StartupFinished);
+    for (int menu : {2, 3, 4, 5})
+        EXPECT_FALSE(platform::GetMenuItemState(menu, 0).enabled) << menu;
+    EXPECT_TRUE(platform::GetMenuItemState(1, 1).enabled);
+    EXPECT_TRUE(platform::GetMenuItemState(1, 2).enabled);
+    EXPECT_FALSE(platform::GetMenuItemState(1, 4).enabled);
+    EXPECT_FALSE(platform::GetMenuItemState(7, 1).enabled);
+    EXPECT_TRUE(platform::GetMenuItemState(10, 1).enabled);
+    EXPECT_GT(records::HullList.Count(), 0);
+    EXPECT_GT(records::PropList.Count(), 0);
+    EXPECT_EQ(core::FolderPaths.Help, (Folder() / "Help").string() + "/");
+    // The welcome line is drawn at the top of the main window and nowhere else.
+    EXPECT_GT(WhitePixels(0, 40), 50);
+    EXPECT_EQ(WhitePixels(60, 400), 0);
+    EXPECT_EQ(charts::ChartPane[3].PixelLeft, static_cast<int>(0.01f * core::DrawingExtent.x));
+    EXPECT_EQ(charts::ColorTable[3].EnglishName.Trimmed(), "Diagram backgroung");
+}
+
+TEST_F(StartupTest, RussianWithoutSettingsAndTheLogFile)
+{
+    ASSERT_TRUE(app::INITIALSETTINGS());
+    EXPECT_EQ(platform::GetMenuItemState(5, 0).caption, "&Расчёт ");
+    EXPECT_EQ(app::WelcomeLine(), "Добро пожаловать в Zavrion Ver. 2.7!");
+    core::LogEnabled = true;
+    ASSERT_TRUE(app::MainProgram());
+    core::CloseLog();
+    const std::string log = apptest::ReadFileBytes("Log.txt");
+    const std::size_t first = log.find("\r\n");
+    ASSERT_EQ(first, 0u);   // the first line is empty
+    const std::size_t second = log.find("\r\n", 2);
+    EXPECT_EQ(second - 2, 25u);   // a blank and the 24-character start time
+    EXPECT_NE(log.find(" " + (Folder() / "Projects").string() + "/\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" Hulls opened\r\n Motors opened\r\n Props opened\r\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, MissingDatabaseEndsStartUpAfterItsMessage)
+{
+    std::filesystem::remove(Folder() / "Motors" / "AllMotors.mob");
+    app::INITIALSETTINGS();
+    EXPECT_FALSE(app::MainProgram());
+    EXPECT_EQ(endedWith, 1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(core::StartupFinished);
+    EXPECT_GT(records::HullList.Count(), 0);
+    EXPECT_EQ(records::PropList.Count(), 0);
+    EXPECT_FALSE(platform::GetMenuItemState(1, 1).enabled);
+}
+
+TEST_F(StartupTest, UnreadablePitchGroupsEndStartUpAfterTwoMessages)
+{
+    apptest::WriteFileBytes(Folder() / "Props" / "PitGroups.dat", "Pitch groups\r\nNTh: abcd\r\n");
+    apptest::WriteFileBytes("duvaro.ini", "Lang=2\r\n");
+    app::INITIALSETTINGS();
+    EXPECT_FALSE(app::MainProgram());
+    EXPECT_EQ(endedWith, 1);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes.back().text, "Pitch groups not defined");
+    EXPECT_EQ(boxes.back().caption, "Error");
+}
+
+}  // namespace
