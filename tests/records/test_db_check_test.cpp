@@ -1,0 +1,124 @@
+// The check of the tests database against its backup copy (Logtest.txt).
+#include "test_db_fixture.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "records/test_check.h"
+
+namespace test_db {
+namespace {
+
+class TestDbCheck : public TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        StandardDatabases();
+        UseTestDb();
+        core::Language = 2;
+    }
+    void Open(const std::vector<TestRecord>& db, const std::vector<TestRecord>& backup)
+    {
+        WriteTests("Test/test.dat", db);
+        WriteTests("Test/test.bak", backup);
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+        boxes_.clear();
+    }
+};
+
+TEST_F(TestDbCheck, RemovedModifiedAndLostRecordsAreLoggedAndCounted)
+{
+    TestRecord modified = MakeTest(2, 1);
+    modified.PL = 999;
+    TestRecord removed = MakeTest(3, 1);
+    removed.Del = true;
+    // Differences in fields the check does not compare.
+    TestRecord renamed = MakeTest(6, 1);
+    renamed.Hull.SetUtf8("Other name");
+    renamed.ShaftAngle = 3;
+    renamed.Tw = 20;
+    TestRecord deletedBoth = MakeTest(7, 1);
+    deletedBoth.Del = true;
+    // Key 5 moved to a lower record number: not found from its own number on.
+    const std::vector<TestRecord> db = {MakeTest(1, 1), modified, removed, MakeTest(5, 1), MakeTest(8, 1),
+                                        renamed, deletedBoth};
+    const std::vector<TestRecord> backup = {MakeTest(1, 1), MakeTest(2, 1), MakeTest(3, 1), MakeTest(4, 1),
+                                            MakeTest(5, 1), MakeTest(6, 1), deletedBoth};
+    Open(db, backup);
+
+    records::CheckTestDatabase();
+
+    EXPECT_EQ(Lines(Path("Logtest.txt")), (std::vector<std::string>{
+                                              " Number of records in bak file:      7",
+                                              " Number of records in database:      7",
+                                              "      2 -modified",
+                                              "      3 -removed",
+                                              "      4 -not found",
+                                              "      5 -not found",
+                                              " Number of bak data modifications:      2",
+                                          }));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "See results in a databse log. ");
+    EXPECT_EQ(boxes_[0].caption, "Logtest.txt");
+    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_TRUE(AnyStatus("Number of bak data modifications:      2"));
+    EXPECT_TRUE(AnyStatus("Checking, please wait: 0"));
+    // Neither file changed, the database still open.
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), TestBytes(backup));
+    EXPECT_TRUE(platform::UnitIsOpen(records::TestUnit));
+}
+
+TEST_F(TestDbCheck, IdenticalFilesGiveOnlyTheHeaderInRussianToo)
+{
+    core::Language = 1;
+    Open({MakeTest(1, 1), MakeTest(2, 2)}, {MakeTest(1, 1), MakeTest(2, 2)});
+    records::CheckTestDatabase();
+    EXPECT_EQ(Lines(Path("Logtest.txt")), (std::vector<std::string>{
+                                              " Число записей в bak файле:      2",
+                                              " Число записей в базе данных:      2",
+                                          }));
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TestDbCheck, AMissingBackupSkipsTheCheckWithAStatusLine)
+{
+    WriteTests("Test/test.dat", {MakeTest(1, 1)});
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
+    records::CheckTestDatabase();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(std::filesystem::exists(Path("Logtest.txt")));
+    EXPECT_TRUE(AnyStatus("No backup of the tests database"));
+}
+
+TEST_F(TestDbCheck, TheEqualityComparesItsFieldsExactly)
+{
+    const TestRecord base = MakeTest(1, 1);
+    struct Case {
+        const char* field;
+        void (*change)(TestRecord&);
+        bool equal;
+    };
+    const Case cases[] = {
+        {"PL by one ulp", [](TestRecord& t) { t.PL = std::nextafter(t.PL, 1e9f); }, false},
+        {"User", [](TestRecord& t) { t.User.SetUtf8("Other"); }, false},
+        {"Del", [](TestRecord& t) { t.Del = true; }, false},
+        {"HingeZ", [](TestRecord& t) { t.HingeZ = 0.1f; }, false},
+        {"Sea", [](TestRecord& t) { t.Sea = true; }, false},
+        {"Mail", [](TestRecord& t) { t.Mail = true; }, true},
+        {"Shaft", [](TestRecord& t) { t.Shaft = 3; }, true},
+        {"Prop name", [](TestRecord& t) { t.Prop.SetUtf8("X"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        records::BackupTestRecord = base;
+        records::OtherTestRecord = base;
+        c.change(records::OtherTestRecord);
+        EXPECT_EQ(records::TestRecordsEqual(), c.equal);
+    }
+}
+
+}  // namespace
+}  // namespace test_db
