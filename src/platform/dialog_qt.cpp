@@ -179,6 +179,8 @@ public:
             if (ct.id < 0)
                 continue;
             QWidget* w = Widget(ct.id);
+            if (w && w->focusProxy())
+                w = w->focusProxy();
             const ControlState* c = d_.Find(ct.id);
             if (w && c && c->enabled && c->visible && w->focusPolicy() != Qt::NoFocus &&
                 ct.kind != ControlKind::Static && ct.kind != ControlKind::Group &&
