@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/fonts.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/frame.h"
+#include "platform/graphics.h"
+
+namespace {
+
+class StatusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::CloseFrame();
+        core::ResetCoreState();
+        platform::OpenChildWindow(core::MainUnit, "...");
+        core::DrawingExtent = {799, 599};
+        core::SetStatusObserver([this](bool first, const std::string& text) { lines.emplace_back(first, text); });
+    }
+    void TearDown() override
+    {
+        core::SetStatusObserver({});
+        platform::CloseFrame();
+        core::ResetCoreState();
+    }
+    std::vector<std::pair<bool, std::string>> lines;
+};
+
+TEST_F(StatusTest, LinesFollowEachOtherAtTruncatedPitches)
+{
+    std::int16_t h = 0, w = 0;
+    core::SetTextOutputFont(5, h, w);
+    ASSERT_EQ(h, 27);   // "t'Arial CYR'h27w10b"
+    core::ShowStatus(core::BiText{"Первая", "First"});
+    EXPECT_EQ(core::StatusPosition.x, 5);
+    EXPECT_EQ(core::StatusPosition.y, 5);
+    std::vector<int> ys;
+    for (int i = 0; i < 3; ++i) {
+        core::AddStatusLine(0, core::BiText{"строка", "line"});
+        ys.push_back(core::StatusPosition.y);
+    }
+    EXPECT_EQ(ys, (std::vector<int>{37, 69, 101}));
+    EXPECT_GT(core::StatusLineWidth, 0);
+    // A skip leaves one empty line: two pitches down.
+    core::AddStatusLine(1, "after a gap");
+    EXPECT_EQ(core::StatusPosition.y, 165);
+    // An all-blank message draws nothing but moves a pitch and has no width.
+    core::AddStatusLine(0, "     ");
+    EXPECT_EQ(core::StatusPosition.y, 197);
+    EXPECT_EQ(core::StatusLineWidth, 0);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_TRUE(lines[0].first);
+    EXPECT_EQ(lines[0].second, "Первая");
+    core::Language = 2;
+    core::ShowStatus(core::BiText{"Первая", "First  "});
+    EXPECT_EQ(lines.back().second, "First");
+    // White text on black at the top left of the drawing area.
+    const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
+    int white = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x)
+            white += image.At(x, y) == platform::PackRgb(255, 255, 255);
+    EXPECT_GT(white, 10);
+    EXPECT_EQ(image.At(700, 500), platform::PackRgb(0, 0, 0));
+}
+
+TEST_F(StatusTest, RemainingTimeText)
+{
+    core::Language = 2;
+    EXPECT_EQ(core::RemainingTimeText(3725.4), "Time remaining: 1h2m5s");
+    EXPECT_EQ(core::RemainingTimeText(59.9), "Time remaining: 59s");
+    EXPECT_EQ(core::RemainingTimeText(3600.0), "Time remaining: 1h");
+    EXPECT_EQ(core::RemainingTimeText(61.0), "Time remaining: 1m1s");
+    EXPECT_EQ(core::RemainingTimeText(0.9), "");
+    EXPECT_EQ(core::RemainingTimeText(0.0), "");
+    core::Language = 1;
+    EXPECT_EQ(core::RemainingTimeText(3725.4), "Осталось времени: 1ч2м5с");
+}
+
+TEST_F(StatusTest, ProgressBoxFillsAndNeverDividesByZero)
+{
+    core::ShowProgress("Run", 1000, 0, 0);
+    // Nothing done yet: a box with an empty bar and no time estimate.
+    core::ShowProgress("Run", 1000, 0, 1);
+    // W = 399, H = 79, box centred at x 399 on y 199 - 79 = 120.
+    const platform::CanvasImage empty = platform::CopyCanvas(core::MainUnit);
+    EXPECT_EQ(empty.At(399, 100), platform::PackRgb(180, 180, 180));
+    core::ShowProgress("Run", 1000, 1000, 1);
+    const platform::CanvasImage full = platform::CopyCanvas(core::MainUnit);
+    int green = 0;
+    for (int x = 200; x < 600; ++x)
+        green += full.At(x, 120) == platform::PackRgb(0, 128, 0);
+    EXPECT_GT(green, 300);
+    core::ShowProgress("Run", 1000, 500, 1);
+    const platform::CanvasImage half = platform::CopyCanvas(core::MainUnit);
+    EXPECT_EQ(half.At(250, 120), platform::PackRgb(0, 128, 0));
+    EXPECT_EQ(half.At(550, 120), platform::PackRgb(255, 255, 255));
+}
+
+TEST_F(StatusTest, ClearingAnotherWindowLeavesTheStatusPosition)
+{
+    core::ShowStatus("one");
+    core::AddStatusLine(0, "two");
+    platform::OpenChildWindow(11, "chart");
+    core::ClearGraphicsWindow();
+    EXPECT_EQ(core::StatusPosition.y, 37);
+    platform::SetActiveWindow(core::MainUnit);
+    core::ClearGraphicsWindow();
+    EXPECT_EQ(core::StatusPosition.y, 5);
+    EXPECT_EQ(platform::CanvasPixel(core::MainUnit, 20, 10), platform::PackRgb(0, 0, 0));
+}
+
+}  // namespace
