@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/file_dialogs.h"
+#include "core/help.h"
+#include "core/state.h"
+#include "platform/dialog_script.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+class FileDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::ResetCoreState();
+        folder_ = std::filesystem::temp_directory_path() / ("boat_dialogs_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return platform::MsgAnswer::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHook({});
+        platform::ClearDialogScripts();
+        std::filesystem::remove_all(folder_);
+        core::ResetCoreState();
+    }
+    std::string Folder() const { return folder_.string() + "/"; }
+    void Touch(const std::string& name, int ageSeconds)
+    {
+        std::ofstream(folder_ / name) << name;
+        std::filesystem::last_write_time(folder_ / name,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    }
+    std::vector<platform::MessageBoxRequest> boxes;
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST_F(FileDialogsTest, OpenOnAnEmptyFolderOnlyReports)
+{
+    core::Language = 2;
+    std::string chosen;
+    EXPECT_FALSE(core::OpenProjectDialog(Folder(), ".vad", ".vad", chosen));
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No .vad files in " + Folder() + " folder");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_TRUE(platform::UnansweredDialogs().empty());
+}
+
+TEST_F(FileDialogsTest, OpenListsSortsByDateAndCutsTheExtension)
+{
+    Touch("a.vad", 100);
+    Touch("b.old.vad", 10);
+    Touch("c.vad", 50);
+    Touch("other.txt", 0);
+    core::Language = 1;
+    platform::DialogScript s;
+    s.Step([](platform::Dialog& d) {
+         EXPECT_EQ(d.Int(1045, platform::DlgNumItems), 3);
+         EXPECT_EQ(d.Text(1045, 1), "a.vad");
+         EXPECT_EQ(d.Text(1045), ".vad");
+     })
+        .Click(1)   // ".vad" alone: stays open
+        .Click(1093)
+        .Step([](platform::Dialog& d) {
+            EXPECT_EQ(d.Text(1045, 1), "b.old.vad");
+            EXPECT_EQ(d.Text(1045, 3), "a.vad");
+            EXPECT_EQ(d.Text(1045), ".vad");
+        })
+        .Click(1093)
+        .Step([](platform::Dialog& d) { EXPECT_EQ(d.Text(1045, 1), "a.vad"); })
+        .Set(1045, "b.old.vad")
+        .Click(1);
+    auto run = platform::PushDialogScript(109, s);
+    std::string chosen;
+    EXPECT_TRUE(core::OpenProjectDialog(Folder(), ".vad", ".vad", chosen));
+    EXPECT_TRUE(run->ran);
+    EXPECT_TRUE(run->errors.empty());
+    EXPECT_EQ(chosen, "b.old");
+    EXPECT_TRUE(core::OkFlag);
+}
+
+TEST_F(FileDialogsTest, SaveAsRefusesForbiddenCharactersAndCutsTheExtension)
+{
+    core::Language = 2;
+    const std::vector<std::pair<std::string, std::string>> cases = {{"name.txt", "name"}, {".vad", ".vad"}, {"x.y.z", "x.y"}};
+    for (const auto& [typed, expected] : cases) {
+        platform::DialogScript s;
+        s.Set(1044, typed).Click(1);
+        platform::PushDialogScript(172, s);
+        std::string chosen;
+        EXPECT_TRUE(core::SaveAsDialog(Folder(), ".vad", "proposed", chosen)) << typed;
+        EXPECT_EQ(chosen, expected);
+    }
+    platform::DialogScript refused;
+    refused.Set(1044, "a:b").Click(1).Click(2);
+    platform::PushDialogScript(172, refused);
+    std::string chosen;
+    EXPECT_FALSE(core::SaveAsDialog(Folder(), ".vad", "proposed", chosen));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File name must not contain characters \\ / : * ? < > |");
+    EXPECT_EQ(boxes[0].caption, "Input Error");
+}
+
+TEST(SanitizeFileName, ForbiddenCharactersAndPoints)
+{
+    EXPECT_EQ(core::SanitizeFileName("My:Boat.old"), "My Boat,old");
+    EXPECT_EQ(core::SanitizeFileName(""), "");
+    EXPECT_EQ(core::SanitizeFileName("a\\b/c*d?e<f>g|h"), "a b c d e f g h");
+    EXPECT_EQ(core::SanitizeFileName(std::string(200, 'x')).size(), 128u);
+}
+
+TEST(HelpAddress, LanguageAndTopic)
+{
+    core::ResetCoreState();
+    core::FolderPaths.Help = "/w/Help/";
+    core::Language = 2;
+    EXPECT_EQ(core::HelpAddress(""), "mk:@MSITStore:/w/Help/ZIZude_veve_help_en.chm");
+    EXPECT_EQ(core::HelpAddress("/Dialog/calc.htm#01   "),
+              "mk:@MSITStore:/w/Help/ZIZude_veve_help_en.chm::/HTML_en/Dialog/calc.htm#01");
+    core::Language = 1;
+    EXPECT_EQ(core::HelpAddress("/menu/graph.htm#05"),
+              "mk:@MSITStore:/w/Help/ZIZude_veve_help_ru.chm::/HTML_ru/menu/graph.htm#05");
+    core::ResetCoreState();
+}
+
+}  // namespace
