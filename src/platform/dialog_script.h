@@ -6,11 +6,15 @@
 // run as with the real dialog:
 //
 //     platform::DialogScript s;
-//     s.Set(1201, "12.5").Click(1);
+//     s.Click(1270)                          // choose the second model
+//      .Step([](platform::Dialog& d) { EXPECT_TRUE(d.Enabled(1367)); })
+//      .Check(1367)
+//      .Click(1);                            // OK
 //     auto run = platform::PushDialogScript(216, s);
-//     SelectDragModel(0);                    // runs dialog 216 with the script
+//     SelectDragModel(false);                // runs dialog 216 with the script
 //     EXPECT_TRUE(run->ran);
-//     EXPECT_EQ(run->Text(1201), "12.5");    // the controls as the dialog closed
+//     EXPECT_TRUE(run->errors.empty());
+//     EXPECT_TRUE(run->Logical(1367));       // the controls as the dialog closed
 //
 // Steps act like the user: they change a control's value and then run its
 // callback with the reason the real control gives.  A step aimed at a missing
