@@ -10,6 +10,9 @@
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
+#include "records/test_commands.h"
+#include "solvers/drag_run.h"
+#include "solvers/working_points.h"
 #include "solvers/state.h"
 
 namespace app {
@@ -214,9 +217,9 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          ph::MotorProtection},
         {nullptr, ph::PropFindInTests, ph::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData, ph::SaveProp,
          ph::PropSaveAs, ph::PropProtection},
-        {nullptr, ph::SelectDragModel, ph::OptimumMounting, ph::Resistance, ph::WorkingPoint,
+        {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
-        {nullptr, ph::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, ph::UpdateTestDatabase, nullptr,
+        {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
         {nullptr, ph::ShowFlowModel, ph::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
