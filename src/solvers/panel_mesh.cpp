@@ -115,6 +115,17 @@ void MeshFace(const HullBody& body, int f, bool setCellSize, std::vector<Panel>&
     }
 }
 
+// A cell is immersed when it lies at or below the water and not on the
+// keel line (placed height within 1e-4 of 0).
+bool Immersed(const Panel& cell, float h) { return cell.ZPlaced <= h && std::fabs(cell.ZPlaced) >= 1e-4f; }
+
+int CountImmersed(float h)
+{
+    int n = 0;
+    for (const Panel& cell : PanelArray) n += Immersed(cell, h) ? 1 : 0;
+    return n;
+}
+
 int MirrorFace(int f)
 {
     switch (f) {
@@ -182,21 +193,23 @@ void PlaceHull(double trim, bool& failed)
                               static_cast<float>(pl.D)};
             }
 
-        // Bisection of the water height on the wetted area.
+        // Bisection of the water height on the wetted area.  The steps only
+        // count the immersed cells; the cells of the last height are then
+        // selected once (the same cells the last step counted).
         double lo = 0;
         double hi = records::CurrentHull.BottomBeam * 0.33 / 0.85;
         const double cellArea = static_cast<double>(CellSize) * CellSize;
         do {
             const double h = (lo + hi) / 2;
             SolverState.WaterlineHeight = static_cast<float>(h);
-            for (ModelPoint& c : WaterPlane.Corner) c.Frame.z = c.Placed.z = static_cast<float>(h);
-            ImmersedPanels();
-            const double area = ImmersedPanelCount * cellArea;
+            const double area = CountImmersed(SolverState.WaterlineHeight) * cellArea;
             if (area <= SolverState.WettedArea)
                 lo = h;
             else
                 hi = h;
         } while (std::fabs(lo - hi) >= 0.001);
+        for (ModelPoint& c : WaterPlane.Corner) c.Frame.z = c.Placed.z = SolverState.WaterlineHeight;
+        ImmersedPanels();
     }
 
     place(CgPoint);
@@ -218,7 +231,7 @@ void ImmersedPanels()
     const float h = SolverState.WaterlineHeight;
     ImmersedPanelArray.clear();
     for (const Panel& cell : PanelArray) {
-        if (!(cell.ZPlaced <= h && std::fabs(cell.ZPlaced) >= 1e-4f)) continue;
+        if (!Immersed(cell, h)) continue;
         ImmersedPanel im;
         im.X = cell.X;
         im.Y = cell.Y;
