@@ -1,0 +1,200 @@
+#include "charts/page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "charts/colors.h"
+#include "charts/panes.h"
+#include "charts/state.h"
+#include "core/state.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/text.h"
+
+namespace charts {
+
+namespace {
+
+// Selects the pane, makes it current and sets its window to 0..100 across
+// and up.  False for a pane without area.
+bool StartPane(std::int8_t pane, float& width, float& height)
+{
+    SelectChartPane(pane, width, height);
+    CurrentPane = pane;
+    if (width <= 0.0f || height <= 0.0f)
+        return false;
+    platform::SetWindowCoordinates(0.0, 0.0, 100.0, 100.0);
+    PaneUnitScale.x = 100.0f / width;
+    PaneUnitScale.y = 100.0f / height;
+    return true;
+}
+
+void TextAtW(double x, double y, const std::string& text)
+{
+    platform::MoveToW(x, y);
+    platform::OutText(text);
+}
+
+double WidthW(const std::string& text)
+{
+    return platform::TextExtent(text) * static_cast<double>(PaneUnitScale.x);
+}
+
+// First 56 characters, trailing blanks removed (a UTF-8 sequence stays whole).
+std::string First56(const std::string& text)
+{
+    int characters = 0;
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters > 56) {
+            end = i;
+            break;
+        }
+    return platform::TrimRight(text.substr(0, end));
+}
+
+void LocalDateTime(int& day, int& month, int& year, int& hour, int& minute)
+{
+    // "Www Mmm dd hh:mm:ss yyyy"
+    const std::string t = platform::LocalTimeText();
+    static const char* const kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    day = month = year = hour = minute = 0;
+    if (t.size() < 24)
+        return;
+    const char* found = std::strstr(kMonths, t.substr(4, 3).c_str());
+    month = found ? static_cast<int>((found - kMonths) / 3) + 1 : 0;
+    day = std::atoi(t.substr(8, 2).c_str());
+    hour = std::atoi(t.substr(11, 2).c_str());
+    minute = std::atoi(t.substr(14, 2).c_str());
+    year = std::atoi(t.substr(20, 4).c_str());
+}
+
+}  // namespace
+
+std::string StampDateText(int day, int month, int year)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%2d.%2d.%4d", day, month, year);
+    return buf;
+}
+
+std::string StampTimeText(int hour, int minute)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%2d:%2d", hour, minute);
+    return buf;
+}
+
+void DrawChartTitle()
+{
+    platform::SetDrawingColour(static_cast<platform::Rgb>(ElementColour(2)));
+    float width = 0, height = 0;
+    if (!StartPane(1, width, height))
+        return;
+    std::int16_t h = 0, w = 0;
+    SetTextOutputFont(8, h, w);
+    const std::string line1 = First56(ChartDescriptor.TitleLines[1]);
+    TextAtW(50.0 - 0.5 * WidthW(line1), 75.0, line1);
+    const std::string line2 = First56(ChartDescriptor.TitleLines[2]);
+    const double w2 = WidthW(line2);
+    if (w2 != 0.0)
+        TextAtW(50.0 - 0.5 * w2, 75.0 - 0.8 * h * PaneUnitScale.y, line2);
+}
+
+void DrawChartHeader()
+{
+    platform::SetDrawingColour(static_cast<platform::Rgb>(ElementColour(2)));
+    std::int16_t h = 0, w = 0;
+    SetTextOutputFont(6, h, w);
+    float width = 0, height = 0;
+    if (!StartPane(2, width, height))
+        return;
+    const double pitch = 0.8 * h * PaneUnitScale.y;
+    double y = 99.9;
+    for (int k = 1; k <= 5; ++k) {
+        // A blank line draws nothing but keeps its place.
+        TextAtW(2.0, y, platform::TrimRight(ChartDescriptor.HeaderLines[static_cast<std::size_t>(k)]));
+        y -= pitch;
+    }
+}
+
+void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
+{
+    int day, month, year, hour, minute;
+    LocalDateTime(day, month, year, hour, minute);
+    std::int16_t c = 0, cw = 0;
+    SetTextOutputFont(4, c, cw);
+    float width = 0, height = 0;
+    if (!StartPane(4, width, height))
+        return;
+    // Pixel positions inside the pane; the stamp takes the current colour.
+    const int x = static_cast<int>(std::trunc(0.05f * width));
+    const int y = static_cast<int>(std::trunc(0.3f * height));
+    platform::MoveTo(x, y);
+    platform::OutText(platform::TrimRight(StampDateText(day, month, year)) + "  " +
+                      platform::TrimRight(StampTimeText(hour, minute)));
+    platform::MoveTo(x, static_cast<int>(std::trunc(0.3f * height + 1.1f * c)));
+    platform::OutText(platform::TrimRight(core::ProjectName));
+    if (!showLegend)
+        return;
+
+    const int count = ChartDescriptor.CurveCount;
+    const auto name = [](int j) -> std::string {
+        const auto& names = ChartCurveArrays.CurveNames;
+        return j >= 1 && static_cast<std::size_t>(j) < names.size() ? platform::TrimRight(names[static_cast<std::size_t>(j)])
+                                                                   : std::string();
+    };
+    bool anyName = false;
+    for (int j = 1; j <= count; ++j)
+        anyName = anyName || !name(j).empty();
+    if (!anyName)
+        return;
+    std::int16_t h = 0, hw = 0;
+    SetTextOutputFont(5, h, hw);
+    const double sx = PaneUnitScale.x;
+    const double sy = PaneUnitScale.y;
+    double column = 0.0;
+    for (int j = 1; j <= count; ++j)
+        column = std::max(column, (platform::TextExtent(name(j)) + h) * sx);
+    const int columns = static_cast<int>(std::trunc(count * h * sy * 1.1 / 100.0)) + 1;
+    double lx = 100.0 - columns * column;
+    double ly = 100.0 - 0.1 * h * sy;
+    for (int j = 1; j <= count; ++j) {
+        const std::string text = name(j);
+        if (text.empty())
+            continue;
+        if (static_cast<std::size_t>(j - 1) < colours.size())
+            platform::SetDrawingColour(static_cast<platform::Rgb>(colours[static_cast<std::size_t>(j - 1)]));
+        platform::MoveToW(lx, ly - 0.5 * h * sy);
+        platform::LineToW(lx + h * sx, ly - 0.5 * h * sy);
+        TextAtW(lx + h * sx, ly, text);
+        ly -= 1.1 * h * sy;
+        if (h * sy > ly) {
+            ly = 100.0 - 0.1 * h * sy;
+            lx += column;
+        }
+    }
+}
+
+void DrawChartCaption()
+{
+    std::int16_t c = 0, cw = 0;
+    SetTextOutputFont(4, c, cw);
+    platform::SetDrawingColour(static_cast<platform::Rgb>(ElementColour(2)));
+    float width = 0, height = 0;
+    if (!StartPane(5, width, height))
+        return;
+    // Line 1 the notice, line 2 the program title, both ending at 97 % of
+    // the pane's width.
+    for (int i = 1; i <= 2; ++i) {
+        const std::string text = platform::TrimRight(core::CaptionLines[i]);
+        const int x = static_cast<int>(std::trunc(0.97f * width - static_cast<float>(platform::TextExtent(text))));
+        const float yReal = i == 1 ? 0.15f * height : 0.15f * height + 1.1f * c;
+        platform::MoveTo(x, static_cast<int>(std::trunc(yReal)));
+        platform::OutText(text);
+    }
+}
+
+}  // namespace charts
