@@ -3,6 +3,7 @@
 #include "test_db_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/fortran_format.h"
 
@@ -150,6 +151,22 @@ TEST_F(TestDbLogProps, ATestListedForHullAndMotorAppearsOnceInTheKeyListAndIsDum
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "     I=    6"), 1);
     EXPECT_TRUE(Has(lines, "     1   wrong motor records detected!"));
     EXPECT_TRUE(Has(lines, "     2   wrong hull records detected!"));
+}
+
+TEST_F(TestDbLogProps, ALogThatCannotBeCreatedIsReportedAndTheOpeningGoesOn)
+{
+    std::filesystem::create_directory(Path("LogProps.txt"));
+    WriteTests("Test/test.dat", {MakeTest(1, 1)});
+    WriteTests("Test/testref.dat", {MakeTest(1, 1)});
+    answers_ = {MsgAnswer::Yes};
+    records::OpenTestBase();
+    EXPECT_TRUE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "Ошибка открытия файла ");
+    EXPECT_EQ(boxes_[1].caption, Path("LogProps.txt") + " ");
+    EXPECT_FALSE(records::RefComparePending);
+    EXPECT_FALSE(platform::UnitIsOpen(records::RefTestUnit));
+    EXPECT_EQ(records::TestList.Count(), 1);
 }
 
 }  // namespace
