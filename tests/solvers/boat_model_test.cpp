@@ -7,6 +7,7 @@
 #include "records/state.h"
 #include "solvers/drive_layout.h"
 #include "solvers/geometry.h"
+#include "solvers/panel_mesh.h"
 #include "solvers/state.h"
 
 namespace solvers {
@@ -268,6 +269,43 @@ TEST_F(BoatModelTest, NoDrivesNoGeometry)
     SolverState.ThrustLineOffset = 7;
     EXPECT_NO_FATAL_FAILURE(BuildDriveGeometry(records::CurrentMotor.Leg));
     EXPECT_EQ(SolverState.ThrustLineOffset, 7.0f);
+}
+
+TEST_F(BoatModelTest, LegReadsTheHullAndMotorRecordBuffers)
+{
+    // The drawn thrust line and the motor position come from the record
+    // buffers, which other commands may have filled with another record: the
+    // callers load the project's hull and motor into them first.
+    BuildHullModel();
+    OneDrive(0, 0, 0.6);
+    records::HullBuffer.Lcg = 3.0f;
+    records::MotorBuffer.Transmission = 1;
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    EXPECT_NEAR(DriveEntry[0].ThrustEnd().Frame.x - DriveEntry[0].PropCentre().Frame.x, 1.25 * 3.0, 1e-5);
+    EXPECT_FLOAT_EQ(DriveEntry[0].MotorPoint().Frame.x, 0.0f);  // direct drive: at the hinge
+    records::HullBuffer = records::CurrentHull;
+    records::MotorBuffer = records::CurrentMotor;
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    EXPECT_NEAR(DriveEntry[0].ThrustEnd().Frame.x - DriveEntry[0].PropCentre().Frame.x, 1.25 * 1.8, 1e-5);
+    EXPECT_NEAR(DriveEntry[0].MotorPoint().Frame.x, -0.35 / 2, 1e-6);
+}
+
+TEST_F(BoatModelTest, WaterlineCutsTheAftBottomFace)
+{
+    BuildHullModel();
+    bool failed = false;
+    SolverState.WettedArea = 1.0f;
+    PlaceHull(0.0, failed);
+    for (ModelPoint& c : WaterPlane.Corner) c.Frame.z = 0.1f;
+    WaterPlanePolygon();
+    WaterlineOnFaces();
+    const HullFace& face1 = HullModel.front().Face(1);
+    EXPECT_TRUE(face1.Cut);
+    EXPECT_EQ(face1.NeighbourFace[0], 10);  // across the transom edge
+    EXPECT_EQ(face1.NeighbourFace[1], 12);  // across the diagonal to the midship chine
+    EXPECT_NEAR(face1.WaterlinePoint[0].Placed.z, 0.1, 1e-5);
+    EXPECT_NEAR(face1.WaterlinePoint[1].Placed.z, 0.1, 1e-5);
+    EXPECT_FALSE(HullModel.front().Face(9).Cut);  // the deck is never examined
 }
 
 TEST_F(BoatModelTest, WaterPlaneRectangleAroundTheBoat)
