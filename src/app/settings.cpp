@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "core/state.h"
+#include "core/bitext.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/text.h"
 
 namespace app {
@@ -148,9 +150,13 @@ void ReadSettings()
         return;
     }
     std::string bytes;
-    if (!platform::ReadWholeFile(kSettingsFile, bytes)) {
-        // A file that cannot be read counts as none.
+    // A file that cannot be read, or one holding binary bytes, is damaged:
+    // its values are not trusted and the no-file values apply.
+    if (!platform::ReadWholeFile(kSettingsFile, bytes) || bytes.find('\0') != std::string::npos) {
         SetNoFileValues();
+        platform::ShowMessageBox(std::string(core::Tr("Файл настроек duvaro.ini повреждён. Приняты настройки по умолчанию.",
+                                                      "The settings file duvaro.ini is damaged. Default settings are used.")),
+                                 kSettingsFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
         return;
     }
     std::size_t start = 0;

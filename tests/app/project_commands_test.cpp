@@ -3,6 +3,7 @@
 #include "app/demo_projects.h"
 #include "app/project_file.h"
 #include "app/startup.h"
+#include "app/window_commands.h"
 #include "app_fixture.h"
 #include "core/status.h"
 
@@ -221,6 +222,70 @@ TEST_F(ProjectCommandsTest, ExitAsksAboutUnsavedDataAndWritesTheFiles)
 TEST_F(ProjectCommandsTest, CyrillicToLatin)
 {
     EXPECT_EQ(app::CyrillicToLatin("Щука №5 Ъ"), "SCHuka #5 {");
+}
+
+}  // namespace
+
+namespace {
+
+class WindowCommandsTest : public apptest::AppFixture {};
+
+TEST_F(WindowCommandsTest, SaveImageProposesTheTitleAndAsksBeforeReplacing)
+{
+    core::ResolveFolderPaths();
+    std::filesystem::create_directories(Folder() / "Pictures");
+    core::Language = 2;
+    core::DrawingExtent = {199, 99};
+    platform::SetWindowTitle(core::MainUnit, "Chart one");
+    platform::SetFocusWindow(core::MainUnit);
+    platform::DialogScript s;
+    s.Step([](platform::Dialog& d) { EXPECT_EQ(d.Text(1044), "Chart one"); }).Click(1);
+    platform::PushDialogScript(172, s);
+    app::SaveImageCommand(false);
+    const auto picture = Folder() / "Pictures" / "Chart one.bmp";
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    EXPECT_TRUE(boxes.empty());
+    const auto size = std::filesystem::file_size(picture);
+
+    apptest::WriteFileBytes(picture, "keep");
+    platform::DialogScript again;
+    again.Click(1);
+    platform::PushDialogScript(172, again);
+    answers = {platform::MsgAnswer::No};
+    app::SaveImageCommand(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File exists.\rReplace?");
+    EXPECT_EQ(boxes[0].caption, "Chart one ");
+    EXPECT_EQ(boxes[0].defaultButton, 2);
+    EXPECT_EQ(apptest::ReadFileBytes(picture), "keep");
+    EXPECT_GT(size, 100u);
+}
+
+TEST_F(WindowCommandsTest, StopClearsTheRunAndClearAllWindowsRewritesTheSummary)
+{
+    core::RunFlag = true;
+    core::OkFlag = true;
+    app::StopNow(false);
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_FALSE(core::OkFlag);
+
+    platform::OpenChildWindow(12, "histogram");
+    platform::SetBackgroundColour(platform::PackRgb(255, 255, 255));
+    platform::ClearWindow();
+    std::vector<std::string> lines;
+    core::SetStatusObserver([&](bool first, const std::string& text) {
+        if (first)
+            lines.clear();
+        lines.push_back(text);
+    });
+    core::HullLoaded = true;
+    records::CurrentHull.Name.SetUtf8("Hull A");
+    core::Language = 2;
+    app::ClearAllWindows(false);
+    core::SetStatusObserver({});
+    EXPECT_EQ(platform::CanvasPixel(12, 10, 10), platform::PackRgb(0, 0, 0));
+    EXPECT_EQ(lines, (std::vector<std::string>{"", " Current hull: Hull A"}));
+    EXPECT_EQ(platform::GetActiveWindow(), core::MainUnit);
 }
 
 }  // namespace

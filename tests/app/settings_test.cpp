@@ -71,8 +71,12 @@ TEST_F(SettingsTest, LinesAreReadByTheirKeysAndFields)
              EXPECT_EQ(core::Language, 1);
          },
          "switches and the last of repeated keys"},
-        {std::string("\x01\xff\x00garbage=\r\nMonTest=abc\r\n", 25),
-         [] { EXPECT_EQ(core::MonTest, 0); }, "damaged lines are skipped"},
+        {"\x01\xff garbage=\r\nMonTest=abc\r\nLang=1\r\n",
+         [] {
+             EXPECT_EQ(core::MonTest, 0);
+             EXPECT_EQ(core::Language, 1);
+         },
+         "unrecognised lines and fields are skipped"},
     };
     for (const SettingsCase& c : cases) {
         ResetAll();
@@ -81,6 +85,16 @@ TEST_F(SettingsTest, LinesAreReadByTheirKeysAndFields)
         SCOPED_TRACE(c.what);
         c.check();
     }
+}
+
+TEST_F(SettingsTest, BinaryFileGivesAMessageAndTheNoFileValues)
+{
+    apptest::WriteFileBytes("duvaro.ini", std::string("Lang=2\r\nSpline=T\r\n\0\0\0", 21));
+    app::ReadSettings();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "duvaro.ini");
+    EXPECT_EQ(core::Language, 1);
+    EXPECT_FALSE(core::SmoothCurves);
 }
 
 TEST_F(SettingsTest, WrittenFileKeepsMonTestAndTheFileLayout)
