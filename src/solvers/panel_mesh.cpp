@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "records/state.h"
@@ -309,8 +310,11 @@ double BottomPressure(int i, const ImmersedPanel& cell, double absY)
     const double etaPow = std::pow(eta, 1.4);
     const double k1 = std::max(0.0, (0.5 - eta) * (1.02 - etaPow * (beta + 5) * 0.05) / (0.51 - eta));
     const double k2 = std::max(0.0, (0.5 - eta) * (1.02 - etaPow * 0.25) / (0.51 - eta));
-    const double alpha = AtanRatioDeg((PhysicalConstants.Pi / 2) * TanDeg(tau), TanDeg(beta)) *
-                         PhysicalConstants.Pi / 180.0;
+    // Angle of the stagnation line, radians.
+    const double num = (PhysicalConstants.Pi / 2) * TanDeg(tau);
+    const double den = TanDeg(beta);
+    const double alpha = den != 0 ? std::atan(num / den)
+                                  : (num == 0 ? 0.0 : std::copysign(std::numbers::pi / 2, num));
     const double sinAlpha = std::sin(alpha);
     const double s = sinAlpha * sinAlpha * k2;
     const double b = tau > 0 ? 0.006 * k1 * std::pow(tau, 1.3) : 0.0;
