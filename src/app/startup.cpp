@@ -18,6 +18,7 @@
 #include "core/selection.h"
 #include "core/state.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
@@ -49,6 +50,8 @@ void ConnectSlots()
             charts::SelectChartPane(pane, width, height);
         }
     });
+    // A dialog whose template could not be built counts as cancelled.
+    platform::SetDialogFailedHook([](int) { core::OkFlag = false; });
     solvers::RunHookSlots.ShowHelp = [](const std::string& topic) {
         core::HelpTopic = topic;
         core::ShowHelp();

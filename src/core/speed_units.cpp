@@ -1,0 +1,19 @@
+#include "core/speed_units.h"
+
+#include "core/state.h"
+
+namespace core {
+
+const SpeedUnit SpeedUnitTable[4] = {
+    {{"", ""}, 1.0},
+    {{"км/ч", "KmPH"}, 1.0},
+    {{"миль/ч", "MPH"}, 0.621504},
+    {{"узл", "Knots"}, 0.539957},
+};
+
+const SpeedUnit& CurrentSpeedUnit()
+{
+    return SpeedUnits >= 1 && SpeedUnits <= 3 ? SpeedUnitTable[SpeedUnits] : SpeedUnitTable[1];
+}
+
+}  // namespace core
