@@ -1,8 +1,11 @@
 // Tests > Open Database with its index check, and Tests > Update Database.
 #include "test_db_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+
+#include "core/log.h"
 
 namespace test_db {
 namespace {
@@ -175,8 +178,18 @@ TEST_F(TestDbUpdate, ATestWhoseRecordsAreMissingKeepsItsOwnCopies)
     orphan.D = 0.21f;
     answers_ = {MsgAnswer::Ok, MsgAnswer::No};  // the missing-prop report, no repair
     WriteTests("Test/test.dat", {orphan, MakeTest(4, 1)});
+    core::LogEnabled = true;
+    ASSERT_TRUE(core::OpenLog());
 
     records::UpdateTestDatabase(false);
+
+    core::CloseLog();
+    const auto log = Lines(Path("Log.txt"));
+    for (const char* line : {" Updating database: 0. 1 2 3 ...Done Updating database",
+                             " Test 3: prop 7 not found, the test keeps its own copies",
+                             " Test 3: hull 9 not found, the test keeps its own copies",
+                             " Test 3: motor 8 not found, the test keeps its own copies"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
 
     const auto tests = ReadTests("Test/test.dat");
     ASSERT_EQ(tests.size(), 2u);
