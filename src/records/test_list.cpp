@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/bitext.h"
+#include "core/speed_units.h"
 #include "core/state.h"
 #include "core/trim_number.h"
 #include "platform/fortran_format.h"
@@ -12,24 +13,6 @@
 namespace records {
 
 namespace {
-
-// Speed units: factor from km/h and the names (code page 1251 texts are made
-// from these UTF-8 names when the line is built).
-struct SpeedUnit {
-    double factor;
-    core::BiText name;
-};
-constexpr SpeedUnit kSpeedUnits[3] = {
-    {1.0, {"км/ч", "KmPH"}},
-    {0.621504, {"миль/ч", "MPH"}},
-    {0.539957, {"узл", "Knots"}},
-};
-
-const SpeedUnit& SelectedSpeedUnit()
-{
-    const int unit = core::SpeedUnits;
-    return kSpeedUnits[unit >= 1 && unit <= 3 ? unit - 1 : 0];
-}
 
 std::string Cp(std::string_view utf8)
 {
@@ -71,7 +54,7 @@ std::string FormatTestListFields(const TestRecord& test)
 
     std::string speedText;
     if (test.KMH > 0) {
-        const SpeedUnit& unit = SelectedSpeedUnit();
+        const core::SpeedUnit& unit = core::CurrentSpeedUnit();
         std::string number = platform::FormatF(test.KMH * unit.factor, 6, 1);
         core::TrimNumber(number);
         speedText = platform::TrimRight(number) + Cp(core::Tr(unit.name));
