@@ -39,8 +39,9 @@ inline records::PropRecord MakeProp(int key, const char* name, int blades, float
 }
 
 // The props of the demo data: 1..3 suit the 40 hp motor, 4 is meant for
-// 70..150 hp, 11 (a 15.5 x 25 in stainless prop for 200..400 hp) cannot be
-// turned by it.
+// 70..150 hp, 11 is a 15.5 x 25 in stainless prop for 200..400 hp; 99 (not
+// in the demo data) is a tiny 8 x 4 in prop that over-revs the motor at every
+// speed of the grid.
 inline records::PropRecord DemoProp(int key)
 {
     switch (key) {
@@ -48,7 +49,8 @@ inline records::PropRecord DemoProp(int key)
     case 2: return MakeProp(2, "Alu 3x13x15", 3, 0.3302f, 0.381f, 1.0f, 1.0f, 0.1f, 0.0f, 0.9f, 1.0f);
     case 3: return MakeProp(3, "Alu 3x13 1/4x17", 3, 0.3365f, 0.4318f, 1.01f, 1.0f, 0.1f, 0.0f, 0.9f, 1.0f);
     case 4: return MakeProp(4, "Alu 3x14x19", 3, 0.3556f, 0.4826f, 1.0f, 0.99f, 0.1f, 0.0f, 0.9f, 1.0f);
-    default: return MakeProp(11, "SS 3x15 1/2x25", 3, 0.3937f, 0.635f, 1.03f, 1.04f, 0.1f, 0.0f, 0.91f, 1.02f);
+    case 11: return MakeProp(11, "SS 3x15 1/2x25", 3, 0.3937f, 0.635f, 1.03f, 1.04f, 0.1f, 0.0f, 0.91f, 1.02f);
+    default: return MakeProp(99, "Alu 3x8x4", 3, 0.2032f, 0.1016f, 1.0f, 1.0f, 0.1f, 0.0f, 0.9f, 1.0f);
     }
 }
 

@@ -1,0 +1,281 @@
+#include "solvers/working_points.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/status.h"
+#include "platform/msgbox.h"
+#include "run_fixture.h"
+
+using namespace solvers;
+
+namespace {
+
+class WorkingPointsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::SetStatusObserver([this](bool first, const std::string& text) {
+            if (first)
+                lines.clear();
+            lines.push_back(text);
+        });
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return platform::MsgAnswer::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        core::SetStatusObserver(nullptr);
+        platform::SetMessageBoxHook(nullptr);
+        runfixture::ResetAll();
+    }
+
+    // Hooks are reset by the fixture's set-up: install after it.
+    void WatchResultsPage()
+    {
+        RunHookSlots.WriteResultsText = [this](int payload, int prop) { pages.emplace_back(payload, prop); };
+    }
+
+    bool HasLine(const std::string& text) const
+    {
+        for (const auto& l : lines)
+            if (l == text)
+                return true;
+        return false;
+    }
+    int CountLinesStarting(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const auto& l : lines)
+            if (l.rfind(prefix, 0) == 0)
+                ++n;
+        return n;
+    }
+
+    std::vector<std::string> lines;
+    std::vector<platform::MessageBoxRequest> boxes;
+    std::vector<std::pair<int, int>> pages;
+};
+
+}  // namespace
+
+TEST_F(WorkingPointsTest, MatchedAndMismatchedProps)
+{
+    runfixture::SetUpDemoProject({2, 99});
+    WatchResultsPage();
+    core::Language = 2;
+    WorkingPoint(false);
+
+    // The matched prop: a working point at every payload.
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const PointRecord& wp = WorkingPointRecord(i, 1);
+        ASSERT_EQ(wp.Status, 0);
+        EXPECT_FALSE(wp.NoWorkingPoint);
+        EXPECT_GT(wp.SpeedKmh, 20.0f);
+        EXPECT_LT(wp.SpeedKmh, 60.0f);
+        EXPECT_FLOAT_EQ(wp.SpeedKmh, wp.Speed * 3.6f);
+        EXPECT_GT(wp.Rpm, 2000.0f);
+        EXPECT_LT(wp.Rpm, 6250.0f);
+        // Thrust equals resistance there.
+        int k = 1;
+        while (ResistanceTable(k + 1, i, 1).Speed < wp.Speed)
+            ++k;
+        const auto& a = ResistanceTable(k, i, 1);
+        const auto& b = ResistanceTable(k + 1, i, 1);
+        const double drag = a.Drag + (b.Drag - a.Drag) * (wp.Speed - a.Speed) / (b.Speed - a.Speed);
+        EXPECT_NEAR(wp.Thrust, drag, 1e-3 * drag);
+        EXPECT_GT(wp.PropEfficiency, 0.3f);
+        EXPECT_LT(wp.PropEfficiency, 0.9f);
+        EXPECT_GT(wp.FuelRate, 0.0f);
+        EXPECT_GT(wp.Trim, 1.0f);
+        EXPECT_LT(wp.Trim, 8.0f);
+        const AccelerationRecord& acc = AccelRecord(i, 1);
+        EXPECT_GT(acc.StepCount, 10);
+        EXPECT_LT(std::fabs(1 - wp.Speed / acc.Speed.back()), 0.01);
+        EXPECT_LE(acc.TimeToPlane, acc.TimeToMax);
+    }
+    // Heavier, slower.
+    EXPECT_GT(WorkingPointRecord(1, 1).Speed, WorkingPointRecord(3, 1).Speed);
+    EXPECT_TRUE(records::ProjectProps[0].HasWorkingPoint);
+
+    // A prop far too small: the motor over-revs at every speed.
+    for (int i = 1; i <= 3; ++i) {
+        const PointRecord& wp = WorkingPointRecord(i, 2);
+        EXPECT_NE(wp.Status, 0);
+        EXPECT_TRUE(wp.NoWorkingPoint);
+        EXPECT_EQ(wp.SpeedKmh, -1.0f);
+        EXPECT_EQ(AccelRecord(i, 2).StepCount, 0);
+    }
+    EXPECT_FALSE(records::ProjectProps[1].HasWorkingPoint);
+    EXPECT_EQ(CountLinesStarting(" Prop: Alu 3x8x4 ; payload: "), 3);
+    EXPECT_TRUE(HasLine(" Prop: Alu 3x8x4 ; payload: 100kG - no working point found"));
+    int hints = 0;
+    for (const auto& l : lines)
+        hints += l == "- please increase the upper limit of the speed search range";
+    EXPECT_EQ(hints, 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No working point found for the prop Alu 3x8x4 . Please change calc options or prop. ");
+    EXPECT_EQ(boxes[0].caption, "Error ");
+    EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
+
+    EXPECT_TRUE(core::WorkingPointsDone);
+    EXPECT_TRUE(core::DragDone);
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_TRUE(SolverState.WorkingPointsComputed);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], std::make_pair(1, 1));
+    EXPECT_EQ(lines.back(), " Working points done");
+    float lowest = ResistanceTable(1, 1, 1).SpeedKmh;
+    EXPECT_GE(CruiseSpeed, lowest);
+    EXPECT_LE(CruiseSpeed, WorkingPointRecord(1, 1).SpeedKmh);
+    // The low-speed thrust of the last prop handled.
+    EXPECT_EQ(LowSpeedCurves[0].Thrust.size(), 11u);
+    EXPECT_EQ(BalanceWorkArrays.BalanceRpm.size(), 30u);
+}
+
+TEST_F(WorkingPointsTest, ResultsShowTheFirstPropWithAWorkingPoint)
+{
+    runfixture::SetUpDemoProject({99, 2}, {2, 20, 10});
+    WatchResultsPage();
+    CruiseSpeed = 500;
+    WorkingPoint(false);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], std::make_pair(1, 2));
+    const float top = WorkingPointRecord(1, 2).SpeedKmh;
+    const float lowest = ResistanceTable(1, 1, 2).SpeedKmh;
+    EXPECT_FLOAT_EQ(CruiseSpeed, (lowest + top) / 2);
+    EXPECT_GT(CruiseSpeed, 0.0f);
+}
+
+TEST_F(WorkingPointsTest, EveryPropWithoutAWorkingPoint)
+{
+    runfixture::SetUpDemoProject({99}, {2, 20, 10});
+    WatchResultsPage();
+    WorkingPoint(false);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(core::WorkingPointsDone);
+    EXPECT_TRUE(core::DragDone);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_FALSE(HasLine(" Рабочие точки рассчитаны"));
+    EXPECT_EQ(CruiseSpeed, 0.0f);
+}
+
+TEST_F(WorkingPointsTest, OnlyTheSelectedPropIsBalanced)
+{
+    runfixture::SetUpDemoProject({1, 2}, {2, 20, 10});
+    WatchResultsPage();
+    records::SelectedProp = 2;
+    WorkingPoint(false);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(WorkingPointRecord(i, 1).SpeedKmh, -1.0f);
+        EXPECT_FALSE(WorkingPointRecord(i, 1).NoWorkingPoint);
+        EXPECT_EQ(WorkingPointRecord(i, 2).Status, 0);
+        EXPECT_EQ(AccelRecord(i, 1).StepCount, 0);
+    }
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], std::make_pair(1, 2));
+    EXPECT_TRUE(core::WorkingPointsDone);
+}
+
+TEST_F(WorkingPointsTest, QuietRuns)
+{
+    runfixture::SetUpDemoProject({1, 2}, {2, 12, 10});
+    WatchResultsPage();
+    // The batch runs balance only the selected prop, none without one.
+    CalcOptions.QuietBatch = true;
+    WorkingPoint(false);
+    EXPECT_EQ(WorkingPointRecord(1, 1).SpeedKmh, -1.0f);
+    EXPECT_EQ(WorkingPointRecord(1, 2).SpeedKmh, -1.0f);
+    EXPECT_TRUE(core::RunFlag);
+
+    // The mounting search balances every prop, quietly.
+    CalcOptions.QuietBatch = false;
+    CalcOptions.QuietMounting = true;
+    WorkingPoint(false);
+    for (int p = 1; p <= 2; ++p) {
+        EXPECT_EQ(WorkingPointRecord(1, p).Status, 0);
+        EXPECT_GT(WorkingPointRecord(1, p).SpeedKmh, 0.0f);
+        EXPECT_EQ(AccelRecord(1, p).StepCount, 0);
+    }
+    EXPECT_TRUE(LowSpeedCurves.empty());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(pages.empty());
+    EXPECT_TRUE(core::RunFlag);
+    EXPECT_FALSE(core::WorkingPointsDone);
+}
+
+TEST_F(WorkingPointsTest, TransmissionZeroIsReported)
+{
+    runfixture::SetUpDemoProject({2}, {1, 10, 10});
+    records::CurrentMotor.Transmission = 0;
+    WorkingPoint(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
+    EXPECT_TRUE(WorkingPointRecord.Empty());
+    EXPECT_FALSE(core::WorkingPointsDone);
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_FALSE(core::OkFlag);
+}
+
+TEST_F(WorkingPointsTest, FailedDragRunIsNotDeclaredDone)
+{
+    runfixture::SetUpDemoProject({2}, {1, 6, 10});
+    records::CurrentHull.MeanDeadrise = -1e6f;
+    WorkingPoint(false);
+    EXPECT_GT(DragFailedPoints, 0);
+    EXPECT_FALSE(core::DragDone);
+}
+
+TEST_F(WorkingPointsTest, SinglePayloadWithAChosenTest)
+{
+    runfixture::SetUpDemoProject({2}, {1, 20, 10});
+    core::Language = 2;
+    core::SelectedTestIndex = 1;
+    core::SpeedUnits = 3;
+    records::TestBuffer.I = 17;
+    records::TestBuffer.CalcKMH = 45.5f;
+    records::TestBuffer.CalcRPM = 4700;
+    WorkingPoint(false);
+    ASSERT_EQ(WorkingPointRecord(1, 1).Status, 0);
+    EXPECT_TRUE(HasLine(" Test #: 17"));
+    EXPECT_TRUE(HasLine(" Prop correction yielded:"));
+    EXPECT_TRUE(HasLine(" Speed: 24.6 Knots, RPM: 4700"));
+}
+
+TEST_F(WorkingPointsTest, TestLinesNeedASinglePayload)
+{
+    runfixture::SetUpDemoProject({2}, {2, 20, 10});
+    core::SelectedTestIndex = 1;
+    WorkingPoint(false);
+    EXPECT_FALSE(HasLine(" Замер №: 0"));
+    EXPECT_EQ(CountLinesStarting(" Замер"), 0);
+}
+
+TEST_F(WorkingPointsTest, CruiseSpeedInsideTheRangeStays)
+{
+    runfixture::SetUpDemoProject({2}, {1, 20, 10});
+    WorkingPoint(false);
+    const float top = WorkingPointRecord(1, 1).SpeedKmh;
+    CruiseSpeed = top;  // the range includes its ends
+    WorkingPoint(false);
+    EXPECT_FLOAT_EQ(CruiseSpeed, WorkingPointRecord(1, 1).SpeedKmh);
+    EXPECT_FLOAT_EQ(CruiseSpeed, top);
+}
+
+TEST_F(WorkingPointsTest, ShortGridRunsEndToEnd)
+{
+    runfixture::SetUpDemoProject({2}, {1, 3, 10});
+    WorkingPoint(false);
+    ASSERT_EQ(LowSpeedCurves.size(), 1u);
+    EXPECT_EQ(LowSpeedCurves[0].Thrust.size(), 11u);
+    for (float t : LowSpeedCurves[0].Thrust)
+        EXPECT_TRUE(std::isfinite(t));
+}
