@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 #include "core/log.h"
+#include "platform/application.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -106,6 +107,31 @@ TEST_F(StartupTest, UnreadablePitchGroupsEndStartUpAfterTwoMessages)
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes.back().text, "Pitch groups not defined");
     EXPECT_EQ(boxes.back().caption, "Error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, WholeProgramStartsInItsFrameAndMakesANewProject)
+{
+    apptest::WriteFileBytes("duvaro.ini", "Lang=2\r\n");
+    app::StartProgram();
+    EXPECT_TRUE(platform::FrameExists());
+    EXPECT_TRUE(core::StartupFinished);
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_EQ(platform::MenuSlotCount(8), 13);
+    EXPECT_FALSE(platform::GetMenuItemState(2, 0).enabled);
+    ASSERT_TRUE(platform::ChooseMenuItem(1, 1));   // Project > New
+    platform::ProcessPendingEvents();
+    EXPECT_TRUE(core::ProjectOpen);
+    EXPECT_TRUE(platform::GetMenuItemState(2, 0).enabled);
+    EXPECT_TRUE(platform::GetMenuItemState(2, 1).enabled);
+    EXPECT_FALSE(platform::GetMenuItemState(2, 2).enabled);   // Hull > Data needs a hull
+    EXPECT_FALSE(platform::GetMenuItemState(1, 5).enabled);   // Save As needs hull, motor, props
+    // A placeholder answers instead of a command not built yet.
+    ASSERT_TRUE(platform::ChooseMenuItem(3, 1));
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace
