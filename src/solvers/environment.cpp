@@ -1,6 +1,7 @@
 #include "solvers/environment.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -349,6 +350,53 @@ double ThrustLoadingFromAdvance(double a, double b)
     const double t = records::PropBuffer.P * b;
     if (t == 0) return 0;
     return ThrustLoadingFromSlip(1.0 - a / t, t);
+}
+
+double BalanceRpmByEfficiency(double thrust, double speed, int count, double discArea,
+                              double angle)
+{
+    const records::MotorRecord& motor = records::CurrentMotor;
+    const records::PropRecord& prop = records::PropBuffer;
+    const double rho = Environment.Water.Density;
+    const double d = prop.Diameter;
+    if (count < 1 || discArea <= 0 || speed <= 0 || rho <= 0 || d <= 0 || motor.GearRatio == 0 ||
+        motor.RatedRpm <= 0)
+        return 0;
+    const double perProp = thrust / count;
+    const double k = perProp / (0.5 * rho * speed * speed * discArea);
+    const double target = EfficiencyFromThrustLoading(k, prop.Pitch, d);
+    std::array<float, 16> rpmAxis{};
+    for (int i = 0; i < 16; ++i)
+        rpmAxis[static_cast<std::size_t>(i)] = motor.CurveStartRpm + i * motor.CurveRpmStep;
+    const double toShaft = 1.0 / (60.0 * motor.GearRatio);  // crank rpm to shaft rev/s
+    // Open-water efficiency at shaft revolutions n (1/s), minus the target.
+    auto mismatch = [&](double n) {
+        const double crankRpm = n / toShaft;
+        const double power = QuadLookup(16, rpmAxis.data(), motor.CurvePower.data(), crankRpm) *
+                             PowerFactor * 736.0;  // W
+        const double torque = power / (2 * kPi * n);
+        const double k1 = perProp / (rho * n * n * d * d * discArea);
+        const double k2 = torque / (rho * n * n * d * d * d * discArea);
+        const double j = speed * CosDeg(angle) / (n * d);
+        return (k2 != 0 ? k1 / k2 * j / (2 * kPi) : 0.0) - target;
+    };
+    double lo = 0.2 * motor.RatedRpm * toShaft;
+    double hi = 1.2 * motor.RatedRpm * toShaft;
+    double fLo = mismatch(lo);
+    double n = (lo + hi) / 2;
+    for (int step = 0; step < 10000; ++step) {
+        n = (lo + hi) / 2;
+        const double f = mismatch(n);
+        if (target == 0 || std::fabs(f / target) < 1e-4) break;
+        if ((f < 0) == (fLo < 0)) {
+            lo = n;
+            fLo = f;
+        } else {
+            hi = n;
+        }
+        if (hi - lo <= 0) break;
+    }
+    return n / toShaft;
 }
 
 }  // namespace solvers

@@ -187,5 +187,15 @@ double OpenWaterFromCoefficients(double advanceRatio, double pitchRatio,
                                  const std::array<double, 6>& first,
                                  const std::array<double, 6>& second);
 double ThrustLoadingFromAdvance(double a, double b);
+// The older propeller balance by efficiency: the crank-shaft rpm at which the
+// open-water efficiency of the propeller in PropBuffer (thrust over the
+// torque the motor of CurrentMotor delivers, times the power factor) meets
+// the efficiency the thrust loading asks for.  thrust is the total thrust
+// (N) of `count` propellers of disc area discArea (m2) at speed (m/s), the
+// shaft at `angle` deg.  Bisects the shaft revolutions between 0.2 and 1.2
+// of the rated rpm to 1e-4 relative, at most 10000 steps; 0 when the motor
+// or the propeller gives nothing to balance.
+double BalanceRpmByEfficiency(double thrust, double speed, int count, double discArea,
+                              double angle);
 
 }  // namespace solvers

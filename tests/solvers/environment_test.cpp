@@ -189,6 +189,33 @@ TEST_F(EnvironmentTest, OpenWaterEfficiencyTakesTheSurfacePiercingSetByBlades)
     EXPECT_EQ(OpenWaterEfficiency(0.8, 1.2, kt, kq), 0.0);
 }
 
+TEST_F(EnvironmentTest, BalanceByEfficiencyStaysInTheRpmRange)
+{
+    records::MotorRecord& m = records::CurrentMotor;
+    m.RatedRpm = 5400;
+    m.GearRatio = 1.85f;
+    m.CurveStartRpm = 1000;
+    m.CurveRpmStep = 350;
+    m.CurvePower = {8.5f, 11.9f, 15.3f, 18.8f, 22.2f, 25.5f, 28.6f, 31.5f,
+                    34.0f, 36.2f, 38.0f, 39.2f, 39.9f, 39.9f, 39.3f, 37.9f};
+    records::PropRecord& p = records::PropBuffer;
+    p.Diameter = 0.3365f;
+    p.Pitch = 0.4318f;
+    p.P = 1.01f;
+    p.C0 = 1.0f;
+    p.C1 = 0.1f;
+    p.C2 = 0.0f;
+    p.C3 = 0.9f;
+    p.C4 = 1.0f;
+    const double area = 3.14159 * 0.3365 * 0.3365 / 4;
+    const double rpm = BalanceRpmByEfficiency(1200, 10, 1, area, 3);
+    EXPECT_TRUE(std::isfinite(rpm));
+    EXPECT_GE(rpm, 0.2 * 5400 - 1e-6);
+    EXPECT_LE(rpm, 1.2 * 5400 + 1e-6);
+    EXPECT_EQ(BalanceRpmByEfficiency(1200, 0, 1, area, 3), 0.0);
+    EXPECT_EQ(BalanceRpmByEfficiency(1200, 10, 0, area, 3), 0.0);
+}
+
 TEST_F(EnvironmentTest, SpeedGridCapsTheTopSpeedAtTheBeamFroudeLimit)
 {
     records::CurrentHull.HullCount = 1;
