@@ -1,0 +1,77 @@
+// Cost of the resistance models and of the Drag and Working Points runs on
+// the demo runabout (5 payloads, 100 speed points, 1/30 mesh, 4 props).
+#include <benchmark/benchmark.h>
+
+#include "../tests/solvers/run_fixture.h"
+#include "solvers/resistance_ruz.h"
+#include "solvers/running_trim.h"
+
+namespace {
+
+void SetUpFullDemo()
+{
+    runfixture::SetUpDemoProject({1, 2, 3, 4}, runfixture::kFullSize);
+    solvers::SolverState.BoatMass = 600;
+    solvers::SolverState.BeamSquared =
+        records::HullBuffer.BottomBeam * records::HullBuffer.BottomBeam;
+}
+
+void BM_Resist(benchmark::State& state)
+{
+    SetUpFullDemo();
+    solvers::CalcOptions.DragModel = solvers::DragModelRuz;
+    std::int8_t err = 0;
+    solvers::Resist(1, 10.0f, err);
+    for (auto _ : state) {
+        solvers::Resist(2, 10.0f, err);
+        benchmark::DoNotOptimize(solvers::SolverState.Drag);
+    }
+}
+BENCHMARK(BM_Resist);
+
+void BM_FindRunningTrim(benchmark::State& state)
+{
+    SetUpFullDemo();
+    std::int8_t err = 0;
+    for (auto _ : state) {
+        solvers::FindRunningTrim(10.0f, err);
+        benchmark::DoNotOptimize(solvers::SolverState.Drag);
+    }
+}
+BENCHMARK(BM_FindRunningTrim)->Unit(benchmark::kMicrosecond);
+
+void BM_DragRun(benchmark::State& state)
+{
+    SetUpFullDemo();
+    for (auto _ : state) {
+        solvers::Resistance(false);
+        benchmark::DoNotOptimize(solvers::ResistanceTable(1, 1, 1).Drag);
+    }
+}
+BENCHMARK(BM_DragRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WorkingPointsRun(benchmark::State& state)
+{
+    SetUpFullDemo();
+    for (auto _ : state) {
+        solvers::WorkingPoint(false);
+        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+    }
+}
+BENCHMARK(BM_WorkingPointsRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The Working Points run of the mounting search: quiet, no placement of the
+// hull in the water.
+void BM_WorkingPointsRunQuiet(benchmark::State& state)
+{
+    SetUpFullDemo();
+    solvers::CalcOptions.QuietBatch = true;
+    records::SelectedProp = 1;
+    for (auto _ : state) {
+        solvers::WorkingPoint(false);
+        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+    }
+}
+BENCHMARK(BM_WorkingPointsRunQuiet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
