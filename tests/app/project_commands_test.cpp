@@ -219,6 +219,20 @@ TEST_F(ProjectCommandsTest, ExitAsksAboutUnsavedDataAndWritesTheFiles)
     EXPECT_EQ(endedWith, 0);
 }
 
+TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheProjectUnsaved)
+{
+    core::FolderPaths.Projects = (Folder() / "NoSuchFolder").string() + "/";
+    records::CurrentHull.Name.SetUtf8("H");
+    records::CurrentMotor.Name.SetUtf8("M");
+    core::ProjectName = "H_M";
+    core::ProjectOpen = true;
+    core::ProjectSaved = false;
+    app::SaveProjectCommand(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The file could not be written. The project was not saved.");
+    EXPECT_FALSE(core::ProjectSaved);
+}
+
 TEST_F(ProjectCommandsTest, CyrillicToLatin)
 {
     EXPECT_EQ(app::CyrillicToLatin("Щука №5 Ъ"), "SCHuka #5 {");
