@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/bitext.h"
+#include "core/help.h"
 #include "core/log.h"
 #include "core/menus.h"
 #include "core/state.h"
@@ -444,7 +445,8 @@ void DragModelCallback(platform::Dialog& dlg, int id, int /*reason*/)
         return;
     switch (id) {
     case kIdHelp:
-        CallShowHelp("/Dialog/dragmodel.htm");
+        core::HelpTopic = "/Dialog/dragmodel.htm";
+        core::ShowHelp();
         break;
     case kIdCancel:
         core::OkFlag = false;

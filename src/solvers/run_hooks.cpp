@@ -28,12 +28,6 @@ void CallWriteResultsText(int payloadIndex, int propIndex)
         RunHookSlots.WriteResultsText(payloadIndex, propIndex);
 }
 
-void CallShowHelp(const std::string& topic)
-{
-    if (RunHookSlots.ShowHelp)
-        RunHookSlots.ShowHelp(topic);
-}
-
 void ResetRunHooks()
 {
     RunHookSlots = RunHooks{};

@@ -1,16 +1,15 @@
 // Routines of the upper subsystems that the Drag and Working Points runs
-// call: the drive-layout and calculation-options dialogs shown before a run,
-// the results text page shown after the Working Points run, and help.  The
+// call: the drive-layout and calculation-options dialogs shown before a run
+// and the results text page shown after the Working Points run.  The
 // solvers sit below those subsystems, so they call them through these slots,
 // which the upper subsystems fill at start-up.
 //
 // Defaults: the two dialogs keep the current drive layout and options as they
 // stand and accept (OkFlag true), so the runs work end to end before the
-// editors exist and in tests; the results page and help do nothing.
+// editors exist and in tests; the results page does nothing.
 #pragma once
 
 #include <functional>
-#include <string>
 
 namespace solvers {
 
@@ -23,8 +22,6 @@ struct RunHooks {
     // Writes the results text page of a payload and prop (1-based) into the
     // main window.
     std::function<void(int payloadIndex, int propIndex)> WriteResultsText;
-    // Opens help at a topic (such as "/Dialog/dragmodel.htm").
-    std::function<void(const std::string& topic)> ShowHelp;
 };
 
 // The slots; an empty slot acts as its default.
@@ -34,7 +31,6 @@ extern RunHooks RunHookSlots;
 void CallDrivesDialog();
 void CallCalcOptionsDialog();
 void CallWriteResultsText(int payloadIndex, int propIndex);
-void CallShowHelp(const std::string& topic);
 
 // Empties every slot (tests).
 void ResetRunHooks();

@@ -231,7 +231,7 @@ void FindRunningTrim(float Vin, std::int8_t& err)
             hi = mid;
     } while (!(std::fabs(lo - hi) < 0.01));
 
-    if (core::LogEnabled)
+    if (core::LogEnabled && !Quiet())
         Mtot(0, Vin, static_cast<float>(mid));
 
     if (!converged) {

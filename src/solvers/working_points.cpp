@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/menus.h"
 #include "core/state.h"
+#include "core/speed_units.h"
 #include "core/status.h"
 #include "core/trim_number.h"
 #include "platform/fortran_format.h"
@@ -40,19 +41,6 @@ constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 constexpr core::BiText kNoTransmission{
     "Тип трансмиссии мотора не задан (0): винт не получает мощности, рабочие точки не рассчитаны.",
     "The motor's transmission type is not set (0): no power reaches the prop, no working points computed."};
-
-// Speed units of the settings (1 km/h, 2 mph, 3 knots): factor from km/h and
-// the names in both languages.
-struct SpeedUnit {
-    double factor;
-    const char* ru;
-    const char* en;
-};
-constexpr std::array<SpeedUnit, 3> kSpeedUnits{{
-    {1.0, "км/ч", "KmPH"},
-    {0.621504, "миль/ч", "MPH"},
-    {0.539957, "узл", "Knots"},
-}};
 
 // "*" after the name of a prop with unsaved changes, else a blank.
 std::string propMarker = " ";
@@ -113,15 +101,15 @@ void LowSpeedThrust(int payload, int prop)
 void ReportTestResult()
 {
     const auto& test = records::TestBuffer;
-    const int unit = std::clamp<int>(core::SpeedUnits, 1, 3);
-    const SpeedUnit& u = kSpeedUnits[static_cast<std::size_t>(unit - 1)];
+    const core::SpeedUnit& u = core::CurrentSpeedUnit();
     const std::string key = Trimmed(platform::FormatI(test.I, 9));
     const std::string speed = Trimmed(platform::FormatF(test.CalcKMH * u.factor, 9, 1));
     const std::string rpm = Trimmed(platform::FormatF(test.CalcRPM, 9, 0));
     core::AddStatusLine(0, core::Tr(" Замер №: " + key, " Test #: " + key));
     core::AddStatusLine(0, kCorrectionYielded);
-    core::AddStatusLine(0, core::Tr(" Скорость: " + speed + " " + u.ru + ", Обороты: " + rpm + " 1/мин",
-                                    " Speed: " + speed + " " + u.en + ", RPM: " + rpm));
+    const std::string ru(platform::TrimRight(u.name.ru)), en(platform::TrimRight(u.name.en));
+    core::AddStatusLine(0, core::Tr(" Скорость: " + speed + " " + ru + ", Обороты: " + rpm + " 1/мин",
+                                    " Speed: " + speed + " " + en + ", RPM: " + rpm));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include "core/log.h"
 #include "core/status.h"
+#include "core/help.h"
 #include "platform/dialog_script.h"
+#include "platform/help_viewer.h"
 #include "platform/msgbox.h"
 #include "run_fixture.h"
 #include "solvers/geometry.h"
@@ -352,8 +354,8 @@ TEST_F(DragRunTest, ModelDialogCancelRestores)
     CalcOptions.DragModel = DragModelSavitsky;
     CalcOptions.PorpoisingOn = false;
     CalcOptions.BuoyancyOn = true;
-    std::string topic;
-    RunHookSlots.ShowHelp = [&](const std::string& t) { topic = t; };
+    std::string address;
+    platform::SetHelpViewerHook([&](const std::string& a) { address = a; });
     platform::DialogScript s;
     s.Step([](platform::Dialog& d) {
          EXPECT_TRUE(d.Logical(1270));
@@ -367,7 +369,9 @@ TEST_F(DragRunTest, ModelDialogCancelRestores)
     SelectDragModel(false);
     EXPECT_TRUE(run->ran);
     EXPECT_FALSE(core::OkFlag);
-    EXPECT_EQ(topic, "/Dialog/dragmodel.htm");
+    platform::SetHelpViewerHook(nullptr);
+    EXPECT_EQ(core::HelpTopic, "/Dialog/dragmodel.htm");
+    EXPECT_NE(address.find("ZIZude_veve_help_ru.chm::/HTML_ru/Dialog/dragmodel.htm"), std::string::npos);
     EXPECT_EQ(CalcOptions.DragModel, DragModelSavitsky);
     EXPECT_FALSE(CalcOptions.PorpoisingOn);
     EXPECT_TRUE(CalcOptions.BuoyancyOn);
