@@ -39,11 +39,15 @@ int FreeUnit()
     return platform::FirstFreeUnit();
 }
 
-void OpeningFailed(int unit)
+// The database is closed and its unit forgotten: a number kept after the
+// failure would soon belong to the next file opened (the tests database, say),
+// and the record routines and the next opening would work on that file.
+void OpeningFailed(int& unit)
 {
     platform::ShowMessageBox("Ошибка открытия файла", platform::TrimRight(FileNameBuffer) + " ",
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
     platform::CloseUnit(unit);
+    unit = 0;
     core::OkFlag = false;
 }
 

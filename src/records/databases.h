@@ -6,7 +6,7 @@
 //
 // Success: core::OkFlag true.  Failure: OkFlag false after the message box
 // "Ошибка открытия файла" (Russian in both languages) with the path as its
-// caption; a record that cannot be read shows the corrupt-record message and
+// caption, the database closed and its unit set to 0; a record that cannot be read shows the corrupt-record message and
 // leaves OkFlag false while the opener goes on.
 #pragma once
 

@@ -140,4 +140,45 @@ TEST_F(Databases, ABackupThatCannotBeCreatedFailsWithItsPathAndKeepsTheNewLists)
     EXPECT_EQ(HullList.Count(), 1);
 }
 
+TEST_F(Databases, AFailedReopeningLeavesNoUnitThatAnotherFileCouldTakeOver)
+{
+    WriteBytes(Path("Hulls/AllHulls.hub"), HullImage(5, false, "A"));
+    OpenHullBase();
+    ASSERT_TRUE(core::OkFlag);
+    const int oldUnit = HullUnit;
+
+    // The reopening after a save fails at the backup; the database is closed.
+    std::filesystem::create_directory(Path("Hulls/AllHulls.bak.tmp"));
+    OpenHullBase();
+    EXPECT_FALSE(core::OkFlag);
+    EXPECT_FALSE(platform::UnitIsOpen(oldUnit));
+
+    // The next file opened takes the freed number: the tests database, with
+    // records longer than a hull's.
+    std::vector<std::uint8_t> tests(2 * kTestRecordLength, 0x11);
+    WriteBytes(Path("Test/test.dat"), tests);
+    const int testUnit = platform::FirstFreeUnit();
+    ASSERT_TRUE(platform::OpenDirectFile(testUnit, Path("Test/test.dat"), kTestRecordLength,
+                                         platform::FileAccess::ReadWrite));
+
+    // Hull reads and writes must not land in that file, and reopening the
+    // hull database must not close it.
+    boxes_.clear();
+    core::OkFlag = true;
+    ReadHullRecord(1);
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("@ REC=1"), std::string::npos);
+    core::OkFlag = true;
+    WriteHullRecord(1, HullUnit);
+    EXPECT_FALSE(core::OkFlag);
+    std::filesystem::remove(Path("Hulls/AllHulls.bak.tmp"));
+    OpenHullBase();
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(platform::UnitIsOpen(testUnit));
+    EXPECT_NE(HullUnit, testUnit);
+    platform::CloseUnit(testUnit);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), tests);
+}
+
 }  // namespace
