@@ -27,7 +27,6 @@
 #include "records/databases.h"
 #include "records/pitch_groups.h"
 #include "records/state.h"
-#include "solvers/run_hooks.h"
 
 namespace app {
 
@@ -52,10 +51,6 @@ void ConnectSlots()
     });
     // A dialog whose template could not be built counts as cancelled.
     platform::SetDialogFailedHook([](int) { core::OkFlag = false; });
-    solvers::RunHookSlots.ShowHelp = [](const std::string& topic) {
-        core::HelpTopic = topic;
-        core::ShowHelp();
-    };
 }
 
 void LogLine(const std::string& text)
