@@ -55,6 +55,8 @@ constexpr core::BiText kBuoyancyOff{" Учёт выталкивающей сил
 constexpr core::BiText kRuzSelected{" Выбрана модель RUR", " RUZ model is selected"};
 constexpr core::BiText kTooFewSpeeds{"Число точек скорости должно быть не меньше 2.",
                                      "The number of speed points must be at least 2."};
+constexpr core::BiText kNoPayloads{"Число загрузок должно быть не меньше 1.",
+                                   "The number of payloads must be at least 1."};
 constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 
 bool QuietRun()
@@ -231,17 +233,17 @@ void Resistance(bool /*checkState*/)
         if (!core::OkFlag)
             return;
     }
-    if (CalcOptions.SpeedCount < 2) {
-        // The speed grid needs two points at least.
+    if (CalcOptions.SpeedCount < 2 || CalcOptions.PayloadCount < 1) {
+        // The speed grid needs two points at least, the run one payload.
         if (!quiet)
-            platform::ShowMessageBox(std::string(core::Tr(kTooFewSpeeds)) + " ",
-                                     std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok,
-                                     platform::MsgIcon::Stop);
+            platform::ShowMessageBox(
+                std::string(core::Tr(CalcOptions.SpeedCount < 2 ? kTooFewSpeeds : kNoPayloads)) + " ",
+                std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         core::OkFlag = false;
         return;
     }
 
-    const int payloads = std::max(0, static_cast<int>(CalcOptions.PayloadCount));
+    const int payloads = CalcOptions.PayloadCount;
     const int N = CalcOptions.SpeedCount;
     const int columns = records::PropCount > 0 ? records::PropCount : 1;
     PayloadList.assign(static_cast<std::size_t>(payloads), PayloadEntry{});

@@ -252,14 +252,20 @@ TEST_F(DragRunTest, FailedPointsKeepTheirSpeedAndAreReported)
     EXPECT_EQ(LowSpeedCurves[0].Speed.size(), 11u);
 }
 
-TEST_F(DragRunTest, SpeedGridNeedsTwoPoints)
+TEST_F(DragRunTest, SpeedGridNeedsTwoPointsAndARunOnePayload)
 {
-    runfixture::SetUpDemoProject({1}, {1, 1, 10});
-    Resistance(false);
-    EXPECT_FALSE(core::OkFlag);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
-    EXPECT_TRUE(ResistanceTable.Empty());
+    for (runfixture::RunSize size : {runfixture::RunSize{1, 1, 10}, runfixture::RunSize{0, 10, 10}}) {
+        runfixture::SetUpDemoProject({1}, size);
+        core::Language = 2;
+        boxes.clear();
+        Resistance(false);
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
+        EXPECT_EQ(boxes[0].text, size.payloads == 0 ? "The number of payloads must be at least 1. "
+                                                    : "The number of speed points must be at least 2. ");
+        EXPECT_TRUE(ResistanceTable.Empty());
+    }
 }
 
 TEST_F(DragRunTest, ShortGridsGiveElevenPointCurves)
