@@ -66,11 +66,21 @@ TEST_F(PitchGroups, LettersInANumberGiveTheFormatMessageAndKeepTheGroupsBefore)
 
     boxes_.clear();
     core::Language = 1;
-    std::filesystem::remove(Path("Props/PitGroups.dat"));
     ReadPitGroups();
-    EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes_[0].text, "Неверный формат файла или файл повреждён");
+
+    std::filesystem::remove(Path("Props/PitGroups.dat"));
+    for (int language : {1, 2}) {
+        boxes_.clear();
+        core::Language = language;
+        ReadPitGroups();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, language == 2 ? "File open error" : "Ошибка открытия файла");
+        EXPECT_EQ(boxes_[0].caption, Path("Props/PitGroups.dat") + " ");
+        EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+    }
 }
 
 TEST_F(PitchGroups, MoreThan127GroupsAreCountedWithoutWrapping)

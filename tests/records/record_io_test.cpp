@@ -437,6 +437,8 @@ TEST_F(RecordIo, RecordsOutsideTheFileGiveTheCorruptRecordMessage)
         {0, 2, "Wrong format or file is corrupted @ REC=0"},
         {2, 2, "Wrong format or file is corrupted @ REC=2"},
         {2, 1, "Неверный формат или файл повреждён @ REC=2"},
+        {2, 3, "Неверный формат или файл повреждён @ REC=2"},  // 3 is Russian too
+        {-5, 2, "Wrong format or file is corrupted @ REC=-5"},
     };
     for (const Case& c : cases) {
         boxes_.clear();
