@@ -273,6 +273,7 @@ TEST_F(DragRunTest, ShortGridsGiveElevenPointCurves)
     for (int n : {2, 3, 4}) {
         SCOPED_TRACE(n);
         runfixture::SetUpDemoProject({1}, {1, n, 10});
+        CalcOptions.BuoyancyOn = true;  // its extrapolation needs three points
         Resistance(false);
         ASSERT_TRUE(core::OkFlag);
         ASSERT_EQ(LowSpeedCurves.size(), 1u);

@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "platform/msgbox.h"
 #include "run_fixture.h"
+#include "solvers/mass_balance.h"
 
 using namespace solvers;
 
@@ -165,6 +166,21 @@ TEST_F(WorkingPointsTest, EveryPropWithoutAWorkingPoint)
     EXPECT_TRUE(pages.empty());
     EXPECT_FALSE(HasLine(" Рабочие точки рассчитаны"));
     EXPECT_EQ(CruiseSpeed, 0.0f);
+}
+
+TEST_F(WorkingPointsTest, PayloadPositionIsNotMatchedToAMissingWorkingPoint)
+{
+    runfixture::SetUpDemoProject({99}, {2, 12, 10});
+    WorkingPoint(false);
+    ASSERT_TRUE(WorkingPointRecord(2, 1).NoWorkingPoint);
+    // The value the Drag run left for the last payload, not one computed from
+    // the empty record's centre of gravity.
+    const auto& hull = records::CurrentHull;
+    const double expected = PayloadCgFromOverall(PayloadList.back().Payload, SolverState.Xg, hull.Lcg,
+                                                 DriveEntry[0].MotorPoint().Frame.x, hull.EmptyWeight,
+                                                 records::CurrentMotor.Weight, hull.Length, 0.5);
+    EXPECT_NEAR(CalcOptions.PayloadCgFraction, expected, 1e-6);
+    EXPECT_GT(CalcOptions.PayloadCgFraction, 0.0f);
 }
 
 TEST_F(WorkingPointsTest, OnlyTheSelectedPropIsBalanced)
