@@ -95,8 +95,9 @@ public:
     }
     std::int8_t I8(const std::string& field) const { return static_cast<std::int8_t>(Int(field)); }
     bool Flag(const std::string& field) const { return Int(field) != 0; }
-    // A date "yyyy-mm-dd" as the save stamp: seconds since 1970 of noon of
-    // that day on the local clock.
+    // A date "yyyy-mm-dd" as the save stamp: seconds since 1970 of noon UTC
+    // of that day, which shows as that date wherever the local clock is
+    // within twelve hours of UTC.
     std::int32_t Stamp(const std::string& field) const
     {
         int y = 0, m = 0, d = 0;
