@@ -1,6 +1,7 @@
 #include "records/record_io.h"
 
 #include <fstream>
+#include <functional>
 
 #include "core/log.h"
 #include "records_fixture.h"
@@ -484,6 +485,31 @@ TEST_F(RecordIo, WritingCountPlusOneAppendsAndAFailedWriteIsSilent)
     WriteHullRecord(1, 29);  // nothing open there
     EXPECT_FALSE(core::OkFlag);
     EXPECT_TRUE(HullBuffer.Edited);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(RecordIo, SuccessLeavesOkFlagAsTheCallerSetIt)
+{
+    // Only the test reader sets OkFlag at its start; the others clear it on
+    // failure and otherwise leave a failure reported before them in place.
+    HullUnit = OpenOn(1, "h.bin", kHullRecordLength);
+    MotorUnit = OpenOn(2, "m.bin", kMotorRecordLength);
+    PropUnit = OpenOn(3, "p.bin", kPropRecordLength);
+    TestUnit = OpenOn(4, "t.bin", kTestRecordLength);
+    const std::function<void()> routines[] = {
+        [] { WriteHullRecord(1, HullUnit); }, [] { ReadHullRecord(1); },
+        [] { WriteMotorRecord(1, MotorUnit); }, [] { ReadMotorRecord(1); },
+        [] { WritePropRecord(1, PropUnit); }, [] { ReadPropRecord(1); },
+        [] { WriteTestRecord(1, TestUnit); },
+    };
+    for (std::size_t k = 0; k < std::size(routines); ++k) {
+        core::OkFlag = false;
+        routines[k]();
+        EXPECT_FALSE(core::OkFlag) << k;
+        core::OkFlag = true;
+        routines[k]();
+        EXPECT_TRUE(core::OkFlag) << k;
+    }
     EXPECT_TRUE(boxes_.empty());
 }
 
