@@ -1,16 +1,11 @@
-// The program's entry point: the toolkit's application object, the frame
-// window with the main child window, and the event loop.
-#include "core/state.h"
+// The program's entry point: the toolkit's application object, then the
+// program's start-up (frame, settings, menus, databases), then the event loop.
+#include "app/startup.h"
 #include "platform/application.h"
-#include "platform/frame.h"
 
 int main(int argc, char** argv)
 {
     platform::InitApplication(argc, argv);
-    platform::StartFrame("Zavrion");
-    platform::MaximiseFrame();
-    platform::ShowFrame();
-    platform::OpenChildWindow(core::MainUnit, "...");
-    platform::MaximiseWindow(core::MainUnit);
+    app::StartProgram();
     return platform::RunEventLoop();
 }

@@ -17,6 +17,7 @@
 #include "core/save_image.h"
 #include "core/selection.h"
 #include "core/state.h"
+#include "dbcommands/select_prop_dialog.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -51,6 +52,8 @@ void ConnectSlots()
     });
     // A dialog whose template could not be built counts as cancelled.
     platform::SetDialogFailedHook([](int) { core::OkFlag = false; });
+    // The propeller picker that the tests database's repair dialog opens.
+    dbcommands::InstallSelectPropDialog();
 }
 
 void LogLine(const std::string& text)

@@ -3,7 +3,10 @@
 // Prepares a working folder for the program: the hull, motor and propeller
 // databases, the pitch-group file and the sea-trial tests from the readable
 // demo tables, plus the empty folders the program expects.  Then opens the
-// databases as the program does at start-up to prove them sound.
+// databases as the program does at start-up to prove them sound, writes the
+// reference copy of the tests (testref.dat, a few tests measured again with
+// another propeller size, so that the comparison at the first opening of the
+// tests database has something to report) and two demo projects.
 #include <cstdio>
 #include <string>
 
@@ -16,6 +19,47 @@
 #include "records/pitch_groups.h"
 #include "records/record_io.h"
 #include "records/state.h"
+#include "app/demo_projects.h"
+
+namespace {
+
+// testref.dat: the tests as they were before a few of them were entered
+// again: test 3 with a propeller diameter 8 % smaller, test 7 with 2 inches
+// more pitch, test 11 with a 6 % larger diameter.  Every other record is
+// copied byte for byte.
+bool WriteReferenceTests(const std::string& testPath, const std::string& refPath)
+{
+    const int in = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(in, testPath, records::kTestRecordLength, platform::FileAccess::Read))
+        return false;
+    const int out = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(out, refPath, records::kTestRecordLength, platform::FileAccess::Replace)) {
+        platform::CloseUnit(in);
+        return false;
+    }
+    bool ok = true;
+    const int count = platform::DirectRecordCount(in);
+    for (int n = 1; n <= count && ok; ++n) {
+        records::TestBytes bytes{};
+        ok = platform::ReadDirectRecord(in, n, bytes.data());
+        if (!ok)
+            break;
+        if (n == 3 || n == 7 || n == 11) {
+            records::TestRecord test;
+            records::UnpackTest(bytes, test);
+            if (n == 3) test.D *= 0.92f;
+            if (n == 7) test.H += 2.0f * 0.0254f;
+            if (n == 11) test.D *= 1.06f;
+            bytes = records::PackTest(test);
+        }
+        ok = platform::WriteDirectRecord(out, n, bytes.data());
+    }
+    platform::CloseUnit(in);
+    ok = platform::CloseUnit(out) && ok;
+    return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -62,7 +106,15 @@ int main(int argc, char** argv)
     } else {
         ok = false;
     }
+    if (ok && !app::WriteDemoProjects(argv[2], error)) {
+        std::fprintf(stderr, "makedemo: %s\n", error.c_str());
+        ok = false;
+    }
     platform::CloseAllUnits();
+    if (ok && !WriteReferenceTests(testPath, core::FolderPaths.Test + "testref.dat")) {
+        std::fprintf(stderr, "makedemo: Test/testref.dat cannot be written\n");
+        ok = false;
+    }
     if (!ok || boxes > 0 || missing > 0) {
         std::fprintf(stderr, "makedemo: the written data do not open cleanly (%d tests without their prop)\n",
                      missing);
