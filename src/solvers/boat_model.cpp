@@ -231,12 +231,11 @@ void BuildDriveGeometry(records::LegDimensions& legDims)
 void ClipDiscByWater(int d)
 {
     if (d < 1 || d > static_cast<int>(DriveDisc.size()) || d > static_cast<int>(DriveEntry.size()) ||
-        d > static_cast<int>(ImmersedDiscPolygon.size()) || HullModel.empty())
+        d > static_cast<int>(ImmersedDiscPolygon.size()))
         return;
     DriveDiscRecord& disc = DriveDisc[static_cast<std::size_t>(d - 1)];
     DriveEntryRecord& entry = DriveEntry[static_cast<std::size_t>(d - 1)];
     DiscPolygon& outline = ImmersedDiscPolygon[static_cast<std::size_t>(d - 1)];
-    const HullBody& body = HullModel.front();
 
     std::vector<Point2> rim;  // (y, z)
     rim.reserve(kRimPointCount);
@@ -249,6 +248,9 @@ void ClipDiscByWater(int d)
     disc.DiscArea = static_cast<float>(discArea);
     disc.ImmersedArea = static_cast<float>(discArea);
     disc.Depth = static_cast<float>(-lowestRim);
+    // Without a hull model there is no bottom to cut the disc: it stays whole.
+    if (HullModel.empty()) return;
+    const HullBody& body = HullModel.front();
 
     const std::array<Point3, 3> discPoints{ToPoint3(disc.Rim(1).Frame), ToPoint3(disc.Rim(25).Frame),
                                            ToPoint3(disc.Rim(49).Frame)};

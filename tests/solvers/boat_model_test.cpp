@@ -161,6 +161,62 @@ TEST_F(BoatModelTest, DiscAroundTheKeelIsClippedByTheBottomVee)
     EXPECT_NEAR(ImmersedDiscPolygon[0][0].Frame.x, DriveEntry[0].PropCentre().Frame.x, 1e-5);
 }
 
+TEST_F(BoatModelTest, DiscCentredOnTheKeelKeepsWhatLiesBelowEitherTrace)
+{
+    // Behind the transom the water surface is the extension of the aft
+    // bottom: the vee z = tan(16 deg) |y| through the keel point.  A disc
+    // centred on the keel keeps everything below either arm of the vee, the
+    // disc less the sector of 180 - 2 x 16 degrees above it.
+    BuildHullModel();
+    OneDrive(0, 0, 0.61);  // leg size L: the propeller centre on the keel point
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const DriveDiscRecord& disc = DriveDisc[0];
+    const double r = 0.3556 / 2, beta = 16 * std::acos(-1.0) / 180;
+    EXPECT_NEAR(disc.ImmersedArea, r * r * (std::acos(-1.0) / 2 + beta), 0.01 * r * r);
+    EXPECT_NEAR(disc.Depth, r, 1e-6);  // the bottom of the disc, below the keel point
+    // The outline starts with the upper crossing of the starboard arm, the
+    // keel point and the upper crossing of the port arm.
+    const DiscPolygon& outline = ImmersedDiscPolygon[0];
+    EXPECT_NEAR(outline[0].Frame.y, r * std::cos(beta), 2e-3);
+    EXPECT_NEAR(outline[0].Frame.z, r * std::sin(beta), 2e-3);
+    EXPECT_NEAR(outline[1].Frame.y, 0, 1e-6);
+    EXPECT_NEAR(outline[1].Frame.z, 0, 1e-6);
+    EXPECT_NEAR(outline[2].Frame.y, -r * std::cos(beta), 2e-3);
+    EXPECT_NEAR(outline[2].Frame.z, r * std::sin(beta), 2e-3);
+}
+
+TEST_F(BoatModelTest, StarboardDiscIsCutByTheStarboardTraceAlone)
+{
+    // A starboard propeller that does not reach the keel: the part below the
+    // starboard arm z = tan(16 deg) y is a circular segment.
+    BuildHullModel();
+    const double yc = 0.3, zc = 0.05;
+    OneDrive(0.35, yc, zc + 0.61);
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const DriveDiscRecord& disc = DriveDisc[0];
+    const double r = 0.3556 / 2, beta = 16 * std::acos(-1.0) / 180;
+    const double h = -std::sin(beta) * yc + std::cos(beta) * zc;  // centre above the trace
+    ASSERT_LT(std::fabs(h), r);
+    EXPECT_NEAR(disc.ImmersedArea, r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h), 0.01 * r * r);
+    // Depth: from the middle of the cut down to the bottom of the disc.
+    EXPECT_NEAR(disc.Depth, r - h * std::cos(beta), 2e-3);
+    EXPECT_GT(disc.ImmersedPointCount, 2);
+}
+
+TEST_F(BoatModelTest, WithoutAHullModelTheWholeDiscCounts)
+{
+    // The drive geometry built before any hull: no bottom to clip the disc
+    // by, so the whole disc counts as immersed (not the values of before).
+    OneDrive(0, 0, 0.61);
+    DriveDisc[0].DiscArea = DriveDisc[0].ImmersedArea = 7.0f;
+    BuildDriveGeometry(records::CurrentMotor.Leg);
+    const DriveDiscRecord& disc = DriveDisc[0];
+    const double r = 0.3556 / 2;
+    EXPECT_NEAR(disc.DiscArea, std::acos(-1.0) * r * r, 0.01 * r * r);
+    EXPECT_EQ(disc.ImmersedArea, disc.DiscArea);
+    EXPECT_NEAR(disc.Depth, r, 1e-6);
+}
+
 TEST_F(BoatModelTest, ThrustLineMeetsTheTransom)
 {
     BuildHullModel();
