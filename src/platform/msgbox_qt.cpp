@@ -65,21 +65,21 @@ QString BoxText(const std::string& text)
 
 // The answer when the box is closed without a button: Cancel where there is
 // one, else the only or the default button.
-MsgAnswer EscapeAnswer(const std::vector<ButtonSpec>& specs, int defaultIndex)
+MsgAnswer EscapeAnswer(const std::vector<ButtonSpec>& choices, int defaultIndex)
 {
-    for (const ButtonSpec& spec : specs)
-        if (spec.answer == MsgAnswer::Cancel)
-            return spec.answer;
-    if (specs.size() == 1)
-        return specs.front().answer;
-    return specs[static_cast<std::size_t>(defaultIndex)].answer;
+    for (const ButtonSpec& choice : choices)
+        if (choice.answer == MsgAnswer::Cancel)
+            return choice.answer;
+    if (choices.size() == 1)
+        return choices.front().answer;
+    return choices[static_cast<std::size_t>(defaultIndex)].answer;
 }
 
 MsgAnswer ShowOnUiThread(const MessageBoxRequest& request)
 {
-    const std::vector<ButtonSpec> specs = ButtonsOf(request.buttons);
+    const std::vector<ButtonSpec> choices = ButtonsOf(request.buttons);
     int defaultIndex = request.defaultButton - 1;
-    if (defaultIndex < 0 || defaultIndex >= static_cast<int>(specs.size()))
+    if (defaultIndex < 0 || defaultIndex >= static_cast<int>(choices.size()))
         defaultIndex = 0;
 
     QWidget* parent = QApplication::activeWindow();
@@ -89,22 +89,22 @@ MsgAnswer ShowOnUiThread(const MessageBoxRequest& request)
     box.setTextFormat(Qt::PlainText);
     box.setIcon(IconOf(request.icon));
     QMessageBox::StandardButtons buttons;
-    for (const ButtonSpec& spec : specs)
-        buttons |= spec.button;
+    for (const ButtonSpec& choice : choices)
+        buttons |= choice.button;
     box.setStandardButtons(buttons);
-    box.setDefaultButton(specs[static_cast<std::size_t>(defaultIndex)].button);
+    box.setDefaultButton(choices[static_cast<std::size_t>(defaultIndex)].button);
     box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
-    for (const ButtonSpec& spec : specs)
-        if (spec.answer == MsgAnswer::Cancel || specs.size() == 1)
-            box.setEscapeButton(spec.button);
+    for (const ButtonSpec& choice : choices)
+        if (choice.answer == MsgAnswer::Cancel || choices.size() == 1)
+            box.setEscapeButton(choice.button);
 
     openBoxes.emplace_back(&box);
     const int pressed = box.exec();
     openBoxes.pop_back();
-    for (const ButtonSpec& spec : specs)
-        if (pressed == spec.button)
-            return spec.answer;
-    return EscapeAnswer(specs, defaultIndex);
+    for (const ButtonSpec& choice : choices)
+        if (pressed == choice.button)
+            return choice.answer;
+    return EscapeAnswer(choices, defaultIndex);
 }
 
 QMessageBox* InnermostBox()
