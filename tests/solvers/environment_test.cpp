@@ -256,6 +256,25 @@ TEST_F(EnvironmentTest, SpeedGridCapsTheTopSpeedAtTheBeamFroudeLimit)
     EXPECT_EQ(ResistanceTable(50, 1, 2).Speed, 0.0f);
 }
 
+TEST_F(EnvironmentTest, SpeedGridPlanesEachHullButTakesTheFroudeNumberOfTheWholeBoat)
+{
+    records::CurrentHull.HullCount = 2;
+    records::CurrentHull.BottomBeam = 1.2f;
+    records::CurrentHull.ChineLength = 5.0f;
+    SolverState.BoatMass = 3000;
+    CalcOptions.SpeedMinDivisor = 2;
+    CalcOptions.SpeedMaxFactor = 2;
+    SpeedGrid();
+    const double rho = Environment.Water.Density;
+    EXPECT_FLOAT_EQ(SolverState.MassPerHull, 1500.0f);
+    const double vmin = MinPlaningSpeed(1500, 5.0, 1.2, rho);
+    EXPECT_NEAR(SolverState.Vmin, vmin, 1e-5);
+    EXPECT_NEAR(CalcOptions.SpeedMinKmh, vmin * 3.6 / 2, 1e-4);
+    EXPECT_NEAR(SolverState.VolumeFroudeNumber, VolumeFroude(SolverState.Vmax, 3000, rho), 1e-5);
+    EXPECT_NEAR(SolverState.SpeedStep,
+                (CalcOptions.SpeedMaxKmh - CalcOptions.SpeedMinKmh) / 3.6 / (CalcOptions.SpeedCount - 1), 1e-6);
+}
+
 TEST_F(EnvironmentTest, SpeedGridWithoutTableStillSetsTheRange)
 {
     records::CurrentHull.BottomBeam = 2.0f;
