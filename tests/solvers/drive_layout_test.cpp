@@ -83,6 +83,19 @@ TEST_F(DriveLayoutTest, DefaultLayoutHasOneDriveOnTheTransom)
     EXPECT_EQ(UnpairedDrive(), 0);
 }
 
+TEST_F(DriveLayoutTest, TransomInclinationComesFromTheHullRecordBuffer)
+{
+    // The hinge goes on the transom of the hull in the record buffer (the
+    // drag run copies the project's hull there before the layout dialog).
+    records::HullBuffer.TransomAngle = 0;
+    CreateDefaultLayout();
+    EXPECT_EQ(DriveEntry[0].Hinge().Frame.x, 0.0f);
+    records::HullBuffer.TransomAngle = 20;
+    DefaultHinge(1);
+    const double z = 0.61 - 0.7 * kD;
+    EXPECT_NEAR(DriveEntry[0].Hinge().Frame.x, -std::tan(20 * std::acos(-1.0) / 180) * z, 1e-6);
+}
+
 TEST_F(DriveLayoutTest, ThreeDrivesFromTwoCopiesOfTheFirst)
 {
     CreateDefaultLayout();
