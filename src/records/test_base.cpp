@@ -98,6 +98,27 @@ void ReportTestWriteFailure(int n)
                              platform::MsgIcon::Stop);
 }
 
+bool TestFileOpen()
+{
+    return TestUnit > 0 && platform::UnitIsOpen(TestUnit);
+}
+
+bool ConnectTestFile()
+{
+    TestUnit = platform::FirstFreeUnit();
+    if (platform::FileExists(TestDbPath) &&
+        platform::OpenDirectFile(TestUnit, TestDbPath, kTestRecordLength, platform::FileAccess::ReadWrite))
+        return true;
+    TestUnit = 0;
+    return false;
+}
+
+void CloseTestFile()
+{
+    if (TestFileOpen()) platform::CloseUnit(TestUnit);
+    TestUnit = 0;
+}
+
 void ResetTestBaseState()
 {
     TestList.Clear();
@@ -178,18 +199,17 @@ bool WriteTestBackup()
 void OpenTestBase()
 {
     core::OkFlag = true;
-    if (TestUnit > 0 && platform::UnitIsOpen(TestUnit)) platform::CloseUnit(TestUnit);
+    CloseTestFile();
 
     FileNameBuffer = TestDbPath;
     const std::int64_t size = platform::FileSize(TestDbPath);
-    TestUnit = platform::FirstFreeUnit();
-    // A missing file (size -1) ends here as well.
+    // A missing file (size -1) ends here as well, with no unit.
     if (size < 0 || size % kTestRecordLength != 0) {
         WrongFileFormat();
         return;
     }
     TestRecordCount = static_cast<int>(size / kTestRecordLength);
-    if (!platform::OpenDirectFile(TestUnit, TestDbPath, kTestRecordLength, platform::FileAccess::ReadWrite)) {
+    if (!ConnectTestFile()) {
         WrongFileFormat();
         return;
     }
@@ -238,17 +258,20 @@ void OpenTestBase()
                 const std::int64_t refSize = platform::FileSize(FileNameBuffer);
                 RefTestUnit = platform::FirstFreeUnit();
                 if (refSize < 0 || refSize % kTestRecordLength != 0) {
+                    RefTestUnit = 0;
                     WrongFileFormat();
                     return;
                 }
                 RefTestRecordCount = static_cast<int>(refSize / kTestRecordLength);
                 if (!platform::OpenDirectFile(RefTestUnit, FileNameBuffer, kTestRecordLength,
                                               platform::FileAccess::Read)) {
+                    RefTestUnit = 0;
                     WrongFileFormat();
                     return;
                 }
                 WriteLogProps();
                 platform::CloseUnit(RefTestUnit);
+                RefTestUnit = 0;
             }
             RefComparePending = false;
         }
@@ -267,7 +290,7 @@ void OpenTestBase()
                                      "backup data loss.")),
                 platform::TrimRight(FileNameBuffer) + " ", MsgButtons::OkCancel, MsgIcon::Stop, 2);
             if (answer != MsgAnswer::Ok) {
-                platform::CloseUnit(TestUnit);
+                CloseTestFile();
                 core::OkFlag = false;
                 return;
             }

@@ -98,6 +98,19 @@ bool LoadTestMotorProp();
 // the gear ratio or the pitch is 0.
 double TestPropSlip(double pitch, double speedKmh, double rpm, double gearRatio);
 
+// The tests file and its unit.  TestUnit is 0 whenever test.dat is not open
+// on it: a number kept after the file was closed, or after an opening that
+// failed, would soon belong to the next file opened (a hull or prop database,
+// say), and reads, writes and closes meant for the tests would land there.
+// True when test.dat is open on TestUnit.
+bool TestFileOpen();
+// Opens the existing file at TestDbPath on the first free unit for direct
+// access, reading and writing, and sets TestUnit to that unit; TestUnit 0 and
+// false when it cannot be opened.
+bool ConnectTestFile();
+// Closes test.dat when it is open and sets TestUnit to 0.
+void CloseTestFile();
+
 // A test record is live when its key is not 0 and it is not deleted.
 bool IsLiveTest(const TestRecord& test);
 // ReadTestRecord of record n into TestBuffer; true when it was read.

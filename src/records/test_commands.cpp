@@ -37,11 +37,6 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-bool TestFileConnected()
-{
-    return TestUnit > 0 && platform::UnitIsOpen(TestUnit);
-}
-
 // Graphics text after the current text of the main window.
 void DrawAfter(const std::string& text)
 {
@@ -55,8 +50,8 @@ void DrawAfter(const std::string& text)
 
 void OpenTestDatabase(bool /*checked*/)
 {
+    // The opening takes the unit itself; no number is reserved before it.
     core::OkFlag = true;
-    if (!TestFileConnected()) TestUnit = platform::FirstFreeUnit();
     TestDbName = kTestDbFile;
     TestDbPath = core::FolderPaths.Test + kTestDbFile;
     TestBackupPending = true;
@@ -248,7 +243,7 @@ void UpdateTestDatabase(bool /*checked*/)
     };
 
     if (TestRecordCount == 0) {
-        platform::CloseUnit(TestUnit);
+        CloseTestFile();
         flushLog();
         return;
     }
@@ -264,7 +259,7 @@ void UpdateTestDatabase(bool /*checked*/)
             if (readOk && IsLiveTest(TestBuffer)) sample.push_back(TestBuffer);
         }
     }
-    platform::CloseUnit(TestUnit);
+    CloseTestFile();
     if (!readOk) {
         unchanged();
         return;
@@ -287,11 +282,11 @@ void UpdateTestDatabase(bool /*checked*/)
     logPiece("2");
     DrawAfter(" .");
 
-    // The rebuilt tests go to Test/temp.dat, numbered from 1.
+    // The rebuilt tests go to Test/temp.dat, numbered from 1, on a unit of
+    // their own: TestUnit stays 0 until the new test.dat is connected.
     FileNameBuffer = core::FolderPaths.Test + kTestRebuildFile;
-    if (TestUnit < 1 || platform::UnitIsOpen(TestUnit)) TestUnit = platform::FirstFreeUnit();
-    if (!platform::OpenDirectFile(TestUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
-        platform::CloseUnit(TestUnit);
+    const int rebuildUnit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(rebuildUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
         platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " ",
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
         core::OkFlag = false;
@@ -302,10 +297,10 @@ void UpdateTestDatabase(bool /*checked*/)
     for (int k = 1; k <= TestSampleCount && written; ++k) {
         TestBuffer = TestSample[static_cast<std::size_t>(k - 1)];
         core::OkFlag = true;
-        WriteTestRecord(k, TestUnit);
+        WriteTestRecord(k, rebuildUnit);
         written = core::OkFlag;
     }
-    written = platform::CloseUnit(TestUnit) && written;
+    written = platform::CloseUnit(rebuildUnit) && written;
     if (!written) {
         platform::DeleteFile(FileNameBuffer);
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
@@ -348,7 +343,7 @@ void UpdateTestDatabase(bool /*checked*/)
 
 void SelectFromAllTests(bool /*checked*/)
 {
-    if (!TestFileConnected()) {
+    if (!TestFileOpen()) {
         OpenTestBase();
         if (!core::OkFlag) return;
     }

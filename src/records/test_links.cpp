@@ -38,10 +38,8 @@ LinkKind KindOf(std::string_view argument)
 // error box.
 bool EnsureTestFileOpen()
 {
-    if (TestUnit > 0 && platform::UnitIsOpen(TestUnit)) return true;
-    TestUnit = platform::FirstFreeUnit();
-    if (platform::FileExists(TestDbPath) &&
-        platform::OpenDirectFile(TestUnit, TestDbPath, kTestRecordLength, platform::FileAccess::ReadWrite)) {
+    if (TestFileOpen()) return true;
+    if (ConnectTestFile()) {
         TestRecordCount = platform::DirectRecordCount(TestUnit);
         return true;
     }
@@ -134,13 +132,12 @@ void UpLinks(std::string_view argument)
 
 void RecomputeTestCg()
 {
-    if (TestUnit > 0 && platform::UnitIsOpen(TestUnit)) platform::CloseUnit(TestUnit);
+    CloseTestFile();
     TestDbPath = core::FolderPaths.Test + kTestDbFile;
     const std::int64_t size = platform::FileSize(TestDbPath);
     if (size < 0 || size % kTestRecordLength != 0) return;
     TestRecordCount = static_cast<int>(size / kTestRecordLength);
-    TestUnit = platform::FirstFreeUnit();
-    if (!platform::OpenDirectFile(TestUnit, TestDbPath, kTestRecordLength, platform::FileAccess::ReadWrite)) return;
+    if (!ConnectTestFile()) return;
 
     const bool okBefore = core::OkFlag;
     bool ok = true;
@@ -183,7 +180,7 @@ void RecomputeTestCg()
         }
     }
     core::OkFlag = okBefore && ok;
-    platform::CloseUnit(TestUnit);
+    CloseTestFile();
 }
 
 }  // namespace records
