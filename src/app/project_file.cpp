@@ -497,22 +497,25 @@ void LoadProject()
     core::ClearGraphicsWindow();
     core::OkFlag = true;
     std::string bytes;
-    if (ReadFile(bytes)) {
-        if (bytes.size() < kHeaderLength) {
-            ShowFormatError();
-            core::OkFlag = false;
-        } else {
-            const std::string header = bytes.substr(0, kHeaderLength);
-            if (header == "Ver. 2.5                ")
-                LoadProject25();
-            else if (header == "Ver. 2.6                ")
-                LoadProject26();
-            else if (header == ProjectHeader)
-                LoadProject27();
-            else
-                LoadProjectOld();
-        }
+    // A file that cannot be opened, or one too short for its header, ends
+    // the load before any reader ran: the working conditions and the boat
+    // model stay as they were.
+    if (!ReadFile(bytes))
+        return;
+    if (bytes.size() < kHeaderLength) {
+        ShowFormatError();
+        core::OkFlag = false;
+        return;
     }
+    const std::string header = bytes.substr(0, kHeaderLength);
+    if (header == "Ver. 2.5                ")
+        LoadProject25();
+    else if (header == "Ver. 2.6                ")
+        LoadProject26();
+    else if (header == ProjectHeader)
+        LoadProject27();
+    else
+        LoadProjectOld();
     auto& env = solvers::Environment;
     env.Water = env.ProjectWater;
     env.Air = env.ProjectAir;

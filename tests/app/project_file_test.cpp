@@ -85,6 +85,165 @@ TEST_F(ProjectFileTest, TwoPropsAndOneDriveMake126Bytes)
     EXPECT_EQ(solvers::CalcOptions.DriveCount, 1);
 }
 
+// Little-endian values read back from a file image at a given offset.
+std::int32_t I4At(const std::string& b, std::size_t at)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(b.at(at + i))) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+float R4At(const std::string& b, std::size_t at)
+{
+    const std::int32_t i = I4At(b, at);
+    float f;
+    std::memcpy(&f, &i, 4);
+    return f;
+}
+int I1At(const std::string& b, std::size_t at) { return static_cast<std::int8_t>(b.at(at)); }
+int I2At(const std::string& b, std::size_t at)
+{
+    return static_cast<std::int16_t>(static_cast<unsigned char>(b.at(at)) |
+                                     (static_cast<unsigned char>(b.at(at + 1)) << 8));
+}
+
+TEST_F(ProjectFileTest, EveryFieldIsWrittenAtItsOwnOffset)
+{
+    MakeProject({5, 3, 4}, 2);
+    core::UsedTest = 77;
+    records::CurrentHull.Key = 12;
+    records::CurrentMotor.Key = 13;
+    auto& o = solvers::CalcOptions;
+    o.OptimumCgOn = true;
+    o.PayloadCount = 6;
+    o.PayloadMin = 111.5f;
+    o.PayloadMax = 622.25f;
+    o.SpeedMinDivisor = 3;
+    o.SpeedMaxFactor = 4;
+    o.SpeedCount = 55;
+    o.DragModel = 1;
+    o.PorpoisingOn = true;
+    solvers::MeshDivisions = 41;
+    auto& env = solvers::Environment;
+    env.ProjectAir.Temperature = -7;
+    env.ProjectAir.Pressure = 741;
+    env.ProjectAir.Humidity = 83;
+    env.ProjectWater.Sea = true;
+    env.ProjectWater.Temperature = 21;
+    solvers::SolverState.Xg = 2.125f;
+    solvers::SolverState.Vcg = 0.625f;
+    solvers::SolverState.Zg = 9.0f;
+    solvers::SolverState.ShaftAngle = -1.5f;
+    solvers::DriveEntry[0].Hinge().Frame = {-0.25f, -0.375f, 0.3125f};
+    solvers::DriveEntry[1].Hinge().Frame = {-0.5f, 0.375f, 0.4375f};
+    solvers::LegSize = 3;
+    solvers::ProjectLeg.HingePropX = 0.45f;
+    solvers::ProjectLeg.LegPropZ = {0.5f, 0.6f, 0.7f};
+    solvers::ProjectLeg.PlateArea = 0.0321f;
+
+    const std::string b = app::ProjectFileBytes();
+    const std::size_t P = 37 + 4 * 3, Q = P + 56 + 12 * 2;
+    ASSERT_EQ(b.size(), 106u + 12 + 24);
+    EXPECT_EQ(b.substr(0, 24), "Ver. 2.7" + kBlanks16);
+    EXPECT_EQ(I4At(b, 24), 77);
+    EXPECT_EQ(I4At(b, 28), 12);
+    EXPECT_EQ(I4At(b, 32), 13);
+    EXPECT_EQ(I1At(b, 36), 3);
+    EXPECT_EQ(I4At(b, 37), 5);
+    EXPECT_EQ(I4At(b, 41), 3);
+    EXPECT_EQ(I4At(b, 45), 4);
+    EXPECT_EQ(I1At(b, P), 2);
+    EXPECT_EQ(I4At(b, P + 1), -1);   // logicals: all bits set
+    EXPECT_EQ(I4At(b, P + 5), 6);
+    EXPECT_FLOAT_EQ(R4At(b, P + 9), 111.5f);
+    EXPECT_FLOAT_EQ(R4At(b, P + 13), 622.25f);
+    EXPECT_EQ(I1At(b, P + 17), -7);
+    EXPECT_EQ(I2At(b, P + 18), 741);
+    EXPECT_EQ(I1At(b, P + 20), 83);
+    EXPECT_EQ(I4At(b, P + 21), -1);
+    EXPECT_EQ(I1At(b, P + 25), 21);
+    EXPECT_FLOAT_EQ(R4At(b, P + 26), 2.125f);
+    EXPECT_FLOAT_EQ(R4At(b, P + 30), 0.625f);
+    EXPECT_FLOAT_EQ(R4At(b, P + 34), -1.5f);
+    EXPECT_EQ(I4At(b, P + 38), 3);
+    EXPECT_EQ(I4At(b, P + 42), 4);
+    EXPECT_EQ(I4At(b, P + 46), 55);
+    EXPECT_EQ(I4At(b, P + 50), 41);
+    EXPECT_EQ(I1At(b, P + 54), 1);
+    EXPECT_EQ(I1At(b, P + 55), -1);
+    const float hinges[6] = {-0.25f, -0.375f, 0.3125f, -0.5f, 0.375f, 0.4375f};
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(R4At(b, P + 56 + 4 * k), hinges[k]) << k;
+    EXPECT_EQ(I1At(b, Q), 3);
+    EXPECT_FLOAT_EQ(R4At(b, Q + 1), 0.45f);
+    EXPECT_FLOAT_EQ(R4At(b, Q + 5), 0.7f);   // the height of the XL leg
+    EXPECT_FLOAT_EQ(R4At(b, Q + 9), 0.0321f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.Zg, 0.625f);
+
+    // False logicals are stored as 0.
+    o.OptimumCgOn = false;
+    o.PorpoisingOn = false;
+    env.ProjectWater.Sea = false;
+    const std::string f = app::ProjectFileBytes();
+    EXPECT_EQ(I4At(f, P + 1), 0);
+    EXPECT_EQ(I4At(f, P + 21), 0);
+    EXPECT_EQ(I1At(f, P + 55), 0);
+}
+
+TEST_F(ProjectFileTest, Version27FieldsAreReadFromTheirOwnOffsets)
+{
+    // Every value distinct, so that two fields read in each other's place show.
+    Bytes f;
+    f.Text("Ver. 2.7" + kBlanks16).I4(31).I4(1).I4(1).I1(2).I4(2).I4(1);
+    f.I1(2).I4(1).I4(7).R4(120.5f).R4(480.25f).I1(-3).I2(748).I1(66).I4(-1).I1(12);
+    f.R4(2.25f).R4(0.55f).R4(2.5f).I4(3).I4(4).I4(44).I4(36).I1(1).I1(-1);
+    f.R4(-0.2f).R4(-0.3f).R4(0.35f).R4(-0.4f).R4(0.3f).R4(0.45f);
+    f.I1(2).R4(9.0f).R4(9.0f).R4(9.0f);
+    ASSERT_EQ(f.b.size(), 106u + 8 + 24);
+    solvers::CalcOptions.OptimumCgOn = false;
+    solvers::CalcOptions.PorpoisingOn = false;
+    Load(f.b);
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes.empty());
+    const auto& o = solvers::CalcOptions;
+    const auto& env = solvers::Environment;
+    EXPECT_EQ(core::UsedTest, 31);
+    ASSERT_EQ(records::PropCount, 2);
+    EXPECT_EQ(records::ProjectProps[0].Key, 2);
+    EXPECT_EQ(records::ProjectProps[1].Key, 1);
+    EXPECT_EQ(o.DriveCount, 2);
+    EXPECT_TRUE(o.OptimumCgOn);
+    EXPECT_EQ(o.PayloadCount, 7);
+    EXPECT_FLOAT_EQ(o.PayloadMin, 120.5f);
+    EXPECT_FLOAT_EQ(o.PayloadMax, 480.25f);
+    EXPECT_EQ(env.Air.Temperature, -3);
+    EXPECT_EQ(env.Air.Pressure, 748);
+    EXPECT_EQ(env.Air.Humidity, 66);
+    EXPECT_TRUE(env.Water.Sea);
+    EXPECT_EQ(env.Water.Temperature, 12);
+    EXPECT_FLOAT_EQ(solvers::SolverState.Xg, 2.25f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.Vcg, 0.55f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.Zg, 0.55f);
+    EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, 2.5f);
+    EXPECT_EQ(o.SpeedMinDivisor, 3);
+    EXPECT_EQ(o.SpeedMaxFactor, 4);
+    EXPECT_EQ(o.SpeedCount, 44);
+    EXPECT_EQ(solvers::MeshDivisions, 36);
+    EXPECT_EQ(o.DragModel, 1);
+    EXPECT_TRUE(o.PorpoisingOn);
+    ASSERT_EQ(solvers::DriveEntry.size(), 2u);
+    const solvers::Coord3 h1 = solvers::DriveEntry[0].Hinge().Frame;
+    const solvers::Coord3 h2 = solvers::DriveEntry[1].Hinge().Frame;
+    EXPECT_FLOAT_EQ(h1.x, -0.2f);
+    EXPECT_FLOAT_EQ(h1.y, -0.3f);
+    EXPECT_FLOAT_EQ(h1.z, 0.35f);
+    EXPECT_FLOAT_EQ(h2.x, -0.4f);
+    EXPECT_FLOAT_EQ(h2.y, 0.3f);
+    EXPECT_FLOAT_EQ(h2.z, 0.45f);
+    EXPECT_EQ(solvers::LegSize, 2);
+    EXPECT_FLOAT_EQ(solvers::ProjectLeg.HingePropX, records::CurrentMotor.Leg.HingePropX);
+}
+
 TEST_F(ProjectFileTest, SavedProjectReadsBackWithItsRecordsAndOptions)
 {
     MakeProject({2, 1}, 2);
@@ -249,6 +408,25 @@ TEST_F(ProjectFileTest, CutAndDamagedFilesGiveAMessageAndKeepWhatTheyLack)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Ошибка открытия файла");
     EXPECT_EQ(boxes[0].caption, records::FileNameBuffer + " ");
+}
+
+TEST_F(ProjectFileTest, AFileThatCannotBeOpenedLeavesTheWorkingConditionsAlone)
+{
+    auto& env = solvers::Environment;
+    env.ProjectWater.Sea = false;
+    env.ProjectAir.Pressure = 760;
+    env.Water.Sea = true;
+    env.Air.Pressure = 742;
+    records::FileNameBuffer = (Folder() / "Projects" / "none.vad").string();
+    app::LoadProject();
+    EXPECT_FALSE(core::OkFlag);
+    EXPECT_TRUE(env.Water.Sea);
+    EXPECT_EQ(env.Air.Pressure, 742);
+    // Nor does a file shorter than its header.
+    Load("Ver. 2.7");
+    EXPECT_FALSE(core::OkFlag);
+    EXPECT_TRUE(env.Water.Sea);
+    EXPECT_EQ(env.Air.Pressure, 742);
 }
 
 TEST_F(ProjectFileTest, SaveRefusesTooManyPropsAndSurvivesAFailedWrite)
