@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app_fixture.h"
+#include "core/status.h"
 #include "solvers/drive_layout.h"
 
 namespace {
@@ -445,6 +446,67 @@ TEST_F(ProjectFileTest, SaveRefusesTooManyPropsAndSurvivesAFailedWrite)
     records::FileNameBuffer = (Folder() / "NoSuchFolder" / "p.vad").string();
     EXPECT_FALSE(app::SaveProject());
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class ProjectRecordErrorTest : public ProjectFileTest {
+protected:
+    void SetUp() override
+    {
+        ProjectFileTest::SetUp();
+        core::SetStatusObserver([this](bool, const std::string& text) { lines.push_back(text); });
+    }
+    void TearDown() override
+    {
+        core::SetStatusObserver({});
+        ProjectFileTest::TearDown();
+    }
+    // A record number past the end of its database: the record reader fails.
+    static void BreakRecord(records::RecordList& list, std::int32_t key)
+    {
+        list.RecordNumbers[static_cast<std::size_t>(list.Find(key) - 1)] = 9999;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ProjectRecordErrorTest, UnreadableRecordsAreReportedInStatusLinesAndNotTaken)
+{
+    MakeProject({1, 2}, 1);
+    records::CurrentHull.Key = 1;
+    records::CurrentMotor.Key = 1;
+    const std::string bytes = app::ProjectFileBytes();
+    BreakRecord(records::HullList, 1);
+    BreakRecord(records::MotorList, 1);
+    BreakRecord(records::PropList, 2);
+    struct Case {
+        int language;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {2, {" Hull     1 loading error", " Motor     1 loading error", " Prop     2 loading error"}},
+        {1, {" Ошибка загрузки корпуса     1", " Ошибка загрузки мотора     1", " Ошибка загрузки винта    2"}},
+    };
+    for (const Case& c : cases) {
+        core::Language = c.language;
+        core::HullLoaded = true;
+        core::MotorLoaded = false;
+        lines.clear();
+        Load(bytes);
+        EXPECT_FALSE(core::OkFlag);
+        // The flags keep the values they had; the prop that could be read is taken.
+        EXPECT_TRUE(core::HullLoaded);
+        EXPECT_FALSE(core::MotorLoaded);
+        ASSERT_EQ(records::PropCount, 1);
+        EXPECT_EQ(records::ProjectProps[0].Key, 1);
+        std::vector<std::string> errors;
+        for (const std::string& l : lines)
+            if (!l.empty())
+                errors.push_back(l);
+        EXPECT_EQ(errors, c.expected) << c.language;
+    }
 }
 
 }  // namespace
