@@ -90,6 +90,13 @@ void UnpackRgb(std::int32_t colour, int& r, int& g, int& b)
 
 void InitColorTable()
 {
+    // The elements without a name hold zero bytes in their name fields (a
+    // fixed text starts blank-padded, so they are cleared here); Color.dat
+    // stores the names as the table holds them.
+    for (auto& element : ColorTable) {
+        element.RussianName.bytes.fill('\0');
+        element.EnglishName.bytes.fill('\0');
+    }
     for (const ElementDefaults& d : kDefaults) {
         ColorTable[d.number].RussianName.SetUtf8(d.russian);
         ColorTable[d.number].EnglishName.SetUtf8(d.english);

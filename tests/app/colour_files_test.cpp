@@ -32,6 +32,21 @@ TEST_F(ColourFilesTest, ColorDatRoundTripsAllSchemes)
             EXPECT_EQ(charts::ColorTable[e].SchemeRgb[s], charts::PackRgb(e, s * 10, 255 - e)) << e << " " << s;
 }
 
+TEST_F(ColourFilesTest, UnnamedElementsAreStoredWithZeroByteNames)
+{
+    // As the program starts: every element as constructed, names blank.
+    for (auto& element : charts::ColorTable)
+        element = charts::ColorElement{};
+    charts::InitColorTable();
+    const std::string dat = app::ColorDatBytes();
+    const auto entry = [&](int e) { return dat.substr(4 + static_cast<std::size_t>(e - 1) * 204, 204); };
+    for (int e : {23, 34, 40}) {
+        EXPECT_EQ(entry(e).substr(0, 128), std::string(128, '\0')) << e;
+        EXPECT_EQ(entry(e).substr(128, 64), std::string(64, ' ')) << e;
+    }
+    EXPECT_EQ(entry(1).substr(64, 64), "Viewport background" + std::string(64 - 19, ' '));
+}
+
 TEST_F(ColourFilesTest, UnnamedElementsAreMatchedByPosition)
 {
     charts::ColorTable[23].SchemeRgb[1] = charts::PackRgb(1, 2, 3);
