@@ -200,4 +200,110 @@ TEST(MenuCaptions, SlotCountsAndCaptions)
     EXPECT_STREQ(resources::MenuCaptions[6][5].en, "");
 }
 
+// Every caption of the bar with its access key, in both languages, as the
+// user sees it: the caption and one blank; the other slots are separators.
+TEST_F(MenuFrameTest, EveryCaptionInBothLanguages)
+{
+    struct Caption {
+        int menu, slot;
+        const char* en;
+        const char* ru;
+    };
+    static const Caption kCaptions[] = {
+        {1, 0, "&Project", "&Проект"},
+        {1, 1, "&New", "&Создать"},
+        {1, 2, "&Open", "&Открыть"},
+        {1, 4, "&Save", "Со&хранить"},
+        {1, 5, "Save &As...", "Сохранить &как..."},
+        {1, 6, "&Export", "&Экспорт"},
+        {1, 8, "E&xit", "&Выйти"},
+        {2, 0, "&Hull", "&Корпус"},
+        {2, 1, "S&elect", "&Выбрать"},
+        {2, 2, "&Data", "&Параметры"},
+        {2, 3, "&Save", "&Сохранить"},
+        {2, 4, "Save &As...", "Сохранить &как..."},
+        {2, 5, "&Remove", "&Удалить"},
+        {2, 6, "&Protection", "&Защита"},
+        {3, 0, "&Motor", "&Мотор"},
+        {3, 1, "S&elect", "&Выбрать"},
+        {3, 2, "&Data", "&Параметры"},
+        {3, 3, "&Save", "&Сохранить"},
+        {3, 4, "Save &As...", "Сохранить &как..."},
+        {3, 5, "&Remove", "&Удалить"},
+        {3, 6, "&Protection", "&Защита"},
+        {4, 0, "&Prop", "&Винт"},
+        {4, 1, "&Find In Tests", "&Найти в замерах"},
+        {4, 2, "S&elect", "&Выбрать"},
+        {4, 3, "&Add", "&Добавить"},
+        {4, 4, "&Remove", "&Удалить"},
+        {4, 5, "&Data", "&Параметры"},
+        {4, 6, "&Save", "&Сохранить"},
+        {4, 7, "Save &As...", "Сохранить &как..."},
+        {4, 8, "&Protection", "&Защита"},
+        {5, 0, "&Calc", "&Расчёт"},
+        {5, 1, "&Model", "&Модель"},
+        {5, 2, "&Optimum Mounting", "Оптимальный монта&ж"},
+        {5, 3, "D&rag", "&Сопротивление"},
+        {5, 4, "&Working Points", "&Рабочие точки"},
+        {5, 5, "&Compare Props", "Сравнить &винты"},
+        {6, 0, "&Tests", "&Замеры"},
+        {6, 1, "&Open Database", "&Подключить базу"},
+        {6, 2, "Pay&load Series", "Серия &загрузок"},
+        {6, 3, "S&elect/Edit", "Вы&брать/Править"},
+        {6, 4, "&Update Database", "&Обновить базу"},
+        {6, 6, "Prop &Correction", "Коррекция &винта"},
+        {6, 8, "&Find Prop Series", "Найти &серии винтов"},
+        {6, 10, "&Histogram", "&Гистограмма"},
+        {7, 0, "&Stop", "С&топ"},
+        {7, 1, "&Now", "&Прямо сейчас"},
+        {8, 0, "R&esults", "Р&езультаты"},
+        {8, 1, "&Flow Model", "&Модель обтекания"},
+        {8, 2, "Thrustline &Drag", "&Букс. сопрот."},
+        {8, 3, "&Trim", "&Угол атаки"},
+        {8, 4, "&Working Points", "&Рабочие точки"},
+        {8, 5, "&Payload Chart", "&Грузовая хар-ка"},
+        {8, 6, "&Slip", "&Скольжение"},
+        {8, 7, "P&rop Chart", "&Винт. хар-ка"},
+        {8, 9, "Per&formance Chart", "Внеш. &хар-ка"},
+        {8, 10, "Prop &Efficiency", "&Эфф. винта"},
+        {8, 12, "Screen Te&xt", "Экранный &текст"},
+        {9, 0, "&Window", "&Окно"},
+        {9, 1, "&Cascade", "&Каскадом"},
+        {9, 2, "Size To &Fit", "&Подогнать"},
+        {9, 3, "Full &Screen", "На полный &экран"},
+        {9, 4, "S&elect Graphics", "Выделить &графику"},
+        {9, 5, "C&opy", "Коп&ировать"},
+        {9, 6, "&Save Image", "&Сохранить картинку"},
+        {9, 7, "C&lear All Windows", "&Очистить все окна"},
+        {9, 8, "&Display Options", "&Настройки"},
+        {10, 0, "&Reference", "&Справка"},
+        {10, 1, "&Help", "&Помощь"},
+        {10, 3, "&About", "&О программе..."},
+    };
+    const int kSlots[11] = {0, 9, 7, 7, 9, 6, 11, 2, 13, 9, 4};
+    for (int language : {1, 2, 3}) {
+        platform::CloseFrame();
+        platform::StartFrame("Zavrion");
+        core::Language = language;
+        app::ResetMenuState();
+        app::BuildMenuBar();
+        std::map<std::pair<int, int>, std::string> expected;
+        for (const Caption& c : kCaptions)
+            expected[{c.menu, c.slot}] = std::string(language == 2 ? c.en : c.ru) + " ";
+        for (int menu = 1; menu <= 10; ++menu) {
+            ASSERT_EQ(platform::MenuSlotCount(menu), kSlots[menu]) << menu;
+            for (int slot = 0; slot < kSlots[menu]; ++slot) {
+                const platform::MenuItemState item = platform::GetMenuItemState(menu, slot);
+                const auto found = expected.find({menu, slot});
+                if (found == expected.end()) {
+                    EXPECT_TRUE(item.separator) << menu << " " << slot;
+                } else {
+                    EXPECT_FALSE(item.separator) << menu << " " << slot;
+                    EXPECT_EQ(item.caption, found->second) << language << ": " << menu << " " << slot;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
