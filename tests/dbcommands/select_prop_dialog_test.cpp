@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/dialog_script.h"
+#include "platform/dialog_template.h"
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/records_fixture.h"
@@ -204,6 +205,28 @@ TEST_F(SelectProp, TheRecordsReplaceDialogReachesThePickerOnceInstalled)
     EXPECT_TRUE(run->ran);
     EXPECT_TRUE(core::OkFlag);
     records::SelectPropDialogRoutine = nullptr;
+}
+
+TEST_F(SelectProp, BothTemplatesHaveASortedScrollingNameListAndThePaneControls)
+{
+    for (int id : {173, 158}) {
+        SCOPED_TRACE(id);
+        const platform::DialogTemplate* t = platform::FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width, 302);
+        EXPECT_EQ(t->height, 281);
+        const platform::ControlTemplate* names = t->Find(1174);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->kind, platform::ControlKind::SimpleCombo);
+        for (const char* flag : {"sort", "vscroll", "autohscroll"}) EXPECT_TRUE(names->Has(flag)) << flag;
+        for (int pane : {1181, 1183, 1185, 1186, 1187, 1243, 1244, 1290, 1303}) {
+            const platform::ControlTemplate* c = t->Find(pane);
+            ASSERT_NE(c, nullptr) << pane;
+            EXPECT_TRUE(c->Has("sunken") && c->Has("center")) << pane;
+        }
+        ASSERT_NE(t->Find(1), nullptr);
+        EXPECT_TRUE(t->Find(1)->Has("default"));
+    }
 }
 
 }  // namespace
