@@ -1,5 +1,6 @@
 #include "app/project_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -436,9 +437,11 @@ std::string ProjectFileBytes()
     out.I4(core::UsedTest);
     out.I4(records::CurrentHull.Key);
     out.I4(records::CurrentMotor.Key);
-    const int n = records::PropCount;
+    // The count always matches the keys that follow it: a count above the
+    // entries held would shift every later field of the file.
+    const int n = std::min(records::PropCount, static_cast<int>(records::ProjectProps.size()));
     out.I1(n);
-    for (int i = 0; i < n && i < static_cast<int>(records::ProjectProps.size()); ++i)
+    for (int i = 0; i < n; ++i)
         out.I4(records::ProjectProps[static_cast<std::size_t>(i)].Key);
     out.I1(o.DriveCount);
     out.L4(o.OptimumCgOn);

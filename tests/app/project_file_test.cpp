@@ -80,6 +80,13 @@ TEST_F(ProjectFileTest, TwoPropsAndOneDriveMake126Bytes)
     EXPECT_EQ(bytes.substr(0, 24), "Ver. 2.7" + kBlanks16);
     MakeProject({1, 2, 3}, 3);
     EXPECT_EQ(app::ProjectFileBytes().size(), 106u + 12 + 36);
+    // A count above the entries held is written as the entries' count, so
+    // the fields after the keys stay at their offsets.
+    MakeProject({1, 2}, 1);
+    records::PropCount = 3;
+    const std::string fewer = app::ProjectFileBytes();
+    EXPECT_EQ(fewer.size(), 126u);
+    EXPECT_EQ(static_cast<int>(fewer[36]), 2);
     // No drive: one is written and the layout gets one.
     MakeProject({1}, 0);
     EXPECT_EQ(app::ProjectFileBytes().size(), 106u + 4 + 12);
