@@ -119,6 +119,94 @@ TEST_F(RunningTrimTest, MtotAgreesWithAHandComputation)
     EXPECT_NEAR(SolverState.Zcp, SinD(tau) * px + CosD(tau) * pz, 1e-5);
 }
 
+TEST_F(RunningTrimTest, PlateForcesBuoyancyAndShaftAngleAgreeWithAHandComputation)
+{
+    // The anti-ventilation plate, the leg drag, the buoyancy and an inclined
+    // thrust line all enter the moment.  The plate angles (trim plus shaft
+    // angle) sit on nodes of the coefficient table, so its lookup is exact.
+    struct Case {
+        double tau, e;   // trim and shaft angle, deg
+        double cl, cd;   // table values at abs(tau + e)
+        double sign;     // the plate lift follows the sign of tau + e
+    };
+    for (const Case& k : {Case{2.5, 3.5, 0.73, 0.08, 1.0}, Case{4.0, -8.0, 0.61, 0.05, -1.0},
+                          Case{6.5, 3.5, 0.81, 0.14, 1.0}}) {
+        SCOPED_TRACE(k.tau);
+        ProjectLeg.PlateArea = 0.03f;
+        SolverState.ShaftAngle = static_cast<float>(k.e);
+        SolverState.Buoyancy = 50.0f;  // kG
+        SolverState.BuoyancyCentreX = 1.1f;
+        SolverState.Xg = 1.5f;
+        SolverState.Vcg = 0.42f;
+        SolverState.ThrustLineOffset = 0.55f;
+        DriveDisc[0].Depth = 0.41f;
+        DriveEntry[0].Point(kPlateFront).Placed = {-0.135f, 0.0f, -0.09f};
+        CgPoint.Placed = {1.49f, 0.0f, 0.46f};
+
+        const double V = 13.6, tau = k.tau, e = k.e;
+        const double M = Mtot(1, static_cast<float>(V), static_cast<float>(tau));
+
+        const auto& h = records::HullBuffer;
+        const double B = h.BottomBeam, b = h.MeanDeadrise, g = 9.81, rho = 997.3, nu = 1.01e-6;
+        const double W = 600 * g, Bu = 50 * g;
+        const double q = 0.5 * V * V * rho;
+        const double Cv = V / std::sqrt(g * B);
+        const double CLb = W / (q * B * B);
+        double x = 0, xn = 0;
+        for (;;) {
+            xn = 0.0065 * b * std::pow(x, 0.6) + CLb;
+            if (std::fabs(xn - x) < 1e-5)
+                break;
+            x = xn;
+        }
+        double lo = 0.1, hi = 10, lambda = 0;
+        do {
+            lambda = (lo + hi) / 2;
+            const double rhs = std::pow(tau, 1.1) *
+                               (0.012 * std::sqrt(lambda) + 0.0055 * std::pow(lambda, 2.5) / (Cv * Cv));
+            (rhs < xn ? lo : hi) = lambda;
+        } while (!(std::fabs(hi - lo) < 1e-4));
+        const double u = 0.012 * std::sqrt(lambda) * std::pow(tau, 1.1);
+        const double w = 0.0065 * b * std::pow(u, 0.6);
+        double r = 1 - (u - w) / (lambda * CosD(tau));
+        if (r < 0)
+            r = 1;
+        const double Vm = std::sqrt(r) * V;
+        const double Re = Vm * lambda * B / nu;
+        const double Rk = 4e-5 * Vm / nu;
+        const double dCf = Rk < 100 ? 0.0
+                                    : 0.0945 * std::pow(std::log10(std::min(Rk, 2000.0)) - 1.96, 0.7) /
+                                          std::pow(std::log10(Re), 2.58);
+        const double Df =
+            0.5 * rho * Vm * Vm * (lambda * B * B / CosD(b)) * (0.075 / std::pow(std::log10(Re) - 2, 2) + dCf);
+
+        // Plate lift and drag, plus the drag of the leg below the water.
+        const double F1 = k.sign * k.cl * q * 0.03;
+        const double legDrag = q * (0.41 * 0.0861 * 1000) * 0.0001;
+        const double F2 = k.cd * q * 0.03 + legDrag;
+        const double dx = 1.49 - (-0.135), dz = 0.46 - (-0.09);
+        const double T = ((W - Bu - F1) * SinD(tau) + Df + F2 * CosD(tau)) / CosD(e);
+        const double N = (W + Df * SinD(tau) - Bu - F1 - T * SinD(tau + e)) / CosD(tau);
+        const double Cp = 0.75 - 1 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
+        const double c = 1.5 - Cp * lambda * B;
+        const double a = 0.42 - 0.25 * B * TanD(b);
+        const double expected = -T * 0.55 + c * N + a * Df + (F1 * dx + F2 * dz) + (1.5 - 1.1) * Bu;
+
+        EXPECT_NEAR(SolverState.AppendageDrag, legDrag, 1e-4 * legDrag);
+        EXPECT_NEAR(SolverState.Thrust, T, 1e-5 * T);
+        EXPECT_NEAR(SolverState.PlaningLift, N, 1e-5 * std::fabs(N));
+        EXPECT_NEAR(SolverState.HullDrag, (W - Bu) * TanD(tau) + Df / CosD(tau) + F2, 1e-5 * T);
+        EXPECT_NEAR(M, expected, 1e-5 * W);
+
+        // The resultant of the bottom's force and the plate forces.
+        const double px = Cp * lambda * B, pz = 0.25 * B * TanD(b);
+        const double xr = CosD(tau) * px - SinD(tau) * pz, zr = SinD(tau) * px + CosD(tau) * pz;
+        const double H = W * CosD(tau) - Df * SinD(tau), H2 = Df * CosD(tau) + W * SinD(tau);
+        EXPECT_NEAR(SolverState.Xcp, -0.135 + (xr + 0.135) / (F1 / H + 1), 1e-5);
+        EXPECT_NEAR(SolverState.Zcp, -0.09 + (zr + 0.09) / (F2 / H2 + 1), 1e-5);
+    }
+}
+
 TEST_F(RunningTrimTest, BalancedTrimFormsTheBoatDragPerHull)
 {
     CalcOptions.QuietBatch = true;  // keeps the placement out of this check
