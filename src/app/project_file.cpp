@@ -443,7 +443,9 @@ std::string ProjectFileBytes()
     out.I1(n);
     for (int i = 0; i < n; ++i)
         out.I4(records::ProjectProps[static_cast<std::size_t>(i)].Key);
-    out.I1(o.DriveCount);
+    // Likewise the drive count matches the hinges written.
+    const int d = std::min(static_cast<int>(o.DriveCount), static_cast<int>(solvers::DriveEntry.size()));
+    out.I1(d);
     out.L4(o.OptimumCgOn);
     out.I4(o.PayloadCount);
     out.R4(o.PayloadMin);
@@ -463,7 +465,7 @@ std::string ProjectFileBytes()
     out.I4(solvers::MeshDivisions);
     out.I1(o.DragModel);
     out.L1(o.PorpoisingOn);
-    for (int j = 0; j < o.DriveCount && j < static_cast<int>(solvers::DriveEntry.size()); ++j) {
+    for (int j = 0; j < d; ++j) {
         const solvers::Coord3& h = solvers::DriveEntry[static_cast<std::size_t>(j)].Hinge().Frame;
         out.R4(h.x);
         out.R4(h.y);

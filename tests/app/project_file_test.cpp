@@ -87,6 +87,11 @@ TEST_F(ProjectFileTest, TwoPropsAndOneDriveMake126Bytes)
     const std::string fewer = app::ProjectFileBytes();
     EXPECT_EQ(fewer.size(), 126u);
     EXPECT_EQ(static_cast<int>(fewer[36]), 2);
+    // The same for a drive count above the drives held.
+    solvers::CalcOptions.DriveCount = 2;
+    const std::string oneDrive = app::ProjectFileBytes();
+    EXPECT_EQ(oneDrive.size(), 126u);
+    EXPECT_EQ(static_cast<int>(oneDrive[37 + 8]), 1);
     // No drive: one is written and the layout gets one.
     MakeProject({1}, 0);
     EXPECT_EQ(app::ProjectFileBytes().size(), 106u + 4 + 12);
