@@ -295,3 +295,57 @@ TEST_F(WorkingPointsTest, ShortGridRunsEndToEnd)
     for (float t : LowSpeedCurves[0].Thrust)
         EXPECT_TRUE(std::isfinite(t));
 }
+
+TEST_F(WorkingPointsTest, DemoRunaboutAgreesWithAHandComputation)
+{
+    // The demo runabout with 100 kg and the 13 x 13 in prop, moment-balance
+    // model, 30 grid speeds, fresh water at 15 deg C, air at 18 deg C, 60 %,
+    // 760 mmHg.  The figures were worked out apart from this code, from the
+    // formulas of the moment balance, the air drag and the prop balance.
+    // The anti-ventilation plate sits 9 cm below the keel: its lift, a
+    // quarter to half the boat's weight at speed, acts 1.6 m aft of the
+    // centre of gravity and brings the running trim down to about 1 deg at
+    // 50 km/h, where the wetted length and the friction grow.  Without the
+    // plate the trim stays near 2 deg there and the boat is 5 km/h faster.
+    struct Point {
+        int k;
+        double drag, trim, wetted, thrust, rpm;
+    };
+    struct Case {
+        float plateArea;
+        std::vector<Point> points;
+        double speedKmh, rpm;
+    };
+    const std::vector<Case> cases{
+        {0.03f,
+         {{2, 66.52, 4.973, 4.553, 181.95, 2188.1},
+          {9, 93.07, 3.333, 4.245, 151.43, 3140.0},
+          {23, 254.53, 1.208, 6.234, 112.69, 5494.0}},
+         37.31, 4037.0},
+        {0.0f,
+         {{2, 64.00, 5.852, 4.041, 180.34, 2165.4},
+          {9, 71.97, 4.094, 3.337, 137.93, 3025.9},
+          {23, 130.05, 1.926, 3.069, 88.29, 5118.1}},
+         42.675, 4354.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plateArea);
+        runfixture::SetUpDemoProject({1}, {1, 30, 10});
+        CalcOptions.PayloadMin = CalcOptions.PayloadMax = 100;
+        ProjectLeg.PlateArea = records::CurrentMotor.Leg.PlateArea = c.plateArea;
+        WorkingPoint(false);
+        for (const Point& p : c.points) {
+            SCOPED_TRACE(p.k);
+            const PointRecord& r = ResistanceTable(p.k, 1, 1);
+            EXPECT_NEAR(r.Drag, p.drag, 2e-3 * p.drag);
+            EXPECT_NEAR(r.Trim, p.trim, 0.01);
+            EXPECT_NEAR(r.WettedArea, p.wetted, 2e-3 * p.wetted);
+            EXPECT_NEAR(r.ThrustAvailable, p.thrust, 2e-3 * p.thrust);
+            EXPECT_NEAR(r.Rpm, p.rpm, 1.0);
+        }
+        const PointRecord& wp = WorkingPointRecord(1, 1);
+        ASSERT_EQ(wp.Status, 0);
+        EXPECT_NEAR(wp.SpeedKmh, c.speedKmh, 0.02);
+        EXPECT_NEAR(wp.Rpm, c.rpm, 1.0);
+    }
+}
