@@ -9,6 +9,11 @@ std::atomic<bool> MessageBoxOpen{false};
 
 namespace {
 std::mutex hookMutex;
+// Boxes now open on every thread: boxes can be open at once (a worker's box
+// over the user interface's own, a box from inside a box), and the guard
+// stays set until the last of them closes.
+std::mutex openMutex;
+int openBoxes = 0;
 MessageBoxHook testHook;
 MessageBoxBackend screenBackend;
 
@@ -42,7 +47,21 @@ MsgAnswer ShowMessageBox(const std::string& text, const std::string& caption,
         hook = testHook;
         backend = screenBackend;
     }
-    MessageBoxOpen = true;
+    // Counts the box as open for the time of this call, also when the
+    // answering routine throws.
+    struct OpenGuard {
+        OpenGuard()
+        {
+            std::lock_guard<std::mutex> lock(openMutex);
+            ++openBoxes;
+            MessageBoxOpen = true;
+        }
+        ~OpenGuard()
+        {
+            std::lock_guard<std::mutex> lock(openMutex);
+            MessageBoxOpen = --openBoxes > 0;
+        }
+    } open;
     MsgAnswer answer;
     if (hook)
         answer = hook(request);
@@ -52,7 +71,6 @@ MsgAnswer ShowMessageBox(const std::string& text, const std::string& caption,
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
         answer = DefaultAnswer(request);
     }
-    MessageBoxOpen = false;
     return answer;
 }
 

@@ -94,6 +94,26 @@ TEST(MessageBoxHook, AnswersABoxFromAWorkerThread)
     EXPECT_FALSE(MessageBoxOpen);
 }
 
+// A box shown while another is still open (a worker's box over the user
+// interface's own, or a box from inside a box) must not clear the guard
+// when it closes first: the outer box is still open.
+TEST(MessageBoxHook, GuardStaysSetUntilTheLastOpenBoxCloses)
+{
+    bool openAfterInner = false;
+    int depth = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        if (++depth == 1) {
+            ShowMessageBox("inner", "Error");
+            openAfterInner = MessageBoxOpen.load();
+        }
+        return MsgAnswer::Ok;
+    });
+    ShowMessageBox("outer", "Warning", MsgButtons::OkCancel);
+    SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(openAfterInner);
+    EXPECT_FALSE(MessageBoxOpen);
+}
+
 TEST_F(ScreenBoxes, RealBoxFromAWorkerRunsOnTheUiThreadAndBlocks)
 {
     std::atomic<bool> finished{false};
