@@ -69,6 +69,7 @@ void ShowStatus(std::string_view text)
     platform::OutText(line);
     StatusPosition = StatusPoint{5, 5};
     Notify(true, line);
+    platform::RepaintWindowNow(MainUnit);
 }
 
 void AddStatusLine(int skip, const BiText& message)
@@ -99,6 +100,7 @@ void AddStatusLine(int skip, std::string_view text)
     platform::OutText(line);
     StatusLineWidth = static_cast<short>(line.empty() ? 0 : platform::TextExtent(line));
     Notify(false, line);
+    platform::RepaintWindowNow(MainUnit);
 }
 
 void ShowProgress(std::string_view title, int total, int done, int row)
@@ -173,6 +175,8 @@ void ShowProgress(std::string_view title, int total, int done, int row)
     textAt(px, py, percent);
     if (row == 1 && !timeText.empty())
         textAt(tx, py + fh, timeText);
+    // A run on the user-interface thread shows its progress as it goes.
+    platform::RepaintWindowNow(MainUnit);
 }
 
 void ClearGraphicsWindow()

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -482,6 +483,9 @@ void RepaintUnit(int unit)
         it->second.subWindow->widget()->update();
 }
 
+// Time of the last synchronous paint by RepaintWindowNow, in steady-clock ms.
+std::atomic<long long> lastImmediatePaintMs{-1000};
+
 void SetStatusWhileWaiting(StatusBarKind kind, std::string& saved)
 {
     std::lock_guard<std::recursive_mutex> lock(modelMutex);
@@ -515,6 +519,26 @@ QImage FocusedPicture()
 }  // namespace
 
 // ---- The frame window -----------------------------------------------------------
+
+void RepaintWindowNow(int unit)
+{
+    if (frame == nullptr || !IsUiThread())
+        return;
+    const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (nowMs - lastImmediatePaintMs.load() < 50)
+        return;
+    lastImmediatePaintMs = nowMs;
+    QWidget* widget = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (it != children.end() && !it->second.subWindow.isNull())
+            widget = it->second.subWindow->widget();
+    }
+    if (widget != nullptr && widget->isVisible())
+        widget->repaint();
+}
 
 void StartFrame(const std::string& title)
 {

@@ -94,6 +94,12 @@ bool GetWindowConfig(int unit, WindowConfig& config);
 // what the frame can give; applying the adjusted request again succeeds.
 bool SetWindowConfig(int unit, WindowConfig& config);
 void SetWindowTitle(int unit, const std::string& title);
+// Shows what was drawn into a window's canvas at once, without letting any
+// user input in: a long run on the user-interface thread calls it so that its
+// status lines and progress bar are seen while it computes.  At most one
+// paint every 50 ms; does nothing off the user-interface thread (the queued
+// repaint of the canvas covers that).
+void RepaintWindowNow(int unit);
 std::string GetWindowTitle(int unit);
 
 // ---- Status bar and About box -------------------------------------------
