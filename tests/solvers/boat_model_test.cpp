@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "bowrider_fixture.h"
 #include "records/state.h"
 #include "solvers/drive_layout.h"
 #include "solvers/geometry.h"
@@ -18,44 +19,9 @@ class BoatModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        records::ResetRecordsState();
-        ResetSolversState();
-        records::HullRecord& h = records::CurrentHull;
-        h.HullCount = 1;
-        h.EmptyWeight = 640;
-        h.Displacement = 1320;
-        h.BottomBeam = 1.84f;
-        h.ChineLength = 4.55f;
-        h.Lcg = 1.80f;
-        h.DeadriseMidship = 19;
-        h.DeadriseTransom = 16;
-        h.MeanDeadrise = 17.5f;
-        h.TransomAngle = 13;
-        h.Length = 5.3f;
-        h.BeamOverall = 2.25f;
-        h.Beam = 2.25f;
-        records::HullSpecs.SpecHullCount = 1;
-        records::HullBuffer = h;
-
-        records::MotorRecord& m = records::CurrentMotor;
-        m.Transmission = 3;
-        m.Weight = 188;
-        m.Leg.LegPropZ = {0.48f, 0.61f, 0.74f};
-        m.Leg.HingePropX = 0.35f;
-        m.Leg.PlateArea = 0.056f;
-        m.Leg.PlateL = 0.29f;
-        m.Leg.PlateH = 0.18f;
-        m.Leg.PlateO = 0.03f;
-        records::MotorBuffer = m;
-
-        records::PropRecord p;
-        p.Diameter = 0.3556f;
-        records::ProjectProps = {p};
-        records::PropCount = 1;
-
+        bowrider::LoadProject();
         SolverState.Xg = 2.0f;
         SolverState.Vcg = 0.5f;
-        LegSize = 2;
     }
     void TearDown() override
     {

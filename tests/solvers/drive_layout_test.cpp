@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "bowrider_fixture.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
 #include "solvers/state.h"
@@ -11,42 +12,13 @@
 namespace solvers {
 namespace {
 
-constexpr double kD = 0.3556;  // diameter of the project's first propeller
+constexpr double kD = bowrider::kPropDiameter;  // diameter of the project's first propeller
 
 class DriveLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        records::ResetRecordsState();
-        ResetSolversState();
-        records::HullRecord& h = records::CurrentHull;
-        h.HullCount = 1;
-        h.BottomBeam = 1.84f;
-        h.ChineLength = 4.55f;
-        h.Lcg = 1.8f;
-        h.DeadriseMidship = 19;
-        h.DeadriseTransom = 16;
-        h.TransomAngle = 13;
-        h.BeamOverall = 2.25f;
-        h.Beam = 2.25f;
-        records::HullSpecs.SpecHullCount = 1;
-        records::HullBuffer = h;
-
-        records::MotorRecord& m = records::CurrentMotor;
-        m.Transmission = 3;
-        m.Leg.LegPropZ = {0.48f, 0.61f, 0.74f};
-        m.Leg.HingePropX = 0.35f;
-        m.Leg.PlateArea = 0.056f;
-        m.Leg.PlateL = 0.29f;
-        m.Leg.PlateH = 0.18f;
-        m.Leg.PlateO = 0.03f;
-        records::MotorBuffer = m;
-
-        records::PropRecord p;
-        p.Diameter = static_cast<float>(kD);
-        records::ProjectProps = {p};
-        records::PropCount = 1;
-        LegSize = 2;
+        bowrider::LoadProject();
         BuildHullModel();
     }
     void TearDown() override

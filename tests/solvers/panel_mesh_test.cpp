@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "records/state.h"
+#include "run_fixture.h"
 #include "solvers/boat_model.h"
 #include "solvers/state.h"
 
@@ -20,20 +21,9 @@ protected:
     {
         records::ResetRecordsState();
         ResetSolversState();
-        records::HullRecord& h = records::CurrentHull;
-        h.HullCount = 1;
-        h.BottomBeam = 1.52f;
-        h.ChineLength = 3.85f;
-        h.Lcg = 1.45f;
-        h.DeadriseMidship = 14;
-        h.DeadriseTransom = 11;
-        h.MeanDeadrise = 12.5f;
-        h.TransomAngle = 12;
-        h.Length = 4.5f;
-        h.BeamOverall = 1.92f;
-        h.Beam = 1.92f;
+        records::CurrentHull = runfixture::DemoHull();
         records::HullSpecs.SpecHullCount = 1;
-        records::HullBuffer = h;
+        records::HullBuffer = records::CurrentHull;
         SolverState.Xg = 1.6f;
         SolverState.Vcg = 0.45f;
     }
