@@ -194,8 +194,11 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer)
     if (!u || u->kind != UnitKind::Direct || recordNumber < 1 || !buffer) return false;
     off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
     // A record that the file holds only partly is no record: the short read
-    // fails instead of handing back a half-filled buffer.
-    return ReadFully(u->fd, static_cast<char*>(buffer), static_cast<std::size_t>(u->recordLength), offset);
+    // fails and the caller's buffer keeps what it held, never half a record.
+    std::vector<char> bytes(static_cast<std::size_t>(u->recordLength));
+    if (!ReadFully(u->fd, bytes.data(), bytes.size(), offset)) return false;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    return true;
 }
 
 bool WriteDirectRecord(int unit, int recordNumber, const void* buffer)

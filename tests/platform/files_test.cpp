@@ -96,6 +96,7 @@ TEST_F(FilesTest, ShortLastRecordIsNoRecord)
     EXPECT_TRUE(ReadDirectRecord(2, 2, buf));
     EXPECT_EQ(std::string(buf, 4), "5678");
     EXPECT_FALSE(ReadDirectRecord(2, 3, buf));
+    EXPECT_EQ(std::string(buf, 4), "5678") << "a failed read leaves the buffer as it was";
     EXPECT_FALSE(WriteDirectRecord(2, 1, "zzzz")) << "read-only unit";
     CloseUnit(2);
     EXPECT_EQ(ReadRaw("short"), "12345678ab");
