@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/application.h"
+#include "platform/frame.h"
 #include "platform/msgbox_qt.h"
 
 namespace {
@@ -136,6 +137,28 @@ TEST_F(ScreenBoxes, RealBoxFromAWorkerRunsOnTheUiThreadAndBlocks)
     worker.join();
     EXPECT_FALSE(onUiThread);
     EXPECT_EQ(answer, MsgAnswer::Yes);
+}
+
+// The user-interface thread sits in a nested event loop of its own (a mouse
+// wait) while a worker asks a question: the box still opens, is answered,
+// and the wait then ends normally.
+TEST_F(ScreenBoxes, WorkerBoxOpensWhileTheUiThreadWaitsInANestedLoop)
+{
+    std::atomic<bool> finished{false};
+    MsgAnswer answer = MsgAnswer::Ok;
+    BoxAnswerer answerer(MsgAnswer::Retry);
+    std::thread worker([&] {
+        answer = ShowMessageBox("Error in renaming database file: ", "Error", MsgButtons::RetryCancel,
+                                MsgIcon::Stop, 2);
+        finished = true;
+        PostMouseEvent(1, MouseRightDown, 3, 4);
+    });
+    const MouseEvent event = WaitForMouse(MouseRightDown);
+    worker.join();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(answer, MsgAnswer::Retry);
+    EXPECT_EQ(event.event, MouseRightDown);
+    EXPECT_EQ(answerer.default_, MsgAnswer::Cancel);
 }
 
 TEST_F(ScreenBoxes, EveryButtonSetGivesThePressedAnswer)
