@@ -266,6 +266,16 @@ bool WriteTextLine(int unit, std::string_view line)
     return ok;
 }
 
+bool WriteTextPiece(int unit, std::string_view text)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Text || !u->textWrite) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), u->file) == text.size();
+    if (!ok) u->writesOk = false;
+    return ok;
+}
+
 bool UnitWritesOk(int unit)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);

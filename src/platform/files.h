@@ -53,6 +53,9 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access);
 // Reads the next line without its end-of-line; false at end of file.
 bool ReadTextLine(int unit, std::string& line);
 bool WriteTextLine(int unit, std::string_view line);
+// Writes text without ending the line: the line stays open, and the next
+// WriteTextLine (or piece) continues it, as a non-advancing write does.
+bool WriteTextPiece(int unit, std::string_view text);
 // True when every write on the unit since it was opened succeeded.
 bool UnitWritesOk(int unit);
 

@@ -146,6 +146,17 @@ TEST_F(FilesTest, TextFilesWriteCrLfAndReadEitherEnding)
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "\xC0\xE0", "more"}));
     CloseUnit(4);
     EXPECT_FALSE(OpenTextFile(4, Path("missing.txt"), TextAccess::Read));
+
+    // Pieces written without ending the line stay on one line, which the
+    // next whole line continues and ends.
+    ASSERT_TRUE(OpenTextFile(5, Path("log.txt"), TextAccess::Write));
+    EXPECT_TRUE(WriteTextPiece(5, " Updating database: 0."));
+    EXPECT_TRUE(WriteTextPiece(5, " 1"));
+    EXPECT_TRUE(WriteTextLine(5, " ...Done"));
+    EXPECT_TRUE(WriteTextLine(5, "next"));
+    EXPECT_TRUE(CloseUnit(5));
+    EXPECT_EQ(ReadRaw("log.txt"), " Updating database: 0. 1 ...Done\r\nnext\r\n");
+    EXPECT_FALSE(WriteTextPiece(5, "closed"));
 }
 
 TEST_F(FilesTest, QueriesAndChanges)
