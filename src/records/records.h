@@ -32,7 +32,7 @@ constexpr int kTestRecordLength = 400;
 using Name64 = platform::FixedText<64>;
 
 // The hull as the calculation sees it (HullBuffer, CurrentHull).  The data of
-// the hull's specification sheet are kept apart in HullSpecs.
+// the hull's data sheet are kept apart in HullSpecs.
 struct HullRecord {
     // Number of hull bodies used by the calculation; the reader always sets 1
     // (the hull dialog may set it again for the project's copy).
@@ -62,7 +62,7 @@ struct HullRecord {
     bool Edited = false;        // unsaved changes (never stored)
 };
 
-// The hull's specification sheet ("Specs data"); the one program-wide
+// The hull's data sheet ("Specs data"); the one program-wide
 // instance is the variable records::HullSpecs (state.h).
 struct HullSpecsData {
     std::int8_t SpecHullCount = 0;  // number of hulls, 1 = monohull

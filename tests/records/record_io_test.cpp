@@ -91,7 +91,7 @@ TEST_F(RecordIo, HullIsWrittenInTheStoredLayoutAndReadBackWithItsFixUps)
     EXPECT_FLOAT_EQ(HullBuffer.Length, 6.27f);
     EXPECT_FLOAT_EQ(HullBuffer.TransomAngle, 12.35f);
     EXPECT_EQ(HullBuffer.HullCount, 1);          // forced, whatever the file holds
-    EXPECT_EQ(HullSpecs.SpecHullCount, 2);       // the specification keeps its count
+    EXPECT_EQ(HullSpecs.SpecHullCount, 2);       // the data sheet keeps its count
     EXPECT_EQ(HullBuffer.Material, 3);
     EXPECT_TRUE(HullBuffer.HasAppendages);
     EXPECT_FALSE(HullBuffer.Edited);
