@@ -334,9 +334,9 @@ bool Dialog::Impl::Usable(int id, std::string& why, ControlState*& c)
     return true;
 }
 
-bool Dialog::Impl::UserSetText(int id, const std::string& text, std::string& why)
+// A control the user can type into: usable, with an edit field, not read-only.
+bool Dialog::Impl::Typable(int id, std::string& why, ControlState*& c)
 {
-    ControlState* c = nullptr;
     if (!Usable(id, why, c))
         return false;
     if (c->kind != ControlKind::Edit && !c->HasEditField()) {
@@ -347,6 +347,14 @@ bool Dialog::Impl::UserSetText(int id, const std::string& text, std::string& why
         why = "control " + std::to_string(id) + " is read-only";
         return false;
     }
+    return true;
+}
+
+bool Dialog::Impl::UserSetText(int id, const std::string& text, std::string& why)
+{
+    ControlState* c = nullptr;
+    if (!Typable(id, why, c))
+        return false;
     if (c->digitsOnly && text.find_first_not_of("0123456789") != std::string::npos) {
         why = "control " + std::to_string(id) + " accepts digits only";
         return false;
@@ -360,16 +368,8 @@ bool Dialog::Impl::UserSetText(int id, const std::string& text, std::string& why
 bool Dialog::Impl::UserTypeChar(int id, const std::string& ch, std::string& why)
 {
     ControlState* c = nullptr;
-    if (!Usable(id, why, c))
+    if (!Typable(id, why, c))
         return false;
-    if (c->kind != ControlKind::Edit && !c->HasEditField()) {
-        why = "control " + std::to_string(id) + " takes no typed text";
-        return false;
-    }
-    if (c->readOnly) {
-        why = "control " + std::to_string(id) + " is read-only";
-        return false;
-    }
     // A digits-only field refuses other keys, as the real one does.
     if (c->digitsOnly && ch.find_first_not_of("0123456789") != std::string::npos)
         return true;

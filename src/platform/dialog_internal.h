@@ -100,6 +100,7 @@ struct Dialog::Impl {
     bool UserSelectMany(int id, const std::vector<int>& items, std::string& why);
     bool UserMove(int id, int position, std::string& why);
     bool Usable(int id, std::string& why, ControlState*& c);
+    bool Typable(int id, std::string& why, ControlState*& c);
 
     // Copy of the values for a snapshot (no callbacks, no window).
     void CopyValuesFrom(const Impl& other);
