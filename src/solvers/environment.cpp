@@ -7,6 +7,7 @@
 
 #include "platform/numerics.h"
 #include "records/state.h"
+#include "records/test_base.h"
 #include "solvers/geometry.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
@@ -191,12 +192,12 @@ void OptimalHullForSpeed()
     hull.Lcg = static_cast<float>(lcgLength * chine);
 }
 
+// The apparent slip is kinematics only; the tests database computes the slip
+// of every sea trial with the same formula and sits below the solvers, so
+// the one copy of it lives there.
 double PropSlip(double pitch, double speedKmh, double rpm, double gearRatio)
 {
-    if (speedKmh == 0 || rpm == 0) return 1;
-    if (gearRatio == 0 || pitch == 0) return 1;
-    const double advance = (rpm / (gearRatio * 60.0)) * pitch;  // theoretical advance, m/s
-    return 1.0 - (speedKmh / 3.6) / advance;
+    return records::TestPropSlip(pitch, speedKmh, rpm, gearRatio);
 }
 
 double SlipFromThrustLoading(double thrustLoading, double effectivePitchRatio)
