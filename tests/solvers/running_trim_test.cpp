@@ -46,30 +46,16 @@ int CountLines(const std::string& text, const std::string& line)
     return n;
 }
 
-}  // namespace
+// The planing bottom by hand: the lift coefficient of the deadrise bottom by
+// fixed-point iteration, the mean wetted length-beam ratio by bisection, and
+// the friction drag (N) with the roughness allowance.
+struct HandBottom {
+    double lambda;
+    double Df;
+};
 
-TEST_F(RunningTrimTest, MtotAgreesWithAHandComputation)
+HandBottom HandPlaningBottom(double V, double tau, double B, double b, double Cv, double CLb, double rho, double nu)
 {
-    // No plate, no buoyancy, shaft angle 0: the plate and buoyancy terms
-    // vanish and the thrust acts along the keel.
-    ProjectLeg.PlateArea = 0;
-    SolverState.Buoyancy = 0;
-    SolverState.ShaftAngle = 0;
-    SolverState.Xg = 1.5f;
-    SolverState.Vcg = 0.42f;
-    SolverState.ThrustLineOffset = 0.1f;
-    DriveEntry[0].Point(kPlateFront).Placed = {-0.3f, 0.0f, -0.1f};
-    CgPoint.Placed = {1.4f, 0.0f, 0.5f};
-
-    const double V = 10, tau = 4;
-    const double M = Mtot(1, static_cast<float>(V), static_cast<float>(tau));
-
-    const auto& h = records::HullBuffer;
-    const double B = h.BottomBeam, b = h.MeanDeadrise, g = 9.81, rho = 997.3, nu = 1.01e-6;
-    const double W = 600 * g;
-    const double q = 0.5 * V * V * rho;
-    const double Cv = V / std::sqrt(g * B);
-    const double CLb = W / (q * B * B);
     double x = 0, xn = 0;
     for (;;) {
         xn = 0.0065 * b * std::pow(x, 0.6) + CLb;
@@ -98,7 +84,34 @@ TEST_F(RunningTrimTest, MtotAgreesWithAHandComputation)
                                       std::pow(std::log10(Re), 2.58);
     const double Cf = 0.075 / std::pow(std::log10(Re) - 2, 2);
     const double wetted = lambda * B * B / CosD(b);
-    const double Df = 0.5 * rho * Vm * Vm * wetted * (Cf + dCf);
+    return {lambda, 0.5 * rho * Vm * Vm * wetted * (Cf + dCf)};
+}
+
+}  // namespace
+
+TEST_F(RunningTrimTest, MtotAgreesWithAHandComputation)
+{
+    // No plate, no buoyancy, shaft angle 0: the plate and buoyancy terms
+    // vanish and the thrust acts along the keel.
+    ProjectLeg.PlateArea = 0;
+    SolverState.Buoyancy = 0;
+    SolverState.ShaftAngle = 0;
+    SolverState.Xg = 1.5f;
+    SolverState.Vcg = 0.42f;
+    SolverState.ThrustLineOffset = 0.1f;
+    DriveEntry[0].Point(kPlateFront).Placed = {-0.3f, 0.0f, -0.1f};
+    CgPoint.Placed = {1.4f, 0.0f, 0.5f};
+
+    const double V = 10, tau = 4;
+    const double M = Mtot(1, static_cast<float>(V), static_cast<float>(tau));
+
+    const auto& h = records::HullBuffer;
+    const double B = h.BottomBeam, b = h.MeanDeadrise, g = 9.81, rho = 997.3, nu = 1.01e-6;
+    const double W = 600 * g;
+    const double q = 0.5 * V * V * rho;
+    const double Cv = V / std::sqrt(g * B);
+    const double CLb = W / (q * B * B);
+    const auto [lambda, Df] = HandPlaningBottom(V, tau, B, b, Cv, CLb, rho, nu);
     const double T = W * SinD(tau) + Df;
     const double Cp = 0.75 - 1 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
     const double c = 1.5 - Cp * lambda * B;
@@ -152,33 +165,7 @@ TEST_F(RunningTrimTest, PlateForcesBuoyancyAndShaftAngleAgreeWithAHandComputatio
         const double q = 0.5 * V * V * rho;
         const double Cv = V / std::sqrt(g * B);
         const double CLb = W / (q * B * B);
-        double x = 0, xn = 0;
-        for (;;) {
-            xn = 0.0065 * b * std::pow(x, 0.6) + CLb;
-            if (std::fabs(xn - x) < 1e-5)
-                break;
-            x = xn;
-        }
-        double lo = 0.1, hi = 10, lambda = 0;
-        do {
-            lambda = (lo + hi) / 2;
-            const double rhs = std::pow(tau, 1.1) *
-                               (0.012 * std::sqrt(lambda) + 0.0055 * std::pow(lambda, 2.5) / (Cv * Cv));
-            (rhs < xn ? lo : hi) = lambda;
-        } while (!(std::fabs(hi - lo) < 1e-4));
-        const double u = 0.012 * std::sqrt(lambda) * std::pow(tau, 1.1);
-        const double w = 0.0065 * b * std::pow(u, 0.6);
-        double r = 1 - (u - w) / (lambda * CosD(tau));
-        if (r < 0)
-            r = 1;
-        const double Vm = std::sqrt(r) * V;
-        const double Re = Vm * lambda * B / nu;
-        const double Rk = 4e-5 * Vm / nu;
-        const double dCf = Rk < 100 ? 0.0
-                                    : 0.0945 * std::pow(std::log10(std::min(Rk, 2000.0)) - 1.96, 0.7) /
-                                          std::pow(std::log10(Re), 2.58);
-        const double Df =
-            0.5 * rho * Vm * Vm * (lambda * B * B / CosD(b)) * (0.075 / std::pow(std::log10(Re) - 2, 2) + dCf);
+        const auto [lambda, Df] = HandPlaningBottom(V, tau, B, b, Cv, CLb, rho, nu);
 
         // Plate lift and drag, plus the drag of the leg below the water.
         const double F1 = k.sign * k.cl * q * 0.03;
