@@ -379,6 +379,16 @@ private:
     }
 
     void Fire(int id, int reason) { d_.Fire(id, reason); }
+    // Every keystroke in an edit field keeps its text and fires its callback.
+    void ReportTyping(QLineEdit* edit, int id)
+    {
+        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            if (ControlState* c = d_.Find(id)) {
+                c->text = S(text);
+                Fire(id, DlgChange);
+            }
+        });
+    }
 
     void Create(const ControlTemplate& ct)
     {
@@ -446,12 +456,7 @@ private:
                 if (ct.Has("password"))
                     e->setEchoMode(QLineEdit::Password);
                 if (id >= 0)
-                    connect(e, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-                        if (ControlState* c = d_.Find(id)) {
-                            c->text = S(text);
-                            Fire(id, DlgChange);
-                        }
-                    });
+                    ReportTyping(e, id);
                 w = e;
             }
             break;
@@ -532,12 +537,7 @@ private:
                     }
                 });
                 if (b->isEditable())
-                    connect(b->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& text) {
-                        if (ControlState* c = d_.Find(id)) {
-                            c->text = S(text);
-                            Fire(id, DlgChange);
-                        }
-                    });
+                    ReportTyping(b->lineEdit(), id);
             }
             w = b;
             w->setGeometry(X(ct.x), Y(ct.y), X(ct.width), std::min(Y(ct.height), lineHeight));
@@ -558,12 +558,7 @@ private:
                     }
                 });
                 connect(s->list, &QListWidget::itemDoubleClicked, this, [this, id] { Fire(id, DlgDblClick); });
-                connect(s->edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-                    if (ControlState* c = d_.Find(id)) {
-                        c->text = S(text);
-                        Fire(id, DlgChange);
-                    }
-                });
+                ReportTyping(s->edit, id);
             }
             w = s;
             break;
