@@ -332,6 +332,15 @@ bool Closable(int unit)
     return unclosableUnits.count(unit) == 0;
 }
 
+// The close controls of a sub-window: its close button and its window menu,
+// whose close item is also the cross at the right of the menu bar while the
+// window is maximised.
+void ShowCloseControls(QMdiSubWindow* sub, bool closable)
+{
+    sub->setWindowFlag(Qt::WindowCloseButtonHint, closable);
+    sub->setWindowFlag(Qt::WindowSystemMenuHint, closable);
+}
+
 int AreaWidth()
 {
     const int width = areaWidth;
@@ -359,7 +368,7 @@ void SyncChild(int unit)
         auto* view = new ChildView(unit);
         QMdiSubWindow* sub = frame->area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub->setWindowFlag(Qt::WindowCloseButtonHint, Closable(unit));
+        ShowCloseControls(sub, Closable(unit));
         child.subWindow = sub;
         sub->show();
     }
@@ -848,7 +857,7 @@ void SetWindowClosable(int unit, bool closable)
         if (sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) == closable)
             return;
         // New window flags hide a widget; show it again as it was.
-        sub->setWindowFlag(Qt::WindowCloseButtonHint, closable);
+        ShowCloseControls(sub, closable);
         if (it->second.maximised)
             sub->showMaximized();
         else
