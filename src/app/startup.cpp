@@ -95,8 +95,14 @@ bool MainProgram()
     // frame has none yet.
     if (!platform::ChildWindowExists(core::MainUnit))
         platform::OpenChildWindow(core::MainUnit, "...");
+    // Status lines, progress and every picture go to the main window: the
+    // user must not be able to close it.
+    platform::SetWindowClosable(core::MainUnit, false);
     platform::MaximiseFrame();
     platform::MaximiseWindow(core::MainUnit);
+    // The window manager maximises some time after it was asked: the drawing
+    // extent is read once, after that, and stays for the whole run.
+    platform::WaitForWindowLayout();
 
     platform::WindowConfig request;
     request.title = "...";
@@ -160,6 +166,10 @@ bool MainProgram()
     // start-up.
     core::StartupFinished = true;
     core::UpdateMenus();
+    // From now on the frame's close button is Project > Exit: the questions
+    // about unsaved data, then the settings and colour files.  Not earlier:
+    // the colour table is complete only now.
+    platform::SetCloseRequestHandler([] { ExitProgram(false); });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/bitext.h"
 #include "core/file_dialogs.h"
 #include "core/state.h"
 #include "platform/files.h"
@@ -14,7 +15,22 @@ namespace core {
 
 namespace {
 std::function<void()> restorePaneViewport;
+
+// A file name that begins with a point is hidden in the folder listing, so a
+// picture saved under it seems never to have been written ("..." is the
+// title of the main window before a project is opened).
+std::string WithoutLeadingPoints(const std::string& name)
+{
+    const std::size_t first = name.find_first_not_of(". ");
+    return first == std::string::npos ? std::string() : name.substr(first);
 }
+
+void ReportNotWritten(const std::string& path)
+{
+    platform::ShowMessageBox(std::string(Tr("Рисунок не записан в файл ", "The picture could not be written to ")) + path,
+                             std::string(Tr("Ошибка", "Error")), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+}  // namespace
 
 void SetRestorePaneViewport(std::function<void()> routine)
 {
@@ -32,20 +48,34 @@ void SaveImage(bool)
     if (title.size() > 80)
         title.resize(80);
     std::string chosen;
-    if (!SaveAsDialog(folder, ".bmp", title, chosen))
+    if (!SaveAsDialog(folder, ".bmp", WithoutLeadingPoints(title), chosen))
         return;
-    const std::string name = platform::TrimRight(chosen);
+    const std::string name = WithoutLeadingPoints(platform::TrimRight(chosen));
     const std::string path = platform::TrimRight(folder) + name + ".bmp";
+    if (name.empty()) {
+        ReportNotWritten(path);
+        return;
+    }
     if (platform::FileExists(path)) {
         const std::string question = Language == 2 ? "File exists.\rReplace?" : "Файл с этим именем существует.\rЗаменить?";
         if (platform::ShowMessageBox(question, name + " ", platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, 2) !=
             platform::MsgAnswer::Yes)
             return;
     }
-    platform::SetViewport(1, 1, DrawingExtent.x, DrawingExtent.y);
-    platform::SaveImage(path, 0, 0, DrawingExtent.x - 1, DrawingExtent.y - 1);
+    // A fresh working folder may have no Pictures folder yet.
+    platform::MakeFolder(platform::TrimRight(folder));
+    // The whole picture of the window, as the window shows it and as Copy
+    // takes it.
+    bool written = false;
+    platform::WindowConfig config;
+    if (platform::GetWindowConfig(active, config)) {
+        platform::ResetViewport();
+        written = platform::SaveImage(path, 0, 0, config.pixelWidth - 1, config.pixelHeight - 1);
+    }
     if (restorePaneViewport)
         restorePaneViewport();
+    if (!written)
+        ReportNotWritten(path);
 }
 
 }  // namespace core

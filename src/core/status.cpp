@@ -30,6 +30,32 @@ struct ProgressState {
     double start = 0.0;
 } progress;
 
+// The bar inside a progress box of width W and height H, in box pixels: four
+// fifths of the width, an eighth of the height, centred.
+struct Bar {
+    int width, height, left, right, top, bottom;
+};
+Bar BarOfBox(int W, int H)
+{
+    Bar bar{};
+    bar.width = (4 * W) / 5;
+    bar.height = H / 8;
+    bar.left = W / 2 - bar.width / 2;
+    bar.right = bar.left + bar.width;
+    bar.top = H / 2 - bar.height / 2;
+    bar.bottom = bar.top + bar.height;
+    return bar;
+}
+
+// The percentage sits half a line below the bar and the remaining time one
+// line below that: the row just past the time line's text cell, in a box of
+// height H with a font cell fh pixels high.
+int BelowTimeLine(int H, int fh)
+{
+    const int percentTop = BarOfBox(0, H).bottom + fh / 2;
+    return percentTop + 2 * fh;
+}
+
 // The viewport over the drawing area, pixel (1, 1) to DrawingExtent, so that
 // status positions count from its corner.
 void SetDrawingArea()
@@ -114,6 +140,13 @@ void ShowProgress(std::string_view title, int total, int done, int row)
         const int wy = DrawingExtent.y;
         progress.width = wx / 2;
         progress.height = progress.width / 5;
+        // A box a fifth as high as wide holds the time line only where the
+        // window is large enough for the font: elsewhere it grows just enough
+        // for the line to lie inside it (box rows 0 to H).
+        std::int16_t fh = 0, fw = 0;
+        SetTextOutputFont(4, fh, fw);
+        while (BelowTimeLine(progress.height, fh) > progress.height + 1)
+            ++progress.height;
         progress.centreX = wx / 2;
         progress.rowY[2] = wy / 3;
         progress.rowY[1] = progress.rowY[2] - progress.height;
@@ -129,12 +162,12 @@ void ShowProgress(std::string_view title, int total, int done, int row)
     platform::SetViewport(left, top, left + W, top + H);
     platform::SetBackgroundColour(platform::PackRgb(180, 180, 180));
     platform::ClearViewport();
-    const int bw = (4 * W) / 5;
-    const int bh = H / 8;
-    const int bl = W / 2 - bw / 2;
-    const int br = bl + bw;
-    const int bt = H / 2 - bh / 2;
-    const int bb = bt + bh;
+    const Bar bar = BarOfBox(W, H);
+    const int bw = bar.width;
+    const int bl = bar.left;
+    const int br = bar.right;
+    const int bt = bar.top;
+    const int bb = bar.bottom;
     std::int16_t fh = 0, fw = 0;
     SetTextOutputFont(4, fh, fw);
     const auto extent = [](const std::string& t) { return platform::TextExtent(t); };

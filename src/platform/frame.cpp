@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -15,7 +16,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +26,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/application.h"
 #include "platform/canvas_registry.h"
@@ -71,6 +75,9 @@ std::map<StatusBarKind, std::string> statusMessages;
 ExitBehaviour exitBehaviour = ExitBehaviour::Prompt;
 bool frameMaximised = false;
 std::function<void()> closeRequestHandler;
+// Units the user may not close; kept when the window is closed by the code
+// and opened again.
+std::set<int> unclosableUnits;
 
 std::atomic<bool> frameAlive{false};
 std::atomic<int> areaWidth{0};
@@ -217,6 +224,9 @@ protected:
         painter.drawImage(0, 0, c->image);
     }
 
+    // The sub-window asks its widget first when the user closes it.
+    void closeEvent(QCloseEvent* event) override;
+
     void mousePressEvent(QMouseEvent* event) override { Report(event, Pressed(event)); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -316,6 +326,21 @@ protected:
     }
 };
 
+bool Closable(int unit)
+{
+    std::lock_guard<std::recursive_mutex> lock(modelMutex);
+    return unclosableUnits.count(unit) == 0;
+}
+
+// The close controls of a sub-window: its close button and its window menu,
+// whose close item is also the cross at the right of the menu bar while the
+// window is maximised.
+void ShowCloseControls(QMdiSubWindow* sub, bool closable)
+{
+    sub->setWindowFlag(Qt::WindowCloseButtonHint, closable);
+    sub->setWindowFlag(Qt::WindowSystemMenuHint, closable);
+}
+
 int AreaWidth()
 {
     const int width = areaWidth;
@@ -343,7 +368,7 @@ void SyncChild(int unit)
         auto* view = new ChildView(unit);
         QMdiSubWindow* sub = frame->area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        ShowCloseControls(sub, Closable(unit));
         child.subWindow = sub;
         sub->show();
     }
@@ -358,6 +383,39 @@ void RemoveChildWidget(QPointer<QMdiSubWindow> sub)
         return;
     frame->area->removeSubWindow(sub);
     delete sub.data();
+}
+
+// Takes a child window out of the model and drops its canvas; gives back its
+// sub-window for the caller to delete (null when there is none).
+QPointer<QMdiSubWindow> ForgetChild(int unit)
+{
+    QPointer<QMdiSubWindow> sub;
+    {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (it == children.end())
+            return sub;
+        sub = it->second.subWindow;
+        children.erase(it);
+        if (focusUnit == unit)
+            focusUnit = children.empty() ? -1 : children.begin()->first;
+    }
+    canvas::Remove(unit);
+    return sub;
+}
+
+void ChildView::closeEvent(QCloseEvent* event)
+{
+    // The main window carries every status line and picture: losing it would
+    // hide them for good, so its close is refused.
+    if (!Closable(unit_)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The sub-window is still closing: delete it once that is done.
+    QPointer<QMdiSubWindow> sub = ForgetChild(unit_);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [sub] { RemoveChildWidget(sub); }, Qt::QueuedConnection);
 }
 
 void RebuildWindowList(int menuNumber);
@@ -629,6 +687,7 @@ void CloseFrame()
         statusMessages.clear();
         frameMaximised = false;
         closeRequestHandler = nullptr;
+        unclosableUnits.clear();
         exitBehaviour = ExitBehaviour::Prompt;
     });
     canvas::RemoveAll();
@@ -670,6 +729,60 @@ void SetCloseRequestHandler(std::function<void()> handler)
 {
     std::lock_guard<std::recursive_mutex> lock(modelMutex);
     closeRequestHandler = std::move(handler);
+}
+
+bool RequestFrameClose()
+{
+    bool closed = false;
+    RunOnUiThread([&] {
+        if (frame != nullptr)
+            closed = frame->close();
+    });
+    return closed;
+}
+
+void WaitForWindowLayout()
+{
+    if (!FrameExists())
+        return;
+    RunOnUiThread([] {
+        if (frame == nullptr || !frame->isVisible())
+            return;
+        bool maximised;
+        {
+            std::lock_guard<std::recursive_mutex> lock(modelMutex);
+            maximised = frameMaximised;
+        }
+        // A maximised frame is done once its outer edges meet the screen's
+        // free area (a window manager may leave a few pixels).
+        const auto fillsScreen = [] {
+            const QScreen* screen = frame->screen();
+            if (screen == nullptr)
+                return true;
+            const QSize free = screen->availableGeometry().size();
+            const QSize outer = frame->frameGeometry().size();
+            return outer.width() >= free.width() - 16 && outer.height() >= free.height() - 16;
+        };
+        constexpr qint64 SteadyMs = 200;
+        constexpr qint64 LongestMs = 3000;
+        QElapsedTimer clock;
+        clock.start();
+        QSize last = frame->area->viewport()->size();
+        qint64 steadySince = 0;
+        while (clock.elapsed() < LongestMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QSize now = frame->area->viewport()->size();
+            if (now != last) {
+                last = now;
+                steadySince = clock.elapsed();
+            }
+            if (clock.elapsed() - steadySince >= SteadyMs && (!maximised || fillsScreen()))
+                break;
+            QThread::msleep(5);
+        }
+        areaWidth = frame->area->viewport()->width();
+        areaHeight = frame->area->viewport()->height();
+    });
 }
 
 CanvasImage GrabFrameWindow()
@@ -720,19 +833,84 @@ bool OpenChildWindow(int unit, const std::string& title)
 
 void CloseChildWindow(int unit)
 {
-    QPointer<QMdiSubWindow> sub;
+    if (!ChildWindowExists(unit))
+        return;
+    QPointer<QMdiSubWindow> sub = ForgetChild(unit);
+    Post([sub] { RemoveChildWidget(sub); });
+}
+
+void SetWindowClosable(int unit, bool closable)
+{
     {
         std::lock_guard<std::recursive_mutex> lock(modelMutex);
-        auto it = children.find(unit);
-        if (it == children.end())
-            return;
-        sub = it->second.subWindow;
-        children.erase(it);
-        if (focusUnit == unit)
-            focusUnit = children.empty() ? -1 : children.begin()->first;
+        if (closable)
+            unclosableUnits.erase(unit);
+        else
+            unclosableUnits.insert(unit);
     }
-    canvas::Remove(unit);
-    Post([sub] { RemoveChildWidget(sub); });
+    Post([unit, closable] {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (it == children.end() || it->second.subWindow.isNull())
+            return;
+        QMdiSubWindow* sub = it->second.subWindow;
+        if (sub->windowFlags().testFlag(Qt::WindowCloseButtonHint) == closable)
+            return;
+        // New window flags hide a widget; show it again as it was.
+        ShowCloseControls(sub, closable);
+        if (it->second.maximised)
+            sub->showMaximized();
+        else
+            sub->show();
+    });
+}
+
+bool RequestChildWindowClose(int unit)
+{
+    if (!ChildWindowExists(unit))
+        return false;
+    bool closed = false;
+    RunOnUiThread([&] {
+        QPointer<QMdiSubWindow> sub;
+        {
+            std::lock_guard<std::recursive_mutex> lock(modelMutex);
+            auto it = children.find(unit);
+            if (it != children.end())
+                sub = it->second.subWindow;
+        }
+        if (frame != nullptr && !sub.isNull()) {
+            closed = sub->close();
+            return;
+        }
+        // No window on the screen: the same rule on the model alone.
+        if (Closable(unit)) {
+            ForgetChild(unit);
+            closed = true;
+        }
+    });
+    return closed;
+}
+
+bool GetWindowClientSize(int unit, int& width, int& height)
+{
+    std::shared_ptr<canvas::Canvas> c = canvas::Find(unit);
+    if (!c)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(c->mutex);
+        width = c->image.width();
+        height = c->image.height();
+    }
+    RunOnUiThread([&] {
+        std::lock_guard<std::recursive_mutex> lock(modelMutex);
+        auto it = children.find(unit);
+        if (frame == nullptr || it == children.end() || it->second.subWindow.isNull() ||
+            it->second.subWindow->widget() == nullptr)
+            return;
+        width = it->second.subWindow->widget()->width();
+        height = it->second.subWindow->widget()->height();
+    });
+    return true;
 }
 
 bool ChildWindowExists(int unit)

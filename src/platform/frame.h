@@ -45,6 +45,15 @@ void SetCloseRequestHandler(std::function<void()> handler);
 // A picture of the whole frame window as it shows now (menu bar, child
 // windows, status bar); empty without a frame.
 CanvasImage GrabFrameWindow();
+// Closes the frame as its own close button does (tests): the close request
+// handler runs when one is set.  True when the frame closed at once.
+bool RequestFrameClose();
+// Lets the window system carry out the changes of size and state asked of
+// the frame and its child windows (a maximise is done by the window manager,
+// some time after it was asked for) and returns once the child-window area
+// has kept its size for 200 ms, the frame fills the screen when it was
+// maximised, or after 3 s at most.  Returns at once without a frame.
+void WaitForWindowLayout();
 
 // ---- Child windows -------------------------------------------------------
 
@@ -59,6 +68,17 @@ constexpr int DefaultWindowHeight = 600;
 bool OpenChildWindow(int unit, const std::string& title);
 void CloseChildWindow(int unit);
 bool ChildWindowExists(int unit);
+// Whether the user may close a child window (its close button, the close
+// item of its window menu, Ctrl+F4).  A window that may not be closed shows
+// no close button and refuses the close; one that may is closed and removed
+// as by CloseChildWindow, and the code that draws into it opens it again.
+// Every window may be closed until this is called for it.
+void SetWindowClosable(int unit, bool closable);
+// Closes a child window as the user would (tests); true when it closed.
+bool RequestChildWindowClose(int unit);
+// Pixel size of the part of a child window that shows its canvas (the
+// canvas itself without a frame); false when there is no such window.
+bool GetWindowClientSize(int unit, int& width, int& height);
 // Units of the open child windows, in ascending order.
 std::vector<int> ChildWindowUnits();
 

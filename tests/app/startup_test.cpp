@@ -135,3 +135,85 @@ TEST_F(StartupTest, WholeProgramStartsInItsFrameAndMakesANewProject)
 }
 
 }  // namespace
+
+namespace {
+
+// The whole program in its frame on the 1400 x 1000 screen of the app tests.
+class FrameTest : public StartupTest {
+protected:
+    void Start()
+    {
+        apptest::WriteFileBytes("duvaro.ini", "Lang=2\r\n");
+        app::StartProgram();
+        ASSERT_TRUE(core::StartupFinished);
+        std::filesystem::remove("duvaro.ini");
+    }
+};
+
+TEST_F(FrameTest, TheMaximisedFrameGivesTheMainWindowItsWholeArea)
+{
+    Start();
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::GetWindowClientSize(core::MainUnit, width, height));
+    EXPECT_GT(width, 1300);
+    EXPECT_GT(height, 850);
+    EXPECT_EQ(core::DrawingExtent.x, width - 1);
+    EXPECT_EQ(core::DrawingExtent.y, height - 1);
+    platform::CanvasImage canvas = platform::CopyCanvas(core::MainUnit);
+    EXPECT_EQ(canvas.width, width);
+    EXPECT_EQ(canvas.height, height);
+
+    // Cascade, Size To Fit and full screen change the window, not the
+    // drawing extent or the canvas.
+    const core::Extent extent = core::DrawingExtent;
+    platform::WinCascade(false);
+    platform::WinSizeToFit(false);
+    platform::WinFullScreen(false);
+    platform::ProcessPendingEvents();
+    platform::WinFullScreen(false);
+    platform::ProcessPendingEvents();
+    EXPECT_EQ(core::DrawingExtent.x, extent.x);
+    EXPECT_EQ(core::DrawingExtent.y, extent.y);
+    canvas = platform::CopyCanvas(core::MainUnit);
+    EXPECT_EQ(canvas.width, width);
+    EXPECT_EQ(canvas.height, height);
+}
+
+TEST_F(FrameTest, TheMainWindowCannotBeClosedOtherWindowsCan)
+{
+    Start();
+    EXPECT_FALSE(platform::RequestChildWindowClose(core::MainUnit));
+    platform::ProcessPendingEvents();
+    EXPECT_TRUE(platform::ChildWindowExists(core::MainUnit));
+    platform::OpenChildWindow(12, "Chart");
+    platform::ProcessPendingEvents();
+    EXPECT_TRUE(platform::RequestChildWindowClose(12));
+    EXPECT_FALSE(platform::ChildWindowExists(12));
+}
+
+TEST_F(FrameTest, TheFramesCloseButtonIsProjectExit)
+{
+    Start();
+    // A project with an unsaved hull: No keeps the program going and writes
+    // nothing.
+    core::ProjectOpen = true;
+    core::HullLoaded = true;
+    core::ProjectSaved = true;
+    records::CurrentHull.Edited = true;
+    answers = {platform::MsgAnswer::No};
+    EXPECT_FALSE(platform::RequestFrameClose());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Hull data are not saved. Continue exit?");
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_FALSE(platform::FileExists("duvaro.ini"));
+    EXPECT_TRUE(platform::FrameExists());
+
+    // Yes: the settings and colour files are written and the program ends.
+    answers = {platform::MsgAnswer::Yes};
+    platform::RequestFrameClose();
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_NE(apptest::ReadFileBytes("duvaro.ini").find("Lang=2"), std::string::npos);
+    EXPECT_EQ(platform::FileSize("Color.dat"), 8164);
+}
+
+}  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/fonts.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "platform/clock.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 
@@ -81,24 +83,109 @@ TEST_F(StatusTest, RemainingTimeText)
     EXPECT_EQ(core::RemainingTimeText(3725.4), "Осталось времени: 1ч2м5с");
 }
 
+// Bounding box of the pixels of one exact colour in a canvas.
+struct Area {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Area AreaOf(const platform::CanvasImage& image, platform::Rgb colour)
+{
+    Area area;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.At(x, y) == colour) {
+                area.left = std::min(area.left, x);
+                area.right = std::max(area.right, x);
+                area.top = std::min(area.top, y);
+                area.bottom = std::max(area.bottom, y);
+            }
+    return area;
+}
+
 TEST_F(StatusTest, ProgressBoxFillsAndNeverDividesByZero)
 {
     core::ShowProgress("Run", 1000, 0, 0);
     // Nothing done yet: a box with an empty bar and no time estimate.
     core::ShowProgress("Run", 1000, 0, 1);
-    // W = 399, H = 79, box centred at x 399 on y 199 - 79 = 120.
+    // W = 399: the box runs from x 200 to 599 (its height follows the font,
+    // see below); the empty bar is white from x 240 to 559.
     const platform::CanvasImage empty = platform::CopyCanvas(core::MainUnit);
-    EXPECT_EQ(empty.At(399, 100), platform::PackRgb(180, 180, 180));
+    const Area box = AreaOf(empty, platform::PackRgb(180, 180, 180));
+    EXPECT_EQ(box.left, 200);
+    EXPECT_EQ(box.right, 599);
+    const Area bar = AreaOf(empty, platform::PackRgb(255, 255, 255));
+    EXPECT_EQ(bar.left, 240);
+    EXPECT_EQ(bar.right, 559);
+    ASSERT_GT(bar.bottom, bar.top);
+    const int y = (bar.top + bar.bottom) / 2;
     core::ShowProgress("Run", 1000, 1000, 1);
     const platform::CanvasImage full = platform::CopyCanvas(core::MainUnit);
     int green = 0;
     for (int x = 200; x < 600; ++x)
-        green += full.At(x, 120) == platform::PackRgb(0, 128, 0);
+        green += full.At(x, y) == platform::PackRgb(0, 128, 0);
     EXPECT_GT(green, 300);
     core::ShowProgress("Run", 1000, 500, 1);
     const platform::CanvasImage half = platform::CopyCanvas(core::MainUnit);
-    EXPECT_EQ(half.At(250, 120), platform::PackRgb(0, 128, 0));
-    EXPECT_EQ(half.At(550, 120), platform::PackRgb(255, 255, 255));
+    EXPECT_EQ(half.At(250, y), platform::PackRgb(0, 128, 0));
+    EXPECT_EQ(half.At(550, y), platform::PackRgb(255, 255, 255));
+}
+
+TEST_F(StatusTest, ProgressBoxHoldsTheWholeTimeLine)
+{
+    const platform::Rgb grey = platform::PackRgb(180, 180, 180);
+    const platform::Rgb white = platform::PackRgb(255, 255, 255);
+    struct Case {
+        core::Extent extent;
+        int language;
+        bool fifthOfWidth;  // the box keeps H = W div 5
+    };
+    // A 1024 x 727 window is too low for the time line in a box a fifth as
+    // high as wide; a 2000 x 1400 one is not.
+    const Case cases[] = {
+        {{1023, 726}, 2, false},
+        {{1023, 726}, 1, false},
+        {{1999, 1399}, 2, true},
+        {{1999, 1399}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.extent.x) + " language " + std::to_string(c.language));
+        platform::CloseFrame();
+        platform::OpenChildWindow(core::MainUnit, "...");
+        platform::WindowConfig config;
+        config.pixelWidth = c.extent.x + 1;
+        config.pixelHeight = c.extent.y + 1;
+        platform::SetWindowConfig(core::MainUnit, config);
+        core::DrawingExtent = c.extent;
+        core::Language = c.language;
+        core::ShowProgress("Drag", 100000000, 0, 0);
+        platform::SleepMs(2);
+        // One step of a hundred million: hours remain, so the time line shows.
+        core::ShowProgress("Drag", 100000000, 1, 1);
+        std::int16_t fh = 0, fw = 0;
+        core::SetTextOutputFont(4, fh, fw);
+
+        const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
+        const Area box = AreaOf(image, grey);
+        const Area bar = AreaOf(image, white);   // the bar is all white so early
+        ASSERT_GE(box.bottom, 0);
+        ASSERT_GE(bar.bottom, 0);
+        const int W = c.extent.x / 2;
+        EXPECT_EQ(box.right - box.left, W);
+        if (c.fifthOfWidth)
+            EXPECT_EQ(box.bottom - box.top, W / 5);
+        else
+            EXPECT_GT(box.bottom - box.top, W / 5);
+        // The time line's text cell: one line below the percentage, which
+        // sits half a line below the bar.
+        const int lineTop = bar.bottom + fh / 2 + fh;
+        const int lineBottom = lineTop + fh - 1;
+        EXPECT_LE(lineBottom, box.bottom);
+        // And it was drawn there: something other than grey in its rows.
+        int drawn = 0;
+        for (int y = lineTop; y <= lineBottom; ++y)
+            for (int x = box.left; x <= box.right; ++x)
+                drawn += image.At(x, y) != grey;
+        EXPECT_GT(drawn, 20);
+    }
 }
 
 TEST_F(StatusTest, ClearingAnotherWindowLeavesTheStatusPosition)

@@ -199,6 +199,86 @@ TEST_F(Frame, MainWindowShowsMenuBarAndCanvasText)
     EXPECT_GT(colours.size(), 2u);
 }
 
+TEST_F(Frame, MaximisedFrameGivesTheWholeAreaToTheMainWindowOnce)
+{
+    StartFrame("frame");
+    AppendMenuItem(1, MenuEnabled, "&Project ", WinNothing);
+    ShowFrame();
+    ASSERT_TRUE(OpenChildWindow(10, "..."));
+    MaximiseFrame();
+    MaximiseWindow(10);
+    WaitForWindowLayout();
+    WindowConfig request;
+    request.title = "...";
+    EXPECT_TRUE(SetWindowConfig(10, request));
+    WindowConfig config;
+    ASSERT_TRUE(GetWindowConfig(10, config));
+    int width = 0, height = 0;
+    ASSERT_TRUE(GetWindowClientSize(10, width, height));
+    // The frame starts at 1024 x 768; maximised on the screen it has another
+    // size, and the canvas is that of the window as shown.
+    const CanvasImage frameShot = GrabFrameWindow();
+    EXPECT_NE(frameShot.width, 1024);
+    EXPECT_EQ(config.pixelWidth, width);
+    EXPECT_EQ(config.pixelHeight, height);
+
+    // Later changes of the window's size leave the canvas alone.
+    WinCascade(false);
+    Settle();
+    WinFullScreen(false);
+    Settle();
+    const CanvasImage after = CopyCanvas(10);
+    EXPECT_EQ(after.width, config.pixelWidth);
+    EXPECT_EQ(after.height, config.pixelHeight);
+}
+
+TEST_F(Frame, AWindowThatMayNotBeClosedRefusesTheUsersClose)
+{
+    StartFrame("frame");
+    ShowFrame();
+    ASSERT_TRUE(OpenChildWindow(10, "..."));
+    ASSERT_TRUE(OpenChildWindow(12, "Chart"));
+    SetWindowClosable(10, false);
+    MaximiseWindow(10);
+    Settle();
+    EXPECT_FALSE(RequestChildWindowClose(10));
+    Settle();
+    EXPECT_TRUE(ChildWindowExists(10));
+    int width = 0, height = 0;
+    EXPECT_TRUE(GetWindowClientSize(10, width, height));
+    EXPECT_GT(width, 100);   // still on the screen
+
+    EXPECT_TRUE(RequestChildWindowClose(12));
+    Settle();
+    EXPECT_FALSE(ChildWindowExists(12));
+    EXPECT_EQ(ChildWindowUnits(), (std::vector<int>{10}));
+    // The code that draws into it opens it again.
+    EXPECT_TRUE(OpenChildWindow(12, "Chart"));
+    Settle();
+    EXPECT_TRUE(ChildWindowExists(12));
+
+    // Closed by the program itself, the main window is opened again as it
+    // was: still not to be closed by the user.
+    CloseChildWindow(10);
+    Settle();
+    ASSERT_TRUE(OpenChildWindow(10, "..."));
+    Settle();
+    EXPECT_FALSE(RequestChildWindowClose(10));
+    EXPECT_TRUE(ChildWindowExists(10));
+}
+
+TEST_F(Frame, TheFramesCloseButtonRunsTheCloseRequestHandler)
+{
+    StartFrame("frame");
+    ShowFrame();
+    Settle();
+    int asked = 0;
+    SetCloseRequestHandler([&] { ++asked; });
+    EXPECT_FALSE(RequestFrameClose());   // the handler decides
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(FrameExists());
+}
+
 TEST_F(Frame, FullScreenCanBeSwitchedFromCode)
 {
     StartFrame("frame");
