@@ -274,6 +274,11 @@ void WorkingPoint(bool checkState)
         core::AddStatusLine(1, kWorkingPointsDone);
     }
 
+    // The Drag run's error line was drawn before this run's progress box
+    // covered it; without it the greyed results would have no visible reason.
+    if (dragFailed)
+        core::AddStatusLine(0, DragErrorsLine);
+
     if (core::LogEnabled)
         core::WriteLog("...done Working Point");
     core::RunFlag = false;
