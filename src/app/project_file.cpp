@@ -27,6 +27,11 @@ namespace {
 
 constexpr std::size_t kHeaderLength = 24;
 constexpr int kMaxStoredProps = 127;
+// The mesh divisions the Additional Parameters dialog offers (its spin runs
+// 1..10 in tens).  A stored value outside them cannot come from the program,
+// and a large one makes the mesh cost seconds and hundreds of megabytes.
+constexpr int kMinMeshDivisions = 10;
+constexpr int kMaxMeshDivisions = 100;
 
 // ---- Writing ----------------------------------------------------------------
 
@@ -119,16 +124,6 @@ public:
         if (!I1(i))
             return false;
         v = (i & 1) != 0;
-        return true;
-    }
-    // Integers of the options, read into fields of other widths.
-    template <class T>
-    bool Int8Into(T& target)
-    {
-        std::int8_t v;
-        if (!I1(v))
-            return false;
-        target = static_cast<T>(v);
         return true;
     }
 
@@ -294,18 +289,26 @@ bool ReadKeys(ByteReader& in)
     return in.Ok();
 }
 
-// Step 6 up to and including Xg.
+// Step 6 up to and including Xg.  A drive count that reads negative cannot
+// come from the writer and ends the read as a damaged field does: the count
+// keeps its value, so no drive array is sized from it.
 bool ReadOptionsToXg(ByteReader& in)
 {
     auto& o = solvers::CalcOptions;
     auto& env = solvers::Environment;
-    return in.Int8Into(o.DriveCount) && in.L4(o.OptimumCgOn) && in.I4(o.PayloadCount) && in.R4(o.PayloadMin) &&
+    std::int8_t drives = 0;
+    if (!in.I1(drives) || drives < 0)
+        return false;
+    o.DriveCount = drives;
+    return in.L4(o.OptimumCgOn) && in.I4(o.PayloadCount) && in.R4(o.PayloadMin) &&
            in.R4(o.PayloadMax) && in.I1(env.ProjectAir.Temperature) && in.I2(env.ProjectAir.Pressure) && in.I1(env.ProjectAir.Humidity) &&
            in.L4(env.ProjectWater.Sea) && in.I1(env.ProjectWater.Temperature) && in.R4(solvers::SolverState.Xg);
 }
 
 // The rest of step 6: Vcg (with the plate area between Vcg and the shaft
-// angle in 2.5 and 2.6), the speed options, mesh, model and porpoising.
+// angle in 2.5 and 2.6), the speed options, mesh, model and porpoising.  Mesh
+// divisions outside the dialog's range end the read as a damaged field does
+// and MeshDivisions keeps its value.
 bool ReadOptionsAfterXg(ByteReader& in, bool plateArea)
 {
     auto& o = solvers::CalcOptions;
@@ -317,9 +320,14 @@ bool ReadOptionsAfterXg(ByteReader& in, bool plateArea)
     if (!in.R4(s.ShaftAngle))
         return false;
     s.Zg = s.Vcg;
+    if (!(in.I4(o.SpeedMinDivisor) && in.I4(o.SpeedMaxFactor) && in.I4(o.SpeedCount)))
+        return false;
+    std::int32_t mesh = 0;
+    if (!in.I4(mesh) || mesh < kMinMeshDivisions || mesh > kMaxMeshDivisions)
+        return false;
+    solvers::MeshDivisions = mesh;
     std::int8_t model = 0;
-    if (!(in.I4(o.SpeedMinDivisor) && in.I4(o.SpeedMaxFactor) && in.I4(o.SpeedCount) && in.I4(solvers::MeshDivisions) &&
-          in.I1(model)))
+    if (!in.I1(model))
         return false;
     o.DragModel = static_cast<std::uint8_t>(model);
     return in.L1(o.PorpoisingOn);

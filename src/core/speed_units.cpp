@@ -5,10 +5,10 @@
 namespace core {
 
 const SpeedUnit SpeedUnitTable[4] = {
-    {{"", ""}, 1.0},
-    {{"км/ч", "KmPH"}, 1.0},
-    {{"миль/ч", "MPH"}, 0.621504},
-    {{"узл", "Knots"}, 0.539957},
+    {{"", ""}, 1.0f},
+    {{"км/ч", "KmPH"}, 1.0f},
+    {{"миль/ч", "MPH"}, 0.621504f},
+    {{"узл", "Knots"}, 0.539957f},
 };
 
 const SpeedUnit& CurrentSpeedUnit()

@@ -6,9 +6,13 @@
 
 namespace core {
 
+// The factors are single-precision values, and a speed shown in a list or
+// status line is their single-precision product with the stored km/h: a
+// speed entered as 15.55 MPH is stored as 25.01995 km/h and must come back
+// as 15.6, where a double product gives 15.5499995 and shows 15.5.
 struct SpeedUnit {
-    BiText name;     // "км/ч" / "KmPH", "миль/ч" / "MPH", "узл" / "Knots"
-    double factor;   // from km/h
+    BiText name;    // "км/ч" / "KmPH", "миль/ч" / "MPH", "узл" / "Knots"
+    float factor;   // from km/h
 };
 
 // [1..3]; [0] unused.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/bitext.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -113,6 +114,23 @@ void Open(const Database& db)
     // failure on the way leaves the previous backup whole.
     const int backupUnit = FreeUnit();
     FileNameBuffer = folder + db.backupName;
+
+    // A database without a single live record (emptied or unreadable) would
+    // replace a backup that still holds records with an empty copy, losing
+    // the only good copy of the data: the backup is kept and the user told
+    // where it is.  The database itself opens as an empty one.
+    if (list.Count() == 0 && platform::FileSize(FileNameBuffer) >= db.recordLength) {
+        const std::string dbFile = folder + db.fileName;
+        platform::ShowMessageBox(
+            std::string(core::Tr("Файл базы данных не содержит записей:\r", "The database file holds no records:\r")) +
+                dbFile +
+                std::string(core::Tr("\rРезервная копия оставлена без изменений:\r",
+                                     "\rIts backup is kept unchanged:\r")) +
+                FileNameBuffer,
+            std::string(core::Tr("Предупреждение", "Warning")), platform::MsgButtons::Ok,
+            platform::MsgIcon::Exclamation);
+        return;
+    }
     const std::string temporary = FileNameBuffer + ".tmp";
     if (!platform::OpenDirectFile(backupUnit, temporary, db.recordLength, platform::FileAccess::Replace)) {
         OpeningFailed(unit);

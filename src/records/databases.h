@@ -2,7 +2,9 @@
 // in the data folder, checks that it holds whole records, rebuilds the list of
 // live records and writes a fresh backup copy (AllHulls.bak, AllMotors.bak,
 // AllProps.bak) holding every live record at its own record number.  The
-// database then stays open on its unit.
+// database then stays open on its unit.  A database without a live record
+// leaves a backup that holds records as it is, after a warning box naming
+// both files, so an emptied database never wipes its only good copy.
 //
 // Success: core::OkFlag true.  Failure: OkFlag false after the message box
 // "Ошибка открытия файла" (Russian in both languages) with the path as its

@@ -130,19 +130,18 @@ void ResetTestBaseState()
     SelectPropDialogRoutine = nullptr;
 }
 
-namespace {
-
 using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-// The error box of a file that cannot be used: its path as the caption.
 void WrongFileFormat()
 {
     platform::ShowMessageBox(std::string(core::Tr("Неверный формат файла", "Wrong file format")) + " ",
                              platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
     core::OkFlag = false;
 }
+
+namespace {
 
 // Rebuilds TestList and TestSample from the file on TestUnit: the keys,
 // record numbers and records of the live tests, in record order.  The lists

@@ -120,6 +120,10 @@ void CopyPropIntoTest(const PropRecord& prop, TestRecord& test);
 // The box of a test record that could not be written (restore from the
 // backup copy).
 void ReportTestWriteFailure(int n);
+// The error box of a tests file that cannot be used ("Неверный формат
+// файла" / "Wrong file format", the path in FileNameBuffer as its caption);
+// OkFlag false.
+void WrongFileFormat();
 
 // The backup file name of a database name: up to its last "." + ".bak".
 std::string BackupNameOf(std::string_view dbName);

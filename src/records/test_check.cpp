@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,72 @@ void CheckTestDatabase()
     }
     platform::CloseUnit(logUnit);
     platform::CloseUnit(backupUnit);
+}
+
+namespace {
+
+// The record count of a whole-record tests file, or -1 after the error box
+// naming it (missing, or a size that is not whole records).
+int WholeTestRecords(const std::string& path)
+{
+    const std::int64_t size = platform::FileSize(path);
+    if (size < 0 || size % kTestRecordLength != 0) {
+        FileNameBuffer = path;
+        WrongFileFormat();
+        return -1;
+    }
+    return static_cast<int>(size / kTestRecordLength);
+}
+
+// The two faults that make the database unusable until it is restored.
+void FatalTestBaseError(const std::string& ru, const std::string& en)
+{
+    const std::string text(core::Tr(
+        ru + " Замените текущий файл базы резервным \".bak\" до запуска программы.",
+        en + " Please replace the current base file with the backup file \".bak\" before launching the application."));
+    platform::ShowMessageBox(text, std::string(core::Tr("Критическая ошибка базы данных замеров", "Fatal test base error")),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+}  // namespace
+
+bool CheckTestBaseAgainstBackup()
+{
+    const std::string backupPath = core::FolderPaths.Test + BackupNameOf(TestDbName);
+    const std::string dbPath = core::FolderPaths.Test + platform::TrimRight(TestDbName);
+    // The backup is the copy the advice points to: it must be usable.
+    if (WholeTestRecords(backupPath) < 0) return false;
+    const int count = WholeTestRecords(dbPath);
+    if (count < 0) return false;
+
+    const int unit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(unit, dbPath, kTestRecordLength, platform::FileAccess::Read)) {
+        FileNameBuffer = dbPath;
+        WrongFileFormat();
+        return false;
+    }
+    bool clean = true;
+    {
+        core::LogPause quiet;
+        std::set<std::int32_t> liveKeys;
+        for (int n = 1; n <= count && clean; ++n) {
+            // A record that cannot be read has no key to name: its number
+            // stands in for it.
+            const bool read = ReadTestOk(n, unit);
+            if (!read || TestBuffer.I <= 0) {
+                const std::string key = std::to_string(read ? TestBuffer.I : n);
+                FatalTestBaseError("База повреждена в записи " + key, "Corrupted record " + key);
+                clean = false;
+            } else if (IsLiveTest(TestBuffer) && !liveKeys.insert(TestBuffer.I).second) {
+                const std::string key = std::to_string(TestBuffer.I);
+                FatalTestBaseError("Запись " + key + " использована многократно.", "Record " + key + " used multiply.");
+                clean = false;
+            }
+        }
+    }
+    platform::CloseUnit(unit);
+    core::OkFlag = clean;
+    return clean;
 }
 
 }  // namespace records

@@ -29,4 +29,14 @@ bool SameTestContents(const TestRecord& a, const TestRecord& b);
 // Same key and same contents.
 bool CompareTestRecords(const TestRecord& a, const TestRecord& b);
 
+// A sanity check of test.dat beside its backup, for a command that wants to
+// know whether the database may be used.  Both files must hold whole records
+// (else the "Wrong file format" box naming the file).  A record of test.dat
+// that cannot be read or whose key is not positive is corrupted; a key that
+// two live records carry is used twice.  The first such fault gives its
+// error box (caption "Fatal test base error", advising to restore the
+// backup) and the check stops.  True (and OkFlag true) when nothing was
+// found.  Neither file is changed; TestUnit is not used.
+bool CheckTestBaseAgainstBackup();
+
 }  // namespace records

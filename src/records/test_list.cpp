@@ -55,7 +55,9 @@ std::string FormatTestListFields(const TestRecord& test)
     std::string speedText;
     if (test.KMH > 0) {
         const core::SpeedUnit& unit = core::CurrentSpeedUnit();
-        std::string number = platform::FormatF(test.KMH * unit.factor, 6, 1);
+        // Single precision, as the unit table holds it (core/speed_units.h).
+        const float speed = test.KMH * unit.factor;
+        std::string number = platform::FormatF(speed, 6, 1);
         core::TrimNumber(number);
         speedText = platform::TrimRight(number) + Cp(core::Tr(unit.name));
     }

@@ -45,7 +45,6 @@ constexpr int kIdPorpoising = 1367;
 constexpr int kIdBuoyancy = 1368;
 
 constexpr core::BiText kProgressTitle{"Сопротивление...", "Running drag..."};
-constexpr core::BiText kDragErrors{" Ошибки расчёта сопротивления", " Errors in drag calculations"};
 constexpr core::BiText kDragDone{" Сопротивление рассчитано", " Drag done"};
 constexpr core::BiText kSavitskySelected{" Выбрана модель Савитски", " Savitsky`s model is selected"};
 constexpr core::BiText kPorpoisingOn{" Учёт дельфинирования ВКЛЮЧЁН", " Porpoising detection is ON"};
@@ -387,7 +386,7 @@ void Resistance(bool /*checkState*/)
     BuildLowSpeedCurves();
 
     if (DragFailedPoints > 0) {
-        core::AddStatusLine(0, kDragErrors);
+        core::AddStatusLine(0, DragErrorsLine);
         const std::string count = std::to_string(DragFailedPoints) + " / " + std::to_string(total);
         core::AddStatusLine(0, core::Tr(" Точек без решения: " + count, " Points without a solution: " + count));
     } else {

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "core/bitext.h"
 #include "platform/dialog.h"
 
 namespace solvers {
@@ -20,6 +21,11 @@ namespace solvers {
 // of the trim, or no positive drag); each took the results of the point
 // before it.  DragDone is set only when it is 0.
 extern int DragFailedPoints;
+
+// The status line of a Drag run with failed points; the Working Points run
+// repeats it at its end, since its own progress box covers the Drag run's
+// lines.
+inline constexpr core::BiText DragErrorsLine{" Ошибки расчёта сопротивления", " Errors in drag calculations"};
 
 // Menu routine of Calc > Drag; the argument (the item's check state) is not
 // used.  core::OkFlag false afterwards means a dialog was cancelled (or the

@@ -393,4 +393,23 @@ void WaterlineOnFaces()
     }
 }
 
+std::array<double, 3> FaceProjectedAreas(int f)
+{
+    std::array<double, 3> areas{0.0, 0.0, 0.0};
+    if (HullModel.empty() || f < 1 || f > kHullFaceCount) return areas;
+    const HullBody& body = HullModel.front();
+    const int n = body.Face(f).VertexCount;
+    // Shoelace sums of the outline in the (y, z), (x, z) and (x, y) planes.
+    double yz = 0, xz = 0, xy = 0;
+    for (int v = 1; v <= n; ++v) {
+        const Coord3& a = body.FaceVertex(f, v).Frame;
+        const Coord3& b = body.FaceVertex(f, v % n + 1).Frame;
+        yz += static_cast<double>(a.y) * b.z - static_cast<double>(b.y) * a.z;
+        xz += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
+        xy += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    areas = {std::abs(yz) / 2, std::abs(xz) / 2, std::abs(xy) / 2};
+    return areas;
+}
+
 }  // namespace solvers

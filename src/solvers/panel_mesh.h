@@ -13,6 +13,7 @@
 // solvers/state.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace solvers {
@@ -85,5 +86,11 @@ bool EdgeContainsPoint(int section1, int point1, int section2, int point2, doubl
 // Intersects the water plane with each face and its neighbours and marks the
 // faces the water line cuts.  No command calls it.
 void WaterlineOnFaces();
+
+// Areas (m2) of the projections of face f (1..15) of the first hull body, in
+// the hull frame, onto the planes normal to x, y and z, in that order: the
+// face's frontal, side and plan areas.  Zeros without a hull model or for a
+// face number outside 1..15.  No command calls it.
+std::array<double, 3> FaceProjectedAreas(int f);
 
 }  // namespace solvers

@@ -103,7 +103,9 @@ void ReportTestResult()
     const auto& test = records::TestBuffer;
     const core::SpeedUnit& u = core::CurrentSpeedUnit();
     const std::string key = Trimmed(platform::FormatI(test.I, 9));
-    const std::string speed = Trimmed(platform::FormatF(test.CalcKMH * u.factor, 9, 1));
+    // Single precision, as the unit table holds it (core/speed_units.h).
+    const float calcSpeed = test.CalcKMH * u.factor;
+    const std::string speed = Trimmed(platform::FormatF(calcSpeed, 9, 1));
     const std::string rpm = Trimmed(platform::FormatF(test.CalcRPM, 9, 0));
     core::AddStatusLine(0, core::Tr(" Замер №: " + key, " Test #: " + key));
     core::AddStatusLine(0, kCorrectionYielded);
@@ -273,6 +275,11 @@ void WorkingPoint(bool checkState)
         core::StatusPosition.x = 5;
         core::AddStatusLine(1, kWorkingPointsDone);
     }
+
+    // The Drag run's error line was drawn before this run's progress box
+    // covered it; without it the greyed results would have no visible reason.
+    if (dragFailed)
+        core::AddStatusLine(0, DragErrorsLine);
 
     if (core::LogEnabled)
         core::WriteLog("...done Working Point");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/demo_projects.h"
 #include "app_fixture.h"
 #include "core/status.h"
 #include "solvers/drive_layout.h"
@@ -421,6 +422,111 @@ TEST_F(ProjectFileTest, CutAndDamagedFilesGiveAMessageAndKeepWhatTheyLack)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Ошибка открытия файла");
     EXPECT_EQ(boxes[0].caption, records::FileNameBuffer + " ");
+}
+
+// The count bytes of a 2.7 file of two props and one drive: a drive count
+// that reads negative is a damaged file (read up to it, nothing after it), 0
+// drives is an ordinary project, a negative prop count means no props.
+TEST_F(ProjectFileTest, CountBytesAreTakenOrRefusedByTheirSign)
+{
+    MakeProject({1, 2}, 1);
+    solvers::CalcOptions.PayloadCount = 3;
+    const std::string whole = app::ProjectFileBytes();
+    const std::size_t P = 37 + 4 * 2;   // the drive-count byte
+    std::string noDrives = whole;
+    noDrives[P] = 0;
+    noDrives.erase(P + 56, 12);         // no hinge follows
+    std::string negativeDrives = whole;
+    negativeDrives[P] = static_cast<char>(0xC8);
+    std::string negativeProps = whole;
+    negativeProps[36] = static_cast<char>(0xC8);
+
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        bool ok;
+        int driveCount;
+        int props;
+    };
+    const Case cases[] = {
+        {"drive count 0xC8", negativeDrives, false, 4, 2},
+        {"drive count 0", noDrives, true, 0, 2},
+        {"prop count 0xC8", negativeProps, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeProject({}, 4);
+        solvers::CalcOptions.PayloadCount = 7;
+        core::UsedTest = 0;
+        records::CurrentHull.Key = 99;
+        Load(c.bytes);
+        EXPECT_EQ(records::PropCount, c.props);
+        if (c.props == 0) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes[0].text, "Не найдено винтов в базе");
+            continue;
+        }
+        EXPECT_EQ(core::OkFlag, c.ok);
+        EXPECT_EQ(records::CurrentHull.Key, 1);
+        EXPECT_EQ(solvers::CalcOptions.DriveCount, c.driveCount);
+        EXPECT_EQ(static_cast<int>(solvers::DriveEntry.size()), c.driveCount);
+        if (c.ok) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(solvers::CalcOptions.PayloadCount, 3);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Неверный формат или файл повреждён");
+            EXPECT_EQ(boxes[0].caption, records::FileNameBuffer + " ");
+            // Nothing after the refused count is read.
+            EXPECT_EQ(solvers::CalcOptions.PayloadCount, 7);
+        }
+    }
+}
+
+// Mesh divisions outside the 10..100 of the options dialog: the demo
+// runabout with 768 stored builds its model with the mesh it had (the default
+// 30 here) and is reported as damaged.
+TEST_F(ProjectFileTest, MeshDivisionsOutsideTheDialogsRangeAreRefused)
+{
+    std::string error;
+    ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
+    records::FileNameBuffer = (Folder() / "Projects" / "Riveted aluminium runabout 4,5_Norvik 40 2T.vad").string();
+    const std::string clean = apptest::ReadFileBytes(records::FileNameBuffer);
+    const std::size_t mesh = 37 + 4 * 3 + 50;   // three props
+    ASSERT_EQ(clean.substr(mesh, 4), std::string("\x1e\0\0\0", 4));
+
+    ResetAll();
+    OpenDemoData();
+    records::FileNameBuffer = (Folder() / "Projects" / "p.vad").string();
+    Load(clean);
+    ASSERT_TRUE(core::OkFlag);
+    ASSERT_TRUE(core::HullLoaded);
+    const int defaultPanels = solvers::PanelCount;
+    ASSERT_GT(defaultPanels, 0);
+
+    for (const std::string stored : {std::string("\0\3\0\0", 4), std::string("\x09\0\0\0", 4),
+                                     std::string("\x65\0\0\0", 4), std::string("\xff\xff\xff\xff", 4)}) {
+        ResetAll();
+        OpenDemoData();
+        records::FileNameBuffer = (Folder() / "Projects" / "p.vad").string();
+        std::string damaged = clean;
+        damaged.replace(mesh, 4, stored);
+        Load(damaged);
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Неверный формат или файл повреждён");
+        EXPECT_EQ(solvers::MeshDivisions, 30);
+        EXPECT_TRUE(core::HullLoaded);
+        EXPECT_EQ(solvers::PanelCount, defaultPanels);
+    }
+    // The ends of the range are taken.
+    for (int divisions : {10, 100}) {
+        std::string edge = clean;
+        edge[mesh] = static_cast<char>(divisions);
+        Load(edge);
+        EXPECT_TRUE(core::OkFlag) << divisions;
+        EXPECT_EQ(solvers::MeshDivisions, divisions);
+    }
 }
 
 TEST_F(ProjectFileTest, AFileThatCannotBeOpenedLeavesTheWorkingConditionsAlone)

@@ -82,7 +82,9 @@ TEST_F(DamagedFiles, RandomAndTruncatedFilesGiveOnlyTheMessagesOfTheReaders)
 
         for (const auto& box : boxes_) {
             const bool corrupt = box.text.find("@ REC=") != std::string::npos;
-            EXPECT_TRUE(corrupt || known.count(box.text)) << box.text;
+            // A file without live records beside a backup that has some.
+            const bool backupKept = box.text.rfind("Файл базы данных не содержит записей:", 0) == 0;
+            EXPECT_TRUE(corrupt || backupKept || known.count(box.text)) << box.text;
         }
     }
 }

@@ -181,4 +181,84 @@ TEST_F(Databases, AFailedReopeningLeavesNoUnitThatAnotherFileCouldTakeOver)
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), tests);
 }
 
+// A database with no live record beside a backup that holds records: the
+// backup is the only good copy left and must survive the opening.
+TEST_F(Databases, ADatabaseWithoutRecordsKeepsABackupThatHasThemAndSaysWhere)
+{
+    struct Case {
+        const char* db;
+        const char* backup;
+        int recordLength;
+        void (*open)();
+        std::vector<std::uint8_t> (*records)(int count);
+        std::vector<std::uint8_t> dbBytes;  // the live file: empty, or records with key 0
+        int language;
+    };
+    auto hulls = [](int count) {
+        std::vector<std::uint8_t> all;
+        for (int k = 1; k <= count; ++k) {
+            const auto r = HullImage(k, false, "Hull " + std::to_string(k));
+            all.insert(all.end(), r.begin(), r.end());
+        }
+        return all;
+    };
+    auto motors = [](int count) {
+        std::vector<std::uint8_t> all;
+        for (int k = 1; k <= count; ++k) {
+            MotorRecord m;
+            m.Key = k;
+            m.Name.Assign("Motor " + std::to_string(k));
+            const auto r = PackMotor(m);
+            all.insert(all.end(), r.begin(), r.end());
+        }
+        return all;
+    };
+    auto props = [](int count) {
+        std::vector<std::uint8_t> all;
+        for (int k = 1; k <= count; ++k) {
+            PropRecord p;
+            p.Key = k;
+            p.Name.Assign("Prop " + std::to_string(k));
+            const auto r = PackProp(p);
+            all.insert(all.end(), r.begin(), r.end());
+        }
+        return all;
+    };
+    const Case cases[] = {
+        {"Hulls/AllHulls.hub", "Hulls/AllHulls.bak", kHullRecordLength, OpenHullBase, +hulls, {}, 2},
+        {"Hulls/AllHulls.hub", "Hulls/AllHulls.bak", kHullRecordLength, OpenHullBase, +hulls,
+         std::vector<std::uint8_t>(2 * kHullRecordLength, 0), 1},
+        {"Motors/AllMotors.mob", "Motors/AllMotors.bak", kMotorRecordLength, OpenMotorBase, +motors, {}, 1},
+        {"Props/AllProps.prb", "Props/AllProps.bak", kPropRecordLength, OpenPropBase, +props, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.db);
+        boxes_.clear();
+        core::Language = c.language;
+        const std::vector<std::uint8_t> backup = c.records(4);
+        WriteBytes(Path(c.db), c.dbBytes);
+        WriteBytes(Path(c.backup), backup);
+
+        c.open();
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(FileBytes(Path(c.backup)), backup);
+        EXPECT_FALSE(platform::FileExists(Path(c.backup) + ".tmp"));
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::string& text = boxes_[0].text;
+        EXPECT_NE(text.find(Path(c.db)), std::string::npos) << text;
+        EXPECT_NE(text.find(Path(c.backup)), std::string::npos) << text;
+        EXPECT_NE(text.find(c.language == 2 ? "backup" : "Резервная копия"), std::string::npos) << text;
+        EXPECT_EQ(boxes_[0].caption, c.language == 2 ? "Warning" : "Предупреждение");
+        EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Exclamation);
+
+        // A database that has a live record again writes its backup as usual.
+        boxes_.clear();
+        WriteBytes(Path(c.db), c.records(1));
+        c.open();
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_TRUE(boxes_.empty());
+        EXPECT_EQ(platform::FileSize(Path(c.backup)), c.recordLength);
+    }
+}
+
 }  // namespace

@@ -120,5 +120,78 @@ TEST_F(TestDbCheck, TheEqualityComparesItsFieldsExactly)
     }
 }
 
+// The sanity check of test.dat beside its backup: it reports instead of
+// ending the program, and stops at the first fault.
+TEST_F(TestDbCheck, TheBaseCheckReportsCorruptAndDuplicatedRecordsAndBrokenSizes)
+{
+    TestRecord deletedTwin = MakeTest(2, 1);
+    deletedTwin.Del = true;
+    const std::vector<TestRecord> good = {MakeTest(1, 1), MakeTest(2, 1), deletedTwin, MakeTest(3, 2)};
+    const std::string advice =
+        " Please replace the current base file with the backup file \".bak\" before launching the application.";
+    struct Case {
+        const char* name;
+        std::vector<TestRecord> db;
+        int cutBackup;   // bytes cut off the end of the backup
+        int cutDb;
+        int language;
+        std::string text;     // the one box expected ("" for none)
+        std::string caption;
+    };
+    const std::string fatal = "Fatal test base error";
+    const Case cases[] = {
+        {"clean", good, 0, 0, 2, "", ""},
+        {"negative key", {MakeTest(1, 1), MakeTest(-4, 1), MakeTest(-5, 1)}, 0, 0, 2,
+         "Corrupted record -4" + advice, fatal},
+        {"key 0", {MakeTest(1, 1), MakeTest(0, 1)}, 0, 0, 1,
+         "База повреждена в записи 0 Замените текущий файл базы резервным \".bak\" до запуска программы.",
+         "Критическая ошибка базы данных замеров"},
+        {"key used twice", {MakeTest(1, 1), MakeTest(3, 1), MakeTest(2, 1), MakeTest(3, 2)}, 0, 0, 2,
+         "Record 3 used multiply." + advice, fatal},
+        {"key used twice, Russian", {MakeTest(7, 1), MakeTest(7, 1)}, 0, 0, 1,
+         "Запись 7 использована многократно. Замените текущий файл базы резервным \".bak\" до запуска программы.",
+         "Критическая ошибка базы данных замеров"},
+        {"backup not whole records", good, 1, 0, 2, "Wrong file format ", Path("Test/test.bak") + " "},
+        {"database not whole records", good, 0, 399, 2, "Wrong file format ", Path("Test/test.dat") + " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Language = c.language;
+        auto db = TestBytes(c.db);
+        db.resize(db.size() - static_cast<std::size_t>(c.cutDb));
+        auto backup = TestBytes(good);
+        backup.resize(backup.size() - static_cast<std::size_t>(c.cutBackup));
+        WriteBytes(Path("Test/test.dat"), db);
+        WriteBytes(Path("Test/test.bak"), backup);
+        boxes_.clear();
+        const int freeUnit = platform::FirstFreeUnit();
+
+        const bool clean = records::CheckTestBaseAgainstBackup();
+        EXPECT_EQ(clean, c.text.empty());
+        EXPECT_EQ(core::OkFlag, clean);
+        if (c.text.empty()) {
+            EXPECT_TRUE(boxes_.empty());
+        } else {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, c.text);
+            EXPECT_EQ(boxes_[0].caption, c.caption);
+            EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+            EXPECT_EQ(boxes_[0].buttons, platform::MsgButtons::Ok);
+        }
+        // Neither file changed, and no unit left open.
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")), db);
+        EXPECT_EQ(FileBytes(Path("Test/test.bak")), backup);
+        EXPECT_EQ(platform::FirstFreeUnit(), freeUnit);
+    }
+
+    // A missing backup cannot be restored from.
+    std::filesystem::remove(Path("Test/test.bak"));
+    WriteTests("Test/test.dat", good);
+    boxes_.clear();
+    EXPECT_FALSE(records::CheckTestBaseAgainstBackup());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, Path("Test/test.bak") + " ");
+}
+
 }  // namespace
 }  // namespace test_db

@@ -50,6 +50,10 @@ TEST_F(TestDbList, TheLinesOfTheTable)
         {"whole km/h", 1, 1, [](TestRecord& t) { t.KMH = 40; },
          "17 H, M, P, 350кг, 40км/ч, 4700об/мин, U (email), 05-06-2008"},
         {"mph", 2, 2, [](TestRecord& t) { t.KMH = 50; }, "17 H, M, P, 771lb, 31.1MPH, 4700rpm, U (email), 05-06-2008"},
+        // 15.55 MPH stored in km/h (25.0199509): the single-precision product
+        // is 15.5500002 and shows 15.6; a double product would give 15.5.
+        {"mph in single precision", 2, 2, [](TestRecord& t) { t.KMH = 25.0199509f; },
+         "17 H, M, P, 771lb, 15.6MPH, 4700rpm, U (email), 05-06-2008"},
         {"rpm cut", 1, 1, [](TestRecord& t) { t.RPM = 4699.9f; },
          "17 H, M, P, 350кг, 45.5км/ч, 4699об/мин, U (email), 05-06-2008"},
         {"no index", 1, 1, [](TestRecord& t) { t.I = 0; },

@@ -253,5 +253,43 @@ TEST_F(PanelMeshTest, NoHullNoMesh)
     EXPECT_EQ(ImmersedPanelCount, 0);
 }
 
+// Projections of hand-made faces: a triangle through (1, 0, 0), (0, 2, 0)
+// and (0, 0, 3), and a 2 x 1.41 m rectangle rising at 45 degrees to starboard.
+TEST_F(PanelMeshTest, FaceProjectedAreasOfKnownFaces)
+{
+    HullModel.assign(1, HullBody{});
+    HullBody& body = HullModel.front();
+    const std::array<Coord3, 4> corners = {Coord3{1, 0, 0}, Coord3{0, 2, 0}, Coord3{0, 0, 3}, Coord3{2, 0, 0}};
+    for (int p = 1; p <= 4; ++p) body.Vertex(1, p).Frame = corners[static_cast<std::size_t>(p - 1)];
+    body.Vertex(2, 1).Frame = {0, 0, 0};
+    body.Vertex(2, 2).Frame = {2, 1, 1};
+    body.Vertex(2, 3).Frame = {0, 1, 1};
+    // Placed positions are not the hull frame's and must not count.
+    for (auto& section : body.Vertices)
+        for (auto& point : section) point.Placed = {9, 9, 9};
+
+    HullFace& triangle = body.Face(4);
+    triangle.VertexCount = 3;
+    triangle.SectionIndex = {1, 1, 1, 0, 0};
+    triangle.PointIndex = {1, 2, 3, 0, 0};
+    HullFace& ramp = body.Face(15);
+    ramp.VertexCount = 4;
+    ramp.SectionIndex = {2, 1, 2, 2, 0};
+    ramp.PointIndex = {1, 4, 2, 3, 0};
+
+    const auto t = FaceProjectedAreas(4);
+    EXPECT_NEAR(t[0], 3.0, 1e-12);   // onto y-z: legs 2 and 3
+    EXPECT_NEAR(t[1], 1.5, 1e-12);   // onto x-z: legs 1 and 3
+    EXPECT_NEAR(t[2], 1.0, 1e-12);   // onto x-y: legs 1 and 2
+    const auto r = FaceProjectedAreas(15);
+    EXPECT_NEAR(r[0], 0.0, 1e-12);   // seen end-on from ahead
+    EXPECT_NEAR(r[1], 2.0, 1e-12);
+    EXPECT_NEAR(r[2], 2.0, 1e-12);
+
+    for (int f : {0, 16}) EXPECT_EQ(FaceProjectedAreas(f), (std::array<double, 3>{0, 0, 0})) << f;
+    HullModel.clear();
+    EXPECT_EQ(FaceProjectedAreas(4), (std::array<double, 3>{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace solvers

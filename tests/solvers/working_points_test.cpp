@@ -250,6 +250,38 @@ TEST_F(WorkingPointsTest, FailedDragRunIsNotDeclaredDone)
     EXPECT_FALSE(core::DragDone);
 }
 
+// The Drag stage's error line, covered by the progress box of the working
+// points, is the run's last status line, drawn after that box is gone.
+TEST_F(WorkingPointsTest, FailedDragStageEndsWithItsErrorLine)
+{
+    for (int language : {2, 1}) {
+        runfixture::SetUpDemoProject({2}, {1, 6, 10});
+        core::Language = language;
+        records::CurrentHull.MeanDeadrise = -1e6f;
+        std::vector<std::string> events;
+        core::SetStatusObserver([&](bool, const std::string& text) { events.push_back(text); });
+        WorkingPoint(false);
+        ASSERT_GT(DragFailedPoints, 0);
+        ASSERT_FALSE(events.empty());
+        const std::string expected = language == 2 ? " Errors in drag calculations" : " Ошибки расчёта сопротивления";
+        EXPECT_EQ(events.back(), expected);
+        int shown = 0;
+        for (const auto& e : events)
+            if (e == expected)
+                ++shown;
+        EXPECT_EQ(shown, 2);   // once by the Drag stage, once at the end
+    }
+
+    // A Drag stage without errors ends as before.
+    runfixture::SetUpDemoProject({2}, {1, 6, 10});
+    core::Language = 2;
+    lines.clear();
+    core::SetStatusObserver([this](bool, const std::string& text) { lines.push_back(text); });
+    WorkingPoint(false);
+    EXPECT_EQ(DragFailedPoints, 0);
+    EXPECT_FALSE(HasLine(" Errors in drag calculations"));
+}
+
 TEST_F(WorkingPointsTest, SinglePayloadWithAChosenTest)
 {
     runfixture::SetUpDemoProject({2}, {1, 20, 10});
