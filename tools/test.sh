@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test under Qt's offscreen platform.
+# runs every test under Qt's offscreen platform.  The platform's tests (the
+# threads, the long run, drawing from workers) run once more under
+# ThreadSanitizer first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_TSAN=ON -DBOAT_BENCHMARKS=OFF
+cmake --build build/tsan --target platform_tests
+TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1" \
+  ctest --test-dir build/tsan --output-on-failure -R '^platform_tests$'
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_SANITIZE=ON -DBOAT_BENCHMARKS=ON
 cmake --build build/test
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"

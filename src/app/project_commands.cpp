@@ -10,6 +10,7 @@
 #include "core/file_dialogs.h"
 #include "core/log.h"
 #include "core/menus.h"
+#include "core/run.h"
 #include "core/selection.h"
 #include "core/state.h"
 #include "core/status.h"
@@ -300,6 +301,9 @@ void ExitProgram(bool)
     platform::SetFocusWindow(core::MainUnit);
     if (core::ProjectOpen && !ConfirmUnsavedData())
         return;
+    // A long run still working is told to stop and waited for: ending the
+    // program under it could leave a database or a project half written.
+    core::StopLongRunAndWait();
     const bool settings = WriteSettings();
     const bool colours = SaveColors();
     if (!settings || !colours)

@@ -2,22 +2,91 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QEventLoop>
 #include <QThread>
+
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "platform/run.h"
+#include "platform/ui_calls.h"
+
+// The toolkit's queues and semaphores are not built for the thread
+// sanitizer, so it cannot see that a posted call happens after the code
+// that posted it.  In a sanitizer build each hand-off says so itself.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+static void HandOffRelease(void* addr) { __tsan_release(addr); }
+static void HandOffAcquire(void* addr) { __tsan_acquire(addr); }
+#else
+static void HandOffRelease(void*) {}
+static void HandOffAcquire(void*) {}
+#endif
+
 namespace platform {
+
+namespace {
+
+// A call posted to the user-interface thread.
+class UiCallEvent : public QEvent {
+public:
+    static QEvent::Type Kind()
+    {
+        static const QEvent::Type kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return kind;
+    }
+    explicit UiCallEvent(std::function<void()> fn) : QEvent(Kind()), fn_(std::move(fn)) {}
+    void Run() { fn_(); }
+
+private:
+    std::function<void()> fn_;
+};
+
+// Lives on the user-interface thread and runs the posted calls.
+class UiCallReceiver : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        HandOffAcquire(e);  // before the first read of a posted call
+        if (e->type() != UiCallEvent::Kind())
+            return QObject::event(e);
+        static_cast<UiCallEvent*>(e)->Run();
+        return true;
+    }
+};
+
+UiCallReceiver* Receiver()
+{
+    static UiCallReceiver* receiver = [] {
+        auto* r = new UiCallReceiver;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (r->thread() != app->thread())
+            r->moveToThread(app->thread());
+        return r;
+    }();
+    return receiver;
+}
+
+}  // namespace
 
 void InitApplication(int& argc, char** argv)
 {
     if (QCoreApplication::instance() != nullptr)
         return;
     new QApplication(argc, argv);
+    Receiver();
 }
 
 int RunEventLoop()
 {
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // A run still working when the event loop ends is stopped and joined, so
+    // that nothing it reads is destroyed under it.
+    StopAndJoinRun();
+    return code;
 }
 
 bool IsUiThread()
@@ -26,13 +95,36 @@ bool IsUiThread()
     return app == nullptr || QThread::currentThread() == app->thread();
 }
 
+void PostToUiThread(std::function<void()> fn)
+{
+    if (QCoreApplication::instance() == nullptr) {
+        fn();
+        return;
+    }
+    auto* e = new UiCallEvent(std::move(fn));
+    HandOffRelease(e);
+    QCoreApplication::postEvent(Receiver(), e);
+}
+
 void RunOnUiThread(const std::function<void()>& fn)
 {
     if (IsUiThread()) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
+    // The caller waits on a condition of its own: the sanitizer sees the
+    // waiting and the waking, so everything fn did is known to come first.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    PostToUiThread([&] {
+        fn();
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+        cv.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return done; });
 }
 
 void StartWorkerThread(std::function<void()> fn)
@@ -44,6 +136,101 @@ void ProcessPendingEvents()
 {
     if (QCoreApplication::instance() != nullptr && IsUiThread())
         QCoreApplication::processEvents();
+}
+
+// ---- The long run --------------------------------------------------------
+
+namespace {
+
+struct RunRecord {
+    std::mutex mutex;
+    std::thread thread;
+    bool inProgress = false;        // from StartRun until the finishing step ran
+    std::function<void()> requestStop;
+};
+
+RunRecord& TheRun()
+{
+    static RunRecord run;
+    return run;
+}
+
+void MarkRunEnded()
+{
+    RunRecord& r = TheRun();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.inProgress = false;
+    r.requestStop = nullptr;
+}
+
+}  // namespace
+
+bool StartRun(RunSteps steps)
+{
+    RunRecord& r = TheRun();
+    std::thread previous;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.inProgress)
+            return false;
+        previous = std::move(r.thread);  // ended; only its thread object is left
+        r.inProgress = true;
+        r.requestStop = std::move(steps.requestStop);
+    }
+    if (previous.joinable())
+        previous.join();
+    std::thread worker([work = std::move(steps.work), finished = std::move(steps.finished)] {
+        if (work)
+            work();
+        PostToUiThread([finished] {
+            if (finished)
+                finished();
+            MarkRunEnded();
+        });
+    });
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.thread = std::move(worker);
+    return true;
+}
+
+bool RunInProgress()
+{
+    RunRecord& r = TheRun();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.inProgress;
+}
+
+void JoinRun()
+{
+    RunRecord& r = TheRun();
+    if (IsUiThread() && QCoreApplication::instance() != nullptr) {
+        // The finishing step is posted to this thread: handle events (but no
+        // user input) until it has run.  The post wakes the wait.
+        while (RunInProgress())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    }
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.thread.get_id() == std::this_thread::get_id())
+            return;  // the run itself cannot wait for its own end
+        worker = std::move(r.thread);
+    }
+    if (worker.joinable())
+        worker.join();
+}
+
+void StopAndJoinRun()
+{
+    RunRecord& r = TheRun();
+    std::function<void()> stop;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        stop = r.requestStop;
+    }
+    if (stop)
+        stop();
+    JoinRun();
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <type_traits>
 
 #include "platform/application.h"
 #include "platform/dialog_internal.h"
@@ -57,7 +59,24 @@ bool ParseWhole(const std::string& text, int& value)
     return true;
 }
 
+std::mutex failedHookMutex;
 std::function<void(int)> failedHook;
+
+// A dialog's values belong to the user-interface thread, which shows them and
+// runs the callbacks that change them: a call from another thread (a worker
+// filling an open dialog) is carried out there, reading and writing alike.
+template <typename F>
+auto OnUiThread(F&& f) -> decltype(f())
+{
+    using R = decltype(f());
+    if constexpr (std::is_void_v<R>) {
+        RunOnUiThread(f);
+    } else {
+        R result{};
+        RunOnUiThread([&] { result = f(); });
+        return result;
+    }
+}
 
 int Clamp(int v, int a, int b)
 {
@@ -534,11 +553,15 @@ int Dialog::ResourceId() const
 
 bool Dialog::HasControl(int controlId) const
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return HasControl(controlId); });
     return impl_->Find(controlId) != nullptr;
 }
 
 bool Dialog::SetInt(int controlId, int value, int index)
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return SetInt(controlId, value, index); });
     Impl& d = *impl_;
     ControlState* c = index == DlgNumItems ? d.FindForLines(controlId) : d.Find(controlId);
     if (!c)
@@ -613,6 +636,8 @@ bool Dialog::SetInt(int controlId, int value, int index)
 
 bool Dialog::SetLogical(int controlId, bool value, int index)
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return SetLogical(controlId, value, index); });
     Impl& d = *impl_;
     ControlState* c = d.Find(controlId);
     if (!c)
@@ -654,6 +679,8 @@ bool Dialog::SetLogical(int controlId, bool value, int index)
 
 bool Dialog::SetText(int controlId, std::string_view utf8, int index)
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return SetText(controlId, utf8, index); });
     Impl& d = *impl_;
     if (index == DlgTitle) {
         SetTitle(utf8);
@@ -709,6 +736,8 @@ bool Dialog::SetText(int controlId, std::string_view utf8, int index)
 
 bool Dialog::GetInt(int controlId, int& value, int index) const
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return GetInt(controlId, value, index); });
     const Impl& d = *impl_;
     const ControlState* c = d.Find(controlId);
     if (!c)
@@ -801,6 +830,8 @@ bool Dialog::GetInt(int controlId, int& value, int index) const
 
 bool Dialog::GetLogical(int controlId, bool& value, int index) const
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return GetLogical(controlId, value, index); });
     const ControlState* c = impl_->Find(controlId);
     if (!c)
         return false;
@@ -829,6 +860,8 @@ bool Dialog::GetLogical(int controlId, bool& value, int index) const
 
 bool Dialog::GetText(int controlId, std::string& utf8, int index) const
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return GetText(controlId, utf8, index); });
     const Impl& d = *impl_;
     if (index == DlgTitle) {
         utf8 = d.title;
@@ -881,6 +914,8 @@ std::string Dialog::Text(int controlId, int index) const
 
 void Dialog::SetTitle(std::string_view utf8)
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { SetTitle(utf8); });
     impl_->title = std::string(utf8);
     if (!impl_->view)
         return;
@@ -893,11 +928,15 @@ void Dialog::SetTitle(std::string_view utf8)
 
 std::string Dialog::Title() const
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return Title(); });
     return impl_->title;
 }
 
 bool Dialog::SetCallback(int controlId, DialogCallback callback)
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return SetCallback(controlId, std::move(callback)); });
     ControlState* c = impl_->Find(controlId);
     if (!c)
         return false;
@@ -922,8 +961,13 @@ int Dialog::RunModal()
         // user had closed it, so that the caller sees a cancel.
         std::string why = d.initError.empty() ? std::string("Dialog not initialised.") : d.initError;
         ShowMessageBox(why, "Error", MsgButtons::Ok, MsgIcon::Stop);
-        if (failedHook)
-            failedHook(d.resourceId);
+        std::function<void(int)> hook;
+        {
+            std::lock_guard<std::mutex> lock(failedHookMutex);
+            hook = failedHook;
+        }
+        if (hook)
+            hook(d.resourceId);
         return kDialogFailed;
     }
     d.running = true;
@@ -947,6 +991,8 @@ int Dialog::RunModal()
 
 void Dialog::Exit(int code)
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { Exit(code); });
     Impl& d = *impl_;
     // The first exit of a run counts.
     if (!d.running || d.exitRequested)
@@ -956,11 +1002,14 @@ void Dialog::Exit(int code)
 
 void SetDialogFailedHook(std::function<void(int resourceId)> hook)
 {
+    std::lock_guard<std::mutex> lock(failedHookMutex);
     failedHook = std::move(hook);
 }
 
 bool Dialog::IsRunning() const
 {
+    if (!IsUiThread())
+        return OnUiThread([&] { return IsRunning(); });
     return impl_->running && !impl_->exitRequested;
 }
 

@@ -28,9 +28,10 @@
 // Modal dialogs nest (a callback may run another dialog); the windows behind
 // a modal dialog keep repainting.  RunModal called from a worker thread runs
 // the dialog on the user-interface thread and waits for it; the callbacks
-// always run on the user-interface thread.  A write made on another thread
-// while the window is up reaches the widgets through the user-interface
-// thread.
+// always run on the user-interface thread.  Every other call made on another
+// thread (a worker setting or reading the values of an open dialog) is
+// carried out on the user-interface thread and returns when done, so the
+// values are never read and written by two threads at once.
 //
 // A spin writes its position into its buddy without running the buddy's
 // callback: only the control the user touched reports.

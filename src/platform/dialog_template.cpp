@@ -11,6 +11,13 @@
 #include <mutex>
 #include <set>
 
+// The templates are compiled into this static library; its resource
+// initialiser must be called by name, or the linker would leave it out.
+static void InitDialogTemplateResources()
+{
+    Q_INIT_RESOURCE(dialog_templates);
+}
+
 namespace platform {
 
 int ControlTemplate::IntFlag(const std::string& flag, int fallback) const
@@ -371,6 +378,7 @@ void LoadBuiltIn(Registry& r)
     if (r.loaded)
         return;
     r.loaded = true;
+    InitDialogTemplateResources();
     QDir dir(QStringLiteral(":/dialogs"));
     const QStringList files = dir.entryList({QStringLiteral("*.dlg")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {

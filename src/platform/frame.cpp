@@ -31,6 +31,7 @@
 #include "platform/application.h"
 #include "platform/canvas_registry.h"
 #include "platform/msgbox_qt.h"
+#include "platform/ui_calls.h"
 
 namespace platform {
 
@@ -96,7 +97,7 @@ void Post(std::function<void()> fn)
     if (IsUiThread())
         fn();
     else
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+        PostToUiThread(std::move(fn));
 }
 
 QString Q(const std::string& text)
@@ -126,7 +127,7 @@ struct Waiter {
     bool done = false;
     MouseEvent mouse;
     int keyCode = -1;
-    QEventLoop* loop = nullptr;
+    QPointer<QEventLoop> loop;  // set and cleared by the waiting thread
 };
 // Never destroyed: the program thread may still wait here while the
 // process exits.
@@ -137,9 +138,14 @@ std::vector<Waiter*>& waiters = *new std::vector<Waiter*>;
 void Finish(Waiter& waiter)
 {
     waiter.done = true;
-    if (waiter.loop != nullptr) {
-        QEventLoop* loop = waiter.loop;
-        QMetaObject::invokeMethod(loop, [loop] { loop->quit(); }, Qt::QueuedConnection);
+    if (!waiter.loop.isNull()) {
+        // Runs on the user-interface thread, where the loop lives and ends:
+        // a loop that has ended by then is gone and nothing is called.
+        QPointer<QEventLoop> loop = waiter.loop;
+        PostToUiThread([loop] {
+            if (!loop.isNull())
+                loop->quit();
+        });
     }
 }
 
@@ -415,7 +421,7 @@ void ChildView::closeEvent(QCloseEvent* event)
     event->accept();
     // The sub-window is still closing: delete it once that is done.
     QPointer<QMdiSubWindow> sub = ForgetChild(unit_);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [sub] { RemoveChildWidget(sub); }, Qt::QueuedConnection);
+    PostToUiThread([sub] { RemoveChildWidget(sub); });
 }
 
 void RebuildWindowList(int menuNumber);
@@ -580,7 +586,7 @@ QImage FocusedPicture()
 
 void RepaintWindowNow(int unit)
 {
-    if (frame == nullptr || !IsUiThread())
+    if (!IsUiThread() || frame == nullptr)  // frame belongs to the user-interface thread
         return;
     const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -612,9 +618,8 @@ void StartFrame(const std::string& title)
         areaWidth = 0;
         areaHeight = 0;
         canvas::SetRepaintNotifier([](int unit) {
-            QCoreApplication* app = QCoreApplication::instance();
-            if (app != nullptr)
-                QMetaObject::invokeMethod(app, [unit] { RepaintUnit(unit); }, Qt::QueuedConnection);
+            if (QCoreApplication::instance() != nullptr)
+                PostToUiThread([unit] { RepaintUnit(unit); });
         });
         QObject::connect(frame->area, &QMdiArea::subWindowActivated, frame, [](QMdiSubWindow* sub) {
             if (sub == nullptr)
@@ -716,13 +721,13 @@ void EndProgram(int exitCode)
         return;
     // Queued even on the user-interface thread: the caller may be the frame's
     // own close handling.
-    QMetaObject::invokeMethod(app, [exitCode] {
+    PostToUiThread([exitCode] {
         if (frame != nullptr) {
             frame->closing = true;
             frame->close();
         }
         QCoreApplication::exit(exitCode);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void SetCloseRequestHandler(std::function<void()> handler)

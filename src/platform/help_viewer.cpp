@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "platform/ui_calls.h"
 
 #ifdef HAVE_CHMLIB
 #include <chm_lib.h>
@@ -308,7 +309,7 @@ void OpenHelpViewer(const std::string& address)
     if (app == nullptr)
         return;
     // Queued even on the user-interface thread, so the caller returns at once.
-    QMetaObject::invokeMethod(app, [address] { ShowHelpOnUiThread(address); }, Qt::QueuedConnection);
+    PostToUiThread([address] { ShowHelpOnUiThread(address); });
 }
 
 int HelpWindowCount()

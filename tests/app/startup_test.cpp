@@ -1,7 +1,13 @@
 #include "app/startup.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app_fixture.h"
 #include "core/log.h"
+#include "core/run.h"
+#include "core/state.h"
 #include "platform/application.h"
 #include "platform/graphics.h"
 
@@ -214,6 +220,28 @@ TEST_F(FrameTest, TheFramesCloseButtonIsProjectExit)
     EXPECT_EQ(endedWith, 0);
     EXPECT_NE(apptest::ReadFileBytes("duvaro.ini").find("Lang=2"), std::string::npos);
     EXPECT_EQ(platform::FileSize("Color.dat"), 8164);
+}
+
+// A long run still working when the frame closes is stopped through the run
+// flag and waited for before the settings are written.
+TEST_F(FrameTest, ExitStopsAndWaitsForALongRunBeforeWritingTheSettings)
+{
+    Start();
+    std::atomic<bool> settingsBeforeEnd{false};
+    std::atomic<bool> workEnded{false};
+    core::RunFlag = true;
+    ASSERT_TRUE(core::StartLongRun([&] {
+        while (core::RunFlag)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        settingsBeforeEnd = platform::FileExists("duvaro.ini");
+        workEnded = true;
+    }));
+    platform::RequestFrameClose();
+    EXPECT_TRUE(workEnded);
+    EXPECT_FALSE(settingsBeforeEnd);
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_EQ(endedWith, 0);
+    EXPECT_TRUE(platform::FileExists("duvaro.ini"));
 }
 
 }  // namespace
