@@ -32,6 +32,13 @@ constexpr int kMaxStoredProps = 127;
 // and a large one makes the mesh cost seconds and hundreds of megabytes.
 constexpr int kMinMeshDivisions = 10;
 constexpr int kMaxMeshDivisions = 100;
+// The most loads and speed points the options dialogs offer.  A larger or
+// negative stored count cannot come from the program, and a Drag run would
+// size its tables from it (gigabytes for a damaged count).
+constexpr int kMaxPayloadCount = 50;
+constexpr int kMaxSpeedCount = 200;
+
+bool CountInRange(std::int32_t count, int most) { return count >= 0 && count <= most; }
 
 // ---- Writing ----------------------------------------------------------------
 
@@ -289,9 +296,10 @@ bool ReadKeys(ByteReader& in)
     return in.Ok();
 }
 
-// Step 6 up to and including Xg.  A drive count that reads negative cannot
-// come from the writer and ends the read as a damaged field does: the count
-// keeps its value, so no drive array is sized from it.
+// Step 6 up to and including Xg.  A drive count that reads negative, or a
+// payload count outside 0..50, cannot come from the writer and ends the read
+// as a damaged field does: the count keeps its value, so no array is sized
+// from it.
 bool ReadOptionsToXg(ByteReader& in)
 {
     auto& o = solvers::CalcOptions;
@@ -300,15 +308,19 @@ bool ReadOptionsToXg(ByteReader& in)
     if (!in.I1(drives) || drives < 0)
         return false;
     o.DriveCount = drives;
-    return in.L4(o.OptimumCgOn) && in.I4(o.PayloadCount) && in.R4(o.PayloadMin) &&
+    std::int32_t payloads = 0;
+    if (!in.L4(o.OptimumCgOn) || !in.I4(payloads) || !CountInRange(payloads, kMaxPayloadCount))
+        return false;
+    o.PayloadCount = payloads;
+    return in.R4(o.PayloadMin) &&
            in.R4(o.PayloadMax) && in.I1(env.ProjectAir.Temperature) && in.I2(env.ProjectAir.Pressure) && in.I1(env.ProjectAir.Humidity) &&
            in.L4(env.ProjectWater.Sea) && in.I1(env.ProjectWater.Temperature) && in.R4(solvers::SolverState.Xg);
 }
 
 // The rest of step 6: Vcg (with the plate area between Vcg and the shaft
 // angle in 2.5 and 2.6), the speed options, mesh, model and porpoising.  Mesh
-// divisions outside the dialog's range end the read as a damaged field does
-// and MeshDivisions keeps its value.
+// divisions outside the dialog's range, and a speed count above it, end the
+// read as a damaged field does, and the field keeps its value.
 bool ReadOptionsAfterXg(ByteReader& in, bool plateArea)
 {
     auto& o = solvers::CalcOptions;
@@ -320,8 +332,11 @@ bool ReadOptionsAfterXg(ByteReader& in, bool plateArea)
     if (!in.R4(s.ShaftAngle))
         return false;
     s.Zg = s.Vcg;
-    if (!(in.I4(o.SpeedMinDivisor) && in.I4(o.SpeedMaxFactor) && in.I4(o.SpeedCount)))
+    std::int32_t speeds = 0;
+    if (!(in.I4(o.SpeedMinDivisor) && in.I4(o.SpeedMaxFactor) && in.I4(speeds)) ||
+        !CountInRange(speeds, kMaxSpeedCount))
         return false;
+    o.SpeedCount = speeds;
     std::int32_t mesh = 0;
     if (!in.I4(mesh) || mesh < kMinMeshDivisions || mesh > kMaxMeshDivisions)
         return false;

@@ -483,6 +483,56 @@ TEST_F(ProjectFileTest, CountBytesAreTakenOrRefusedByTheirSign)
     }
 }
 
+// Load and speed-point counts beyond what the options dialogs offer (50
+// loads, 200 speed points) or negative are a damaged file: the count keeps
+// its value, so a Drag run never sizes its tables from it; the ends of the
+// ranges are taken.
+TEST_F(ProjectFileTest, LoadAndSpeedCountsBeyondTheDialogsAreRefused)
+{
+    MakeProject({1, 2}, 1);
+    solvers::CalcOptions.PayloadCount = 3;
+    solvers::CalcOptions.SpeedCount = 60;
+    const std::string whole = app::ProjectFileBytes();
+    const std::size_t P = 37 + 4 * 2;   // the drive-count byte
+    const std::size_t payloads = P + 5;
+    const std::size_t speeds = P + 46;
+    ASSERT_EQ(whole.substr(payloads, 4), std::string("\3\0\0\0", 4));
+    ASSERT_EQ(whole.substr(speeds, 4), std::string("\x3c\0\0\0", 4));
+
+    struct Case {
+        std::size_t offset;
+        std::int32_t stored;
+        bool ok;
+    };
+    const Case cases[] = {
+        {payloads, 51, false}, {payloads, -1, false}, {payloads, 0x7fffffff, false},
+        {payloads, 50, true},  {payloads, 0, true},
+        {speeds, 201, false},  {speeds, -5, false},   {speeds, 0x40000000, false},
+        {speeds, 200, true},   {speeds, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + ": " + std::to_string(c.stored));
+        std::string bytes = whole;
+        for (int i = 0; i < 4; ++i)
+            bytes[c.offset + i] = static_cast<char>((static_cast<std::uint32_t>(c.stored) >> (8 * i)) & 0xFF);
+        MakeProject({}, 4);
+        solvers::CalcOptions.PayloadCount = 7;
+        solvers::CalcOptions.SpeedCount = 70;
+        Load(bytes);
+        EXPECT_EQ(core::OkFlag, c.ok);
+        const int payloadCount = solvers::CalcOptions.PayloadCount;
+        const int speedCount = solvers::CalcOptions.SpeedCount;
+        if (c.ok) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(c.offset == payloads ? payloadCount : speedCount, c.stored);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Неверный формат или файл повреждён");
+            EXPECT_EQ(c.offset == payloads ? payloadCount : speedCount, c.offset == payloads ? 7 : 70);
+        }
+    }
+}
+
 // Mesh divisions outside the 10..100 of the options dialog: the demo
 // runabout with 768 stored builds its model with the mesh it had (the default
 // 30 here) and is reported as damaged.
