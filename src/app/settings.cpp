@@ -1,13 +1,13 @@
 #include "app/settings.h"
 
 #include <cctype>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "core/state.h"
 #include "core/bitext.h"
 #include "platform/files.h"
+#include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -140,24 +140,21 @@ void ReadLine(const std::string& raw)
     }
 }
 
-}  // namespace
-
-void ReadSettings()
+// Sets the variables from the file; false when the file is damaged (the
+// no-file values are then set).
+bool ReadSettingsFile()
 {
     SetStartValues();
     if (!platform::FileExists(kSettingsFile)) {
         SetNoFileValues();
-        return;
+        return true;
     }
     std::string bytes;
     // A file that cannot be read, or one holding binary bytes, is damaged:
     // its values are not trusted and the no-file values apply.
     if (!platform::ReadWholeFile(kSettingsFile, bytes) || bytes.find('\0') != std::string::npos) {
         SetNoFileValues();
-        platform::ShowMessageBox(std::string(core::Tr("Файл настроек duvaro.ini повреждён. Приняты настройки по умолчанию.",
-                                                      "The settings file duvaro.ini is damaged. Default settings are used.")),
-                                 kSettingsFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-        return;
+        return false;
     }
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -170,22 +167,29 @@ void ReadSettings()
         ReadLine(line);
         start = end + 1;
     }
+    return true;
+}
+
+}  // namespace
+
+void ReadSettings()
+{
+    const bool readable = ReadSettingsFile();
+    // The language read reaches the message boxes too.
+    core::SetLanguage(core::Language);
+    if (!readable)
+        platform::ShowMessageBox(std::string(core::Tr("Файл настроек duvaro.ini повреждён. Приняты настройки по умолчанию.",
+                                                      "The settings file duvaro.ini is damaged. Default settings are used.")),
+                                 kSettingsFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 std::string SettingsFileText()
 {
     const auto tf = [](bool v) { return v ? "T" : "F"; };
-    char linwght[32];
-    std::snprintf(linwght, sizeof linwght, "%4.1f", static_cast<double>(core::LineWeight));
-    std::string lw = linwght;
-    if (lw.size() > 4)
-        lw = "****";
-    const auto i2 = [](int v) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%2d", v);
-        std::string s = buf;
-        return s.size() > 2 ? std::string("**") : s;
-    };
+    // F4.1 and I2 fields: ties round away from zero (2.25 is " 2.3"), and a
+    // value too wide for its field is written as asterisks.
+    const std::string lw = platform::FormatF(static_cast<double>(core::LineWeight), 4, 1);
+    const auto i2 = [](int v) { return platform::FormatI(v, 2); };
     const bool useCurrent = !platform::TrimBoth(core::ProjectName).empty() && core::ProjectSaved;
     const std::string fileP = platform::TrimRight(useCurrent ? core::ProjectName : core::StartupProjectName);
     std::string text;

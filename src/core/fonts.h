@@ -16,7 +16,8 @@ std::string FontOptionString(int k);
 int EffectiveFontStep(std::int8_t step, std::int8_t correction);
 
 // Selects the text-output font at step + ScrFontCorr for graphics text in the
-// active window and gives back its pixel height and average character width.
+// active window and gives back the pixel cell height and average character
+// width of the font as drawn (at most those of the table entry).
 void SetTextOutputFont(std::int8_t step, std::int16_t& height, std::int16_t& width);
 
 }  // namespace core

@@ -1,10 +1,18 @@
 #include "core/state.h"
 
 #include "platform/files.h"
+#include "platform/msgbox.h"
 
 namespace core {
 
 int Language = 1;
+
+void SetLanguage(int language)
+{
+    Language = language;
+    platform::SetMessageBoxLanguage(language);
+}
+
 std::atomic<bool> OkFlag{false};
 std::atomic<bool> RunFlag{false};
 bool CorrectionMode = false;
@@ -85,7 +93,7 @@ void ResolveFolderPaths()
 
 void ResetCoreState()
 {
-    Language = 1;
+    SetLanguage(1);
     OkFlag = false;
     RunFlag = false;
     CorrectionMode = false;

@@ -16,6 +16,9 @@ namespace core {
 
 // 1 Russian, 2 English; every bilingual text is a pair indexed by it.
 extern int Language;
+// Sets Language and, with it, the language of the message boxes' standard
+// buttons.  Every change of the program's language goes through here.
+void SetLanguage(int language);
 
 // The shared accept and success flag: a dialog sets it when accepted and
 // clears it when cancelled; a failing step clears it and the command stops.

@@ -147,6 +147,15 @@ public:
     QListWidget* list = nullptr;
 };
 
+// Set on the one-line text boxes whose letters shrink to fit their text.
+constexpr const char* kFitTextProperty = "fitOneLine";
+
+// A control's template and widget.
+struct Placed {
+    const ControlTemplate* tmpl = nullptr;
+    QWidget* widget = nullptr;
+};
+
 struct ControlWidget {
     ControlKind kind = ControlKind::Static;
     QWidget* widget = nullptr;
@@ -170,10 +179,14 @@ public:
         setSizeGripEnabled(false);
         for (const ControlTemplate& ct : t.controls)
             Create(ct);
+        FitOneLineControls();
         for (QGroupBox* g : groups_)
             g->lower();
         for (auto& kv : widgets_)
             Refresh(kv.first);
+        for (const Placed& p : placed_)
+            if (p.widget->property(kFitTextProperty).toBool())
+                FitLabelText(static_cast<QLabel*>(p.widget));
         // The first control that takes the focus gets it.
         for (const ControlTemplate& ct : t.controls) {
             if (ct.id < 0)
@@ -248,6 +261,8 @@ public:
             QString text = Q(c->text);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
             l->setText(ct && ct->Has("noprefix") ? text : WithoutMnemonics(text));
+            if (l->property(kFitTextProperty).toBool())
+                FitLabelText(l);
             break;
         }
         case ControlKind::Group:
@@ -463,9 +478,14 @@ private:
         case ControlKind::Static: {
             auto* l = new QLabel(this);
             l->setTextFormat(Qt::PlainText);
-            l->setWordWrap(true);
             Qt::Alignment h = ct.Has("center") ? Qt::AlignHCenter : ct.Has("right") ? Qt::AlignRight : Qt::AlignLeft;
-            l->setAlignment(h | Qt::AlignTop);
+            // A text box lower than two lines (16 dialog units) holds one
+            // line: it never wraps, and its text sits in its middle.  Taller
+            // ones are paragraphs, wrapped from the top.
+            const bool oneLine = OneLineStatic(ct);
+            l->setWordWrap(!oneLine);
+            l->setAlignment(h | (oneLine ? Qt::AlignVCenter : Qt::AlignTop));
+            l->setProperty(kFitTextProperty, oneLine);
             if (ct.Has("sunken"))
                 l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             else if (ct.Has("border"))
@@ -594,12 +614,142 @@ private:
             return;
         if (ct.kind != ControlKind::DropList && ct.kind != ControlKind::DropCombo)
             Place(w, ct);
+        placed_.push_back(Placed{&ct, w});
         if (id >= 0)
             widgets_[id] = ControlWidget{ct.kind, w};
         else {
             w->setEnabled(!ct.Has("disabled"));
             w->setVisible(!ct.Has("hidden"));
         }
+    }
+
+    // ---- One-line controls ------------------------------------------------
+    //
+    // The templates give text boxes and edit fields heights of 12 to 15
+    // dialog units, sized for the old system's font.  A one-line control is
+    // made exactly one line of the dialog font high (with its frame),
+    // centred on its template box, and a label beside a field is centred on
+    // that field, so that the label's text and the field's text share their
+    // middle line.
+
+    static bool OneLineStatic(const ControlTemplate& ct)
+    {
+        return ct.kind == ControlKind::Static && ct.height < 16 && ct.text.find('\n') == std::string::npos;
+    }
+    static bool FramedStatic(const ControlTemplate& ct) { return ct.Has("sunken") || ct.Has("border"); }
+
+    // A control that shows a value on one line: a one-line edit field, a
+    // framed one-line text box, the closed part of a combo box.
+    static bool OneLineField(const ControlTemplate& ct)
+    {
+        switch (ct.kind) {
+        case ControlKind::Edit: return !ct.Has("multiline");
+        case ControlKind::Static: return OneLineStatic(ct) && FramedStatic(ct);
+        case ControlKind::DropList:
+        case ControlKind::DropCombo: return true;
+        default: return false;
+        }
+    }
+
+    // The pixel height of one line of the dialog font inside a frame of the
+    // given width, with a pixel of room above and below the letters.
+    int LineBoxHeight(int frame) const { return QFontMetrics(font()).height() + 2 * frame + 2; }
+
+    void FitOneLineControls()
+    {
+        // Fields first: one line high, centred on their template boxes.
+        for (const Placed& p : placed_) {
+            const ControlTemplate& ct = *p.tmpl;
+            if (!OneLineField(ct) || ct.kind == ControlKind::DropList || ct.kind == ControlKind::DropCombo)
+                continue;
+            int frame = 0;
+            if (auto* l = qobject_cast<QLabel*>(p.widget))
+                frame = l->frameWidth();
+            else
+                frame = 2;   // an edit field's sunken border
+            const int height = LineBoxHeight(frame);
+            const QRect box = p.widget->geometry();
+            const int centre2 = 2 * box.top() + box.height();   // twice the centre, to keep halves
+            p.widget->setGeometry(box.left(), (centre2 - height) / 2, box.width(), height);
+        }
+        // Then the unframed one-line labels: centred on the field beside
+        // them, or on their own template box when no field is beside them.
+        for (const Placed& p : placed_) {
+            const ControlTemplate& ct = *p.tmpl;
+            if (!OneLineStatic(ct) || FramedStatic(ct))
+                continue;
+            const int height = LineBoxHeight(0);
+            QRect box = p.widget->geometry();
+            int centre2 = 2 * box.top() + box.height();
+            if (const Placed* field = FieldBeside(ct)) {
+                const QRect f = field->widget->geometry();
+                centre2 = 2 * f.top() + f.height();
+            }
+            p.widget->setGeometry(box.left(), (centre2 - height) / 2, box.width(), height);
+        }
+    }
+
+    // The one-line field nearest to a label on its row (the template boxes
+    // overlap vertically), to its right first, else to its left; nullptr
+    // when there is none within 20 dialog units.
+    const Placed* FieldBeside(const ControlTemplate& label) const
+    {
+        const Placed* best = nullptr;
+        int bestGap = 0;
+        for (const Placed& p : placed_) {
+            const ControlTemplate& f = *p.tmpl;
+            if (&f == &label || !OneLineField(f))
+                continue;
+            // The closed combo box is its top line alone.
+            const int fTop = f.y;
+            const int fBottom = (f.kind == ControlKind::DropList || f.kind == ControlKind::DropCombo)
+                                    ? f.y + std::min(f.height, 14)
+                                    : f.y + f.height;
+            if (fTop >= label.y + label.height || fBottom <= label.y)
+                continue;
+            int gap = 0;
+            if (f.x >= label.x + label.width)
+                gap = f.x - (label.x + label.width);
+            else if (f.x + f.width <= label.x)
+                gap = label.x - (f.x + f.width) + 1;   // the right-hand field wins a tie
+            else
+                continue;
+            if (gap > 20)
+                continue;
+            if (best == nullptr || gap < bestGap) {
+                best = &p;
+                bestGap = gap;
+            }
+        }
+        return best;
+    }
+
+    // A one-line text box shows its whole text: when the text is wider than
+    // the box, the narrow cut of the face is tried, then both a pixel
+    // smaller at a time, until it fits.
+    void FitLabelText(QLabel* l) const
+    {
+        const int room = l->contentsRect().width() - 2;
+        const QString text = l->text();
+        QFont fitted = font();
+        if (QFontMetrics(fitted).horizontalAdvance(text) > room) {
+            QFont narrow = fitted;
+            narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
+            const bool haveNarrow = QFontInfo(narrow).family() == narrow.family();
+            for (int pixels = QFontInfo(fitted).pixelSize(); pixels >= 6; --pixels) {
+                QFont regular = font();
+                regular.setPixelSize(pixels);
+                narrow.setPixelSize(pixels);
+                fitted = regular;
+                if (QFontMetrics(regular).horizontalAdvance(text) <= room)
+                    break;
+                if (haveNarrow && QFontMetrics(narrow).horizontalAdvance(text) <= room) {
+                    fitted = narrow;
+                    break;
+                }
+            }
+        }
+        l->setFont(fitted);
     }
 
     void Click(int id)
@@ -628,6 +778,7 @@ private:
     Dialog& dialog_;
     Dialog::Impl& d_;
     int baseX_ = 6, baseY_ = 13;
+    std::vector<Placed> placed_;   // every control, in template order
     std::map<int, ControlWidget> widgets_;
     std::vector<QGroupBox*> groups_;
 };
@@ -849,6 +1000,37 @@ bool SimulateSpin(Dialog& dialog, int controlId, int steps)
     QToolButton* b = steps >= 0 ? s->up : s->down;
     for (int k = 0; k < std::abs(steps) && WindowOf(dialog); ++k)
         SendClick(b, b->rect().center());
+    return true;
+}
+
+bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QWidget* target = w->Widget(controlId);
+    if (!target)
+        return false;
+    const QRect box = target->geometry();
+    layout.left = box.left();
+    layout.top = box.top();
+    layout.width = box.width();
+    layout.height = box.height();
+    layout.lineHeight = QFontMetrics(w->font()).height();
+    layout.wraps = false;
+    layout.wholeText = false;
+    if (auto* l = qobject_cast<QLabel*>(target)) {
+        const QFontMetrics fm(l->font());
+        const QRect room = l->contentsRect();
+        layout.wraps = l->wordWrap();
+        layout.wholeText = !layout.wraps && !l->text().contains(QLatin1Char('\n')) &&
+                           fm.horizontalAdvance(l->text()) <= room.width() && fm.height() <= room.height();
+    } else if (auto* e = qobject_cast<QLineEdit*>(target)) {
+        // The edit field's sunken border takes 2 pixels a side and its text
+        // margin 1 more.
+        const QFontMetrics fm(e->font());
+        layout.wholeText = fm.horizontalAdvance(e->text()) <= box.width() - 6 && fm.height() <= box.height() - 4;
+    }
     return true;
 }
 

@@ -129,6 +129,18 @@ bool SimulateSelect(Dialog& dialog, int controlId, int item);
 bool SimulateSelectMore(Dialog& dialog, int controlId, int item);
 bool SimulateSpin(Dialog& dialog, int controlId, int steps);   // + up, - down
 bool SimulateCloseButton(Dialog& dialog);
+// The layout of a control on the real window of a running dialog: its pixel
+// box in the dialog's client area, the height of one line of the dialog font,
+// whether its text wraps, and whether its text shows whole (not wider or
+// higher than the room inside its frame).  False when the dialog has no
+// window or the control is missing.
+struct ControlLayout {
+    int left = 0, top = 0, width = 0, height = 0;
+    int lineHeight = 0;
+    bool wraps = false;
+    bool wholeText = false;
+};
+bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout);
 // Lets queued toolkit events run (from inside a shown hook or a timer).
 void DeliverPendingInput();
 // Runs code on the user-interface thread after the current event handling

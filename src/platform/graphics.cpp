@@ -456,40 +456,53 @@ QString MapFamily(const FontRequest& request)
     return "DejaVu Sans";
 }
 
+// The average character width of a font in pixels, as the classic font
+// metrics define it: the mean advance of the lower-case Latin letters and the
+// blank, weighted by their frequency in English text (weights per thousand).
+// For Arial and its metric twins this is 0.441 em, the width the option
+// strings' "w" was chosen against; the whole-glyph-set average that the font
+// files carry today runs wider (0.57 em) than any running text.
+int AverageCharWidth(const QFont& font)
+{
+    static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                    56, 56, 17, 4,  49, 56, 71,  31, 10, 18, 3, 18, 2, 166};
+    const QFontMetricsF metrics(font);
+    double sum = 0.0;
+    for (int i = 0; i < 26; ++i)
+        sum += weights[i] * metrics.horizontalAdvance(QChar(static_cast<char16_t>(u'a' + i)));
+    sum += weights[26] * metrics.horizontalAdvance(QLatin1Char(' '));
+    return static_cast<int>(std::lround(sum / 1000.0));
+}
+
 FontSelection BuildFont(const FontRequest& request)
 {
     FontSelection selection;
     QFont font(MapFamily(request));
-    font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::NoAntialias | QFont::PreferMatch));
+    font.setStyleStrategy(QFont::PreferMatch);
     font.setItalic(request.italic);
     font.setUnderline(request.underline);
     font.setBold(request.bold);
     font.setKerning(false);
-    // Best fit: the largest pixel size whose cell fits the requested height.
-    int pixelSize = request.height > 0 ? request.height : (request.width > 0 ? request.width * 2 : 16);
-    font.setPixelSize(std::max(pixelSize, 1));
-    if (request.height > 0) {
-        while (pixelSize > 1) {
-            font.setPixelSize(pixelSize);
-            if (QFontMetrics(font).height() <= request.height)
-                break;
-            --pixelSize;
-        }
+    // Best fit: the largest pixel size whose cell fits the requested height
+    // and whose average width does not exceed the requested width.  The face
+    // keeps its own proportions: a squeezed face makes letters touch.
+    int pixelSize = request.height > 0 ? request.height : (request.width > 0 ? request.width * 3 : 16);
+    pixelSize = std::max(pixelSize, 1);
+    font.setPixelSize(pixelSize);
+    while (pixelSize > 1) {
+        const bool heightFits = request.height <= 0 || QFontMetrics(font).height() <= request.height;
+        const bool widthFits = request.width <= 0 || AverageCharWidth(font) <= request.width;
+        if (heightFits && widthFits)
+            break;
+        --pixelSize;
+        font.setPixelSize(pixelSize);
     }
-    // The requested average width by stretching the face.  The average
-    // width of the option strings is that of the letter "x" (half an em in
-    // Arial and its metric twins), not the mean over the whole glyph set.
-    if (request.width > 0) {
-        const int natural = QFontMetrics(font).horizontalAdvance(QLatin1Char('x'));
-        if (natural > 0 && natural != request.width) {
-            const int stretch = static_cast<int>(std::lround(100.0 * request.width / natural));
-            font.setStretch(std::clamp(stretch, 25, 400));
-        }
-    }
+    // The metrics are those of the font as drawn, so that line pitches and
+    // text columns computed from them match the pixels.
     const QFontMetrics metrics(font);
     selection.font = font;
-    selection.info.height = request.height > 0 ? request.height : metrics.height();
-    selection.info.averageWidth = request.width > 0 ? request.width : metrics.averageCharWidth();
+    selection.info.height = metrics.height();
+    selection.info.averageWidth = AverageCharWidth(font);
     selection.info.ascent = metrics.ascent();
     selection.info.face = font.family().toStdString();
     selection.ready = true;
@@ -809,7 +822,7 @@ void OutText(const std::string& text)
         const PixelBox clip = ClipBox(c);
         if (clip.left <= clip.right && clip.top <= clip.bottom && !qtext.isEmpty()) {
             QPainter painter(&c.image);
-            painter.setRenderHint(QPainter::TextAntialiasing, false);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
             painter.setClipRect(ClipRect(c));
             painter.setFont(selection.font);
             painter.setPen(QColor(canvas::ToQRgb(s.colour)));

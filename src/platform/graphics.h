@@ -130,13 +130,17 @@ int InitializeFonts();
 // Selects the font by an option string such as "t'Arial CYR'h15w6b":
 //   t'face'  typeface (Arial, Arial CYR, Times New Roman, Courier New, ... are
 //            mapped to installed Cyrillic-capable faces),
-//   h<n>     character cell height in pixels,   w<n>  average width in pixels,
+//   h<n>     largest character cell height in pixels,
+//   w<n>     largest average character width in pixels,
 //   b        best fit,  i italic,  u underline,  e bold,  f fixed,  p proportional.
+// The face keeps its own proportions: the largest size whose cell and
+// average width both fit is taken.  Text is drawn smoothed (antialiased).
 // Returns false (font unchanged) for an option string it cannot read.
 bool SelectFont(const std::string& options);
+// The sizes of the font as drawn, which may be below those asked for.
 struct FontInfo {
     int height = 0;        // character cell height in pixels
-    int averageWidth = 0;  // average character width in pixels
+    int averageWidth = 0;  // average character width in pixels (lower-case running text)
     int ascent = 0;        // pixels from the cell top to the base line
     std::string face;      // the face actually used
 };

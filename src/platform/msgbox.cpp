@@ -8,6 +8,21 @@ namespace platform {
 std::atomic<bool> MessageBoxOpen{false};
 
 namespace {
+// Russian until the settings say otherwise, as the program starts.
+std::atomic<int> boxLanguage{1};
+}  // namespace
+
+void SetMessageBoxLanguage(int language)
+{
+    boxLanguage = language;
+}
+
+int GetMessageBoxLanguage()
+{
+    return boxLanguage;
+}
+
+namespace {
 std::mutex hookMutex;
 // Boxes now open on every thread: boxes can be open at once (a worker's box
 // over the user interface's own, a box from inside a box), and the guard

@@ -28,6 +28,12 @@ struct MessageBoxRequest {
 // ignore control notifications meanwhile.
 extern std::atomic<bool> MessageBoxOpen;
 
+// The language of the standard buttons' captions: 1 Russian (Да, Нет,
+// Повтор, Отмена, ОК), 2 English (Yes, No, Retry, Cancel, OK).  The program
+// sets it from its own language setting; other values give English.
+void SetMessageBoxLanguage(int language);
+int GetMessageBoxLanguage();
+
 MsgAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                          MsgButtons buttons = MsgButtons::Ok,
                          MsgIcon icon = MsgIcon::None, int defaultButton = 1);

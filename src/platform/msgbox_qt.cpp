@@ -2,11 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/application.h"
@@ -40,6 +45,22 @@ std::vector<ButtonSpec> ButtonsOf(MsgButtons buttons)
                 {QMessageBox::Ignore, MsgAnswer::Ignore}};
     }
     return {{QMessageBox::Ok, MsgAnswer::Ok}};
+}
+
+// The standard buttons in the program's language.
+QString ButtonCaption(QMessageBox::StandardButton button, int language)
+{
+    const bool russian = language == 1;
+    switch (button) {
+    case QMessageBox::Ok: return russian ? QStringLiteral("ОК") : QStringLiteral("OK");
+    case QMessageBox::Cancel: return russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel");
+    case QMessageBox::Yes: return russian ? QStringLiteral("Да") : QStringLiteral("Yes");
+    case QMessageBox::No: return russian ? QStringLiteral("Нет") : QStringLiteral("No");
+    case QMessageBox::Retry: return russian ? QStringLiteral("Повтор") : QStringLiteral("Retry");
+    case QMessageBox::Abort: return russian ? QStringLiteral("Прервать") : QStringLiteral("Abort");
+    case QMessageBox::Ignore: return russian ? QStringLiteral("Пропустить") : QStringLiteral("Ignore");
+    default: return QString();
+    }
 }
 
 QMessageBox::Icon IconOf(MsgIcon icon)
@@ -92,11 +113,26 @@ MsgAnswer ShowOnUiThread(const MessageBoxRequest& request)
     for (const ButtonSpec& choice : choices)
         buttons |= choice.button;
     box.setStandardButtons(buttons);
+    const int language = GetMessageBoxLanguage();
+    for (const ButtonSpec& choice : choices)
+        if (QAbstractButton* button = box.button(choice.button))
+            button->setText(ButtonCaption(choice.button, language));
     box.setDefaultButton(choices[static_cast<std::size_t>(defaultIndex)].button);
     box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     for (const ButtonSpec& choice : choices)
         if (choice.answer == MsgAnswer::Cancel || choices.size() == 1)
             box.setEscapeButton(choice.button);
+
+    // The box sizes itself to its text and buttons alone; a long caption
+    // (up to 80 characters) would be cut in the title bar.  A spacer across
+    // the bottom row keeps the box as wide as the caption needs, within the
+    // screen.
+    int captionWidth = MessageBoxCaptionWidth(request.caption);
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+        captionWidth = std::min(captionWidth, screen->availableGeometry().width() - 40);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
 
     openBoxes.emplace_back(&box);
     const int pressed = box.exec();
@@ -123,6 +159,17 @@ MsgAnswer ShowScreenMessageBox(const MessageBoxRequest& request)
     MsgAnswer answer = MsgAnswer::Ok;
     RunOnUiThread([&] { answer = ShowOnUiThread(request); });
     return answer;
+}
+
+int MessageBoxCaptionWidth(const std::string& caption)
+{
+    // Window managers draw titles in a bold face of about the application
+    // font's size; the icon and the close, minimise and maximise buttons take
+    // some 150 pixels of the bar beside it.
+    constexpr int titleBarFurniture = 150;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(BoxText(caption)) + titleBarFurniture;
 }
 
 void InstallScreenMessageBoxes()
@@ -162,6 +209,31 @@ bool ScreenMessageBoxDefault(MsgAnswer& answer)
     if (box == nullptr || box->defaultButton() == nullptr)
         return false;
     return AnswerOf(box->standardButton(box->defaultButton()), answer);
+}
+
+bool ScreenMessageBoxButtons(std::vector<std::string>& captions)
+{
+    QMessageBox* box = InnermostBox();
+    if (box == nullptr)
+        return false;
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* button : box->buttons())
+        buttons.push_back(button);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+    captions.clear();
+    for (const QAbstractButton* button : buttons)
+        captions.push_back(button->text().toStdString());
+    return true;
+}
+
+bool ScreenMessageBoxWidth(int& pixels)
+{
+    QMessageBox* box = InnermostBox();
+    if (box == nullptr)
+        return false;
+    pixels = box->width();
+    return true;
 }
 
 bool PressScreenMessageBoxButton(MsgAnswer answer)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/msgbox.h"
 
@@ -21,5 +22,14 @@ bool OpenScreenMessageBox(std::string& text, std::string& caption);
 bool PressScreenMessageBoxButton(MsgAnswer answer);
 // The answer of the open box's default button (false when none is open).
 bool ScreenMessageBoxDefault(MsgAnswer& answer);
+// The captions of the open box's buttons in their order on the screen, and
+// the box's width in pixels (false when none is open).
+bool ScreenMessageBoxButtons(std::vector<std::string>& captions);
+bool ScreenMessageBoxWidth(int& pixels);
+
+// The width in pixels a message box takes at least so that its title bar
+// shows the whole caption: the caption in the title font with room for the
+// window's icon and buttons.
+int MessageBoxCaptionWidth(const std::string& caption);
 
 }  // namespace platform

@@ -118,4 +118,70 @@ TEST_F(SettingsTest, WrittenFileKeepsMonTestAndTheFileLayout)
     EXPECT_EQ(core::ScrFontCorr, -1);
 }
 
+// The line weight goes through the F4.1 edit descriptor: a tie rounds away
+// from zero, as every number the program writes does; a weight too wide for
+// the field gives asterisks; the font steps are I2 fields.
+TEST_F(SettingsTest, NumbersAreWrittenByTheirEditDescriptors)
+{
+    struct Case {
+        float weight;
+        std::int8_t step;
+        const char* linwght;
+        const char* scr;
+    };
+    const Case cases[] = {
+        {2.25f, 0, "Linwght= 2.3\r\n", "ScrFontCorr= 0\r\n"},   // the C library's %4.1f gives " 2.2"
+        {0.25f, -1, "Linwght= 0.3\r\n", "ScrFontCorr=-1\r\n"},  // %4.1f gives " 0.2"
+        {2.0f, 9, "Linwght= 2.0\r\n", "ScrFontCorr= 9\r\n"},
+        {100.0f, -12, "Linwght=****\r\n", "ScrFontCorr=**\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linwght);
+        core::LineWeight = c.weight;
+        core::ScrFontCorr = c.step;
+        const std::string text = app::SettingsFileText();
+        EXPECT_NE(text.find(c.linwght), std::string::npos) << text;
+        EXPECT_NE(text.find(c.scr), std::string::npos) << text;
+    }
+    core::LineWeight = 2.25f;
+    ASSERT_TRUE(app::WriteSettings());
+    app::ReadSettings();
+    EXPECT_FLOAT_EQ(core::LineWeight, 2.3f);
+}
+
+// The message boxes' buttons follow the language read, from the first box on
+// (the damaged-file box is shown in the no-file language, Russian).
+TEST_F(SettingsTest, LanguageReadReachesTheMessageBoxes)
+{
+    struct Case {
+        const char* file;   // nullptr: no file
+        int language;
+    };
+    const Case cases[] = {
+        {"Lang=2\r\n", 2},
+        {"Lang=1\r\n", 1},
+        {"AUTOMATICALLY GENERATED FILE. PLEASE DO NOT EDIT!\r\n", 2},
+        {nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("duvaro.ini");
+        if (c.file != nullptr)
+            apptest::WriteFileBytes("duvaro.ini", c.file);
+        platform::SetMessageBoxLanguage(c.language == 1 ? 2 : 1);
+        app::ReadSettings();
+        EXPECT_EQ(core::Language, c.language) << (c.file ? c.file : "no file");
+        EXPECT_EQ(platform::GetMessageBoxLanguage(), c.language) << (c.file ? c.file : "no file");
+    }
+
+    int boxLanguage = 0;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRequest&) {
+        boxLanguage = platform::GetMessageBoxLanguage();
+        return platform::MsgAnswer::Ok;
+    });
+    platform::SetMessageBoxLanguage(2);
+    apptest::WriteFileBytes("duvaro.ini", std::string("Lang=2\r\n\0", 9));
+    app::ReadSettings();
+    EXPECT_EQ(boxLanguage, 1);
+}
+
 }  // namespace

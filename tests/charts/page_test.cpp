@@ -45,6 +45,22 @@ protected:
         const auto& p = charts::ChartPane[pane];
         return Count(colour, p.PixelLeft, p.PixelTop, p.PixelRight, p.PixelBottom);
     }
+    // Pixels drawn on the white page inside a box: text with its smoothed
+    // edges.
+    static int Ink(int left, int top, int right, int bottom)
+    {
+        const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                n += image.At(x, y) != platform::PackRgb(255, 255, 255);
+        return n;
+    }
+    static int InkInPane(int pane)
+    {
+        const auto& p = charts::ChartPane[pane];
+        return Ink(p.PixelLeft, p.PixelTop, p.PixelRight, p.PixelBottom);
+    }
 };
 
 TEST_F(ChartPageTest, StampTexts)
@@ -56,13 +72,12 @@ TEST_F(ChartPageTest, StampTexts)
 
 TEST_F(ChartPageTest, TitleAndHeaderGoToTheirPanes)
 {
-    const platform::Rgb black = platform::PackRgb(0, 0, 0);
     charts::ChartDescriptor.TitleLines[1] = "Thrustline drag";
     charts::DrawChartTitle();
     EXPECT_EQ(charts::CurrentPane, 1);
     EXPECT_FLOAT_EQ(charts::PaneUnitScale.x, 100.0f / (charts::ChartPane[1].Right - charts::ChartPane[1].Left));
-    EXPECT_GT(CountInPane(black, 1), 20);
-    EXPECT_EQ(CountInPane(black, 2), 0);
+    EXPECT_GT(InkInPane(1), 20);
+    EXPECT_EQ(InkInPane(2), 0);
     EXPECT_TRUE(charts::ColorTable[2].DrawnMark);
 
     // Only header line 3: nothing in the top two slots of pane 2.
@@ -70,8 +85,8 @@ TEST_F(ChartPageTest, TitleAndHeaderGoToTheirPanes)
     charts::DrawChartHeader();
     EXPECT_EQ(charts::CurrentPane, 2);
     const auto& p2 = charts::ChartPane[2];
-    EXPECT_EQ(Count(black, p2.PixelLeft, p2.PixelTop, p2.PixelRight, p2.PixelTop + 20), 0);
-    EXPECT_GT(CountInPane(black, 2), 20);
+    EXPECT_EQ(Ink(p2.PixelLeft, p2.PixelTop, p2.PixelRight, p2.PixelTop + 20), 0);
+    EXPECT_GT(InkInPane(2), 20);
 }
 
 TEST_F(ChartPageTest, LegendSkipsBlankNamesAndCaptionEndsAtTheRight)
@@ -93,9 +108,8 @@ TEST_F(ChartPageTest, LegendSkipsBlankNamesAndCaptionEndsAtTheRight)
     EXPECT_EQ(charts::CurrentPane, 5);
     const auto& p5 = charts::ChartPane[5];
     const int right = static_cast<int>(p5.PixelLeft + 0.97f * (p5.Right - p5.Left));
-    const platform::Rgb black = platform::PackRgb(0, 0, 0);
-    EXPECT_GT(CountInPane(black, 5), 20);
-    EXPECT_EQ(Count(black, right + 2, p5.PixelTop, p5.PixelRight, p5.PixelBottom), 0);
+    EXPECT_GT(InkInPane(5), 20);
+    EXPECT_EQ(Ink(right + 2, p5.PixelTop, p5.PixelRight, p5.PixelBottom), 0);
 }
 
 }  // namespace

@@ -36,7 +36,11 @@ TEST_F(StatusTest, LinesFollowEachOtherAtTruncatedPitches)
 {
     std::int16_t h = 0, w = 0;
     core::SetTextOutputFont(5, h, w);
-    ASSERT_EQ(h, 27);   // "t'Arial CYR'h27w10b"
+    // Each step is trunc(y + 1.2 h): the fraction of 1.2 h is lost at every
+    // line, so the lines drift above multiples of 1.2 h.
+    const float exact = 1.2f * static_cast<float>(h);
+    const int pitch = static_cast<int>(exact);
+    ASSERT_NE(static_cast<float>(pitch), exact) << "a font height whose pitch has a fraction shows the truncation";
     core::ShowStatus(core::BiText{"Первая", "First"});
     EXPECT_EQ(core::StatusPosition.x, 5);
     EXPECT_EQ(core::StatusPosition.y, 5);
@@ -45,14 +49,15 @@ TEST_F(StatusTest, LinesFollowEachOtherAtTruncatedPitches)
         core::AddStatusLine(0, core::BiText{"строка", "line"});
         ys.push_back(core::StatusPosition.y);
     }
-    EXPECT_EQ(ys, (std::vector<int>{37, 69, 101}));
+    EXPECT_EQ(ys, (std::vector<int>{5 + pitch, 5 + 2 * pitch, 5 + 3 * pitch}));
     EXPECT_GT(core::StatusLineWidth, 0);
     // A skip leaves one empty line: two pitches down.
     core::AddStatusLine(1, "after a gap");
-    EXPECT_EQ(core::StatusPosition.y, 165);
+    EXPECT_EQ(core::StatusPosition.y, 5 + 5 * pitch);
+    EXPECT_LT(core::StatusPosition.y, static_cast<int>(5 + 5 * exact));
     // An all-blank message draws nothing but moves a pitch and has no width.
     core::AddStatusLine(0, "     ");
-    EXPECT_EQ(core::StatusPosition.y, 197);
+    EXPECT_EQ(core::StatusPosition.y, 5 + 6 * pitch);
     EXPECT_EQ(core::StatusLineWidth, 0);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_TRUE(lines[0].first);
@@ -194,7 +199,9 @@ TEST_F(StatusTest, ClearingAnotherWindowLeavesTheStatusPosition)
     core::AddStatusLine(0, "two");
     platform::OpenChildWindow(11, "chart");
     core::ClearGraphicsWindow();
-    EXPECT_EQ(core::StatusPosition.y, 37);
+    std::int16_t h = 0, w = 0;
+    core::SetTextOutputFont(5, h, w);
+    EXPECT_EQ(core::StatusPosition.y, 5 + static_cast<int>(1.2f * static_cast<float>(h)));
     platform::SetActiveWindow(core::MainUnit);
     core::ClearGraphicsWindow();
     EXPECT_EQ(core::StatusPosition.y, 5);

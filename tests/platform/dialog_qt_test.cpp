@@ -30,6 +30,17 @@ dialog 9101 220 120 "Widgets"
   button   2   "Cancel" 50 100 40 14
   button   303 "More"   95 100 40 14
 end
+dialog 9103 200 70 "Layout"
+  static   501 "Index"     5  7 30  8 right
+  static   502 "Static"   40  5 60 15 sunken center
+  static   503 "Material" 105 5 22 12 right
+  edit     504 ""        130  4 65 12
+  static   505 "Static"    5 25 60 15 border center
+  static   506 "A paragraph of explanation that is wider than its box and wraps onto its next lines" 70 25 80 24
+  droplist 507 ""         40 52 60 40
+  static   508 "Kind"      5 54 30 10
+  button   1   "OK"      150 52 40 14
+end
 dialog 9102 100 50 "Nested"
   edit   401 ""      5  5 60 12
   button 1   "OK"    5 30 40 14
@@ -361,6 +372,89 @@ TEST_F(DialogQtTest, EveryBuiltInTemplateOpensAsAWindow)
         EXPECT_EQ(d.RunModal(), 2);   // no callbacks: the close button closes with Cancel's id
         *alive = false;
         EXPECT_TRUE(shown);
+    }
+}
+
+// Twice the vertical centre of a control, in pixels (exact in halves).
+int Centre2(const platform::ControlLayout& c)
+{
+    return 2 * c.top + c.height;
+}
+
+// One-line text boxes and edit fields are one line of the dialog font high and
+// show their whole text; a label sits on the middle line of the field beside
+// it, whatever the template's boxes; a paragraph box still wraps.
+TEST_F(DialogQtTest, OneLineControlsFitTheirTextAndLabelsSitOnTheirFields)
+{
+    Dialog d;
+    ASSERT_TRUE(d.Init(9103));
+    d.SetText(502, "stainless steel monoplane");
+    d.SetText(504, "brass (bronze)");
+    d.SetText(505, "нерж. сталь моноплан");
+    d.SetInt(507, 1, platform::DlgNumItems);
+    d.SetText(507, "one", 1);
+    std::map<int, platform::ControlLayout> seen;
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        for (int id : {501, 502, 503, 504, 505, 506, 507, 508})
+            EXPECT_TRUE(platform::InspectControl(dlg, id, seen[id])) << id;
+        // A text set while the window is open is fitted again.
+        dlg.SetText(505, "brass (bronze) monoplane");
+        platform::DeliverPendingInput();
+        platform::ControlLayout later;
+        EXPECT_TRUE(platform::InspectControl(dlg, 505, later));
+        EXPECT_TRUE(later.wholeText);
+        dlg.Exit(1);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 1);
+    *alive = false;
+
+    for (int id : {502, 504, 505}) {
+        SCOPED_TRACE(id);
+        const platform::ControlLayout& c = seen[id];
+        EXPECT_GE(c.height, c.lineHeight);
+        EXPECT_LT(c.height, 2 * c.lineHeight);
+        EXPECT_FALSE(c.wraps);
+        EXPECT_TRUE(c.wholeText);
+    }
+    // Labels on their fields' middle lines (the label 501 is placed lower and
+    // shorter than its field, 503 and 508 beside fields of other heights).
+    EXPECT_NEAR(Centre2(seen[501]), Centre2(seen[502]), 1);
+    EXPECT_NEAR(Centre2(seen[503]), Centre2(seen[504]), 1);
+    EXPECT_NEAR(Centre2(seen[508]), Centre2(seen[507]), 1);
+    EXPECT_TRUE(seen[501].wholeText);
+    EXPECT_TRUE(seen[506].wraps);
+}
+
+// Select Prop shows the longest material kinds whole, in one line, in both
+// languages.
+TEST_F(DialogQtTest, SelectPropShowsTheMaterialKindWhole)
+{
+    for (int resource : {173, 158}) {
+        SCOPED_TRACE(resource);
+        Dialog d;
+        ASSERT_TRUE(d.Init(resource));
+        d.SetText(1185, resource == 173 ? "stainless steel monoplane" : "нерж. сталь моноплан");
+        d.SetText(1187, resource == 173 ? "brass (bronze) monoplane" : "латунь моноплан");
+        std::map<int, platform::ControlLayout> seen;
+        platform::SetDialogShownHook([&](Dialog& dlg) {
+            for (int id : {1181, 1185, 1186, 1187})
+                EXPECT_TRUE(platform::InspectControl(dlg, id, seen[id])) << id;
+            dlg.Exit(2);
+        });
+        auto alive = std::make_shared<bool>(true);
+        Watchdog(d, alive);
+        EXPECT_EQ(d.RunModal(), 2);
+        *alive = false;
+        for (int id : {1185, 1187}) {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(seen[id].wholeText);
+            EXPECT_LT(seen[id].height, 2 * seen[id].lineHeight);
+        }
+        // The fields of one row share their middle line.
+        EXPECT_EQ(Centre2(seen[1185]), Centre2(seen[1186]));
+        EXPECT_EQ(Centre2(seen[1185]), Centre2(seen[1187]));
     }
 }
 

@@ -214,7 +214,9 @@ TEST_F(Canvas, FontOptionsSelectHeightAndWidth)
 
     // Blank padding as the option tables store them is ignored.
     ASSERT_TRUE(SelectFont("t'Arial CYR'h42w15b" + std::string(100, ' ')));
-    EXPECT_EQ(GetFontInfo().height, 42);
+    const int large = GetFontInfo().height;
+    EXPECT_LE(large, 42);
+    EXPECT_GE(large, 36);
     EXPECT_GT(TextExtent("Working Points"), 2 * smallWidth);
     EXPECT_GT(TextExtent("Рабочие точки"), 0);
     EXPECT_EQ(TextExtent(""), 0);
@@ -222,20 +224,21 @@ TEST_F(Canvas, FontOptionsSelectHeightAndWidth)
     EXPECT_FALSE(SelectFont("t'Arial CYR"));   // unterminated face
     EXPECT_FALSE(SelectFont("hx"));
     EXPECT_FALSE(SelectFont(""));
-    EXPECT_EQ(GetFontInfo().height, 42);       // unchanged
+    EXPECT_EQ(GetFontInfo().height, large);    // unchanged
 }
 
-// Bounding box of the pixels of one colour.
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
 };
-Box Extent(int unit, Rgb colour)
+// The box of the pixels that differ from the background: glyphs with their
+// smoothed edges.
+Box Ink(int unit, Rgb background)
 {
     Box box;
     const CanvasImage image = CopyCanvas(unit);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            if (image.At(x, y) == colour) {
+            if (image.At(x, y) != background) {
                 box.left = std::min(box.left, x);
                 box.right = std::max(box.right, x);
                 box.top = std::min(box.top, y);
@@ -255,12 +258,12 @@ TEST_F(Canvas, TextHangsBelowAndRightOfItsAnchor)
     const int extent = TextExtent("ЖЖЖ");
     MoveTo(100, 100);
     OutText("ЖЖЖ");
-    const Box box = Extent(Unit, Red);
+    const Box box = Ink(Unit, Black);
     ASSERT_GT(box.count, 30);
     EXPECT_GE(box.left, 100);
     EXPECT_LE(box.left, 102);
     EXPECT_GE(box.top, 100);
-    EXPECT_LE(box.bottom, 100 + 27);
+    EXPECT_LE(box.bottom, 100 + GetFontInfo().height - 1);
     EXPECT_LE(box.right, 100 + extent);
     EXPECT_EQ(GetCurrentPosition().x, 100 + extent);
     EXPECT_EQ(GetCurrentPosition().y, 100);
@@ -276,13 +279,13 @@ TEST_F(Canvas, RotatedTextTurnsAboutItsAnchor)
     const int extent = TextExtent("ЖЖЖ");
     MoveTo(100, 100);
     OutText("ЖЖЖ");
-    const Box flat = Extent(Unit, Red);
+    const Box flat = Ink(Unit, Black);
     ClearWindow();
 
     SetTextRotation(900);  // reads upward; the tops of the letters face left
     MoveTo(100, 100);
     OutText("ЖЖЖ");
-    const Box turned = Extent(Unit, Red);
+    const Box turned = Ink(Unit, Black);
     ASSERT_GT(turned.count, 30);
     // A quarter turn about (100, 100): x' = 100 + (y - 100), y' = 100 - (x - 100).
     EXPECT_NEAR(turned.left, 100 + (flat.top - 100), 2);
@@ -300,7 +303,67 @@ TEST_F(Canvas, TextIsClippedToTheViewport)
     SetViewport(0, 0, 9, 47);
     MoveTo(2, 2);
     OutText("WWWW");
-    EXPECT_LE(Extent(Unit, Red).right, 9);
+    EXPECT_LE(Ink(Unit, Black).right, 9);
+}
+
+// Height and width of an option string are upper bounds: the face keeps its
+// proportions and shrinks as a whole until both fit, and the sizes reported
+// are those of the glyphs drawn.
+TEST_F(Canvas, ReportedCellAndWidthAreThoseOfTheDrawnFont)
+{
+    WindowConfig config;
+    config.pixelWidth = 1000;
+    config.pixelHeight = 80;
+    SetWindowConfig(Unit, config);
+    // Running text: about as many average widths as it has characters.
+    const std::string text = "the quick brown fox jumps over the lazy dog";
+    int previousHeight = 0;
+    for (int k = 1; k <= 10; ++k) {
+        const int height = 12 + 3 * k;
+        const int width = 5 + k;
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(SelectFont("t'Arial CYR'h" + std::to_string(height) + "w" + std::to_string(width) + "b"));
+        const FontInfo info = GetFontInfo();
+        EXPECT_LE(info.height, height);
+        EXPECT_LE(info.averageWidth, width);
+        EXPECT_GE(info.averageWidth, width - 1);
+        EXPECT_GT(info.height, previousHeight);
+        previousHeight = info.height;
+        const double perCharacter = static_cast<double>(TextExtent(text)) / static_cast<double>(text.size());
+        EXPECT_NEAR(perCharacter, info.averageWidth, 0.12 * info.averageWidth);
+        // Not squeezed: running text keeps the face's own proportion of about
+        // 0.4 cell heights a character (a face squeezed to the requested
+        // width runs at 0.33 to 0.35).
+        EXPECT_GE(perCharacter / info.height, 0.37);
+
+        // Accents above and descenders below fill the reported cell, and
+        // nothing is drawn outside it but a smoothed fringe of one pixel.
+        ClearWindow();
+        MoveTo(10, 20);
+        OutText("Égjy|Йр");
+        const Box drawn = Ink(Unit, Black);
+        EXPECT_GE(drawn.top, 20 - 1);
+        EXPECT_LE(drawn.bottom, 20 + info.height - 1 + 1);
+        EXPECT_GE(drawn.bottom - drawn.top + 1, (4 * info.height) / 5);
+    }
+}
+
+TEST_F(Canvas, TextIsDrawnSmoothed)
+{
+    WindowConfig config;
+    config.pixelWidth = 200;
+    config.pixelHeight = 60;
+    SetWindowConfig(Unit, config);
+    SetDrawingColour(White);
+    ASSERT_TRUE(SelectFont("t'Arial CYR'h27w10b"));
+    MoveTo(5, 5);
+    OutText("Осталось времени");
+    // Edges of the round letters blend white into black: grey levels appear.
+    int grey = 0;
+    const CanvasImage image = CopyCanvas(Unit);
+    for (const Rgb pixel : image.pixels)
+        grey += pixel != Black && pixel != White;
+    EXPECT_GT(grey, 20);
 }
 
 // Reads a little-endian integer from a byte buffer.

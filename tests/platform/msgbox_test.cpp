@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/frame.h"
@@ -32,6 +34,8 @@ public:
                           MsgAnswer byDefault;
                           if (ScreenMessageBoxDefault(byDefault))
                               default_ = byDefault;
+                          ScreenMessageBoxButtons(buttons_);
+                          ScreenMessageBoxWidth(width_);
                           pressed = PressScreenMessageBoxButton(answer);
                       }
                   });
@@ -53,6 +57,8 @@ public:
     }
     std::string text_, caption_;
     MsgAnswer default_ = MsgAnswer::Ok;
+    std::vector<std::string> buttons_;
+    int width_ = 0;
 
 private:
     std::atomic<bool> stop_{false};
@@ -67,7 +73,11 @@ protected:
         SetMessageBoxHook(nullptr);
         InstallScreenMessageBoxes();
     }
-    void TearDown() override { SetMessageBoxBackend(nullptr); }
+    void TearDown() override
+    {
+        SetMessageBoxBackend(nullptr);
+        SetMessageBoxLanguage(1);
+    }
 };
 
 TEST(MessageBoxHook, AnswersABoxFromAWorkerThread)
@@ -211,6 +221,64 @@ TEST_F(ScreenBoxes, PressingAButtonTheBoxLacksFails)
     EXPECT_TRUE(refusedYes);
     std::string text, caption;
     EXPECT_FALSE(OpenScreenMessageBox(text, caption));
+}
+
+// The standard buttons speak the program's language, which the program gives
+// the platform; the answers stay those of the buttons.
+TEST_F(ScreenBoxes, ButtonsAreCaptionedInTheProgramsLanguage)
+{
+    struct Case {
+        int language;
+        MsgButtons buttons;
+        std::vector<std::string> captions;  // in any order: the platform orders them
+        MsgAnswer press;
+    };
+    const Case cases[] = {
+        {1, MsgButtons::YesNo, {"Да", "Нет"}, MsgAnswer::No},
+        {1, MsgButtons::RetryCancel, {"Повтор", "Отмена"}, MsgAnswer::Retry},
+        {1, MsgButtons::OkCancel, {"ОК", "Отмена"}, MsgAnswer::Cancel},
+        {1, MsgButtons::Ok, {"ОК"}, MsgAnswer::Ok},
+        {2, MsgButtons::YesNo, {"Yes", "No"}, MsgAnswer::Yes},
+        {2, MsgButtons::RetryCancel, {"Retry", "Cancel"}, MsgAnswer::Cancel},
+        {2, MsgButtons::OkCancel, {"OK", "Cancel"}, MsgAnswer::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.captions.front());
+        SetMessageBoxLanguage(c.language);
+        EXPECT_EQ(GetMessageBoxLanguage(), c.language);
+        BoxAnswerer answerer(c.press);
+        EXPECT_EQ(ShowMessageBox("text", "Error", c.buttons, MsgIcon::Question), c.press);
+        std::vector<std::string> shown = answerer.buttons_;
+        std::vector<std::string> wanted = c.captions;
+        std::sort(shown.begin(), shown.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(shown, wanted);
+    }
+}
+
+// A box is as wide as its caption of up to 80 characters needs, even when its
+// text and buttons are short.
+TEST_F(ScreenBoxes, BoxIsWideEnoughForAnEightyCharacterCaption)
+{
+    const std::string caption = "Zavrion: the picture file already exists in the Pictures folder; replace it now?";
+    ASSERT_EQ(caption.size(), 80u);
+    EXPECT_GT(MessageBoxCaptionWidth(caption), MessageBoxCaptionWidth(caption.substr(0, 40)) + 100);
+    int wide = 0;
+    {
+        BoxAnswerer answerer(MsgAnswer::Yes);
+        ShowMessageBox("File exists.\rReplace?", caption, MsgButtons::YesNo, MsgIcon::Exclamation);
+        wide = answerer.width_;
+        EXPECT_EQ(answerer.caption_, caption);
+    }
+    EXPECT_GE(wide, MessageBoxCaptionWidth(caption));
+    int narrow = 0;
+    {
+        BoxAnswerer answerer(MsgAnswer::Ok);
+        ShowMessageBox("File exists.\rReplace?", "Error", MsgButtons::Ok, MsgIcon::Exclamation);
+        narrow = answerer.width_;
+    }
+    EXPECT_GT(narrow, 0);
+    EXPECT_LT(narrow, wide);
 }
 
 }  // namespace
