@@ -8,14 +8,11 @@
 #include "records/state.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
+#include "solvers/physical_constants.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
 
 namespace solvers {
-
-namespace {
-constexpr double kG = 9.81;
-}
 
 void Acceleration()
 {

@@ -24,19 +24,6 @@
 
 namespace solvers {
 
-// One coordinate triple of a model point.
-struct Coord3 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
-
-inline Point3 ToPoint3(const Coord3& c) { return {c.x, c.y, c.z}; }
-inline Coord3 ToCoord3(const Point3& p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-}
-
 // A point of the boat model with its four positions: in the hull frame, at the
 // running trim (PlaceHull), in the body frame of the boat view, and in 3-D view
 // coordinates.  The model builders write Frame (and copy it to Placed where

@@ -18,6 +18,7 @@
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
 #include "solvers/mass_balance.h"
+#include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/result_tables.h"
 #include "solvers/run_hooks.h"
@@ -30,7 +31,6 @@ int DragFailedPoints = 0;
 
 namespace {
 
-constexpr double kG = 9.81;
 constexpr double kDegPerRad = 57.3;  // the drag run's own conversion of the RUZ trim
 
 // Controls of the drag-model dialog.
@@ -62,11 +62,6 @@ constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 bool QuietRun()
 {
     return CalcOptions.QuietBatch || CalcOptions.QuietMounting;
-}
-
-TablePoint ToTable(const Point3& p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
 
 // A failed point takes the results of the point before it, but keeps its own
@@ -305,7 +300,7 @@ void Resistance(bool /*checkState*/)
                 if (CalcOptions.BuoyancyOn && k > 1) {
                     R.BuoyancyForce = hulls * SolverState.Buoyancy;
                     R.BuoyancyPoint = {SolverState.BuoyancyCentreX, 0.0f, SolverState.BuoyancyCentreZ};
-                    R.BuoyancyPointPlaced = ToTable(TransformPoint(
+                    R.BuoyancyPointPlaced = ToCoord3(TransformPoint(
                         rows, Point3{R.BuoyancyPoint.x, R.BuoyancyPoint.y, R.BuoyancyPoint.z}));
                 }
             } else {
@@ -330,7 +325,7 @@ void Resistance(bool /*checkState*/)
                                           ? static_cast<float>(drag / SolverState.PlaningLift)
                                           : 1e8f;
                     R.ResultantPoint = {SolverState.Xcp, 0.0f, SolverState.Zcp};
-                    R.ResultantPointPlaced = ToTable(TransformPoint(
+                    R.ResultantPointPlaced = ToCoord3(TransformPoint(
                         rows, Point3{R.ResultantPoint.x, R.ResultantPoint.y, R.ResultantPoint.z}));
                 } else {
                     // The RUZ model has no normal force and no centre of
@@ -338,8 +333,8 @@ void Resistance(bool /*checkState*/)
                     // no point.
                     const double weight = SolverState.BoatMass * kG;
                     R.DragLiftRatio = weight > 0 ? static_cast<float>(drag / weight) : 1e8f;
-                    R.ResultantPoint = TablePoint{};
-                    R.ResultantPointPlaced = TablePoint{};
+                    R.ResultantPoint = Coord3{};
+                    R.ResultantPointPlaced = Coord3{};
                 }
             } else {
                 ++DragFailedPoints;

@@ -29,9 +29,6 @@ const HullProportionColumns HullProportionTable{
 
 namespace {
 
-constexpr double kG = PhysicalConstants.G;
-constexpr double kPi = PhysicalConstants.Pi;
-
 // Value at t of the not-a-knot cubic spline through a table (a cubic through
 // four points; the end pieces extend beyond the table).
 template <std::size_t N>

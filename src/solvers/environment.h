@@ -15,17 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "solvers/physical_constants.h"
+
 namespace solvers {
 
-// Physical constants every formula here uses.
-struct PhysicalConstantsTable {
-    double AirDragCoefficient = 0.8;
-    double LitresPerGallon = 3.785;    // US gallon
-    double MetresPerNauticalMile = 1852;
-    double Pi = 3.14159;
-    double G = 9.81;                   // m/s2
-};
-inline constexpr PhysicalConstantsTable PhysicalConstants{};
 
 // Water conditions: the inputs are the temperature and the sea switch, the
 // rest is derived by WaterProperties.

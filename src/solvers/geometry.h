@@ -22,6 +22,20 @@ struct Point3 {
     double z = 0;
 };
 
+// A point as the structures keep it (boat model, result tables): float
+// coordinates, m.
+struct Coord3 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+};
+
+inline Point3 ToPoint3(const Coord3& c) { return {c.x, c.y, c.z}; }
+inline Coord3 ToCoord3(const Point3& p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
 struct Point2 {
     double x = 0;
     double y = 0;

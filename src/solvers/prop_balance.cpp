@@ -8,6 +8,7 @@
 #include "records/state.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
+#include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/result_tables.h"
 #include "solvers/running_trim.h"
@@ -19,8 +20,6 @@ float CurrentSlip = 0.3f;
 
 namespace {
 
-constexpr double kG = 9.81;
-constexpr double kPi = 3.14159;
 constexpr double kKgMPerHp = 75.0;   // kG m/s per hp
 constexpr double kKwPerHp = 0.736;
 constexpr double kPaPerMmHg = 133.3;

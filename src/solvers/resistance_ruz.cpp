@@ -10,14 +10,12 @@
 #include "records/state.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
+#include "solvers/physical_constants.h"
 #include "solvers/state.h"
 
 namespace solvers {
 
 namespace {
-
-constexpr double kG = 9.81;
-constexpr double kPi = 3.14159;
 
 // Distance of the centre of pressure from the transom in bottom beams, over
 // the mean wetted length in beams (columns, lambda = 0.5 .. 6.5) and the beam

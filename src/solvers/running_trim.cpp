@@ -12,14 +12,13 @@
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
 #include "solvers/panel_mesh.h"
+#include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/state.h"
 
 namespace solvers {
 
 namespace {
-
-constexpr double kG = 9.81;
 
 // Lift and drag coefficients of an anti-ventilation plate over its angle of
 // attack (deg).
