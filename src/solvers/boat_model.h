@@ -24,6 +24,8 @@
 
 namespace solvers {
 
+struct SolverContext;
+
 // A point of the boat model with its four positions: in the hull frame, at the
 // running trim (PlaceHull), in the body frame of the boat view, and in 3-D view
 // coordinates.  The model builders write Frame (and copy it to Placed where
@@ -155,5 +157,14 @@ void WaterPlanePolygon();
 
 // Area of the aft planing bottom of both sides (faces 3 and 13, doubled), m2.
 double FaceTrianglesArea();
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().
+
+void BuildHullModel(SolverContext& ctx);
+void BuildDriveGeometry(SolverContext& ctx, records::LegDimensions& legDims);
+void ClipDiscByWater(SolverContext& ctx, int d);
+void WaterPlanePolygon(SolverContext& ctx);
+double FaceTrianglesArea(SolverContext& ctx);
 
 }  // namespace solvers

@@ -17,6 +17,9 @@
 
 namespace solvers {
 
+struct RunControl;
+struct SolverContext;
+
 // Number of grid points of the last Drag run whose model failed (no balance
 // of the trim, or no positive drag); each took the results of the point
 // before it.  DragDone is set only when it is 0.
@@ -46,5 +49,27 @@ void ResampleEleven(const std::vector<double>& x, const std::vector<double>& y,
 
 // Resets DragFailedPoints (tests).
 void ResetDragRunState();
+
+// ---- The numeric core of the run, on a given solver context
+// (solvers/context.h).  Resistance is its shell: the quiet shell (an
+// optimisation's trial) clears DragDone and runs PrepareDragRun and
+// DragRunCore; the menu shell adds the dialogs, the progress box, the
+// low-speed curves, the status lines, DragDone, the menus and the log.
+
+// The work copy of the hull (HullBuffer = CurrentHull) and no immersed cells:
+// what a run starts from before its dialogs.
+void PrepareDragRun(SolverContext& ctx);
+
+// The payload list, the resistance table of every payload and grid speed
+// (copied to every prop column), the derived water and air properties,
+// PowerFactor and DragFailedPoints.  False (nothing written) when the options
+// give no speed grid (SpeedCount below 2) or no payload.  Reports progress
+// about thirty times a run; it has no stop point.
+bool DragRunCore(SolverContext& ctx, const RunControl& run);
+
+// The low-speed curves of every payload from the resistance table.
+void BuildLowSpeedCurves(SolverContext& ctx);
+
+int LowSpeedFirstPoint(SolverContext& ctx, int payload);
 
 }  // namespace solvers
