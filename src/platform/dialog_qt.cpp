@@ -67,8 +67,9 @@ QString WithoutMnemonics(const QString& text)
     return out;
 }
 
-// The dialog font: the templates name the old system faces; a metric-
-// compatible sans-serif face with Cyrillic letters stands in for them.
+// The dialog font: the templates name system faces that need not be
+// installed; a metric-compatible sans-serif face with Cyrillic letters stands
+// in for them.
 QFont DialogFont(const DialogTemplate& t)
 {
     QFont f(QStringLiteral("Liberation Sans"));
@@ -168,8 +169,9 @@ public:
         const DialogTemplate& t = *d_.tmpl;
         setFont(DialogFont(t));
         QFontMetrics fm(font());
-        // Dialog base units as the old system computes them: the average
-        // width of the 52 Latin letters, rounded, and the font height.
+        // Dialog base units: the average width of the 52 Latin letters,
+        // rounded, and the font height (the templates' coordinates are in
+        // quarters and eighths of these).
         int letters = fm.horizontalAdvance(
             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         baseX_ = std::max(1, (letters / 26 + 1) / 2);
@@ -210,7 +212,8 @@ public:
         return it == widgets_.end() ? nullptr : it->second.widget;
     }
 
-    // Dialog units to pixels, rounded as the old system does.
+    // Dialog units to pixels: x in quarters, y in eighths of the base
+    // units, rounded half up.
     int X(int du) const { return (du * baseX_ + 2) / 4; }
     int Y(int du) const { return (du * baseY_ + 4) / 8; }
 

@@ -120,7 +120,8 @@ std::string FolderOf(const std::string& path)
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Wildcard match with "*" (any run) and "?" (one character).  Letter case of
-// Latin letters is ignored, as the file dialogs of the old system did.
+// Latin letters is ignored: file names on the target file system are
+// case-insensitive, and the file dialogs list them so.
 bool WildcardMatch(std::string_view pattern, std::string_view name)
 {
     std::size_t p = 0, n = 0;

@@ -2,8 +2,8 @@
 // direct-access binary files of fixed record length, sequential text files,
 // and the file-system queries the commands need.
 //
-// Unit numbers follow the old runtime's habit: a routine that opens a file
-// takes the first unit on which nothing is open, trying 1 to 30.  Records are
+// Unit numbers: a routine that opens a file takes the first unit on which
+// nothing is open, trying 1 to 30.  Records are
 // counted from 1.  Paths use "/" as the folder separator.
 #pragma once
 

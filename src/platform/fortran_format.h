@@ -1,4 +1,4 @@
-// Formatted text in the style of the old runtime's edit descriptors: the
+// Formatted text by edit descriptors (Iw, Fw.d, Ew.d, ...): the
 // files the program writes (logs, reports, settings) and the values typed in
 // dialogs use them.
 //

@@ -91,8 +91,8 @@ private:
 };
 
 // An integer right-aligned in a field of the given width, then stripped of its
-// leading blanks: as the old runtime wrote it, a number too wide for the field
-// becomes asterisks.
+// leading blanks; a number too wide for the field becomes asterisks, as in
+// every formatted field of the program.
 std::string IntegerText(long long value, int width)
 {
     std::string s = std::to_string(value);

@@ -6,39 +6,37 @@
 #include <vector>
 
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
+#include "solvers/physical_constants.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
 
 namespace solvers {
 
-namespace {
-constexpr double kG = 9.81;
-}
-
-void Acceleration()
+void Acceleration(SolverContext& ctx)
 {
-    const int payload = SolverState.PayloadIndex;
-    const int prop = PropIndex;
-    if (payload < 1 || payload > AccelRecord.Payloads() || prop < 1 || prop > AccelRecord.Props())
+    const int payload = ctx.SolverState.PayloadIndex;
+    const int prop = ctx.PropIndex;
+    if (payload < 1 || payload > ctx.AccelRecord.Payloads() || prop < 1 || prop > ctx.AccelRecord.Props())
         return;
-    AccelerationRecord& rec = AccelRecord(payload, prop);
+    AccelerationRecord& rec = ctx.AccelRecord(payload, prop);
 
-    const auto& hull = records::HullBuffer;
+    const auto& hull = ctx.HullBuffer;
     const double payloadMass =
-        payload <= static_cast<int>(PayloadList.size()) ? PayloadList[static_cast<std::size_t>(payload - 1)].Payload : 0.0;
-    const double m = CalcOptions.DriveCount * static_cast<double>(records::MotorBuffer.Weight) +
+        payload <= static_cast<int>(ctx.PayloadList.size()) ? ctx.PayloadList[static_cast<std::size_t>(payload - 1)].Payload : 0.0;
+    const double m = ctx.CalcOptions.DriveCount * static_cast<double>(ctx.MotorBuffer.Weight) +
                      hull.EmptyWeight + payloadMass;
-    SolverState.BoatMass = static_cast<float>(m);
+    ctx.SolverState.BoatMass = static_cast<float>(m);
     rec.PlaningSpeed = static_cast<float>(
-        MinPlaningSpeed(m, hull.ChineLength, hull.BottomBeam, Environment.Water.Density));
+        MinPlaningSpeed(m, hull.ChineLength, hull.BottomBeam, ctx.Environment.Water.Density));
 
     // Work table: the low-speed curve's points below the first grid speed,
     // then the grid points, so that the speeds increase.
     std::vector<double> ws, wt, wd, wtrim;
-    if (payload <= static_cast<int>(LowSpeedCurves.size())) {
-        const LowSpeedCurve& c = LowSpeedCurves[static_cast<std::size_t>(payload - 1)];
+    if (payload <= static_cast<int>(ctx.LowSpeedCurves.size())) {
+        const LowSpeedCurve& c = ctx.LowSpeedCurves[static_cast<std::size_t>(payload - 1)];
         const std::size_t count = std::min({static_cast<std::size_t>(std::max(c.Count, 0)), c.Speed.size(),
                                             c.Thrust.size(), c.Drag.size(), c.Trim.size()});
         for (std::size_t j = 0; j < count; ++j) {
@@ -48,9 +46,9 @@ void Acceleration()
             wtrim.push_back(c.Trim[j]);
         }
     }
-    if (payload <= ResistanceTable.Payloads() && prop <= ResistanceTable.Props()) {
-        for (int k = 1; k <= ResistanceTable.SpeedPoints(); ++k) {
-            const PointRecord& R = ResistanceTable(k, payload, prop);
+    if (payload <= ctx.ResistanceTable.Payloads() && prop <= ctx.ResistanceTable.Props()) {
+        for (int k = 1; k <= ctx.ResistanceTable.SpeedPoints(); ++k) {
+            const PointRecord& R = ctx.ResistanceTable(k, payload, prop);
             ws.push_back(R.Speed);
             wt.push_back(R.ThrustAvailable * kG);
             wd.push_back(R.Drag * kG);
@@ -60,8 +58,8 @@ void Acceleration()
     const int M = static_cast<int>(ws.size());
 
     double target = 0;
-    if (payload <= WorkingPointRecord.Payloads() && prop <= WorkingPointRecord.Props())
-        target = WorkingPointRecord(payload, prop).Speed;
+    if (payload <= ctx.WorkingPointRecord.Payloads() && prop <= ctx.WorkingPointRecord.Props())
+        target = ctx.WorkingPointRecord(payload, prop).Speed;
 
     rec.Time.assign(1, 0.0f);
     rec.Speed.assign(1, 0.0f);
@@ -91,7 +89,7 @@ void Acceleration()
                 trim = QuadLookup(M, ws.data(), wtrim.data(), v);
             }
         }
-        SolverState.Drag = static_cast<float>(D);
+        ctx.SolverState.Drag = static_cast<float>(D);
         const double a = m > 0 ? (T - D) / m : 0.0;
         const double dv = kAccelerationTimeStep * a;
         const double ds = kAccelerationTimeStep * rec.Speed.back();
@@ -117,6 +115,13 @@ void Acceleration()
     rec.StepCount = n;
     rec.TimeToMax = rec.Time.back();
     rec.TimeToPlane = planing > 0 ? rec.Time[static_cast<std::size_t>(planing - 1)] : rec.TimeToMax;
+}
+
+// ---- The same routines on the program-wide state
+
+void Acceleration()
+{
+    Acceleration(ProgramContext());
 }
 
 }  // namespace solvers

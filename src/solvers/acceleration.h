@@ -7,6 +7,8 @@
 
 namespace solvers {
 
+struct SolverContext;
+
 // Time step of the acceleration run, s.
 inline constexpr double kAccelerationTimeStep = 0.1;
 // Points after which the run stops when the target speed is never reached.
@@ -20,5 +22,10 @@ inline constexpr int kAccelerationPointLimit = 10000;
 // ChineLength, BottomBeam), records::MotorBuffer (Weight), the number of
 // drives and the water density.
 void Acceleration();
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().
+
+void Acceleration(SolverContext& ctx);
 
 }  // namespace solvers

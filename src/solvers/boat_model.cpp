@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/panel_mesh.h"
 #include "solvers/state.h"
 
@@ -56,29 +57,29 @@ double TraceHeight(const Line2& l, double y) { return l.b != 0 ? -(l.a * y + l.c
 
 // The disc radius: half the largest diameter among the project's props, 0
 // without props.
-double DiscRadius()
+double DiscRadius(SolverContext& ctx)
 {
     double largest = 0;
-    const int count = std::min<int>(records::PropCount, static_cast<int>(records::ProjectProps.size()));
+    const int count = std::min<int>(ctx.PropCount, static_cast<int>(ctx.ProjectProps.size()));
     for (int i = 0; i < count; ++i)
-        largest = std::max(largest, static_cast<double>(records::ProjectProps[static_cast<std::size_t>(i)].Diameter));
+        largest = std::max(largest, static_cast<double>(ctx.ProjectProps[static_cast<std::size_t>(i)].Diameter));
     return largest / 2;
 }
 
 }  // namespace
 
-void BuildHullModel()
+void BuildHullModel(SolverContext& ctx)
 {
-    records::HullRecord& hull = records::CurrentHull;
-    HullModel.assign(static_cast<std::size_t>(std::max<int>(hull.HullCount, 1)), HullBody{});
-    HullBody& body = HullModel.front();
+    records::HullRecord& hull = ctx.CurrentHull;
+    ctx.HullModel.assign(static_cast<std::size_t>(std::max<int>(hull.HullCount, 1)), HullBody{});
+    HullBody& body = ctx.HullModel.front();
     const double t = TanDeg(hull.TransomAngle);
 
     if (hull.Beam == 0) hull.Beam = hull.BottomBeam / 0.85f;
 
     // Transom section.
     const double sheerY = hull.Beam / 2.0;
-    const double sheerZ = records::HullSpecs.SpecHullCount == 1 ? sheerY * 0.66 : hull.BeamOverall * 0.25;
+    const double sheerZ = ctx.HullSpecs.SpecHullCount == 1 ? sheerY * 0.66 : hull.BeamOverall * 0.25;
     const double chineY = hull.BottomBeam / 2.0;
     const double chineZ = TanDeg(hull.DeadriseTransom) * hull.BottomBeam / 2.0;
     SetFrame(body.Vertex(1, 1), 0, 0, 0);
@@ -117,36 +118,36 @@ void BuildHullModel()
             face.PointIndex[static_cast<std::size_t>(v)] = kFaces[static_cast<std::size_t>(f)].vertices[static_cast<std::size_t>(v)][1];
         }
     }
-    FaceCount = kHullFaceCount;
+    ctx.FaceCount = kHullFaceCount;
 
-    SetFrame(CgPoint, SolverState.Xg, 0, SolverState.Vcg);
-    CgPoint.Placed = CgPoint.Frame;
+    SetFrame(ctx.CgPoint, ctx.SolverState.Xg, 0, ctx.SolverState.Vcg);
+    ctx.CgPoint.Placed = ctx.CgPoint.Frame;
 
-    BuildPanels();
+    BuildPanels(ctx);
 }
 
-void BuildDriveGeometry(records::LegDimensions& legDims)
+void BuildDriveGeometry(SolverContext& ctx, records::LegDimensions& legDims)
 {
-    const int drives = std::min<int>({CalcOptions.DriveCount, static_cast<int>(DriveEntry.size()),
-                                      static_cast<int>(DriveDisc.size()),
-                                      static_cast<int>(ImmersedDiscPolygon.size())});
+    const int drives = std::min<int>({ctx.CalcOptions.DriveCount, static_cast<int>(ctx.DriveEntry.size()),
+                                      static_cast<int>(ctx.DriveDisc.size()),
+                                      static_cast<int>(ctx.ImmersedDiscPolygon.size())});
     if (drives < 1) return;
-    const int size = std::clamp<int>(LegSize, 1, 3);
+    const int size = std::clamp<int>(ctx.LegSize, 1, 3);
     if (legDims.PlateL == 0) legDims.PlateL = 1e-4f;
     const double plateWidth = legDims.PlateArea / static_cast<double>(legDims.PlateL);
     // The drawn thrust line reaches 1.25 hull LCGs forward; a hull without an
     // LCG gets 1 m, so that the line keeps its direction.
-    double reach = 1.25 * records::HullBuffer.Lcg;
+    double reach = 1.25 * ctx.HullBuffer.Lcg;
     if (reach == 0) reach = 1.0;
-    const double ringRadius = 0.03 * records::CurrentHull.BottomBeam;
-    const double radius = DiscRadius();
-    const Rotation ry = RotationMatrix(0, SolverState.ShaftAngle, 0);
-    const Point3 cg = ToPoint3(CgPoint.Frame);
+    const double ringRadius = 0.03 * ctx.CurrentHull.BottomBeam;
+    const double radius = DiscRadius(ctx);
+    const Rotation ry = RotationMatrix(0, ctx.SolverState.ShaftAngle, 0);
+    const Point3 cg = ToPoint3(ctx.CgPoint.Frame);
 
     double offsetSum = 0;
     for (int d = 1; d <= drives; ++d) {
-        DriveEntryRecord& entry = DriveEntry[static_cast<std::size_t>(d - 1)];
-        DriveDiscRecord& disc = DriveDisc[static_cast<std::size_t>(d - 1)];
+        DriveEntryRecord& entry = ctx.DriveEntry[static_cast<std::size_t>(d - 1)];
+        DriveDiscRecord& disc = ctx.DriveDisc[static_cast<std::size_t>(d - 1)];
         const Point3 hinge = ToPoint3(entry.Hinge().Frame);
 
         const Point3 pc{hinge.x - legDims.HingePropX, hinge.y,
@@ -168,7 +169,7 @@ void BuildDriveGeometry(records::LegDimensions& legDims)
         // Motor position by the transmission type; an unknown type is placed
         // at the hinge like a direct drive.
         double motorX = hinge.x;
-        switch (records::MotorBuffer.Transmission) {
+        switch (ctx.MotorBuffer.Transmission) {
         case 2: motorX = -(hinge.x + pc.x) / 2; break;
         case 3: motorX = (hinge.x + pc.x) / 2; break;
         default: break;
@@ -196,8 +197,8 @@ void BuildDriveGeometry(records::LegDimensions& legDims)
             if (k != kHinge && k != kThrustHullPoint) turn(entry.Point(k));
         for (ModelPoint& p : disc.Rims) turn(p);
 
-        if (!CalcOptions.QuietBatch) {
-            ClipDiscByWater(d);
+        if (!ctx.CalcOptions.QuietBatch) {
+            ClipDiscByWater(ctx, d);
         } else {
             std::vector<Point2> rim;
             rim.reserve(kRimPointCount);
@@ -222,20 +223,20 @@ void BuildDriveGeometry(records::LegDimensions& legDims)
         offsetSum += offset;
     }
 
-    SolverState.ThrustLineOffset = static_cast<float>(offsetSum / drives);
-    const Coord3& pc1 = DriveEntry.front().PropCentre().Frame;
-    SolverState.PropDepth = static_cast<float>(
-        std::fabs(pc1.z - TanDeg(records::HullBuffer.DeadriseTransom) * std::fabs(pc1.y)));
+    ctx.SolverState.ThrustLineOffset = static_cast<float>(offsetSum / drives);
+    const Coord3& pc1 = ctx.DriveEntry.front().PropCentre().Frame;
+    ctx.SolverState.PropDepth = static_cast<float>(
+        std::fabs(pc1.z - TanDeg(ctx.HullBuffer.DeadriseTransom) * std::fabs(pc1.y)));
 }
 
-void ClipDiscByWater(int d)
+void ClipDiscByWater(SolverContext& ctx, int d)
 {
-    if (d < 1 || d > static_cast<int>(DriveDisc.size()) || d > static_cast<int>(DriveEntry.size()) ||
-        d > static_cast<int>(ImmersedDiscPolygon.size()))
+    if (d < 1 || d > static_cast<int>(ctx.DriveDisc.size()) || d > static_cast<int>(ctx.DriveEntry.size()) ||
+        d > static_cast<int>(ctx.ImmersedDiscPolygon.size()))
         return;
-    DriveDiscRecord& disc = DriveDisc[static_cast<std::size_t>(d - 1)];
-    DriveEntryRecord& entry = DriveEntry[static_cast<std::size_t>(d - 1)];
-    DiscPolygon& outline = ImmersedDiscPolygon[static_cast<std::size_t>(d - 1)];
+    DriveDiscRecord& disc = ctx.DriveDisc[static_cast<std::size_t>(d - 1)];
+    DriveEntryRecord& entry = ctx.DriveEntry[static_cast<std::size_t>(d - 1)];
+    DiscPolygon& outline = ctx.ImmersedDiscPolygon[static_cast<std::size_t>(d - 1)];
 
     std::vector<Point2> rim;  // (y, z)
     rim.reserve(kRimPointCount);
@@ -249,8 +250,8 @@ void ClipDiscByWater(int d)
     disc.ImmersedArea = static_cast<float>(discArea);
     disc.Depth = static_cast<float>(-lowestRim);
     // Without a hull model there is no bottom to cut the disc: it stays whole.
-    if (HullModel.empty()) return;
-    const HullBody& body = HullModel.front();
+    if (ctx.HullModel.empty()) return;
+    const HullBody& body = ctx.HullModel.front();
 
     const std::array<Point3, 3> discPoints{ToPoint3(disc.Rim(1).Frame), ToPoint3(disc.Rim(25).Frame),
                                            ToPoint3(disc.Rim(49).Frame)};
@@ -333,35 +334,62 @@ void ClipDiscByWater(int d)
     }
 }
 
-void WaterPlanePolygon()
+void WaterPlanePolygon(SolverContext& ctx)
 {
-    const records::HullRecord& hull = records::CurrentHull;
+    const records::HullRecord& hull = ctx.CurrentHull;
     const double xFore = 1.875 * hull.ChineLength;
     const double xAft = -0.375 * hull.ChineLength;
     const double y = 0.625 * hull.BottomBeam / 0.85;
     const std::array<std::array<double, 2>, 5> xy{{{xFore, y}, {xAft, y}, {xAft, -y}, {xFore, -y}, {xFore, y}}};
     std::array<Point3, 4> corners{};
     for (std::size_t i = 0; i < 5; ++i) {
-        ModelPoint& c = WaterPlane.Corner[i];
+        ModelPoint& c = ctx.WaterPlane.Corner[i];
         c.Frame.x = static_cast<float>(xy[i][0]);
         c.Frame.y = static_cast<float>(xy[i][1]);
         if (i < 4) corners[i] = ToPoint3(c.Frame);
     }
     const Plane plane = PlaneThroughPoints(corners);
-    WaterPlane.Plane = {static_cast<float>(plane.A), static_cast<float>(plane.B),
+    ctx.WaterPlane.Plane = {static_cast<float>(plane.A), static_cast<float>(plane.B),
                         static_cast<float>(plane.C), static_cast<float>(plane.D)};
-    for (ModelPoint& c : WaterPlane.Corner) c.Placed = c.Frame;
+    for (ModelPoint& c : ctx.WaterPlane.Corner) c.Placed = c.Frame;
 }
 
-double FaceTrianglesArea()
+double FaceTrianglesArea(SolverContext& ctx)
 {
-    if (HullModel.empty()) return 0;
-    const HullBody& body = HullModel.front();
+    if (ctx.HullModel.empty()) return 0;
+    const HullBody& body = ctx.HullModel.front();
     auto area = [&](int f) {
         return TriangleArea(ToPoint3(body.FaceVertex(f, 1).Frame), ToPoint3(body.FaceVertex(f, 2).Frame),
                             ToPoint3(body.FaceVertex(f, 3).Frame));
     };
     return 2 * (area(3) + area(13));
+}
+
+// ---- The same routines on the program-wide state
+
+void BuildHullModel()
+{
+    BuildHullModel(ProgramContext());
+}
+
+void BuildDriveGeometry(records::LegDimensions& legDims)
+{
+    BuildDriveGeometry(ProgramContext(), legDims);
+}
+
+void ClipDiscByWater(int d)
+{
+    ClipDiscByWater(ProgramContext(), d);
+}
+
+void WaterPlanePolygon()
+{
+    WaterPlanePolygon(ProgramContext());
+}
+
+double FaceTrianglesArea()
+{
+    return FaceTrianglesArea(ProgramContext());
 }
 
 }  // namespace solvers

@@ -24,18 +24,7 @@
 
 namespace solvers {
 
-// One coordinate triple of a model point.
-struct Coord3 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
-
-inline Point3 ToPoint3(const Coord3& c) { return {c.x, c.y, c.z}; }
-inline Coord3 ToCoord3(const Point3& p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-}
+struct SolverContext;
 
 // A point of the boat model with its four positions: in the hull frame, at the
 // running trim (PlaceHull), in the body frame of the boat view, and in 3-D view
@@ -168,5 +157,14 @@ void WaterPlanePolygon();
 
 // Area of the aft planing bottom of both sides (faces 3 and 13, doubled), m2.
 double FaceTrianglesArea();
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().
+
+void BuildHullModel(SolverContext& ctx);
+void BuildDriveGeometry(SolverContext& ctx, records::LegDimensions& legDims);
+void ClipDiscByWater(SolverContext& ctx, int d);
+void WaterPlanePolygon(SolverContext& ctx);
+double FaceTrianglesArea(SolverContext& ctx);
 
 }  // namespace solvers

@@ -15,9 +15,11 @@
 #include "platform/numerics.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
+#include "solvers/context.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
 #include "solvers/mass_balance.h"
+#include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/result_tables.h"
 #include "solvers/run_hooks.h"
@@ -30,7 +32,6 @@ int DragFailedPoints = 0;
 
 namespace {
 
-constexpr double kG = 9.81;
 constexpr double kDegPerRad = 57.3;  // the drag run's own conversion of the RUZ trim
 
 // Controls of the drag-model dialog.
@@ -58,16 +59,6 @@ constexpr core::BiText kNoPayloads{"Число загрузок должно б�
                                    "The number of payloads must be at least 1."};
 constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 
-bool QuietRun()
-{
-    return CalcOptions.QuietBatch || CalcOptions.QuietMounting;
-}
-
-TablePoint ToTable(const Point3& p)
-{
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-}
-
 // A failed point takes the results of the point before it, but keeps its own
 // grid speed: two equal speeds in a column would break every lookup by speed.
 void CopyResults(PointRecord& to, const PointRecord& from)
@@ -79,71 +70,74 @@ void CopyResults(PointRecord& to, const PointRecord& from)
 
 // Defined values of a failed first point: no resistance, the options'
 // centre of gravity and shaft angle, no porpoising limit, no lift.
-void FailedFirstPoint(PointRecord& r)
+void FailedFirstPoint(SolverContext& ctx, PointRecord& r)
 {
     const float speed = r.Speed;
     r = PointRecord{};
     r.Speed = speed;
-    r.CgX = SolverState.Xg;
-    r.ShaftAngle = SolverState.ShaftAngle;
+    r.CgX = ctx.SolverState.Xg;
+    r.ShaftAngle = ctx.SolverState.ShaftAngle;
     r.PorpoisingTrim = 1e8f;
     r.DragLiftRatio = 1e8f;
 }
 
-void WriteLogBlock()
+void WriteLogBlock(SolverContext& ctx)
 {
     using platform::FormatF;
     using platform::FormatE;
     using platform::FormatI;
-    const auto& hull = records::CurrentHull;
-    const auto& motor = records::CurrentMotor;
+    const auto& hull = ctx.CurrentHull;
+    const auto& motor = ctx.CurrentMotor;
     core::WriteLog("");
     core::WriteLog(" Hull:  " + platform::Cp1251ToUtf8(hull.Name.View()));
-    core::WriteLog(" Motor:   " + motor.Name.Utf8() + "(" + FormatI(CalcOptions.DriveCount, 2) + ")");
-    core::WriteLog(" Trimot:  " + FormatF(SolverState.ShaftAngle, 9, 2));
-    core::WriteLog(" VCG:  " + FormatF(SolverState.Vcg, 9, 3));
-    core::WriteLog(std::string(" Water: Sea ") + (Environment.Water.Sea ? "T" : "F") + ", Temp. " +
-                   FormatI(Environment.Water.Temperature, 2));
-    core::WriteLog(" Air: Temp. " + FormatI(Environment.Air.Temperature, 3) + ", Pres. " +
-                   FormatI(Environment.Air.Pressure, 3) + ", RH " + FormatI(Environment.Air.Humidity, 3) + "%");
-    for (int i = 1; i <= ResistanceTable.Payloads(); ++i) {
+    core::WriteLog(" Motor:   " + motor.Name.Utf8() + "(" + FormatI(ctx.CalcOptions.DriveCount, 2) + ")");
+    core::WriteLog(" Trimot:  " + FormatF(ctx.SolverState.ShaftAngle, 9, 2));
+    core::WriteLog(" VCG:  " + FormatF(ctx.SolverState.Vcg, 9, 3));
+    core::WriteLog(std::string(" Water: Sea ") + (ctx.Environment.Water.Sea ? "T" : "F") + ", Temp. " +
+                   FormatI(ctx.Environment.Water.Temperature, 2));
+    core::WriteLog(" Air: Temp. " + FormatI(ctx.Environment.Air.Temperature, 3) + ", Pres. " +
+                   FormatI(ctx.Environment.Air.Pressure, 3) + ", RH " + FormatI(ctx.Environment.Air.Humidity, 3) + "%");
+    for (int i = 1; i <= ctx.ResistanceTable.Payloads(); ++i) {
         core::WriteLog("");
-        core::WriteLog(" Payload, kG: " + FormatF(PayloadList[static_cast<std::size_t>(i - 1)].Payload, 9, 0));
-        if (CalcOptions.BuoyancyOn)
+        core::WriteLog(" Payload, kG: " + FormatF(ctx.PayloadList[static_cast<std::size_t>(i - 1)].Payload, 9, 0));
+        if (ctx.CalcOptions.BuoyancyOn)
             core::WriteLog(" V, m/s        Xg, m     R, kG     Trim,°   Wet, m2   FA, kG    XFA, m");
         else
             core::WriteLog(" V, m/s        Xg, m     R, kG     Trim,°   Wet, m2");
-        for (int k = 1; k <= ResistanceTable.SpeedPoints(); ++k) {
-            const PointRecord& r = ResistanceTable(k, i, 1);
+        for (int k = 1; k <= ctx.ResistanceTable.SpeedPoints(); ++k) {
+            const PointRecord& r = ctx.ResistanceTable(k, i, 1);
             std::string row = " " + FormatF(r.Speed, 9, 3) + " " + FormatF(r.CgX, 9, 3) + " " +
                               FormatF(r.Drag, 9, 1) + " " + FormatE(r.Trim, 9, 3) + " " +
                               FormatF(r.WettedArea, 9, 3);
-            if (CalcOptions.BuoyancyOn)
+            if (ctx.CalcOptions.BuoyancyOn)
                 row += " " + FormatF(r.BuoyancyForce, 9, 3) + " " + FormatF(r.BuoyancyPoint.x, 9, 3);
             core::WriteLog(row);
         }
     }
 }
 
+
+}  // namespace
+
 // The resistance curves of every payload from standstill to the last of five
 // grid points (Thrust stays empty for the Working Points run).
-void BuildLowSpeedCurves()
+void BuildLowSpeedCurves(SolverContext& ctx)
 {
-    LowSpeedCurves.assign(static_cast<std::size_t>(ResistanceTable.Payloads()), LowSpeedCurve{});
-    const int N = ResistanceTable.SpeedPoints();
-    const double standstillArea = FaceTrianglesArea();
-    for (int i = 1; i <= ResistanceTable.Payloads(); ++i) {
-        LowSpeedCurve& c = LowSpeedCurves[static_cast<std::size_t>(i - 1)];
+    ctx.LowSpeedCurves.assign(static_cast<std::size_t>(ctx.ResistanceTable.Payloads()), LowSpeedCurve{});
+    const int N = ctx.ResistanceTable.SpeedPoints();
+    const double standstillArea = FaceTrianglesArea(ctx);
+    for (int i = 1; i <= ctx.ResistanceTable.Payloads(); ++i) {
+        LowSpeedCurve& c = ctx.LowSpeedCurves[static_cast<std::size_t>(i - 1)];
         if (N < 1)
             continue;
-        const int k0 = LowSpeedFirstPoint(i);
+        const int k0 = LowSpeedFirstPoint(ctx, i);
         const int first = std::max(1, k0 - 1);
         const int last = std::min(N, k0 + 3);
         std::vector<double> x{0.0};
         std::vector<double> drag{0.0}, power{0.0}, friction{0.0}, pressure{0.0}, ratio{0.0},
             trim{0.0}, wetted{standstillArea};
         for (int k = first; k <= last; ++k) {
-            const PointRecord& r = ResistanceTable(k, i, 1);
+            const PointRecord& r = ctx.ResistanceTable(k, i, 1);
             x.push_back(r.Speed);
             drag.push_back(r.Drag);
             power.push_back(r.DragPower);
@@ -161,20 +155,18 @@ void BuildLowSpeedCurves()
         ResampleEleven(x, ratio, xo, c.DragLiftRatio);
         ResampleEleven(x, trim, xo, c.Trim);
         ResampleEleven(x, wetted, xo, c.WettedArea);
-        c.ShaftAngle.assign(11, ResistanceTable(1, i, 1).ShaftAngle);
-        const float firstSpeed = ResistanceTable(1, i, 1).Speed;
+        c.ShaftAngle.assign(11, ctx.ResistanceTable(1, i, 1).ShaftAngle);
+        const float firstSpeed = ctx.ResistanceTable(1, i, 1).Speed;
         c.Count = static_cast<int>(std::count_if(c.Speed.begin(), c.Speed.end(),
                                                  [&](float s) { return s < firstSpeed; }));
     }
 }
 
-}  // namespace
-
-int LowSpeedFirstPoint(int payload)
+int LowSpeedFirstPoint(SolverContext& ctx, int payload)
 {
-    const int N = ResistanceTable.SpeedPoints();
+    const int N = ctx.ResistanceTable.SpeedPoints();
     for (int k = 2; k <= N; ++k)
-        if (ResistanceTable(k, payload, 1).Drag > 0)
+        if (ctx.ResistanceTable(k, payload, 1).Drag > 0)
             return k;
     return 2;
 }
@@ -213,155 +205,130 @@ void ResampleEleven(const std::vector<double>& x, const std::vector<double>& y,
     }
 }
 
-void Resistance(bool /*checkState*/)
+void PrepareDragRun(SolverContext& ctx)
 {
-    const bool quiet = QuietRun();
-    if (core::LogEnabled && !quiet) {
-        core::WriteLog("");
-        core::WriteLog("Running Resistance...");
-    }
-    core::DragDone = false;
-    ImmersedPanelCount = 0;
-    records::HullBuffer = records::CurrentHull;
+    ctx.ImmersedPanelCount = 0;
+    ctx.HullBuffer = ctx.CurrentHull;
+}
 
-    if (!quiet) {
-        CallDrivesDialog();
-        if (!core::OkFlag)
-            return;
-        CallCalcOptionsDialog();
-        if (!core::OkFlag)
-            return;
-    }
-    if (CalcOptions.SpeedCount < 2 || CalcOptions.PayloadCount < 1) {
-        // The speed grid needs two points at least, the run one payload.
-        if (!quiet)
-            platform::ShowMessageBox(
-                std::string(core::Tr(CalcOptions.SpeedCount < 2 ? kTooFewSpeeds : kNoPayloads)) + " ",
-                std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
-        core::OkFlag = false;
-        return;
-    }
+bool DragRunCore(SolverContext& ctx, const RunControl& run)
+{
+    if (ctx.CalcOptions.SpeedCount < 2 || ctx.CalcOptions.PayloadCount < 1)
+        return false;
 
-    const int payloads = CalcOptions.PayloadCount;
-    const int N = CalcOptions.SpeedCount;
-    const int columns = records::PropCount > 0 ? records::PropCount : 1;
-    PayloadList.assign(static_cast<std::size_t>(payloads), PayloadEntry{});
-    ResistanceTable.Release();
-    ResistanceTable.Allocate(N, payloads, columns);
-    DragFailedPoints = 0;
+    const int payloads = ctx.CalcOptions.PayloadCount;
+    const int N = ctx.CalcOptions.SpeedCount;
+    const int columns = ctx.PropCount > 0 ? ctx.PropCount : 1;
+    ctx.PayloadList.assign(static_cast<std::size_t>(payloads), PayloadEntry{});
+    ctx.ResistanceTable.Release();
+    ctx.ResistanceTable.Allocate(N, payloads, columns);
+    ctx.DragFailedPoints = 0;
 
     for (int i = 1; i <= payloads; ++i) {
-        PayloadEntry& e = PayloadList[static_cast<std::size_t>(i - 1)];
+        PayloadEntry& e = ctx.PayloadList[static_cast<std::size_t>(i - 1)];
         if (payloads > 1)
-            e.Payload = static_cast<float>(CalcOptions.PayloadMin +
-                                           (i - 1) * static_cast<double>(CalcOptions.PayloadMax - CalcOptions.PayloadMin) /
+            e.Payload = static_cast<float>(ctx.CalcOptions.PayloadMin +
+                                           (i - 1) * static_cast<double>(ctx.CalcOptions.PayloadMax - ctx.CalcOptions.PayloadMin) /
                                                (payloads - 1));
         else
-            e.Payload = CalcOptions.PayloadMin;
+            e.Payload = ctx.CalcOptions.PayloadMin;
     }
 
-    AirProperties(Environment.Air.Temperature, Environment.Air.Humidity, Environment.Air.Pressure,
-                  Environment.Air.Density, PowerFactor);
-    WaterProperties(Environment.Water.Temperature, Environment.Water.Sea, Environment.Water.Density,
-                    Environment.Water.Viscosity, Environment.Water.VapourPressure);
+    AirProperties(ctx.Environment.Air.Temperature, ctx.Environment.Air.Humidity, ctx.Environment.Air.Pressure,
+                  ctx.Environment.Air.Density, ctx.PowerFactor);
+    WaterProperties(ctx.Environment.Water.Temperature, ctx.Environment.Water.Sea, ctx.Environment.Water.Density,
+                    ctx.Environment.Water.Viscosity, ctx.Environment.Water.VapourPressure);
 
-    const std::string title(core::Tr(kProgressTitle));
-    if (!quiet) {
-        core::ShowProgress(title, 0, 0, 0);
-        core::ShowProgress(title, 1000, 1, 1);
-    }
     int done = 0;
     const int total = payloads * N;
     const int stride = total / 30 + 1;
     int counter = 0;
 
-    const auto& hull = records::CurrentHull;
-    const auto& motor = records::CurrentMotor;
-    const int hulls = records::HullBuffer.HullCount > 0 ? records::HullBuffer.HullCount : 1;
-    const double motorsWeight = CalcOptions.DriveCount * static_cast<double>(motor.Weight);
-    const double motorX = DriveEntry.empty() ? 0.0 : DriveEntry.front().MotorPoint().Frame.x;
-    const bool savitsky = CalcOptions.DragModel == DragModelSavitsky;
+    const auto& hull = ctx.CurrentHull;
+    const auto& motor = ctx.CurrentMotor;
+    const int hulls = ctx.HullBuffer.HullCount > 0 ? ctx.HullBuffer.HullCount : 1;
+    const double motorsWeight = ctx.CalcOptions.DriveCount * static_cast<double>(motor.Weight);
+    const double motorX = ctx.DriveEntry.empty() ? 0.0 : ctx.DriveEntry.front().MotorPoint().Frame.x;
+    const bool savitsky = ctx.CalcOptions.DragModel == DragModelSavitsky;
 
     for (int i = 1; i <= payloads; ++i) {
-        SolverState.PayloadIndex = i;
-        PayloadEntry& e = PayloadList[static_cast<std::size_t>(i - 1)];
-        SolverState.BoatMass = static_cast<float>(motorsWeight + hull.EmptyWeight + e.Payload);
-        e.TotalMass = SolverState.BoatMass;
-        SpeedGrid();
-        CalcOptions.PayloadCgFraction = static_cast<float>(
-            PayloadCgFromOverall(e.Payload, SolverState.Xg, hull.Lcg, motorX, hull.EmptyWeight, motorsWeight,
-                                 hull.Length, CalcOptions.PayloadCgFraction));
+        ctx.SolverState.PayloadIndex = i;
+        PayloadEntry& e = ctx.PayloadList[static_cast<std::size_t>(i - 1)];
+        ctx.SolverState.BoatMass = static_cast<float>(motorsWeight + hull.EmptyWeight + e.Payload);
+        e.TotalMass = ctx.SolverState.BoatMass;
+        SpeedGrid(ctx);
+        ctx.CalcOptions.PayloadCgFraction = static_cast<float>(
+            PayloadCgFromOverall(e.Payload, ctx.SolverState.Xg, hull.Lcg, motorX, hull.EmptyWeight, motorsWeight,
+                                 hull.Length, ctx.CalcOptions.PayloadCgFraction));
 
         for (int k = 1; k <= N; ++k) {
-            SolverState.SpeedIndex = k;
-            PointRecord& R = ResistanceTable(k, i, 1);
+            ctx.SolverState.SpeedIndex = k;
+            PointRecord& R = ctx.ResistanceTable(k, i, 1);
             std::int8_t err = 0;
             Rotation rows{};
             if (savitsky) {
-                FindRunningTrim(R.Speed, err);
-                R.Trim = SolverState.Trim;
+                FindRunningTrim(ctx, R.Speed, err);
+                R.Trim = ctx.SolverState.Trim;
                 rows = RotationMatrix(0, R.Trim, 0);
-                if (CalcOptions.BuoyancyOn && k > 1) {
-                    R.BuoyancyForce = hulls * SolverState.Buoyancy;
-                    R.BuoyancyPoint = {SolverState.BuoyancyCentreX, 0.0f, SolverState.BuoyancyCentreZ};
-                    R.BuoyancyPointPlaced = ToTable(TransformPoint(
+                if (ctx.CalcOptions.BuoyancyOn && k > 1) {
+                    R.BuoyancyForce = hulls * ctx.SolverState.Buoyancy;
+                    R.BuoyancyPoint = {ctx.SolverState.BuoyancyCentreX, 0.0f, ctx.SolverState.BuoyancyCentreZ};
+                    R.BuoyancyPointPlaced = ToCoord3(TransformPoint(
                         rows, Point3{R.BuoyancyPoint.x, R.BuoyancyPoint.y, R.BuoyancyPoint.z}));
                 }
             } else {
-                Resist(k, R.Speed, err);
-                R.Trim = static_cast<float>(SolverState.Trim * kDegPerRad);
+                Resist(ctx, k, R.Speed, err);
+                R.Trim = static_cast<float>(ctx.SolverState.Trim * kDegPerRad);
             }
 
-            const double drag = SolverState.Drag;
+            const double drag = ctx.SolverState.Drag;
             if (err == 0 && drag > 0 && std::isfinite(drag)) {
                 R.Drag = static_cast<float>(drag / kG);
-                R.DragPower = static_cast<float>(SolverState.DragPower * 0.001);
+                R.DragPower = static_cast<float>(ctx.SolverState.DragPower * 0.001);
                 // Every stored field is the whole boat's: the RUZ model gives
                 // the pressure drag of one hull, the moment balance of all.
-                R.PressureDrag = static_cast<float>((savitsky ? 1 : hulls) * SolverState.PressureDrag / kG);
-                R.FrictionDrag = static_cast<float>(hulls * SolverState.FrictionDrag / kG);
-                R.WettedArea = static_cast<float>(hulls * SolverState.WettedArea);
-                R.CgX = SolverState.Xg;
-                R.PorpoisingTrim = SolverState.PorpoisingLimitTrim;
-                R.ShaftAngle = SolverState.ShaftAngle;
+                R.PressureDrag = static_cast<float>((savitsky ? 1 : hulls) * ctx.SolverState.PressureDrag / kG);
+                R.FrictionDrag = static_cast<float>(hulls * ctx.SolverState.FrictionDrag / kG);
+                R.WettedArea = static_cast<float>(hulls * ctx.SolverState.WettedArea);
+                R.CgX = ctx.SolverState.Xg;
+                R.PorpoisingTrim = ctx.SolverState.PorpoisingLimitTrim;
+                R.ShaftAngle = ctx.SolverState.ShaftAngle;
                 if (savitsky) {
-                    R.DragLiftRatio = SolverState.PlaningLift > 0
-                                          ? static_cast<float>(drag / SolverState.PlaningLift)
+                    R.DragLiftRatio = ctx.SolverState.PlaningLift > 0
+                                          ? static_cast<float>(drag / ctx.SolverState.PlaningLift)
                                           : 1e8f;
-                    R.ResultantPoint = {SolverState.Xcp, 0.0f, SolverState.Zcp};
-                    R.ResultantPointPlaced = ToTable(TransformPoint(
+                    R.ResultantPoint = {ctx.SolverState.Xcp, 0.0f, ctx.SolverState.Zcp};
+                    R.ResultantPointPlaced = ToCoord3(TransformPoint(
                         rows, Point3{R.ResultantPoint.x, R.ResultantPoint.y, R.ResultantPoint.z}));
                 } else {
                     // The RUZ model has no normal force and no centre of
                     // pressure: the ratio is to the boat's weight, and there is
                     // no point.
-                    const double weight = SolverState.BoatMass * kG;
+                    const double weight = ctx.SolverState.BoatMass * kG;
                     R.DragLiftRatio = weight > 0 ? static_cast<float>(drag / weight) : 1e8f;
-                    R.ResultantPoint = TablePoint{};
-                    R.ResultantPointPlaced = TablePoint{};
+                    R.ResultantPoint = Coord3{};
+                    R.ResultantPointPlaced = Coord3{};
                 }
             } else {
-                ++DragFailedPoints;
+                ++ctx.DragFailedPoints;
                 if (k > 1)
-                    CopyResults(R, ResistanceTable(k - 1, i, 1));
+                    CopyResults(R, ctx.ResistanceTable(k - 1, i, 1));
                 else
-                    FailedFirstPoint(R);
+                    FailedFirstPoint(ctx, R);
             }
 
-            if (!quiet) {
-                ++done;
-                if (++counter >= stride) {
-                    core::ShowProgress(title, total, done, 1);
-                    counter = 0;
-                }
+            ++done;
+            if (++counter >= stride) {
+                run.Report(done, total);
+                counter = 0;
             }
         }
 
-        if (CalcOptions.BuoyancyOn && N >= 3) {
+        if (ctx.CalcOptions.BuoyancyOn && N >= 3) {
             // The first point's buoyancy is extrapolated from points 2 and 3.
-            PointRecord& p1 = ResistanceTable(1, i, 1);
-            const PointRecord& p2 = ResistanceTable(2, i, 1);
-            const PointRecord& p3 = ResistanceTable(3, i, 1);
+            PointRecord& p1 = ctx.ResistanceTable(1, i, 1);
+            const PointRecord& p2 = ctx.ResistanceTable(2, i, 1);
+            const PointRecord& p3 = ctx.ResistanceTable(3, i, 1);
             p1.BuoyancyForce = 2 * p2.BuoyancyForce - p3.BuoyancyForce;
             p1.BuoyancyPoint = {2 * p2.BuoyancyPoint.x - p3.BuoyancyPoint.x, 0.0f,
                                 2 * p2.BuoyancyPoint.z - p3.BuoyancyPoint.z};
@@ -370,24 +337,65 @@ void Resistance(bool /*checkState*/)
         }
     }
 
-    if (!quiet) {
-        core::ShowProgress(title, 1, 1, 1);
-        core::ClearGraphicsWindow();
-    }
-
     for (int p = 2; p <= columns; ++p)
         for (int i = 1; i <= payloads; ++i)
             for (int k = 1; k <= N; ++k)
-                ResistanceTable(k, i, p) = ResistanceTable(k, i, 1);
+                ctx.ResistanceTable(k, i, p) = ctx.ResistanceTable(k, i, 1);
+    return true;
+}
 
-    if (quiet)
+namespace {
+
+// The run of an optimisation's trial: no dialog, progress, status line, log
+// line or low-speed curves.
+void QuietDragRun(SolverContext& ctx)
+{
+    core::DragDone = false;
+    PrepareDragRun(ctx);
+    if (!DragRunCore(ctx, RunControl{}))
+        core::OkFlag = false;
+}
+
+// Calc > Drag for the user.
+void MenuDragRun(SolverContext& ctx)
+{
+    if (core::LogEnabled) {
+        core::WriteLog("");
+        core::WriteLog("Running Resistance...");
+    }
+    core::DragDone = false;
+    PrepareDragRun(ctx);
+
+    CallDrivesDialog();
+    if (!core::OkFlag)
         return;
+    CallCalcOptionsDialog();
+    if (!core::OkFlag)
+        return;
+    if (ctx.CalcOptions.SpeedCount < 2 || ctx.CalcOptions.PayloadCount < 1) {
+        // The speed grid needs two points at least, the run one payload.
+        platform::ShowMessageBox(
+            std::string(core::Tr(ctx.CalcOptions.SpeedCount < 2 ? kTooFewSpeeds : kNoPayloads)) + " ",
+            std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        return;
+    }
 
-    BuildLowSpeedCurves();
+    const std::string title(core::Tr(kProgressTitle));
+    core::ShowProgress(title, 0, 0, 0);
+    core::ShowProgress(title, 1000, 1, 1);
+    RunControl run;
+    run.Progress = [&title](int done, int total) { core::ShowProgress(title, total, done, 1); };
+    DragRunCore(ctx, run);
+    core::ShowProgress(title, 1, 1, 1);
+    core::ClearGraphicsWindow();
 
-    if (DragFailedPoints > 0) {
+    BuildLowSpeedCurves(ctx);
+
+    const int total = ctx.CalcOptions.PayloadCount * ctx.CalcOptions.SpeedCount;
+    if (ctx.DragFailedPoints > 0) {
         core::AddStatusLine(0, DragErrorsLine);
-        const std::string count = std::to_string(DragFailedPoints) + " / " + std::to_string(total);
+        const std::string count = std::to_string(ctx.DragFailedPoints) + " / " + std::to_string(total);
         core::AddStatusLine(0, core::Tr(" Точек без решения: " + count, " Points without a solution: " + count));
     } else {
         core::DragDone = true;
@@ -396,10 +404,21 @@ void Resistance(bool /*checkState*/)
     core::UpdateMenus();
 
     if (core::LogEnabled) {
-        WriteLogBlock();
+        WriteLogBlock(ctx);
         core::WriteLog("");
         core::WriteLog("...Done Resistance");
     }
+}
+
+}  // namespace
+
+void Resistance(bool /*checkState*/)
+{
+    SolverContext& ctx = ProgramContext();
+    if (QuietRun(ctx))
+        QuietDragRun(ctx);
+    else
+        MenuDragRun(ctx);
 }
 
 void SelectDragModel(bool /*checkState*/)
@@ -483,6 +502,11 @@ void DragModelCallback(platform::Dialog& dlg, int id, int /*reason*/)
 void ResetDragRunState()
 {
     DragFailedPoints = 0;
+}
+
+int LowSpeedFirstPoint(int payload)
+{
+    return LowSpeedFirstPoint(ProgramContext(), payload);
 }
 
 }  // namespace solvers

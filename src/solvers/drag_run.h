@@ -6,8 +6,9 @@
 // The run shows the drive-layout and calculation-options dialogs first
 // (through RunHookSlots) and stops when either is cancelled.  A quiet run
 // (CalcOptions.QuietBatch or QuietMounting set: the optimisations) shows no
-// dialog, progress, status line or log line, builds no low-speed curves and
-// leaves DragDone alone.
+// dialog, progress, status line or log line and builds no low-speed curves;
+// like every Drag run it clears DragDone at its start, and it never sets it
+// again (only a run for the user declares the drag done).
 #pragma once
 
 #include <vector>
@@ -16,6 +17,9 @@
 #include "platform/dialog.h"
 
 namespace solvers {
+
+struct RunControl;
+struct SolverContext;
 
 // Number of grid points of the last Drag run whose model failed (no balance
 // of the trim, or no positive drag); each took the results of the point
@@ -51,5 +55,27 @@ void ResampleEleven(const std::vector<double>& x, const std::vector<double>& y,
 
 // Resets DragFailedPoints (tests).
 void ResetDragRunState();
+
+// ---- The numeric core of the run, on a given solver context
+// (solvers/context.h).  Resistance is its shell: the quiet shell (an
+// optimisation's trial) clears DragDone and runs PrepareDragRun and
+// DragRunCore; the menu shell adds the dialogs, the progress box, the
+// low-speed curves, the status lines, DragDone, the menus and the log.
+
+// The work copy of the hull (HullBuffer = CurrentHull) and no immersed cells:
+// what a run starts from before its dialogs.
+void PrepareDragRun(SolverContext& ctx);
+
+// The payload list, the resistance table of every payload and grid speed
+// (copied to every prop column), the derived water and air properties,
+// PowerFactor and DragFailedPoints.  False (nothing written) when the options
+// give no speed grid (SpeedCount below 2) or no payload.  Reports progress
+// about thirty times a run; it has no stop point.
+bool DragRunCore(SolverContext& ctx, const RunControl& run);
+
+// The low-speed curves of every payload from the resistance table.
+void BuildLowSpeedCurves(SolverContext& ctx);
+
+int LowSpeedFirstPoint(SolverContext& ctx, int payload);
 
 }  // namespace solvers

@@ -8,6 +8,7 @@
 #include "platform/numerics.h"
 #include "records/state.h"
 #include "records/test_base.h"
+#include "solvers/context.h"
 #include "solvers/geometry.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
@@ -29,9 +30,6 @@ const HullProportionColumns HullProportionTable{
 
 namespace {
 
-constexpr double kG = PhysicalConstants.G;
-constexpr double kPi = PhysicalConstants.Pi;
-
 // Value at t of the not-a-knot cubic spline through a table (a cubic through
 // four points; the end pieces extend beyond the table).
 template <std::size_t N>
@@ -45,7 +43,8 @@ double TableSpline(const std::array<double, N>& x, const std::array<double, N>& 
 }
 
 // Saturation vapour pressure of water in air (Magnus form), Pa.
-double SaturationPressure(double t) { return 6.1078 * 100.0 * std::pow(10.0, 7.5 * t / (t + 237.3)); }
+double SaturationPressure(double t) { return 6.1078 * 100.0 * std::pow(10.0,
+                          7.5 * t / (t + 237.3)); }
 
 double Regression(const std::array<double, 6>& c, double j, double q)
 {
@@ -104,41 +103,41 @@ double VolumeFroude(double speed, double mass, double waterDensity)
     return speed / std::sqrt(kG * std::cbrt(mass / waterDensity));
 }
 
-void SpeedGrid()
+void SpeedGrid(SolverContext& ctx)
 {
-    const records::HullRecord& hull = records::CurrentHull;
+    const records::HullRecord& hull = ctx.CurrentHull;
     const int hulls = hull.HullCount > 0 ? hull.HullCount : 1;
-    SolverState.MassPerHull = SolverState.BoatMass / static_cast<float>(hulls);
-    SolverState.LengthBeamRatio = hull.BottomBeam != 0 ? hull.ChineLength / hull.BottomBeam : 0.0f;
-    const double vmin = MinPlaningSpeed(SolverState.MassPerHull, hull.ChineLength, hull.BottomBeam,
-                                        Environment.Water.Density);
-    SolverState.Vmin = static_cast<float>(vmin);
-    const double divisor = CalcOptions.SpeedMinDivisor != 0 ? CalcOptions.SpeedMinDivisor : 1;
-    CalcOptions.SpeedMinKmh = static_cast<float>(vmin * 3.6 / divisor);
-    SolverState.BeamFroude = CalcOptions.DragModel == DragModelRuz ? 7.0f : 10.0f;
-    const double limit = std::sqrt(kG * std::max(0.0f, hull.BottomBeam)) * SolverState.BeamFroude * 0.95;
-    const double byFactor = vmin * 3.6 * CalcOptions.SpeedMaxFactor;
-    CalcOptions.SpeedMaxKmh = static_cast<float>(limit * 3.6 <= byFactor ? limit * 3.6 : byFactor);
-    const double low = CalcOptions.SpeedMinKmh / 3.6;
-    const double high = CalcOptions.SpeedMaxKmh / 3.6;
-    const int count = CalcOptions.SpeedCount;
-    SolverState.SpeedStep = count > 1 ? static_cast<float>((high - low) / (count - 1)) : 0.0f;
-    const int payload = SolverState.PayloadIndex;
-    if (payload >= 1 && payload <= ResistanceTable.Payloads() && ResistanceTable.Props() >= 1) {
-        const int points = std::min(count, ResistanceTable.SpeedPoints());
+    ctx.SolverState.MassPerHull = ctx.SolverState.BoatMass / static_cast<float>(hulls);
+    ctx.SolverState.LengthBeamRatio = hull.BottomBeam != 0 ? hull.ChineLength / hull.BottomBeam : 0.0f;
+    const double vmin = MinPlaningSpeed(ctx.SolverState.MassPerHull, hull.ChineLength, hull.BottomBeam,
+                                        ctx.Environment.Water.Density);
+    ctx.SolverState.Vmin = static_cast<float>(vmin);
+    const double divisor = ctx.CalcOptions.SpeedMinDivisor != 0 ? ctx.CalcOptions.SpeedMinDivisor : 1;
+    ctx.CalcOptions.SpeedMinKmh = static_cast<float>(vmin * 3.6 / divisor);
+    ctx.SolverState.BeamFroude = ctx.CalcOptions.DragModel == DragModelRuz ? 7.0f : 10.0f;
+    const double limit = std::sqrt(kG * std::max(0.0f, hull.BottomBeam)) * ctx.SolverState.BeamFroude * 0.95;
+    const double byFactor = vmin * 3.6 * ctx.CalcOptions.SpeedMaxFactor;
+    ctx.CalcOptions.SpeedMaxKmh = static_cast<float>(limit * 3.6 <= byFactor ? limit * 3.6 : byFactor);
+    const double low = ctx.CalcOptions.SpeedMinKmh / 3.6;
+    const double high = ctx.CalcOptions.SpeedMaxKmh / 3.6;
+    const int count = ctx.CalcOptions.SpeedCount;
+    ctx.SolverState.SpeedStep = count > 1 ? static_cast<float>((high - low) / (count - 1)) : 0.0f;
+    const int payload = ctx.SolverState.PayloadIndex;
+    if (payload >= 1 && payload <= ctx.ResistanceTable.Payloads() && ctx.ResistanceTable.Props() >= 1) {
+        const int points = std::min(count, ctx.ResistanceTable.SpeedPoints());
         for (int k = 1; k <= points; ++k)
-            ResistanceTable(k, payload, 1).Speed =
-                static_cast<float>(low + (k - 1) * static_cast<double>(SolverState.SpeedStep));
+            ctx.ResistanceTable(k, payload, 1).Speed =
+                static_cast<float>(low + (k - 1) * static_cast<double>(ctx.SolverState.SpeedStep));
     }
-    SolverState.Vmax = static_cast<float>(high);
-    SolverState.VolumeFroudeNumber =
-        static_cast<float>(VolumeFroude(high, SolverState.BoatMass, Environment.Water.Density));
-    SolverState.BeamSquared = hull.BottomBeam * hull.BottomBeam;
+    ctx.SolverState.Vmax = static_cast<float>(high);
+    ctx.SolverState.VolumeFroudeNumber =
+        static_cast<float>(VolumeFroude(high, ctx.SolverState.BoatMass, ctx.Environment.Water.Density));
+    ctx.SolverState.BeamSquared = hull.BottomBeam * hull.BottomBeam;
 }
 
-double PorpoisingLimit(double deadrise, double liftCoefficient)
+double PorpoisingLimit(SolverContext& ctx, double deadrise, double liftCoefficient)
 {
-    if (!CalcOptions.PorpoisingOn) return 1e8;
+    if (!ctx.CalcOptions.PorpoisingOn) return 1e8;
     const double x = std::sqrt(std::max(0.0, 0.5 * liftCoefficient));
     int i = 0;  // 0-based index of the first axis value above x; 10 when none
     while (i < 10 && !(kPorpoisingX[i] > x)) ++i;
@@ -200,34 +199,35 @@ double PropSlip(double pitch, double speedKmh, double rpm, double gearRatio)
     return records::TestPropSlip(pitch, speedKmh, rpm, gearRatio);
 }
 
-double SlipFromThrustLoading(double thrustLoading, double effectivePitchRatio)
+double SlipFromThrustLoading(SolverContext& ctx, double thrustLoading, double effectivePitchRatio)
 {
-    const records::PropRecord& prop = records::PropBuffer;
+    const records::PropRecord& prop = ctx.PropBuffer;
     if (thrustLoading <= 0 || effectivePitchRatio <= 0) return 0;
     const double term = 0.55 * std::pow(effectivePitchRatio, 0.8) * std::pow(thrustLoading, prop.C4);
     return 1.0 - 1.0 / (1.0 + term);
 }
 
-double ThrustLoadingFromSlip(double slip, double effectivePitchRatio)
+double ThrustLoadingFromSlip(SolverContext& ctx, double slip, double effectivePitchRatio)
 {
-    const records::PropRecord& prop = records::PropBuffer;
+    const records::PropRecord& prop = ctx.PropBuffer;
     if (prop.C4 == 0 || effectivePitchRatio <= 0 || slip <= 0) return 0;
     if (slip >= 1) return 1e8;  // a propeller that does not advance
     const double base = (1.0 / (1.0 - slip) - 1.0) / (0.55 * std::pow(effectivePitchRatio, 0.8));
     return std::pow(base, 1.0 / prop.C4);
 }
 
-double PropEfficiencyFromSlip(double slip, double pitchRatio)
+double PropEfficiencyFromSlip(SolverContext& ctx, double slip, double pitchRatio)
 {
-    const records::PropRecord& prop = records::PropBuffer;
+    const records::PropRecord& prop = ctx.PropBuffer;
     const double den = 1.0 - prop.C3 * (1.0 - slip);
     if (den == 0) return 0;
     return slip * (1.0 - slip) / den * (prop.C2 * pitchRatio * pitchRatio + prop.C1 * pitchRatio + prop.C0);
 }
 
-double OpenWaterEfficiency(double advanceRatio, double pitchRatio, double& kt, double& kq10)
+double OpenWaterEfficiency(SolverContext& ctx, double advanceRatio, double pitchRatio, double& kt,
+                           double& kq10)
 {
-    const records::PropRecord& prop = records::PropBuffer;
+    const records::PropRecord& prop = ctx.PropBuffer;
     std::array<double, 6> thrust{}, torque{};
     if (prop.SurfacePiercing) {
         const OpenWaterCoefficientSet& set = SurfacePiercingCoefficients[prop.Blades <= 4 ? 0 : 1];
@@ -327,9 +327,10 @@ bool ResampleCurve16(int n, const double* rpm, const double* power)
     return true;
 }
 
-double EfficiencyFromThrustLoading(double thrustLoading, double pitch, double diameter)
+double EfficiencyFromThrustLoading(SolverContext& ctx, double thrustLoading, double pitch,
+                                   double diameter)
 {
-    const records::PropRecord& prop = records::PropBuffer;
+    const records::PropRecord& prop = ctx.PropBuffer;
     if (diameter == 0) return 0;
     const double r = prop.P * pitch / diameter;
     const double w = (prop.C4 * r + prop.C3) * thrustLoading;
@@ -346,26 +347,26 @@ double OpenWaterFromCoefficients(double advanceRatio, double pitchRatio,
     return Regression(first, advanceRatio, pitchRatio) / den * advanceRatio / (2.0 * kPi);
 }
 
-double ThrustLoadingFromAdvance(double a, double b)
+double ThrustLoadingFromAdvance(SolverContext& ctx, double a, double b)
 {
-    const double t = records::PropBuffer.P * b;
+    const double t = ctx.PropBuffer.P * b;
     if (t == 0) return 0;
-    return ThrustLoadingFromSlip(1.0 - a / t, t);
+    return ThrustLoadingFromSlip(ctx, 1.0 - a / t, t);
 }
 
-double BalanceRpmByEfficiency(double thrust, double speed, int count, double discArea,
-                              double angle)
+double BalanceRpmByEfficiency(SolverContext& ctx, double thrust, double speed, int count,
+                              double discArea, double angle)
 {
-    const records::MotorRecord& motor = records::CurrentMotor;
-    const records::PropRecord& prop = records::PropBuffer;
-    const double rho = Environment.Water.Density;
+    const records::MotorRecord& motor = ctx.CurrentMotor;
+    const records::PropRecord& prop = ctx.PropBuffer;
+    const double rho = ctx.Environment.Water.Density;
     const double d = prop.Diameter;
     if (count < 1 || discArea <= 0 || speed <= 0 || rho <= 0 || d <= 0 || motor.GearRatio == 0 ||
         motor.RatedRpm <= 0)
         return 0;
     const double perProp = thrust / count;
     const double k = perProp / (0.5 * rho * speed * speed * discArea);
-    const double target = EfficiencyFromThrustLoading(k, prop.Pitch, d);
+    const double target = EfficiencyFromThrustLoading(ctx, k, prop.Pitch, d);
     std::array<float, 16> rpmAxis{};
     for (int i = 0; i < 16; ++i)
         rpmAxis[static_cast<std::size_t>(i)] = motor.CurveStartRpm + i * motor.CurveRpmStep;
@@ -374,7 +375,7 @@ double BalanceRpmByEfficiency(double thrust, double speed, int count, double dis
     auto mismatch = [&](double n) {
         const double crankRpm = n / toShaft;
         const double power = QuadLookup(16, rpmAxis.data(), motor.CurvePower.data(), crankRpm) *
-                             PowerFactor * 736.0;  // W
+                             ctx.PowerFactor * 736.0;  // W
         const double torque = power / (2 * kPi * n);
         const double k1 = perProp / (rho * n * n * d * d * discArea);
         const double k2 = torque / (rho * n * n * d * d * d * discArea);
@@ -398,6 +399,53 @@ double BalanceRpmByEfficiency(double thrust, double speed, int count, double dis
         if (hi - lo <= 0) break;
     }
     return n / toShaft;
+}
+
+// ---- The same routines on the program-wide state
+
+void SpeedGrid()
+{
+    SpeedGrid(ProgramContext());
+}
+
+double PorpoisingLimit(double deadrise, double liftCoefficient)
+{
+    return PorpoisingLimit(ProgramContext(), deadrise, liftCoefficient);
+}
+
+double SlipFromThrustLoading(double thrustLoading, double effectivePitchRatio)
+{
+    return SlipFromThrustLoading(ProgramContext(), thrustLoading, effectivePitchRatio);
+}
+
+double ThrustLoadingFromSlip(double slip, double effectivePitchRatio)
+{
+    return ThrustLoadingFromSlip(ProgramContext(), slip, effectivePitchRatio);
+}
+
+double PropEfficiencyFromSlip(double slip, double pitchRatio)
+{
+    return PropEfficiencyFromSlip(ProgramContext(), slip, pitchRatio);
+}
+
+double OpenWaterEfficiency(double advanceRatio, double pitchRatio, double& kt, double& kq10)
+{
+    return OpenWaterEfficiency(ProgramContext(), advanceRatio, pitchRatio, kt, kq10);
+}
+
+double EfficiencyFromThrustLoading(double thrustLoading, double pitch, double diameter)
+{
+    return EfficiencyFromThrustLoading(ProgramContext(), thrustLoading, pitch, diameter);
+}
+
+double ThrustLoadingFromAdvance(double a, double b)
+{
+    return ThrustLoadingFromAdvance(ProgramContext(), a, b);
+}
+
+double BalanceRpmByEfficiency(double thrust, double speed, int count, double discArea, double angle)
+{
+    return BalanceRpmByEfficiency(ProgramContext(), thrust, speed, count, discArea, angle);
 }
 
 }  // namespace solvers

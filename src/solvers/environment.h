@@ -15,17 +15,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "solvers/physical_constants.h"
+
 namespace solvers {
 
-// Physical constants every formula here uses.
-struct PhysicalConstantsTable {
-    double AirDragCoefficient = 0.8;
-    double LitresPerGallon = 3.785;    // US gallon
-    double MetresPerNauticalMile = 1852;
-    double Pi = 3.14159;
-    double G = 9.81;                   // m/s2
-};
-inline constexpr PhysicalConstantsTable PhysicalConstants{};
+struct SolverContext;
+
 
 // Water conditions: the inputs are the temperature and the sea switch, the
 // rest is derived by WaterProperties.
@@ -197,5 +192,21 @@ double ThrustLoadingFromAdvance(double a, double b);
 // or the propeller gives nothing to balance.
 double BalanceRpmByEfficiency(double thrust, double speed, int count, double discArea,
                               double angle);
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().
+
+void SpeedGrid(SolverContext& ctx);
+double PorpoisingLimit(SolverContext& ctx, double deadrise, double liftCoefficient);
+double SlipFromThrustLoading(SolverContext& ctx, double thrustLoading, double effectivePitchRatio);
+double ThrustLoadingFromSlip(SolverContext& ctx, double slip, double effectivePitchRatio);
+double PropEfficiencyFromSlip(SolverContext& ctx, double slip, double pitchRatio);
+double OpenWaterEfficiency(SolverContext& ctx, double advanceRatio, double pitchRatio, double& kt,
+                           double& kq10);
+double EfficiencyFromThrustLoading(SolverContext& ctx, double thrustLoading, double pitch,
+                                   double diameter);
+double ThrustLoadingFromAdvance(SolverContext& ctx, double a, double b);
+double BalanceRpmByEfficiency(SolverContext& ctx, double thrust, double speed, int count,
+                              double discArea, double angle);
 
 }  // namespace solvers

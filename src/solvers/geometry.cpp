@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/numerics.h"
+#include "solvers/context.h"
 
 namespace solvers {
 
@@ -82,26 +83,23 @@ double QuadLookupT(int n, const T* X, const T* Y, double x)
     return a * x * x + b * x + c;
 }
 
-// Second derivatives kept by SplineInterpolate between calls.
-std::vector<double> g_splineSecond;
-
-void NaturalSplineSecond(int n, const double* X, const double* Y)
+void NaturalSplineSecond(std::vector<double>& y2, int n, const double* X, const double* Y)
 {
-    g_splineSecond.assign(static_cast<std::size_t>(n), 0.0);
+    y2.assign(static_cast<std::size_t>(n), 0.0);
     if (n < 3) return;
     std::vector<double> u(static_cast<std::size_t>(n), 0.0);
     for (int i = 1; i < n - 1; ++i) {
         const double span = X[i + 1] - X[i - 1];
         if (span == 0 || X[i] == X[i - 1] || X[i + 1] == X[i]) continue;
         const double sig = (X[i] - X[i - 1]) / span;
-        const double p = sig * g_splineSecond[i - 1] + 2.0;
-        g_splineSecond[i] = (sig - 1.0) / p;
+        const double p = sig * y2[i - 1] + 2.0;
+        y2[i] = (sig - 1.0) / p;
         double d = (Y[i + 1] - Y[i]) / (X[i + 1] - X[i]) - (Y[i] - Y[i - 1]) / (X[i] - X[i - 1]);
         u[i] = (6.0 * d / span - sig * u[i - 1]) / p;
     }
-    g_splineSecond[n - 1] = 0.0;
+    y2[n - 1] = 0.0;
     for (int k = n - 2; k >= 0; --k)
-        g_splineSecond[k] = g_splineSecond[k] * g_splineSecond[k + 1] + u[k];
+        y2[k] = y2[k] * y2[k + 1] + u[k];
 }
 
 }  // namespace
@@ -400,13 +398,14 @@ bool SplineResample(std::span<const double> X, std::span<const double> Y,
     return true;
 }
 
-double SplineInterpolate(int flag, int n, const double* X, const double* Y, double x)
+double SplineInterpolate(SplineSecondDerivatives& kept, int flag, int n, const double* X,
+                         const double* Y, double x)
 {
     if (n <= 0) return 0;
     if (n == 1) return Y[0];
-    if (flag == 1 || g_splineSecond.size() != static_cast<std::size_t>(n))
-        NaturalSplineSecond(n, X, Y);
-    const std::vector<double>& y2 = g_splineSecond;
+    if (flag == 1 || kept.Second.size() != static_cast<std::size_t>(n))
+        NaturalSplineSecond(kept.Second, n, X, Y);
+    const std::vector<double>& y2 = kept.Second;
     if (x == X[0]) return Y[0];
     if (x == X[n - 1]) return Y[n - 1];
     if (x < X[0]) {
@@ -428,6 +427,11 @@ double SplineInterpolate(int flag, int n, const double* X, const double* Y, doub
     const double b = (x - X[j - 1]) / h;
     return a * Y[j - 1] + b * Y[j] +
            ((a * a * a - a) * y2[j - 1] + (b * b * b - b) * y2[j]) * (h * h) / 6.0;
+}
+
+double SplineInterpolate(int flag, int n, const double* X, const double* Y, double x)
+{
+    return SplineInterpolate(ProgramContext().Caches.Spline, flag, n, X, Y, x);
 }
 
 }  // namespace solvers

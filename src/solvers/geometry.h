@@ -4,7 +4,8 @@
 // areas and containment, one- and two-dimensional table interpolation and
 // the resampling of a tabulated curve by a cubic spline.
 //
-// The helpers keep no state (SplineInterpolate excepted) and report nothing:
+// The helpers keep no state (SplineInterpolate keeps its second derivatives
+// where the caller says) and report nothing:
 // degenerate input meets a fixed guard (1e-6 in place of a zero determinant or
 // norm) or a "not found" result, never a NaN.  They compute in double; the
 // structures that keep their results hold float.
@@ -21,6 +22,20 @@ struct Point3 {
     double y = 0;
     double z = 0;
 };
+
+// A point as the structures keep it (boat model, result tables): float
+// coordinates, m.
+struct Coord3 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+};
+
+inline Point3 ToPoint3(const Coord3& c) { return {c.x, c.y, c.z}; }
+inline Coord3 ToCoord3(const Point3& p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
 
 struct Point2 {
     double x = 0;
@@ -154,10 +169,18 @@ double LinearLookup(int n, const double* Y, const double* X, double x);
 bool SplineResample(std::span<const double> X, std::span<const double> Y,
                     std::vector<double>& XO, std::vector<double>& YO);
 
+// The second derivatives that SplineInterpolate keeps between calls.
+struct SplineSecondDerivatives {
+    std::vector<double> Second;
+};
+
 // Natural cubic spline.  With flag 1 the second derivatives are computed and
-// kept for later calls with other flags; evaluates at x: the tabulated value at
-// the ends, the interval's cubic inside, and outside the straight line through
-// the end point with the spline's end slope.
+// kept (in `kept`) for later calls with other flags; evaluates at x: the
+// tabulated value at the ends, the interval's cubic inside, and outside the
+// straight line through the end point with the spline's end slope.  The
+// overload without `kept` keeps them in the program's solver context.
+double SplineInterpolate(SplineSecondDerivatives& kept, int flag, int n, const double* X,
+                         const double* Y, double x);
 double SplineInterpolate(int flag, int n, const double* X, const double* Y, double x);
 
 }  // namespace solvers

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/geometry.h"
 #include "solvers/state.h"
 
@@ -17,16 +18,6 @@ namespace {
 // would ask for an absurd number of cells).
 constexpr double kMaxNodesPerFace = 4.0e6;
 
-// The wetted outline derived by BottomPressure for cell 1 and used for the
-// other cells: forward end of the wetted keel, wetted breadth, forward end
-// of the wetted chine.
-struct WettedOutline {
-    double Xk = 0;
-    double W = 0;
-    double Xc = 0;
-};
-WettedOutline g_outline;
-
 // Angle in degrees whose tangent is num / den, continuous at den = 0.
 double AtanRatioDeg(double num, double den)
 {
@@ -34,7 +25,8 @@ double AtanRatioDeg(double num, double den)
     return AtanDeg(num / den);
 }
 
-void MeshFace(const HullBody& body, int f, bool setCellSize, std::vector<Panel>& cells)
+void MeshFace(SolverContext& ctx, const HullBody& body, int f, bool setCellSize,
+              std::vector<Panel>& cells)
 {
     const HullFace& face = body.Face(f);
     const int n = face.VertexCount;
@@ -81,10 +73,10 @@ void MeshFace(const HullBody& body, int f, bool setCellSize, std::vector<Panel>&
     const double du = umax - umin;
     const double dv = vmax - vmin;
     if (setCellSize) {
-        const int divisions = MeshDivisions > 0 ? MeshDivisions : 1;
-        CellSize = static_cast<float>((du <= dv ? du : dv) / divisions);
+        const int divisions = ctx.MeshDivisions > 0 ? ctx.MeshDivisions : 1;
+        ctx.CellSize = static_cast<float>((du <= dv ? du : dv) / divisions);
     }
-    const double c = CellSize;
+    const double c = ctx.CellSize;
     if (!(c > 0)) return;
     const double nuReal = std::trunc(du / c) + 1;
     const double nvReal = std::trunc(dv / c) + 1;
@@ -120,10 +112,10 @@ void MeshFace(const HullBody& body, int f, bool setCellSize, std::vector<Panel>&
 // keel line (placed height within 1e-4 of 0).
 bool Immersed(const Panel& cell, float h) { return cell.ZPlaced <= h && std::fabs(cell.ZPlaced) >= 1e-4f; }
 
-int CountImmersed(float h)
+int CountImmersed(SolverContext& ctx, float h)
 {
     int n = 0;
-    for (const Panel& cell : PanelArray) n += Immersed(cell, h) ? 1 : 0;
+    for (const Panel& cell : ctx.PanelArray) n += Immersed(cell, h) ? 1 : 0;
     return n;
 }
 
@@ -139,19 +131,19 @@ int MirrorFace(int f)
 
 }  // namespace
 
-void BuildPanels()
+void BuildPanels(SolverContext& ctx)
 {
-    PanelCount = 0;
-    PanelArray.clear();
-    if (HullModel.empty()) return;
-    const HullBody& body = HullModel.front();
+    ctx.PanelCount = 0;
+    ctx.PanelArray.clear();
+    if (ctx.HullModel.empty()) return;
+    const HullBody& body = ctx.HullModel.front();
     // The port faces are meshed (the cell size comes from the first, face 3)
     // and mirrored onto the starboard faces 1, 5 and 12.
     std::vector<Panel> cells;
     bool first = true;
     for (int f : {3, 7, 13}) {
-        MeshFace(body, f, first, cells);
-        if (first && !(CellSize > 0)) return;
+        MeshFace(ctx, body, f, first, cells);
+        if (first && !(ctx.CellSize > 0)) return;
         first = false;
     }
     const std::size_t half = cells.size();
@@ -164,27 +156,27 @@ void BuildPanels()
         mirror.Face = MirrorFace(cells[i].Face);
         cells.push_back(mirror);
     }
-    PanelArray = std::move(cells);
-    PanelCount = static_cast<int>(PanelArray.size());
+    ctx.PanelArray = std::move(cells);
+    ctx.PanelCount = static_cast<int>(ctx.PanelArray.size());
 }
 
-void PlaceHull(double trim, bool& failed)
+void PlaceHull(SolverContext& ctx, double trim, bool& failed)
 {
     failed = false;
     const Rotation r = RotationMatrix(0, trim, 0);
     auto place = [&](ModelPoint& p) { p.Placed = ToCoord3(TransformPoint(r, ToPoint3(p.Frame))); };
 
-    if (!CalcOptions.QuietBatch) {
-        for (HullBody& body : HullModel)
+    if (!ctx.CalcOptions.QuietBatch) {
+        for (HullBody& body : ctx.HullModel)
             for (auto& section : body.Vertices)
                 for (ModelPoint& p : section) place(p);
-        for (Panel& cell : PanelArray) {
+        for (Panel& cell : ctx.PanelArray) {
             const Point3 q = TransformPoint(r, {cell.X, cell.Y, cell.Z});
             cell.XPlaced = static_cast<float>(q.x);
             cell.YPlaced = static_cast<float>(q.y);
             cell.ZPlaced = static_cast<float>(q.z);
         }
-        for (HullBody& body : HullModel)
+        for (HullBody& body : ctx.HullModel)
             for (int f = 1; f <= kHullFaceCount; ++f) {
                 HullFace& face = body.Face(f);
                 std::vector<Point3> pts;
@@ -198,40 +190,40 @@ void PlaceHull(double trim, bool& failed)
         // count the immersed cells; the cells of the last height are then
         // selected once (the same cells the last step counted).
         double lo = 0;
-        double hi = records::CurrentHull.BottomBeam * 0.33 / 0.85;
-        const double cellArea = static_cast<double>(CellSize) * CellSize;
+        double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
+        const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
         do {
             const double h = (lo + hi) / 2;
-            SolverState.WaterlineHeight = static_cast<float>(h);
-            const double area = CountImmersed(SolverState.WaterlineHeight) * cellArea;
-            if (area <= SolverState.WettedArea)
+            ctx.SolverState.WaterlineHeight = static_cast<float>(h);
+            const double area = CountImmersed(ctx, ctx.SolverState.WaterlineHeight) * cellArea;
+            if (area <= ctx.SolverState.WettedArea)
                 lo = h;
             else
                 hi = h;
         } while (std::fabs(lo - hi) >= 0.001);
-        for (ModelPoint& c : WaterPlane.Corner) c.Frame.z = c.Placed.z = SolverState.WaterlineHeight;
-        ImmersedPanels();
+        for (ModelPoint& c : ctx.WaterPlane.Corner) c.Frame.z = c.Placed.z = ctx.SolverState.WaterlineHeight;
+        ImmersedPanels(ctx);
     }
 
-    place(CgPoint);
-    const std::size_t drives = std::min({DriveEntry.size(), DriveDisc.size(), ImmersedDiscPolygon.size()});
+    place(ctx.CgPoint);
+    const std::size_t drives = std::min({ctx.DriveEntry.size(), ctx.DriveDisc.size(), ctx.ImmersedDiscPolygon.size()});
     for (std::size_t d = 0; d < drives; ++d) {
-        for (ModelPoint& p : DriveEntry[d].Points) place(p);
-        for (ModelPoint& p : DriveDisc[d].Rims) place(p);
-        if (!CalcOptions.QuietBatch) {
-            const int n = std::clamp(DriveDisc[d].ImmersedPointCount, 0, kImmersedPolygonSize);
-            for (int i = 0; i < n; ++i) place(ImmersedDiscPolygon[d][static_cast<std::size_t>(i)]);
+        for (ModelPoint& p : ctx.DriveEntry[d].Points) place(p);
+        for (ModelPoint& p : ctx.DriveDisc[d].Rims) place(p);
+        if (!ctx.CalcOptions.QuietBatch) {
+            const int n = std::clamp(ctx.DriveDisc[d].ImmersedPointCount, 0, kImmersedPolygonSize);
+            for (int i = 0; i < n; ++i) place(ctx.ImmersedDiscPolygon[d][static_cast<std::size_t>(i)]);
         }
     }
 
-    SolverState.Buoyancy = CalcOptions.BuoyancyOn ? static_cast<float>(PanelBuoyancy()) : 0.0f;
+    ctx.SolverState.Buoyancy = ctx.CalcOptions.BuoyancyOn ? static_cast<float>(PanelBuoyancy(ctx)) : 0.0f;
 }
 
-void ImmersedPanels()
+void ImmersedPanels(SolverContext& ctx)
 {
-    const float h = SolverState.WaterlineHeight;
-    ImmersedPanelArray.clear();
-    for (const Panel& cell : PanelArray) {
+    const float h = ctx.SolverState.WaterlineHeight;
+    ctx.ImmersedPanelArray.clear();
+    for (const Panel& cell : ctx.PanelArray) {
         if (!Immersed(cell, h)) continue;
         ImmersedPanel im;
         im.X = cell.X;
@@ -243,15 +235,15 @@ void ImmersedPanels()
         im.Face = cell.Face;
         im.Column = cell.Column;
         im.Row = cell.Row;
-        ImmersedPanelArray.push_back(im);
+        ctx.ImmersedPanelArray.push_back(im);
     }
-    const int count = static_cast<int>(ImmersedPanelArray.size());
-    ImmersedPanelCount = count;
+    const int count = static_cast<int>(ctx.ImmersedPanelArray.size());
+    ctx.ImmersedPanelCount = count;
     // The starboard half mirrors the port half: same row, column negated.
     const int m = count / 2;
     for (int i = 0; i < count - m; ++i) {
-        const ImmersedPanel& port = ImmersedPanelArray[static_cast<std::size_t>(i)];
-        ImmersedPanel& starboard = ImmersedPanelArray[static_cast<std::size_t>(m + i)];
+        const ImmersedPanel& port = ctx.ImmersedPanelArray[static_cast<std::size_t>(i)];
+        ImmersedPanel& starboard = ctx.ImmersedPanelArray[static_cast<std::size_t>(m + i)];
         if (port.Face == 3 || port.Face == 7 || port.Face == 13) {
             starboard.Face = MirrorFace(port.Face);
             starboard.Column = -port.Column;
@@ -260,11 +252,11 @@ void ImmersedPanels()
     }
 }
 
-double PanelBuoyancy()
+double PanelBuoyancy(SolverContext& ctx)
 {
-    const double h = SolverState.WaterlineHeight;
+    const double h = ctx.SolverState.WaterlineHeight;
     double s = 0, sx = 0, sz = 0, sw = 0;
-    for (const ImmersedPanel& cell : ImmersedPanelArray) {
+    for (const ImmersedPanel& cell : ctx.ImmersedPanelArray) {
         const double depth = h - cell.ZPlaced;
         s += depth;
         sx += depth * cell.XPlaced;
@@ -272,40 +264,41 @@ double PanelBuoyancy()
         sw += w;
         sz += w * cell.ZPlaced;
     }
-    SolverState.BuoyancyCentreX = s != 0 ? static_cast<float>(sx / s) : 0.0f;
-    SolverState.BuoyancyCentreZ = sw != 0 ? static_cast<float>(sz / sw) : 0.0f;
-    return s * static_cast<double>(CellSize) * CellSize * Environment.Water.Density;
+    ctx.SolverState.BuoyancyCentreX = s != 0 ? static_cast<float>(sx / s) : 0.0f;
+    ctx.SolverState.BuoyancyCentreZ = sw != 0 ? static_cast<float>(sz / sw) : 0.0f;
+    return s * static_cast<double>(ctx.CellSize) * ctx.CellSize * ctx.Environment.Water.Density;
 }
 
-double BottomPressure(int i, const ImmersedPanel& cell, double absY)
+double BottomPressure(SolverContext& ctx, int i, const ImmersedPanel& cell, double absY)
 {
+    WettedOutline& outline = ctx.Caches.Outline;
     if (i == 1) {
-        g_outline = WettedOutline{};
+        outline = WettedOutline{};
         double maxAbsY = 0;
         bool any = false;
-        for (const ImmersedPanel& c : ImmersedPanelArray) {
-            if (!any || c.X > g_outline.Xk) g_outline.Xk = c.X;
+        for (const ImmersedPanel& c : ctx.ImmersedPanelArray) {
+            if (!any || c.X > outline.Xk) outline.Xk = c.X;
             maxAbsY = std::max(maxAbsY, std::fabs(static_cast<double>(c.Y)));
             any = true;
         }
-        g_outline.W = 2 * maxAbsY;
+        outline.W = 2 * maxAbsY;
         // Forward end of the wetted chine; without a chine cell the
         // stagnation line runs straight across from the keel's end.
-        g_outline.Xc = g_outline.Xk;
+        outline.Xc = outline.Xk;
         bool chine = false;
-        for (const ImmersedPanel& c : ImmersedPanelArray)
-            if (std::fabs(c.Y - g_outline.W / 2) < CellSize / 2.0 && (!chine || c.X > g_outline.Xc)) {
-                g_outline.Xc = c.X;
+        for (const ImmersedPanel& c : ctx.ImmersedPanelArray)
+            if (std::fabs(c.Y - outline.W / 2) < ctx.CellSize / 2.0 && (!chine || c.X > outline.Xc)) {
+                outline.Xc = c.X;
                 chine = true;
             }
     }
-    const double w = g_outline.W;
+    const double w = outline.W;
     if (w == 0) return 0;
-    const double xs = g_outline.Xk + (g_outline.Xc - g_outline.Xk) * absY / (w / 2);
+    const double xs = outline.Xk + (outline.Xc - outline.Xk) * absY / (w / 2);
     const double lambda = std::fabs(xs - cell.X) / w;
     const double eta = absY / w;
-    const double beta = records::CurrentHull.MeanDeadrise;
-    const double tau = SolverState.Trim;
+    const double beta = ctx.CurrentHull.MeanDeadrise;
+    const double tau = ctx.SolverState.Trim;
     if (eta == 0.51) return 0;
     const double etaPow = std::pow(eta, 1.4);
     const double k1 = std::max(0.0, (0.5 - eta) * (1.02 - etaPow * (beta + 5) * 0.05) / (0.51 - eta));
@@ -323,28 +316,28 @@ double BottomPressure(int i, const ImmersedPanel& cell, double absY)
     return std::pow(lambda, 0.333) * b / (lambda + c);
 }
 
-void CenterOfPressure()
+void CenterOfPressure(SolverContext& ctx)
 {
     double sum = 0, sx = 0, sz = 0;
-    for (std::size_t i = 0; i < ImmersedPanelArray.size(); ++i) {
-        ImmersedPanel& cell = ImmersedPanelArray[i];
-        const double p = BottomPressure(static_cast<int>(i) + 1, cell, std::fabs(static_cast<double>(cell.Y)));
+    for (std::size_t i = 0; i < ctx.ImmersedPanelArray.size(); ++i) {
+        ImmersedPanel& cell = ctx.ImmersedPanelArray[i];
+        const double p = BottomPressure(ctx, static_cast<int>(i) + 1, cell, std::fabs(static_cast<double>(cell.Y)));
         cell.Pressure = static_cast<float>(p);
         sum += p;
         sx += cell.X * p;
         sz += cell.Z * p;
     }
-    PressureCentre.X = sum != 0 ? static_cast<float>(sx / sum) : 0.0f;
-    PressureCentre.Y = 0;
-    PressureCentre.Z = sum != 0 ? static_cast<float>(sz / sum) : 0.0f;
+    ctx.PressureCentre.X = sum != 0 ? static_cast<float>(sx / sum) : 0.0f;
+    ctx.PressureCentre.Y = 0;
+    ctx.PressureCentre.Z = sum != 0 ? static_cast<float>(sz / sum) : 0.0f;
 }
 
-bool EdgeContainsPoint(int section1, int point1, int section2, int point2, double px, double py,
-                       double pz)
+bool EdgeContainsPoint(SolverContext& ctx, int section1, int point1, int section2, int point2,
+                       double px, double py, double pz)
 {
-    if (HullModel.empty()) return false;
-    const Coord3& a = HullModel.front().Vertex(section1, point1).Placed;
-    const Coord3& b = HullModel.front().Vertex(section2, point2).Placed;
+    if (ctx.HullModel.empty()) return false;
+    const Coord3& a = ctx.HullModel.front().Vertex(section1, point1).Placed;
+    const Coord3& b = ctx.HullModel.front().Vertex(section2, point2).Placed;
     auto within = [](double lo, double hi, double v) {
         if (lo == hi) return true;
         return v >= std::min(lo, hi) && v <= std::max(lo, hi);
@@ -352,11 +345,11 @@ bool EdgeContainsPoint(int section1, int point1, int section2, int point2, doubl
     return within(a.x, b.x, px) && within(a.y, b.y, py) && within(a.z, b.z, pz);
 }
 
-void WaterlineOnFaces()
+void WaterlineOnFaces(SolverContext& ctx)
 {
-    if (HullModel.empty()) return;
-    HullBody& body = HullModel.front();
-    const Plane water{WaterPlane.Plane[0], WaterPlane.Plane[1], WaterPlane.Plane[2], WaterPlane.Plane[3]};
+    if (ctx.HullModel.empty()) return;
+    HullBody& body = ctx.HullModel.front();
+    const Plane water{ctx.WaterPlane.Plane[0], ctx.WaterPlane.Plane[1], ctx.WaterPlane.Plane[2], ctx.WaterPlane.Plane[3]};
     auto planeOf = [&](int f) {
         const auto& p = body.Face(f).Plane;
         return Plane{p[0], p[1], p[2], p[3]};
@@ -383,7 +376,7 @@ void WaterlineOnFaces()
                     }
             if (shared < 2) continue;
             const Point3 q = SolveThreePlanes(water, planeOf(f), planeOf(g));
-            if (!EdgeContainsPoint(common[0][0], common[0][1], common[1][0], common[1][1], q.x, q.y, q.z)) continue;
+            if (!EdgeContainsPoint(ctx, common[0][0], common[0][1], common[1][0], common[1][1], q.x, q.y, q.z)) continue;
             ModelPoint& wp = face.WaterlinePoint[static_cast<std::size_t>(found)];
             wp.Placed = ToCoord3(q);
             face.NeighbourFace[static_cast<std::size_t>(found)] = g;
@@ -410,6 +403,49 @@ std::array<double, 3> FaceProjectedAreas(int f)
     }
     areas = {std::abs(yz) / 2, std::abs(xz) / 2, std::abs(xy) / 2};
     return areas;
+}
+
+// ---- The same routines on the program-wide state
+
+void BuildPanels()
+{
+    BuildPanels(ProgramContext());
+}
+
+void PlaceHull(double trim, bool& failed)
+{
+    PlaceHull(ProgramContext(), trim, failed);
+}
+
+void ImmersedPanels()
+{
+    ImmersedPanels(ProgramContext());
+}
+
+double PanelBuoyancy()
+{
+    return PanelBuoyancy(ProgramContext());
+}
+
+double BottomPressure(int i, const ImmersedPanel& cell, double absY)
+{
+    return BottomPressure(ProgramContext(), i, cell, absY);
+}
+
+void CenterOfPressure()
+{
+    CenterOfPressure(ProgramContext());
+}
+
+bool EdgeContainsPoint(int section1, int point1, int section2, int point2, double px, double py,
+                       double pz)
+{
+    return EdgeContainsPoint(ProgramContext(), section1, point1, section2, point2, px, py, pz);
+}
+
+void WaterlineOnFaces()
+{
+    WaterlineOnFaces(ProgramContext());
 }
 
 }  // namespace solvers

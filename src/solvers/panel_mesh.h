@@ -18,6 +18,8 @@
 
 namespace solvers {
 
+struct SolverContext;
+
 // One mesh cell: the centre in the hull frame, at the current trim and in 3-D
 // view coordinates (written by the view), the bottom face it lies on and its
 // grid indices within the face (Column transverse, Row longitudinal).
@@ -48,6 +50,15 @@ struct ImmersedPanel {
 struct PressureCentreRecord {
     float X = 0, Y = 0, Z = 0;
     float XPlaced = 0, YPlaced = 0, ZPlaced = 0;
+};
+
+// The wetted outline that BottomPressure derives for cell 1 and uses for the
+// other cells (kept in the solver context): forward end of the wetted keel,
+// wetted breadth, forward end of the wetted chine, m.
+struct WettedOutline {
+    double Xk = 0;
+    double W = 0;
+    double Xc = 0;
 };
 
 // Rebuilds the mesh from the bottom faces of the first hull body: the port
@@ -92,5 +103,18 @@ void WaterlineOnFaces();
 // face's frontal, side and plan areas.  Zeros without a hull model or for a
 // face number outside 1..15.  No command calls it.
 std::array<double, 3> FaceProjectedAreas(int f);
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().
+
+void BuildPanels(SolverContext& ctx);
+void PlaceHull(SolverContext& ctx, double trim, bool& failed);
+void ImmersedPanels(SolverContext& ctx);
+double PanelBuoyancy(SolverContext& ctx);
+double BottomPressure(SolverContext& ctx, int i, const ImmersedPanel& cell, double absY);
+void CenterOfPressure(SolverContext& ctx);
+bool EdgeContainsPoint(SolverContext& ctx, int section1, int point1, int section2, int point2,
+                       double px, double py, double pz);
+void WaterlineOnFaces(SolverContext& ctx);
 
 }  // namespace solvers

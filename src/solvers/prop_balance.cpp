@@ -6,8 +6,10 @@
 
 #include "core/state.h"
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
+#include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/result_tables.h"
 #include "solvers/running_trim.h"
@@ -19,8 +21,6 @@ float CurrentSlip = 0.3f;
 
 namespace {
 
-constexpr double kG = 9.81;
-constexpr double kPi = 3.14159;
 constexpr double kKgMPerHp = 75.0;   // kG m/s per hp
 constexpr double kKwPerHp = 0.736;
 constexpr double kPaPerMmHg = 133.3;
@@ -63,12 +63,12 @@ double Lookup(const std::vector<double>& x, const std::vector<double>& y, double
     return QuadLookup(static_cast<int>(x.size()), x.data(), y.data(), at);
 }
 
-PointRecord* WorkingRecord(int payload, int prop)
+PointRecord* WorkingRecord(SolverContext& ctx, int payload, int prop)
 {
-    if (payload < 1 || payload > WorkingPointRecord.Payloads() || prop < 1 ||
-        prop > WorkingPointRecord.Props())
+    if (payload < 1 || payload > ctx.WorkingPointRecord.Payloads() || prop < 1 ||
+        prop > ctx.WorkingPointRecord.Props())
         return nullptr;
-    return &WorkingPointRecord(payload, prop);
+    return &ctx.WorkingPointRecord(payload, prop);
 }
 
 void MarkNoWorkingPoint(PointRecord* wp)
@@ -100,33 +100,34 @@ double FuelDensity(int fuelKind)
     return fuelKind == 1 ? 0.725 : 0.84;
 }
 
-double CavitationNumber(double speed, double n)
+double CavitationNumber(SolverContext& ctx, double speed, double n)
 {
-    const double rho = Environment.Water.Density;
+    const double rho = ctx.Environment.Water.Density;
     const double staticPressure =
-        Environment.Air.Pressure * kPaPerMmHg + rho * kG * SolverState.PropDepth;
-    const double tip = kPi * records::PropBuffer.Diameter * n;
+        ctx.Environment.Air.Pressure * kPaPerMmHg + rho * kG * ctx.SolverState.PropDepth;
+    const double tip = kPi * ctx.PropBuffer.Diameter * n;
     const double resultant2 = tip * tip + speed * speed;
     if (resultant2 <= 0)
         return 0;
-    return (staticPressure - Environment.Water.VapourPressure) / (0.5 * rho * resultant2);
+    return (staticPressure - ctx.Environment.Water.VapourPressure) / (0.5 * rho * resultant2);
 }
 
-void PropBalance(std::int8_t& status, std::span<const float> drag,
-                 std::span<const float> dragPower, std::span<const float> speed)
+void PropBalance(SolverContext& ctx, const std::atomic<bool>& runFlag, std::int8_t& status,
+                 std::span<const float> drag, std::span<const float> dragPower,
+                 std::span<const float> speed)
 {
     status = 0;
-    auto& motor = records::MotorBuffer;
-    const auto& prop = records::PropBuffer;
+    auto& motor = ctx.MotorBuffer;
+    const auto& prop = ctx.PropBuffer;
     const double TE = TransmissionEfficiencyOf(motor.Transmission);
     motor.TransmissionEfficiency = static_cast<float>(TE);
 
-    const int payload = SolverState.PayloadIndex;
-    const int column = PropIndex;
-    PointRecord* wp = WorkingRecord(payload, column);
+    const int payload = ctx.SolverState.PayloadIndex;
+    const int column = ctx.PropIndex;
+    PointRecord* wp = WorkingRecord(ctx, payload, column);
 
     const MotorCurve curve(motor);
-    const int drives = CalcOptions.DriveCount;
+    const int drives = ctx.CalcOptions.DriveCount;
     if (drives < 1) {
         // No motor drives a prop: no thrust at all.
         status = 1;
@@ -136,16 +137,16 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
     const int props = drives * (prop.Coaxial ? 2 : 1);
     const double effPitch = static_cast<double>(prop.Pitch) * prop.P;
     const double D = prop.Diameter;
-    SolverState.EffectivePitchRatio = static_cast<float>(effPitch / D);
-    const double epr = SolverState.EffectivePitchRatio;
+    ctx.SolverState.EffectivePitchRatio = static_cast<float>(effPitch / D);
+    const double epr = ctx.SolverState.EffectivePitchRatio;
     const double discArea = 0.785 * D * D;
-    const double rho = Environment.Water.Density;
+    const double rho = ctx.Environment.Water.Density;
     const double G = motor.GearRatio;
-    auto availablePower = [&](double r) { return curve.PowerAt(r) * PowerFactor * drives; };
+    auto availablePower = [&](double r) { return curve.PowerAt(r) * ctx.PowerFactor * drives; };
 
     const int N = static_cast<int>(std::min({drag.size(), dragPower.size(), speed.size(),
-                                             static_cast<std::size_t>(std::max(0, ResistanceTable.SpeedPoints()))}));
-    auto point = [&](int i) -> PointRecord& { return ResistanceTable(i, payload, column); };
+                                             static_cast<std::size_t>(std::max(0, ctx.ResistanceTable.SpeedPoints()))}));
+    auto point = [&](int i) -> PointRecord& { return ctx.ResistanceTable(i, payload, column); };
     for (int i = 1; i <= N; ++i)
         point(i).Rpm = 0;
 
@@ -161,14 +162,14 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
     double meanImmersed = 0;
     if (prop.SurfacePiercing) {
         double sum = 0;
-        const int discs = std::min<int>(drives, static_cast<int>(DriveDisc.size()));
+        const int discs = std::min<int>(drives, static_cast<int>(ctx.DriveDisc.size()));
         for (int d = 0; d < discs; ++d)
-            sum += DriveDisc[static_cast<std::size_t>(d)].ImmersedArea;
+            sum += ctx.DriveDisc[static_cast<std::size_t>(d)].ImmersedArea;
         meanImmersed = sum / drives;
     }
 
     for (int i = 1; i <= N; ++i) {
-        if (CalcOptions.QuietBatch && !core::RunFlag)
+        if (ctx.CalcOptions.QuietBatch && !runFlag)
             return;  // Stop during an optimisation
         const double V = speed[static_cast<std::size_t>(i - 1)];
         const double Dr = drag[static_cast<std::size_t>(i - 1)];
@@ -177,11 +178,11 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
         if (!prop.SurfacePiercing) {
             const double T = kG * Dr;
             const double loading = T / (props * 0.5 * rho * V * V * discArea);
-            slip = SlipFromThrustLoading(loading, epr);
-            CurrentSlip = static_cast<float>(slip);
-            eff = PropEfficiencyFromSlip(slip, epr);
+            slip = SlipFromThrustLoading(ctx, loading, epr);
+            ctx.CurrentSlip = static_cast<float>(slip);
+            eff = PropEfficiencyFromSlip(ctx, slip, epr);
             n = V / ((1 - slip) * effPitch);
-            SolverState.Rpm = static_cast<float>(n * 60 * G);
+            ctx.SolverState.Rpm = static_cast<float>(n * 60 * G);
         } else {
             double lo = 0.2 * motor.MaxRpm / (G * 60), hi = 6 * lo;
             const double pd = prop.Pitch / D;
@@ -189,9 +190,9 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
             for (int step = 0; step < kMaxRevSteps; ++step) {
                 n = (lo + hi) / 2;
                 const double required = (kG * Dr / props) / (rho * n * n * D * D * meanImmersed);
-                const double J = V * CosDeg(SolverState.ShaftAngle) / (n * D);
+                const double J = V * CosDeg(ctx.SolverState.ShaftAngle) / (n * D);
                 double kt = 0, kq10 = 0;
-                eff = OpenWaterEfficiency(J, pd, kt, kq10);
+                eff = OpenWaterEfficiency(ctx, J, pd, kt, kq10);
                 if (std::fabs(1 - required / kt) < 0.0001) {
                     converged = true;
                     break;
@@ -202,21 +203,21 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
                     hi = n;
             }
             slip = 1 - V / (n * effPitch);
-            CurrentSlip = static_cast<float>(slip);
+            ctx.CurrentSlip = static_cast<float>(slip);
             ok = converged;
             if (ok)
-                SolverState.Rpm = static_cast<float>(n * 60 * G);
+                ctx.SolverState.Rpm = static_cast<float>(n * 60 * G);
         }
 
         PointRecord& R = point(i);
-        const PointRecord& hullPoint = ResistanceTable(i, payload, 1);
+        const PointRecord& hullPoint = ctx.ResistanceTable(i, payload, 1);
         R.CgX = hullPoint.CgX;
         R.Trim = hullPoint.Trim;
         R.ShaftAngle = hullPoint.ShaftAngle;
         R.PorpoisingTrim = hullPoint.PorpoisingTrim;
         R.SpeedKmh = static_cast<float>(V * 3.6);
 
-        if (!ok || !std::isfinite(static_cast<double>(SolverState.Rpm))) {
+        if (!ok || !std::isfinite(static_cast<double>(ctx.SolverState.Rpm))) {
             // No prop speed delivers the thrust within the motor's range: the
             // point has no balance.
             failed[static_cast<std::size_t>(i - 1)] = 1;
@@ -231,7 +232,7 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
             continue;
         }
 
-        const double Pa = availablePower(SolverState.Rpm);
+        const double Pa = availablePower(ctx.SolverState.Rpm);
         R.ThrustAvailable = static_cast<float>(Pa * kKgMPerHp * eff * TE / V);
         const double transmitted = eff * TE;
         // Without transmission efficiency no power reaches the prop; the
@@ -241,18 +242,18 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
                                                    (transmitted * kKwPerHp))
                               : 0.0f;
 
-        if (SolverState.Rpm <= curve.Top()) {
+        if (ctx.SolverState.Rpm <= curve.Top()) {
             rangeSpeed.push_back(V);
-            rangeRpm.push_back(SolverState.Rpm);
+            rangeRpm.push_back(ctx.SolverState.Rpm);
         } else if (rangeSpeed.size() >= 2) {
-            SolverState.Rpm = static_cast<float>(Lookup(rangeSpeed, rangeRpm, V));
+            ctx.SolverState.Rpm = static_cast<float>(Lookup(rangeSpeed, rangeRpm, V));
         }
 
-        R.Rpm = SolverState.Rpm;
+        R.Rpm = ctx.SolverState.Rpm;
         R.Slip = static_cast<float>(slip);
         R.PropEfficiency = static_cast<float>(eff);
         R.AvailablePower = static_cast<float>(Pa);  // before any extrapolation
-        R.CavitationNumber = static_cast<float>(CavitationNumber(V, n));
+        R.CavitationNumber = static_cast<float>(CavitationNumber(ctx, V, n));
         pointRpm[static_cast<std::size_t>(i - 1)] = R.Rpm;
         pointEff[static_cast<std::size_t>(i - 1)] = eff;
     }
@@ -265,16 +266,16 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
 
     // Fuel and the balance arrays.
     const double density = FuelDensity(motor.FuelKind);
-    BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
-    BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
+    ctx.BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
+    ctx.BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
     std::vector<double> vs, vd, vt, vr, ve;  // the points with a balance
     for (int i = 1; i <= N; ++i) {
         if (failed[static_cast<std::size_t>(i - 1)])
             continue;
         PointRecord& R = point(i);
         const double power = availablePower(R.Rpm);
-        BalanceWorkArrays.BalanceRpm[static_cast<std::size_t>(i - 1)] = R.Rpm;
-        BalanceWorkArrays.BalancePower[static_cast<std::size_t>(i - 1)] = static_cast<float>(power);
+        ctx.BalanceWorkArrays.BalanceRpm[static_cast<std::size_t>(i - 1)] = R.Rpm;
+        ctx.BalanceWorkArrays.BalancePower[static_cast<std::size_t>(i - 1)] = static_cast<float>(power);
         if (power > 0 && motor.MaxPower > 0) {
             const double factor = PartLoadFuelFactor(R.RequiredPower / power);
             R.FuelRate = static_cast<float>(motor.FuelRate / motor.MaxPower * factor *
@@ -352,8 +353,8 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
     const std::vector<double>& abscissa = byRpm ? vr : vs;
     const double at = byRpm ? Rw : Vw;
 
-    SolverState.Vmax = static_cast<float>(Vw);
-    SolverState.WorkingPointRpm = static_cast<float>(Rw);
+    ctx.SolverState.Vmax = static_cast<float>(Vw);
+    ctx.SolverState.WorkingPointRpm = static_cast<float>(Rw);
     if (!wp)
         return;
     wp->Speed = static_cast<float>(Vw);
@@ -367,8 +368,8 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
     wp->PorpoisingTrim = static_cast<float>(Lookup(abscissa, porp, at));
     wp->AvailablePower = static_cast<float>(Lookup(abscissa, avail, at));
     wp->WettedArea = static_cast<float>(Lookup(abscissa, wet, at));
-    SolverState.WorkingPointPower = wp->AvailablePower;
-    wp->CavitationNumber = static_cast<float>(CavitationNumber(Vw, Rw / (60 * G)));
+    ctx.SolverState.WorkingPointPower = wp->AvailablePower;
+    wp->CavitationNumber = static_cast<float>(CavitationNumber(ctx, Vw, Rw / (60 * G)));
     const double powerAtRw = availablePower(Rw);
     if (powerAtRw > 0 && motor.MaxPower > 0)
         wp->FuelRate = static_cast<float>(motor.FuelRate / motor.MaxPower *
@@ -379,48 +380,48 @@ void PropBalance(std::int8_t& status, std::span<const float> drag,
     wp->Slip = static_cast<float>(1 - Vw / (Rw / G / 60 * effPitch));
 }
 
-void PropBalanceColumn(int payload, int prop)
+void PropBalanceColumn(SolverContext& ctx, const std::atomic<bool>& runFlag, int payload, int prop)
 {
-    SolverState.PayloadIndex = payload;
-    PropIndex = prop;
-    const int N = ResistanceTable.SpeedPoints();
+    ctx.SolverState.PayloadIndex = payload;
+    ctx.PropIndex = prop;
+    const int N = ctx.ResistanceTable.SpeedPoints();
     std::vector<float> drag(static_cast<std::size_t>(N)), power(static_cast<std::size_t>(N)),
         speed(static_cast<std::size_t>(N));
     for (int k = 1; k <= N; ++k) {
-        const PointRecord& R = ResistanceTable(k, payload, prop);
+        const PointRecord& R = ctx.ResistanceTable(k, payload, prop);
         drag[static_cast<std::size_t>(k - 1)] = R.Drag;
         power[static_cast<std::size_t>(k - 1)] = R.DragPower;
         speed[static_cast<std::size_t>(k - 1)] = R.Speed;
     }
     std::int8_t status = 0;
-    PropBalance(status, drag, power, speed);
-    if (payload >= 1 && payload <= WorkingPointRecord.Payloads() && prop >= 1 &&
-        prop <= WorkingPointRecord.Props()) {
-        PointRecord& wp = WorkingPointRecord(payload, prop);
+    PropBalance(ctx, runFlag, status, drag, power, speed);
+    if (payload >= 1 && payload <= ctx.WorkingPointRecord.Payloads() && prop >= 1 &&
+        prop <= ctx.WorkingPointRecord.Props()) {
+        PointRecord& wp = ctx.WorkingPointRecord(payload, prop);
         wp.Status = status;
         wp.NoWorkingPoint = status > 0;
     }
 }
 
-void BalanceSpeed(std::int8_t motors, std::int8_t props, float pitch, float discArea,
-                  const std::array<float, 16>& rpmAxis, float lowSpeed, float highSpeed,
-                  float& speed, float& rpm, float& thrustLoading, float& efficiency,
-                  float& power, bool& trimRising)
+void BalanceSpeed(SolverContext& ctx, std::int8_t motors, std::int8_t props, float pitch,
+                  float discArea, const std::array<float, 16>& rpmAxis, float lowSpeed,
+                  float highSpeed, float& speed, float& rpm, float& thrustLoading,
+                  float& efficiency, float& power, bool& trimRising)
 {
-    auto& motor = records::MotorBuffer;
+    auto& motor = ctx.MotorBuffer;
     const double TE = TransmissionEfficiencyOf(motor.Transmission);
     motor.TransmissionEfficiency = static_cast<float>(TE);
     const MotorCurve curve(rpmAxis, motor);
-    const double rho = Environment.Water.Density;
-    const double epr = SolverState.EffectivePitchRatio;
+    const double rho = ctx.Environment.Water.Density;
+    const double epr = ctx.SolverState.EffectivePitchRatio;
     const double G = motor.GearRatio;
 
     auto resistance = [&](double V, int step) {
         std::int8_t err = 0;
-        if (CalcOptions.DragModel == DragModelSavitsky)
-            FindRunningTrim(static_cast<float>(V), err);
+        if (ctx.CalcOptions.DragModel == DragModelSavitsky)
+            FindRunningTrim(ctx, static_cast<float>(V), err);
         else
-            Resist(step, static_cast<float>(V), err);
+            Resist(ctx, step, static_cast<float>(V), err);
     };
 
     double lo = lowSpeed, hi = highSpeed;
@@ -431,13 +432,13 @@ void BalanceSpeed(std::int8_t motors, std::int8_t props, float pitch, float disc
         ++step;
         V = (lo + hi) / 2;
         resistance(V, step);
-        const double drag = SolverState.Drag;
+        const double drag = ctx.SolverState.Drag;
         const double loading = drag / (props * 0.5 * rho * V * V * discArea);
-        const double slip = SlipFromThrustLoading(loading, epr);
-        CurrentSlip = static_cast<float>(slip);
-        const double eff = PropEfficiencyFromSlip(slip, epr);
+        const double slip = SlipFromThrustLoading(ctx, loading, epr);
+        ctx.CurrentSlip = static_cast<float>(slip);
+        const double eff = PropEfficiencyFromSlip(ctx, slip, epr);
         const double r = V / (1 - slip) / pitch * 60 * G;
-        availPower = curve.PowerAt(r) * PowerFactor * motors;
+        availPower = curve.PowerAt(r) * ctx.PowerFactor * motors;
         const double availThrust = kG * kKgMPerHp * availPower * eff * TE / V;
         if (availThrust > drag)
             lo = V;
@@ -462,15 +463,42 @@ void BalanceSpeed(std::int8_t motors, std::int8_t props, float pitch, float disc
     // Only the sign of the trim change matters, so the RUZ model's radians
     // serve as well as degrees.
     resistance(0.99 * V, step + 1);
-    const double trimLow = SolverState.Trim;
+    const double trimLow = ctx.SolverState.Trim;
     resistance(1.01 * V, step + 2);
-    const double trimHigh = SolverState.Trim;
+    const double trimHigh = ctx.SolverState.Trim;
     trimRising = (trimHigh - trimLow) / (0.02 * V) > 0;
 }
 
 void ResetPropBalanceState()
 {
     CurrentSlip = 0.3f;
+}
+
+// ---- The same routines on the program-wide state
+
+double CavitationNumber(double speed, double n)
+{
+    return CavitationNumber(ProgramContext(), speed, n);
+}
+
+void PropBalance(std::int8_t& status, std::span<const float> drag, std::span<const float> dragPower,
+                 std::span<const float> speed)
+{
+    PropBalance(ProgramContext(), core::RunFlag, status, drag, dragPower, speed);
+}
+
+void PropBalanceColumn(int payload, int prop)
+{
+    PropBalanceColumn(ProgramContext(), core::RunFlag, payload, prop);
+}
+
+void BalanceSpeed(std::int8_t motors, std::int8_t props, float pitch, float discArea,
+                  const std::array<float, 16>& rpmAxis, float lowSpeed, float highSpeed,
+                  float& speed, float& rpm, float& thrustLoading, float& efficiency,
+                  float& power, bool& trimRising)
+{
+    BalanceSpeed(ProgramContext(), motors, props, pitch, discArea, rpmAxis, lowSpeed, highSpeed,
+                 speed, rpm, thrustLoading, efficiency, power, trimRising);
 }
 
 }  // namespace solvers

@@ -11,10 +11,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
 namespace solvers {
+
+struct SolverContext;
 
 // Efficiency of the transmission by the motor's Transmission (0..3).
 inline constexpr std::array<float, 4> TransmissionEfficiencyTable{0.0f, 0.98f, 0.95f, 0.90f};
@@ -73,5 +76,19 @@ void BalanceSpeed(std::int8_t motors, std::int8_t props, float pitch, float disc
 
 // CurrentSlip back to its start value (tests).
 void ResetPropBalanceState();
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().  runFlag is the stop request that
+// a quiet balance honours (the overloads above pass core::RunFlag).
+
+double CavitationNumber(SolverContext& ctx, double speed, double n);
+void PropBalance(SolverContext& ctx, const std::atomic<bool>& runFlag, std::int8_t& status,
+                 std::span<const float> drag, std::span<const float> dragPower,
+                 std::span<const float> speed);
+void PropBalanceColumn(SolverContext& ctx, const std::atomic<bool>& runFlag, int payload, int prop);
+void BalanceSpeed(SolverContext& ctx, std::int8_t motors, std::int8_t props, float pitch,
+                  float discArea, const std::array<float, 16>& rpmAxis, float lowSpeed,
+                  float highSpeed, float& speed, float& rpm, float& thrustLoading,
+                  float& efficiency, float& power, bool& trimRising);
 
 }  // namespace solvers

@@ -8,16 +8,15 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
+#include "solvers/physical_constants.h"
 #include "solvers/state.h"
 
 namespace solvers {
 
 namespace {
-
-constexpr double kG = 9.81;
-constexpr double kPi = 3.14159;
 
 // Distance of the centre of pressure from the transom in bottom beams, over
 // the mean wetted length in beams (columns, lambda = 0.5 .. 6.5) and the beam
@@ -38,29 +37,17 @@ constexpr std::array<std::array<double, 13>, 9> kCentreOfPressureTable{{
 // 1 fibreglass, 2 welded metal, 3 riveted metal, 4 plywood.
 constexpr std::array<double, 5> kRoughnessHeight{1e-4, 5e-6, 2e-5, 4e-5, 5e-5};
 
-// The deadrise coefficients: computed from the deadrise at the first speed
-// point of a run and kept for the later points (the model has always worked
-// so; recomputing them per point would change the results of a run whose
-// hull buffer changes meanwhile).
-struct DeadriseCoefficients {
-    double a = 0, c = 0;  // wetted-length factor
-    double d = 0, e = 0;  // trim increment
-    bool lengthSet = false;
-    bool trimSet = false;
-};
-DeadriseCoefficients coefficients;
-
-double RoughnessHeight()
+double RoughnessHeight(SolverContext& ctx)
 {
-    const int material = records::HullBuffer.Material;
+    const int material = ctx.HullBuffer.Material;
     if (material < 0 || material >= static_cast<int>(kRoughnessHeight.size()))
         return kRoughnessHeight[0];
     return kRoughnessHeight[static_cast<std::size_t>(material)];
 }
 
-int HullBodies()
+int HullBodies(SolverContext& ctx)
 {
-    return records::HullBuffer.HullCount > 0 ? records::HullBuffer.HullCount : 1;
+    return ctx.HullBuffer.HullCount > 0 ? ctx.HullBuffer.HullCount : 1;
 }
 
 }  // namespace
@@ -99,8 +86,9 @@ double BisectTableInverse(double target, double Cv, std::int8_t& err)
     return mid;
 }
 
-double DeadriseLengthFactor(int k, double deadrise, double Cv, double x)
+double DeadriseLengthFactor(SolverContext& ctx, int k, double deadrise, double Cv, double x)
 {
+    DeadriseCoefficients& coefficients = ctx.Caches.Deadrise;
     if (k == 1 || !coefficients.lengthSet) {
         const double s = SinDeg(deadrise);
         coefficients.a = (1.0 - 0.29 * std::pow(s, 0.28)) / CosDeg(deadrise);
@@ -110,8 +98,9 @@ double DeadriseLengthFactor(int k, double deadrise, double Cv, double x)
     return coefficients.a * (1.0 + coefficients.c * x / Cv);
 }
 
-double DeadriseTrimIncrement(int k, double deadrise, double Cv, double lambdaV)
+double DeadriseTrimIncrement(SolverContext& ctx, int k, double deadrise, double Cv, double lambdaV)
 {
+    DeadriseCoefficients& coefficients = ctx.Caches.Deadrise;
     if (k == 1 || !coefficients.trimSet) {
         coefficients.d = 0.15 * std::pow(SinDeg(deadrise), 0.8);
         coefficients.e = CosDeg(deadrise);
@@ -121,30 +110,30 @@ double DeadriseTrimIncrement(int k, double deadrise, double Cv, double lambdaV)
     return coefficients.d / std::pow(Cv, 0.3) * (1.0 - 0.17 * r) / r;
 }
 
-double RoughnessAllowance(double V, double Re)
+double RoughnessAllowance(SolverContext& ctx, double V, double Re)
 {
-    const double h = RoughnessHeight();
-    double Rk = h * V / Environment.Water.Viscosity;
+    const double h = RoughnessHeight(ctx);
+    double Rk = h * V / ctx.Environment.Water.Viscosity;
     if (Rk < 100)
         return 0;
     Rk = std::min(Rk, 2000.0);
     return 0.0945 * std::pow(std::log10(Rk) - 1.96, 0.7) / std::pow(std::log10(Re), 2.58);
 }
 
-double OptimumLcg()
+double OptimumLcg(SolverContext& ctx)
 {
     const auto& table = HullProportionTable;
-    const double fn = std::clamp(static_cast<double>(SolverState.VolumeFroudeNumber),
+    const double fn = std::clamp(static_cast<double>(ctx.SolverState.VolumeFroudeNumber),
                                  table.Froude.front(), table.Froude.back());
     return QuadLookup(kHullProportionRows, table.Froude.data(), table.LcgLength.data(), fn) *
-           records::CurrentHull.ChineLength;
+           ctx.CurrentHull.ChineLength;
 }
 
-void Resist(int k, float Vin, std::int8_t& err)
+void Resist(SolverContext& ctx, int k, float Vin, std::int8_t& err)
 {
-    const bool quiet = CalcOptions.QuietBatch || CalcOptions.QuietMounting;
+    const bool quiet = ctx.CalcOptions.QuietBatch || ctx.CalcOptions.QuietMounting;
     if (!core::CorrectionMode && !quiet && core::LogEnabled &&
-        (k == 1 || k == CalcOptions.SpeedCount)) {
+        (k == 1 || k == ctx.CalcOptions.SpeedCount)) {
         core::WriteLog("");
         core::WriteLog(" Running Resist...");
     }
@@ -152,68 +141,95 @@ void Resist(int k, float Vin, std::int8_t& err)
         core::ClearGraphicsWindow();
     err = 0;
 
-    const auto& hull = records::HullBuffer;
+    const auto& hull = ctx.HullBuffer;
     const double V = Vin;
-    const double rho = Environment.Water.Density;
+    const double rho = ctx.Environment.Water.Density;
     const double q = 0.5 * rho * V * V;
-    const double Ra = PhysicalConstants.AirDragCoefficient * Environment.Air.Density * 0.5 * V * V *
-                      SolverState.BeamSquared;
+    const double Ra = PhysicalConstants.AirDragCoefficient * ctx.Environment.Air.Density * 0.5 * V * V *
+                      ctx.SolverState.BeamSquared;
 
-    const int hulls = HullBodies();
-    SolverState.MassPerHull = static_cast<float>(SolverState.BoatMass / hulls);
-    SolverState.VolumeFroudeNumber =
-        static_cast<float>(VolumeFroude(V, SolverState.MassPerHull, rho));
+    const int hulls = HullBodies(ctx);
+    ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / hulls);
+    ctx.SolverState.VolumeFroudeNumber =
+        static_cast<float>(VolumeFroude(V, ctx.SolverState.MassPerHull, rho));
 
     double x;
-    if (CalcOptions.OptimumCgOn) {
-        x = OptimumLcg();
+    if (ctx.CalcOptions.OptimumCgOn) {
+        x = OptimumLcg(ctx);
     } else {
-        x = SolverState.Xg;
-        CgPoint.Frame.x = static_cast<float>(x);
+        x = ctx.SolverState.Xg;
+        ctx.CgPoint.Frame.x = static_cast<float>(x);
     }
 
     const double B = hull.BottomBeam;
-    SolverState.LcgBeamRatio = static_cast<float>(x / B);
+    ctx.SolverState.LcgBeamRatio = static_cast<float>(x / B);
     const double Cv = V / std::sqrt(kG * B);
-    SolverState.BeamFroude = static_cast<float>(Cv);
+    ctx.SolverState.BeamFroude = static_cast<float>(Cv);
 
     // Load coefficient of the beam.
-    const double CB = SolverState.MassPerHull * kG / (q * B * B);
+    const double CB = ctx.SolverState.MassPerHull * kG / (q * B * B);
 
     // Mean wetted length (beams) that puts the centre of pressure under the
     // centre of gravity.
-    const double lambda = BisectTableInverse(SolverState.LcgBeamRatio, Cv, err);
+    const double lambda = BisectTableInverse(ctx.SolverState.LcgBeamRatio, Cv, err);
     // Trim of a flat bottom, then the V bottom's wetted length and trim.
     const double tau0 = CB / PlaningLiftFactor(lambda, Cv);
     const double lambdaV =
-        lambda * DeadriseLengthFactor(k, hull.MeanDeadrise, Cv, SolverState.LcgBeamRatio);
-    const double tau = tau0 + DeadriseTrimIncrement(k, hull.MeanDeadrise, Cv, lambdaV);
-    SolverState.Trim = static_cast<float>(tau);  // radians
+        lambda * DeadriseLengthFactor(ctx, k, hull.MeanDeadrise, Cv, ctx.SolverState.LcgBeamRatio);
+    const double tau = tau0 + DeadriseTrimIncrement(ctx, k, hull.MeanDeadrise, Cv, lambdaV);
+    ctx.SolverState.Trim = static_cast<float>(tau);  // radians
 
-    SolverState.PressureDrag = static_cast<float>(SolverState.MassPerHull * kG * tau);
+    ctx.SolverState.PressureDrag = static_cast<float>(ctx.SolverState.MassPerHull * kG * tau);
 
-    SolverState.WettedArea = static_cast<float>(lambdaV * B * B);
+    ctx.SolverState.WettedArea = static_cast<float>(lambdaV * B * B);
     const double Lw = lambdaV * B;
-    const double Re = Lw * V / Environment.Water.Viscosity;
+    const double Re = Lw * V / ctx.Environment.Water.Viscosity;
     const double Cf = 0.455 / std::pow(std::log10(Re), 2.58);
-    const double dCf = RoughnessAllowance(V, Re);
-    SolverState.FrictionDrag = static_cast<float>((Cf + dCf) * q * SolverState.WettedArea);
+    const double dCf = RoughnessAllowance(ctx, V, Re);
+    ctx.SolverState.FrictionDrag = static_cast<float>((Cf + dCf) * q * ctx.SolverState.WettedArea);
 
-    const double Rh = static_cast<double>(SolverState.PressureDrag) + SolverState.FrictionDrag;
+    const double Rh = static_cast<double>(ctx.SolverState.PressureDrag) + ctx.SolverState.FrictionDrag;
 
     // Drag of the drive legs below the water.
     double appendage = 0;
-    const int drives = std::min<int>(CalcOptions.DriveCount, static_cast<int>(DriveDisc.size()));
+    const int drives = std::min<int>(ctx.CalcOptions.DriveCount, static_cast<int>(ctx.DriveDisc.size()));
     for (int d = 1; d <= drives; ++d)
-        appendage += q * (DriveDisc[d - 1].Depth * 0.0861 * 1000) * 0.0001;
-    if (ProjectLeg.PlateArea == 0)
+        appendage += q * (ctx.DriveDisc[d - 1].Depth * 0.0861 * 1000) * 0.0001;
+    if (ctx.ProjectLeg.PlateArea == 0)
         appendage = 0;
-    SolverState.AppendageDrag = static_cast<float>(appendage);
+    ctx.SolverState.AppendageDrag = static_cast<float>(appendage);
 
-    SolverState.Drag = static_cast<float>((Rh + SolverState.AppendageDrag + Ra) * hulls);
-    SolverState.DragPower = static_cast<float>(static_cast<double>(SolverState.Drag) * V);
-    SolverState.Xg = static_cast<float>(x);
-    SolverState.PorpoisingLimitTrim = static_cast<float>(PorpoisingLimit(hull.MeanDeadrise, CB));
+    ctx.SolverState.Drag = static_cast<float>((Rh + ctx.SolverState.AppendageDrag + Ra) * hulls);
+    ctx.SolverState.DragPower = static_cast<float>(static_cast<double>(ctx.SolverState.Drag) * V);
+    ctx.SolverState.Xg = static_cast<float>(x);
+    ctx.SolverState.PorpoisingLimitTrim = static_cast<float>(PorpoisingLimit(ctx, hull.MeanDeadrise, CB));
+}
+
+// ---- The same routines on the program-wide state
+
+double DeadriseLengthFactor(int k, double deadrise, double Cv, double x)
+{
+    return DeadriseLengthFactor(ProgramContext(), k, deadrise, Cv, x);
+}
+
+double DeadriseTrimIncrement(int k, double deadrise, double Cv, double lambdaV)
+{
+    return DeadriseTrimIncrement(ProgramContext(), k, deadrise, Cv, lambdaV);
+}
+
+double RoughnessAllowance(double V, double Re)
+{
+    return RoughnessAllowance(ProgramContext(), V, Re);
+}
+
+double OptimumLcg()
+{
+    return OptimumLcg(ProgramContext());
+}
+
+void Resist(int k, float Vin, std::int8_t& err)
+{
+    Resist(ProgramContext(), k, Vin, err);
 }
 
 }  // namespace solvers

@@ -13,6 +13,19 @@
 
 namespace solvers {
 
+struct SolverContext;
+
+// The deadrise coefficients: computed from the deadrise at the first speed
+// point of a run and kept (in the solver context) for the later points; the
+// model has always worked so, and recomputing them per point would change
+// the results of a run whose hull buffer changes meanwhile.
+struct DeadriseCoefficients {
+    double a = 0, c = 0;  // wetted-length factor
+    double d = 0, e = 0;  // trim increment
+    bool lengthSet = false;
+    bool trimSet = false;
+};
+
 // k is the speed-point index (1 first: the deadrise coefficients are computed
 // at k = 1 and kept for the later points), V the speed in m/s.  err is set to
 // 0: the model reports no error.
@@ -44,5 +57,14 @@ double DeadriseTrimIncrement(int k, double deadrise, double Cv, double lambdaV);
 // Roughness allowance of the friction coefficient for the hull's bottom
 // material (HullBuffer.Material); 0 below a roughness Reynolds number of 100.
 double RoughnessAllowance(double V, double Re);
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().
+
+double DeadriseLengthFactor(SolverContext& ctx, int k, double deadrise, double Cv, double x);
+double DeadriseTrimIncrement(SolverContext& ctx, int k, double deadrise, double Cv, double lambdaV);
+double RoughnessAllowance(SolverContext& ctx, double V, double Re);
+double OptimumLcg(SolverContext& ctx);
+void Resist(SolverContext& ctx, int k, float Vin, std::int8_t& err);
 
 }  // namespace solvers

@@ -16,14 +16,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace solvers {
+#include "solvers/geometry.h"
 
-// A point of the result tables (x, y, z in m).
-struct TablePoint {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
+namespace solvers {
 
 // One calculation case of the Drag run.
 struct PayloadEntry {
@@ -41,9 +36,9 @@ struct PointRecord {
     float FrictionDrag = 0;            // kG
     float PressureDrag = 0;            // kG
     float WettedArea = 0;              // m2
-    TablePoint ResultantPoint;         // point of action of the hydrodynamic force, hull frame
-    TablePoint ResultantPointPlaced;   // the same rotated by the running trim
-    TablePoint ResultantPointView;     // the same in 3-D view coordinates (written by the view)
+    Coord3 ResultantPoint;             // point of action of the hydrodynamic force, hull frame
+    Coord3 ResultantPointPlaced;       // the same rotated by the running trim
+    Coord3 ResultantPointView;         // the same in 3-D view coordinates (written by the view)
     float DragLiftRatio = 0;           // Drag / planing lift; 1e8 without lift
     float ThrustAvailable = 0;         // kG the prop and motor deliver at this speed
     float RequiredPower = 0;           // hp at the crank shaft
@@ -62,9 +57,9 @@ struct PointRecord {
     std::int8_t Status = 0;            // working point: 0 found, 1..3 not found
     bool NoWorkingPoint = false;       // Status > 0
     float BuoyancyForce = 0;           // kG, all hull bodies (buoyancy option only)
-    TablePoint BuoyancyPoint;          // centre of buoyancy, hull frame
-    TablePoint BuoyancyPointPlaced;    // rotated by the trim
-    TablePoint BuoyancyPointView;      // 3-D view coordinates (written by the view)
+    Coord3 BuoyancyPoint;              // centre of buoyancy, hull frame
+    Coord3 BuoyancyPointPlaced;        // rotated by the trim
+    Coord3 BuoyancyPointView;          // 3-D view coordinates (written by the view)
 };
 
 // The resistance table: PointRecords indexed (speed point, payload, prop),

@@ -9,17 +9,17 @@
 #include "core/state.h"
 #include "platform/fortran_format.h"
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
 #include "solvers/panel_mesh.h"
+#include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/state.h"
 
 namespace solvers {
 
 namespace {
-
-constexpr double kG = 9.81;
 
 // Lift and drag coefficients of an anti-ventilation plate over its angle of
 // attack (deg).
@@ -34,14 +34,9 @@ constexpr std::array<double, 16> kPlateDrag{0,    0.03, 0.05, 0.08, 0.11, 0.14, 
 // negative or non-finite coefficient) from looping for ever.
 constexpr int kMaxLiftIterations = 1000;
 
-bool Quiet()
+int HullBodies(SolverContext& ctx)
 {
-    return CalcOptions.QuietBatch || CalcOptions.QuietMounting;
-}
-
-int HullBodies()
-{
-    return records::HullBuffer.HullCount > 0 ? records::HullBuffer.HullCount : 1;
+    return ctx.HullBuffer.HullCount > 0 ? ctx.HullBuffer.HullCount : 1;
 }
 
 std::string F(double v, int d) { return platform::FormatF(v, 9, d); }
@@ -49,65 +44,65 @@ std::string E(double v) { return platform::FormatE(v, 9, 3); }
 
 }  // namespace
 
-double Mtot(int count, float Vin, float tauIn, bool* converged)
+double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converged)
 {
-    const bool logBlock = !Quiet() && core::LogEnabled && count == 0;
+    const bool logBlock = !QuietRun(ctx) && core::LogEnabled && count == 0;
     if (logBlock) {
         core::WriteLog("");
         core::WriteLog(" Runnint Mtot...");
     }
 
-    const auto& hull = records::HullBuffer;
+    const auto& hull = ctx.HullBuffer;
     const double V = Vin;
     const double tau = tauIn;
     const double b = hull.MeanDeadrise;
-    const double e = SolverState.ShaftAngle;
+    const double e = ctx.SolverState.ShaftAngle;
     const double B = hull.BottomBeam;
-    const double rho = Environment.Water.Density;
+    const double rho = ctx.Environment.Water.Density;
 
-    SolverState.Trim = tauIn;
+    ctx.SolverState.Trim = tauIn;
     const double sinT = SinDeg(tau), cosT = CosDeg(tau);
     const double cosE = CosDeg(e);
     const double sinTE = SinDeg(tau + e);
 
-    SolverState.MassPerHull = static_cast<float>(SolverState.BoatMass / HullBodies());
-    const double W = SolverState.MassPerHull * kG;
-    const double Bu = SolverState.Buoyancy * kG;  // the buoyancy is held in kG
+    ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / HullBodies(ctx));
+    const double W = ctx.SolverState.MassPerHull * kG;
+    const double Bu = ctx.SolverState.Buoyancy * kG;  // the buoyancy is held in kG
     const double Cv = V / std::sqrt(kG * B);
     const double q = 0.5 * V * V * rho;
 
     // Forces of the anti-ventilation plates.
-    const int drives = std::min<int>(CalcOptions.DriveCount, static_cast<int>(DriveEntry.size()));
-    const double plateArea = ProjectLeg.PlateArea;
+    const int drives = std::min<int>(ctx.CalcOptions.DriveCount, static_cast<int>(ctx.DriveEntry.size()));
+    const double plateArea = ctx.ProjectLeg.PlateArea;
     const double alpha = std::fabs(tau + e);
     const double cl = QuadLookup(16, kPlateAngle.data(), kPlateLift.data(), alpha);
     const double cd = QuadLookup(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
     const double sign = (tau + e < 0) ? -1.0 : 1.0;
-    const double F1 = sign * cl * q * plateArea * CalcOptions.DriveCount;
-    double F2 = cd * q * plateArea * CalcOptions.DriveCount;
+    const double F1 = sign * cl * q * plateArea * ctx.CalcOptions.DriveCount;
+    double F2 = cd * q * plateArea * ctx.CalcOptions.DriveCount;
 
     const Rotation R = RotationMatrix(0, tau, 0);
 
     // The mean plate point and the drag of the legs.
     double sx = 0, sy = 0, sz = 0, appendage = 0;
     for (int d = 1; d <= drives; ++d) {
-        const Coord3& p = DriveEntry[d - 1].Point(kPlateFront).Placed;
+        const Coord3& p = ctx.DriveEntry[d - 1].Point(kPlateFront).Placed;
         sx += p.x;
         sy += p.y;
         sz += p.z;
-        if (d <= static_cast<int>(DriveDisc.size()))
-            appendage += q * (DriveDisc[d - 1].Depth * 0.0861 * 1000) * 0.0001;
+        if (d <= static_cast<int>(ctx.DriveDisc.size()))
+            appendage += q * (ctx.DriveDisc[d - 1].Depth * 0.0861 * 1000) * 0.0001;
     }
     const double xP = drives > 0 ? sx / drives : 0.0;
     const double zP = drives > 0 ? sz / drives : 0.0;
     if (plateArea == 0)
         appendage = 0;
-    SolverState.AppendageDrag = static_cast<float>(appendage);
-    F2 += SolverState.AppendageDrag;
+    ctx.SolverState.AppendageDrag = static_cast<float>(appendage);
+    F2 += ctx.SolverState.AppendageDrag;
 
     // Levers of the plate forces.
-    const double dx = CgPoint.Placed.x - xP;
-    const double dz = CgPoint.Placed.z - zP;
+    const double dx = ctx.CgPoint.Placed.x - xP;
+    const double dz = ctx.CgPoint.Placed.z - zP;
 
     const double CLb = W / (q * B * B);
 
@@ -146,38 +141,38 @@ double Mtot(int count, float Vin, float tauIn, bool* converged)
     double r = 1.0 - (u - w) / (lambda * cosT);
     if (r < 0)
         r = 1;
-    SolverState.BottomVelocityRatio = static_cast<float>(std::sqrt(r));
-    const double Vm = SolverState.BottomVelocityRatio * V;
+    ctx.SolverState.BottomVelocityRatio = static_cast<float>(std::sqrt(r));
+    const double Vm = ctx.SolverState.BottomVelocityRatio * V;
 
     // Friction.
-    const double Re = Vm * lambda * B / Environment.Water.Viscosity;
+    const double Re = Vm * lambda * B / ctx.Environment.Water.Viscosity;
     const double Cf = 0.075 / std::pow(std::log10(Re) - 2, 2);
-    const double dCf = RoughnessAllowance(Vm, Re);
-    SolverState.WettedArea = static_cast<float>(lambda * B * B / CosDeg(b));
-    const double Df = 0.5 * rho * Vm * Vm * SolverState.WettedArea * (Cf + dCf);
-    SolverState.FrictionDrag = static_cast<float>(Df);
+    const double dCf = RoughnessAllowance(ctx, Vm, Re);
+    ctx.SolverState.WettedArea = static_cast<float>(lambda * B * B / CosDeg(b));
+    const double Df = 0.5 * rho * Vm * Vm * ctx.SolverState.WettedArea * (Cf + dCf);
+    ctx.SolverState.FrictionDrag = static_cast<float>(Df);
 
     const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / cosE;
-    SolverState.Thrust = static_cast<float>(T);
-    SolverState.HullDrag = static_cast<float>((W - Bu) * TanDeg(tau) + Df / cosT + F2);
+    ctx.SolverState.Thrust = static_cast<float>(T);
+    ctx.SolverState.HullDrag = static_cast<float>((W - Bu) * TanDeg(tau) + Df / cosT + F2);
 
     // Levers of the normal force, the friction and the buoyancy.
     const double Cp = 0.75 - 1.0 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
-    const double c = SolverState.Xg - Cp * lambda * B;
-    const double a = SolverState.Vcg - 0.25 * B * TanDeg(b);
-    const double eb = static_cast<double>(SolverState.Xg) - SolverState.BuoyancyCentreX;
+    const double c = ctx.SolverState.Xg - Cp * lambda * B;
+    const double a = ctx.SolverState.Vcg - 0.25 * B * TanDeg(b);
+    const double eb = static_cast<double>(ctx.SolverState.Xg) - ctx.SolverState.BuoyancyCentreX;
 
     const double N = (W + Df * sinT - Bu - F1 - T * sinTE) / cosT;
-    SolverState.PlaningLift = static_cast<float>(N);
+    ctx.SolverState.PlaningLift = static_cast<float>(N);
 
-    const double Mt = -T * SolverState.ThrustLineOffset;
+    const double Mt = -T * ctx.SolverState.ThrustLineOffset;
     const double Ml = c * N;
     const double Mr = a * Df;
     const double Mav = F1 * dx + F2 * dz;
     const double Mb = eb * Bu;
     const double M = Mt + Ml + Mr + Mav + Mb;
 
-    SolverState.PorpoisingLimitTrim = static_cast<float>(PorpoisingLimit(b, CLb));
+    ctx.SolverState.PorpoisingLimitTrim = static_cast<float>(PorpoisingLimit(ctx, b, CLb));
 
     // Centre of pressure: the resultant of the hull's force at the rotated
     // centre of pressure of the bottom and of the plate forces at the mean
@@ -187,23 +182,23 @@ double Mtot(int count, float Vin, float tauIn, bool* converged)
     const double H2 = Df * cosT + W * sinT;
     const double kx = (H != 0) ? F1 / H + 1 : 0;
     const double kz = (H2 != 0) ? F2 / H2 + 1 : 0;
-    SolverState.Xcp = static_cast<float>(kx != 0 ? xP + (cp.x - xP) / kx : xP);
-    SolverState.Zcp = static_cast<float>(kz != 0 ? zP + (cp.z - zP) / kz : zP);
+    ctx.SolverState.Xcp = static_cast<float>(kx != 0 ? xP + (cp.x - xP) / kx : xP);
+    ctx.SolverState.Zcp = static_cast<float>(kz != 0 ? zP + (cp.z - zP) / kz : zP);
 
     if (logBlock) {
-        core::WriteLog(" Dis=" + F(SolverState.MassPerHull, 2) + " Trimot=" + F(e, 2) +
+        core::WriteLog(" Dis=" + F(ctx.SolverState.MassPerHull, 2) + " Trimot=" + F(e, 2) +
                        " V=" + F(V, 2) + " kph=" + F(V * 3.6, 2));
         core::WriteLog(" Tr=" + F(tau, 2) + " Lam=" + F(lambda, 2) + " Wt=" +
-                       F(SolverState.WettedArea, 2));
-        core::WriteLog(" Por=" + F(SolverState.PorpoisingLimitTrim, 2));
+                       F(ctx.SolverState.WettedArea, 2));
+        core::WriteLog(" Por=" + F(ctx.SolverState.PorpoisingLimitTrim, 2));
         core::WriteLog(" Cn=" + F(c, 3) + " Ad=" + F(a, 3) + " F=" +
-                       F(SolverState.ThrustLineOffset, 3) + " Hx=" + F(dx, 3) + " Hz=" + F(dz, 3));
-        core::WriteLog(" Resf=" + E(SolverState.FrictionDrag) + " Thrust=" + E(T) +
+                       F(ctx.SolverState.ThrustLineOffset, 3) + " Hx=" + F(dx, 3) + " Hz=" + F(dz, 3));
+        core::WriteLog(" Resf=" + E(ctx.SolverState.FrictionDrag) + " Thrust=" + E(T) +
                        " Lift=" + E(N));
         core::WriteLog(" Angle=" + E(e) + " DD%A=" + E(plateArea) + " Q=" + E(q) + " Rz=" +
                        E(F1) + " Rx=" + E(F2));
-        core::WriteLog(" Xcp, m=" + E(SolverState.Xcp) + " Zcp, m=" + E(SolverState.Zcp));
-        core::WriteLog(" Xcg, m=" + E(CgPoint.Placed.x) + " Zcg, m=" + E(CgPoint.Placed.z));
+        core::WriteLog(" Xcp, m=" + E(ctx.SolverState.Xcp) + " Zcp, m=" + E(ctx.SolverState.Zcp));
+        core::WriteLog(" Xcg, m=" + E(ctx.CgPoint.Placed.x) + " Zcg, m=" + E(ctx.CgPoint.Placed.z));
         core::WriteLog(" Mt=" + E(Mt) + " Ml=" + E(Ml) + " Mr=" + E(Mr) + " Mav=" + E(Mav) +
                        " Mtot=" + E(M));
         core::WriteLog(" ...done Mtot");
@@ -211,7 +206,7 @@ double Mtot(int count, float Vin, float tauIn, bool* converged)
     return M;
 }
 
-void FindRunningTrim(float Vin, std::int8_t& err)
+void FindRunningTrim(SolverContext& ctx, float Vin, std::int8_t& err)
 {
     err = 0;
     double lo = 0, hi = 30, mid = 0;
@@ -221,9 +216,9 @@ void FindRunningTrim(float Vin, std::int8_t& err)
         ++count;
         mid = (lo + hi) / 2;
         bool failed = false;
-        PlaceHull(mid, failed);
+        PlaceHull(ctx, mid, failed);
         bool ok = true;
-        const double M = Mtot(count, Vin, static_cast<float>(mid), &ok);
+        const double M = Mtot(ctx, count, Vin, static_cast<float>(mid), &ok);
         converged = converged && ok;
         if (M < 0)
             lo = mid;
@@ -231,8 +226,8 @@ void FindRunningTrim(float Vin, std::int8_t& err)
             hi = mid;
     } while (!(std::fabs(lo - hi) < 0.01));
 
-    if (core::LogEnabled && !Quiet())
-        Mtot(0, Vin, static_cast<float>(mid));
+    if (core::LogEnabled && !QuietRun(ctx))
+        Mtot(ctx, 0, Vin, static_cast<float>(mid));
 
     if (!converged) {
         err = 2;
@@ -244,14 +239,26 @@ void FindRunningTrim(float Vin, std::int8_t& err)
     }
 
     const double V = Vin;
-    const int hulls = HullBodies();
-    const double Ra = PhysicalConstants.AirDragCoefficient * Environment.Air.Density * 0.5 * V * V *
-                      SolverState.BeamSquared;
-    SolverState.Drag = static_cast<float>((SolverState.HullDrag + Ra) * hulls);
-    SolverState.PressureDrag = static_cast<float>(
-        (static_cast<double>(SolverState.HullDrag) - SolverState.FrictionDrag) * hulls);
-    SolverState.DragPower = static_cast<float>(static_cast<double>(SolverState.Drag) * V);
-    SolverState.Trim = static_cast<float>(mid);
+    const int hulls = HullBodies(ctx);
+    const double Ra = PhysicalConstants.AirDragCoefficient * ctx.Environment.Air.Density * 0.5 * V * V *
+                      ctx.SolverState.BeamSquared;
+    ctx.SolverState.Drag = static_cast<float>((ctx.SolverState.HullDrag + Ra) * hulls);
+    ctx.SolverState.PressureDrag = static_cast<float>(
+        (static_cast<double>(ctx.SolverState.HullDrag) - ctx.SolverState.FrictionDrag) * hulls);
+    ctx.SolverState.DragPower = static_cast<float>(static_cast<double>(ctx.SolverState.Drag) * V);
+    ctx.SolverState.Trim = static_cast<float>(mid);
+}
+
+// ---- The same routines on the program-wide state
+
+double Mtot(int count, float Vin, float tauIn, bool* converged)
+{
+    return Mtot(ProgramContext(), count, Vin, tauIn, converged);
+}
+
+void FindRunningTrim(float Vin, std::int8_t& err)
+{
+    FindRunningTrim(ProgramContext(), Vin, err);
 }
 
 }  // namespace solvers

@@ -14,6 +14,8 @@
 
 namespace solvers {
 
+struct SolverContext;
+
 // The total pitching moment about the centre of gravity (N m) of one hull at
 // speed V (m/s) and trim tau (deg).  count is the caller's iteration number; 0
 // asks for the log block.  converged (when given) tells whether the lift
@@ -27,5 +29,11 @@ double Mtot(int count, float V, float tau, bool* converged = nullptr);
 // coefficient did not converge.  With err > 0 the drag fields keep their
 // previous values.
 void FindRunningTrim(float V, std::int8_t& err);
+
+// ---- The same routines on a given solver context (solvers/context.h); the
+// overloads above work on ProgramContext().
+
+double Mtot(SolverContext& ctx, int count, float V, float tau, bool* converged = nullptr);
+void FindRunningTrim(SolverContext& ctx, float V, std::int8_t& err);
 
 }  // namespace solvers

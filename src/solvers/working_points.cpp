@@ -16,6 +16,7 @@
 #include "platform/msgbox.h"
 #include "records/state.h"
 #include "solvers/acceleration.h"
+#include "solvers/context.h"
 #include "solvers/drag_run.h"
 #include "solvers/geometry.h"
 #include "solvers/mass_balance.h"
@@ -45,11 +46,6 @@ constexpr core::BiText kNoTransmission{
 // "*" after the name of a prop with unsaved changes, else a blank.
 std::string propMarker = " ";
 
-bool QuietRun()
-{
-    return CalcOptions.QuietBatch || CalcOptions.QuietMounting;
-}
-
 std::string Trimmed(const std::string& formatted)
 {
     return core::TrimmedNumber(formatted);
@@ -62,14 +58,14 @@ std::string PropName(int p)
 
 // The props this run balances: with QuietBatch only the selected one (none
 // when none is selected), otherwise every prop or only the selected one.
-std::vector<int> HandledProps()
+std::vector<int> HandledProps(SolverContext& ctx)
 {
     std::vector<int> props;
-    const int count = std::min(records::PropCount, static_cast<int>(records::ProjectProps.size()));
-    const int selected = records::SelectedProp;
+    const int count = std::min(ctx.PropCount, static_cast<int>(ctx.ProjectProps.size()));
+    const int selected = ctx.SelectedProp;
     if (selected >= 1 && selected <= count) {
         props.push_back(selected);
-    } else if (!CalcOptions.QuietBatch) {
+    } else if (!ctx.CalcOptions.QuietBatch) {
         for (int p = 1; p <= count; ++p)
             props.push_back(p);
     }
@@ -78,24 +74,24 @@ std::vector<int> HandledProps()
 
 // The thrust available from standstill over the same grid points that the
 // Drag run resampled for the payload's low-speed curve.
-void LowSpeedThrust(int payload, int prop)
+void LowSpeedThrust(SolverContext& ctx, int payload, int prop)
 {
-    if (payload > static_cast<int>(LowSpeedCurves.size()))
+    if (payload > static_cast<int>(ctx.LowSpeedCurves.size()))
         return;
-    const int N = ResistanceTable.SpeedPoints();
-    const int k0 = LowSpeedFirstPoint(payload);
+    const int N = ctx.ResistanceTable.SpeedPoints();
+    const int k0 = LowSpeedFirstPoint(ctx, payload);
     const int first = std::max(1, k0 - 1);
     const int last = std::min(N, k0 + 3);
     std::vector<double> gs, gt;
     for (int k = first; k <= last; ++k) {
-        gs.push_back(ResistanceTable(k, payload, prop).Speed);
-        gt.push_back(ResistanceTable(k, payload, prop).ThrustAvailable);
+        gs.push_back(ctx.ResistanceTable(k, payload, prop).Speed);
+        gt.push_back(ctx.ResistanceTable(k, payload, prop).ThrustAvailable);
     }
     std::vector<double> x{0.0}, y{QuadLookup(static_cast<int>(gs.size()), gs.data(), gt.data(), 0.0)};
     x.insert(x.end(), gs.begin(), gs.end());
     y.insert(y.end(), gt.begin(), gt.end());
     std::vector<float> xo;
-    ResampleEleven(x, y, xo, LowSpeedCurves[static_cast<std::size_t>(payload - 1)].Thrust);
+    ResampleEleven(x, y, xo, ctx.LowSpeedCurves[static_cast<std::size_t>(payload - 1)].Thrust);
 }
 
 void ReportTestResult()
@@ -131,9 +127,62 @@ void NoWorkingPointMessage()
                              platform::MsgIcon::Stop);
 }
 
+void PrepareWorkingPoints(SolverContext& ctx)
+{
+    ctx.SolverState.WorkingPointsComputed = true;
+    ctx.MotorBuffer = ctx.CurrentMotor;
+    ctx.HullBuffer = ctx.CurrentHull;
+}
+
+void WorkingPointsCore(SolverContext& ctx, bool full, const RunControl& run)
+{
+    const int payloads = static_cast<int>(ctx.PayloadList.size());
+    const int N = ctx.ResistanceTable.SpeedPoints();
+    const int propCount = std::max(0, ctx.PropCount);
+    ctx.BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
+    ctx.BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
+    ctx.WorkingPointRecord.Release();
+    ctx.WorkingPointRecord.Allocate(payloads, propCount, NewWorkingPointRecord());
+    ctx.AccelRecord.Release();
+    ctx.AccelRecord.Allocate(payloads, propCount);
+
+    const std::vector<int> handled = HandledProps(ctx);
+    const int total = payloads * static_cast<int>(handled.size());
+    int done = 0;
+
+    const auto& hull = ctx.CurrentHull;
+    const double motorsWeight = ctx.CalcOptions.DriveCount * static_cast<double>(ctx.CurrentMotor.Weight);
+    const double motorX = ctx.DriveEntry.empty() ? 0.0 : ctx.DriveEntry.front().MotorPoint().Frame.x;
+
+    for (int p : handled) {
+        ctx.PropIndex = p;
+        ctx.PropBuffer = ctx.ProjectProps[static_cast<std::size_t>(p - 1)];
+        for (int i = 1; i <= payloads; ++i) {
+            PropBalanceColumn(ctx, run.Flag(), i, p);
+            const PointRecord& wp = ctx.WorkingPointRecord(i, p);
+            if (!wp.NoWorkingPoint) {
+                // The payload position that gives the working point's centre of
+                // gravity (without a working point there is none to match).
+                ctx.CalcOptions.PayloadCgFraction = static_cast<float>(PayloadCgFromOverall(
+                    ctx.PayloadList[static_cast<std::size_t>(i - 1)].Payload, wp.CgX, hull.Lcg, motorX,
+                    hull.EmptyWeight, motorsWeight, hull.Length, ctx.CalcOptions.PayloadCgFraction));
+            }
+            if (full) {
+                LowSpeedThrust(ctx, i, p);
+                // Without a working point the run has no target speed: its
+                // record stays empty.
+                if (!wp.NoWorkingPoint)
+                    Acceleration(ctx);
+                run.Report(++done, total);
+            }
+        }
+    }
+}
+
 void WorkingPoint(bool checkState)
 {
-    const bool quiet = QuietRun();
+    SolverContext& ctx = ProgramContext();
+    const bool quiet = QuietRun(ctx);
     if (core::LogEnabled && !quiet)
         core::WriteLog("Running Working Point...");
     core::WorkingPointsDone = false;
@@ -143,9 +192,7 @@ void WorkingPoint(bool checkState)
         return;
     const bool dragFailed = DragFailedPoints > 0;
 
-    SolverState.WorkingPointsComputed = true;
-    records::MotorBuffer = records::CurrentMotor;
-    records::HullBuffer = records::CurrentHull;
+    PrepareWorkingPoints(ctx);
 
     if (!quiet && TransmissionEfficiencyOf(records::CurrentMotor.Transmission) <= 0) {
         // Without transmission efficiency the motor delivers no thrust: say so
@@ -159,55 +206,21 @@ void WorkingPoint(bool checkState)
         return;
     }
 
+    if (quiet) {
+        WorkingPointsCore(ctx, false, RunControl{});
+        return;
+    }
+
     const int payloads = static_cast<int>(PayloadList.size());
     const int N = ResistanceTable.SpeedPoints();
-    const int propCount = std::max(0, records::PropCount);
-    BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
-    BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
-    WorkingPointRecord.Release();
-    WorkingPointRecord.Allocate(payloads, propCount, NewWorkingPointRecord());
-    AccelRecord.Release();
-    AccelRecord.Allocate(payloads, propCount);
-
-    const std::vector<int> handled = HandledProps();
+    const std::vector<int> handled = HandledProps(ctx);
     const std::string title(core::Tr(kProgressTitle));
     const int total = payloads * static_cast<int>(handled.size());
-    int done = 0;
-    if (!quiet) {
-        core::ShowProgress(title, 0, 0, 0);
-        core::ShowProgress(title, 1000, 1, 1);
-    }
-
-    const auto& hull = records::CurrentHull;
-    const double motorsWeight = CalcOptions.DriveCount * static_cast<double>(records::CurrentMotor.Weight);
-    const double motorX = DriveEntry.empty() ? 0.0 : DriveEntry.front().MotorPoint().Frame.x;
-
-    for (int p : handled) {
-        PropIndex = p;
-        records::PropBuffer = records::ProjectProps[static_cast<std::size_t>(p - 1)];
-        for (int i = 1; i <= payloads; ++i) {
-            PropBalanceColumn(i, p);
-            const PointRecord& wp = WorkingPointRecord(i, p);
-            if (!wp.NoWorkingPoint) {
-                // The payload position that gives the working point's centre of
-                // gravity (without a working point there is none to match).
-                CalcOptions.PayloadCgFraction = static_cast<float>(PayloadCgFromOverall(
-                    PayloadList[static_cast<std::size_t>(i - 1)].Payload, wp.CgX, hull.Lcg, motorX,
-                    hull.EmptyWeight, motorsWeight, hull.Length, CalcOptions.PayloadCgFraction));
-            }
-            if (!quiet) {
-                LowSpeedThrust(i, p);
-                // Without a working point the run has no target speed: its
-                // record stays empty.
-                if (!wp.NoWorkingPoint)
-                    Acceleration();
-                core::ShowProgress(title, total, ++done, 1);
-            }
-        }
-    }
-
-    if (quiet)
-        return;
+    core::ShowProgress(title, 0, 0, 0);
+    core::ShowProgress(title, 1000, 1, 1);
+    RunControl run;
+    run.Progress = [&title](int done, int all) { core::ShowProgress(title, all, done, 1); };
+    WorkingPointsCore(ctx, true, run);
 
     core::ShowProgress(title, 1, 1, 1);
     core::ClearGraphicsWindow();

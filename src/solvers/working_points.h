@@ -11,6 +11,9 @@
 
 namespace solvers {
 
+struct RunControl;
+struct SolverContext;
+
 // The speed of the cruising block of the results text page, km/h (set by the
 // View Results dialog; the Working Points run puts it back into the range
 // from the lowest grid speed to the working-point speed).
@@ -26,5 +29,24 @@ void NoWorkingPointMessage();
 
 // Resets CruiseSpeed (tests).
 void ResetWorkingPointsState();
+
+// ---- The numeric core of the run, on a given solver context
+// (solvers/context.h).  WorkingPoint is its shell: after the Drag run it calls
+// PrepareWorkingPoints and, unless the motor has no transmission efficiency
+// (menu run only), WorkingPointsCore; the menu shell adds the progress box,
+// the reports, the result flags, the cruising speed, the results page and the
+// menus.
+
+// Marks the working points computed and takes the work copies of the motor
+// and hull (MotorBuffer, HullBuffer).
+void PrepareWorkingPoints(SolverContext& ctx);
+
+// Allocates the working-point and acceleration tables and balances every
+// handled prop (with QuietBatch only the selected one, none when none is
+// selected; otherwise every prop, or the selected one) at every payload of
+// the Drag run's tables.  With `full` also the low-speed thrust curves and
+// the acceleration runs, reporting progress once per payload and prop.  A
+// quiet balance stops when the run flag of `run` is cleared.
+void WorkingPointsCore(SolverContext& ctx, bool full, const RunControl& run);
 
 }  // namespace solvers

@@ -55,7 +55,7 @@ TEST_F(FilesTest, UnitTableHandsOutLowestFreeAndThirtyOneWhenFull)
         EXPECT_TRUE(UnitIsOpen(unit));
     }
     EXPECT_EQ(FirstFreeUnit(), 31);
-    // The old runtime let a caller use the 31 it was given.
+    // A caller may use the 31 it was given: only the search stops at 30.
     EXPECT_TRUE(OpenDirectFile(31, Path("f31"), 4, FileAccess::Replace));
     EXPECT_FALSE(OpenDirectFile(5, Path("other"), 4, FileAccess::Replace)) << "unit in use";
     EXPECT_TRUE(CloseUnit(7));

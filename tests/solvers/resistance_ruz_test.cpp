@@ -10,8 +10,6 @@ using namespace solvers;
 
 namespace {
 
-constexpr double kPi = 3.14159;
-
 double SinD(double d) { return std::sin(d * std::acos(-1.0) / 180); }
 double CosD(double d) { return std::cos(d * std::acos(-1.0) / 180); }
 

@@ -1,0 +1,77 @@
+#include "solvers/context.h"
+
+#include "core/state.h"
+#include "records/state.h"
+#include "solvers/drag_run.h"
+#include "solvers/prop_balance.h"
+
+namespace solvers {
+
+SolverContext& ProgramContext()
+{
+    // The caches that used to be file statics of the routines using them.
+    static SolverCaches caches;
+    static SolverContext context{
+        SolverState,       Environment,        PowerFactor,     CalcOptions,
+        HullModel,         FaceCount,          CgPoint,         WaterPlane,
+        DriveEntry,        DriveDisc,          ImmersedDiscPolygon, ProjectLeg,
+        LegSize,           PanelArray,         PanelCount,      ImmersedPanelArray,
+        ImmersedPanelCount, CellSize,          MeshDivisions,   PressureCentre,
+        records::HullBuffer, records::HullSpecs, records::MotorBuffer, records::PropBuffer,
+        records::CurrentHull, records::CurrentMotor, records::ProjectProps, records::PropCount,
+        records::SelectedProp,
+        PayloadList,       ResistanceTable,    WorkingPointRecord, LowSpeedCurves,
+        BalanceWorkArrays, AccelRecord,        PropIndex,
+        CurrentSlip,       DragFailedPoints,
+        caches,
+    };
+    return context;
+}
+
+SolverContextCopy::Data SolverContextCopy::CopyOf(const SolverContext& c)
+{
+    return Data{
+        c.SolverState,       c.Environment,        c.PowerFactor,     c.CalcOptions,
+        c.HullModel,         c.FaceCount,          c.CgPoint,         c.WaterPlane,
+        c.DriveEntry,        c.DriveDisc,          c.ImmersedDiscPolygon, c.ProjectLeg,
+        c.LegSize,           c.PanelArray,         c.PanelCount,      c.ImmersedPanelArray,
+        c.ImmersedPanelCount, c.CellSize,          c.MeshDivisions,   c.PressureCentre,
+        c.HullBuffer,        c.HullSpecs,          c.MotorBuffer,     c.PropBuffer,
+        c.CurrentHull,       c.CurrentMotor,       c.ProjectProps,    c.PropCount,
+        c.SelectedProp,
+        c.PayloadList,       c.ResistanceTable,    c.WorkingPointRecord, c.LowSpeedCurves,
+        c.BalanceWorkArrays, c.AccelRecord,        c.PropIndex,
+        c.CurrentSlip,       c.DragFailedPoints,
+        c.Caches,
+    };
+}
+
+SolverContext SolverContextCopy::Bind(Data& d)
+{
+    return SolverContext{
+        d.SolverState,       d.Environment,        d.PowerFactor,     d.CalcOptions,
+        d.HullModel,         d.FaceCount,          d.CgPoint,         d.WaterPlane,
+        d.DriveEntry,        d.DriveDisc,          d.ImmersedDiscPolygon, d.ProjectLeg,
+        d.LegSize,           d.PanelArray,         d.PanelCount,      d.ImmersedPanelArray,
+        d.ImmersedPanelCount, d.CellSize,          d.MeshDivisions,   d.PressureCentre,
+        d.HullBuffer,        d.HullSpecs,          d.MotorBuffer,     d.PropBuffer,
+        d.CurrentHull,       d.CurrentMotor,       d.ProjectProps,    d.PropCount,
+        d.SelectedProp,
+        d.PayloadList,       d.ResistanceTable,    d.WorkingPointRecord, d.LowSpeedCurves,
+        d.BalanceWorkArrays, d.AccelRecord,        d.PropIndex,
+        d.CurrentSlip,       d.DragFailedPoints,
+        d.Caches,
+    };
+}
+
+SolverContextCopy::SolverContextCopy(const SolverContext& from)
+    : data_(CopyOf(from)), context_(Bind(data_))
+{
+}
+
+const std::atomic<bool>& RunControl::Flag() const
+{
+    return RunFlag ? *RunFlag : core::RunFlag;
+}
+
+}  // namespace solvers

@@ -1,0 +1,180 @@
+// The solver context: everything one solve reads and writes, gathered in one
+// object, so that a solve can run on the program-wide state or on a private
+// copy of it.
+//
+// A SolverContext holds references.  ProgramContext() is bound to the
+// program-wide instances (solvers/state.h, solvers/result_tables.h, the
+// record buffers and project copies of records/state.h, CurrentSlip and
+// DragFailedPoints) and to the program's caches; those instances stay the
+// published state that the menus, charts and pages read.  A
+// SolverContextCopy owns a copy of all of it, so that a solve on it leaves
+// the program-wide state untouched (the optimisations' worker threads run
+// their trials so).
+//
+// The routines of the solvers take a SolverContext&; their overloads without
+// one work on ProgramContext().  A context is used by one thread at a time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "records/records.h"
+#include "solvers/boat_model.h"
+#include "solvers/calc_options.h"
+#include "solvers/environment.h"
+#include "solvers/geometry.h"
+#include "solvers/panel_mesh.h"
+#include "solvers/resistance_ruz.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+
+namespace solvers {
+
+// Values a solve keeps between the calls of one routine: the deadrise
+// coefficients of the RUZ model (set at the first speed point), the wetted
+// outline of the bottom pressure (set at cell 1) and the second derivatives
+// of SplineInterpolate (set with flag 1).
+struct SolverCaches {
+    DeadriseCoefficients Deadrise;
+    WettedOutline Outline;
+    SplineSecondDerivatives Spline;
+};
+
+struct SolverContext {
+    // ---- solvers/state.h
+    SolverStateRecord& SolverState;
+    EnvironmentRecord& Environment;
+    float& PowerFactor;
+    CalcOptionsRecord& CalcOptions;
+    std::vector<HullBody>& HullModel;
+    int& FaceCount;
+    ModelPoint& CgPoint;
+    WaterPlaneRecord& WaterPlane;
+    std::vector<DriveEntryRecord>& DriveEntry;
+    std::vector<DriveDiscRecord>& DriveDisc;
+    std::vector<DiscPolygon>& ImmersedDiscPolygon;
+    records::LegDimensions& ProjectLeg;
+    std::int8_t& LegSize;
+    std::vector<Panel>& PanelArray;
+    int& PanelCount;
+    std::vector<ImmersedPanel>& ImmersedPanelArray;
+    int& ImmersedPanelCount;
+    float& CellSize;
+    std::int32_t& MeshDivisions;
+    PressureCentreRecord& PressureCentre;
+
+    // ---- records/state.h: the work buffers and the project's copies
+    records::HullRecord& HullBuffer;
+    records::HullSpecsData& HullSpecs;
+    records::MotorRecord& MotorBuffer;
+    records::PropRecord& PropBuffer;
+    records::HullRecord& CurrentHull;
+    records::MotorRecord& CurrentMotor;
+    std::vector<records::PropRecord>& ProjectProps;
+    int& PropCount;
+    int& SelectedProp;
+
+    // ---- solvers/result_tables.h
+    std::vector<PayloadEntry>& PayloadList;
+    PointTable3& ResistanceTable;
+    Table2<PointRecord>& WorkingPointRecord;
+    std::vector<LowSpeedCurve>& LowSpeedCurves;
+    BalanceArrays& BalanceWorkArrays;
+    Table2<AccelerationRecord>& AccelRecord;
+    int& PropIndex;
+
+    // ---- outputs of the runs (prop_balance.h, drag_run.h)
+    float& CurrentSlip;
+    int& DragFailedPoints;
+
+    SolverCaches& Caches;
+};
+
+// The context of the program-wide state.
+SolverContext& ProgramContext();
+
+// A private copy of everything a SolverContext refers to, taken from another
+// context (usually ProgramContext()).  Context() is bound to the copy; the
+// copy is not written back anywhere.
+class SolverContextCopy {
+public:
+    explicit SolverContextCopy(const SolverContext& from);
+    SolverContextCopy(const SolverContextCopy&) = delete;
+    SolverContextCopy& operator=(const SolverContextCopy&) = delete;
+
+    SolverContext& Context() { return context_; }
+
+private:
+    struct Data {
+        SolverStateRecord SolverState;
+        EnvironmentRecord Environment;
+        float PowerFactor = 0;
+        CalcOptionsRecord CalcOptions;
+        std::vector<HullBody> HullModel;
+        int FaceCount = 0;
+        ModelPoint CgPoint;
+        WaterPlaneRecord WaterPlane;
+        std::vector<DriveEntryRecord> DriveEntry;
+        std::vector<DriveDiscRecord> DriveDisc;
+        std::vector<DiscPolygon> ImmersedDiscPolygon;
+        records::LegDimensions ProjectLeg;
+        std::int8_t LegSize = 0;
+        std::vector<Panel> PanelArray;
+        int PanelCount = 0;
+        std::vector<ImmersedPanel> ImmersedPanelArray;
+        int ImmersedPanelCount = 0;
+        float CellSize = 0;
+        std::int32_t MeshDivisions = 0;
+        PressureCentreRecord PressureCentre;
+        records::HullRecord HullBuffer;
+        records::HullSpecsData HullSpecs;
+        records::MotorRecord MotorBuffer;
+        records::PropRecord PropBuffer;
+        records::HullRecord CurrentHull;
+        records::MotorRecord CurrentMotor;
+        std::vector<records::PropRecord> ProjectProps;
+        int PropCount = 0;
+        int SelectedProp = 0;
+        std::vector<PayloadEntry> PayloadList;
+        PointTable3 ResistanceTable;
+        Table2<PointRecord> WorkingPointRecord;
+        std::vector<LowSpeedCurve> LowSpeedCurves;
+        BalanceArrays BalanceWorkArrays;
+        Table2<AccelerationRecord> AccelRecord;
+        int PropIndex = 0;
+        float CurrentSlip = 0;
+        int DragFailedPoints = 0;
+        SolverCaches Caches;
+    };
+    static Data CopyOf(const SolverContext& from);
+    static SolverContext Bind(Data& d);
+
+    Data data_;
+    SolverContext context_;
+};
+
+// What the numeric core of a run takes from its caller besides the context:
+// a progress report (points done of the run's total; empty: none) and the
+// stop request, the run flag that Stop > Now clears.
+struct RunControl {
+    std::function<void(int done, int total)> Progress;
+    const std::atomic<bool>* RunFlag = nullptr;  // null: core::RunFlag
+
+    void Report(int done, int total) const
+    {
+        if (Progress)
+            Progress(done, total);
+    }
+    const std::atomic<bool>& Flag() const;
+};
+
+// Whether a quiet flag of the context's options is set (the optimisations'
+// trials): the runs then take their quiet shell and the models log nothing.
+inline bool QuietRun(const SolverContext& c)
+{
+    return c.CalcOptions.QuietBatch || c.CalcOptions.QuietMounting;
+}
+
+}  // namespace solvers
