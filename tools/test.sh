@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test under Qt's offscreen platform.  The platform's tests (the
-# threads, the long run, drawing from workers) run once more under
-# ThreadSanitizer first.
+# runs every test under Qt's offscreen platform.  The tests of the layers a
+# run's worker shares with the user interface (the platform: threads, the long
+# run, drawing from workers; the core's status lines; the chart settings) run
+# once more under ThreadSanitizer first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_TSAN=ON -DBOAT_BENCHMARKS=OFF
-cmake --build build/tsan --target platform_tests
+cmake --build build/tsan --target platform_tests core_tests charts_tests
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1" \
-  ctest --test-dir build/tsan --output-on-failure -R '^platform_tests$'
+  ctest --test-dir build/tsan --output-on-failure -R '^(platform|core|charts)_tests$'
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_SANITIZE=ON -DBOAT_BENCHMARKS=ON
 cmake --build build/test

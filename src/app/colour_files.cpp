@@ -70,6 +70,7 @@ void ReportDamagedFile()
 
 std::string ColorDatBytes()
 {
+    const auto lock = charts::LockColorTable();
     std::string out;
     PutInt32(out, charts::kColorElementCount);
     for (int e = 1; e <= charts::kColorElementCount; ++e) {
@@ -85,6 +86,7 @@ std::string ColorDatBytes()
 
 std::string ColorTxtBytes()
 {
+    const auto lock = charts::LockColorTable();
     std::string out = "\r\n";
     for (int e = 1; e <= charts::kColorElementCount; ++e) {
         const charts::ColorElement& element = charts::ColorTable[e];
@@ -126,6 +128,7 @@ void LoadColors()
     // Entries wholly in the file; an entry cut short is not used.
     const std::size_t whole = (bytes.size() - 4) / kEntrySize;
     const std::size_t usable = std::min<std::size_t>(whole, static_cast<std::size_t>(count));
+    auto lock = charts::LockColorTable();
     for (int e = 1; e <= charts::kColorElementCount; ++e) {
         charts::ColorElement& element = charts::ColorTable[e];
         const std::string_view name = ElementName(element);
@@ -148,6 +151,7 @@ void LoadColors()
             }
         }
     }
+    lock.unlock();
     if (usable < static_cast<std::size_t>(count))
         ReportDamagedFile();
 }

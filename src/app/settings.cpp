@@ -104,11 +104,14 @@ void ReadLine(const std::string& raw)
         return;
     const std::string key = line.substr(0, eq + 1);
     const std::string_view value = std::string_view(line).substr(eq + 1);
-    const auto logical = [&](bool& target) { target = !value.empty() && value[0] == 'T'; };
+    const auto logical = [&](auto& target) { target = !value.empty() && value[0] == 'T'; };
+    // Several settings are atomics (a run may read them while a dialog
+    // changes them): the value is stored as the target's own type.
     const auto ranged = [&](auto& target, long low, long high) {
         const auto v = IntegerField(value, 1);
+        using Value = decltype(target.load());
         if (v && *v >= low && *v <= high)
-            target = static_cast<std::remove_reference_t<decltype(target)>>(*v);
+            target = static_cast<Value>(*v);
     };
     if (key == "Log=") {
         logical(core::LogEnabled);

@@ -90,6 +90,7 @@ void UnpackRgb(std::int32_t colour, int& r, int& g, int& b)
 
 void InitColorTable()
 {
+    const auto lock = LockColorTable();
     // The elements without a name hold zero bytes in their name fields (a
     // fixed text starts blank-padded, so they are cleared here); Color.dat
     // stores the names as the table holds them.
@@ -116,6 +117,7 @@ std::int32_t ElementColour(int e)
     if (e < 1 || e > kColorElementCount)
         return 0;
     const int scheme = core::Colorscheme;
+    const auto lock = LockColorTable();
     ColorTable[e].DrawnMark = true;
     return scheme >= 1 && scheme <= 3 ? ColorTable[e].SchemeRgb[scheme] : 0;
 }

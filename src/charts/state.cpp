@@ -5,6 +5,12 @@
 namespace charts {
 
 std::array<ColorElement, kColorElementCount + 1> ColorTable;
+
+std::unique_lock<std::mutex> LockColorTable()
+{
+    static std::mutex colorTableMutex;
+    return std::unique_lock<std::mutex>(colorTableMutex);
+}
 std::array<std::int32_t, 3> LuminanceBase{};
 std::array<ChartPaneBox, 9> ChartPane;
 std::int8_t CurrentPane = 0;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct ColorElement {
 constexpr int kColorElementCount = 40;
 // Elements 1..40 ([0] unused).
 extern std::array<ColorElement, kColorElementCount + 1> ColorTable;
+// A run's worker draws (ElementColour) while the Colors and Display Options
+// dialogs or the colour files may change the table: every reader and writer
+// of ColorTable outside a single-threaded start-up holds this lock, so a
+// colour is never read half changed.
+std::unique_lock<std::mutex> LockColorTable();
 // The colour from which SetLuminance works (R, G, B); written by the Colors
 // dialog.
 extern std::array<std::int32_t, 3> LuminanceBase;

@@ -5,7 +5,7 @@
 
 namespace core {
 
-int Language = 1;
+std::atomic<int> Language{1};
 
 void SetLanguage(int language)
 {
@@ -15,20 +15,20 @@ void SetLanguage(int language)
 
 std::atomic<bool> OkFlag{false};
 std::atomic<bool> RunFlag{false};
-bool CorrectionMode = false;
+std::atomic<bool> CorrectionMode{false};
 
-bool ProjectOpen = false;
-bool HullLoaded = false;
-bool MotorLoaded = false;
-bool PropLoaded = false;
-bool HullSaved = false;
-bool MotorSaved = false;
-bool PropSaved = false;
-bool ProjectSaved = false;
-bool DragDone = false;
-bool WorkingPointsDone = false;
-bool PayloadSeriesMode = false;
-bool TestDbOpen = false;
+std::atomic<bool> ProjectOpen{false};
+std::atomic<bool> HullLoaded{false};
+std::atomic<bool> MotorLoaded{false};
+std::atomic<bool> PropLoaded{false};
+std::atomic<bool> HullSaved{false};
+std::atomic<bool> MotorSaved{false};
+std::atomic<bool> PropSaved{false};
+std::atomic<bool> ProjectSaved{false};
+std::atomic<bool> DragDone{false};
+std::atomic<bool> WorkingPointsDone{false};
+std::atomic<bool> PayloadSeriesMode{false};
+std::atomic<bool> TestDbOpen{false};
 
 bool LogEnabled = false;
 int LogUnit = 0;
@@ -36,14 +36,14 @@ int LogUnit = 0;
 DataFolders FolderPaths;
 Extent DrawingExtent;
 
-std::int8_t Colorscheme = 1;
-float LineWeight = 2.0f;
-std::int8_t ScrFontCorr = 0;
-std::int8_t CapFontCorr = 0;
-std::int8_t SpeedUnits = 1;
-bool ShowMarkers = false;
-bool SmoothCurves = false;
-bool ShowStdDev = true;
+std::atomic<std::int8_t> Colorscheme{1};
+std::atomic<float> LineWeight{2.0f};
+std::atomic<std::int8_t> ScrFontCorr{0};
+std::atomic<std::int8_t> CapFontCorr{0};
+std::atomic<std::int8_t> SpeedUnits{1};
+std::atomic<bool> ShowMarkers{false};
+std::atomic<bool> SmoothCurves{false};
+std::atomic<bool> ShowStdDev{true};
 std::int32_t MonTest = 0;
 
 std::string ProjectName;

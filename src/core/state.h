@@ -15,7 +15,7 @@
 namespace core {
 
 // 1 Russian, 2 English; every bilingual text is a pair indexed by it.
-extern int Language;
+extern std::atomic<int> Language;
 // Sets Language and, with it, the language of the message boxes' standard
 // buttons.  Every change of the program's language goes through here.
 void SetLanguage(int language);
@@ -26,21 +26,21 @@ extern std::atomic<bool> OkFlag;
 // A long run is in progress; Stop > Now clears it.
 extern std::atomic<bool> RunFlag;
 // Set while a propeller correction is prepared and runs.
-extern bool CorrectionMode;
+extern std::atomic<bool> CorrectionMode;
 
 // Inputs of the menu-state rules.
-extern bool ProjectOpen;
-extern bool HullLoaded;
-extern bool MotorLoaded;
-extern bool PropLoaded;
-extern bool HullSaved;
-extern bool MotorSaved;
-extern bool PropSaved;
-extern bool ProjectSaved;
-extern bool DragDone;
-extern bool WorkingPointsDone;
-extern bool PayloadSeriesMode;
-extern bool TestDbOpen;
+extern std::atomic<bool> ProjectOpen;
+extern std::atomic<bool> HullLoaded;
+extern std::atomic<bool> MotorLoaded;
+extern std::atomic<bool> PropLoaded;
+extern std::atomic<bool> HullSaved;
+extern std::atomic<bool> MotorSaved;
+extern std::atomic<bool> PropSaved;
+extern std::atomic<bool> ProjectSaved;
+extern std::atomic<bool> DragDone;
+extern std::atomic<bool> WorkingPointsDone;
+extern std::atomic<bool> PayloadSeriesMode;
+extern std::atomic<bool> TestDbOpen;
 
 // The "Log=" setting and the unit of the open Log.txt (0: not open).
 extern bool LogEnabled;
@@ -66,14 +66,14 @@ extern Extent DrawingExtent;
 
 // Display and program settings of duvaro.ini (read at start-up, written at
 // exit).  The 8-bit values are held in their stored widths.
-extern std::int8_t Colorscheme;   // colour scheme of the colour table, 1..3
-extern float LineWeight;          // chart line weight in pixels
-extern std::int8_t ScrFontCorr;   // size step added to the text-output font
-extern std::int8_t CapFontCorr;   // size step added to the chart font
-extern std::int8_t SpeedUnits;    // 1 km/h, 2 mph, 3 knots
-extern bool ShowMarkers;          // "Circ=": markers at the data points
-extern bool SmoothCurves;         // "Spline=": smoothed chart curves
-extern bool ShowStdDev;           // "CKO=": standard-deviation tags
+extern std::atomic<std::int8_t> Colorscheme;   // colour scheme of the colour table, 1..3
+extern std::atomic<float> LineWeight;          // chart line weight in pixels
+extern std::atomic<std::int8_t> ScrFontCorr;   // size step added to the text-output font
+extern std::atomic<std::int8_t> CapFontCorr;   // size step added to the chart font
+extern std::atomic<std::int8_t> SpeedUnits;    // 1 km/h, 2 mph, 3 knots
+extern std::atomic<bool> ShowMarkers;          // "Circ=": markers at the data points
+extern std::atomic<bool> SmoothCurves;         // "Spline=": smoothed chart curves
+extern std::atomic<bool> ShowStdDev;           // "CKO=": standard-deviation tags
 extern std::int32_t MonTest;      // kept from the file and written back
 
 // The current project's name without folder and extension (UTF-8, at most

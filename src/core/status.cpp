@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "core/fonts.h"
@@ -15,9 +16,13 @@
 namespace core {
 
 StatusPoint StatusPosition;
-short StatusLineWidth = 0;
+std::atomic<short> StatusLineWidth{0};
 
 namespace {
+// A worker's status lines and the user-interface thread's go to the same
+// window: one status routine at a time, so the line position and the
+// progress box are never updated by two at once.
+std::recursive_mutex statusMutex;
 StatusObserver statusObserver;
 
 // Kept from one progress call to the next: box size, centre, the centre y
@@ -72,6 +77,7 @@ void Notify(bool first, std::string_view text)
 
 void SetStatusObserver(StatusObserver observer)
 {
+    std::lock_guard<std::recursive_mutex> lock(statusMutex);
     statusObserver = std::move(observer);
 }
 
@@ -82,6 +88,7 @@ void ShowStatus(const BiText& message)
 
 void ShowStatus(std::string_view text)
 {
+    std::lock_guard<std::recursive_mutex> lock(statusMutex);
     const std::string line = platform::TrimRight(text);
     platform::SetActiveWindow(MainUnit);
     platform::SetFocusWindow(MainUnit);
@@ -93,7 +100,8 @@ void ShowStatus(std::string_view text)
     platform::SetDrawingColour(platform::PackRgb(255, 255, 255));
     platform::MoveTo(5, 5);
     platform::OutText(line);
-    StatusPosition = StatusPoint{5, 5};
+    StatusPosition.x = 5;
+    StatusPosition.y = 5;
     Notify(true, line);
     platform::RepaintWindowNow(MainUnit);
 }
@@ -105,6 +113,7 @@ void AddStatusLine(int skip, const BiText& message)
 
 void AddStatusLine(int skip, std::string_view text)
 {
+    std::lock_guard<std::recursive_mutex> lock(statusMutex);
     const std::string line = platform::TrimRight(text);
     platform::SetActiveWindow(MainUnit);
     platform::SetFocusWindow(MainUnit);
@@ -131,6 +140,7 @@ void AddStatusLine(int skip, std::string_view text)
 
 void ShowProgress(std::string_view title, int total, int done, int row)
 {
+    std::lock_guard<std::recursive_mutex> lock(statusMutex);
     platform::SetFocusWindow(MainUnit);
     if (row == 0) {
         platform::SetActiveWindow(MainUnit);
@@ -214,6 +224,7 @@ void ShowProgress(std::string_view title, int total, int done, int row)
 
 void ClearGraphicsWindow()
 {
+    std::lock_guard<std::recursive_mutex> lock(statusMutex);
     platform::SetBackgroundColour(platform::PackRgb(0, 0, 0));
     platform::ClearWindow();
     if (platform::GetActiveWindow() == MainUnit) {

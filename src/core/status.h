@@ -3,6 +3,7 @@
 // of the active window before drawing.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,14 +12,17 @@
 
 namespace core {
 
+// Status lines come from the user-interface thread and from the worker of a
+// long run; the status routines take turns, and the position they share is
+// atomic so that a run can read it while another line is written.
 struct StatusPoint {
-    short x = 5;
-    short y = 5;
+    std::atomic<short> x{5};
+    std::atomic<short> y{5};
 };
 // Position of the last status line, from the drawing area's corner.
 extern StatusPoint StatusPosition;
 // Pixel width of the text the last AddStatusLine drew.
-extern short StatusLineWidth;
+extern std::atomic<short> StatusLineWidth;
 
 // Clears the main window to black and writes the first line at the top left.
 void ShowStatus(const BiText& message);

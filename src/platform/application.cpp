@@ -91,8 +91,16 @@ int RunEventLoop()
 
 bool IsUiThread()
 {
+    // Asked at every drawing call: once the application object exists, a
+    // thread's answer never changes, so each thread asks the toolkit once.
+    thread_local int known = -1;
+    if (known >= 0)
+        return known == 1;
     QCoreApplication* app = QCoreApplication::instance();
-    return app == nullptr || QThread::currentThread() == app->thread();
+    if (app == nullptr)
+        return true;
+    known = QThread::currentThread() == app->thread() ? 1 : 0;
+    return known == 1;
 }
 
 void PostToUiThread(std::function<void()> fn)

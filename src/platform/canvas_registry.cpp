@@ -4,13 +4,34 @@
 
 #include <map>
 
+#include "platform/application.h"
+
 namespace platform::canvas {
 
 namespace {
 // Never destroyed: worker threads may still draw while the process exits.
 std::mutex& registryMutex = *new std::mutex;
 std::map<int, std::shared_ptr<Canvas>>& canvases = *new std::map<int, std::shared_ptr<Canvas>>;
+// The user-interface thread's active window, and another thread's own
+// choice (0: none yet, it follows the user-interface thread's).
 int activeUnit = -1;
+thread_local int threadActiveUnit = 0;
+std::atomic<std::uint64_t> nextSerial{1};
+
+int ActiveUnitLocked()
+{
+    if (threadActiveUnit > 0 && !IsUiThread())
+        return threadActiveUnit;
+    return activeUnit;
+}
+
+// Another thread's drawing state on one canvas.
+struct ThreadPen {
+    DrawState state;
+    int geometry = -1;
+};
+// By canvas serial; gone with the thread.
+thread_local std::map<std::uint64_t, ThreadPen> threadPens;
 std::mutex notifierMutex;
 std::function<void(int)> repaintNotifier;
 
@@ -50,10 +71,33 @@ std::shared_ptr<Canvas> Find(int unit)
     return it == canvases.end() ? nullptr : it->second;
 }
 
+Canvas::Canvas(int unitNumber) : unit(unitNumber), serial(nextSerial++) {}
+
+PenScope::PenScope(Canvas& canvas) : canvas_(canvas)
+{
+    if (IsUiThread())
+        return;
+    ThreadPen& pen = threadPens[canvas.serial];
+    if (pen.geometry != canvas.geometry) {
+        pen.state = DrawState{};
+        pen.state.viewport = PixelBox{0, 0, canvas.image.width() - 1, canvas.image.height() - 1};
+        ResetWindowCoordinates(pen.state);
+        pen.geometry = canvas.geometry;
+    }
+    std::swap(canvas.state, pen.state);
+    own_ = &pen.state;
+}
+
+PenScope::~PenScope()
+{
+    if (own_ != nullptr)
+        std::swap(canvas_.state, *own_);
+}
+
 std::shared_ptr<Canvas> Active()
 {
     std::lock_guard<std::mutex> lock(registryMutex);
-    auto it = canvases.find(activeUnit);
+    auto it = canvases.find(ActiveUnitLocked());
     return it == canvases.end() ? nullptr : it->second;
 }
 
@@ -101,7 +145,8 @@ std::vector<int> Units()
 int ActiveUnit()
 {
     std::lock_guard<std::mutex> lock(registryMutex);
-    return activeUnit;
+    const int unit = ActiveUnitLocked();
+    return canvases.find(unit) == canvases.end() ? -1 : unit;
 }
 
 bool SetActive(int unit)
@@ -109,7 +154,10 @@ bool SetActive(int unit)
     std::lock_guard<std::mutex> lock(registryMutex);
     if (canvases.find(unit) == canvases.end())
         return false;
-    activeUnit = unit;
+    if (IsUiThread())
+        activeUnit = unit;
+    else
+        threadActiveUnit = unit;
     return true;
 }
 
@@ -128,6 +176,7 @@ void Resize(int unit, int width, int height)
             painter.drawImage(0, 0, canvas->image);
         }
         canvas->image = image;
+        ++canvas->geometry;
         ResetViewport(*canvas);
     }
     NotifyChanged(*canvas);

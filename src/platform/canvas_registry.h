@@ -3,7 +3,7 @@
 // A canvas is the off-screen picture of one child window with its drawing
 // state.  Drawing threads lock the canvas's mutex; the window's widget locks
 // it only to copy the picture to the screen.  The registry maps unit numbers
-// to canvases and knows the active window.
+// to canvases and knows each thread's active window.
 #pragma once
 
 #include <QImage>
@@ -39,12 +39,37 @@ struct DrawState {
 };
 
 struct Canvas {
-    explicit Canvas(int unitNumber) : unit(unitNumber) {}
+    explicit Canvas(int unitNumber);
     const int unit;
+    const std::uint64_t serial;  // never used again by another canvas
     std::mutex mutex;
     QImage image;               // Format_ARGB32, always opaque
+    // The drawing state of the user-interface thread.  While another thread
+    // draws (under the lock, inside a PenScope) it holds that thread's state.
     DrawState state;
+    int geometry = 0;           // counts the changes of the picture's size
     std::atomic<bool> repaintPosted{false};
+};
+
+// Every thread draws with its own state (colour, viewport, window
+// coordinates, position, line style, rotation) on each canvas, so a worker
+// drawing its progress chart never moves the user-interface thread's pen,
+// not even in the same window.  For the time of one drawing, made under the
+// canvas lock, a PenScope puts the calling thread's state into
+// `canvas.state` and takes it back afterwards.  The user-interface thread's
+// state lives in the canvas itself; another thread's starts as a fresh
+// state (white on black, the whole canvas) at its first drawing and again
+// after the canvas changed size.
+class PenScope {
+public:
+    explicit PenScope(Canvas& canvas);
+    ~PenScope();
+    PenScope(const PenScope&) = delete;
+    PenScope& operator=(const PenScope&) = delete;
+
+private:
+    Canvas& canvas_;
+    DrawState* own_ = nullptr;  // the thread's stored state, swapped in
 };
 
 // Window coordinates that the program has not chosen follow the viewport's
@@ -54,6 +79,9 @@ void ResetWindowCoordinates(DrawState& state);
 void ResetViewport(Canvas& canvas);
 
 std::shared_ptr<Canvas> Find(int unit);
+// The active window is the calling thread's own: the user-interface
+// thread's, or the one another thread chose with SetActive.  A thread that
+// never chose one draws into the user-interface thread's active window.
 std::shared_ptr<Canvas> Active();
 // Creates the canvas of a unit (black, width x height) or returns the one
 // that exists.  Null for a unit below 1.
@@ -62,6 +90,7 @@ bool Remove(int unit);
 void RemoveAll();
 std::vector<int> Units();
 int ActiveUnit();
+// Sets the calling thread's active window (see Active).
 bool SetActive(int unit);
 // New pixel size; the old picture stays at the top left, new parts are black.
 void Resize(int unit, int width, int height);

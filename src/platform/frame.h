@@ -82,9 +82,11 @@ bool GetWindowClientSize(int unit, int& width, int& height);
 // Units of the open child windows, in ascending order.
 std::vector<int> ChildWindowUnits();
 
-// The active window receives all drawing.  SetActiveWindow with a number that
-// has no window changes nothing and returns false.  GetActiveWindow gives -1
-// when no window is open.
+// The active window receives the drawing of the calling thread: each thread
+// has its own (a worker that never chose one draws into the user-interface
+// thread's), and with it its own colour, viewport, position and font in every
+// window.  SetActiveWindow with a number that has no window changes nothing
+// and returns false.  GetActiveWindow gives -1 when no window is open.
 bool SetActiveWindow(int unit);
 int GetActiveWindow();
 // The window with the keyboard focus (the one the user last clicked).

@@ -212,8 +212,8 @@ void SetPositionW(DrawState& s, double x, double y)
     s.positionW = WindowPoint{x, y};
 }
 
-// Runs a drawing on the active canvas under its lock; notifies the frame when
-// `changes` is set.
+// Runs a drawing on the calling thread's active canvas under its lock, with
+// the thread's own drawing state; notifies the frame when `changes` is set.
 template <typename Fn>
 void WithActive(bool changes, Fn&& fn)
 {
@@ -222,6 +222,7 @@ void WithActive(bool changes, Fn&& fn)
         return;
     {
         std::lock_guard<std::mutex> lock(c->mutex);
+        canvas::PenScope pen(*c);
         fn(*c);
     }
     if (changes)
@@ -235,6 +236,7 @@ T ReadActive(T fallback, Fn&& fn)
     if (!c)
         return fallback;
     std::lock_guard<std::mutex> lock(c->mutex);
+    canvas::PenScope pen(*c);
     return fn(*c);
 }
 
@@ -331,7 +333,9 @@ struct FontSelection {
 // Never destroyed: fonts must not outlive the application object, and
 // worker threads may still draw text while the process exits.
 std::mutex& fontMutex = *new std::mutex;
-FontSelection& currentFont = *new FontSelection;
+// Each thread draws with the font it selected last (a worker's chart fonts
+// never change the status lines of the user-interface thread).
+thread_local FontSelection currentFont;
 // Fonts already built, by option string: the charts select a font for
 // nearly every text they draw.
 std::map<std::string, FontSelection>& fontCache = *new std::map<std::string, FontSelection>;

@@ -4,11 +4,14 @@
 // draw into it; the drawing operations of one window are serialised by a
 // mutex of that window, and the window's widget only shows the image.
 //
-// Every operation acts on the active window (SetActiveWindow, frame.h); with
-// no window open it does nothing.  Each window keeps its own drawing state:
-// background and drawing colour, viewport, window coordinates, current
-// position, line style, line weight and text rotation.  The selected font is
-// one for the whole program.
+// Every operation acts on the calling thread's active window
+// (SetActiveWindow, frame.h); with no window open it does nothing.  Each
+// thread keeps its own drawing state in each window: background and drawing
+// colour, viewport, window coordinates, current position, line style, line
+// weight and text rotation, and its own selected font.  So a worker drawing a
+// chart and the user-interface thread writing status lines, even in the same
+// window, never change each other's pen.  A worker's state in a window starts
+// as white on black over the whole canvas.
 //
 // Coordinates:
 // - window pixels: (0, 0) is the top-left pixel of the canvas;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/fonts.h"
@@ -206,6 +207,30 @@ TEST_F(StatusTest, ClearingAnotherWindowLeavesTheStatusPosition)
     core::ClearGraphicsWindow();
     EXPECT_EQ(core::StatusPosition.y, 5);
     EXPECT_EQ(platform::CanvasPixel(core::MainUnit, 20, 10), platform::PackRgb(0, 0, 0));
+}
+
+// A run's worker and the user-interface thread write status lines at the
+// same time: every line is written and seen once, and the lines follow each
+// other as if written one after another (no step of the position is lost).
+TEST_F(StatusTest, TwoThreadsWritingLinesLoseNone)
+{
+    core::ShowStatus(core::BiText{"Первая", "First"});
+    for (int i = 0; i < 80; ++i)
+        core::AddStatusLine(0, "line");
+    const int sequentialY = core::StatusPosition.y;
+
+    core::ShowStatus(core::BiText{"Первая", "First"});
+    lines.clear();
+    std::thread worker([] {
+        for (int i = 0; i < 40; ++i)
+            core::AddStatusLine(0, "worker");
+    });
+    for (int i = 0; i < 40; ++i)
+        core::AddStatusLine(0, "interface");
+    worker.join();
+    EXPECT_EQ(core::StatusPosition.y, sequentialY);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.second == "worker"; }), 40);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.second == "interface"; }), 40);
 }
 
 }  // namespace
