@@ -2,10 +2,13 @@
 // run flags, the state flags that the menu-state rules read, the log, the
 // main window and the data folders.
 //
-// Worker threads (corrections, optimisations) poll OkFlag and RunFlag while the
-// user interface sets them, so those two are atomic; everything else is plain
-// shared state, kept consistent by the menus, which grey conflicting commands
-// while a run is in progress.
+// A long run's worker (a correction, an optimisation) reads this state while
+// the user interface may change it: the flags, the language and the display
+// settings (which Window > Display Options changes during a run) are atomic.
+// The data folders and the drawing extent are written once, during start-up,
+// before any run can start, and only read after that.  The rest is plain
+// shared state, kept consistent by the menus, which grey conflicting
+// commands while a run is in progress.
 #pragma once
 
 #include <atomic>
@@ -54,10 +57,11 @@ struct DataFolders {
     std::string Projects, Hulls, Motors, Props, Test, Pictures, Help;
 };
 extern DataFolders FolderPaths;
-// Fills FolderPaths from the current folder.
+// Fills FolderPaths from the current folder (start-up only).
 void ResolveFolderPaths();
 
-// Pixel width - 1 and height - 1 of the main window's drawing area.
+// Pixel width - 1 and height - 1 of the main window's drawing area, read
+// once at start-up after the frame is maximised and never changed after.
 struct Extent {
     int x = 639;
     int y = 479;

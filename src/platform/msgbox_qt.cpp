@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "platform/application.h"
@@ -21,7 +22,8 @@ namespace platform {
 namespace {
 
 // The boxes now open, innermost last (boxes can nest: a box shown while
-// another one waits).  User-interface thread only.
+// another one waits).  Boxes are widgets, so only the user-interface thread
+// touches this list; every use checks so in a debug build.
 std::vector<QPointer<QMessageBox>> openBoxes;
 
 struct ButtonSpec {
@@ -134,6 +136,7 @@ MsgAnswer ShowOnUiThread(const MessageBoxRequest& request)
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
                       1, grid->columnCount());
 
+    assert(IsUiThread());
     openBoxes.emplace_back(&box);
     const int pressed = box.exec();
     openBoxes.pop_back();
@@ -145,6 +148,7 @@ MsgAnswer ShowOnUiThread(const MessageBoxRequest& request)
 
 QMessageBox* InnermostBox()
 {
+    assert(IsUiThread());
     while (!openBoxes.empty() && openBoxes.back().isNull())
         openBoxes.pop_back();
     return openBoxes.empty() ? nullptr : openBoxes.back().data();
