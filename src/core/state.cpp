@@ -1,7 +1,11 @@
 #include "core/state.h"
 
+#include "core/help.h"
+#include "core/slots.h"
+#include "core/status.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/state.h"
 
 namespace core {
 
@@ -113,6 +117,26 @@ void ResetCoreState()
     EditedName.clear();
     SeriesSampleLoaded = false;
     UpgradeNeeded = false;
+}
+
+namespace {
+
+void ResetCoreLibrary()
+{
+    ResetCoreState();
+    Slots = CoreSlots{};
+    StatusPosition = StatusPoint{};
+    StatusLineWidth = 0;
+    SetStatusObserver({});
+    HelpTopic.clear();
+}
+
+}  // namespace
+
+void RegisterResets()
+{
+    platform::RegisterResets();
+    platform::AddProgramReset(ResetCoreLibrary);
 }
 
 }  // namespace core

@@ -1,4 +1,5 @@
 #include "app/project_commands.h"
+#include "app/slots.h"
 
 #include "app/demo_projects.h"
 #include "app/project_file.h"
@@ -182,18 +183,18 @@ TEST_F(ProjectCommandsTest, OpenOfOnePropSelectsItAndAMissingNameOffersRetry)
 TEST_F(ProjectCommandsTest, ExportReportsSuccessOnlyForAWrittenReport)
 {
     apptest::WriteFileBytes("report.txt", "old report");
-    app::ReportWriterSlots = {};
+    app::Slots = {};
     app::ExportReport(false);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "The report was not written");
     EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "old report");
 
-    app::ReportWriterSlots.WriteReportEn = [] { apptest::WriteFileBytes("report.txt", "new report"); };
+    app::Slots.WriteReportEn = [] { apptest::WriteFileBytes("report.txt", "new report"); };
     app::ExportReport(false);
     EXPECT_EQ(lines[0], "Results saved in report.txt");
     EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "new report");
     EXPECT_FALSE(platform::FileExists("report.txt.old"));
-    app::ReportWriterSlots = {};
+    app::Slots = {};
 }
 
 TEST_F(ProjectCommandsTest, ExitAsksAboutUnsavedDataAndWritesTheFiles)

@@ -17,7 +17,6 @@ class FileDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::ResetCoreState();
         folder_ = std::filesystem::temp_directory_path() / ("boat_dialogs_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
@@ -28,10 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetMessageBoxHook({});
-        platform::ClearDialogScripts();
         std::filesystem::remove_all(folder_);
-        core::ResetCoreState();
     }
     std::string Folder() const { return folder_.string() + "/"; }
     void Touch(const std::string& name, int ageSeconds)
@@ -123,7 +119,6 @@ TEST(SanitizeFileName, ForbiddenCharactersAndPoints)
 
 TEST(HelpAddress, LanguageAndTopic)
 {
-    core::ResetCoreState();
     core::FolderPaths.Help = "/w/Help/";
     core::Language = 2;
     EXPECT_EQ(core::HelpAddress(""), "mk:@MSITStore:/w/Help/ZIZude_veve_help_en.chm");
@@ -132,7 +127,6 @@ TEST(HelpAddress, LanguageAndTopic)
     core::Language = 1;
     EXPECT_EQ(core::HelpAddress("/menu/graph.htm#05"),
               "mk:@MSITStore:/w/Help/ZIZude_veve_help_ru.chm::/HTML_ru/menu/graph.htm#05");
-    core::ResetCoreState();
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/records_fixture.h"
+#include "records/slots.h"
 #include "records/state.h"
-#include "records/test_base.h"
+#include "records/testdb_base.h"
 
 namespace {
 
@@ -41,15 +42,7 @@ protected:
     void SetUp() override
     {
         RecordsFixture::SetUp();
-        dbcommands::ResetSelectPropDialogState();
-        platform::ClearDialogScripts();
         core::Language = 2;
-    }
-    void TearDown() override
-    {
-        platform::ClearDialogScripts();
-        dbcommands::ResetSelectPropDialogState();
-        RecordsFixture::TearDown();
     }
     void WriteProps(const std::vector<PropRecord>& props)
     {
@@ -193,18 +186,18 @@ TEST_F(SelectProp, UnknownCodesShowNotAvailableAndRussianHasItsOwnUnits)
     tzset();
 }
 
-TEST_F(SelectProp, TheRecordsReplaceDialogReachesThePickerOnceInstalled)
+TEST_F(SelectProp, TheRecordsReplaceDialogReachesThePickerThroughItsSlot)
 {
     WriteProps({MakeProp(4, "Gamma")});
-    EXPECT_FALSE(records::SelectPropDialogRoutine);
-    dbcommands::InstallSelectPropDialog();
+    EXPECT_FALSE(records::Slots.SelectPropDialog);
+    records::Slots.SelectPropDialog = dbcommands::SelectPropDialog;
     platform::DialogScript s;
     s.Pick(1174, "Gamma").Click(1);
     auto run = platform::PushDialogScript(173, s);
-    records::SelectPropDialogRoutine();
+    records::Slots.SelectPropDialog();
     EXPECT_TRUE(run->ran);
     EXPECT_TRUE(core::OkFlag);
-    records::SelectPropDialogRoutine = nullptr;
+    EXPECT_EQ(records::PropBuffer.Key, 4);
 }
 
 TEST_F(SelectProp, BothTemplatesHaveASortedScrollingNameListAndThePaneControls)

@@ -24,8 +24,6 @@ protected:
     void SetUp() override
     {
         platform::CloseAllUnits();
-        core::ResetCoreState();
-        records::ResetRecordsState();
         char pattern[] = "/tmp/records_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -41,9 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetMessageBoxHook({});
         platform::CloseAllUnits();
-        core::ResetCoreState();
         std::filesystem::current_path(oldCwd_);
         std::filesystem::remove_all(dir_);
     }

@@ -37,14 +37,6 @@ protected:
             boxes.push_back(r);
             return platform::MsgAnswer::Ok;
         });
-        platform::ClearDialogScripts();
-    }
-    void TearDown() override
-    {
-        core::SetStatusObserver(nullptr);
-        platform::SetMessageBoxHook(nullptr);
-        platform::ClearDialogScripts();
-        runfixture::ResetAll();
     }
 
     bool HasLine(const std::string& text) const
@@ -198,11 +190,11 @@ TEST_F(DragRunTest, CancelledOptionsLeaveDragNotDone)
 {
     runfixture::SetUpDemoProject({1}, {1, 5, 10});
     int drives = 0;
-    RunHookSlots.DrivesDialog = [&] {
+    Slots.DrivesDialog = [&] {
         ++drives;
         core::OkFlag = true;
     };
-    RunHookSlots.CalcOptionsDialog = [] { core::OkFlag = false; };
+    Slots.CalcOptionsDialog = [] { core::OkFlag = false; };
     core::DragDone = true;
     Resistance(false);
     EXPECT_EQ(drives, 1);
@@ -217,8 +209,8 @@ TEST_F(DragRunTest, QuietRunShowsNothingAndBuildsNoCurves)
     runfixture::SetUpDemoProject({1}, {2, 8, 10});
     CalcOptions.QuietMounting = true;
     bool dialog = false;
-    RunHookSlots.DrivesDialog = [&] { dialog = true; };
-    RunHookSlots.CalcOptionsDialog = [&] { dialog = true; };
+    Slots.DrivesDialog = [&] { dialog = true; };
+    Slots.CalcOptionsDialog = [&] { dialog = true; };
     LowSpeedCurves = {LowSpeedCurve{42}};
     core::DragDone = true;
     Resistance(false);
@@ -313,7 +305,6 @@ TEST_F(DragRunTest, LogLinesOfTheRuzRun)
 
 TEST_F(DragRunTest, ModelDialogRuzTurnsTheSwitchesOff)
 {
-    runfixture::ResetAll();
     core::Language = 2;
     CalcOptions.DragModel = DragModelSavitsky;
     CalcOptions.PorpoisingOn = true;
@@ -356,7 +347,6 @@ TEST_F(DragRunTest, ModelDialogRuzTurnsTheSwitchesOff)
 
 TEST_F(DragRunTest, ModelDialogCancelRestores)
 {
-    runfixture::ResetAll();
     core::Language = 1;
     CalcOptions.DragModel = DragModelSavitsky;
     CalcOptions.PorpoisingOn = false;

@@ -30,17 +30,9 @@ protected:
             return platform::MsgAnswer::Ok;
         });
     }
-    void TearDown() override
-    {
-        core::SetStatusObserver(nullptr);
-        platform::SetMessageBoxHook(nullptr);
-        runfixture::ResetAll();
-    }
-
-    // Hooks are reset by the fixture's set-up: install after it.
     void WatchResultsPage()
     {
-        RunHookSlots.WriteResultsText = [this](int payload, int prop) { pages.emplace_back(payload, prop); };
+        Slots.WriteResultsText = [this](int payload, int prop) { pages.emplace_back(payload, prop); };
     }
 
     bool HasLine(const std::string& text) const

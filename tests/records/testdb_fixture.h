@@ -16,10 +16,11 @@
 #include "platform/text.h"
 #include "records/databases.h"
 #include "records/record_io.h"
+#include "records/slots.h"
 #include "records/state.h"
-#include "records/test_base.h"
-#include "records/test_commands.h"
-#include "records/test_links.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_links.h"
 #include "records_fixture.h"
 
 namespace test_db {
@@ -99,14 +100,7 @@ protected:
     void SetUp() override
     {
         RecordsFixture::SetUp();
-        records::ResetTestBaseState();
         records::UpLinksPauseMs = 0;
-        records::RenameTestFile = platform::RenameFile;
-        records::RenameRetryWaits = 500;
-        records::RenameRetryPauseMs = 100;
-        records::EditTestBaseRoutine = nullptr;
-        records::SelectTestDialogRoutine = nullptr;
-        platform::ClearDialogScripts();
         platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
             boxes_.push_back(r);
             if (!answers_.empty()) {
@@ -120,16 +114,6 @@ protected:
             if (first) status_.clear();
             status_.push_back(text);
         });
-    }
-    void TearDown() override
-    {
-        core::SetStatusObserver({});
-        platform::ClearDialogScripts();
-        records::ResetTestBaseState();
-        records::EditTestBaseRoutine = nullptr;
-        records::SelectTestDialogRoutine = nullptr;
-        records::RenameTestFile = platform::RenameFile;
-        RecordsFixture::TearDown();
     }
 
     void WriteProps(const std::vector<PropRecord>& props)
