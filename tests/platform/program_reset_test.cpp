@@ -16,12 +16,14 @@ void Second() { calls.push_back(2); }
 
 TEST(ProgramReset, RunsEveryResetOnceInTheOrderAdded)
 {
-    const int before = platform::ProgramResetCount();
+    // The registry lives as long as the program: on a repeated run of this
+    // test the two are there already and are kept once.
     platform::AddProgramReset(First);
     platform::AddProgramReset(Second);
-    platform::AddProgramReset(First);  // kept once, in its first place
+    const int count = platform::ProgramResetCount();
+    platform::AddProgramReset(First);
     platform::AddProgramReset(nullptr);
-    EXPECT_EQ(platform::ProgramResetCount(), before + 2);
+    EXPECT_EQ(platform::ProgramResetCount(), count);
     calls.clear();
     platform::ResetProgramState();
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
