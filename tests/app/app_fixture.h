@@ -27,6 +27,7 @@
 #include "records/demo_data.h"
 #include "records/state.h"
 #include "solvers/state.h"
+#include "support/message_boxes.h"
 
 namespace apptest {
 
@@ -56,14 +57,6 @@ protected:
         core::Slots.ShowSelection = app::ShowSelectionNow;
         core::Slots.UpdateMenus = app::UpdateMenusNow;
         platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            if (answers.empty())
-                return platform::MsgAnswer::Ok;
-            const platform::MsgAnswer a = answers.front();
-            answers.pop_front();
-            return a;
-        });
     }
     void TearDown() override
     {
@@ -106,8 +99,9 @@ protected:
         boxes.clear();
     }
 
-    std::vector<platform::MessageBoxRequest> boxes;
-    std::deque<platform::MsgAnswer> answers;
+    testsupport::MessageBoxRecorder boxRecorder;
+    std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
+    std::deque<platform::MsgAnswer>& answers = boxRecorder.answers;
 
 private:
     std::filesystem::path saved_;

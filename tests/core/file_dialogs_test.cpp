@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/msgbox.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("boat_dialogs_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
     }
     void TearDown() override
     {
@@ -36,7 +33,8 @@ protected:
         std::filesystem::last_write_time(folder_ / name,
                                          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
     }
-    std::vector<platform::MessageBoxRequest> boxes;
+    testsupport::MessageBoxRecorder boxRecorder;
+    std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
 
 private:
     std::filesystem::path folder_;

@@ -12,25 +12,20 @@
 #include "records/slots.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
+#include "support/sample_records.h"
 
 namespace {
 
 using records::PropRecord;
 
+// A 14 1/2 x 14 in three-blade aluminium prop.
 PropRecord MakeProp(int key, const std::string& name)
 {
-    PropRecord p;
-    p.Key = key;
-    p.Name.SetUtf8(name);
-    p.Diameter = 0.3683f;
+    PropRecord p = testsupport::MakeProp(key, name, 0.3683f, 0.3556f);
     p.DiameterInches = 14;
     p.DiameterNum = 1;
     p.DiameterDen = 2;
-    p.Pitch = 0.3556f;
     p.PitchInches = 14;
-    p.Blades = 3;
-    p.Material = 1;
-    p.Exhaust = 0;
     p.Series = 5;
     p.MinMotorPower = 60;
     p.MaxMotorPower = 90;

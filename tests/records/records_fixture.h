@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
+#include "support/message_boxes.h"
 
 namespace records_test {
 
@@ -32,10 +33,6 @@ protected:
         core::ResolveFolderPaths();
         for (const char* f : {"Hulls", "Motors", "Props", "Test"})
             std::filesystem::create_directory(dir_ + "/" + f);
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes_.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
     }
     void TearDown() override
     {
@@ -59,7 +56,8 @@ protected:
 
     std::string dir_;
     std::filesystem::path oldCwd_;
-    std::vector<platform::MessageBoxRequest> boxes_;
+    testsupport::MessageBoxRecorder boxRecorder_;
+    std::vector<platform::MessageBoxRequest>& boxes_ = boxRecorder_.boxes;
 };
 
 // A record image built by hand, little-endian, to compare with the writers.

@@ -19,6 +19,8 @@
 #include "platform/msgbox.h"
 #include "run_fixture.h"
 #include "solvers/geometry.h"
+#include "support/message_boxes.h"
+#include "support/status_lines.h"
 
 using namespace solvers;
 
@@ -26,18 +28,6 @@ namespace {
 
 class DragRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        core::SetStatusObserver([this](bool first, const std::string& text) {
-            if (first)
-                lines.clear();
-            lines.push_back(text);
-        });
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
-    }
 
     bool HasLine(const std::string& text) const
     {
@@ -47,8 +37,10 @@ protected:
         return false;
     }
 
-    std::vector<std::string> lines;
-    std::vector<platform::MessageBoxRequest> boxes;
+    testsupport::StatusRecorder status;
+    std::vector<std::string>& lines = status.page;
+    testsupport::MessageBoxRecorder boxRecorder;
+    std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
 };
 
 double DragAt(int payload, double v)
