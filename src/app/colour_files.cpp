@@ -6,6 +6,7 @@
 #include "charts/colors.h"
 #include "charts/state.h"
 #include "core/state.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -19,19 +20,9 @@ constexpr const char* kColorTxt = "Color.txt";
 constexpr std::size_t kEntrySize = 204;
 constexpr std::size_t kNameSize = 64;
 
-void PutInt32(std::string& out, std::int32_t v)
-{
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
 std::int32_t GetInt32(const std::string& in, std::size_t at)
 {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-    return static_cast<std::int32_t>(u);
+    return static_cast<std::int32_t>(platform::GetLe32(reinterpret_cast<const std::uint8_t*>(in.data()) + at));
 }
 
 // A name field that holds nothing but zero bytes or blanks.
@@ -71,17 +62,17 @@ void ReportDamagedFile()
 std::string ColorDatBytes()
 {
     const auto lock = charts::LockColorTable();
-    std::string out;
-    PutInt32(out, charts::kColorElementCount);
+    platform::ByteWriter out;
+    out.I4(charts::kColorElementCount);
     for (int e = 1; e <= charts::kColorElementCount; ++e) {
         const charts::ColorElement& element = charts::ColorTable[e];
-        out.append(element.RussianName.View());
-        out.append(element.EnglishName.View());
-        out.append(kNameSize, ' ');
+        out.Text(element.RussianName.View());
+        out.Text(element.EnglishName.View());
+        out.Text(std::string(kNameSize, ' '));
         for (int s = 1; s <= 3; ++s)
-            PutInt32(out, element.SchemeRgb[s]);
+            out.I4(element.SchemeRgb[s]);
     }
-    return out;
+    return out.Bytes();
 }
 
 std::string ColorTxtBytes()

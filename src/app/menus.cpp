@@ -6,11 +6,12 @@
 #include "app/project_commands.h"
 #include "app/window_commands.h"
 #include "core/menus.h"
+#include "core/slots.h"
 #include "core/state.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
-#include "records/test_commands.h"
+#include "records/testdb_commands.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
 #include "solvers/state.h"
@@ -248,7 +249,7 @@ void BuildMenuBar()
             platform::AppendMenuItem(menu, flags, separator ? std::string() : caption + " ", MenuRoutineFor(menu, slot));
         }
     }
-    core::SetUpdateMenusRoutine(UpdateMenusNow);
+    core::Slots.UpdateMenus = UpdateMenusNow;
 }
 
 void ResetMenuState()

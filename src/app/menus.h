@@ -84,7 +84,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot);
 
 // Appends the ten menus in the language of the settings (Russian for 1 and
 // 3, English for 2; no captions otherwise), every item greyed until start-up
-// has finished, and registers UpdateMenusNow with core::SetUpdateMenusRoutine.
+// has finished, and puts UpdateMenusNow in core::Slots.UpdateMenus.
 void BuildMenuBar();
 
 // Resets the caches (tests).

@@ -1,10 +1,12 @@
 #include "app/project_commands.h"
 
+#include <functional>
 #include <string>
 
 #include "app/colour_files.h"
 #include "app/project_file.h"
 #include "app/settings.h"
+#include "app/slots.h"
 #include "app/startup.h"
 #include "core/bitext.h"
 #include "core/file_dialogs.h"
@@ -26,8 +28,6 @@
 #include "solvers/state.h"
 
 namespace app {
-
-ReportWriters ReportWriterSlots;
 
 namespace {
 
@@ -270,12 +270,17 @@ void SaveProjectAsCommand(bool)
     core::UpdateMenus();
 }
 
+void ResetProjectCommandsState()
+{
+    ownProjectFile.clear();
+}
+
 void ExportReport(bool)
 {
     core::ClearGraphicsWindow();
-    void (*writer)() = core::Language == 1 ? ReportWriterSlots.WriteReportRu
-                       : core::Language == 2 ? ReportWriterSlots.WriteReportEn
-                                             : nullptr;
+    const std::function<void()> writer = core::Language == 1   ? Slots.WriteReportRu
+                                          : core::Language == 2 ? Slots.WriteReportEn
+                                                                : nullptr;
     // The old report is kept aside until the new one exists, so that the
     // success message is shown only for a report that was written.
     const std::string report = "report.txt";

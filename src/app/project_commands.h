@@ -25,12 +25,7 @@ std::string StandardProjectName();
 // Latin transliteration of a Cyrillic text (no command uses it).
 std::string CyrillicToLatin(const std::string& text);
 
-// The report writers of Project > Export, filled in by the results
-// presentation; empty slots write nothing.
-struct ReportWriters {
-    void (*WriteReportRu)() = nullptr;
-    void (*WriteReportEn)() = nullptr;
-};
-extern ReportWriters ReportWriterSlots;
+// Forgets the file the current project was opened from or saved to (tests).
+void ResetProjectCommandsState();
 
 }  // namespace app

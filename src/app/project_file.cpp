@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/bitext.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -40,115 +40,8 @@ constexpr int kMaxSpeedCount = 200;
 
 bool CountInRange(std::int32_t count, int most) { return count >= 0 && count <= most; }
 
-// ---- Writing ----------------------------------------------------------------
-
-class ByteWriter {
-public:
-    void I1(int v) { bytes_ += static_cast<char>(static_cast<std::uint8_t>(v)); }
-    void I2(int v)
-    {
-        const auto u = static_cast<std::uint16_t>(v);
-        bytes_ += static_cast<char>(u & 0xFF);
-        bytes_ += static_cast<char>(u >> 8);
-    }
-    void I4(std::int32_t v)
-    {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            bytes_ += static_cast<char>((u >> (8 * i)) & 0xFF);
-    }
-    void R4(float v)
-    {
-        std::uint32_t u;
-        std::memcpy(&u, &v, 4);
-        I4(static_cast<std::int32_t>(u));
-    }
-    // Logicals are stored true as all bits set.
-    void L4(bool v) { I4(v ? -1 : 0); }
-    void L1(bool v) { I1(v ? -1 : 0); }
-    void Text(std::string_view t) { bytes_.append(t); }
-    const std::string& Bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
-// ---- Reading ----------------------------------------------------------------
-
-// Reads values one after another; a value the file does not hold wholly
-// fails, and every later read fails too, so the fields the file lacks keep
-// their values.
-class ByteReader {
-public:
-    explicit ByteReader(const std::string& bytes) : bytes_(bytes) {}
-    bool Ok() const { return ok_; }
-    bool Skip(std::size_t n) { return Take(n) != nullptr; }
-    bool I1(std::int8_t& v)
-    {
-        const unsigned char* p = Take(1);
-        if (p)
-            v = static_cast<std::int8_t>(p[0]);
-        return p != nullptr;
-    }
-    bool I2(std::int16_t& v)
-    {
-        const unsigned char* p = Take(2);
-        if (p)
-            v = static_cast<std::int16_t>(p[0] | (p[1] << 8));
-        return p != nullptr;
-    }
-    bool I4(std::int32_t& v)
-    {
-        const unsigned char* p = Take(4);
-        if (p) {
-            std::uint32_t u = 0;
-            for (int i = 0; i < 4; ++i)
-                u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-            v = static_cast<std::int32_t>(u);
-        }
-        return p != nullptr;
-    }
-    bool R4(float& v)
-    {
-        std::int32_t i;
-        if (!I4(i))
-            return false;
-        std::memcpy(&v, &i, 4);
-        return true;
-    }
-    // A logical is true when its lowest bit is set.
-    bool L4(bool& v)
-    {
-        std::int32_t i;
-        if (!I4(i))
-            return false;
-        v = (i & 1) != 0;
-        return true;
-    }
-    bool L1(bool& v)
-    {
-        std::int8_t i;
-        if (!I1(i))
-            return false;
-        v = (i & 1) != 0;
-        return true;
-    }
-
-private:
-    const unsigned char* Take(std::size_t n)
-    {
-        if (!ok_ || pos_ + n > bytes_.size()) {
-            ok_ = false;
-            return nullptr;
-        }
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + pos_;
-        pos_ += n;
-        return p;
-    }
-    const std::string& bytes_;
-    std::size_t pos_ = 0;
-    bool ok_ = true;
-};
+using platform::ByteReader;
+using platform::ByteWriter;
 
 enum class Version { V27, V26, V25, Old };
 

@@ -16,6 +16,7 @@
 #include "core/menus.h"
 #include "core/save_image.h"
 #include "core/selection.h"
+#include "core/slots.h"
 #include "core/state.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "platform/clock.h"
@@ -27,34 +28,34 @@
 #include "platform/text.h"
 #include "records/databases.h"
 #include "records/pitch_groups.h"
+#include "records/slots.h"
 #include "records/state.h"
 
 namespace app {
 
 std::function<void(int)> EndProgramRoutine = platform::EndProgram;
 
-namespace {
-
-constexpr const char* kNotice = "Planing boat performance simulator";
-
-// The routines of the upper subsystems that the lower ones call through
-// their slots.
 void ConnectSlots()
 {
-    core::SetUpdateMenusRoutine(UpdateMenusNow);
-    core::SetShowSelectionRoutine(ShowSelectionNow);
-    core::SetRestorePaneViewport([] {
+    core::Slots.UpdateMenus = UpdateMenusNow;
+    core::Slots.ShowSelection = ShowSelectionNow;
+    core::Slots.RestorePaneViewport = [] {
         const std::int8_t pane = charts::CurrentPane;
         if (pane >= 1 && pane <= 8) {
             float width = 0, height = 0;
             charts::SelectChartPane(pane, width, height);
         }
-    });
-    // A dialog whose template could not be built counts as cancelled.
-    platform::SetDialogFailedHook([](int) { core::OkFlag = false; });
+    };
     // The propeller picker that the tests database's repair dialog opens.
-    dbcommands::InstallSelectPropDialog();
+    records::Slots.SelectPropDialog = dbcommands::SelectPropDialog;
+    // The platform's handler: a dialog whose template could not be built
+    // counts as cancelled.
+    platform::SetDialogFailedHook([](int) { core::OkFlag = false; });
 }
+
+namespace {
+
+constexpr const char* kNotice = "Planing boat performance simulator";
 
 void LogLine(const std::string& text)
 {

@@ -28,6 +28,12 @@ bool MainProgram();
 // StartFrame, INITIALSETTINGS, ShowFrame, MainProgram.
 void StartProgram();
 
+// Fills the slots through which the lower libraries call the upper ones
+// (core/slots.h, records/slots.h, solvers/slots.h, app/slots.h) and the
+// platform's dialog-failed handler.  A slot without a routine yet keeps its
+// default.  MainProgram calls it first.
+void ConnectSlots();
+
 // How the program ends (platform::EndProgram; tests replace it).
 extern std::function<void(int exitCode)> EndProgramRoutine;
 

@@ -2,6 +2,9 @@
 
 #include <cassert>
 
+#include "platform/state.h"
+#include "solvers/state.h"
+
 namespace charts {
 
 std::array<ColorElement, kColorElementCount + 1> ColorTable;
@@ -70,6 +73,12 @@ void ResetChartsState()
     ChartDescriptor = ChartDescriptorRecord{};
     ChartCurveArrays = ChartCurveArraysRecord{};
     ChartKind = 0;
+}
+
+void RegisterResets()
+{
+    solvers::RegisterResets();
+    platform::AddProgramReset(ResetChartsState);
 }
 
 namespace {

@@ -135,4 +135,8 @@ extern std::int32_t ChartKind;
 // Resets every value above to its start value (tests).
 void ResetChartsState();
 
+// Registers the program resets of the libraries below and of the charts
+// (platform/state.h): ResetChartsState.
+void RegisterResets();
+
 }  // namespace charts

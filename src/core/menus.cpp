@@ -1,20 +1,13 @@
 #include "core/menus.h"
 
-namespace core {
+#include "core/slots.h"
 
-namespace {
-std::function<void()> updateMenusRoutine;
-}
+namespace core {
 
 void UpdateMenus()
 {
-    if (updateMenusRoutine)
-        updateMenusRoutine();
-}
-
-void SetUpdateMenusRoutine(std::function<void()> routine)
-{
-    updateMenusRoutine = std::move(routine);
+    if (Slots.UpdateMenus)
+        Slots.UpdateMenus();
 }
 
 }  // namespace core

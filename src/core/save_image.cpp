@@ -4,6 +4,7 @@
 
 #include "core/bitext.h"
 #include "core/file_dialogs.h"
+#include "core/slots.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/frame.h"
@@ -14,7 +15,6 @@
 namespace core {
 
 namespace {
-std::function<void()> restorePaneViewport;
 
 // A file name that begins with a point is hidden in the folder listing, so a
 // picture saved under it seems never to have been written ("..." is the
@@ -31,11 +31,6 @@ void ReportNotWritten(const std::string& path)
                              std::string(Tr("Ошибка", "Error")), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 }  // namespace
-
-void SetRestorePaneViewport(std::function<void()> routine)
-{
-    restorePaneViewport = std::move(routine);
-}
 
 void SaveImage(bool)
 {
@@ -72,8 +67,8 @@ void SaveImage(bool)
         platform::ResetViewport();
         written = platform::SaveImage(path, 0, 0, config.pixelWidth - 1, config.pixelHeight - 1);
     }
-    if (restorePaneViewport)
-        restorePaneViewport();
+    if (Slots.RestorePaneViewport)
+        Slots.RestorePaneViewport();
     if (!written)
         ReportNotWritten(path);
 }

@@ -2,14 +2,10 @@
 // saves the picture of the focused window as a bitmap file in Pictures.
 #pragma once
 
-#include <functional>
-
 namespace core {
 
+// Afterwards the viewport goes back to the chart pane last selected
+// (Slots.RestorePaneViewport).
 void SaveImage(bool checked);
-
-// Gives the viewport back to the chart pane last selected, after the whole
-// window was saved; the chart framework fills it at start-up.
-void SetRestorePaneViewport(std::function<void()> routine);
 
 }  // namespace core

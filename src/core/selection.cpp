@@ -1,20 +1,13 @@
 #include "core/selection.h"
 
-namespace core {
+#include "core/slots.h"
 
-namespace {
-std::function<void()> showSelectionRoutine;
-}
+namespace core {
 
 void ShowSelection()
 {
-    if (showSelectionRoutine)
-        showSelectionRoutine();
-}
-
-void SetShowSelectionRoutine(std::function<void()> routine)
-{
-    showSelectionRoutine = std::move(routine);
+    if (Slots.ShowSelection)
+        Slots.ShowSelection();
 }
 
 }  // namespace core

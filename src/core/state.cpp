@@ -1,7 +1,11 @@
 #include "core/state.h"
 
+#include "core/help.h"
+#include "core/slots.h"
+#include "core/status.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/state.h"
 
 namespace core {
 
@@ -113,6 +117,27 @@ void ResetCoreState()
     EditedName.clear();
     SeriesSampleLoaded = false;
     UpgradeNeeded = false;
+}
+
+namespace {
+
+void ResetCoreLibrary()
+{
+    ResetCoreState();
+    Slots = CoreSlots{};
+    StatusPosition.x = 5;
+    StatusPosition.y = 5;
+    StatusLineWidth = 0;
+    SetStatusObserver({});
+    HelpTopic.clear();
+}
+
+}  // namespace
+
+void RegisterResets()
+{
+    platform::RegisterResets();
+    platform::AddProgramReset(ResetCoreLibrary);
 }
 
 }  // namespace core

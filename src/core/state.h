@@ -119,4 +119,9 @@ void ResetSettingsState();
 // Resets every value above to its start value (tests).
 void ResetCoreState();
 
+// Registers the program resets of the platform and of core (platform/state.h):
+// ResetCoreState, the slots of core/slots.h, the status output's position and
+// observer, and the help topic.
+void RegisterResets();
+
 }  // namespace core

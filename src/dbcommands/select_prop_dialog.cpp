@@ -10,7 +10,7 @@
 #include "platform/msgbox.h"
 #include "records/record_io.h"
 #include "records/state.h"
-#include "records/test_base.h"
+#include "records/testdb_base.h"
 #include "solvers/environment.h"
 
 namespace dbcommands {
@@ -140,11 +140,6 @@ void SelectPropDialog()
     // A dialog that cannot be shown counts as cancelled.
     if (dialog.RunModal() == platform::kDialogFailed) core::OkFlag = false;
     dialog.Release();
-}
-
-void InstallSelectPropDialog()
-{
-    records::SelectPropDialogRoutine = SelectPropDialog;
 }
 
 void ResetSelectPropDialogState()

@@ -18,12 +18,11 @@ constexpr int kSelectPropDialogRu = 158;
 extern platform::FixedText<64> LastPickedPropName;
 
 // Runs the picker.  OkFlag true when the user pressed OK on a name of the
-// database (PropBuffer then holds that prop), false on Cancel.
+// database (PropBuffer then holds that prop), false on Cancel.  It also fills
+// records::Slots.SelectPropDialog, for the replace dialog of the tests
+// database.
 void SelectPropDialog();
 void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason);
-
-// Connects the picker to the records' replace dialog of the tests database.
-void InstallSelectPropDialog();
 
 // Resets LastPickedPropName (tests).
 void ResetSelectPropDialogState();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/byte_order.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "platform/ui_calls.h"
@@ -87,10 +88,9 @@ public:
         if (Read("/#SYSTEM", system) && system.size() > 4) {
             std::size_t at = 4;  // version
             while (at + 4 <= system.size()) {
-                const unsigned code = static_cast<unsigned char>(system[at]) |
-                                      (static_cast<unsigned>(static_cast<unsigned char>(system[at + 1])) << 8);
-                const std::size_t length = static_cast<unsigned char>(system[at + 2]) |
-                                           (static_cast<std::size_t>(static_cast<unsigned char>(system[at + 3])) << 8);
+                const auto* entry = reinterpret_cast<const std::uint8_t*>(system.data()) + at;
+                const unsigned code = GetLe16(entry);
+                const std::size_t length = GetLe16(entry + 2);
                 at += 4;
                 if (at + length > system.size())
                     break;

@@ -1,12 +1,12 @@
 #include "records/record_io.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "core/bitext.h"
 #include "core/log.h"
 #include "core/state.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
@@ -15,7 +15,7 @@ namespace records {
 
 namespace {
 
-// Little-endian field packing into a record image.  Every offset is a
+// Field packing into a record image (platform/byte_order.h).  Every offset is a
 // compile-time constant of the layouts below, well inside the array.
 template <std::size_t L>
 class Writer {
@@ -23,23 +23,9 @@ public:
     explicit Writer(std::array<std::uint8_t, L>& bytes) : b_(bytes) { b_.fill(0); }
 
     void I8(std::size_t at, std::int8_t v) { b_[at] = static_cast<std::uint8_t>(v); }
-    void I16(std::size_t at, std::int16_t v)
-    {
-        const auto u = static_cast<std::uint16_t>(v);
-        b_[at] = static_cast<std::uint8_t>(u & 0xFF);
-        b_[at + 1] = static_cast<std::uint8_t>(u >> 8);
-    }
-    void I32(std::size_t at, std::int32_t v)
-    {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int k = 0; k < 4; ++k) b_[at + k] = static_cast<std::uint8_t>((u >> (8 * k)) & 0xFF);
-    }
-    void Real(std::size_t at, float v)
-    {
-        std::uint32_t u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        I32(at, static_cast<std::int32_t>(u));
-    }
+    void I16(std::size_t at, std::int16_t v) { platform::PutLe16(&b_[at], static_cast<std::uint16_t>(v)); }
+    void I32(std::size_t at, std::int32_t v) { platform::PutLe32(&b_[at], static_cast<std::uint32_t>(v)); }
+    void Real(std::size_t at, float v) { platform::PutLe32(&b_[at], platform::FloatBits(v)); }
     // Logicals are stored with every bit set for true.
     void Logical1(std::size_t at, bool v) { b_[at] = v ? 0xFF : 0x00; }
     void Logical4(std::size_t at, bool v) { I32(at, v ? -1 : 0); }
@@ -60,23 +46,9 @@ public:
     explicit Reader(const std::array<std::uint8_t, L>& bytes) : b_(bytes) {}
 
     std::int8_t I8(std::size_t at) const { return static_cast<std::int8_t>(b_[at]); }
-    std::int16_t I16(std::size_t at) const
-    {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(b_[at] | (b_[at + 1] << 8)));
-    }
-    std::int32_t I32(std::size_t at) const
-    {
-        std::uint32_t u = 0;
-        for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(b_[at + k]) << (8 * k);
-        return static_cast<std::int32_t>(u);
-    }
-    float Real(std::size_t at) const
-    {
-        const auto u = static_cast<std::uint32_t>(I32(at));
-        float v = 0;
-        std::memcpy(&v, &u, sizeof v);
-        return v;
-    }
+    std::int16_t I16(std::size_t at) const { return static_cast<std::int16_t>(platform::GetLe16(&b_[at])); }
+    std::int32_t I32(std::size_t at) const { return static_cast<std::int32_t>(platform::GetLe32(&b_[at])); }
+    float Real(std::size_t at) const { return platform::FloatFromBits(platform::GetLe32(&b_[at])); }
     // A logical is bit 0 of its lowest (first) byte, whatever its width.
     bool Logical(std::size_t at) const { return (b_[at] & 1) != 0; }
     float Hundredths(std::size_t at) const { return FromHundredths(I16(at)); }

@@ -1,5 +1,14 @@
 #include "records/state.h"
 
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/state.h"
+#include "records/slots.h"
+#include "records/testdb_base.h"
+#include "records/testdb_check.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_links.h"
+
 namespace records {
 
 HullRecord HullBuffer;
@@ -81,6 +90,29 @@ void ResetRecordsState()
     PitchGroupTable.clear();
     PitchGroupCount = 0;
     MinSampleForGroups = 0;
+}
+
+namespace {
+
+void ResetRecordsLibrary()
+{
+    ResetRecordsState();
+    ResetTestBaseState();
+    BackupTestRecord = TestRecord{};
+    SingleTestChoice = false;
+    RenameTestFile = platform::RenameFile;
+    RenameRetryWaits = kRenameRetryWaits;
+    RenameRetryPauseMs = kRenameRetryPauseMs;
+    UpLinksPauseMs = kUpLinksPauseMs;
+    Slots = RecordsSlots{};
+}
+
+}  // namespace
+
+void RegisterResets()
+{
+    core::RegisterResets();
+    platform::AddProgramReset(ResetRecordsLibrary);
 }
 
 }  // namespace records

@@ -105,4 +105,10 @@ extern std::int32_t MinSampleForGroups;
 // Resets everything above to its start value (tests); closes nothing.
 void ResetRecordsState();
 
+// Registers the program resets of the libraries below and of records
+// (platform/state.h): ResetRecordsState, the tests database's state
+// (ResetTestBaseState, the backup record, the rename and pause settings), and
+// the slots of records/slots.h.
+void RegisterResets();
+
 }  // namespace records

@@ -22,8 +22,8 @@
 #include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/result_tables.h"
-#include "solvers/run_hooks.h"
 #include "solvers/running_trim.h"
+#include "solvers/slots.h"
 #include "solvers/state.h"
 
 namespace solvers {

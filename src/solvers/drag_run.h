@@ -4,7 +4,7 @@
 // switches.
 //
 // The run shows the drive-layout and calculation-options dialogs first
-// (through RunHookSlots) and stops when either is cancelled.  A quiet run
+// (through solvers::Slots) and stops when either is cancelled.  A quiet run
 // (CalcOptions.QuietBatch or QuietMounting set: the optimisations) shows no
 // dialog, progress, status line or log line and builds no low-speed curves;
 // like every Drag run it clears DragDone at its start, and it never sets it

@@ -7,7 +7,7 @@
 
 #include "platform/numerics.h"
 #include "records/state.h"
-#include "records/test_base.h"
+#include "records/testdb_base.h"
 #include "solvers/context.h"
 #include "solvers/geometry.h"
 #include "solvers/result_tables.h"

@@ -1,6 +1,14 @@
 #include "solvers/state.h"
 
+#include "platform/state.h"
+#include "records/state.h"
+#include "solvers/context.h"
+#include "solvers/drag_run.h"
 #include "solvers/drive_layout.h"
+#include "solvers/prop_balance.h"
+#include "solvers/result_tables.h"
+#include "solvers/slots.h"
+#include "solvers/working_points.h"
 
 namespace solvers {
 
@@ -68,6 +76,27 @@ void ResetSolversState()
     DesignSpeed = 0;
     PerformanceCurvePoints.clear();
     MotorCurvePoints = 0;
+}
+
+namespace {
+
+void ResetSolversLibrary()
+{
+    ResetSolversState();
+    ResetResultTables();
+    ResetPropBalanceState();
+    ResetDragRunState();
+    ResetWorkingPointsState();
+    ProgramContext().Caches = SolverCaches{};
+    Slots = SolverSlots{};
+}
+
+}  // namespace
+
+void RegisterResets()
+{
+    records::RegisterResets();
+    platform::AddProgramReset(ResetSolversLibrary);
 }
 
 }  // namespace solvers

@@ -143,4 +143,10 @@ extern std::int8_t MotorCurvePoints;
 // with its hinge at the origin, no hull model, no mesh.
 void ResetSolversState();
 
+// Registers the program resets of the libraries below and of the solvers
+// (platform/state.h): ResetSolversState, the result tables, the outputs of
+// the runs (CurrentSlip, DragFailedPoints, CruiseSpeed), the caches of the
+// program's solver context and the slots of solvers/slots.h.
+void RegisterResets();
+
 }  // namespace solvers

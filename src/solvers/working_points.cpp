@@ -22,7 +22,7 @@
 #include "solvers/mass_balance.h"
 #include "solvers/prop_balance.h"
 #include "solvers/result_tables.h"
-#include "solvers/run_hooks.h"
+#include "solvers/slots.h"
 #include "solvers/state.h"
 
 namespace solvers {

@@ -1,6 +1,6 @@
 // A fresh temporary working folder for each test (the program reads and
 // writes its files in the current folder), message boxes answered by a
-// script, and the program state reset before and after.
+// script (the test main resets the program state before every test).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,9 +14,10 @@
 
 #include "app/menus.h"
 #include "app/selection.h"
+#include "charts/state.h"
 #include "core/menus.h"
 #include "core/selection.h"
-#include "charts/state.h"
+#include "core/slots.h"
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
@@ -26,6 +27,7 @@
 #include "records/demo_data.h"
 #include "records/state.h"
 #include "solvers/state.h"
+#include "support/message_boxes.h"
 
 namespace apptest {
 
@@ -52,31 +54,19 @@ protected:
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
         platform::CloseFrame();
-        ResetAll();
-        core::SetShowSelectionRoutine(app::ShowSelectionNow);
-        core::SetUpdateMenusRoutine(app::UpdateMenusNow);
+        core::Slots.ShowSelection = app::ShowSelectionNow;
+        core::Slots.UpdateMenus = app::UpdateMenusNow;
         platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            if (answers.empty())
-                return platform::MsgAnswer::Ok;
-            const platform::MsgAnswer a = answers.front();
-            answers.pop_front();
-            return a;
-        });
     }
     void TearDown() override
     {
-        platform::SetMessageBoxHook({});
-        core::SetShowSelectionRoutine({});
-        core::SetUpdateMenusRoutine({});
-        platform::ClearDialogScripts();
         platform::CloseFrame();
         platform::CloseAllUnits();
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(folder_);
-        ResetAll();
     }
+    // The data state of a fresh start, for a test that starts the program
+    // again within itself.
     static void ResetAll()
     {
         core::ResetCoreState();
@@ -109,8 +99,9 @@ protected:
         boxes.clear();
     }
 
-    std::vector<platform::MessageBoxRequest> boxes;
-    std::deque<platform::MsgAnswer> answers;
+    testsupport::MessageBoxRecorder boxRecorder;
+    std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
+    std::deque<platform::MsgAnswer>& answers = boxRecorder.answers;
 
 private:
     std::filesystem::path saved_;

@@ -1,4 +1,5 @@
 #include "app/project_commands.h"
+#include "app/slots.h"
 
 #include "app/demo_projects.h"
 #include "app/project_file.h"
@@ -6,6 +7,7 @@
 #include "app/window_commands.h"
 #include "app_fixture.h"
 #include "core/status.h"
+#include "support/status_lines.h"
 
 namespace {
 
@@ -14,19 +16,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        core::SetStatusObserver([this](bool first, const std::string& text) {
-            if (first)
-                lines.clear();
-            lines.push_back(text);
-        });
         app::EndProgramRoutine = [this](int code) { endedWith = code; };
         core::Language = 2;
-    }
-    void TearDown() override
-    {
-        core::SetStatusObserver({});
-        app::EndProgramRoutine = platform::EndProgram;
-        AppFixture::TearDown();
     }
     std::string ProjectFile(const std::string& name) const { return (Folder() / "Projects" / (name + ".vad")).string(); }
     // Opens a project through the Open dialog by typing its file name.
@@ -38,7 +29,8 @@ protected:
         app::OpenProject(false);
     }
 
-    std::vector<std::string> lines;
+    testsupport::StatusRecorder status;
+    std::vector<std::string>& lines = status.page;
     int endedWith = -1;
 };
 
@@ -182,18 +174,18 @@ TEST_F(ProjectCommandsTest, OpenOfOnePropSelectsItAndAMissingNameOffersRetry)
 TEST_F(ProjectCommandsTest, ExportReportsSuccessOnlyForAWrittenReport)
 {
     apptest::WriteFileBytes("report.txt", "old report");
-    app::ReportWriterSlots = {};
+    app::Slots = {};
     app::ExportReport(false);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "The report was not written");
     EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "old report");
 
-    app::ReportWriterSlots.WriteReportEn = [] { apptest::WriteFileBytes("report.txt", "new report"); };
+    app::Slots.WriteReportEn = [] { apptest::WriteFileBytes("report.txt", "new report"); };
     app::ExportReport(false);
     EXPECT_EQ(lines[0], "Results saved in report.txt");
     EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "new report");
     EXPECT_FALSE(platform::FileExists("report.txt.old"));
-    app::ReportWriterSlots = {};
+    app::Slots = {};
 }
 
 TEST_F(ProjectCommandsTest, ExitAsksAboutUnsavedDataAndWritesTheFiles)
@@ -286,19 +278,13 @@ TEST_F(WindowCommandsTest, StopClearsTheRunAndClearAllWindowsRewritesTheSummary)
     platform::OpenChildWindow(12, "histogram");
     platform::SetBackgroundColour(platform::PackRgb(255, 255, 255));
     platform::ClearWindow();
-    std::vector<std::string> lines;
-    core::SetStatusObserver([&](bool first, const std::string& text) {
-        if (first)
-            lines.clear();
-        lines.push_back(text);
-    });
+    testsupport::StatusRecorder status;
     core::HullLoaded = true;
     records::CurrentHull.Name.SetUtf8("Hull A");
     core::Language = 2;
     app::ClearAllWindows(false);
-    core::SetStatusObserver({});
     EXPECT_EQ(platform::CanvasPixel(12, 10, 10), platform::PackRgb(0, 0, 0));
-    EXPECT_EQ(lines, (std::vector<std::string>{"", " Current hull: Hull A"}));
+    EXPECT_EQ(status.page, (std::vector<std::string>{"", " Current hull: Hull A"}));
     EXPECT_EQ(platform::GetActiveWindow(), core::MainUnit);
 }
 

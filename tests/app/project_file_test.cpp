@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "core/status.h"
 #include "solvers/drive_layout.h"
+#include "support/status_lines.h"
 
 namespace {
 
@@ -622,22 +623,13 @@ namespace {
 
 class ProjectRecordErrorTest : public ProjectFileTest {
 protected:
-    void SetUp() override
-    {
-        ProjectFileTest::SetUp();
-        core::SetStatusObserver([this](bool, const std::string& text) { lines.push_back(text); });
-    }
-    void TearDown() override
-    {
-        core::SetStatusObserver({});
-        ProjectFileTest::TearDown();
-    }
     // A record number past the end of its database: the record reader fails.
     static void BreakRecord(records::RecordList& list, std::int32_t key)
     {
         list.RecordNumbers[static_cast<std::size_t>(list.Find(key) - 1)] = 9999;
     }
-    std::vector<std::string> lines;
+    testsupport::StatusRecorder status;
+    std::vector<std::string>& lines = status.lines;
 };
 
 TEST_F(ProjectRecordErrorTest, UnreadableRecordsAreReportedInStatusLinesAndNotTaken)

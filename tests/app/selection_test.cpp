@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 #include "core/status.h"
+#include "support/status_lines.h"
 
 namespace {
 
@@ -10,19 +11,10 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        core::SetStatusObserver([this](bool first, const std::string& text) {
-            if (first)
-                lines.clear();
-            lines.push_back(text);
-        });
         core::Language = 2;
     }
-    void TearDown() override
-    {
-        core::SetStatusObserver({});
-        AppFixture::TearDown();
-    }
-    std::vector<std::string> lines;
+    testsupport::StatusRecorder status;
+    std::vector<std::string>& lines = status.page;
 };
 
 TEST_F(SelectionTest, NothingLoadedLeavesOnlyTheEmptyFirstLine)

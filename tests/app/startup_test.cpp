@@ -22,11 +22,6 @@ protected:
         ResetAll();
         app::EndProgramRoutine = [this](int code) { endedWith = code; };
     }
-    void TearDown() override
-    {
-        app::EndProgramRoutine = platform::EndProgram;
-        AppFixture::TearDown();
-    }
     // White pixels of the main window's canvas in a band of rows.
     int WhitePixels(int top, int bottom) const
     {

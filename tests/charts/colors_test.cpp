@@ -11,15 +11,7 @@ namespace {
 
 using charts::PackRgb;
 
-class ColorTableTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        core::ResetCoreState();
-        charts::ResetChartsState();
-    }
-    void TearDown() override { core::ResetCoreState(); }
-};
+class ColorTableTest : public ::testing::Test {};
 
 TEST_F(ColorTableTest, InitFillsNamesAndDefaultsOfAllSchemesAndClearsMarks)
 {

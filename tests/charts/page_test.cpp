@@ -15,8 +15,6 @@ protected:
     void SetUp() override
     {
         platform::CloseFrame();
-        core::ResetCoreState();
-        charts::ResetChartsState();
         charts::InitColorTable();
         platform::OpenChildWindow(core::MainUnit, "chart");
         core::DrawingExtent = {799, 599};
@@ -27,8 +25,6 @@ protected:
     void TearDown() override
     {
         platform::CloseFrame();
-        core::ResetCoreState();
-        charts::ResetChartsState();
     }
     // Pixels of a colour inside a box of window pixels.
     static int Count(platform::Rgb colour, int left, int top, int right, int bottom)

@@ -9,7 +9,6 @@ namespace {
 
 TEST(ChartPanes, LayoutOfAn801By601Window)
 {
-    core::ResetCoreState();
     core::DrawingExtent = {800, 600};
     charts::LayoutChartPanes();
     const auto& p3 = charts::ChartPane[3];
@@ -27,7 +26,6 @@ TEST(ChartPanes, LayoutOfAn801By601Window)
     EXPECT_EQ(charts::ChartPane[8].Left, charts::ChartPane[6].Right);
     EXPECT_EQ(charts::ChartPane[7].Top, charts::ChartPane[6].Bottom);
     EXPECT_EQ(charts::ChartPane[5].Right, charts::ChartPane[3].Right);
-    core::ResetCoreState();
 }
 
 TEST(ChartFonts, StepsAreCorrectedAndClamped)

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/msgbox.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -17,21 +18,13 @@ class FileDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::ResetCoreState();
         folder_ = std::filesystem::temp_directory_path() / ("boat_dialogs_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
     }
     void TearDown() override
     {
-        platform::SetMessageBoxHook({});
-        platform::ClearDialogScripts();
         std::filesystem::remove_all(folder_);
-        core::ResetCoreState();
     }
     std::string Folder() const { return folder_.string() + "/"; }
     void Touch(const std::string& name, int ageSeconds)
@@ -40,7 +33,8 @@ protected:
         std::filesystem::last_write_time(folder_ / name,
                                          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
     }
-    std::vector<platform::MessageBoxRequest> boxes;
+    testsupport::MessageBoxRecorder boxRecorder;
+    std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
 
 private:
     std::filesystem::path folder_;
@@ -123,7 +117,6 @@ TEST(SanitizeFileName, ForbiddenCharactersAndPoints)
 
 TEST(HelpAddress, LanguageAndTopic)
 {
-    core::ResetCoreState();
     core::FolderPaths.Help = "/w/Help/";
     core::Language = 2;
     EXPECT_EQ(core::HelpAddress(""), "mk:@MSITStore:/w/Help/ZIZude_veve_help_en.chm");
@@ -132,7 +125,6 @@ TEST(HelpAddress, LanguageAndTopic)
     core::Language = 1;
     EXPECT_EQ(core::HelpAddress("/menu/graph.htm#05"),
               "mk:@MSITStore:/w/Help/ZIZude_veve_help_ru.chm::/HTML_ru/menu/graph.htm#05");
-    core::ResetCoreState();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ protected:
     void SetUp() override
     {
         platform::CloseFrame();
-        core::ResetCoreState();
         platform::OpenChildWindow(core::MainUnit, "...");
         platform::SetBackgroundColour(platform::PackRgb(0, 0, 0));
         platform::ClearWindow();
@@ -21,7 +20,6 @@ protected:
     void TearDown() override
     {
         platform::CloseFrame();
-        core::ResetCoreState();
     }
 };
 

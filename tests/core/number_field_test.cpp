@@ -6,20 +6,9 @@
 #include "core/number_field.h"
 #include "core/trim_number.h"
 #include "platform/msgbox.h"
+#include "support/message_boxes.h"
 
 namespace {
-
-struct Boxes {
-    std::vector<platform::MessageBoxRequest> shown;
-    Boxes()
-    {
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            shown.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
-    }
-    ~Boxes() { platform::SetMessageBoxHook({}); }
-};
 
 struct ReadCase {
     std::string field;
@@ -48,7 +37,7 @@ TEST(ReadNumberField, AcceptsShortDecimalsAndRewritesTheField)
         {"1.5-2    ", true, 0, "1.5-2    "},
     };
     for (const ReadCase& c : cases) {
-        Boxes boxes;
+        testsupport::MessageBoxRecorder boxes;
         std::string field = c.field;
         bool failed = false;
         const float value = core::ReadNumberField(field, failed);
@@ -56,34 +45,34 @@ TEST(ReadNumberField, AcceptsShortDecimalsAndRewritesTheField)
         EXPECT_EQ(field, c.fieldAfter) << c.field;
         if (!c.fails)
             EXPECT_EQ(value, c.value) << c.field;
-        ASSERT_EQ(boxes.shown.size(), c.fails ? 1u : 0u) << c.field;
+        ASSERT_EQ(boxes.boxes.size(), c.fails ? 1u : 0u) << c.field;
         if (c.fails) {
-            EXPECT_EQ(boxes.shown[0].caption, "Input Error");
-            EXPECT_EQ(boxes.shown[0].icon, platform::MsgIcon::Stop);
-            EXPECT_EQ(boxes.shown[0].text.rfind("Invalid record: \" ", 0), 0u) << boxes.shown[0].text;
+            EXPECT_EQ(boxes.boxes[0].caption, "Input Error");
+            EXPECT_EQ(boxes.boxes[0].icon, platform::MsgIcon::Stop);
+            EXPECT_EQ(boxes.boxes[0].text.rfind("Invalid record: \" ", 0), 0u) << boxes.boxes[0].text;
         }
     }
 }
 
 TEST(ReadNumberField, TenDigitsGiveTheLengthMessage)
 {
-    Boxes boxes;
+    testsupport::MessageBoxRecorder boxes;
     std::string field = "1234567890";
     bool failed = false;
     core::ReadNumberField(field, failed);
     EXPECT_TRUE(failed);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Record \" 1234567890 \" length exeeds 9 digits.");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Record \" 1234567890 \" length exeeds 9 digits.");
 }
 
 TEST(ReadNumberField, EmptyFieldMessageEnclosesTwoBlanks)
 {
-    Boxes boxes;
+    testsupport::MessageBoxRecorder boxes;
     std::string field = "      ";
     bool failed = false;
     core::ReadNumberField(field, failed);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Invalid record: \"  \" ");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Invalid record: \"  \" ");
 }
 
 TEST(TrimNumber, RemovesTrailingZerosOnlyAfterAPoint)

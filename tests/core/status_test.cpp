@@ -19,16 +19,13 @@ protected:
     void SetUp() override
     {
         platform::CloseFrame();
-        core::ResetCoreState();
         platform::OpenChildWindow(core::MainUnit, "...");
         core::DrawingExtent = {799, 599};
         core::SetStatusObserver([this](bool first, const std::string& text) { lines.emplace_back(first, text); });
     }
     void TearDown() override
     {
-        core::SetStatusObserver({});
         platform::CloseFrame();
-        core::ResetCoreState();
     }
     std::vector<std::pair<bool, std::string>> lines;
 };

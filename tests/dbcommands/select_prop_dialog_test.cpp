@@ -9,27 +9,23 @@
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/records_fixture.h"
+#include "records/slots.h"
 #include "records/state.h"
-#include "records/test_base.h"
+#include "records/testdb_base.h"
+#include "support/sample_records.h"
 
 namespace {
 
 using records::PropRecord;
 
+// A 14 1/2 x 14 in three-blade aluminium prop.
 PropRecord MakeProp(int key, const std::string& name)
 {
-    PropRecord p;
-    p.Key = key;
-    p.Name.SetUtf8(name);
-    p.Diameter = 0.3683f;
+    PropRecord p = testsupport::MakeProp(key, name, 0.3683f, 0.3556f);
     p.DiameterInches = 14;
     p.DiameterNum = 1;
     p.DiameterDen = 2;
-    p.Pitch = 0.3556f;
     p.PitchInches = 14;
-    p.Blades = 3;
-    p.Material = 1;
-    p.Exhaust = 0;
     p.Series = 5;
     p.MinMotorPower = 60;
     p.MaxMotorPower = 90;
@@ -41,15 +37,7 @@ protected:
     void SetUp() override
     {
         RecordsFixture::SetUp();
-        dbcommands::ResetSelectPropDialogState();
-        platform::ClearDialogScripts();
         core::Language = 2;
-    }
-    void TearDown() override
-    {
-        platform::ClearDialogScripts();
-        dbcommands::ResetSelectPropDialogState();
-        RecordsFixture::TearDown();
     }
     void WriteProps(const std::vector<PropRecord>& props)
     {
@@ -193,18 +181,18 @@ TEST_F(SelectProp, UnknownCodesShowNotAvailableAndRussianHasItsOwnUnits)
     tzset();
 }
 
-TEST_F(SelectProp, TheRecordsReplaceDialogReachesThePickerOnceInstalled)
+TEST_F(SelectProp, TheRecordsReplaceDialogReachesThePickerThroughItsSlot)
 {
     WriteProps({MakeProp(4, "Gamma")});
-    EXPECT_FALSE(records::SelectPropDialogRoutine);
-    dbcommands::InstallSelectPropDialog();
+    EXPECT_FALSE(records::Slots.SelectPropDialog);
+    records::Slots.SelectPropDialog = dbcommands::SelectPropDialog;
     platform::DialogScript s;
     s.Pick(1174, "Gamma").Click(1);
     auto run = platform::PushDialogScript(173, s);
-    records::SelectPropDialogRoutine();
+    records::Slots.SelectPropDialog();
     EXPECT_TRUE(run->ran);
     EXPECT_TRUE(core::OkFlag);
-    records::SelectPropDialogRoutine = nullptr;
+    EXPECT_EQ(records::PropBuffer.Key, 4);
 }
 
 TEST_F(SelectProp, BothTemplatesHaveASortedScrollingNameListAndThePaneControls)

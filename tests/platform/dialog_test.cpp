@@ -15,6 +15,7 @@
 #include "platform/dialog_script.h"
 #include "platform/dialog_template.h"
 #include "platform/msgbox.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -63,20 +64,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(platform::AddDialogTemplates(kFixture, "fixture", error)) << error;
-        platform::ClearDialogScripts();
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r.text);
-            return platform::MsgAnswer::Ok;
-        });
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(platform::PendingDialogScripts(), 0);
-        platform::ClearDialogScripts();
-        platform::SetMessageBoxHook(nullptr);
-        platform::SetDialogFailedHook(nullptr);
-    }
-    std::vector<std::string> boxes;
+    void TearDown() override { EXPECT_EQ(platform::PendingDialogScripts(), 0); }
+    testsupport::MessageBoxRecorder boxes;
 };
 
 // ---------------------------------------------------------------------------
@@ -577,8 +567,8 @@ TEST_F(DialogTest, AMissingTemplateIsReportedAndTheRunFails)
     int failed = 0;
     platform::SetDialogFailedHook([&](int id) { failed = id; });
     EXPECT_EQ(d.RunModal(), platform::kDialogFailed);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("31337"), std::string::npos);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("31337"), std::string::npos);
     EXPECT_EQ(failed, 31337);
 }
 

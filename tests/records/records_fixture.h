@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
+#include "support/message_boxes.h"
 
 namespace records_test {
 
@@ -24,8 +25,6 @@ protected:
     void SetUp() override
     {
         platform::CloseAllUnits();
-        core::ResetCoreState();
-        records::ResetRecordsState();
         char pattern[] = "/tmp/records_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -34,16 +33,10 @@ protected:
         core::ResolveFolderPaths();
         for (const char* f : {"Hulls", "Motors", "Props", "Test"})
             std::filesystem::create_directory(dir_ + "/" + f);
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes_.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
     }
     void TearDown() override
     {
-        platform::SetMessageBoxHook({});
         platform::CloseAllUnits();
-        core::ResetCoreState();
         std::filesystem::current_path(oldCwd_);
         std::filesystem::remove_all(dir_);
     }
@@ -63,7 +56,8 @@ protected:
 
     std::string dir_;
     std::filesystem::path oldCwd_;
-    std::vector<platform::MessageBoxRequest> boxes_;
+    testsupport::MessageBoxRecorder boxRecorder_;
+    std::vector<platform::MessageBoxRequest>& boxes_ = boxRecorder_.boxes;
 };
 
 // A record image built by hand, little-endian, to compare with the writers.

@@ -20,7 +20,6 @@ protected:
 
     void SetUp() override
     {
-        runfixture::ResetAll();
         ResizeDriveArrays(1);
         records::MotorBuffer.Weight = 100;
         records::HullBuffer.EmptyWeight = 400;

@@ -23,11 +23,6 @@ protected:
         SolverState.Xg = 2.0f;
         SolverState.Vcg = 0.5f;
     }
-    void TearDown() override
-    {
-        ResetSolversState();
-        records::ResetRecordsState();
-    }
 
     // One drive with its hinge at (x, y, z).
     static void OneDrive(double x, double y, double z)

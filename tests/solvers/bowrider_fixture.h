@@ -13,8 +13,6 @@ constexpr float kPropDiameter = 0.3556f;  // m
 
 inline void LoadProject()
 {
-    records::ResetRecordsState();
-    solvers::ResetSolversState();
     records::HullRecord& h = records::CurrentHull;
     h.HullCount = 1;
     h.EmptyWeight = 640;

@@ -19,6 +19,8 @@
 #include "platform/msgbox.h"
 #include "run_fixture.h"
 #include "solvers/geometry.h"
+#include "support/message_boxes.h"
+#include "support/status_lines.h"
 
 using namespace solvers;
 
@@ -26,26 +28,6 @@ namespace {
 
 class DragRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        core::SetStatusObserver([this](bool first, const std::string& text) {
-            if (first)
-                lines.clear();
-            lines.push_back(text);
-        });
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
-        platform::ClearDialogScripts();
-    }
-    void TearDown() override
-    {
-        core::SetStatusObserver(nullptr);
-        platform::SetMessageBoxHook(nullptr);
-        platform::ClearDialogScripts();
-        runfixture::ResetAll();
-    }
 
     bool HasLine(const std::string& text) const
     {
@@ -55,8 +37,10 @@ protected:
         return false;
     }
 
-    std::vector<std::string> lines;
-    std::vector<platform::MessageBoxRequest> boxes;
+    testsupport::StatusRecorder status;
+    std::vector<std::string>& lines = status.page;
+    testsupport::MessageBoxRecorder boxRecorder;
+    std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
 };
 
 double DragAt(int payload, double v)
@@ -198,11 +182,11 @@ TEST_F(DragRunTest, CancelledOptionsLeaveDragNotDone)
 {
     runfixture::SetUpDemoProject({1}, {1, 5, 10});
     int drives = 0;
-    RunHookSlots.DrivesDialog = [&] {
+    Slots.DrivesDialog = [&] {
         ++drives;
         core::OkFlag = true;
     };
-    RunHookSlots.CalcOptionsDialog = [] { core::OkFlag = false; };
+    Slots.CalcOptionsDialog = [] { core::OkFlag = false; };
     core::DragDone = true;
     Resistance(false);
     EXPECT_EQ(drives, 1);
@@ -217,8 +201,8 @@ TEST_F(DragRunTest, QuietRunShowsNothingAndBuildsNoCurves)
     runfixture::SetUpDemoProject({1}, {2, 8, 10});
     CalcOptions.QuietMounting = true;
     bool dialog = false;
-    RunHookSlots.DrivesDialog = [&] { dialog = true; };
-    RunHookSlots.CalcOptionsDialog = [&] { dialog = true; };
+    Slots.DrivesDialog = [&] { dialog = true; };
+    Slots.CalcOptionsDialog = [&] { dialog = true; };
     LowSpeedCurves = {LowSpeedCurve{42}};
     core::DragDone = true;
     Resistance(false);
@@ -313,7 +297,6 @@ TEST_F(DragRunTest, LogLinesOfTheRuzRun)
 
 TEST_F(DragRunTest, ModelDialogRuzTurnsTheSwitchesOff)
 {
-    runfixture::ResetAll();
     core::Language = 2;
     CalcOptions.DragModel = DragModelSavitsky;
     CalcOptions.PorpoisingOn = true;
@@ -356,7 +339,6 @@ TEST_F(DragRunTest, ModelDialogRuzTurnsTheSwitchesOff)
 
 TEST_F(DragRunTest, ModelDialogCancelRestores)
 {
-    runfixture::ResetAll();
     core::Language = 1;
     CalcOptions.DragModel = DragModelSavitsky;
     CalcOptions.PorpoisingOn = false;

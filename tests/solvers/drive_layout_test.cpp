@@ -21,11 +21,6 @@ protected:
         bowrider::LoadProject();
         BuildHullModel();
     }
-    void TearDown() override
-    {
-        ResetSolversState();
-        records::ResetRecordsState();
-    }
 
     static void ExpectArraysSized(int n)
     {

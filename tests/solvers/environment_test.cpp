@@ -12,21 +12,7 @@
 namespace solvers {
 namespace {
 
-class EnvironmentTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        records::ResetRecordsState();
-        ResetSolversState();
-        ResetResultTables();
-    }
-    void TearDown() override
-    {
-        ResetResultTables();
-        ResetSolversState();
-        records::ResetRecordsState();
-    }
-};
+class EnvironmentTest : public ::testing::Test {};
 
 TEST_F(EnvironmentTest, WaterPropertiesAtTableTemperaturesAreTheTableValues)
 {

@@ -19,18 +19,11 @@ class PanelMeshTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        records::ResetRecordsState();
-        ResetSolversState();
         records::CurrentHull = runfixture::DemoHull();
         records::HullSpecs.SpecHullCount = 1;
         records::HullBuffer = records::CurrentHull;
         SolverState.Xg = 1.6f;
         SolverState.Vcg = 0.45f;
-    }
-    void TearDown() override
-    {
-        ResetSolversState();
-        records::ResetRecordsState();
     }
 };
 

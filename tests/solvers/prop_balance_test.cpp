@@ -22,7 +22,6 @@ class PropBalanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        runfixture::ResetAll();
         CalcOptions.SpeedCount = kPoints;
         CalcOptions.PayloadCount = 1;
         ResizeDriveArrays(1);

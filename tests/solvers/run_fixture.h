@@ -14,7 +14,7 @@
 #include "solvers/drive_layout.h"
 #include "solvers/prop_balance.h"
 #include "solvers/result_tables.h"
-#include "solvers/run_hooks.h"
+#include "solvers/slots.h"
 #include "solvers/state.h"
 #include "solvers/working_points.h"
 
@@ -116,7 +116,6 @@ inline void ResetAll()
     solvers::ResetPropBalanceState();
     solvers::ResetDragRunState();
     solvers::ResetWorkingPointsState();
-    solvers::ResetRunHooks();
 }
 
 // Sizes of a run: the options' defaults are 5 payloads, 100 speed points and

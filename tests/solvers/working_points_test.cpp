@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "platform/msgbox.h"
 #include "run_fixture.h"
 #include "solvers/mass_balance.h"
+#include "support/message_boxes.h"
+#include "support/status_lines.h"
 
 using namespace solvers;
 
@@ -18,29 +21,9 @@ namespace {
 
 class WorkingPointsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        core::SetStatusObserver([this](bool first, const std::string& text) {
-            if (first)
-                lines.clear();
-            lines.push_back(text);
-        });
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return platform::MsgAnswer::Ok;
-        });
-    }
-    void TearDown() override
-    {
-        core::SetStatusObserver(nullptr);
-        platform::SetMessageBoxHook(nullptr);
-        runfixture::ResetAll();
-    }
-
-    // Hooks are reset by the fixture's set-up: install after it.
     void WatchResultsPage()
     {
-        RunHookSlots.WriteResultsText = [this](int payload, int prop) { pages.emplace_back(payload, prop); };
+        Slots.WriteResultsText = [this](int payload, int prop) { pages.emplace_back(payload, prop); };
     }
 
     bool HasLine(const std::string& text) const
@@ -59,8 +42,10 @@ protected:
         return n;
     }
 
-    std::vector<std::string> lines;
-    std::vector<platform::MessageBoxRequest> boxes;
+    testsupport::StatusRecorder status;
+    std::vector<std::string>& lines = status.page;
+    testsupport::MessageBoxRecorder boxRecorder;
+    std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
     std::vector<std::pair<int, int>> pages;
 };
 
@@ -258,9 +243,9 @@ TEST_F(WorkingPointsTest, FailedDragStageEndsWithItsErrorLine)
         runfixture::SetUpDemoProject({2}, {1, 6, 10});
         core::Language = language;
         records::CurrentHull.MeanDeadrise = -1e6f;
-        std::vector<std::string> events;
-        core::SetStatusObserver([&](bool, const std::string& text) { events.push_back(text); });
+        status.lines.clear();
         WorkingPoint(false);
+        const std::vector<std::string>& events = status.lines;
         ASSERT_GT(DragFailedPoints, 0);
         ASSERT_FALSE(events.empty());
         const std::string expected = language == 2 ? " Errors in drag calculations" : " Ошибки расчёта сопротивления";
@@ -275,11 +260,10 @@ TEST_F(WorkingPointsTest, FailedDragStageEndsWithItsErrorLine)
     // A Drag stage without errors ends as before.
     runfixture::SetUpDemoProject({2}, {1, 6, 10});
     core::Language = 2;
-    lines.clear();
-    core::SetStatusObserver([this](bool, const std::string& text) { lines.push_back(text); });
+    status.lines.clear();
     WorkingPoint(false);
     EXPECT_EQ(DragFailedPoints, 0);
-    EXPECT_FALSE(HasLine(" Errors in drag calculations"));
+    EXPECT_EQ(std::count(status.lines.begin(), status.lines.end(), " Errors in drag calculations"), 0);
 }
 
 TEST_F(WorkingPointsTest, SinglePayloadWithAChosenTest)

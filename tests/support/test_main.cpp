@@ -1,12 +1,33 @@
 // Common main of every test executable: the toolkit's application object
-// exists (offscreen) before any test runs, as it does in the program.
+// exists (offscreen) before any test runs, as it does in the program, and the
+// whole program state is reset before every test, so that no test depends on
+// what an earlier one left behind (the suite passes in any order).
 #include <gtest/gtest.h>
 
 #include "platform/application.h"
+#include "platform/state.h"
+
+namespace boattest {
+
+// Registers the program resets of the library under test and of every
+// library below it (generated per test executable by tests/CMakeLists.txt).
+void RegisterProgramResets();
+
+namespace {
+
+class ProgramReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { platform::ResetProgramState(); }
+};
+
+}  // namespace
+
+}  // namespace boattest
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     platform::InitApplication(argc, argv);
+    boattest::RegisterProgramResets();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new boattest::ProgramReset);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "records/test_commands.h"
+#include "records/testdb_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,18 +18,17 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/record_io.h"
+#include "records/slots.h"
 #include "records/state.h"
-#include "records/test_base.h"
-#include "records/test_check.h"
+#include "records/testdb_base.h"
+#include "records/testdb_check.h"
 
 namespace records {
 
-std::function<void(bool)> EditTestBaseRoutine;
-std::function<void()> SelectTestDialogRoutine;
 bool SingleTestChoice = false;
 std::function<int(const std::string&, const std::string&)> RenameTestFile = platform::RenameFile;
-int RenameRetryWaits = 500;
-int RenameRetryPauseMs = 100;
+int RenameRetryWaits = kRenameRetryWaits;
+int RenameRetryPauseMs = kRenameRetryPauseMs;
 
 namespace {
 
@@ -67,7 +66,7 @@ void OpenTestDatabase(bool /*checked*/)
     CheckTestIndices();
     core::ShowStatus(core::BiText{" База замеров подключена", " Test database opened"});
     core::UpdateMenus();
-    if (EditTestBaseRoutine) EditTestBaseRoutine(true);
+    if (Slots.EditTestBase) Slots.EditTestBase(true);
     // The database stays connected whatever the editor's last answer was.
     core::OkFlag = true;
 }
@@ -359,8 +358,8 @@ void SelectFromAllTests(bool /*checked*/)
     TestSampleCount = static_cast<int>(TestSample.size());
 
     SingleTestChoice = true;
-    if (SelectTestDialogRoutine)
-        SelectTestDialogRoutine();
+    if (Slots.SelectTestDialog)
+        Slots.SelectTestDialog();
     else
         core::OkFlag = false;
     SingleTestChoice = false;

@@ -1,6 +1,6 @@
 // The missing-prop log lines of the opening, the choice of one test over the
 // whole database, and the recomputation of the tests' centres of gravity.
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include <cmath>
 
@@ -44,7 +44,7 @@ TEST_F(TestDbUpkeep, SelectFromAllTestsLoadsEveryTestNotDeletedAndKeepsTheChoice
     deleted.Del = true;
     WriteTests("Test/test.dat", {MakeTest(1, 1), deleted, MakeTest(0, 1), MakeTest(4, 2)});
     bool single = false;
-    records::SelectTestDialogRoutine = [&single] {
+    records::Slots.SelectTestDialog = [&single] {
         single = records::SingleTestChoice;
         core::SelectedTestIndex = 2;
         core::OkFlag = true;
@@ -59,7 +59,7 @@ TEST_F(TestDbUpkeep, SelectFromAllTestsLoadsEveryTestNotDeletedAndKeepsTheChoice
     EXPECT_EQ(core::SelectedTestIndex, 2);
     EXPECT_FALSE(core::DragDone || core::WorkingPointsDone || core::PayloadSeriesMode);
 
-    records::SelectTestDialogRoutine = [] { core::OkFlag = false; };
+    records::Slots.SelectTestDialog = [] { core::OkFlag = false; };
     core::DragDone = true;
     records::SelectFromAllTests(false);
     EXPECT_EQ(core::SelectedTestIndex, 0);

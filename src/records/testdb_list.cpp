@@ -1,4 +1,4 @@
-#include "records/test_list.h"
+#include "records/testdb_list.h"
 
 #include <cmath>
 #include <string>

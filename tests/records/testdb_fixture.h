@@ -16,10 +16,13 @@
 #include "platform/text.h"
 #include "records/databases.h"
 #include "records/record_io.h"
+#include "records/slots.h"
 #include "records/state.h"
-#include "records/test_base.h"
-#include "records/test_commands.h"
-#include "records/test_links.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_links.h"
+#include "support/sample_records.h"
+#include "support/status_lines.h"
 #include "records_fixture.h"
 
 namespace test_db {
@@ -29,107 +32,20 @@ using records::MotorRecord;
 using records::PropRecord;
 using records::TestRecord;
 
-inline PropRecord MakeProp(int key, const std::string& name, float diameter = 0.25f, float pitch = 0.3f)
-{
-    PropRecord p;
-    p.Key = key;
-    p.Name.SetUtf8(name);
-    p.Diameter = diameter;
-    p.Pitch = pitch;
-    p.Blades = 3;
-    p.Material = 1;
-    p.Exhaust = 0;
-    return p;
-}
-
-inline HullRecord MakeHull(int key, const std::string& name, float lcg = 2.0f)
-{
-    HullRecord h;
-    h.Key = key;
-    h.Name.SetUtf8(name);
-    h.Lcg = lcg;
-    h.EmptyWeight = 500;
-    h.Length = 5.5f;
-    h.TransomAngle = 12;
-    h.RigidBottom = true;
-    return h;
-}
-
-inline MotorRecord MakeMotor(int key, const std::string& name, int transmission = 1)
-{
-    MotorRecord m;
-    m.Key = key;
-    m.Name.SetUtf8(name);
-    m.GearRatio = 0.5f;
-    m.Weight = 100;
-    m.Transmission = static_cast<std::int8_t>(transmission);
-    m.Leg.LegPropZ = {0.40f, 0.52f, 0.65f};
-    m.Leg.HingePropX = 0.6f;
-    return m;
-}
-
-inline TestRecord MakeTest(int key, int propKey, int hullKey = 1, int motKey = 1)
-{
-    TestRecord t;
-    t.I = key;
-    t.PropKey = propKey;
-    t.HullKey = hullKey;
-    t.MotKey = motKey;
-    t.Prop.SetUtf8("Prop " + std::to_string(propKey));
-    t.Hull.SetUtf8("Hull " + std::to_string(hullKey));
-    t.Mot.SetUtf8("Motor " + std::to_string(motKey));
-    t.User.SetUtf8("Tester");
-    t.Zp = 1;
-    t.PL = 300 + static_cast<float>(key);
-    t.KMH = 40;
-    t.RPM = 5000;
-    t.D = 0.25f;
-    t.H = 0.3f;
-    t.B = 3;
-    t.M = 1;
-    t.Shaft = 1;
-    t.Day.Assign(" 5");
-    t.Mon.Assign(" 6");
-    t.Year.Assign("08");
-    return t;
-}
+using testsupport::MakeHull;
+using testsupport::MakeMotor;
+using testsupport::MakeProp;
+using testsupport::MakeTest;
 
 class TestDbFixture : public records_test::RecordsFixture {
 protected:
     void SetUp() override
     {
         RecordsFixture::SetUp();
-        records::ResetTestBaseState();
         records::UpLinksPauseMs = 0;
-        records::RenameTestFile = platform::RenameFile;
-        records::RenameRetryWaits = 500;
-        records::RenameRetryPauseMs = 100;
-        records::EditTestBaseRoutine = nullptr;
-        records::SelectTestDialogRoutine = nullptr;
-        platform::ClearDialogScripts();
-        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
-            boxes_.push_back(r);
-            if (!answers_.empty()) {
-                const platform::MsgAnswer a = answers_.front();
-                answers_.pop_front();
-                return a;
-            }
+        boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
             return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
-        });
-        core::SetStatusObserver([this](bool first, const std::string& text) {
-            if (first) status_.clear();
-            status_.push_back(text);
-        });
-    }
-    void TearDown() override
-    {
-        core::SetStatusObserver({});
-        platform::ClearDialogScripts();
-        records::ResetTestBaseState();
-        records::EditTestBaseRoutine = nullptr;
-        records::SelectTestDialogRoutine = nullptr;
-        records::RenameTestFile = platform::RenameFile;
-        RecordsFixture::TearDown();
+        };
     }
 
     void WriteProps(const std::vector<PropRecord>& props)
@@ -229,8 +145,9 @@ protected:
         return false;
     }
 
-    std::deque<platform::MsgAnswer> answers_;
-    std::vector<std::string> status_;
+    std::deque<platform::MsgAnswer>& answers_ = boxRecorder_.answers;
+    testsupport::StatusRecorder statusRecorder_;
+    std::vector<std::string>& status_ = statusRecorder_.page;
 };
 
 }  // namespace test_db

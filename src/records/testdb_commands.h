@@ -10,13 +10,6 @@
 
 namespace records {
 
-// The tests editor of the sea-trial tests subsystem (Tests > Select/Edit),
-// which Open Database opens last with the check state true.  Empty: nothing
-// happens.
-extern std::function<void(bool checked)> EditTestBaseRoutine;
-// The Select Test dialog over TestSample of the sea-trial tests subsystem;
-// OkFlag false when the user cancelled.  Empty: counts as cancelled.
-extern std::function<void()> SelectTestDialogRoutine;
 // Set while SelectFromAllTests runs the Select Test dialog: the dialog shows
 // its single-choice form.
 extern bool SingleTestChoice;
@@ -25,7 +18,9 @@ extern bool SingleTestChoice;
 // replaces it.  Returns 0 or the rename error code (2, 13, 17, 18).
 extern std::function<int(const std::string& from, const std::string& to)> RenameTestFile;
 // A rename that fails is tried again after RenameRetryPauseMs, at most
-// RenameRetryWaits times.
+// RenameRetryWaits times (tests shorten both).
+inline constexpr int kRenameRetryWaits = 500;
+inline constexpr int kRenameRetryPauseMs = 100;
 extern int RenameRetryWaits;
 extern int RenameRetryPauseMs;
 

@@ -1,6 +1,6 @@
 // Opening the tests database: every outcome of the opening, the prop repair,
 // the comparison question once per run and the backup copy.
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include <filesystem>
 
@@ -144,7 +144,7 @@ TEST_F(MissingProps, FinishInTheReplaceDialogFailsTheOpeningWithTheFileOpen)
 TEST_F(MissingProps, OneConfirmedReplaceRewritesBothTestsAndTheScanSkipsTheSecond)
 {
     core::Language = 2;
-    records::SelectPropDialogRoutine = [] {
+    records::Slots.SelectPropDialog = [] {
         records::ReadPropRecord(3);
         core::OkFlag = true;
     };
@@ -184,7 +184,7 @@ TEST_F(MissingProps, OneConfirmedReplaceRewritesBothTestsAndTheScanSkipsTheSecon
 TEST_F(MissingProps, APickerCancelOrAConfirmationCancelChangesNothing)
 {
     int picks = 0;
-    records::SelectPropDialogRoutine = [&picks] {
+    records::Slots.SelectPropDialog = [&picks] {
         ++picks;
         records::ReadPropRecord(3);
         core::OkFlag = picks == 2;  // first cancelled, then chosen
@@ -202,7 +202,7 @@ TEST_F(MissingProps, APickerCancelOrAConfirmationCancelChangesNothing)
 
 TEST_F(MissingProps, AReplaceThatCannotBeWrittenIsReportedAndEndsTheOpeningAsFailed)
 {
-    records::SelectPropDialogRoutine = [this] {
+    records::Slots.SelectPropDialog = [this] {
         records::ReadPropRecord(3);
         // The tests file turns read-only under the dialog.
         platform::CloseUnit(records::TestUnit);

@@ -1,5 +1,5 @@
 // Tests > Open Database and Tests > Update Database on the demo data set.
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include "records/demo_data.h"
 

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,12 +68,6 @@ extern const core::BiText ExhaustText[2];
 // table.
 std::string MaterialKindText(int code);
 std::string ExhaustKindText(int code);
-
-// The propeller picker of the database commands (dialog 173/158), which the
-// replace dialog runs.  It leaves OkFlag true and the chosen prop in
-// PropBuffer, or OkFlag false.  The database commands set it at start-up;
-// while it is empty the picker counts as cancelled.
-extern std::function<void()> SelectPropDialogRoutine;
 
 // Opens test.dat at TestDbPath on TestUnit.  OkFlag true when the database is
 // open (the lists of live tests are then rebuilt), false after an error box

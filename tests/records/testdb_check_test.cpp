@@ -1,10 +1,10 @@
 // The check of the tests database against its backup copy (Logtest.txt).
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include <cmath>
 #include <filesystem>
 
-#include "records/test_check.h"
+#include "records/testdb_check.h"
 
 namespace test_db {
 namespace {

@@ -1,6 +1,6 @@
 // The comparison of test.dat with the reference copy testref.dat and its
 // log LogProps.txt.
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include <algorithm>
 #include <filesystem>

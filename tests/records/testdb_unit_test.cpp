@@ -1,7 +1,7 @@
 // The unit number of the tests database: 0 whenever test.dat is not open on
 // it, so that a number another database has taken since is never read,
 // written or closed as the tests file.
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include <filesystem>
 

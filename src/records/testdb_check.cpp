@@ -1,4 +1,4 @@
-#include "records/test_check.h"
+#include "records/testdb_check.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,7 @@
 #include "platform/text.h"
 #include "records/record_io.h"
 #include "records/state.h"
-#include "records/test_base.h"
+#include "records/testdb_base.h"
 
 namespace records {
 

@@ -1,5 +1,5 @@
 // Relinking of the tests' copies after a hull, motor or prop was saved.
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include "core/log.h"
 

@@ -1,5 +1,5 @@
 // Tests > Open Database with its index check, and Tests > Update Database.
-#include "test_db_fixture.h"
+#include "testdb_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@ TEST_F(TestDbCommands, OpenDatabaseConnectsBacksUpAndOpensTheEditor)
 {
     WriteTests("Test/test.dat", {MakeTest(1, 1), MakeTest(2, 2)});
     std::vector<bool> editorCalls;
-    records::EditTestBaseRoutine = [&](bool checked) {
+    records::Slots.EditTestBase = [&](bool checked) {
         editorCalls.push_back(checked);
         core::OkFlag = false;  // the editor closed with Cancel
     };
@@ -46,7 +46,7 @@ TEST_F(TestDbCommands, AFailedOpenDatabaseDisconnectsAndReleasesTheSample)
     records::TestSample.resize(3);
     records::TestSampleCount = 3;
     bool editor = false;
-    records::EditTestBaseRoutine = [&](bool) { editor = true; };
+    records::Slots.EditTestBase = [&](bool) { editor = true; };
     records::OpenTestDatabase(false);
     EXPECT_FALSE(core::OkFlag);
     EXPECT_EQ(records::TestDbName, "N/A");

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/state.h"
-#include "records/test_list.h"
+#include "records/testdb_list.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ TestRecord Sample()
     return t;
 }
 
-class TestDbList : public ::testing::Test {
-protected:
-    void SetUp() override { core::ResetCoreState(); }
-    void TearDown() override { core::ResetCoreState(); }
-};
+class TestDbList : public ::testing::Test {};
 
 TEST_F(TestDbList, TheLinesOfTheTable)
 {

@@ -1,4 +1,4 @@
-#include "records/test_base.h"
+#include "records/testdb_base.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/record_io.h"
+#include "records/slots.h"
 #include "records/state.h"
 
 namespace records {
@@ -25,7 +26,6 @@ int RefTestRecordCount = 0;
 bool RefComparePending = true;
 bool TestBackupPending = false;
 MissingPropInfo MissingProp;
-std::function<void()> SelectPropDialogRoutine;
 
 const core::BiText PropMaterialText[5] = {
     {"алюминий моноплан", "aluminum monoplane"},
@@ -127,7 +127,6 @@ void ResetTestBaseState()
     RefComparePending = true;
     TestBackupPending = false;
     MissingProp = MissingPropInfo{};
-    SelectPropDialogRoutine = nullptr;
 }
 
 using platform::MsgAnswer;
@@ -345,8 +344,8 @@ void ReplaceTestPropCallback(platform::Dialog& dialog, int controlId, int reason
         dialog.Exit(2);
         return;
     case 1502: {  // Replace
-        if (SelectPropDialogRoutine)
-            SelectPropDialogRoutine();
+        if (Slots.SelectPropDialog)
+            Slots.SelectPropDialog();
         else
             core::OkFlag = false;
         if (!core::OkFlag) return;

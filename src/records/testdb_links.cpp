@@ -1,4 +1,4 @@
-#include "records/test_links.h"
+#include "records/testdb_links.h"
 
 #include <cmath>
 #include <numbers>
@@ -16,11 +16,11 @@
 #include "platform/text.h"
 #include "records/record_io.h"
 #include "records/state.h"
-#include "records/test_base.h"
+#include "records/testdb_base.h"
 
 namespace records {
 
-int UpLinksPauseMs = 3000;
+int UpLinksPauseMs = kUpLinksPauseMs;
 
 namespace {
 

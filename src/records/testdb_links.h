@@ -7,7 +7,9 @@
 
 namespace records {
 
-// Pause after the summary line of UpLinks, so that the user can read it, ms.
+// Pause after the summary line of UpLinks, so that the user can read it, ms
+// (tests shorten it).
+inline constexpr int kUpLinksPauseMs = 3000;
 extern int UpLinksPauseMs;
 
 // argument ".hub": tests with HullKey = CurrentHull.Key get Hull := its name;

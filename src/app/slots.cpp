@@ -1,0 +1,7 @@
+#include "app/slots.h"
+
+namespace app {
+
+AppSlots Slots;
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "core/slots.h"
+
+namespace core {
+
+CoreSlots Slots;
+
+}  // namespace core

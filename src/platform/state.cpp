@@ -1,0 +1,59 @@
+#include "platform/state.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/dialog_script.h"
+#include "platform/help_viewer.h"
+#include "platform/msgbox.h"
+
+namespace platform {
+
+namespace {
+
+std::mutex resetMutex;
+std::vector<ResetRoutine> resets;
+
+}  // namespace
+
+void AddProgramReset(ResetRoutine reset)
+{
+    std::lock_guard<std::mutex> lock(resetMutex);
+    if (reset != nullptr && std::find(resets.begin(), resets.end(), reset) == resets.end())
+        resets.push_back(reset);
+}
+
+void ResetProgramState()
+{
+    std::vector<ResetRoutine> list;
+    {
+        std::lock_guard<std::mutex> lock(resetMutex);
+        list = resets;
+    }
+    for (ResetRoutine reset : list)
+        reset();
+}
+
+int ProgramResetCount()
+{
+    std::lock_guard<std::mutex> lock(resetMutex);
+    return static_cast<int>(resets.size());
+}
+
+void ResetPlatformState()
+{
+    SetMessageBoxHook({});
+    SetDialogShownHook({});
+    SetDialogFailedHook({});
+    SetHelpViewerHook({});
+    ClearDialogScripts();
+}
+
+void RegisterResets()
+{
+    AddProgramReset(ResetPlatformState);
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// The one reset of the program's state, and the platform's part of it.
+//
+// Every library keeps a reset of its own state (its state.h values, the
+// slots it exposes and the file statics of its routines).  Each library's
+// state.h declares RegisterResets(), which registers the resets of the
+// libraries below it first and then its own, so that one call from the top
+// library that an executable links registers the whole stack; the call chain
+// is explicit, so no reset depends on the linker keeping an otherwise unused
+// object file.  ResetProgramState then runs them all, lowest library first.
+//
+// The tests run ResetProgramState before every test (tests/support).  It
+// resets values, hooks and test seams; it leaves the frame, its windows and
+// the open file units alone, which the code that opened them closes.
+#pragma once
+
+namespace platform {
+
+using ResetRoutine = void (*)();
+
+// Adds a reset to the program reset; a routine added again is kept once, in
+// its first place.
+void AddProgramReset(ResetRoutine reset);
+
+// Runs every added reset in the order added.
+void ResetProgramState();
+
+// The resets now added (tests).
+int ProgramResetCount();
+
+// The platform's own reset: the message-box, dialog-shown, dialog-failed and
+// help-viewer hooks removed and the queued dialog scripts dropped.
+void ResetPlatformState();
+
+// Adds ResetPlatformState.
+void RegisterResets();
+
+}  // namespace platform

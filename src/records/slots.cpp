@@ -1,0 +1,7 @@
+#include "records/slots.h"
+
+namespace records {
+
+RecordsSlots Slots;
+
+}  // namespace records

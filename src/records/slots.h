@@ -1,0 +1,27 @@
+// The upward calls of records: dialogs of the libraries above it that the
+// sea-trial tests database's commands run.  The app fills them in
+// app::ConnectSlots at start-up; the records reset empties them.
+#pragma once
+
+#include <functional>
+
+namespace records {
+
+struct RecordsSlots {
+    // The tests editor of the sea-trial tests subsystem (Tests > Select/Edit),
+    // which Open Database opens last with the check state true.  Empty:
+    // nothing happens.
+    std::function<void(bool checked)> EditTestBase;
+    // The Select Test dialog over TestSample of the sea-trial tests
+    // subsystem; OkFlag false when the user cancelled.  Empty: counts as
+    // cancelled.
+    std::function<void()> SelectTestDialog;
+    // The propeller picker of the database commands (dialog 173/158), which
+    // the replace dialog of the tests check runs.  It leaves OkFlag true and
+    // the chosen prop in PropBuffer, or OkFlag false.  Empty: counts as
+    // cancelled.
+    std::function<void()> SelectPropDialog;
+};
+extern RecordsSlots Slots;
+
+}  // namespace records
