@@ -15,6 +15,7 @@
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
+#include "platform/help_viewer.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -72,10 +73,12 @@ protected:
             boxes.push_back({r.text, r.caption, r.icon, platform::GetMessageBoxLanguage()});
             return platform::MsgAnswer::Ok;
         });
+        platform::SetHelpViewerHook([this](const std::string& address) { helpAddresses.push_back(address); });
     }
     void TearDown() override
     {
         platform::SetMessageBoxHook({});
+        platform::SetHelpViewerHook(nullptr);
         platform::SetDialogShownHook(nullptr);
         platform::ClearDialogScripts();
         platform::CloseFrame();
@@ -93,6 +96,7 @@ protected:
         return run;
     }
     std::vector<Box> boxes;
+    std::vector<std::string> helpAddresses;
 };
 
 TEST_F(DisplayOptionsTest, OpensWithTheSettingsAndAPreviewAndCancelChangesNothing)
@@ -121,8 +125,12 @@ TEST_F(DisplayOptionsTest, OpensWithTheSettingsAndAPreviewAndCancelChangesNothin
         const Bar bar = PreviewBar();
         EXPECT_EQ(bar.bottom - bar.top, 2);
     })
+        .Click(1121)
+        .Step([](Dialog& d) { EXPECT_FALSE(d.Enabled(1)); })
         .Click(2);
     Run(s, false);
+    ASSERT_EQ(helpAddresses.size(), 1u);
+    EXPECT_NE(helpAddresses[0].find("::/HTML_en/Dialog/graph.htm"), std::string::npos);
     EXPECT_EQ(core::LineWeight, 2.0f);
     EXPECT_EQ(core::ScrFontCorr, 1);
     EXPECT_EQ(core::CapFontCorr, -1);
