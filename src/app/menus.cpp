@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "records/state.h"
 #include "records/testdb_commands.h"
+#include "results/display_options_command.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
 #include "solvers/state.h"
@@ -227,7 +228,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, ph::ShowPerformanceChart,
          ph::ShowPropEfficiency, nullptr, ph::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
-         platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows, ph::ShowDisplayOptions},
+         platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,
+         results::ShowDisplayOptions},
         {nullptr, HelpCommand, nullptr, platform::WinAbout},
     };
     if (menu < 1 || menu > kMenuCount || slot < 0 || slot >= kMenuSlots || kRoutines[menu][slot] == nullptr)

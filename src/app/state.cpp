@@ -4,9 +4,9 @@
 #include "app/project_commands.h"
 #include "app/slots.h"
 #include "app/startup.h"
-#include "dbcommands/state.h"
 #include "platform/frame.h"
 #include "platform/state.h"
+#include "results/state.h"
 
 namespace app {
 
@@ -24,9 +24,9 @@ void ResetAppLibrary()
 
 void RegisterResets()
 {
-    // The sea-trials, results and optimisation libraries between the database
-    // commands and here keep no state yet.
-    dbcommands::RegisterResets();
+    // The optimisation library between the results commands and here keeps
+    // no state yet.
+    results::RegisterResets();
     platform::AddProgramReset(ResetAppLibrary);
 }
 

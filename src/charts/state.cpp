@@ -21,6 +21,7 @@ UnitScale PaneUnitScale;
 ChartDescriptorRecord ChartDescriptor;
 ChartCurveArraysRecord ChartCurveArrays;
 std::int32_t ChartKind = 0;
+bool ViewRefresh = false;
 
 void RealArray::Allocate(int n1, int n2, int n3, int lower3)
 {
@@ -73,6 +74,7 @@ void ResetChartsState()
     ChartDescriptor = ChartDescriptorRecord{};
     ChartCurveArrays = ChartCurveArraysRecord{};
     ChartKind = 0;
+    ViewRefresh = false;
 }
 
 void RegisterResets()

@@ -132,6 +132,13 @@ extern ChartCurveArraysRecord ChartCurveArrays;
 // 11 slip, 12 prop chart, 13 prop efficiency, 14 engine power.
 extern std::int32_t ChartKind;
 
+// ---- Refit request of the 3-D views -----------------------------------
+
+// Set by whatever changes the model, the drives or the colours (the Colors
+// dialog among them): the next 3-D view refits its picture and recomputes
+// its pressure colours, and clears it.
+extern bool ViewRefresh;
+
 // Resets every value above to its start value (tests).
 void ResetChartsState();
 

@@ -6,6 +6,7 @@
 
 #include "app_fixture.h"
 #include "core/log.h"
+#include "core/menus.h"
 #include "core/run.h"
 #include "core/state.h"
 #include "platform/application.h"
@@ -215,6 +216,34 @@ TEST_F(FrameTest, TheFramesCloseButtonIsProjectExit)
     EXPECT_EQ(endedWith, 0);
     EXPECT_NE(apptest::ReadFileBytes("duvaro.ini").find("Lang=2"), std::string::npos);
     EXPECT_EQ(platform::FileSize("Color.dat"), 8164);
+}
+
+// Window > Display Options from the menu, open also while a run goes on;
+// what it sets reaches duvaro.ini at exit.
+TEST_F(FrameTest, DisplayOptionsFromTheMenuReachTheSettingsFile)
+{
+    Start();
+    core::RunFlag = true;
+    core::UpdateMenus();
+    EXPECT_TRUE(platform::GetMenuItemState(9, 8).enabled);
+    platform::DialogScript s;
+    s.Select(1075, 6).Select(1247, 1).Select(1275, 3).Click(1);
+    auto run = platform::PushDialogScript(162, s);
+    ASSERT_TRUE(platform::ChooseMenuItem(9, 8));
+    platform::ProcessPendingEvents();
+    EXPECT_TRUE(run->ran);
+    EXPECT_TRUE(run->errors.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Zavrion");
+    EXPECT_EQ(core::Language, 1);
+
+    core::RunFlag = false;
+    platform::RequestFrameClose();
+    EXPECT_EQ(endedWith, 0);
+    const std::string settings = apptest::ReadFileBytes("duvaro.ini");
+    EXPECT_NE(settings.find("Linwght= 2.5\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("SpeedUnits=3\r\n"), std::string::npos);
+    EXPECT_NE(settings.find("Lang=1\r\n"), std::string::npos);
 }
 
 // A long run still working when the frame closes is stopped through the run
