@@ -112,6 +112,13 @@ TEST_F(BoatViewTest, HullFromAbove)
     EXPECT_TRUE(charts::ColorTable[35].DrawnMark);
     // No drag results: no water, no wetted points.
     EXPECT_FALSE(charts::ColorTable[12].DrawnMark);
+
+    // From the side the Z axis shows above the sheer, in "Z Axis".
+    charts::ViewState.ViewCode = 22;
+    charts::DrawBoatView();
+    const auto& z4 = AxisPoint(3, 4);
+    const float sheer = records::CurrentHull.Beam / 2 * 0.66f;
+    EXPECT_TRUE(Near({z4.ViewX, 0.5f * (z4.ViewY + sheer), 0}, Element(11)));
 }
 
 // Facets facing the viewer are "Facet": the hull seen from below.
