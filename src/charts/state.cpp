@@ -21,7 +21,21 @@ UnitScale PaneUnitScale;
 ChartDescriptorRecord ChartDescriptor;
 ChartCurveArraysRecord ChartCurveArrays;
 std::int32_t ChartKind = 0;
+
+ViewStateRecord ViewState;
+float DegreesPerStep = 5.0f;
+std::int32_t ViewObject = 1;
 bool ViewRefresh = false;
+std::string NumberLabelText;
+float HullSpacing = 0;
+solvers::Coord3 PressureCentreTrimmed;
+solvers::Coord3 PressureCentreView;
+std::vector<PressureCell> PressureCells;
+std::int32_t PressureCellCount = 0;
+std::array<float, 12> PressureBounds{};
+float PressureStep = 0;
+TextBoxSettingsRecord TextBoxSettings;
+bool ShowPressureMap = false;
 
 void RealArray::Allocate(int n1, int n2, int n3, int lower3)
 {
@@ -60,6 +74,24 @@ float RealArray::operator()(int i, int j, int k) const
     return data_[Index(i, j, k)];
 }
 
+void ResetViewState()
+{
+    ViewState = ViewStateRecord{};
+    DegreesPerStep = 5.0f;
+    ViewObject = 1;
+    ViewRefresh = false;
+    NumberLabelText.clear();
+    HullSpacing = 0;
+    PressureCentreTrimmed = {};
+    PressureCentreView = {};
+    PressureCells.clear();
+    PressureCellCount = 0;
+    PressureBounds = {};
+    PressureStep = 0;
+    TextBoxSettings = TextBoxSettingsRecord{};
+    ShowPressureMap = false;
+}
+
 void ResetChartsState()
 {
     ColorTable = {};
@@ -74,7 +106,7 @@ void ResetChartsState()
     ChartDescriptor = ChartDescriptorRecord{};
     ChartCurveArrays = ChartCurveArraysRecord{};
     ChartKind = 0;
-    ViewRefresh = false;
+    ResetViewState();
 }
 
 void RegisterResets()

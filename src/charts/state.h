@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "solvers/geometry.h"
 
 namespace charts {
 
@@ -132,12 +133,90 @@ extern ChartCurveArraysRecord ChartCurveArrays;
 // 11 slip, 12 prop chart, 13 prop efficiency, 14 engine power.
 extern std::int32_t ChartKind;
 
-// ---- Refit request of the 3-D views -----------------------------------
+// ---- 3-D views: view state, pressure map -------------------------------
 
-// Set by whatever changes the model, the drives or the colours (the Colors
-// dialog among them): the next 3-D view refits its picture and recomputes
-// its pressure colours, and clears it.
+// One axis-line point of a 3-D view: model position and view position, m.
+struct AxisLinePoint {
+    float ModelX = 0, ModelY = 0, ModelZ = 0;
+    float ViewX = 0, ViewY = 0, ViewZ = 0;
+};
+
+// The state shared by the boat and motor views and the View dialog.  Angles
+// in degrees; lengths in the model's unit (m); "view frame" is the plane of
+// the first two rotated coordinates; window units are those of pane 3
+// (100 across its height).
+struct ViewStateRecord {
+    bool ShowViewGrid = false;
+    // [axis 0..2 = x, y, z][point 0..3]: points 1 and 4 span the object's
+    // extent along the axis (10 % wider each side), 2 and 3 the origin.
+    std::array<std::array<AxisLinePoint, 4>, 3> AxisLinePoints{};
+    bool ShiftPending = false;
+    bool ZoomPending = false;
+    std::int32_t ZoomExponent = 0;   // -16..16; -3 after each first fit
+    std::int32_t ShiftCountY = 0;
+    std::int32_t ShiftCountX = 0;
+    float FitCentreY = 0, FitCentreX = 0;   // view-frame point the shifts count from
+    float ViewOriginY = 0, ViewOriginX = 0; // view-frame point at the pane's centre
+    float ShiftStepY = 0, ShiftStepX = 0;   // view-frame length of one shift step
+    float ZoomBase = 1.2f;
+    float ZoomFactor = 0;            // ZoomBase ^ ZoomExponent
+    float FitScale = 0;              // window units per view-frame unit at zoom 1; 0 before the first fit
+    float ViewScale = 0;             // FitScale x ZoomFactor
+    float FitExtent = 0;             // the larger extent of the box at the first fit
+    // Preset orientation: 1..4 axonometric, 11/12 along x, 21/22 along y,
+    // 31..34 along z; 0 at start (no preset).
+    std::int8_t ViewCode = 0;
+    float PaneAspect = 0;            // width / height of the pane being drawn
+    solvers::Rotation ViewMatrix{};  // the rotation last built
+    float UserRoll = 0, UserPitch = 0, UserYaw = 0;
+    float PresetRoll = 0, PresetPitch = 0, PresetYaw = 0;
+};
+extern ViewStateRecord ViewState;
+// Degrees per step of the View dialog's rotation sliders (1..10).
+extern float DegreesPerStep;
+// The view the View dialog redraws: 1 boat, 2 motor.
+extern std::int32_t ViewObject;
+// The model, the drives or the colours changed: the next view refits and the
+// boat view recomputes its pressure colours.
 extern bool ViewRefresh;
+// The grid label last formatted by NumberLabelWidth (9 characters).
+extern std::string NumberLabelText;
+
+// Lateral spacing of the hull bodies of a multi-hull boat, m.
+extern float HullSpacing;
+// The centre of pressure turned by the running trim, and its view position.
+extern solvers::Coord3 PressureCentreTrimmed;
+extern solvers::Coord3 PressureCentreView;
+
+// One cell of the bottom pressure map: the immersed panels (1-based) at its
+// corners, corner 1 the panel it was found from; the mean pressure of the
+// four and the band colour (0x00BBGGRR).
+struct PressureCell {
+    std::array<float, 4> Corner{};
+    float Pressure = 0;
+    std::int32_t Colour = 0;
+};
+// Kept from one drawing to the next; rebuilt only while ViewRefresh is set.
+extern std::vector<PressureCell> PressureCells;
+extern std::int32_t PressureCellCount;
+// Bounds of the ten pressure bands, descending ([1..11]); band k is above
+// bound k + 1 up to bound k.  PressureStep is the band width.
+extern std::array<float, 12> PressureBounds;
+extern float PressureStep;
+
+// Owned by the results commands; read by the boat view.  (The text box
+// settings and the pressure-map switch of the draft view.)
+struct TextBoxSettingsRecord {
+    bool TextBoxShown = true;
+    bool TextBoxLargeFont = true;
+    std::int16_t TextBoxX = 100;
+    std::int16_t TextBoxY = 100;
+};
+extern TextBoxSettingsRecord TextBoxSettings;
+extern bool ShowPressureMap;
+
+// Puts the view state and the pressure map back to their start values.
+void ResetViewState();
 
 // Resets every value above to its start value (tests).
 void ResetChartsState();
