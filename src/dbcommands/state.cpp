@@ -1,6 +1,6 @@
 #include "dbcommands/state.h"
 
-#include "charts/state.h"
+#include "editors/state.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "platform/state.h"
 
@@ -8,8 +8,7 @@ namespace dbcommands {
 
 void RegisterResets()
 {
-    // The plotters and editors between the charts and here keep no state yet.
-    charts::RegisterResets();
+    editors::RegisterResets();
     platform::AddProgramReset(ResetSelectPropDialogState);
 }
 
