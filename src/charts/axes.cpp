@@ -57,8 +57,8 @@ platform::Rgb Colour(int element)
 
 double AxisStep(float range, std::int8_t& minor)
 {
-    // Every intermediate value is single precision, as the scores below were
-    // tuned in it (a unit range ties 10 and 2 minor divisions only there).
+    // Every intermediate value is single precision: the steps and the scores
+    // of the minor divisions are those of the float ranges the plotters hold.
     if (!(range > 0.0f) || !std::isfinite(range))
         range = 1.0f;
     const float e = std::round(std::log10(range));   // halves away from zero
