@@ -10,6 +10,7 @@
 #include "charts/panes.h"
 #include "charts/pressure_map.h"
 #include "charts/state.h"
+#include "charts/text_box.h"
 #include "charts/view_state.h"
 #include "core/bitext.h"
 #include "core/state.h"
@@ -135,10 +136,6 @@ void LegendLabel(double x, double y, double line, const core::BiText& text)
     platform::MoveToW(x, y + 0.5 * line);
     platform::OutText(platform::TrimRight(std::string(core::Tr(text))));
 }
-
-// The chart text box is drawn by the text-box drawer of the results
-// presentation; until it joins this library the step draws nothing.
-void DrawChartTextBoxHook() {}
 
 // Step 1: the body positions of every vertex, body 1 at its placed
 // position, the others copies of it set sideways.
@@ -475,7 +472,7 @@ void DrawBoatView()
     if (dragDone && TextBoxSettings.TextBoxShown) {
         if (solvers::PropIndex > records::PropCount)
             solvers::PropIndex = records::PropCount;
-        DrawChartTextBoxHook();
+        DrawChartTextBox();
     }
 }
 

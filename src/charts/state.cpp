@@ -21,6 +21,11 @@ UnitScale PaneUnitScale;
 ChartDescriptorRecord ChartDescriptor;
 ChartCurveArraysRecord ChartCurveArrays;
 std::int32_t ChartKind = 0;
+TextBoxSettingsRecord TextBoxSettings;
+bool ShowPressureMap = false;
+std::int32_t SelectedCurvePoint = 0;
+std::array<std::array<std::string, kTextBoxMaxLines + 1>, 3> TextBoxLines;
+std::int32_t TextBoxLineCount = 0;
 
 ViewStateRecord ViewState;
 float DegreesPerStep = 5.0f;
@@ -34,8 +39,6 @@ std::vector<PressureCell> PressureCells;
 std::int32_t PressureCellCount = 0;
 std::array<float, 12> PressureBounds{};
 float PressureStep = 0;
-TextBoxSettingsRecord TextBoxSettings;
-bool ShowPressureMap = false;
 
 void RealArray::Allocate(int n1, int n2, int n3, int lower3)
 {
@@ -64,6 +67,12 @@ std::size_t RealArray::Index(int i, int j, int k) const
     return (static_cast<std::size_t>(kk) * n2_ + (j - 1)) * n1_ + (i - 1);
 }
 
+bool RealArray::Contains(int i, int j, int k) const
+{
+    const int kk = k - lower3_;
+    return !data_.empty() && i >= 1 && i <= n1_ && j >= 1 && j <= n2_ && kk >= 0 && kk < n3_;
+}
+
 float& RealArray::operator()(int i, int j, int k)
 {
     return data_[Index(i, j, k)];
@@ -88,8 +97,6 @@ void ResetViewState()
     PressureCellCount = 0;
     PressureBounds = {};
     PressureStep = 0;
-    TextBoxSettings = TextBoxSettingsRecord{};
-    ShowPressureMap = false;
 }
 
 void ResetChartsState()
@@ -106,6 +113,11 @@ void ResetChartsState()
     ChartDescriptor = ChartDescriptorRecord{};
     ChartCurveArrays = ChartCurveArraysRecord{};
     ChartKind = 0;
+    TextBoxSettings = TextBoxSettingsRecord{};
+    ShowPressureMap = false;
+    SelectedCurvePoint = 0;
+    TextBoxLines = {};
+    TextBoxLineCount = 0;
     ResetViewState();
 }
 

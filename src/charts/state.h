@@ -107,6 +107,10 @@ public:
     void Release();
     bool Allocated() const { return !data_.empty(); }
     int Extent(int dim) const { return dim == 1 ? n1_ : dim == 2 ? n2_ : n3_; }
+    // Whether (i, j, k) lies inside the allocated extents.  The element
+    // access checks its indices only in debug builds: a drawer reading counts
+    // that some writer set tests them here first.
+    bool Contains(int i, int j = 1, int k = 1) const;
     float& operator()(int i, int j = 1, int k = 1);
     float operator()(int i, int j = 1, int k = 1) const;
 private:
@@ -204,8 +208,13 @@ extern std::int32_t PressureCellCount;
 extern std::array<float, 12> PressureBounds;
 extern float PressureStep;
 
-// Owned by the results commands; read by the boat view.  (The text box
-// settings and the pressure-map switch of the draft view.)
+// Puts the view state and the pressure map back to their start values.
+void ResetViewState();
+
+// ---- Values of the results presentation that the views and plotters read --
+
+// The chart text box over a picture: shown, written in the larger font, and
+// the window pixel of its top-left corner.  They last for one program run.
 struct TextBoxSettingsRecord {
     bool TextBoxShown = true;
     bool TextBoxLargeFont = true;
@@ -213,10 +222,18 @@ struct TextBoxSettingsRecord {
     std::int16_t TextBoxY = 100;
 };
 extern TextBoxSettingsRecord TextBoxSettings;
+// The draft view's "Pressure map" check box: the boat view draws the bottom
+// pressure map.
 extern bool ShowPressureMap;
+// The motor performance-curve point to highlight (0 = none).
+extern std::int32_t SelectedCurvePoint;
 
-// Puts the view state and the pressure map back to their start values.
-void ResetViewState();
+// The lines the last text box call built, both languages side by side:
+// TextBoxLines[1] Russian, [2] English, lines [1..TextBoxLineCount] (at most
+// 50), UTF-8 without trailing blanks.
+constexpr int kTextBoxMaxLines = 50;
+extern std::array<std::array<std::string, kTextBoxMaxLines + 1>, 3> TextBoxLines;
+extern std::int32_t TextBoxLineCount;
 
 // Resets every value above to its start value (tests).
 void ResetChartsState();

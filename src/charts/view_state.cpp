@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "charts/axes.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "platform/fortran_format.h"
@@ -38,51 +39,6 @@ double gridScale = 0.0;
 bool axisExtentSet = false;
 std::array<float, 3> axisMin{};
 std::array<float, 3> axisMax{};
-
-double RoundHalfAway(double v)
-{
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
-// The round major step of the visible range (ten to the rounded decimal
-// logarithm, then halves, fifths, tenths and twentieths of it, the first
-// giving 5 to 20 steps) and the minor divisions whose count over the range
-// comes nearest to 30, among those giving a whole first digit.  Single
-// precision, as the axis steps of the charts.
-float ViewAxisStep(float range, int& minor)
-{
-    if (!(range > 0.0f) || !std::isfinite(range))
-        range = 1.0f;
-    const float e = static_cast<float>(RoundHalfAway(std::log10(range)));
-    const float p = std::pow(10.0f, e);
-    const float candidates[] = {p, p / 2.0f, p / 5.0f, p / 10.0f, p / 20.0f};
-    float step = candidates[4];
-    for (float s : candidates) {
-        const float count = range / s;
-        if (count >= 5.0f && count <= 20.0f) {
-            step = s;
-            break;
-        }
-    }
-    minor = 20;
-    float best = 0.0f;
-    bool first = true;
-    for (int n : {20, 10, 5, 2}) {
-        const float t = step / static_cast<float>(n);
-        const float f = static_cast<float>(RoundHalfAway(std::log10(t)));
-        float m = t / std::pow(10.0f, f);
-        if (std::fabs(m - static_cast<float>(RoundHalfAway(m))) < 0.001f)
-            m = static_cast<float>(RoundHalfAway(m));
-        const bool whole = m == std::floor(m);
-        const float score = (m < 1.0f || !whole) ? 1000.0f : std::fabs(range / step * static_cast<float>(n) - 30.0f);
-        if (first || score < best) {
-            best = score;
-            minor = n;
-            first = false;
-        }
-    }
-    return step;
-}
 
 // The grid colours by ViewCode: vertical lines, their labels, horizontal
 // lines, their labels.  32 and 34 show model x across and y up like 31 and
@@ -243,7 +199,8 @@ void DrawViewGrid(double left, double top, double right, double bottom, float fr
     if (!(range > 0.0) || !std::isfinite(range))
         return;
     int n = 1;
-    const double minor = ViewAxisStep(static_cast<float>(range), n) / static_cast<double>(n);
+    std::int8_t divisions = 0;
+    const double minor = AxisStep(static_cast<float>(range), divisions) / divisions;
     gridScale = scale;
 
     // One screen direction: from the anchor up to the far edge, then from
