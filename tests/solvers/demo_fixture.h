@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "platform/files.h"
 #include "records/databases.h"
 #include "records/demo_data.h"
 #include "records/record_io.h"
@@ -48,6 +49,7 @@ inline bool ReadByKey(const records::RecordList& list, void (*reader)(int), std:
 inline void SetUpDemoProject(int which, int meshDivisions = 30)
 {
     runfixture::ResetAll();
+    platform::CloseAllUnits();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("boat_demo_" + std::to_string(::getpid()));
     std::string error;
@@ -68,6 +70,7 @@ inline void SetUpDemoProject(int which, int meshDivisions = 30)
     }
     records::PropCount = static_cast<int>(records::ProjectProps.size());
     records::SelectedProp = 0;
+    platform::CloseAllUnits();
     std::filesystem::remove_all(folder);
 
     solvers::CalcOptions.PayloadMin = demo.PayloadMin;

@@ -10,6 +10,7 @@
 
 #include "demo_fixture.h"
 #include "platform/msgbox.h"
+#include "solvers/acceleration.h"
 #include "solvers/environment.h"
 
 using namespace solvers;
@@ -75,6 +76,8 @@ TEST_P(DemoProjectsTest, SolveEveryDefaultPointWithSensibleTrimsAndWorkingPoints
             EXPECT_EQ(wp.Status, 0);
             EXPECT_GE(wp.Rpm, 0.95f * motor.MinRpm);
             EXPECT_LE(wp.Rpm, 1.05f * motor.MaxRpm);
+            // From standstill the boat reaches its working point.
+            EXPECT_LT(AccelRecord(i, p).StepCount, kAccelerationPointLimit) << wp.SpeedKmh << " km/h";
         }
     }
     // Every prop of both projects is meant for its motor.
