@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "records/state.h"
@@ -112,11 +113,132 @@ void MeshFace(SolverContext& ctx, const HullBody& body, int f, bool setCellSize,
 // keel line (placed height within 1e-4 of 0).
 bool Immersed(const Panel& cell, float h) { return cell.ZPlaced <= h && std::fabs(cell.ZPlaced) >= 1e-4f; }
 
-int CountImmersed(SolverContext& ctx, float h)
+// The immersed cells among n placed heights (the test of Immersed), in a
+// loop over a plain array of floats that the compiler can vectorise.
+int CountImmersed(const float* z, std::size_t n, float h)
 {
-    int n = 0;
-    for (const Panel& cell : ctx.PanelArray) n += Immersed(cell, h) ? 1 : 0;
-    return n;
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        count += static_cast<int>((z[i] <= h) & (std::fabs(z[i]) >= 1e-4f));
+    return count;
+}
+
+// Bisection of the water height on the wetted area.  The steps only count
+// the immersed cells: the heights of the whole mesh, or of its port half when
+// the starboard half mirrors it (the count is then twice the half's, since a
+// mirrored cell has the very same placed height).  Leaves WaterlineHeight at
+// the last height tried.
+void BisectWaterline(SolverContext& ctx, const float* z, std::size_t n, int factor)
+{
+    double lo = 0;
+    double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
+    const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
+    do {
+        const double h = (lo + hi) / 2;
+        ctx.SolverState.WaterlineHeight = static_cast<float>(h);
+        const double area = factor * CountImmersed(z, n, ctx.SolverState.WaterlineHeight) * cellArea;
+        if (area <= ctx.SolverState.WettedArea)
+            lo = h;
+        else
+            hi = h;
+    } while (std::fabs(lo - hi) >= 0.001);
+}
+
+// Placed height and x of a cell: the z and x rows of TransformPoint, the same
+// operations in the same order.
+inline float PlacedZ(const Rotation& r, const Panel& c)
+{
+    return static_cast<float>(r.r3[0] * c.X + r.r3[1] * c.Y + r.r3[2] * c.Z);
+}
+inline float PlacedX(const Rotation& r, const Panel& c)
+{
+    return static_cast<float>(r.r1[0] * c.X + r.r1[1] * c.Y + r.r1[2] * c.Z);
+}
+
+// Whether cell half + i is the mirror image of cell i for every i.
+bool MirroredMesh(const std::vector<Panel>& cells)
+{
+    const std::size_t half = cells.size() / 2;
+    if (cells.size() != 2 * half)
+        return false;
+    for (std::size_t i = 0; i < half; ++i) {
+        const Panel& a = cells[i];
+        const Panel& b = cells[half + i];
+        if (!(a.X == b.X && a.Z == b.Z && a.Y == -b.Y))
+            return false;
+    }
+    return true;
+}
+
+void PlacePoint(const Rotation& r, ModelPoint& p)
+{
+    p.Placed = ToCoord3(TransformPoint(r, ToPoint3(p.Frame)));
+}
+
+// The drives PlaceHull places: those present in all three drive arrays.
+std::size_t PlacedDrives(const SolverContext& ctx)
+{
+    return std::min({ctx.DriveEntry.size(), ctx.DriveDisc.size(), ctx.ImmersedDiscPolygon.size()});
+}
+
+// The water height and the buoyancy of a trial with the buoyancy option on,
+// from the port half of a mirrored mesh: the same cells, heights and sums in
+// the same order as PlaceHull and PanelBuoyancy.  False (nothing written)
+// when the mesh is not mirrored.
+bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
+{
+    const std::vector<Panel>& cells = ctx.PanelArray;
+    if (!MirroredMesh(cells))
+        return false;
+    TrialPlacement& tp = ctx.Caches.Placement;
+    const std::size_t half = cells.size() / 2;
+    tp.Heights.resize(half);
+    for (std::size_t i = 0; i < half; ++i)
+        tp.Heights[i] = PlacedZ(r, cells[i]);
+    BisectWaterline(ctx, tp.Heights.data(), half, 2);
+
+    const float h = ctx.SolverState.WaterlineHeight;
+    tp.ImmersedX.clear();
+    tp.ImmersedZ.clear();
+    for (std::size_t i = 0; i < half; ++i) {
+        const float z = tp.Heights[i];
+        if (!(z <= h && std::fabs(z) >= 1e-4f))
+            continue;
+        tp.ImmersedX.push_back(PlacedX(r, cells[i]));
+        tp.ImmersedZ.push_back(z);
+    }
+    // PanelBuoyancy over the port cells, then over their starboard mirrors.
+    const double wh = h;
+    double sum = 0, sx = 0, sz = 0, sw = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t j = 0; j < tp.ImmersedZ.size(); ++j) {
+            const double depth = wh - tp.ImmersedZ[j];
+            sum += depth;
+            sx += depth * tp.ImmersedX[j];
+            const double w = tp.ImmersedZ[j] + depth / 2;
+            sw += w;
+            sz += w * tp.ImmersedZ[j];
+        }
+    ctx.SolverState.BuoyancyCentreX = sum != 0 ? static_cast<float>(sx / sum) : 0.0f;
+    ctx.SolverState.BuoyancyCentreZ = sw != 0 ? static_cast<float>(sz / sw) : 0.0f;
+    ctx.SolverState.Buoyancy = static_cast<float>(sum * static_cast<double>(ctx.CellSize) * ctx.CellSize *
+                                                  ctx.Environment.Water.Density);
+    return true;
+}
+
+// The full placement the trials of the context owe, at the trim and with the
+// wetted-area target of the last trial.
+void FlushPlacement(SolverContext& ctx)
+{
+    TrialPlacement& tp = ctx.Caches.Placement;
+    if (!tp.Pending)
+        return;
+    tp.Pending = false;
+    const float target = ctx.SolverState.WettedArea;
+    ctx.SolverState.WettedArea = tp.WettedArea;
+    bool failed = false;
+    PlaceHull(ctx, tp.Trim, failed);
+    ctx.SolverState.WettedArea = target;
 }
 
 int MirrorFace(int f)
@@ -164,59 +286,102 @@ void PlaceHull(SolverContext& ctx, double trim, bool& failed)
 {
     failed = false;
     const Rotation r = RotationMatrix(0, trim, 0);
-    auto place = [&](ModelPoint& p) { p.Placed = ToCoord3(TransformPoint(r, ToPoint3(p.Frame))); };
 
     if (!ctx.CalcOptions.QuietBatch) {
         for (HullBody& body : ctx.HullModel)
             for (auto& section : body.Vertices)
-                for (ModelPoint& p : section) place(p);
-        for (Panel& cell : ctx.PanelArray) {
+                for (ModelPoint& p : section) PlacePoint(r, p);
+        TrialPlacement& tp = ctx.Caches.Placement;
+        std::vector<Panel>& cells = ctx.PanelArray;
+        tp.Heights.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            Panel& cell = cells[i];
             const Point3 q = TransformPoint(r, {cell.X, cell.Y, cell.Z});
             cell.XPlaced = static_cast<float>(q.x);
             cell.YPlaced = static_cast<float>(q.y);
             cell.ZPlaced = static_cast<float>(q.z);
+            tp.Heights[i] = cell.ZPlaced;
         }
         for (HullBody& body : ctx.HullModel)
             for (int f = 1; f <= kHullFaceCount; ++f) {
                 HullFace& face = body.Face(f);
-                std::vector<Point3> pts;
-                for (int v = 1; v <= face.VertexCount; ++v) pts.push_back(ToPoint3(body.FaceVertex(f, v).Placed));
-                const Plane pl = PlaneThroughPoints(pts);
+                std::array<Point3, 5> pts;
+                const int n = std::clamp<int>(face.VertexCount, 0, 5);
+                for (int v = 1; v <= n; ++v) pts[static_cast<std::size_t>(v - 1)] = ToPoint3(body.FaceVertex(f, v).Placed);
+                const Plane pl = PlaneThroughPoints(std::span<const Point3>(pts.data(), static_cast<std::size_t>(n)));
                 face.Plane = {static_cast<float>(pl.A), static_cast<float>(pl.B), static_cast<float>(pl.C),
                               static_cast<float>(pl.D)};
             }
 
-        // Bisection of the water height on the wetted area.  The steps only
-        // count the immersed cells; the cells of the last height are then
-        // selected once (the same cells the last step counted).
-        double lo = 0;
-        double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
-        const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
-        do {
-            const double h = (lo + hi) / 2;
-            ctx.SolverState.WaterlineHeight = static_cast<float>(h);
-            const double area = CountImmersed(ctx, ctx.SolverState.WaterlineHeight) * cellArea;
-            if (area <= ctx.SolverState.WettedArea)
-                lo = h;
-            else
-                hi = h;
-        } while (std::fabs(lo - hi) >= 0.001);
+        // The cells of the last height are then selected once (the same
+        // cells the last step counted).
+        if (MirroredMesh(cells))
+            BisectWaterline(ctx, tp.Heights.data(), cells.size() / 2, 2);
+        else
+            BisectWaterline(ctx, tp.Heights.data(), cells.size(), 1);
         for (ModelPoint& c : ctx.WaterPlane.Corner) c.Frame.z = c.Placed.z = ctx.SolverState.WaterlineHeight;
         ImmersedPanels(ctx);
     }
 
-    place(ctx.CgPoint);
-    const std::size_t drives = std::min({ctx.DriveEntry.size(), ctx.DriveDisc.size(), ctx.ImmersedDiscPolygon.size()});
+    PlacePoint(r, ctx.CgPoint);
+    const std::size_t drives = PlacedDrives(ctx);
     for (std::size_t d = 0; d < drives; ++d) {
-        for (ModelPoint& p : ctx.DriveEntry[d].Points) place(p);
-        for (ModelPoint& p : ctx.DriveDisc[d].Rims) place(p);
+        for (ModelPoint& p : ctx.DriveEntry[d].Points) PlacePoint(r, p);
+        for (ModelPoint& p : ctx.DriveDisc[d].Rims) PlacePoint(r, p);
         if (!ctx.CalcOptions.QuietBatch) {
             const int n = std::clamp(ctx.DriveDisc[d].ImmersedPointCount, 0, kImmersedPolygonSize);
-            for (int i = 0; i < n; ++i) place(ctx.ImmersedDiscPolygon[d][static_cast<std::size_t>(i)]);
+            for (int i = 0; i < n; ++i) PlacePoint(r, ctx.ImmersedDiscPolygon[d][static_cast<std::size_t>(i)]);
         }
     }
 
     ctx.SolverState.Buoyancy = ctx.CalcOptions.BuoyancyOn ? static_cast<float>(PanelBuoyancy(ctx)) : 0.0f;
+}
+
+void PlaceTrial(SolverContext& ctx, double trim)
+{
+    TrialPlacement& tp = ctx.Caches.Placement;
+    bool failed = false;
+    if (tp.Guards == 0 || tp.PlaceEveryTrial) {
+        PlaceHull(ctx, trim, failed);
+        tp.Pending = false;
+        return;
+    }
+    const Rotation r = RotationMatrix(0, trim, 0);
+    const bool buoyancy = ctx.CalcOptions.BuoyancyOn;
+    if (buoyancy && !ctx.CalcOptions.QuietBatch && !TrialBuoyancy(ctx, r)) {
+        PlaceHull(ctx, trim, failed);
+        tp.Pending = false;
+        return;
+    }
+    // What Mtot reads of the placed model.
+    PlacePoint(r, ctx.CgPoint);
+    const std::size_t drives = PlacedDrives(ctx);
+    for (std::size_t d = 0; d < drives; ++d)
+        PlacePoint(r, ctx.DriveEntry[d].Point(kPlateFront));
+    if (!buoyancy)
+        ctx.SolverState.Buoyancy = 0.0f;
+    else if (ctx.CalcOptions.QuietBatch)
+        ctx.SolverState.Buoyancy = static_cast<float>(PanelBuoyancy(ctx));
+    tp.Pending = true;
+    tp.Trim = trim;
+    tp.WettedArea = ctx.SolverState.WettedArea;
+}
+
+PlacementGuard::PlacementGuard(SolverContext& ctx) : ctx_(ctx)
+{
+    ++ctx_.Caches.Placement.Guards;
+}
+
+PlacementGuard::~PlacementGuard()
+{
+    if (--ctx_.Caches.Placement.Guards > 0)
+        return;
+    try {
+        FlushPlacement(ctx_);
+    } catch (...) {
+        // Only an allocation can fail here; the model then keeps the
+        // placement of an earlier trial rather than ending the program.
+    }
 }
 
 void ImmersedPanels(SolverContext& ctx)
