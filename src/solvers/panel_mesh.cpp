@@ -285,7 +285,7 @@ void BuildPanels(SolverContext& ctx)
 void PlaceHull(SolverContext& ctx, double trim, bool& failed)
 {
     failed = false;
-    const Rotation r = RotationMatrix(0, trim, 0);
+    const Rotation r = RotationAboutY(CosDeg(trim), SinDeg(trim));
 
     if (!ctx.CalcOptions.QuietBatch) {
         for (HullBody& body : ctx.HullModel)
@@ -346,7 +346,7 @@ void PlaceTrial(SolverContext& ctx, double trim)
         tp.Pending = false;
         return;
     }
-    const Rotation r = RotationMatrix(0, trim, 0);
+    const Rotation r = RotationAboutY(CosDeg(trim), SinDeg(trim));
     const bool buoyancy = ctx.CalcOptions.BuoyancyOn;
     if (buoyancy && !ctx.CalcOptions.QuietBatch && !TrialBuoyancy(ctx, r)) {
         PlaceHull(ctx, trim, failed);

@@ -119,7 +119,7 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double F1 = sign * cl * q * plateArea * ctx.CalcOptions.DriveCount;
     double F2 = cd * q * plateArea * ctx.CalcOptions.DriveCount;
 
-    const Rotation R = RotationMatrix(0, tau, 0);
+    const Rotation R = RotationAboutY(cosT, sinT);
 
     // The mean plate point and the drag of the legs.
     double sx = 0, sy = 0, sz = 0, appendage = 0;
