@@ -34,19 +34,19 @@ namespace solvers {
 
 // The values of Mtot at one speed point that do not depend on the trim: the
 // lift coefficient of the V bottom and that of a flat bottom (the fixed
-// point), the porpoising limit and the deadrise trigonometry.  Valid while
+// point), the porpoising limit, the deadrise and shaft-angle trigonometry.  Valid while
 // the inputs they were computed from stay the same.
 struct MtotPointValues {
     bool Valid = false;
     // The inputs.
-    float V = 0, MassPerHull = 0, BottomBeam = 0, MeanDeadrise = 0;
+    float V = 0, MassPerHull = 0, BottomBeam = 0, MeanDeadrise = 0, ShaftAngle = 0;
     double WaterDensity = 0;
     bool PorpoisingOn = false;
     // The values.
     double CLb = 0, CL0 = 0;
     bool Converged = false;
     double PorpoisingLimit = 0;
-    double TanDeadrise = 0, CosDeadrise = 0;
+    double TanDeadrise = 0, CosDeadrise = 0, CosShaft = 0;
 };
 
 // The running-trim search's placements of the model (panel_mesh.h).  A trial

@@ -169,13 +169,6 @@ Rotation RotationMatrix(double a1, double a2, double a3)
     return RotationFrom(c1, s1, c2, s2, c3, s3);
 }
 
-Point3 TransformPoint(const Rotation& r, const Point3& p)
-{
-    return {r.r1[0] * p.x + r.r1[1] * p.y + r.r1[2] * p.z,
-            r.r2[0] * p.x + r.r2[1] * p.y + r.r2[2] * p.z,
-            r.r3[0] * p.x + r.r3[1] * p.y + r.r3[2] * p.z};
-}
-
 Plane PlaneThroughPoints(std::span<const Point3> points)
 {
     const int n = static_cast<int>(points.size());

@@ -78,7 +78,12 @@ Rotation RotationMatrix(double a1, double a2, double a3);
 // SinDeg(a2)): the same matrix, bit for bit, without the trigonometry of the
 // two zero angles.
 Rotation RotationAboutY(double cosA2, double sinA2);
-Point3 TransformPoint(const Rotation& r, const Point3& p);
+inline Point3 TransformPoint(const Rotation& r, const Point3& p)
+{
+    return {r.r1[0] * p.x + r.r1[1] * p.y + r.r1[2] * p.z,
+            r.r2[0] * p.x + r.r2[1] * p.y + r.r2[2] * p.z,
+            r.r3[0] * p.x + r.r3[1] * p.y + r.r3[2] * p.z};
+}
 
 // Plane through three of the points: all three in the given order when there
 // are three; of more, the first ordered triple (a fastest, then b, then c)

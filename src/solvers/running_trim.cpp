@@ -100,7 +100,6 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
 
     ctx.SolverState.Trim = tauIn;
     const double sinT = SinDeg(tau), cosT = CosDeg(tau);
-    const double cosE = CosDeg(e);
     const double sinTE = SinDeg(tau + e);
 
     ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / HullBodies(ctx));
@@ -113,8 +112,8 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const int drives = std::min<int>(ctx.CalcOptions.DriveCount, static_cast<int>(ctx.DriveEntry.size()));
     const double plateArea = ctx.ProjectLeg.PlateArea;
     const double alpha = std::fabs(tau + e);
-    const double cl = QuadLookup(16, kPlateAngle.data(), kPlateLift.data(), alpha);
-    const double cd = QuadLookup(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
+    const double cl = QuadLookupAscending(16, kPlateAngle.data(), kPlateLift.data(), alpha);
+    const double cd = QuadLookupAscending(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
     const double sign = (tau + e < 0) ? -1.0 : 1.0;
     const double F1 = sign * cl * q * plateArea * ctx.CalcOptions.DriveCount;
     double F2 = cd * q * plateArea * ctx.CalcOptions.DriveCount;
@@ -147,12 +146,13 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     MtotPointValues& pv = ctx.Caches.Mtot;
     const bool porpoisingOn = ctx.CalcOptions.PorpoisingOn;
     if (!(pv.Valid && pv.V == Vin && pv.MassPerHull == ctx.SolverState.MassPerHull &&
-          pv.BottomBeam == hull.BottomBeam && pv.MeanDeadrise == hull.MeanDeadrise && pv.WaterDensity == rho &&
-          pv.PorpoisingOn == porpoisingOn)) {
+          pv.BottomBeam == hull.BottomBeam && pv.MeanDeadrise == hull.MeanDeadrise &&
+          pv.ShaftAngle == ctx.SolverState.ShaftAngle && pv.WaterDensity == rho && pv.PorpoisingOn == porpoisingOn)) {
         pv.V = Vin;
         pv.MassPerHull = ctx.SolverState.MassPerHull;
         pv.BottomBeam = hull.BottomBeam;
         pv.MeanDeadrise = hull.MeanDeadrise;
+        pv.ShaftAngle = ctx.SolverState.ShaftAngle;
         pv.WaterDensity = rho;
         pv.PorpoisingOn = porpoisingOn;
         pv.CLb = W / (q * B * B);
@@ -173,6 +173,7 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
         pv.PorpoisingLimit = PorpoisingLimit(ctx, b, pv.CLb);
         pv.TanDeadrise = TanDeg(b);
         pv.CosDeadrise = CosDeg(b);
+        pv.CosShaft = CosDeg(e);
         pv.Valid = true;
     }
     const double CL0 = pv.CL0;
@@ -200,7 +201,7 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double Df = 0.5 * rho * Vm * Vm * ctx.SolverState.WettedArea * (Cf + dCf);
     ctx.SolverState.FrictionDrag = static_cast<float>(Df);
 
-    const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / cosE;
+    const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / pv.CosShaft;
     ctx.SolverState.Thrust = static_cast<float>(T);
     ctx.SolverState.HullDrag = static_cast<float>((W - Bu) * TanDeg(tau) + Df / cosT + F2);
 
