@@ -65,6 +65,8 @@ struct TrialPlacement {
     // x and z of the port half's immersed cells.
     std::vector<float> Heights;
     std::vector<float> ImmersedX, ImmersedZ;
+    // The heights still in question during the water-height bisection.
+    std::vector<float> Open;
 };
 
 // Values a solve keeps between the calls of one routine: the deadrise

@@ -113,34 +113,48 @@ void MeshFace(SolverContext& ctx, const HullBody& body, int f, bool setCellSize,
 // keel line (placed height within 1e-4 of 0).
 bool Immersed(const Panel& cell, float h) { return cell.ZPlaced <= h && std::fabs(cell.ZPlaced) >= 1e-4f; }
 
-// The immersed cells among n placed heights (the test of Immersed), in a
-// loop over a plain array of floats that the compiler can vectorise.
-int CountImmersed(const float* z, std::size_t n, float h)
-{
-    int count = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        count += static_cast<int>((z[i] <= h) & (std::fabs(z[i]) >= 1e-4f));
-    return count;
-}
-
 // Bisection of the water height on the wetted area.  The steps only count
-// the immersed cells: the heights of the whole mesh, or of its port half when
-// the starboard half mirrors it (the count is then twice the half's, since a
-// mirrored cell has the very same placed height).  Leaves WaterlineHeight at
-// the last height tried.
+// the immersed cells: of the whole mesh, or of its port half when the
+// starboard half mirrors it (the count is then twice the half's, since a
+// mirrored cell has the very same placed height).  A cell on the keel line
+// (placed height within 1e-4 of 0) never counts.  Each step narrows the
+// cells still in question: once a height is found too low, every cell at or
+// below it counts at all later steps, and once one is found too high, no
+// cell above it counts again, so a step only looks at the cells between the
+// two.  Leaves WaterlineHeight at the last height tried.
 void BisectWaterline(SolverContext& ctx, const float* z, std::size_t n, int factor)
 {
+    std::vector<float>& open = ctx.Caches.Placement.Open;
+    open.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::fabs(z[i]) >= 1e-4f)
+            open.push_back(z[i]);
+    int counted = 0;  // cells at or below every height still to be tried
     double lo = 0;
     double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
     const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
     do {
         const double h = (lo + hi) / 2;
         ctx.SolverState.WaterlineHeight = static_cast<float>(h);
-        const double area = factor * CountImmersed(z, n, ctx.SolverState.WaterlineHeight) * cellArea;
-        if (area <= ctx.SolverState.WettedArea)
+        const float water = ctx.SolverState.WaterlineHeight;
+        int below = 0;
+        for (const float height : open)
+            below += static_cast<int>(height <= water);
+        const double area = factor * (counted + below) * cellArea;
+        std::size_t kept = 0;
+        if (area <= ctx.SolverState.WettedArea) {
             lo = h;
-        else
+            counted += below;
+            for (const float height : open)
+                if (!(height <= water))
+                    open[kept++] = height;
+        } else {
             hi = h;
+            for (const float height : open)
+                if (height <= water)
+                    open[kept++] = height;
+        }
+        open.resize(kept);
     } while (std::fabs(lo - hi) >= 0.001);
 }
 
