@@ -67,6 +67,12 @@ struct TrialPlacement {
     std::vector<float> ImmersedX, ImmersedZ;
     // The heights still in question during the water-height bisection.
     std::vector<float> Open;
+    // Whether the starboard half of the mesh mirrors the port half, checked
+    // at the first trial within the outermost guard.
+    bool MirrorKnown = false;
+    bool Mirrored = false;
+    // The frame coordinates of the port half's cells, copied at that check.
+    std::vector<float> FrameX, FrameY, FrameZ;
 };
 
 // Values a solve keeps between the calls of one routine: the deadrise

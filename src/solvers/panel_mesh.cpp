@@ -124,11 +124,17 @@ bool Immersed(const Panel& cell, float h) { return cell.ZPlaced <= h && std::fab
 // two.  Leaves WaterlineHeight at the last height tried.
 void BisectWaterline(SolverContext& ctx, const float* z, std::size_t n, int factor)
 {
-    std::vector<float>& open = ctx.Caches.Placement.Open;
-    open.clear();
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::fabs(z[i]) >= 1e-4f)
-            open.push_back(z[i]);
+    // The work array only grows (a new size would clear it at every call);
+    // open[0 .. count) are the heights in question.
+    std::vector<float>& work = ctx.Caches.Placement.Open;
+    if (work.size() < n)
+        work.resize(n);
+    float* open = work.data();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        open[count] = z[i];
+        count += static_cast<std::size_t>(std::fabs(z[i]) >= 1e-4f);
+    }
     int counted = 0;  // cells at or below every height still to be tried
     double lo = 0;
     double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
@@ -138,35 +144,24 @@ void BisectWaterline(SolverContext& ctx, const float* z, std::size_t n, int fact
         ctx.SolverState.WaterlineHeight = static_cast<float>(h);
         const float water = ctx.SolverState.WaterlineHeight;
         int below = 0;
-        for (const float height : open)
-            below += static_cast<int>(height <= water);
+        for (std::size_t i = 0; i < count; ++i)
+            below += static_cast<int>(open[i] <= water);
         const double area = factor * (counted + below) * cellArea;
         std::size_t kept = 0;
         if (area <= ctx.SolverState.WettedArea) {
             lo = h;
             counted += below;
-            for (const float height : open)
-                if (!(height <= water))
-                    open[kept++] = height;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!(open[i] <= water))
+                    open[kept++] = open[i];
         } else {
             hi = h;
-            for (const float height : open)
-                if (height <= water)
-                    open[kept++] = height;
+            for (std::size_t i = 0; i < count; ++i)
+                if (open[i] <= water)
+                    open[kept++] = open[i];
         }
-        open.resize(kept);
+        count = kept;
     } while (std::fabs(lo - hi) >= 0.001);
-}
-
-// Placed height and x of a cell: the z and x rows of TransformPoint, the same
-// operations in the same order.
-inline float PlacedZ(const Rotation& r, const Panel& c)
-{
-    return static_cast<float>(r.r3[0] * c.X + r.r3[1] * c.Y + r.r3[2] * c.Z);
-}
-inline float PlacedX(const Rotation& r, const Panel& c)
-{
-    return static_cast<float>(r.r1[0] * c.X + r.r1[1] * c.Y + r.r1[2] * c.Z);
 }
 
 // Whether cell half + i is the mirror image of cell i for every i.
@@ -202,30 +197,57 @@ std::size_t PlacedDrives(const SolverContext& ctx)
 bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
 {
     const std::vector<Panel>& cells = ctx.PanelArray;
-    if (!MirroredMesh(cells))
-        return false;
     TrialPlacement& tp = ctx.Caches.Placement;
+    // The mesh does not change while a guard is open: it is checked once,
+    // and the frame coordinates of its port half copied into plain arrays.
     const std::size_t half = cells.size() / 2;
-    tp.Heights.resize(half);
+    if (!tp.MirrorKnown) {
+        tp.Mirrored = MirroredMesh(cells);
+        tp.MirrorKnown = true;
+        tp.FrameX.resize(half);
+        tp.FrameY.resize(half);
+        tp.FrameZ.resize(half);
+        for (std::size_t i = 0; i < half; ++i) {
+            tp.FrameX[i] = cells[i].X;
+            tp.FrameY[i] = cells[i].Y;
+            tp.FrameZ[i] = cells[i].Z;
+        }
+    }
+    if (!tp.Mirrored)
+        return false;
+    // The z row of TransformPoint, the same operations in the same order.
+    if (tp.Heights.size() < half)
+        tp.Heights.resize(half);
+    const float* fx = tp.FrameX.data();
+    const float* fy = tp.FrameY.data();
+    const float* fz = tp.FrameZ.data();
+    float* heights = tp.Heights.data();
+    const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
     for (std::size_t i = 0; i < half; ++i)
-        tp.Heights[i] = PlacedZ(r, cells[i]);
+        heights[i] = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
     BisectWaterline(ctx, tp.Heights.data(), half, 2);
 
     const float h = ctx.SolverState.WaterlineHeight;
-    tp.ImmersedX.clear();
-    tp.ImmersedZ.clear();
+    if (tp.ImmersedX.size() < half) {
+        tp.ImmersedX.resize(half);
+        tp.ImmersedZ.resize(half);
+    }
+    std::size_t immersed = 0;
     for (std::size_t i = 0; i < half; ++i) {
         const float z = tp.Heights[i];
         if (!(z <= h && std::fabs(z) >= 1e-4f))
             continue;
-        tp.ImmersedX.push_back(PlacedX(r, cells[i]));
-        tp.ImmersedZ.push_back(z);
+        tp.ImmersedX[immersed] =
+            static_cast<float>(r.r1[0] * fx[i] + r.r1[1] * fy[i] + r.r1[2] * fz[i]);
+        tp.ImmersedZ[immersed] = z;
+        ++immersed;
     }
+
     // PanelBuoyancy over the port cells, then over their starboard mirrors.
     const double wh = h;
     double sum = 0, sx = 0, sz = 0, sw = 0;
     for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t j = 0; j < tp.ImmersedZ.size(); ++j) {
+        for (std::size_t j = 0; j < immersed; ++j) {
             const double depth = wh - tp.ImmersedZ[j];
             sum += depth;
             sx += depth * tp.ImmersedX[j];
@@ -307,7 +329,8 @@ void PlaceHull(SolverContext& ctx, double trim, bool& failed)
                 for (ModelPoint& p : section) PlacePoint(r, p);
         TrialPlacement& tp = ctx.Caches.Placement;
         std::vector<Panel>& cells = ctx.PanelArray;
-        tp.Heights.resize(cells.size());
+        if (tp.Heights.size() < cells.size())
+            tp.Heights.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) {
             Panel& cell = cells[i];
             const Point3 q = TransformPoint(r, {cell.X, cell.Y, cell.Z});
@@ -390,6 +413,7 @@ PlacementGuard::~PlacementGuard()
 {
     if (--ctx_.Caches.Placement.Guards > 0)
         return;
+    ctx_.Caches.Placement.MirrorKnown = false;
     try {
         FlushPlacement(ctx_);
     } catch (...) {
