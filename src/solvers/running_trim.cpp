@@ -58,12 +58,15 @@ double WettedLengthBisection(double tau11, double Cv, double CL0)
                          std::isfinite(cv2);
     const double tau22 = tau11 * tau11;
     const double cl02 = CL0 * CL0;
+    // One division for the whole search; its rounding is far inside the tie
+    // band.
+    const double k = 0.0055 / cv2;
     double lo = 0.1, hi = 10, lambda = 0;
     do {
         lambda = (lo + hi) / 2;
         bool below;
         if (squared) {
-            const double bracket = 0.012 + 0.0055 * lambda * lambda / cv2;
+            const double bracket = 0.012 + k * lambda * lambda;
             const double lhs = tau22 * lambda * bracket * bracket;
             below = std::fabs(lhs - cl02) <= 1e-12 * cl02 ? exactBelow(lambda) : lhs < cl02;
         } else {
