@@ -1,8 +1,15 @@
 // Cost of the resistance models and of the Drag and Working Points runs on
-// the demo runabout (5 payloads, 100 speed points, 1/30 mesh, 4 props).
+// the demo runabout (5 payloads, 100 speed points, 1/30 mesh, 4 props), and of
+// Calc > Drag then Calc > Working Points as the menu runs them, status lines
+// and progress box drawn in an offscreen main window.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "../tests/solvers/run_fixture.h"
+#include "core/status.h"
+#include "platform/application.h"
+#include "platform/frame.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/running_trim.h"
 
@@ -48,7 +55,49 @@ void BM_DragRun(benchmark::State& state)
         benchmark::DoNotOptimize(solvers::ResistanceTable(1, 1, 1).Drag);
     }
 }
-BENCHMARK(BM_DragRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DragRun)->Unit(benchmark::kMillisecond);
+
+// The Drag run with the buoyant force considered: the water height and the
+// buoyancy are found at every trial trim.
+void BM_DragRunBuoyancy(benchmark::State& state)
+{
+    SetUpFullDemo();
+    solvers::CalcOptions.BuoyancyOn = true;
+    for (auto _ : state) {
+        solvers::Resistance(false);
+        benchmark::DoNotOptimize(solvers::ResistanceTable(1, 1, 1).Drag);
+    }
+}
+BENCHMARK(BM_DragRunBuoyancy)->Unit(benchmark::kMillisecond);
+
+// Calc > Drag, then Calc > Working Points, from the start of the first to the
+// last status line of the second, in the main window of an offscreen frame.
+void BM_MenuDragThenWorkingPoints(benchmark::State& state)
+{
+    static bool frame = false;
+    if (!frame) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "boat_benchmarks";
+        static char* argv[] = {name, nullptr};
+        platform::InitApplication(argc, argv);
+        frame = true;
+    }
+    SetUpFullDemo();
+    platform::OpenChildWindow(core::MainUnit, "...");
+    int lines = 0;
+    core::SetStatusObserver([&lines](bool, const std::string&) { ++lines; });
+    for (auto _ : state) {
+        core::OkFlag = true;
+        core::RunFlag = true;
+        solvers::Resistance(false);
+        solvers::WorkingPoint(false);
+        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+    }
+    core::SetStatusObserver({});
+    state.counters["status lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MenuDragThenWorkingPoints)->Unit(benchmark::kMillisecond);
 
 void BM_WorkingPointsRun(benchmark::State& state)
 {
@@ -58,7 +107,7 @@ void BM_WorkingPointsRun(benchmark::State& state)
         benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
     }
 }
-BENCHMARK(BM_WorkingPointsRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorkingPointsRun)->Unit(benchmark::kMillisecond);
 
 // The Working Points run of the mounting search: quiet, no placement of the
 // hull in the water.

@@ -1,29 +1,20 @@
 #include "app/demo_projects.h"
 
-#include <initializer_list>
-
 #include "app/project_commands.h"
 #include "app/project_file.h"
 #include "core/state.h"
 #include "platform/text.h"
 #include "records/databases.h"
+#include "records/demo_data.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "solvers/drive_layout.h"
+#include "solvers/geometry.h"
 #include "solvers/state.h"
 
 namespace app {
 
 namespace {
-
-struct DemoProject {
-    std::int32_t hull;
-    std::int32_t motor;
-    std::initializer_list<std::int32_t> props;
-    int drives;
-    float payloadMin, payloadMax;
-    float vcg, shaftAngle;
-};
 
 bool LoadRecord(const records::RecordList& list, void (*reader)(int), std::int32_t key, const char* what,
                 std::string& error)
@@ -42,16 +33,16 @@ bool LoadRecord(const records::RecordList& list, void (*reader)(int), std::int32
     return true;
 }
 
-bool WriteOne(const DemoProject& demo, std::string& error)
+bool WriteOne(const records::DemoProjectSpec& demo, std::string& error)
 {
-    if (!LoadRecord(records::HullList, records::ReadHullRecord, demo.hull, "hull", error))
+    if (!LoadRecord(records::HullList, records::ReadHullRecord, demo.Hull, "hull", error))
         return false;
     records::CurrentHull = records::HullBuffer;
-    if (!LoadRecord(records::MotorList, records::ReadMotorRecord, demo.motor, "motor", error))
+    if (!LoadRecord(records::MotorList, records::ReadMotorRecord, demo.Motor, "motor", error))
         return false;
     records::CurrentMotor = records::MotorBuffer;
     records::ProjectProps.clear();
-    for (std::int32_t key : demo.props) {
+    for (std::int32_t key : demo.Props) {
         if (!LoadRecord(records::PropList, records::ReadPropRecord, key, "prop", error))
             return false;
         records::ProjectProps.push_back(records::PropBuffer);
@@ -61,18 +52,24 @@ bool WriteOne(const DemoProject& demo, std::string& error)
     core::UsedTest = 0;
 
     auto& options = solvers::CalcOptions;
-    options.PayloadMin = demo.payloadMin;
-    options.PayloadMax = demo.payloadMax;
+    options.PayloadMin = demo.PayloadMin;
+    options.PayloadMax = demo.PayloadMax;
     auto& state = solvers::SolverState;
     state.Xg = records::CurrentHull.Lcg;
-    state.Vcg = demo.vcg;
-    state.ShaftAngle = demo.shaftAngle;
-    solvers::LegSize = 1;
+    state.Vcg = demo.Vcg;
+    state.ShaftAngle = demo.ShaftAngle;
+    solvers::LegSize = demo.LegSize;
     solvers::CreateDefaultLayout();
-    for (int d = 2; d <= demo.drives; ++d)
+    for (int d = 2; d <= demo.Drives; ++d)
         solvers::AddDrive(1);
-    if (demo.drives > 1)
+    if (demo.Drives > 1)
         solvers::RespaceDrives();
+    // The hinges as rigged, on the transom.
+    const double transomSlope = solvers::TanDeg(records::CurrentHull.TransomAngle);
+    for (solvers::DriveEntryRecord& drive : solvers::DriveEntry) {
+        drive.Hinge().Frame.z = demo.HingeZ;
+        drive.Hinge().Frame.x = static_cast<float>(-transomSlope * demo.HingeZ);
+    }
 
     records::FileNameBuffer = platform::TrimRight(core::FolderPaths.Projects) + StandardProjectName() + ".vad";
     if (!SaveProject()) {
@@ -98,9 +95,10 @@ bool WriteDemoProjects(const std::string& workFolder, std::string& error)
         records::OpenMotorBase();
         records::OpenPropBase();
     }
-    const DemoProject runabout{1, 1, {1, 2, 3}, 1, 100.0f, 300.0f, 0.40f, 3.0f};
-    const DemoProject deepV{4, 4, {8, 9}, 2, 300.0f, 900.0f, 0.60f, 4.0f};
-    return WriteOne(runabout, error) && WriteOne(deepV, error);
+    for (const records::DemoProjectSpec& demo : records::DemoProjects())
+        if (!WriteOne(demo, error))
+            return false;
+    return true;
 }
 
 }  // namespace app

@@ -158,6 +158,18 @@ const Record& ByKey(const std::vector<Record>& records, std::int32_t key, const 
 
 }  // namespace
 
+const std::vector<DemoProjectSpec>& DemoProjects()
+{
+    static const std::vector<DemoProjectSpec> projects{
+        // Plate 0.15 m above the prop axis, level with the keel: 0.44 - 0.15.
+        {1, 1, {13, 14, 15}, 1, 100.0f, 300.0f, 0.40f, -2.0f, 1, 0.29f},
+        // Extra-long legs; the drives stand at +-0.368 m, where the 20 degree
+        // bottom lies 0.134 m above the keel: 0.75 - 0.19 + 0.134.
+        {4, 4, {16, 17}, 2, 300.0f, 900.0f, 0.60f, -2.0f, 3, 0.694f},
+    };
+    return projects;
+}
+
 bool WriteDemoData(const std::string& sourceFolder, const std::string& workFolder, std::string& error)
 {
     try {

@@ -9,9 +9,34 @@
 // fields are taken from those records.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace records {
+
+// One demo project: its hull, motor and props by key in the demo data, the
+// drive count (the drives in the default layout, spaced symmetrically), the
+// payload range (kG), the centre of gravity height (m), the shaft angle (deg),
+// the leg size (1 S, 2 L, 3 XL) and the height of every drive's hinge above
+// the keel (m; the hinge on the transom).  The centre of gravity lies at the
+// hull's Lcg.  The hinges stand as a rigger sets them: the anti-ventilation
+// plate level with the bottom at the drive's own position, so that the prop
+// runs in solid water without dragging the plate deep.
+struct DemoProjectSpec {
+    std::int32_t Hull = 0;
+    std::int32_t Motor = 0;
+    std::vector<std::int32_t> Props;
+    int Drives = 1;
+    float PayloadMin = 0, PayloadMax = 0;
+    float Vcg = 0, ShaftAngle = 0;
+    std::int8_t LegSize = 1;
+    float HingeZ = 0;
+};
+
+// The demo projects that a fresh working folder gets: the aluminium runabout
+// with its outboard and three props, and the deep-V cruiser with two drives.
+const std::vector<DemoProjectSpec>& DemoProjects();
 
 // Writes Hulls/AllHulls.hub, Motors/AllMotors.mob, Props/AllProps.prb,
 // Props/PitGroups.dat and Test/test.dat below workFolder and creates the

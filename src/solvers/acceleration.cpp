@@ -56,6 +56,14 @@ void Acceleration(SolverContext& ctx)
         }
     }
     const int M = static_cast<int>(ws.size());
+    // Three lookups a step over speeds that rise (the usual table) go by
+    // binary search; any other table by the scan.
+    bool ascending = true;
+    for (int j = 1; j < M && ascending; ++j)
+        ascending = ws[static_cast<std::size_t>(j - 1)] < ws[static_cast<std::size_t>(j)];
+    auto lookup = [&](const std::vector<double>& y, double v) {
+        return ascending ? QuadLookupAscending(M, ws.data(), y.data(), v) : QuadLookup(M, ws.data(), y.data(), v);
+    };
 
     double target = 0;
     if (payload <= ctx.WorkingPointRecord.Payloads() && prop <= ctx.WorkingPointRecord.Props())
@@ -84,9 +92,9 @@ void Acceleration(SolverContext& ctx)
                 trim = wtrim[0];
             } else {
                 const double v = rec.Speed.back();
-                T = QuadLookup(M, ws.data(), wt.data(), v);
-                D = QuadLookup(M, ws.data(), wd.data(), v);
-                trim = QuadLookup(M, ws.data(), wtrim.data(), v);
+                T = lookup(wt, v);
+                D = lookup(wd, v);
+                trim = lookup(wtrim, v);
             }
         }
         ctx.SolverState.Drag = static_cast<float>(D);

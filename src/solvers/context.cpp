@@ -67,6 +67,10 @@ SolverContext SolverContextCopy::Bind(Data& d)
 SolverContextCopy::SolverContextCopy(const SolverContext& from)
     : data_(CopyOf(from)), context_(Bind(data_))
 {
+    // The guards open on the source are not the copy's; a placement the
+    // source still owes, the copy owes too (its next guard makes it).
+    data_.Caches.Placement.Guards = 0;
+    data_.Caches.Placement.MirrorKnown = false;
 }
 
 const std::atomic<bool>& RunControl::Flag() const

@@ -32,14 +32,60 @@
 
 namespace solvers {
 
+// The values of Mtot at one speed point that do not depend on the trim: the
+// lift coefficient of the V bottom and that of a flat bottom (the fixed
+// point), the porpoising limit, the deadrise and shaft-angle trigonometry.  Valid while
+// the inputs they were computed from stay the same.
+struct MtotPointValues {
+    bool Valid = false;
+    // The inputs.
+    float V = 0, MassPerHull = 0, BottomBeam = 0, MeanDeadrise = 0, ShaftAngle = 0;
+    double WaterDensity = 0;
+    bool PorpoisingOn = false;
+    // The values.
+    double CLb = 0, CL0 = 0;
+    bool Converged = false;
+    double PorpoisingLimit = 0;
+    double TanDeadrise = 0, CosDeadrise = 0, CosShaft = 0;
+};
+
+// The running-trim search's placements of the model (panel_mesh.h).  A trial
+// of the search places only what Mtot reads; the full placement of the last
+// trial is left pending and made once, when the outermost PlacementGuard
+// ends.
+struct TrialPlacement {
+    int Guards = 0;                // PlacementGuard objects open on the context
+    bool Pending = false;          // a full placement is owed
+    double Trim = 0;               // deg, the trim of the last trial
+    float WettedArea = 0;          // the wetted-area target that trial had
+    // Tests: every trial places the whole model at once (the plain search).
+    bool PlaceEveryTrial = false;
+    // Work arrays of the trials with buoyancy: the placed heights of the
+    // port half of the mesh (the starboard half mirrors them), and the placed
+    // x and z of the port half's immersed cells.
+    std::vector<float> Heights;
+    std::vector<float> ImmersedX, ImmersedZ;
+    // The heights still in question during the water-height bisection.
+    std::vector<float> Open;
+    // Whether the starboard half of the mesh mirrors the port half, checked
+    // at the first trial within the outermost guard.
+    bool MirrorKnown = false;
+    bool Mirrored = false;
+    // The frame coordinates of the port half's cells, copied at that check.
+    std::vector<float> FrameX, FrameY, FrameZ;
+};
+
 // Values a solve keeps between the calls of one routine: the deadrise
 // coefficients of the RUZ model (set at the first speed point), the wetted
-// outline of the bottom pressure (set at cell 1) and the second derivatives
-// of SplineInterpolate (set with flag 1).
+// outline of the bottom pressure (set at cell 1), the second derivatives of
+// SplineInterpolate (set with flag 1), Mtot's values of the speed point and
+// the pending placement of the running-trim search.
 struct SolverCaches {
     DeadriseCoefficients Deadrise;
     WettedOutline Outline;
     SplineSecondDerivatives Spline;
+    MtotPointValues Mtot;
+    TrialPlacement Placement;
 };
 
 struct SolverContext {

@@ -19,6 +19,7 @@
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
 #include "solvers/mass_balance.h"
+#include "solvers/panel_mesh.h"
 #include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/result_tables.h"
@@ -216,6 +217,8 @@ bool DragRunCore(SolverContext& ctx, const RunControl& run)
     if (ctx.CalcOptions.SpeedCount < 2 || ctx.CalcOptions.PayloadCount < 1)
         return false;
 
+    // The model is placed once, at the last trial of the run.
+    PlacementGuard placement(ctx);
     const int payloads = ctx.CalcOptions.PayloadCount;
     const int N = ctx.CalcOptions.SpeedCount;
     const int columns = ctx.PropCount > 0 ? ctx.PropCount : 1;

@@ -1,5 +1,6 @@
 #include "solvers/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -47,6 +48,9 @@ Matrix Multiply(const Matrix& a, const Matrix& b)
 // Sign with 0 counting as positive.
 bool NonNegative(double v) { return v >= 0; }
 
+template <typename T>
+double QuadInside(int n, const T* X, const T* Y, double x, int i);
+
 template <class T>
 double QuadLookupT(int n, const T* X, const T* Y, double x)
 {
@@ -65,6 +69,18 @@ double QuadLookupT(int n, const T* X, const T* Y, double x)
     int i = 0;
     while (i < n - 2 && !(X[i] < x && x <= X[i + 1])) ++i;
     if (n == 2) return line(0, 1);
+    return QuadInside(n, X, Y, x, i);
+}
+
+// The parabola of QuadLookupT inside the table, n >= 3, i the interval.
+template <typename T>
+double QuadInside(int n, const T* X, const T* Y, double x, int i)
+{
+    auto line = [&](int a, int b) {  // straight line through points a and b (0-based)
+        const double dx = static_cast<double>(X[b]) - X[a];
+        if (dx == 0) return static_cast<double>(Y[a]);
+        return Y[a] + (static_cast<double>(Y[b]) - Y[a]) * (x - X[a]) / dx;
+    };
     int first;  // the first of the three points
     if (x < X[1])
         first = 0;
@@ -126,11 +142,10 @@ double TanDeg(double degrees) { return std::tan(degrees * kDegree); }
 
 double AtanDeg(double value) { return std::atan(value) / kDegree; }
 
-Rotation RotationMatrix(double a1, double a2, double a3)
+namespace {
+
+Rotation RotationFrom(double c1, double s1, double c2, double s2, double c3, double s3)
 {
-    const double c1 = CosDeg(a1), s1 = SinDeg(a1);
-    const double c2 = CosDeg(a2), s2 = SinDeg(a2);
-    const double c3 = CosDeg(a3), s3 = SinDeg(a3);
     const Matrix rz{{{c1, s1, 0}, {-s1, c1, 0}, {0, 0, 1}}};
     const Matrix ry{{{c2, 0, -s2}, {0, 1, 0}, {s2, 0, c2}}};
     const Matrix rx{{{1, 0, 0}, {0, c3, s3}, {0, -s3, c3}}};
@@ -138,11 +153,20 @@ Rotation RotationMatrix(double a1, double a2, double a3)
     return {m[0], m[1], m[2]};
 }
 
-Point3 TransformPoint(const Rotation& r, const Point3& p)
+}  // namespace
+
+Rotation RotationAboutY(double cosA2, double sinA2)
 {
-    return {r.r1[0] * p.x + r.r1[1] * p.y + r.r1[2] * p.z,
-            r.r2[0] * p.x + r.r2[1] * p.y + r.r2[2] * p.z,
-            r.r3[0] * p.x + r.r3[1] * p.y + r.r3[2] * p.z};
+    // CosDeg(0) and SinDeg(0) are exactly 1 and 0.
+    return RotationFrom(1.0, 0.0, cosA2, sinA2, 1.0, 0.0);
+}
+
+Rotation RotationMatrix(double a1, double a2, double a3)
+{
+    const double c1 = CosDeg(a1), s1 = SinDeg(a1);
+    const double c2 = CosDeg(a2), s2 = SinDeg(a2);
+    const double c3 = CosDeg(a3), s3 = SinDeg(a3);
+    return RotationFrom(c1, s1, c2, s2, c3, s3);
 }
 
 Plane PlaneThroughPoints(std::span<const Point3> points)
@@ -346,6 +370,17 @@ double BilinearInterp(double x, double y, double dx, double dy, double x0, doubl
 double QuadLookup(int n, const double* X, const double* Y, double x)
 {
     return QuadLookupT(n, X, Y, x);
+}
+
+double QuadLookupAscending(int n, const double* X, const double* Y, double x)
+{
+    if (n < 3 || std::isnan(x) || x < X[0] || x > X[n - 1])
+        return QuadLookupT(n, X, Y, x);
+    // The first point at or above x: an exact hit, or the upper end of the
+    // one interval X[i] < x < X[i + 1] the scan would find.
+    const int j = static_cast<int>(std::lower_bound(X, X + n, x) - X);
+    if (X[j] == x) return Y[j];
+    return QuadInside(n, X, Y, x, j - 1);
 }
 
 double QuadLookup(int n, const float* X, const float* Y, double x)

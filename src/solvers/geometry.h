@@ -74,7 +74,16 @@ double AtanDeg(double value);
 
 // R = Rz(a1) Ry(a2) Rx(a3), angles in degrees.
 Rotation RotationMatrix(double a1, double a2, double a3);
-Point3 TransformPoint(const Rotation& r, const Point3& p);
+// RotationMatrix(0, a2, 0) from the cosine and sine of a2 (CosDeg(a2),
+// SinDeg(a2)): the same matrix, bit for bit, without the trigonometry of the
+// two zero angles.
+Rotation RotationAboutY(double cosA2, double sinA2);
+inline Point3 TransformPoint(const Rotation& r, const Point3& p)
+{
+    return {r.r1[0] * p.x + r.r1[1] * p.y + r.r1[2] * p.z,
+            r.r2[0] * p.x + r.r2[1] * p.y + r.r2[2] * p.z,
+            r.r3[0] * p.x + r.r3[1] * p.y + r.r3[2] * p.z};
+}
 
 // Plane through three of the points: all three in the given order when there
 // are three; of more, the first ordered triple (a fastest, then b, then c)
@@ -150,6 +159,9 @@ double BilinearInterp(double x, double y, double dx, double dy, double x0, doubl
 // for extrapolation (n = 1 returns Y[0], n = 0 returns 0).
 double QuadLookup(int n, const double* X, const double* Y, double x);
 double QuadLookup(int n, const float* X, const float* Y, double x);
+// QuadLookup on a table whose X strictly ascend (the caller knows), by binary
+// search instead of a scan: the same result.
+double QuadLookupAscending(int n, const double* X, const double* Y, double x);
 inline double QuadLookup(std::span<const double> X, std::span<const double> Y, double x)
 {
     return QuadLookup(static_cast<int>(X.size() < Y.size() ? X.size() : Y.size()), X.data(),

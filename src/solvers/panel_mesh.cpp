@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "records/state.h"
@@ -112,11 +113,168 @@ void MeshFace(SolverContext& ctx, const HullBody& body, int f, bool setCellSize,
 // keel line (placed height within 1e-4 of 0).
 bool Immersed(const Panel& cell, float h) { return cell.ZPlaced <= h && std::fabs(cell.ZPlaced) >= 1e-4f; }
 
-int CountImmersed(SolverContext& ctx, float h)
+// Bisection of the water height on the wetted area.  The steps only count
+// the immersed cells: of the whole mesh, or of its port half when the
+// starboard half mirrors it (the count is then twice the half's, since a
+// mirrored cell has the very same placed height).  A cell on the keel line
+// (placed height within 1e-4 of 0) never counts.  Each step narrows the
+// cells still in question: once a height is found too low, every cell at or
+// below it counts at all later steps, and once one is found too high, no
+// cell above it counts again, so a step only looks at the cells between the
+// two.  Leaves WaterlineHeight at the last height tried.
+void BisectWaterline(SolverContext& ctx, const float* z, std::size_t n, int factor)
 {
-    int n = 0;
-    for (const Panel& cell : ctx.PanelArray) n += Immersed(cell, h) ? 1 : 0;
-    return n;
+    // The work array only grows (a new size would clear it at every call);
+    // open[0 .. count) are the heights in question.
+    std::vector<float>& work = ctx.Caches.Placement.Open;
+    if (work.size() < n)
+        work.resize(n);
+    float* open = work.data();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        open[count] = z[i];
+        count += static_cast<std::size_t>(std::fabs(z[i]) >= 1e-4f);
+    }
+    int counted = 0;  // cells at or below every height still to be tried
+    double lo = 0;
+    double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
+    const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
+    do {
+        const double h = (lo + hi) / 2;
+        ctx.SolverState.WaterlineHeight = static_cast<float>(h);
+        const float water = ctx.SolverState.WaterlineHeight;
+        int below = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            below += static_cast<int>(open[i] <= water);
+        const double area = factor * (counted + below) * cellArea;
+        std::size_t kept = 0;
+        if (area <= ctx.SolverState.WettedArea) {
+            lo = h;
+            counted += below;
+            for (std::size_t i = 0; i < count; ++i)
+                if (!(open[i] <= water))
+                    open[kept++] = open[i];
+        } else {
+            hi = h;
+            for (std::size_t i = 0; i < count; ++i)
+                if (open[i] <= water)
+                    open[kept++] = open[i];
+        }
+        count = kept;
+    } while (std::fabs(lo - hi) >= 0.001);
+}
+
+// Whether cell half + i is the mirror image of cell i for every i.
+bool MirroredMesh(const std::vector<Panel>& cells)
+{
+    const std::size_t half = cells.size() / 2;
+    if (cells.size() != 2 * half)
+        return false;
+    for (std::size_t i = 0; i < half; ++i) {
+        const Panel& a = cells[i];
+        const Panel& b = cells[half + i];
+        if (!(a.X == b.X && a.Z == b.Z && a.Y == -b.Y))
+            return false;
+    }
+    return true;
+}
+
+void PlacePoint(const Rotation& r, ModelPoint& p)
+{
+    p.Placed = ToCoord3(TransformPoint(r, ToPoint3(p.Frame)));
+}
+
+// The drives PlaceHull places: those present in all three drive arrays.
+std::size_t PlacedDrives(const SolverContext& ctx)
+{
+    return std::min({ctx.DriveEntry.size(), ctx.DriveDisc.size(), ctx.ImmersedDiscPolygon.size()});
+}
+
+// The water height and the buoyancy of a trial with the buoyancy option on,
+// from the port half of a mirrored mesh: the same cells, heights and sums in
+// the same order as PlaceHull and PanelBuoyancy.  False (nothing written)
+// when the mesh is not mirrored.
+bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
+{
+    const std::vector<Panel>& cells = ctx.PanelArray;
+    TrialPlacement& tp = ctx.Caches.Placement;
+    // The mesh does not change while a guard is open: it is checked once,
+    // and the frame coordinates of its port half copied into plain arrays.
+    const std::size_t half = cells.size() / 2;
+    if (!tp.MirrorKnown) {
+        tp.Mirrored = MirroredMesh(cells);
+        tp.MirrorKnown = true;
+        tp.FrameX.resize(half);
+        tp.FrameY.resize(half);
+        tp.FrameZ.resize(half);
+        for (std::size_t i = 0; i < half; ++i) {
+            tp.FrameX[i] = cells[i].X;
+            tp.FrameY[i] = cells[i].Y;
+            tp.FrameZ[i] = cells[i].Z;
+        }
+    }
+    if (!tp.Mirrored)
+        return false;
+    // The z row of TransformPoint, the same operations in the same order.
+    if (tp.Heights.size() < half)
+        tp.Heights.resize(half);
+    const float* fx = tp.FrameX.data();
+    const float* fy = tp.FrameY.data();
+    const float* fz = tp.FrameZ.data();
+    float* heights = tp.Heights.data();
+    const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
+    for (std::size_t i = 0; i < half; ++i)
+        heights[i] = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
+    BisectWaterline(ctx, tp.Heights.data(), half, 2);
+
+    const float h = ctx.SolverState.WaterlineHeight;
+    if (tp.ImmersedX.size() < half) {
+        tp.ImmersedX.resize(half);
+        tp.ImmersedZ.resize(half);
+    }
+    std::size_t immersed = 0;
+    for (std::size_t i = 0; i < half; ++i) {
+        const float z = tp.Heights[i];
+        if (!(z <= h && std::fabs(z) >= 1e-4f))
+            continue;
+        tp.ImmersedX[immersed] =
+            static_cast<float>(r.r1[0] * fx[i] + r.r1[1] * fy[i] + r.r1[2] * fz[i]);
+        tp.ImmersedZ[immersed] = z;
+        ++immersed;
+    }
+
+    // PanelBuoyancy over the port cells, then over their starboard mirrors.
+    const double wh = h;
+    double sum = 0, sx = 0, sz = 0, sw = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t j = 0; j < immersed; ++j) {
+            const double depth = wh - tp.ImmersedZ[j];
+            sum += depth;
+            sx += depth * tp.ImmersedX[j];
+            const double w = tp.ImmersedZ[j] + depth / 2;
+            sw += w;
+            sz += w * tp.ImmersedZ[j];
+        }
+    ctx.SolverState.BuoyancyCentreX = sum != 0 ? static_cast<float>(sx / sum) : 0.0f;
+    ctx.SolverState.BuoyancyCentreZ = sw != 0 ? static_cast<float>(sz / sw) : 0.0f;
+    ctx.SolverState.Buoyancy = static_cast<float>(sum * static_cast<double>(ctx.CellSize) * ctx.CellSize *
+                                                  ctx.Environment.Water.Density);
+    return true;
+}
+
+// The full placement the trials of the context owe, at the trim and with the
+// wetted-area target of the last trial.
+void FlushPlacement(SolverContext& ctx)
+{
+    TrialPlacement& tp = ctx.Caches.Placement;
+    if (!tp.Pending)
+        return;
+    tp.Pending = false;
+    const float target = ctx.SolverState.WettedArea;
+    ctx.SolverState.WettedArea = tp.WettedArea;
+    bool failed = false;
+    PlaceHull(ctx, tp.Trim, failed);
+    ctx.SolverState.WettedArea = target;
 }
 
 int MirrorFace(int f)
@@ -163,60 +321,105 @@ void BuildPanels(SolverContext& ctx)
 void PlaceHull(SolverContext& ctx, double trim, bool& failed)
 {
     failed = false;
-    const Rotation r = RotationMatrix(0, trim, 0);
-    auto place = [&](ModelPoint& p) { p.Placed = ToCoord3(TransformPoint(r, ToPoint3(p.Frame))); };
+    const Rotation r = RotationAboutY(CosDeg(trim), SinDeg(trim));
 
     if (!ctx.CalcOptions.QuietBatch) {
         for (HullBody& body : ctx.HullModel)
             for (auto& section : body.Vertices)
-                for (ModelPoint& p : section) place(p);
-        for (Panel& cell : ctx.PanelArray) {
+                for (ModelPoint& p : section) PlacePoint(r, p);
+        TrialPlacement& tp = ctx.Caches.Placement;
+        std::vector<Panel>& cells = ctx.PanelArray;
+        if (tp.Heights.size() < cells.size())
+            tp.Heights.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            Panel& cell = cells[i];
             const Point3 q = TransformPoint(r, {cell.X, cell.Y, cell.Z});
             cell.XPlaced = static_cast<float>(q.x);
             cell.YPlaced = static_cast<float>(q.y);
             cell.ZPlaced = static_cast<float>(q.z);
+            tp.Heights[i] = cell.ZPlaced;
         }
         for (HullBody& body : ctx.HullModel)
             for (int f = 1; f <= kHullFaceCount; ++f) {
                 HullFace& face = body.Face(f);
-                std::vector<Point3> pts;
-                for (int v = 1; v <= face.VertexCount; ++v) pts.push_back(ToPoint3(body.FaceVertex(f, v).Placed));
-                const Plane pl = PlaneThroughPoints(pts);
+                std::array<Point3, 5> pts;
+                const int n = std::clamp<int>(face.VertexCount, 0, 5);
+                for (int v = 1; v <= n; ++v) pts[static_cast<std::size_t>(v - 1)] = ToPoint3(body.FaceVertex(f, v).Placed);
+                const Plane pl = PlaneThroughPoints(std::span<const Point3>(pts.data(), static_cast<std::size_t>(n)));
                 face.Plane = {static_cast<float>(pl.A), static_cast<float>(pl.B), static_cast<float>(pl.C),
                               static_cast<float>(pl.D)};
             }
 
-        // Bisection of the water height on the wetted area.  The steps only
-        // count the immersed cells; the cells of the last height are then
-        // selected once (the same cells the last step counted).
-        double lo = 0;
-        double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
-        const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
-        do {
-            const double h = (lo + hi) / 2;
-            ctx.SolverState.WaterlineHeight = static_cast<float>(h);
-            const double area = CountImmersed(ctx, ctx.SolverState.WaterlineHeight) * cellArea;
-            if (area <= ctx.SolverState.WettedArea)
-                lo = h;
-            else
-                hi = h;
-        } while (std::fabs(lo - hi) >= 0.001);
+        // The cells of the last height are then selected once (the same
+        // cells the last step counted).
+        if (MirroredMesh(cells))
+            BisectWaterline(ctx, tp.Heights.data(), cells.size() / 2, 2);
+        else
+            BisectWaterline(ctx, tp.Heights.data(), cells.size(), 1);
         for (ModelPoint& c : ctx.WaterPlane.Corner) c.Frame.z = c.Placed.z = ctx.SolverState.WaterlineHeight;
         ImmersedPanels(ctx);
     }
 
-    place(ctx.CgPoint);
-    const std::size_t drives = std::min({ctx.DriveEntry.size(), ctx.DriveDisc.size(), ctx.ImmersedDiscPolygon.size()});
+    PlacePoint(r, ctx.CgPoint);
+    const std::size_t drives = PlacedDrives(ctx);
     for (std::size_t d = 0; d < drives; ++d) {
-        for (ModelPoint& p : ctx.DriveEntry[d].Points) place(p);
-        for (ModelPoint& p : ctx.DriveDisc[d].Rims) place(p);
+        for (ModelPoint& p : ctx.DriveEntry[d].Points) PlacePoint(r, p);
+        for (ModelPoint& p : ctx.DriveDisc[d].Rims) PlacePoint(r, p);
         if (!ctx.CalcOptions.QuietBatch) {
             const int n = std::clamp(ctx.DriveDisc[d].ImmersedPointCount, 0, kImmersedPolygonSize);
-            for (int i = 0; i < n; ++i) place(ctx.ImmersedDiscPolygon[d][static_cast<std::size_t>(i)]);
+            for (int i = 0; i < n; ++i) PlacePoint(r, ctx.ImmersedDiscPolygon[d][static_cast<std::size_t>(i)]);
         }
     }
 
     ctx.SolverState.Buoyancy = ctx.CalcOptions.BuoyancyOn ? static_cast<float>(PanelBuoyancy(ctx)) : 0.0f;
+}
+
+void PlaceTrial(SolverContext& ctx, double trim)
+{
+    TrialPlacement& tp = ctx.Caches.Placement;
+    bool failed = false;
+    if (tp.Guards == 0 || tp.PlaceEveryTrial) {
+        PlaceHull(ctx, trim, failed);
+        tp.Pending = false;
+        return;
+    }
+    const Rotation r = RotationAboutY(CosDeg(trim), SinDeg(trim));
+    const bool buoyancy = ctx.CalcOptions.BuoyancyOn;
+    if (buoyancy && !ctx.CalcOptions.QuietBatch && !TrialBuoyancy(ctx, r)) {
+        PlaceHull(ctx, trim, failed);
+        tp.Pending = false;
+        return;
+    }
+    // What Mtot reads of the placed model.
+    PlacePoint(r, ctx.CgPoint);
+    const std::size_t drives = PlacedDrives(ctx);
+    for (std::size_t d = 0; d < drives; ++d)
+        PlacePoint(r, ctx.DriveEntry[d].Point(kPlateFront));
+    if (!buoyancy)
+        ctx.SolverState.Buoyancy = 0.0f;
+    else if (ctx.CalcOptions.QuietBatch)
+        ctx.SolverState.Buoyancy = static_cast<float>(PanelBuoyancy(ctx));
+    tp.Pending = true;
+    tp.Trim = trim;
+    tp.WettedArea = ctx.SolverState.WettedArea;
+}
+
+PlacementGuard::PlacementGuard(SolverContext& ctx) : ctx_(ctx)
+{
+    ++ctx_.Caches.Placement.Guards;
+}
+
+PlacementGuard::~PlacementGuard()
+{
+    if (--ctx_.Caches.Placement.Guards > 0)
+        return;
+    ctx_.Caches.Placement.MirrorKnown = false;
+    try {
+        FlushPlacement(ctx_);
+    } catch (...) {
+        // Only an allocation can fail here; the model then keeps the
+        // placement of an earlier trial rather than ending the program.
+    }
 }
 
 void ImmersedPanels(SolverContext& ctx)

@@ -73,6 +73,30 @@ void BuildPanels();
 // of the hull and the bisection are skipped.
 void PlaceHull(double trim, bool& failed);
 
+// A trial placement of the running-trim search at trim degrees: what Mtot
+// reads (the placed centre of gravity and plate points, the buoyancy) comes
+// out exactly as PlaceHull gives it; the rest of the model is placed when the
+// outermost PlacementGuard of the context ends.  Without an open guard it is
+// PlaceHull.  With the buoyancy option on, the trial finds the water height
+// and the buoyancy from the placed heights of the port half of the mesh (the
+// starboard half mirrors it).
+void PlaceTrial(SolverContext& ctx, double trim);
+
+// Holds back the full placement of the trials made while it is open; the
+// outermost guard of a context makes the placement of the last trial when it
+// ends, also when the run ends by an exception.  Open one around a run of
+// trim searches; nothing may draw the model while one is open.
+class PlacementGuard {
+public:
+    explicit PlacementGuard(SolverContext& ctx);
+    ~PlacementGuard();
+    PlacementGuard(const PlacementGuard&) = delete;
+    PlacementGuard& operator=(const PlacementGuard&) = delete;
+
+private:
+    SolverContext& ctx_;
+};
+
 // Selects the immersed cells at the current SolverState.WaterlineHeight.
 void ImmersedPanels();
 

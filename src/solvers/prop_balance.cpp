@@ -9,6 +9,7 @@
 #include "solvers/context.h"
 #include "solvers/environment.h"
 #include "solvers/geometry.h"
+#include "solvers/panel_mesh.h"
 #include "solvers/physical_constants.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/result_tables.h"
@@ -424,6 +425,8 @@ void BalanceSpeed(SolverContext& ctx, std::int8_t motors, std::int8_t props, flo
             Resist(ctx, step, static_cast<float>(V), err);
     };
 
+    // The model is placed once, at the last trial of the search.
+    PlacementGuard placement(ctx);
     double lo = lowSpeed, hi = highSpeed;
     int step = 0;
     double V = 0, availPower = 0;

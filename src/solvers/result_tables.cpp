@@ -12,7 +12,7 @@ BalanceArrays BalanceWorkArrays;
 Table2<AccelerationRecord> AccelRecord;
 int PropIndex = 0;
 
-void ThrowTableIndex()
+[[noreturn]] void ThrowTableIndex()
 {
     throw std::out_of_range("result table index out of range");
 }
@@ -32,25 +32,6 @@ void PointTable3::Release()
     records_.clear();
     records_.shrink_to_fit();
     n1_ = n2_ = n3_ = 0;
-}
-
-std::size_t PointTable3::Offset(int k, int i, int p) const
-{
-    if (k < 1 || k > n1_ || i < 1 || i > n2_ || p < 1 || p > n3_)
-        ThrowTableIndex();
-    const auto n1 = static_cast<std::size_t>(n1_);
-    const auto n2 = static_cast<std::size_t>(n2_);
-    return static_cast<std::size_t>(k - 1) + n1 * (static_cast<std::size_t>(i - 1) + n2 * static_cast<std::size_t>(p - 1));
-}
-
-PointRecord& PointTable3::operator()(int k, int i, int p)
-{
-    return records_[Offset(k, i, p)];
-}
-
-const PointRecord& PointTable3::operator()(int k, int i, int p) const
-{
-    return records_[Offset(k, i, p)];
 }
 
 PointRecord NewWorkingPointRecord()

@@ -62,6 +62,9 @@ struct PointRecord {
     Coord3 BuoyancyPointView;          // 3-D view coordinates (written by the view)
 };
 
+// Throws std::out_of_range: a table index outside the table.
+[[noreturn]] void ThrowTableIndex();
+
 // The resistance table: PointRecords indexed (speed point, payload, prop),
 // the speed point varying fastest.
 class PointTable3 {
@@ -69,15 +72,23 @@ public:
     // A negative count gives an empty dimension.
     void Allocate(int speedPoints, int payloads, int props);
     void Release();
-    PointRecord& operator()(int k, int i, int p);
-    const PointRecord& operator()(int k, int i, int p) const;
+    PointRecord& operator()(int k, int i, int p) { return records_[Offset(k, i, p)]; }
+    const PointRecord& operator()(int k, int i, int p) const { return records_[Offset(k, i, p)]; }
     int SpeedPoints() const { return n1_; }
     int Payloads() const { return n2_; }
     int Props() const { return n3_; }
     bool Empty() const { return records_.empty(); }
 
 private:
-    std::size_t Offset(int k, int i, int p) const;
+    std::size_t Offset(int k, int i, int p) const
+    {
+        if (k < 1 || k > n1_ || i < 1 || i > n2_ || p < 1 || p > n3_)
+            ThrowTableIndex();
+        const auto n1 = static_cast<std::size_t>(n1_);
+        const auto n2 = static_cast<std::size_t>(n2_);
+        return static_cast<std::size_t>(k - 1) +
+               n1 * (static_cast<std::size_t>(i - 1) + n2 * static_cast<std::size_t>(p - 1));
+    }
     std::vector<PointRecord> records_;
     int n1_ = 0, n2_ = 0, n3_ = 0;
 };
@@ -172,8 +183,6 @@ void Table2<Record>::Release()
     records_.shrink_to_fit();
     n1_ = n2_ = 0;
 }
-
-void ThrowTableIndex();
 
 template <class Record>
 std::size_t Table2<Record>::Offset(int i, int p) const

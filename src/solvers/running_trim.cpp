@@ -39,6 +39,47 @@ int HullBodies(SolverContext& ctx)
     return ctx.HullBuffer.HullCount > 0 ? ctx.HullBuffer.HullCount : 1;
 }
 
+// The wetted-length bisection of Mtot: lambda in 0.1..10 beams halved until
+// the interval is below 1e-4, moving up while
+//   tau^1.1 (0.012 lambda^0.5 + 0.0055 lambda^2.5 / Cv^2) < CL0.
+// Only the decisions matter (lambda is the last midpoint), so each is taken
+// from the same comparison squared, tau^2.2 lambda (0.012 + 0.0055 lambda^2 /
+// Cv^2)^2 < CL0^2, which needs no power function; within 1e-12 of a tie the
+// comparison is made exactly as written, so that every decision is the one
+// the written form takes.
+double WettedLengthBisection(double tau11, double Cv, double CL0)
+{
+    const double cv2 = Cv * Cv;
+    auto exactBelow = [&](double lambda) {
+        return tau11 * (0.012 * std::sqrt(lambda) + 0.0055 * std::pow(lambda, 2.5) / cv2) < CL0;
+    };
+    // The squared form holds for positive, finite terms only.
+    const bool squared = CL0 > 0 && tau11 > 0 && cv2 > 0 && std::isfinite(CL0) && std::isfinite(tau11) &&
+                         std::isfinite(cv2);
+    const double tau22 = tau11 * tau11;
+    const double cl02 = CL0 * CL0;
+    // One division for the whole search; its rounding is far inside the tie
+    // band.
+    const double k = 0.0055 / cv2;
+    double lo = 0.1, hi = 10, lambda = 0;
+    do {
+        lambda = (lo + hi) / 2;
+        bool below;
+        if (squared) {
+            const double bracket = 0.012 + k * lambda * lambda;
+            const double lhs = tau22 * lambda * bracket * bracket;
+            below = std::fabs(lhs - cl02) <= 1e-12 * cl02 ? exactBelow(lambda) : lhs < cl02;
+        } else {
+            below = exactBelow(lambda);
+        }
+        if (below)
+            lo = lambda;
+        else
+            hi = lambda;
+    } while (!(std::fabs(hi - lo) < 1e-4));
+    return lambda;
+}
+
 std::string F(double v, int d) { return platform::FormatF(v, 9, d); }
 std::string E(double v) { return platform::FormatE(v, 9, 3); }
 
@@ -62,7 +103,6 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
 
     ctx.SolverState.Trim = tauIn;
     const double sinT = SinDeg(tau), cosT = CosDeg(tau);
-    const double cosE = CosDeg(e);
     const double sinTE = SinDeg(tau + e);
 
     ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / HullBodies(ctx));
@@ -75,13 +115,13 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const int drives = std::min<int>(ctx.CalcOptions.DriveCount, static_cast<int>(ctx.DriveEntry.size()));
     const double plateArea = ctx.ProjectLeg.PlateArea;
     const double alpha = std::fabs(tau + e);
-    const double cl = QuadLookup(16, kPlateAngle.data(), kPlateLift.data(), alpha);
-    const double cd = QuadLookup(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
+    const double cl = QuadLookupAscending(16, kPlateAngle.data(), kPlateLift.data(), alpha);
+    const double cd = QuadLookupAscending(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
     const double sign = (tau + e < 0) ? -1.0 : 1.0;
     const double F1 = sign * cl * q * plateArea * ctx.CalcOptions.DriveCount;
     double F2 = cd * q * plateArea * ctx.CalcOptions.DriveCount;
 
-    const Rotation R = RotationMatrix(0, tau, 0);
+    const Rotation R = RotationAboutY(cosT, sinT);
 
     // The mean plate point and the drag of the legs.
     double sx = 0, sy = 0, sz = 0, appendage = 0;
@@ -104,36 +144,48 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double dx = ctx.CgPoint.Placed.x - xP;
     const double dz = ctx.CgPoint.Placed.z - zP;
 
-    const double CLb = W / (q * B * B);
-
-    // Lift coefficient of a flat bottom from that of the V bottom:
-    // CLb = CL0 - 0.0065 b CL0^0.6, by fixed-point iteration.
-    bool ok = false;
-    double x = 0, xNext = 0;
-    for (int it = 0; it < kMaxLiftIterations; ++it) {
-        xNext = 0.0065 * b * std::pow(x, 0.6) + CLb;
-        if (std::fabs(xNext - x) < 1e-5) {
-            ok = std::isfinite(xNext);
-            break;
+    // What does not depend on the trim is kept for the speed point: the lift
+    // coefficients, the porpoising limit and the deadrise trigonometry.
+    MtotPointValues& pv = ctx.Caches.Mtot;
+    const bool porpoisingOn = ctx.CalcOptions.PorpoisingOn;
+    if (!(pv.Valid && pv.V == Vin && pv.MassPerHull == ctx.SolverState.MassPerHull &&
+          pv.BottomBeam == hull.BottomBeam && pv.MeanDeadrise == hull.MeanDeadrise &&
+          pv.ShaftAngle == ctx.SolverState.ShaftAngle && pv.WaterDensity == rho && pv.PorpoisingOn == porpoisingOn)) {
+        pv.V = Vin;
+        pv.MassPerHull = ctx.SolverState.MassPerHull;
+        pv.BottomBeam = hull.BottomBeam;
+        pv.MeanDeadrise = hull.MeanDeadrise;
+        pv.ShaftAngle = ctx.SolverState.ShaftAngle;
+        pv.WaterDensity = rho;
+        pv.PorpoisingOn = porpoisingOn;
+        pv.CLb = W / (q * B * B);
+        // Lift coefficient of a flat bottom from that of the V bottom:
+        // CLb = CL0 - 0.0065 b CL0^0.6, by fixed-point iteration.
+        bool ok = false;
+        double x = 0, xNext = 0;
+        for (int it = 0; it < kMaxLiftIterations; ++it) {
+            xNext = 0.0065 * b * std::pow(x, 0.6) + pv.CLb;
+            if (std::fabs(xNext - x) < 1e-5) {
+                ok = std::isfinite(xNext);
+                break;
+            }
+            x = xNext;
         }
-        x = xNext;
+        pv.CL0 = xNext;
+        pv.Converged = ok;
+        pv.PorpoisingLimit = PorpoisingLimit(ctx, b, pv.CLb);
+        pv.TanDeadrise = TanDeg(b);
+        pv.CosDeadrise = CosDeg(b);
+        pv.CosShaft = CosDeg(e);
+        pv.Valid = true;
     }
+    const double CL0 = pv.CL0;
     if (converged)
-        *converged = ok;
-    const double CL0 = xNext;
+        *converged = pv.Converged;
 
     // Mean wetted length (beams): CL0 = tau^1.1 (0.012 lambda^0.5 + 0.0055 lambda^2.5 / Cv^2).
     const double tau11 = std::pow(tau, 1.1);
-    double lo = 0.1, hi = 10, lambda = 0;
-    do {
-        lambda = (lo + hi) / 2;
-        const double rhs =
-            tau11 * (0.012 * std::sqrt(lambda) + 0.0055 * std::pow(lambda, 2.5) / (Cv * Cv));
-        if (rhs < CL0)
-            lo = lambda;
-        else
-            hi = lambda;
-    } while (!(std::fabs(hi - lo) < 1e-4));
+    const double lambda = WettedLengthBisection(tau11, Cv, CL0);
 
     // Mean bottom velocity.
     const double u = 0.012 * std::sqrt(lambda) * tau11;
@@ -148,18 +200,18 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double Re = Vm * lambda * B / ctx.Environment.Water.Viscosity;
     const double Cf = 0.075 / std::pow(std::log10(Re) - 2, 2);
     const double dCf = RoughnessAllowance(ctx, Vm, Re);
-    ctx.SolverState.WettedArea = static_cast<float>(lambda * B * B / CosDeg(b));
+    ctx.SolverState.WettedArea = static_cast<float>(lambda * B * B / pv.CosDeadrise);
     const double Df = 0.5 * rho * Vm * Vm * ctx.SolverState.WettedArea * (Cf + dCf);
     ctx.SolverState.FrictionDrag = static_cast<float>(Df);
 
-    const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / cosE;
+    const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / pv.CosShaft;
     ctx.SolverState.Thrust = static_cast<float>(T);
     ctx.SolverState.HullDrag = static_cast<float>((W - Bu) * TanDeg(tau) + Df / cosT + F2);
 
     // Levers of the normal force, the friction and the buoyancy.
     const double Cp = 0.75 - 1.0 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
     const double c = ctx.SolverState.Xg - Cp * lambda * B;
-    const double a = ctx.SolverState.Vcg - 0.25 * B * TanDeg(b);
+    const double a = ctx.SolverState.Vcg - 0.25 * B * pv.TanDeadrise;
     const double eb = static_cast<double>(ctx.SolverState.Xg) - ctx.SolverState.BuoyancyCentreX;
 
     const double N = (W + Df * sinT - Bu - F1 - T * sinTE) / cosT;
@@ -172,12 +224,12 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double Mb = eb * Bu;
     const double M = Mt + Ml + Mr + Mav + Mb;
 
-    ctx.SolverState.PorpoisingLimitTrim = static_cast<float>(PorpoisingLimit(ctx, b, CLb));
+    ctx.SolverState.PorpoisingLimitTrim = static_cast<float>(pv.PorpoisingLimit);
 
     // Centre of pressure: the resultant of the hull's force at the rotated
     // centre of pressure of the bottom and of the plate forces at the mean
     // plate point.
-    const Point3 cp = TransformPoint(R, Point3{Cp * lambda * B, 0, 0.25 * B * TanDeg(b)});
+    const Point3 cp = TransformPoint(R, Point3{Cp * lambda * B, 0, 0.25 * B * pv.TanDeadrise});
     const double H = W * cosT - Df * sinT;
     const double H2 = Df * cosT + W * sinT;
     const double kx = (H != 0) ? F1 / H + 1 : 0;
@@ -209,14 +261,16 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
 void FindRunningTrim(SolverContext& ctx, float Vin, std::int8_t& err)
 {
     err = 0;
+    // The trials place only what Mtot reads; the whole model is placed at
+    // the last trial when the outermost guard ends.
+    PlacementGuard placement(ctx);
     double lo = 0, hi = 30, mid = 0;
     int count = 0;
     bool converged = true;
     do {
         ++count;
         mid = (lo + hi) / 2;
-        bool failed = false;
-        PlaceHull(ctx, mid, failed);
+        PlaceTrial(ctx, mid);
         bool ok = true;
         const double M = Mtot(ctx, count, Vin, static_cast<float>(mid), &ok);
         converged = converged && ok;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace solvers {
@@ -296,6 +297,43 @@ TEST(SplineInterpolate, NaturalSplineKeepsSecondDerivativesBetweenCalls)
     const double mid = SplineInterpolate(0, 4, X, Yc, 1.5);
     EXPECT_GT(mid, 0);
     EXPECT_LT(mid, 1);
+}
+
+
+// The fast forms give the written forms' bits: the y rotation from its
+// cosine and sine, the lookup by binary search on a rising table (exact hits,
+// both ends, every interval, outside, a NaN).
+TEST(RotationAboutY, EqualsRotationMatrixBitForBit)
+{
+    for (double a = -40; a <= 40; a += 0.37) {
+        const Rotation r = RotationMatrix(0, a, 0);
+        const Rotation f = RotationAboutY(CosDeg(a), SinDeg(a));
+        EXPECT_EQ(std::memcmp(&r, &f, sizeof r), 0) << a;
+    }
+    const Rotation r0 = RotationMatrix(0, 0, 0);
+    const Rotation f0 = RotationAboutY(CosDeg(0), SinDeg(0));
+    EXPECT_EQ(std::memcmp(&r0, &f0, sizeof r0), 0);
+}
+
+TEST(QuadLookupAscending, EqualsTheScanBitForBit)
+{
+    const std::vector<double> X{0.0, 0.4, 1.1, 1.5, 2.75, 3.0, 4.2, 7.9};
+    const std::vector<double> Y{0.0, 3.0, -1.0, 2.5, 2.0, 8.0, 1.5, -4.0};
+    for (int n = 0; n <= static_cast<int>(X.size()); ++n) {
+        std::vector<double> at{std::nan(""), -1.0, 9.0};
+        for (int i = 0; i < n; ++i) {
+            at.push_back(X[static_cast<std::size_t>(i)]);
+            if (i + 1 < n) {
+                at.push_back((X[static_cast<std::size_t>(i)] + X[static_cast<std::size_t>(i) + 1]) / 2);
+                at.push_back(std::nextafter(X[static_cast<std::size_t>(i)], 10.0));
+            }
+        }
+        for (double x : at) {
+            const double scan = QuadLookup(n, X.data(), Y.data(), x);
+            const double fast = QuadLookupAscending(n, X.data(), Y.data(), x);
+            EXPECT_EQ(std::memcmp(&scan, &fast, sizeof scan), 0) << "n " << n << " x " << x;
+        }
+    }
 }
 
 }  // namespace
