@@ -33,7 +33,11 @@ struct ProgressState {
     int centreX = 0;
     int rowY[3] = {0, 0, 0};
     double start = 0.0;
+    // When each row was last drawn since the box was started (-1: not yet).
+    double drawnAt[3] = {-1.0, -1.0, -1.0};
 } progress;
+
+
 
 // The bar inside a progress box of width W and height H, in box pixels: four
 // fifths of the width, an eighth of the height, centred.
@@ -161,10 +165,15 @@ void ShowProgress(std::string_view title, int total, int done, int row)
         progress.rowY[2] = wy / 3;
         progress.rowY[1] = progress.rowY[2] - progress.height;
         progress.start = platform::ElapsedSeconds();
+        progress.drawnAt[1] = progress.drawnAt[2] = -1.0;
         return;
     }
     if (row != 1 && row != 2)
         return;
+    const double now = platform::ElapsedSeconds();
+    if (!ProgressStepDrawn(progress.drawnAt[row], now, done >= total, platform::FrameExists()))
+        return;
+    progress.drawnAt[row] = now;
     const int W = progress.width;
     const int H = progress.height;
     const int left = progress.centreX - W / 2;
@@ -231,6 +240,12 @@ void ClearGraphicsWindow()
         SetDrawingArea();
         StatusPosition.y = 5;
     }
+}
+
+bool ProgressStepDrawn(double lastDrawnSeconds, double nowSeconds, bool lastStep, bool onScreen)
+{
+    constexpr double kRepaintSeconds = 0.05;   // the screen's repaint limit
+    return lastStep || !onScreen || lastDrawnSeconds < 0.0 || nowSeconds - lastDrawnSeconds >= kRepaintSeconds;
 }
 
 std::string RemainingTimeText(double remaining)

@@ -36,6 +36,13 @@ void ShowProgress(std::string_view title, int total, int done, int row);
 // is the main window).
 void ClearGraphicsWindow();
 
+// Whether ShowProgress draws a step of a row.  The screen shows a run's
+// progress at most every 50 ms (RepaintWindowNow), so a step that comes
+// sooner after the row's last drawing would not be seen and is not drawn.
+// The first step of a row (lastDrawnSeconds < 0) and the last are always
+// drawn, and so is every step when no frame shows the window (tests, tools).
+bool ProgressStepDrawn(double lastDrawnSeconds, double nowSeconds, bool lastStep, bool onScreen);
+
 // The remaining-time text of the progress box ("Time remaining: 1h2m5s"),
 // empty when nothing remains or nothing is done yet.
 std::string RemainingTimeText(double remainingSeconds);

@@ -132,6 +132,28 @@ TEST_F(StatusTest, ProgressBoxFillsAndNeverDividesByZero)
     EXPECT_EQ(half.At(550, y), platform::PackRgb(255, 255, 255));
 }
 
+// A progress step is drawn unless the screen would not show it: a step
+// within 50 ms of its row's last drawing, on the screen, that is neither the
+// row's first nor its last.
+TEST(ProgressSteps, OnlyStepsTheScreenWouldNotShowAreSkipped)
+{
+    struct Case {
+        double last, now;
+        bool lastStep, onScreen, drawn;
+    };
+    const Case cases[] = {
+        {-1.0, 0.0, false, true, true},    // the row's first step
+        {1.00, 1.01, false, true, false},  // 10 ms after the last drawing
+        {1.00, 1.049, false, true, false},
+        {1.00, 1.05, false, true, true},   // the screen would show it
+        {1.00, 1.01, true, true, true},    // the last step
+        {1.00, 1.01, false, false, true},  // no frame: every step
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::ProgressStepDrawn(c.last, c.now, c.lastStep, c.onScreen), c.drawn)
+            << c.last << " " << c.now << " " << c.lastStep << " " << c.onScreen;
+}
+
 TEST_F(StatusTest, ProgressBoxHoldsTheWholeTimeLine)
 {
     const platform::Rgb grey = platform::PackRgb(180, 180, 180);
