@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "charts/colors.h"
+#include "charts/panes.h"
 #include "charts/state.h"
+#include "charts/view_state.h"
 #include "core/help.h"
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
+#include "platform/graphics.h"
 #include "platform/help_viewer.h"
 #include "solvers/run_fixture.h"
 #include "support/message_boxes.h"
@@ -420,6 +424,42 @@ TEST_F(DrivesDialogTest, RealSpinPressAtTheBottomOfItsRangeLowersTheHinge)
     EXPECT_FALSE(core::OkFlag);
     ASSERT_FALSE(before.empty());
     EXPECT_LT(std::stol(after), std::stol(before));
+}
+
+// The picture behind the dialog follows "+": both discs are drawn, the
+// new (selected) one in "Selected thrust vector", the first in "Thrust
+// vector", at the bottoms of the rims, which mirror each other about the
+// centre line.
+TEST_F(DrivesDialogTest, PlusDrawsTheNewDiscMirroredInTheBoatView)
+{
+    charts::InitColorTable();
+    core::DrawingExtent = {799, 599};
+    charts::LayoutChartPanes();
+    const auto near = [](const solvers::Coord3& view, int element) {
+        charts::StartViewFrame();
+        const charts::WindowXY w = charts::ViewToWindow(view);
+        const platform::PixelPoint p = platform::WindowToPixel(w.x, w.y);
+        const auto& pane = charts::ChartPane[3];
+        const auto colour = static_cast<platform::Rgb>(charts::ElementColour(element));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (platform::CanvasPixel(core::MainUnit, pane.PixelLeft + p.x + dx, pane.PixelTop + p.y + dy) == colour)
+                    return true;
+        return false;
+    };
+    DialogScript s;
+    s.Click(1258)
+        .Step([&](Dialog&) {
+            const auto& first = solvers::DriveDisc[0].Rim(36);
+            const auto& second = solvers::DriveDisc[1].Rim(36);
+            EXPECT_NEAR(first.Frame.y, -second.Frame.y, 1e-5);
+            EXPECT_NEAR(first.Frame.z, second.Frame.z, 1e-5);
+            EXPECT_GT(std::fabs(first.Frame.y), 0.1f);
+            EXPECT_TRUE(near(first.View, 18));
+            EXPECT_TRUE(near(second.View, 21));
+        })
+        .Click(2);
+    Run(s, false);
 }
 
 }  // namespace
