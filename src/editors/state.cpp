@@ -1,6 +1,7 @@
 #include "editors/state.h"
 
 #include "charts/state.h"
+#include "editors/drives_dialog.h"
 #include "platform/state.h"
 
 namespace editors {
@@ -8,7 +9,10 @@ namespace editors {
 namespace {
 
 // Puts the editors' own values back to their start values.
-void ResetEditorsState() {}
+void ResetEditorsState()
+{
+    ResetDrivesDialogState();
+}
 
 }  // namespace
 

@@ -771,9 +771,10 @@ private:
         int toward = c->rangeMax >= c->rangeMin ? 1 : -1;
         int next = pos + direction * toward * std::max(1, c->smallStep);
         int lo = std::min(c->rangeMin, c->rangeMax), hi = std::max(c->rangeMin, c->rangeMax);
+        // A press at either end of the range still reports, with the
+        // position unchanged: dialogs use a spin of range 0..1 as an up/down
+        // detector and must hear every press.
         next = std::clamp(next, lo, hi);
-        if (next == pos && c->position == pos)
-            return;
         std::string why;
         d_.UserMove(id, next, why);
     }

@@ -27,8 +27,9 @@ double LegZ(const records::LegDimensions& leg)
 }
 
 // x of the point on the transom at height z: the transom is the plane
-// x = -tan(transom inclination) z.
-double TransomX(double z) { return -TanDeg(records::HullBuffer.TransomAngle) * z; }
+// x = -tan(transom inclination) z.  The project's own hull: the pickers and
+// the database readers overwrite HullBuffer.
+double TransomX(double z) { return -TanDeg(records::CurrentHull.TransomAngle) * z; }
 
 }  // namespace
 
@@ -70,7 +71,9 @@ void DefaultHinge(int j)
     if (!ValidDrive(j)) return;
     const double d = LayoutPropDiameter();
     double x, z;
-    if (records::MotorBuffer.Transmission == 3) {
+    // The project's own motor, not MotorBuffer, which the pickers and
+    // NearestMakerMotor overwrite.
+    if (records::CurrentMotor.Transmission == 3) {
         z = LegZ(ProjectLeg) - 0.7 * d;
         x = TransomX(z);
     } else {

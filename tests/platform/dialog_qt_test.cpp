@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"
@@ -155,6 +156,28 @@ TEST_F(DialogQtTest, KeystrokesClicksAndTheCloseButtonReachTheCallbacks)
     EXPECT_EQ(calls[2], 1);
     EXPECT_EQ(d.Text(302), "changed");
     EXPECT_TRUE(platform::UnansweredDialogs().empty());
+}
+
+// A spin used as an up/down detector must hear every press, even at the ends
+// of its range, where the position stays.
+TEST_F(DialogQtTest, SpinPressesAtTheEndsOfTheRangeStillReport)
+{
+    Dialog d;
+    ASSERT_TRUE(d.Init(9101));
+    std::vector<int> positions;
+    d.SetCallback(304, [&](Dialog& dlg, int, int) { positions.push_back(dlg.Int(304)); });
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        EXPECT_TRUE(platform::SimulateSpin(dlg, 304, -2));   // at 0: down twice
+        dlg.SetInt(304, 10);
+        EXPECT_TRUE(platform::SimulateSpin(dlg, 304, 1));    // at 10: up
+        EXPECT_TRUE(platform::SimulateSpin(dlg, 304, -1));   // leaves the end
+        dlg.Exit(1);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 1);
+    *alive = false;
+    EXPECT_EQ(positions, (std::vector<int>{0, 0, 10, 9}));
 }
 
 TEST_F(DialogQtTest, OkClosesWhenTheCallbackSaysSo)

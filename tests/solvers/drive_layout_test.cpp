@@ -50,14 +50,16 @@ TEST_F(DriveLayoutTest, DefaultLayoutHasOneDriveOnTheTransom)
     EXPECT_EQ(UnpairedDrive(), 0);
 }
 
-TEST_F(DriveLayoutTest, TransomInclinationComesFromTheHullRecordBuffer)
+TEST_F(DriveLayoutTest, TransomInclinationComesFromTheProjectHull)
 {
-    // The hinge goes on the transom of the hull in the record buffer (the
-    // drag run copies the project's hull there before the layout dialog).
-    records::HullBuffer.TransomAngle = 0;
+    // The hinge goes on the transom of the project's hull, whatever another
+    // hull read by a picker has left in the record buffer.
+    records::CurrentHull.TransomAngle = 0;
+    records::HullBuffer.TransomAngle = 30;
     CreateDefaultLayout();
     EXPECT_EQ(DriveEntry[0].Hinge().Frame.x, 0.0f);
-    records::HullBuffer.TransomAngle = 20;
+    records::CurrentHull.TransomAngle = 20;
+    records::HullBuffer.TransomAngle = 0;
     DefaultHinge(1);
     const double z = 0.61 - 0.7 * kD;
     EXPECT_NEAR(DriveEntry[0].Hinge().Frame.x, -std::tan(20 * std::acos(-1.0) / 180) * z, 1e-6);
@@ -136,7 +138,10 @@ TEST_F(DriveLayoutTest, InboardDefaultHingeIgnoresTheLegSize)
 {
     CreateDefaultLayout();
     AddDrive(1);
-    records::MotorBuffer.Transmission = 1;
+    // The project's motor is an inboard; a stern drive read by a picker
+    // sits in the record buffer and must not count.
+    records::CurrentMotor.Transmission = 1;
+    records::MotorBuffer.Transmission = 3;
     LegSize = 3;
     DefaultHinge(2);
     for (int j = 1; j <= 2; ++j) {
@@ -146,6 +151,13 @@ TEST_F(DriveLayoutTest, InboardDefaultHingeIgnoresTheLegSize)
     }
     EXPECT_NEAR(HingeY(1), kD, 1e-6);
     EXPECT_NEAR(HingeY(2), -kD, 1e-6);
+
+    // And the other way round: a stern drive in the project, an inboard in
+    // the buffer, gives the transom rule of the leg size.
+    records::CurrentMotor.Transmission = 3;
+    records::MotorBuffer.Transmission = 1;
+    DefaultHinge(1);
+    EXPECT_NEAR(DriveEntry[0].Hinge().Frame.z, ProjectLeg.LegPropZ[2] - 0.7 * kD, 1e-6);
 }
 
 TEST_F(DriveLayoutTest, PlateHeightIsMeasuredUntrimmed)

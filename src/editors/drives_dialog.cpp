@@ -1,0 +1,491 @@
+#include "editors/drives_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "charts/boat_view.h"
+#include "charts/state.h"
+#include "charts/view_dialog.h"
+#include "core/bitext.h"
+#include "core/help.h"
+#include "core/number_field.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "platform/dialog.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/state.h"
+#include "solvers/boat_model.h"
+#include "solvers/drive_layout.h"
+#include "solvers/state.h"
+
+namespace editors {
+
+namespace {
+
+constexpr int kMotorCount = 1463;
+constexpr int kAddDrive = 1258;
+constexpr int kRemoveDrive = 1259;
+constexpr int kDriveList = 1417;
+constexpr int kHingeX = 1360, kHingeY = 1361, kHingeZ = 1362;
+constexpr int kHingeSpin = 1343;
+constexpr int kDefaultHinge = 1124;
+constexpr int kAngleField = 1334;
+constexpr int kAngleSpin = 1342;
+constexpr int kLegX = 1337;
+constexpr int kLegZ = 1420;
+constexpr int kLegSizeS = 1374;   // 1375 L, 1376 XL
+constexpr int kPlateArea = 1366;
+constexpr int kPlateZ = 1367;
+constexpr int kFind = 3;
+constexpr int kDefaultLeg = 1123;
+constexpr int kChangeView = 1333;
+constexpr int kApply = 1011;
+constexpr int kHelp = 1121;
+
+constexpr int kMaxDrives = 127;     // DriveCount is one signed byte
+constexpr double kMaxAngle = 45;    // shaft-keel angle limit, deg
+
+// What Cancel puts back: the layout as the dialog found it.  The leg size is
+// not part of it.
+struct DrivesBackup {
+    float ShaftAngle = 0;
+    records::LegDimensions ProjectLeg;
+    std::vector<solvers::DriveEntryRecord> DriveEntry;
+    std::vector<solvers::DriveDiscRecord> DriveDisc;
+};
+DrivesBackup Backup;
+
+int DriveCount()
+{
+    return static_cast<int>(solvers::DriveEntry.size());
+}
+
+// The drive highlighted in the list, kept inside the layout.
+int SelectedInList(const platform::Dialog& dialog)
+{
+    return std::clamp(dialog.Int(kDriveList), 1, std::max(1, DriveCount()));
+}
+
+solvers::Coord3& HingeOf(int j)
+{
+    return solvers::DriveEntry[static_cast<std::size_t>(j - 1)].Hinge().Frame;
+}
+
+// The leg size of the checked radio button (1 S, 2 L, 3 XL).
+int CheckedLegSize(const platform::Dialog& dialog)
+{
+    for (int size = 1; size <= 3; ++size)
+        if (dialog.Logical(kLegSizeS + size - 1))
+            return size;
+    return std::clamp<int>(solvers::LegSize, 1, 3);
+}
+
+std::size_t LegIndex()
+{
+    return static_cast<std::size_t>(std::clamp<int>(solvers::LegSize, 1, 3) - 1);
+}
+
+// Metres as whole millimetres, halves away from zero.
+std::string Millimetres(double metres)
+{
+    return std::to_string(std::lround(metres * 1000));
+}
+
+std::string SquareCentimetres(double squareMetres)
+{
+    return std::to_string(std::lround(squareMetres * 10000));
+}
+
+std::string AngleText(double degrees)
+{
+    return platform::TrimBoth(platform::FormatF(degrees, 8, 1));
+}
+
+void ShowMotorCount(platform::Dialog& dialog)
+{
+    dialog.SetText(kMotorCount, std::to_string(DriveCount()));
+    // The layout keeps one drive at least and at most what the count holds.
+    dialog.Enable(kRemoveDrive, DriveCount() > 1);
+    dialog.Enable(kAddDrive, DriveCount() < kMaxDrives);
+}
+
+// The geometry of every drive from its hinge, with the motor's leg block.
+void Rebuild()
+{
+    solvers::BuildDriveGeometry(records::CurrentMotor.Leg);
+}
+
+void Redraw()
+{
+    charts::DrawBoatView();
+}
+
+// After a spin: the plate height follows the hinge only with the leg
+// untrimmed; a trimmed leg has no plate height to show until Apply or Find
+// measures it untrimmed.
+void PlateStep(platform::Dialog& dialog)
+{
+    if (records::CurrentMotor.Leg.PlateArea == 0)
+        return;
+    if (solvers::SolverState.ShaftAngle == 0) {
+        solvers::PlateZ = static_cast<float>(solvers::PlateHeight());
+        dialog.SetText(kPlateZ, Millimetres(solvers::PlateZ));
+    } else {
+        dialog.SetText(kPlateZ, "N/A");
+    }
+}
+
+// The name of a whole-number field in the message that refuses its text.
+core::BiText FieldName(int controlId)
+{
+    switch (controlId) {
+    case kLegX: return {"Расстояние винта от шарнира по X, мм", "Hinge to prop distance X, mm"};
+    case kLegZ: return {"Расстояние винта от шарнира по Z, мм", "Hinge to prop distance Z, mm"};
+    case kHingeX: return {"Координаты шарнира X, мм", "Hinge coordinates X, mm"};
+    case kHingeY: return {"Координаты шарнира Y, мм", "Hinge coordinates Y, mm"};
+    case kHingeZ: return {"Координаты шарнира Z, мм", "Hinge coordinates Z, mm"};
+    default: return {"Площадь пластины, кв.см", "Plate area, sq.cm"};
+    }
+}
+
+// A signed whole number of at most six characters, blanks counting for
+// nothing; an empty field reads 0.  Anything else is refused with a message
+// naming the field (a longer number is refused rather than cut).
+bool ReadWholeField(const platform::Dialog& dialog, int controlId, long& value)
+{
+    std::string text;
+    for (char c : dialog.Text(controlId))
+        if (c != ' ')
+            text += c;
+    bool good = text.size() <= 6;
+    std::size_t first = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (good && first == 1 && text.size() == 1)
+        good = false;
+    for (std::size_t i = first; good && i < text.size(); ++i)
+        good = text[i] >= '0' && text[i] <= '9';
+    if (good) {
+        value = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+        return true;
+    }
+    const core::BiText name = FieldName(controlId);
+    platform::ShowMessageBox(std::string(core::Tr("Поле \"", "The field \"")) + std::string(core::Tr(name)) +
+                                 std::string(core::Tr("\" должно содержать целое число",
+                                                      "\" must hold a whole number")),
+                             std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+    return false;
+}
+
+void ShowError(std::string_view ru, std::string_view en)
+{
+    platform::ShowMessageBox(std::string(core::Tr(ru, en)), std::string(core::Tr("Ошибка", "Error")),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+// Apply: the typed values in the order the fields are read; a field that is
+// not a whole number stops it there, the values before it already in force.
+void ApplyLayout(platform::Dialog& dialog)
+{
+    solvers::LegSize = static_cast<std::int8_t>(CheckedLegSize(dialog));
+    const int j = SelectedInList(dialog);
+    long v = 0;
+    if (!ReadWholeField(dialog, kLegX, v))
+        return;
+    solvers::ProjectLeg.HingePropX = static_cast<float>(v / 1000.0);
+    if (!ReadWholeField(dialog, kLegZ, v))
+        return;
+    solvers::ProjectLeg.LegPropZ[LegIndex()] = static_cast<float>(v / 1000.0);
+    if (!ReadWholeField(dialog, kHingeX, v))
+        return;
+    const float x = static_cast<float>(v / 1000.0);
+    for (solvers::DriveEntryRecord& entry : solvers::DriveEntry)   // all drives share the transom x
+        entry.Hinge().Frame.x = x;
+    solvers::Coord3& hinge = HingeOf(j);
+    const double oldY = hinge.y;
+    if (!ReadWholeField(dialog, kHingeY, v))
+        return;
+    hinge.y = static_cast<float>(v / 1000.0);
+    if (!ReadWholeField(dialog, kHingeZ, v))
+        return;
+    hinge.z = static_cast<float>(v / 1000.0);
+    dialog.SetInt(kHingeSpin, 0, platform::DlgPosition);
+    // The partner of the drive's old place follows it, so pairs stay pairs.
+    if (const int k = solvers::MirrorDrive(j, oldY); k != 0)
+        HingeOf(k) = {hinge.x, -hinge.y, hinge.z};
+    if (!ReadWholeField(dialog, kPlateArea, v))
+        return;
+    solvers::ProjectLeg.PlateArea = static_cast<float>(v / 10000.0);
+
+    std::string angleText = dialog.Text(kAngleField);
+    bool failed = false;
+    double angle = core::ReadNumberField(angleText, failed);
+    if (failed)
+        return;
+    if (std::fabs(angle) > kMaxAngle) {
+        angle = std::copysign(kMaxAngle, angle);
+        dialog.SetText(kAngleField, AngleText(angle));
+    }
+    solvers::SolverState.ShaftAngle = static_cast<float>(angle);
+    dialog.SetInt(kAngleSpin, static_cast<int>(std::lround(angle * 10)), platform::DlgPosition);
+
+    // The motor carries the project's leg values from here on; the geometry
+    // is rebuilt and the plate measured untrimmed.
+    solvers::PlateZ = static_cast<float>(solvers::UpdateDriveGeometry());
+    dialog.SetText(kPlateZ, Millimetres(solvers::PlateZ));
+    dialog.Enable(1, true);
+    Redraw();
+}
+
+// OK: the first drive's prop must be fully under water (a surface-piercing
+// prop is not; without a prop or a disc there is nothing to measure), and
+// every drive off the centre line needs its mirror partner.
+void AcceptLayout(platform::Dialog& dialog)
+{
+    const bool haveProp = records::PropCount >= 1 && !records::ProjectProps.empty();
+    if (haveProp && !records::ProjectProps.front().SurfacePiercing && !solvers::DriveDisc.empty()) {
+        const solvers::DriveDiscRecord& disc = solvers::DriveDisc.front();
+        if (disc.DiscArea > 0 && disc.ImmersedArea / disc.DiscArea < 1) {
+            ShowError("Винт должен быть полностью погружён", "The propeller must be fully submerged");
+            return;
+        }
+    }
+    if (const int n = solvers::UnpairedDrive(); n != 0) {
+        const std::string number = std::to_string(n);
+        ShowError("Винт № " + number + " не имеет симметричной пары",
+                  "The prop # " + number + " has no symmetrical pair");
+        return;
+    }
+    core::OkFlag = true;
+    dialog.Exit(1);
+}
+
+void TakeBackup()
+{
+    Backup.ShaftAngle = solvers::SolverState.ShaftAngle;
+    Backup.ProjectLeg = solvers::ProjectLeg;
+    Backup.DriveEntry = solvers::DriveEntry;
+    Backup.DriveDisc = solvers::DriveDisc;
+}
+
+void RestoreBackup()
+{
+    solvers::SolverState.ShaftAngle = Backup.ShaftAngle;
+    solvers::ProjectLeg = Backup.ProjectLeg;
+    const int count = static_cast<int>(Backup.DriveEntry.size());
+    if (count != DriveCount())
+        solvers::ResizeDriveArrays(count);
+    solvers::DriveEntry = Backup.DriveEntry;
+    solvers::DriveDisc = Backup.DriveDisc;
+}
+
+}  // namespace
+
+void ResetDrivesDialogState()
+{
+    Backup = DrivesBackup{};
+}
+
+void FillDriveList(platform::Dialog& dialog, int j)
+{
+    const int n = DriveCount();
+    dialog.SetInt(kDriveList, 0, platform::DlgNumItems);
+    for (int k = 1; k <= n; ++k)
+        dialog.SetText(kDriveList, std::to_string(k), platform::DlgAddString);
+    dialog.SetInt(kDriveList, std::clamp(j, 1, std::max(1, n)));
+}
+
+void ShowDriveHinge(platform::Dialog& dialog, int j)
+{
+    if (j < 1 || j > DriveCount())
+        return;
+    solvers::Coord3& hinge = HingeOf(j);
+    if (DriveCount() == 1)
+        hinge.y = 0;
+    dialog.SetText(kHingeX, Millimetres(hinge.x));
+    dialog.SetText(kHingeY, Millimetres(hinge.y));
+    dialog.SetText(kHingeZ, Millimetres(hinge.z));
+    dialog.Enable(kHingeY, DriveCount() > 1);
+}
+
+void DrivesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    if (platform::MessageBoxOpen)
+        return;
+    switch (controlId) {
+    case kDriveList: {
+        const int j = SelectedInList(dialog);
+        ShowDriveHinge(dialog, j);
+        solvers::SelectedDrive = j;
+        Rebuild();
+        Redraw();
+        return;
+    }
+    case kAddDrive: {
+        if (DriveCount() >= kMaxDrives)
+            return;
+        solvers::AddDrive(SelectedInList(dialog));
+        const int j = DriveCount();
+        ShowMotorCount(dialog);
+        solvers::SelectedDrive = j;
+        FillDriveList(dialog, j);
+        ShowDriveHinge(dialog, j);
+        Rebuild();
+        Redraw();
+        return;
+    }
+    case kRemoveDrive: {
+        if (DriveCount() <= 1)
+            return;
+        solvers::RemoveDrive(SelectedInList(dialog));
+        const int j = DriveCount();
+        ShowMotorCount(dialog);
+        solvers::SelectedDrive = j;
+        FillDriveList(dialog, j);
+        ShowDriveHinge(dialog, j);
+        Rebuild();
+        Redraw();
+        return;
+    }
+    case kHingeSpin: {
+        // Position 1 is a step up, 0 a step down; a step is 1 % of the
+        // disc's height.
+        const int j = SelectedInList(dialog);
+        const int direction = dialog.Int(kHingeSpin, platform::DlgPosition) == 0 ? -1 : 1;
+        const solvers::DriveDiscRecord& disc = solvers::DriveDisc[static_cast<std::size_t>(j - 1)];
+        const double step = (disc.Rim(72).Frame.z - disc.Rim(36).Frame.z) / 100.0;
+        solvers::Coord3& hinge = HingeOf(j);
+        hinge.z = static_cast<float>(hinge.z + direction * step);
+        dialog.SetText(kHingeZ, Millimetres(hinge.z));
+        if (const int k = solvers::MirrorDrive(j, hinge.y); k != 0)
+            HingeOf(k).z = hinge.z;
+        Rebuild();
+        PlateStep(dialog);
+        Redraw();
+        return;
+    }
+    case kAngleSpin: {
+        const int direction = dialog.Int(kAngleSpin, platform::DlgPosition) == 0 ? -1 : 1;
+        float& angle = solvers::SolverState.ShaftAngle;
+        angle = static_cast<float>(angle + 0.1 * direction);
+        dialog.SetText(kAngleField, AngleText(angle));
+        Rebuild();
+        PlateStep(dialog);
+        Redraw();
+        return;
+    }
+    case kLegSizeS:
+    case kLegSizeS + 1:
+    case kLegSizeS + 2:
+        solvers::LegSize = static_cast<std::int8_t>(CheckedLegSize(dialog));
+        dialog.SetText(kLegZ, Millimetres(solvers::ProjectLeg.LegPropZ[LegIndex()]));
+        Rebuild();
+        Redraw();
+        return;
+    case kDefaultHinge: {
+        const int j = SelectedInList(dialog);
+        solvers::DefaultHinge(j);
+        ShowDriveHinge(dialog, j);
+        solvers::SelectedDrive = j;
+        Rebuild();
+        Redraw();
+        return;
+    }
+    case kDefaultLeg: {
+        solvers::LegSize = static_cast<std::int8_t>(CheckedLegSize(dialog));
+        const records::LegDimensions& motorLeg = records::CurrentMotor.Leg;
+        solvers::ProjectLeg.LegPropZ[LegIndex()] = motorLeg.LegPropZ[LegIndex()];
+        solvers::ProjectLeg.HingePropX = motorLeg.HingePropX;
+        solvers::ProjectLeg.PlateArea = motorLeg.PlateArea;
+        dialog.SetText(kLegZ, Millimetres(solvers::ProjectLeg.LegPropZ[LegIndex()]));
+        dialog.SetText(kLegX, Millimetres(solvers::ProjectLeg.HingePropX));
+        dialog.SetText(kPlateArea, SquareCentimetres(solvers::ProjectLeg.PlateArea));
+        return;
+    }
+    case kFind:
+        solvers::PlateZ = static_cast<float>(solvers::UpdateDriveGeometry());
+        dialog.SetText(kPlateZ, Millimetres(solvers::PlateZ));
+        Redraw();
+        return;
+    case kChangeView:
+        charts::ViewDialog();
+        return;
+    case kHelp:
+        core::HelpTopic = "/Dialog/drives.htm";
+        core::ShowHelp();
+        return;
+    case kApply:
+        ApplyLayout(dialog);
+        return;
+    case 1:
+        AcceptLayout(dialog);
+        return;
+    case 2:
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default:
+        return;
+    }
+}
+
+void DrivesDialog()
+{
+    if (solvers::CalcOptions.DriveCount == 0 || solvers::DriveEntry.empty())
+        solvers::CreateDefaultLayout();
+    solvers::LegSize = static_cast<std::int8_t>(std::clamp<int>(solvers::LegSize, 1, 3));
+    TakeBackup();
+
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? 223 : 224);
+    FillDriveList(dialog, 1);
+    ShowMotorCount(dialog);
+    ShowDriveHinge(dialog, 1);
+    dialog.SetText(kLegZ, Millimetres(solvers::ProjectLeg.LegPropZ[LegIndex()]));
+    dialog.SetText(kLegX, Millimetres(solvers::ProjectLeg.HingePropX));
+    solvers::PlateZ = static_cast<float>(solvers::UpdateDriveGeometry());
+    dialog.SetText(kPlateZ, Millimetres(solvers::PlateZ));
+    dialog.SetText(kPlateArea, SquareCentimetres(solvers::ProjectLeg.PlateArea));
+    const bool sternDrive = records::CurrentMotor.Transmission == 3;
+    for (int size = 1; size <= 3; ++size) {
+        dialog.SetLogical(kLegSizeS + size - 1, size == solvers::LegSize);
+        dialog.Enable(kLegSizeS + size - 1, sternDrive);
+    }
+    for (int spin : {kHingeSpin, kAngleSpin}) {
+        dialog.SetInt(spin, 0, platform::DlgRangeMin);
+        dialog.SetInt(spin, 1, platform::DlgRangeMax);
+        dialog.SetInt(spin, 0, platform::DlgPosition);
+    }
+    dialog.SetText(kAngleField, AngleText(solvers::SolverState.ShaftAngle));
+    dialog.Enable(1, false);
+    for (int id : {1, 2, kFind, kApply, kHelp, kDefaultLeg, kDefaultHinge, kAddDrive, kRemoveDrive, kChangeView,
+                   kAngleSpin, kHingeSpin, kLegSizeS, kLegSizeS + 1, kLegSizeS + 2, kDriveList})
+        dialog.SetCallback(id, DrivesCallback);
+
+    charts::ViewObject = 1;
+    charts::ChartDescriptor.NoFurniture = true;
+    charts::ViewRefresh = true;
+    charts::ViewState.ViewCode = 1;
+    solvers::SelectedDrive = 1;
+    Redraw();
+
+    const bool accepted = dialog.RunModal() == 1;
+    dialog.Release();
+    core::OkFlag = accepted;
+    if (accepted) {
+        core::ProjectSaved = false;
+    } else {
+        RestoreBackup();
+        core::ClearGraphicsWindow();
+    }
+    // The drive last selected may be gone with the drives Cancel took away.
+    solvers::SelectedDrive = std::clamp(solvers::SelectedDrive, 1, std::max(1, DriveCount()));
+    solvers::PlateZ = static_cast<float>(solvers::UpdateDriveGeometry());
+    Backup = DrivesBackup{};
+}
+
+}  // namespace editors
