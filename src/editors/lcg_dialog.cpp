@@ -1,0 +1,109 @@
+#include "editors/lcg_dialog.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/help.h"
+#include "core/state.h"
+#include "platform/dialog.h"
+#include "platform/msgbox.h"
+#include "records/state.h"
+#include "solvers/mass_balance.h"
+#include "solvers/state.h"
+
+namespace editors {
+
+namespace {
+
+constexpr int kPercentText = 1162;
+constexpr int kSlider = 1481;
+constexpr int kOverallText = 1482;
+constexpr int kHelp = 1121;
+
+// Whole number, halves away from zero; a value that is no number at all
+// (it cannot come from the balance, whose divisions are guarded) shows 0.
+long long Whole(double value)
+{
+    return std::isfinite(value) ? std::llround(value) : 0;
+}
+
+}  // namespace
+
+MassBalanceFigures CurrentMassBalance()
+{
+    MassBalanceFigures f;
+    const auto& options = solvers::CalcOptions;
+    f.PayloadMean = (static_cast<double>(options.PayloadMin) + options.PayloadMax) / 2.0;
+    f.HullMass = records::CurrentHull.EmptyWeight;
+    f.HullLcg = records::CurrentHull.Lcg;
+    f.HullLength = records::CurrentHull.Length;
+    f.MotorsMass = options.DriveCount * static_cast<double>(records::CurrentMotor.Weight);
+    f.MotorsX = solvers::DriveEntry.empty() ? 0.0 : solvers::DriveEntry.front().MotorPoint().Frame.x;
+    return f;
+}
+
+double PayloadFractionOfXg()
+{
+    const MassBalanceFigures f = CurrentMassBalance();
+    return solvers::PayloadCgFromOverall(f.PayloadMean, solvers::SolverState.Xg, f.HullLcg, f.MotorsX, f.HullMass,
+                                         f.MotorsMass, f.HullLength, solvers::CalcOptions.PayloadCgFraction);
+}
+
+void LcgCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    if (platform::MessageBoxOpen)
+        return;
+    switch (controlId) {
+    case kSlider: {
+        const int p = dialog.Int(kSlider);
+        dialog.SetText(kPercentText, std::to_string(p) + ".%");
+        solvers::CalcOptions.PayloadCgFraction = static_cast<float>(p * 0.01);
+        const MassBalanceFigures f = CurrentMassBalance();
+        solvers::SolverState.Xg = static_cast<float>(
+            solvers::CombinedCg(f.PayloadMean, solvers::CalcOptions.PayloadCgFraction * f.HullLength, f.HullLcg,
+                                f.MotorsX, f.HullMass, f.MotorsMass));
+        dialog.SetText(kOverallText, std::to_string(Whole(1000.0 * solvers::SolverState.Xg)));
+        return;
+    }
+    case kHelp:
+        core::HelpTopic = "/Dialog/calc.htm#03";
+        core::ShowHelp();
+        return;
+    case 1:
+        core::OkFlag = true;
+        dialog.Exit(1);
+        return;
+    case 2:
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default:
+        return;
+    }
+}
+
+void EditLcg()
+{
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kLcgDialogEn : kLcgDialogRu);
+    dialog.SetInt(kSlider, 0, platform::DlgRangeMin);
+    dialog.SetInt(kSlider, 100, platform::DlgRangeMax);
+    dialog.SetInt(kSlider, 1, platform::DlgSmallStep);
+    dialog.SetInt(kSlider, 10, platform::DlgBigStep);
+    dialog.SetInt(kSlider, 10, platform::DlgTickFreq);
+
+    solvers::CalcOptions.PayloadCgFraction = static_cast<float>(PayloadFractionOfXg());
+    const double percent = 100.0 * solvers::CalcOptions.PayloadCgFraction;
+    dialog.SetInt(kSlider, static_cast<int>(Whole(percent)), platform::DlgPosition);
+    dialog.SetText(kPercentText, std::to_string(Whole(percent)) + ".%");
+    dialog.SetText(kOverallText, std::to_string(Whole(1000.0 * solvers::SolverState.Xg)) + ".");
+
+    for (int id : {1, 2, kHelp, kSlider})
+        dialog.SetCallback(id, LcgCallback);
+    // A dialog that cannot be shown counts as cancelled.
+    const int code = dialog.RunModal();
+    dialog.Release();
+    core::OkFlag = code == 1;
+}
+
+}  // namespace editors

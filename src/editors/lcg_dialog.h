@@ -1,0 +1,38 @@
+// The LCG dialog (251 English, 253 Russian): the payload's centre of gravity
+// placed along the hull with a slider, in percent of the hull length from
+// the transom, and the boat's overall longitudinal centre of gravity that
+// follows, in millimetres.  Every slider position is stored at once in
+// CalcOptions.PayloadCgFraction and SolverState.Xg and stays whichever way
+// the dialog is closed (the options dialog keeps the backup).
+#pragma once
+
+namespace platform {
+class Dialog;
+}
+
+namespace editors {
+
+constexpr int kLcgDialogEn = 251;
+constexpr int kLcgDialogRu = 253;
+
+// The masses and positions of the balance of payload, empty hull and motors
+// (kG, m from the transom) for the mean payload of the payload range.
+struct MassBalanceFigures {
+    double PayloadMean = 0;   // (PayloadMin + PayloadMax) / 2
+    double HullMass = 0;      // empty equipped hull
+    double HullLcg = 0;
+    double MotorsMass = 0;    // DriveCount x the motor's weight
+    double MotorsX = 0;       // drive 1's motor point (0 without drives)
+    double HullLength = 0;
+};
+MassBalanceFigures CurrentMassBalance();
+
+// The payload fraction at which the mean payload gives the current Xg; a
+// zero payload or hull length keeps the fraction held now.
+double PayloadFractionOfXg();
+
+// Runs the dialog; OkFlag true after OK, false after Cancel.
+void EditLcg();
+void LcgCallback(platform::Dialog& dialog, int controlId, int reason);
+
+}  // namespace editors
