@@ -19,6 +19,8 @@
 #include "core/slots.h"
 #include "core/state.h"
 #include "dbcommands/select_prop_dialog.h"
+#include "editors/calc_options_dialog.h"
+#include "editors/drives_dialog.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -30,6 +32,7 @@
 #include "records/pitch_groups.h"
 #include "records/slots.h"
 #include "records/state.h"
+#include "solvers/slots.h"
 
 namespace app {
 
@@ -48,6 +51,11 @@ void ConnectSlots()
     };
     // The propeller picker that the tests database's repair dialog opens.
     records::Slots.SelectPropDialog = dbcommands::SelectPropDialog;
+    // The dialogs that Calc > Drag and Calc > Working Points show before
+    // they run: the drive layout, then the options (which open the
+    // additional parameters themselves).
+    solvers::Slots.DrivesDialog = editors::DrivesDialog;
+    solvers::Slots.CalcOptionsDialog = editors::CalcOptionsDialog;
     // The platform's handler: a dialog whose template could not be built
     // counts as cancelled.
     platform::SetDialogFailedHook([](int) { core::OkFlag = false; });

@@ -161,11 +161,15 @@ const Record& ByKey(const std::vector<Record>& records, std::int32_t key, const 
 const std::vector<DemoProjectSpec>& DemoProjects()
 {
     static const std::vector<DemoProjectSpec> projects{
-        // Plate 0.15 m above the prop axis, level with the keel: 0.44 - 0.15.
-        {1, 1, {13, 14, 15}, 1, 100.0f, 300.0f, 0.40f, -2.0f, 1, 0.29f},
+        // Plate 0.15 m above the prop axis, 0.01 m below the keel, so the
+        // whole disc (radius 0.143 m, trimmed in 2 degrees) stays below the
+        // bottom: 0.44 - 0.15 - 0.01.
+        {1, 1, {13, 14, 15}, 1, 100.0f, 300.0f, 0.40f, -2.0f, 1, 0.28f},
         // Extra-long legs; the drives stand at +-0.368 m, where the 20 degree
-        // bottom lies 0.134 m above the keel: 0.75 - 0.19 + 0.134.
-        {4, 4, {16, 17}, 2, 300.0f, 900.0f, 0.60f, -2.0f, 3, 0.694f},
+        // bottom lies 0.134 m above the keel; the plate 0.19 m above the axis
+        // goes 0.04 m below that bottom so the whole disc (radius 0.216 m)
+        // stays below it: 0.75 - 0.19 + 0.134 - 0.04.
+        {4, 4, {16, 17}, 2, 300.0f, 900.0f, 0.60f, -2.0f, 3, 0.654f},
     };
     return projects;
 }

@@ -91,11 +91,13 @@ TEST(ConnectSlots, FillsEverySlotThatHasARoutine)
     EXPECT_TRUE(core::Slots.ShowSelection);
     EXPECT_TRUE(core::Slots.RestorePaneViewport);
     EXPECT_TRUE(records::Slots.SelectPropDialog);
-    // The editors, the sea-trials subsystem and the results presentation do
-    // not exist yet: their slots keep their defaults.
+    // The dialogs before Calc > Drag and Calc > Working Points.
+    EXPECT_TRUE(solvers::Slots.DrivesDialog);
+    EXPECT_TRUE(solvers::Slots.CalcOptionsDialog);
+    // The sea-trials subsystem and the results presentation do not exist
+    // yet: their slots keep their defaults.
     EXPECT_FALSE(records::Slots.EditTestBase);
     EXPECT_FALSE(records::Slots.SelectTestDialog);
-    EXPECT_FALSE(solvers::Slots.DrivesDialog);
     EXPECT_FALSE(app::Slots.WriteReportEn);
 }
 

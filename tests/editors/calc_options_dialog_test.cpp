@@ -358,6 +358,10 @@ TEST_F(CalcOptionsDialogTest, OkKeepsOrClearsTheTestLinks)
         c.edit(s);
         s.Click(1011).Click(1);
         auto run = Push(s);
+        // The Additional Parameters dialog that follows is accepted as it is.
+        DialogScript accept;
+        accept.Click(1);
+        platform::PushDialogScript(core::Language == 2 ? 206 : 205, accept);
         editors::CalcOptionsDialog();
         EXPECT_TRUE(run->errors.empty());
         EXPECT_TRUE(core::OkFlag);
