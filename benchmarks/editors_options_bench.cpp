@@ -11,6 +11,7 @@
 #include "editors/calc_options_dialog.h"
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"
+#include "solvers/state.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ void BM_CalcOptionsApply(benchmark::State& state)
     deepv::ViewWindow();
     if (!deepv::SetUpDeepV(30, state))
         return;
+    // Five loads, as the options dialog takes them (it refuses fewer over a
+    // range of payloads).
+    solvers::CalcOptions.PayloadCount = 5;
     core::SetLanguage(2);
     charts::ViewState.ViewCode = 1;
     charts::ViewRefresh = true;
