@@ -39,28 +39,8 @@ platform::Rgb Colour(int element)
     return static_cast<platform::Rgb>(ElementColour(element));
 }
 
-void MoveTo(const Coord3& view)
-{
-    const WindowXY p = ViewToWindow(view);
-    platform::MoveToW(p.x, p.y);
-}
 
-void LineTo(const Coord3& view)
-{
-    const WindowXY p = ViewToWindow(view);
-    platform::LineToW(p.x, p.y);
-}
 
-std::vector<platform::WindowPoint> WindowPolygon(const std::vector<Coord3>& views)
-{
-    std::vector<platform::WindowPoint> points;
-    points.reserve(views.size());
-    for (const Coord3& v : views) {
-        const WindowXY p = ViewToWindow(v);
-        points.push_back({p.x, p.y});
-    }
-    return points;
-}
 
 // The bodies drawn: the hull count, or none when it does not match the
 // bodies built.
@@ -314,7 +294,7 @@ void DrawBoatView()
         std::vector<Coord3> corners;
         for (int c = 0; c < 4; ++c)
             corners.push_back(solvers::WaterPlane.Corner[static_cast<std::size_t>(c)].View);
-        platform::PolygonW(false, WindowPolygon(corners));
+        platform::PolygonW(false, ViewPolygon(corners));
     }
 
     // 11. Facets.
@@ -328,7 +308,7 @@ void DrawBoatView()
         std::vector<Coord3> views;
         for (int v = 1; v <= count; ++v)
             views.push_back(body.FaceVertex(key.face, v).View);
-        const std::vector<platform::WindowPoint> p = WindowPolygon(views);
+        const std::vector<platform::WindowPoint> p = ViewPolygon(views);
         const double c = (p[1].x - p[0].x) * (p[2].y - p[1].y) - (p[1].y - p[0].y) * (p[2].x - p[1].x);
         platform::SetDrawingColour(Colour(c >= 0.0 ? 15 : 35));
         platform::PolygonW(true, p);
@@ -416,41 +396,18 @@ void DrawBoatView()
             const solvers::DriveEntryRecord& leg = solvers::DriveEntry[static_cast<std::size_t>(j - 1)];
             const solvers::DriveDiscRecord& disc = solvers::DriveDisc[static_cast<std::size_t>(j - 1)];
             platform::SetDrawingColour(Colour(j == selected ? 21 : 18));
-            // Thrust arrow: the shaft, the base ring and eight triangles to
-            // the tip.
-            MoveTo(leg.Point(1).View);
-            LineTo(leg.Point(2).View);
-            std::vector<Coord3> ring;
-            for (int k = 3; k <= 10; ++k)
-                ring.push_back(leg.Point(k).View);
-            platform::PolygonW(false, WindowPolygon(ring));
-            for (int v = 1; v <= 8; ++v) {
-                const int next = v == 8 ? 3 : v + 3;
-                platform::PolygonW(false, WindowPolygon({leg.Point(v + 2).View, leg.Point(next).View, leg.Point(2).View}));
-            }
-            // Anti-ventilation plate and strut of an outboard or stern drive.
-            if (records::CurrentMotor.Transmission > 2) {
-                platform::PolygonW(false, WindowPolygon({leg.Point(13).View, leg.Point(14).View, leg.Point(15).View,
-                                                          leg.Point(16).View}));
-                MoveTo(leg.Point(11).View);
-                LineTo(leg.Point(18).View);
-                LineTo(leg.Point(17).View);
-            }
-            // Prop disc and its immersed part.
-            MoveTo(disc.Rim(1).View);
-            for (int k = 2; k <= solvers::kRimPointCount; ++k)
-                LineTo(disc.Rim(k).View);
-            LineTo(disc.Rim(1).View);
+            // Thrust arrow, plate and strut, prop disc; then its immersed part.
+            DrawDriveLeg(leg, disc);
             const int polygonPoints = DiscPolygonPoints(j - 1);
             if (polygonPoints >= 3) {
                 std::vector<Coord3> part;
                 const auto& polygon = solvers::ImmersedDiscPolygon[static_cast<std::size_t>(j - 1)];
                 for (int k = 0; k < polygonPoints; ++k)
                     part.push_back(polygon[static_cast<std::size_t>(k)].View);
-                platform::PolygonW(true, WindowPolygon(part));
+                platform::PolygonW(true, ViewPolygon(part));
             }
             if (drives >= 2) {
-                MoveTo(disc.Rim(1).View);
+                MoveToView(disc.Rim(1).View);
                 platform::OutText(std::to_string(j));
             }
             if (!dragDone && j == selected && disc.ImmersedArea != 0.0f) {

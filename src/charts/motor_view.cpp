@@ -24,27 +24,8 @@ platform::Rgb Colour(int element)
     return static_cast<platform::Rgb>(ElementColour(element));
 }
 
-std::vector<platform::WindowPoint> WindowPolygon(std::initializer_list<Coord3> views)
-{
-    std::vector<platform::WindowPoint> points;
-    for (const Coord3& v : views) {
-        const WindowXY p = ViewToWindow(v);
-        points.push_back({p.x, p.y});
-    }
-    return points;
-}
 
-void MoveTo(const Coord3& view)
-{
-    const WindowXY p = ViewToWindow(view);
-    platform::MoveToW(p.x, p.y);
-}
 
-void LineTo(const Coord3& view)
-{
-    const WindowXY p = ViewToWindow(view);
-    platform::LineToW(p.x, p.y);
-}
 
 void Disc(const Coord3& view, double radius, bool filled)
 {
@@ -133,29 +114,7 @@ void DrawMotorView()
     platform::SetDrawingColour(Colour(21));
 
     // 12. Thrust arrow, plate and strut, prop disc.
-    MoveTo(leg.Point(1).View);
-    LineTo(leg.Point(2).View);
-    std::vector<platform::WindowPoint> ring;
-    for (int k = 3; k <= 10; ++k) {
-        const WindowXY p = ViewToWindow(leg.Point(k).View);
-        ring.push_back({p.x, p.y});
-    }
-    platform::PolygonW(false, ring);
-    for (int v = 1; v <= 8; ++v) {
-        const int next = v == 8 ? 3 : v + 3;
-        platform::PolygonW(false, WindowPolygon({leg.Point(v + 2).View, leg.Point(next).View, leg.Point(2).View}));
-    }
-    if (records::CurrentMotor.Transmission > 2) {
-        platform::PolygonW(false, WindowPolygon({leg.Point(13).View, leg.Point(14).View, leg.Point(15).View,
-                                                  leg.Point(16).View}));
-        MoveTo(leg.Point(11).View);
-        LineTo(leg.Point(18).View);
-        LineTo(leg.Point(17).View);
-    }
-    MoveTo(disc.Rim(1).View);
-    for (int k = 2; k <= solvers::kRimPointCount; ++k)
-        LineTo(disc.Rim(k).View);
-    LineTo(disc.Rim(1).View);
+    DrawDriveLeg(leg, disc);
 }
 
 }  // namespace charts

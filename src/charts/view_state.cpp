@@ -10,6 +10,7 @@
 #include "platform/fortran_format.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
+#include "records/state.h"
 
 namespace charts {
 
@@ -416,6 +417,54 @@ void DrawAxisLines(std::int8_t fontStep)
         platform::MoveToW(cx - cw / 2, cy + ch / 2);
         platform::OutText(kLetters[a]);
     }
+}
+
+void MoveToView(const solvers::Coord3& view)
+{
+    const WindowXY p = ViewToWindow(view);
+    platform::MoveToW(p.x, p.y);
+}
+
+void LineToView(const solvers::Coord3& view)
+{
+    const WindowXY p = ViewToWindow(view);
+    platform::LineToW(p.x, p.y);
+}
+
+std::vector<platform::WindowPoint> ViewPolygon(const std::vector<solvers::Coord3>& views)
+{
+    std::vector<platform::WindowPoint> points;
+    points.reserve(views.size());
+    for (const solvers::Coord3& v : views) {
+        const WindowXY p = ViewToWindow(v);
+        points.push_back({p.x, p.y});
+    }
+    return points;
+}
+
+void DrawDriveLeg(const solvers::DriveEntryRecord& leg, const solvers::DriveDiscRecord& disc)
+{
+    MoveToView(leg.Point(1).View);
+    LineToView(leg.Point(2).View);
+    std::vector<solvers::Coord3> ring;
+    for (int k = 3; k <= 10; ++k)
+        ring.push_back(leg.Point(k).View);
+    platform::PolygonW(false, ViewPolygon(ring));
+    for (int v = 1; v <= 8; ++v) {
+        const int next = v == 8 ? 3 : v + 3;
+        platform::PolygonW(false, ViewPolygon({leg.Point(v + 2).View, leg.Point(next).View, leg.Point(2).View}));
+    }
+    if (records::CurrentMotor.Transmission > 2) {
+        platform::PolygonW(false, ViewPolygon({leg.Point(13).View, leg.Point(14).View, leg.Point(15).View,
+                                               leg.Point(16).View}));
+        MoveToView(leg.Point(11).View);
+        LineToView(leg.Point(18).View);
+        LineToView(leg.Point(17).View);
+    }
+    MoveToView(disc.Rim(1).View);
+    for (int k = 2; k <= solvers::kRimPointCount; ++k)
+        LineToView(disc.Rim(k).View);
+    LineToView(disc.Rim(1).View);
 }
 
 }  // namespace charts

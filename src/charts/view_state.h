@@ -13,8 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "charts/state.h"
+#include "platform/graphics.h"
+#include "solvers/boat_model.h"
 #include "solvers/geometry.h"
 
 namespace charts {
@@ -99,6 +102,14 @@ struct WindowXY {
     double y = 0;
 };
 WindowXY ViewToWindow(const solvers::Coord3& view);
+// Pen moves and polygons at view positions (through ViewToWindow).
+void MoveToView(const solvers::Coord3& view);
+void LineToView(const solvers::Coord3& view);
+std::vector<platform::WindowPoint> ViewPolygon(const std::vector<solvers::Coord3>& views);
+// One drive leg in the current colour, as both 3-D views draw it: the thrust
+// arrow (the shaft, the base ring and eight triangles to the tip), the plate
+// and strut of an outboard or stern drive, and the rim of the prop disc.
+void DrawDriveLeg(const solvers::DriveEntryRecord& leg, const solvers::DriveDiscRecord& disc);
 
 // Step 9: the grid, when ShowViewGrid is set and ViewCode is above 10.
 void DrawFrameGrid();
