@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_window.h"
 #include "charts/axes.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
@@ -185,11 +186,7 @@ protected:
     {
         platform::CloseFrame();
         core::ResetCoreState();
-        charts::ResetChartsState();
-        charts::InitColorTable();
-        platform::OpenChildWindow(core::MainUnit, "chart");
-        core::DrawingExtent = {799, 599};
-        charts::LayoutChartPanes();
+        chartstest::OpenChartWindow();
         platform::SetBackgroundColour(kPage);
         platform::ClearWindow();
         platform::SetLineWeight(1);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "chart_window.h"
 #include "charts/boat_view.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
@@ -27,11 +28,7 @@ protected:
     {
         platform::CloseFrame();
         runfixture::SetUpDemoProject({1, 2});
-        charts::ResetChartsState();
-        charts::InitColorTable();
-        platform::OpenChildWindow(core::MainUnit, "view");
-        core::DrawingExtent = {799, 599};
-        charts::LayoutChartPanes();
+        chartstest::OpenChartWindow("view");
         charts::ChartDescriptor.NoFurniture = true;
         charts::ViewState.ViewCode = 31;
         charts::ViewRefresh = true;

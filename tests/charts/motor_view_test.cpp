@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "chart_window.h"
 #include "charts/boat_view.h"
 #include "charts/colors.h"
 #include "charts/motor_view.h"
@@ -24,11 +25,7 @@ protected:
     {
         platform::CloseFrame();
         runfixture::SetUpDemoProject({1});
-        charts::ResetChartsState();
-        charts::InitColorTable();
-        platform::OpenChildWindow(core::MainUnit, "view");
-        core::DrawingExtent = {799, 599};
-        charts::LayoutChartPanes();
+        chartstest::OpenChartWindow("view");
         charts::ChartDescriptor.NoFurniture = true;
         charts::ViewObject = 2;
         charts::ViewState.ViewCode = 22;   // from the side

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "chart_window.h"
 #include "charts/axes.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
@@ -62,11 +63,7 @@ protected:
     {
         platform::CloseFrame();
         core::ResetCoreState();
-        charts::ResetChartsState();
-        charts::InitColorTable();
-        platform::OpenChildWindow(core::MainUnit, "chart");
-        core::DrawingExtent = {799, 599};
-        charts::LayoutChartPanes();
+        chartstest::OpenChartWindow();
         platform::SetBackgroundColour(kPage);
         platform::ClearWindow();
         platform::SetLineWeight(1);

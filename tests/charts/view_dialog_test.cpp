@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "chart_window.h"
 #include "charts/boat_view.h"
 #include "charts/colors.h"
 #include "charts/colors_dialog.h"
@@ -30,11 +31,7 @@ protected:
         platform::CloseFrame();
         platform::ClearDialogScripts();
         runfixture::SetUpDemoProject({1});
-        charts::ResetChartsState();
-        charts::InitColorTable();
-        platform::OpenChildWindow(core::MainUnit, "view");
-        core::DrawingExtent = {799, 599};
-        charts::LayoutChartPanes();
+        chartstest::OpenChartWindow("view");
         charts::ChartDescriptor.NoFurniture = true;
         core::Language = 2;
         charts::ViewObject = 1;
