@@ -629,7 +629,8 @@ private:
     // ---- One-line controls ------------------------------------------------
     //
     // The templates give text boxes and edit fields heights of 12 to 15
-    // dialog units, sized for the old system's font.  A one-line control is
+    // dialog units, more than one line of the dialog font needs and less
+    // than two, so a text could wrap and be cut.  A one-line control is
     // made exactly one line of the dialog font high (with its frame),
     // centred on its template box, and a label beside a field is centred on
     // that field, so that the label's text and the field's text share their
