@@ -16,6 +16,7 @@
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/help_viewer.h"
+#include "support/dialog_runs.h"
 
 namespace {
 
@@ -81,13 +82,7 @@ protected:
     // show that the dialog itself decides.
     std::shared_ptr<platform::DialogScriptRun> Run(const DialogScript& script, bool expectOk, int id = 221)
     {
-        auto run = platform::PushDialogScript(id, script);
-        core::OkFlag = !expectOk;
-        charts::ColorsDialog();
-        EXPECT_TRUE(run->ran);
-        EXPECT_TRUE(run->errors.empty()) << (run->errors.empty() ? "" : run->errors.front());
-        EXPECT_EQ(core::OkFlag, expectOk);
-        return run;
+        return testsupport::RunScriptedDialog(id, script, expectOk, [] { charts::ColorsDialog(); });
     }
     static bool AnyMark()
     {

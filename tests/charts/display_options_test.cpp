@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/help_viewer.h"
 #include "platform/msgbox.h"
+#include "support/dialog_runs.h"
 
 namespace {
 
@@ -87,13 +88,7 @@ protected:
     }
     std::shared_ptr<platform::DialogScriptRun> Run(const DialogScript& script, bool expectOk, int id = 162)
     {
-        auto run = platform::PushDialogScript(id, script);
-        core::OkFlag = !expectOk;
-        charts::DisplayOptionsDialog();
-        EXPECT_TRUE(run->ran);
-        EXPECT_TRUE(run->errors.empty()) << (run->errors.empty() ? "" : run->errors.front());
-        EXPECT_EQ(core::OkFlag, expectOk);
-        return run;
+        return testsupport::RunScriptedDialog(id, script, expectOk, [] { charts::DisplayOptionsDialog(); });
     }
     std::vector<Box> boxes;
     std::vector<std::string> helpAddresses;

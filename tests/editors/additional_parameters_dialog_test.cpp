@@ -20,6 +20,7 @@
 #include "solvers/environment.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
+#include "support/dialog_runs.h"
 #include "support/message_boxes.h"
 
 namespace {
@@ -55,13 +56,7 @@ protected:
     }
     std::shared_ptr<platform::DialogScriptRun> Run(const DialogScript& script, bool expectOk, int id = 206)
     {
-        auto run = platform::PushDialogScript(id, script);
-        core::OkFlag = !expectOk;
-        editors::AdditionalParametersDialog();
-        EXPECT_TRUE(run->ran);
-        EXPECT_TRUE(run->errors.empty()) << (run->errors.empty() ? "" : run->errors.front());
-        EXPECT_EQ(core::OkFlag, expectOk);
-        return run;
+        return testsupport::RunScriptedDialog(id, script, expectOk, [] { editors::AdditionalParametersDialog(); });
     }
     void ExpectOptions(int divisor, int factor, int count, int mesh)
     {

@@ -21,6 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/help_viewer.h"
 #include "solvers/run_fixture.h"
+#include "support/dialog_runs.h"
 #include "support/message_boxes.h"
 
 namespace {
@@ -56,13 +57,7 @@ protected:
     // show that the dialog itself decides.
     std::shared_ptr<platform::DialogScriptRun> Run(const DialogScript& script, bool expectOk, int id = 223)
     {
-        auto run = platform::PushDialogScript(id, script);
-        core::OkFlag = !expectOk;
-        editors::DrivesDialog();
-        EXPECT_TRUE(run->ran);
-        EXPECT_TRUE(run->errors.empty()) << (run->errors.empty() ? "" : run->errors.front());
-        EXPECT_EQ(core::OkFlag, expectOk);
-        return run;
+        return testsupport::RunScriptedDialog(id, script, expectOk, [] { editors::DrivesDialog(); });
     }
     // Three drives on the centre line and at -700 and +700 mm.
     static void ThreeDrives()
