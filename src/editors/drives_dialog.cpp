@@ -312,6 +312,23 @@ void ShowDriveHinge(platform::Dialog& dialog, int j)
     dialog.Enable(kHingeY, DriveCount() > 1);
 }
 
+namespace {
+
+// After a drive was added or removed: the last drive is selected, and the
+// motor count, list, hinge fields, model and picture follow.
+void ShowChangedDriveCount(platform::Dialog& dialog)
+{
+    const int j = DriveCount();
+    ShowMotorCount(dialog);
+    solvers::SelectedDrive = j;
+    FillDriveList(dialog, j);
+    ShowDriveHinge(dialog, j);
+    Rebuild();
+    Redraw();
+}
+
+}  // namespace
+
 void DrivesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
     if (platform::MessageBoxOpen)
@@ -325,32 +342,18 @@ void DrivesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         Redraw();
         return;
     }
-    case kAddDrive: {
+    case kAddDrive:
         if (DriveCount() >= kMaxDrives)
             return;
         solvers::AddDrive(SelectedInList(dialog));
-        const int j = DriveCount();
-        ShowMotorCount(dialog);
-        solvers::SelectedDrive = j;
-        FillDriveList(dialog, j);
-        ShowDriveHinge(dialog, j);
-        Rebuild();
-        Redraw();
+        ShowChangedDriveCount(dialog);
         return;
-    }
-    case kRemoveDrive: {
+    case kRemoveDrive:
         if (DriveCount() <= 1)
             return;
         solvers::RemoveDrive(SelectedInList(dialog));
-        const int j = DriveCount();
-        ShowMotorCount(dialog);
-        solvers::SelectedDrive = j;
-        FillDriveList(dialog, j);
-        ShowDriveHinge(dialog, j);
-        Rebuild();
-        Redraw();
+        ShowChangedDriveCount(dialog);
         return;
-    }
     case kHingeSpin: {
         // Position 1 is a step up, 0 a step down; a step is 1 % of the
         // disc's height.
