@@ -51,10 +51,11 @@ Rule SlotRule(int menu, int slot, const MenuInputs& in)
         const bool isLoaded = menu == kHull ? in.HullLoaded : in.MotorLoaded;
         const bool isSaved = menu == kHull ? in.HullSaved : in.MotorSaved;
         const bool isProtected = menu == kHull ? in.HullProtected : in.MotorProtected;
+        const bool isNamed = menu == kHull ? in.HullNamed : in.MotorNamed;
         if (slot == 0) r.enabled = in.ProjectOpen && !run;
         else if (slot == 2 || slot == 5) r.enabled = isLoaded;
         else if (slot == 3) r.enabled = isLoaded && !isSaved;
-        else if (slot == 4) r.enabled = isLoaded && in.Named;
+        else if (slot == 4) r.enabled = isLoaded && isNamed;
         else if (slot == 6) {
             r.enabled = isLoaded;
             r.checked = isProtected;
@@ -70,7 +71,7 @@ Rule SlotRule(int menu, int slot, const MenuInputs& in)
         } else if (slot == 4) r.enabled = in.PropLoaded;
         else if (slot == 5) r.enabled = in.PropLoaded && selected;
         else if (slot == 6) r.enabled = in.PropLoaded && !in.PropSaved;
-        else if (slot == 7) r.enabled = in.PropLoaded && selected && in.Named;
+        else if (slot == 7) r.enabled = in.PropLoaded && selected && in.PropNamed;
         else if (slot == 8) {
             r.enabled = selected && in.PropListExists;
             r.checked = selected && in.SelectedPropProtected;
@@ -168,7 +169,9 @@ MenuInputs GatherMenuInputs()
     in.PayloadSeriesMode = core::PayloadSeriesMode;
     in.TestDbOpen = core::TestDbOpen;
     in.ProjectNameBlank = platform::TrimBoth(core::ProjectName).empty();
-    in.Named = !platform::TrimRight(core::EditedName).empty();
+    in.HullNamed = !platform::TrimRight(core::EditedHullName).empty();
+    in.MotorNamed = !platform::TrimRight(core::EditedMotorName).empty();
+    in.PropNamed = !platform::TrimRight(core::EditedPropName).empty();
     in.SelectedProp = records::SelectedProp;
     in.PropListExists = !records::ProjectProps.empty() && records::PropCount > 0;
     in.HullProtected = records::CurrentHull.Protected;

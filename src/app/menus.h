@@ -35,7 +35,8 @@ struct MenuInputs {
     bool DragDone = false, WorkingPointsDone = false, PayloadSeriesMode = false;
     bool TestDbOpen = false;
     bool ProjectNameBlank = true;
-    bool Named = false;                  // the trimmed EditedName is not empty
+    // The trimmed edited name of each kind is not empty (Save As needs it).
+    bool HullNamed = false, MotorNamed = false, PropNamed = false;
     int SelectedProp = 0;
     bool PropListExists = false;
     bool HullProtected = false, MotorProtected = false;

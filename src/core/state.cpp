@@ -62,7 +62,9 @@ std::int32_t UsedTest = 0;
 std::int32_t SelectedTestKey = 0;
 int SelectedTestIndex = 0;
 std::int32_t ShownPropCount = 0;
-std::string EditedName;
+std::string EditedHullName;
+std::string EditedMotorName;
+std::string EditedPropName;
 bool SeriesSampleLoaded = false;
 bool UpgradeNeeded = false;
 
@@ -114,7 +116,9 @@ void ResetCoreState()
     UsedTest = SelectedTestKey = 0;
     SelectedTestIndex = 0;
     ShownPropCount = 0;
-    EditedName.clear();
+    EditedHullName.clear();
+    EditedMotorName.clear();
+    EditedPropName.clear();
     SeriesSampleLoaded = false;
     UpgradeNeeded = false;
 }

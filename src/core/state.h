@@ -102,9 +102,13 @@ extern std::int32_t UsedTest;
 extern std::int32_t SelectedTestKey;
 extern int SelectedTestIndex;
 extern std::int32_t ShownPropCount;
-// The record name typed in the last hull, motor or prop data dialog (UTF-8),
-// used by Save and Save As.
-extern std::string EditedName;
+// The record names typed in the last hull, motor and prop data dialogs
+// (UTF-8), one per kind, used by that kind's Save and Save As: with one name
+// shared by the three, Motor > Save after Hull > Data would compare the motor
+// with the hull's name and could rename the motor record after the hull.
+extern std::string EditedHullName;
+extern std::string EditedMotorName;
+extern std::string EditedPropName;
 // The payload-series sample of the project is loaded.
 extern bool SeriesSampleLoaded;
 // Cleared by New, Open and Exit when the user declines to lose unsaved data.

@@ -83,11 +83,20 @@ TEST(MenuRules, TableOfFlagSets)
              in.SelectedProp = 1;
              in.SelectedPropProtected = true;
              in.HullProtected = true;
-             in.Named = true;
+             in.HullNamed = true;
+             in.PropNamed = true;
              in.HullSaved = true;
          },
          {{PR, 2, true, false}, {PR, 5, true, false}, {PR, 7, true, false}, {PR, 8, true, true},
-          {H, 6, true, true}, {M, 6, true, false}, {H, 3, false, false}, {H, 4, true, false}}},
+          {H, 6, true, true}, {M, 6, true, false}, {H, 3, false, false}, {H, 4, true, false},
+          {M, 4, false, false}}},
+        {"each kind's Save As needs its own edited name",
+         [](MenuInputs& in) {
+             in = Loaded();
+             in.SelectedProp = 1;
+             in.MotorNamed = true;
+         },
+         {{H, 4, false, false}, {M, 4, true, false}, {PR, 7, false, false}}},
         {"RUZ model greys Optimum Mounting; single payload greys Payload Chart and Slip",
          [](MenuInputs& in) {
              in = Loaded();
