@@ -82,6 +82,7 @@ inline bool SetUpDeepV(int meshDivisions, benchmark::State& state)
         return false;
     }
     records::CurrentHull = records::HullBuffer;
+    records::CurrentHullSpecs = records::HullSpecs;
     records::CurrentMotor = records::MotorBuffer;
     records::ProjectProps.clear();
     for (int key : {8, 9}) {

@@ -42,7 +42,7 @@ void LoadHull(int index)
     h.Length = d.length;
     h.BeamOverall = d.beamOverall;
     h.Beam = d.beam;
-    records::HullSpecs.SpecHullCount = 1;
+    records::CurrentHullSpecs.SpecHullCount = 1;
     records::HullBuffer = h;
     solvers::SolverState.Xg = d.lcg;
     solvers::SolverState.Vcg = 0.4f;

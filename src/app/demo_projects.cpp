@@ -38,6 +38,7 @@ bool WriteOne(const records::DemoProjectSpec& demo, std::string& error)
     if (!LoadRecord(records::HullList, records::ReadHullRecord, demo.Hull, "hull", error))
         return false;
     records::CurrentHull = records::HullBuffer;
+    records::CurrentHullSpecs = records::HullSpecs;
     if (!LoadRecord(records::MotorList, records::ReadMotorRecord, demo.Motor, "motor", error))
         return false;
     records::CurrentMotor = records::MotorBuffer;

@@ -103,6 +103,7 @@ void LoadHull(std::int32_t key)
     }
     if (ReadRecord(records::ReadHullRecord, records::HullList.RecordNumbers[static_cast<std::size_t>(pos - 1)])) {
         records::CurrentHull = records::HullBuffer;
+        records::CurrentHullSpecs = records::HullSpecs;
         core::HullLoaded = true;
     } else {
         core::AddStatusLine(0, core::Language == 2 ? " Hull " + Key5(key) + " loading error"

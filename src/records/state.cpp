@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/state.h"
 #include "records/slots.h"
+#include "records/test_selection.h"
 #include "records/testdb_base.h"
 #include "records/testdb_check.h"
 #include "records/testdb_commands.h"
@@ -19,6 +20,7 @@ TestRecord TestBuffer;
 TestRecord OtherTestRecord;
 
 HullRecord CurrentHull;
+HullSpecsData CurrentHullSpecs;
 MotorRecord CurrentMotor;
 std::vector<PropRecord> ProjectProps;
 int PropCount = 0;
@@ -69,6 +71,7 @@ void ResetRecordsState()
     TestBuffer = TestRecord{};
     OtherTestRecord = TestRecord{};
     CurrentHull = HullRecord{};
+    CurrentHullSpecs = HullSpecsData{};
     CurrentMotor = MotorRecord{};
     ProjectProps.clear();
     PropCount = 0;
@@ -98,6 +101,7 @@ void ResetRecordsLibrary()
 {
     ResetRecordsState();
     ResetTestBaseState();
+    ResetTestSelectionState();
     BackupTestRecord = TestRecord{};
     SingleTestChoice = false;
     RenameTestFile = platform::RenameFile;

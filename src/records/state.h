@@ -28,6 +28,12 @@ extern TestRecord OtherTestRecord;
 
 // --- The project's copies.
 extern HullRecord CurrentHull;
+// The data sheet of the project's hull, kept apart from HullSpecs (the
+// buffer's, which every hull read overwrites: a picker browsing the database
+// must not change the project's hull).  Set with CurrentHull by a project
+// load and Hull > Select, cleared by New; the hull model and the hull editor
+// read it, Hull > Save and Save As write it.
+extern HullSpecsData CurrentHullSpecs;
 extern MotorRecord CurrentMotor;
 // The project's propellers; the first PropCount entries are in use
 // (ProjectProps[i - 1] is propeller i).
@@ -106,7 +112,8 @@ extern std::int32_t MinSampleForGroups;
 void ResetRecordsState();
 
 // Registers the program resets of the libraries below and of records
-// (platform/state.h): ResetRecordsState, the tests database's state
+// (platform/state.h): ResetRecordsState, the test selection settings
+// (test_selection.h), the tests database's state
 // (ResetTestBaseState, the backup record, the rename and pause settings), and
 // the slots of records/slots.h.
 void RegisterResets();

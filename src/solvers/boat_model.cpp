@@ -79,7 +79,7 @@ void BuildHullModel(SolverContext& ctx)
 
     // Transom section.
     const double sheerY = hull.Beam / 2.0;
-    const double sheerZ = ctx.HullSpecs.SpecHullCount == 1 ? sheerY * 0.66 : hull.BeamOverall * 0.25;
+    const double sheerZ = ctx.CurrentHullSpecs.SpecHullCount == 1 ? sheerY * 0.66 : hull.BeamOverall * 0.25;
     const double chineY = hull.BottomBeam / 2.0;
     const double chineZ = TanDeg(hull.DeadriseTransom) * hull.BottomBeam / 2.0;
     SetFrame(body.Vertex(1, 1), 0, 0, 0);

@@ -132,7 +132,7 @@ struct WaterPlaneRecord {
 };
 
 // Rebuilds HullModel (one body per CurrentHull.HullCount, the first one built
-// and used), FaceCount and CgPoint from CurrentHull, HullSpecs and SolverState,
+// and used), FaceCount and CgPoint from CurrentHull, CurrentHullSpecs and SolverState,
 // then calls BuildPanels.  A Beam of 0 in CurrentHull is set to
 // BottomBeam / 0.85 there.
 void BuildHullModel();

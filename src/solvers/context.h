@@ -113,7 +113,7 @@ struct SolverContext {
 
     // ---- records/state.h: the work buffers and the project's copies
     records::HullRecord& HullBuffer;
-    records::HullSpecsData& HullSpecs;
+    records::HullSpecsData& CurrentHullSpecs;
     records::MotorRecord& MotorBuffer;
     records::PropRecord& PropBuffer;
     records::HullRecord& CurrentHull;
@@ -175,7 +175,7 @@ private:
         std::int32_t MeshDivisions = 0;
         PressureCentreRecord PressureCentre;
         records::HullRecord HullBuffer;
-        records::HullSpecsData HullSpecs;
+        records::HullSpecsData CurrentHullSpecs;
         records::MotorRecord MotorBuffer;
         records::PropRecord PropBuffer;
         records::HullRecord CurrentHull;

@@ -76,7 +76,10 @@ TEST_F(BoatModelTest, SectionsFollowTheMainDimensions)
 
 TEST_F(BoatModelTest, MultihullSheerHeightIsAQuarterOfTheBeamOverall)
 {
-    records::HullSpecs.SpecHullCount = 2;
+    records::CurrentHullSpecs.SpecHullCount = 2;
+    // A picker that read another hull's record leaves its data sheet in the
+    // buffer's HullSpecs: the model takes the project's.
+    records::HullSpecs.SpecHullCount = 1;
     BuildHullModel();
     EXPECT_NEAR(V(1, 3).z, 0.25 * 2.25, 1e-6);
 }

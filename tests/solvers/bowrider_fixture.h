@@ -27,7 +27,7 @@ inline void LoadProject()
     h.Length = 5.3f;
     h.BeamOverall = 2.25f;
     h.Beam = 2.25f;
-    records::HullSpecs.SpecHullCount = 1;
+    records::CurrentHullSpecs.SpecHullCount = 1;
     records::HullBuffer = h;
 
     records::MotorRecord& m = records::CurrentMotor;

@@ -100,7 +100,7 @@ std::string StateBytes(const SolverContext& c)
     Append(out, c.MeshDivisions);
     Append(out, c.PressureCentre);
     Append(out, c.HullBuffer);
-    Append(out, c.HullSpecs);
+    Append(out, c.CurrentHullSpecs);
     Append(out, c.MotorBuffer);
     Append(out, c.PropBuffer);
     Append(out, c.CurrentHull);

@@ -61,6 +61,7 @@ inline void SetUpDemoProject(int which, int meshDivisions = 30)
     const records::DemoProjectSpec& demo = records::DemoProjects().at(static_cast<std::size_t>(which));
     ASSERT_TRUE(ReadByKey(records::HullList, records::ReadHullRecord, demo.Hull));
     records::CurrentHull = records::HullBuffer;
+    records::CurrentHullSpecs = records::HullSpecs;
     ASSERT_TRUE(ReadByKey(records::MotorList, records::ReadMotorRecord, demo.Motor));
     records::CurrentMotor = records::MotorBuffer;
     records::ProjectProps.clear();

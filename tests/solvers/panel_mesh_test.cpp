@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         records::CurrentHull = runfixture::DemoHull();
-        records::HullSpecs.SpecHullCount = 1;
+        records::CurrentHullSpecs.SpecHullCount = 1;
         records::HullBuffer = records::CurrentHull;
         SolverState.Xg = 1.6f;
         SolverState.Vcg = 0.45f;

@@ -134,7 +134,7 @@ inline void SetUpDemoProject(std::initializer_list<int> propKeys = {1, 2, 3, 4},
 {
     ResetAll();
     records::CurrentHull = DemoHull();
-    records::HullSpecs.SpecHullCount = 1;
+    records::CurrentHullSpecs.SpecHullCount = 1;
     records::HullBuffer = records::CurrentHull;
     records::CurrentMotor = DemoMotor();
     records::MotorBuffer = records::CurrentMotor;
