@@ -284,6 +284,12 @@ double PowerRangeFromDiameter(double diameter, int& minimumPower, int& maximumPo
     return power;
 }
 
+double TypicalPropDiameter(double maxPowerHp)
+{
+    const double power = maxPowerHp > 1.0 ? maxPowerHp : 1.0;
+    return (5.02 * std::log10(power) + 3.31) * 0.0254;
+}
+
 void DefaultPowerCurve()
 {
     const records::MotorRecord& motor = records::CurrentMotor;

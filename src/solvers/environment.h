@@ -167,6 +167,11 @@ int RoundToNiceStep(double value);
 // suitable range.
 double PowerRangeFromDiameter(double diameter, int& minimumPower, int& maximumPower);
 
+// Typical propeller diameter (m) for a motor of the given maximum power (hp):
+// D = (5.02 log10 P + 3.31) inches, the inverse of the rule above.  A power
+// of 1 hp or less (a motor with no power entered) counts as 1 hp.
+double TypicalPropDiameter(double maxPowerHp);
+
 // The motor dialog's default curve: 16 points from 0.25 to 1.25 times the
 // rated rpm of CurrentMotor, power = MaxPower (r + r^2 - r^3).
 void DefaultPowerCurve();

@@ -100,6 +100,15 @@ TEST_F(EnvironmentTest, RoundToNiceStep)
     for (const auto& [value, expected] : cases) EXPECT_EQ(RoundToNiceStep(value), expected) << value;
 }
 
+TEST_F(EnvironmentTest, TypicalPropDiameterInchesFromMaximumPower)
+{
+    EXPECT_NEAR(TypicalPropDiameter(150.0), 0.3615, 5e-5);
+    EXPECT_NEAR(TypicalPropDiameter(100.0) / 0.0254, 5.02 * 2 + 3.31, 1e-9);
+    // No power entered counts as 1 hp: 3.31 inches, finite.
+    EXPECT_NEAR(TypicalPropDiameter(0.0), 3.31 * 0.0254, 1e-12);
+    EXPECT_NEAR(TypicalPropDiameter(-20.0), 3.31 * 0.0254, 1e-12);
+}
+
 TEST_F(EnvironmentTest, PowerRangeFromDiameter)
 {
     int lo = 0, hi = 0;
