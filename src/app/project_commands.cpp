@@ -21,6 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "plotters/state.h"
 #include "records/state.h"
 #include "solvers/drive_layout.h"
 #include "solvers/environment.h"
@@ -154,6 +155,7 @@ void NewProject(bool)
     core::ProjectName.clear();
     ownProjectFile.clear();
     records::CurrentHull.Name.SetUtf8("");
+    records::CurrentHullSpecs = records::HullSpecsData{};
     records::CurrentMotor.Name.SetUtf8("");
     core::ProjectOpen = true;
     core::ProjectSaved = true;
@@ -201,6 +203,7 @@ void OpenProject(bool)
     LoadProject();
     if (!core::OkFlag)
         return;
+    plotters::PitchRatioShown.fill(true);
     ownProjectFile = records::FileNameBuffer;
     Log("Opened " + platform::TrimRight(core::ProjectName));
     SetActiveWindowTitle(platform::TrimRight(core::ProjectName) + " ");

@@ -1,14 +1,30 @@
 #include "dbcommands/state.h"
 
-#include "editors/state.h"
 #include "dbcommands/select_prop_dialog.h"
+#include "editors/state.h"
 #include "platform/state.h"
 
 namespace dbcommands {
 
+std::vector<std::int32_t> FoundPropKeys;
+std::vector<std::int32_t> FoundPropTestCounts;
+int FoundPropCount = 0;
+std::vector<std::int32_t> ChosenProps;
+int ChosenPropCount = 0;
+
+void ResetDbCommandsState()
+{
+    FoundPropKeys.clear();
+    FoundPropTestCounts.clear();
+    FoundPropCount = 0;
+    ChosenProps.clear();
+    ChosenPropCount = 0;
+}
+
 void RegisterResets()
 {
     editors::RegisterResets();
+    platform::AddProgramReset(ResetDbCommandsState);
     platform::AddProgramReset(ResetSelectPropDialogState);
 }
 

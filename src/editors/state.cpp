@@ -1,8 +1,8 @@
 #include "editors/state.h"
 
-#include "charts/state.h"
 #include "editors/drives_dialog.h"
 #include "platform/state.h"
+#include "plotters/state.h"
 
 namespace editors {
 
@@ -18,8 +18,7 @@ void ResetEditorsState()
 
 void RegisterResets()
 {
-    // The plotters between the charts and here keep no state yet.
-    charts::RegisterResets();
+    plotters::RegisterResets();
     platform::AddProgramReset(ResetEditorsState);
 }
 

@@ -7,6 +7,8 @@
 #include "app/window_commands.h"
 #include "app_fixture.h"
 #include "core/status.h"
+#include "plotters/state.h"
+#include "records/state.h"
 #include "support/status_lines.h"
 
 namespace {
@@ -49,8 +51,10 @@ TEST_F(ProjectCommandsTest, NewProjectAsksNothingAndResetsTheProject)
     core::ProjectName = "Old";
     records::PropCount = 2;
     records::ProjectProps.resize(2);
+    records::CurrentHullSpecs.SpecHullCount = 2;
     solvers::Environment.ProjectWater.Sea = true;
     app::NewProject(false);
+    EXPECT_EQ(records::CurrentHullSpecs.SpecHullCount, 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(core::ProjectOpen);
     EXPECT_TRUE(core::ProjectSaved);
@@ -77,8 +81,15 @@ TEST_F(ProjectCommandsTest, OpenSaveAndSaveAsOnTheDemoProjects)
     ResetAll();
     OpenDemoData();
     core::Language = 2;
+    // The loaded hull's data sheet becomes the project's, apart from the
+    // buffer that pickers overwrite; every pitch-ratio curve is shown again.
+    records::HullSpecs.SpecHullCount = 7;
+    plotters::PitchRatioShown[3] = false;
     OpenByName(deepV + ".vad");
     EXPECT_TRUE(core::ProjectOpen);
+    EXPECT_EQ(records::CurrentHullSpecs.SpecHullCount, 1);
+    for (bool shown : plotters::PitchRatioShown)
+        EXPECT_TRUE(shown);
     EXPECT_EQ(core::ProjectName, deepV);
     EXPECT_EQ(solvers::CalcOptions.DriveCount, 2);
     EXPECT_EQ(records::PropCount, 2);
