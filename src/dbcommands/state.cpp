@@ -1,5 +1,6 @@
 #include "dbcommands/state.h"
 
+#include "dbcommands/select_project_prop_dialog.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "editors/state.h"
 #include "platform/state.h"
@@ -11,6 +12,11 @@ std::vector<std::int32_t> FoundPropTestCounts;
 int FoundPropCount = 0;
 std::vector<std::int32_t> ChosenProps;
 int ChosenPropCount = 0;
+int GroupCount = 0;
+int LargestGroupSize = 0;
+std::vector<std::vector<std::int32_t>> PropGroups;
+std::array<std::int32_t, kPitchRatioClasses> PitchRatioHistogram{};
+bool PropEditRequested = false;
 
 void ResetDbCommandsState()
 {
@@ -19,6 +25,11 @@ void ResetDbCommandsState()
     FoundPropCount = 0;
     ChosenProps.clear();
     ChosenPropCount = 0;
+    GroupCount = 0;
+    LargestGroupSize = 0;
+    PropGroups.clear();
+    PitchRatioHistogram.fill(0);
+    PropEditRequested = false;
 }
 
 void RegisterResets()
@@ -26,6 +37,7 @@ void RegisterResets()
     editors::RegisterResets();
     platform::AddProgramReset(ResetDbCommandsState);
     platform::AddProgramReset(ResetSelectPropDialogState);
+    platform::AddProgramReset(ResetSelectProjectPropDialogState);
 }
 
 }  // namespace dbcommands

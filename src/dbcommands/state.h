@@ -5,6 +5,7 @@
 // reset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,12 +23,29 @@ extern int FoundPropCount;
 extern std::vector<std::int32_t> ChosenProps;
 extern int ChosenPropCount;
 
+// The series grouping of the test props (FindPropGroups, prop_groups.h),
+// kept until the next grouping: the number of groups, the size of the
+// largest, and per group (PropGroups[g - 1], LargestGroupSize entries each)
+// the record numbers of its member tests in record order, then zeros.  The
+// groups stand in increasing order of size.
+extern int GroupCount;
+extern int LargestGroupSize;
+extern std::vector<std::vector<std::int32_t>> PropGroups;
+// Tests per pitch-ratio class: class k (PitchRatioHistogram[k - 1]) counts
+// P/D from 0.4 + 0.1 k up to 0.5 + 0.1 k, so 0.5 to 2.5 in 20 classes.
+inline constexpr int kPitchRatioClasses = 20;
+extern std::array<std::int32_t, kPitchRatioClasses> PitchRatioHistogram;
+
+// The project prop picker was closed by Edit: the prop data editor opens
+// once it has closed (select_project_prop_dialog.h).
+extern bool PropEditRequested;
+
 // Start values of everything above.
 void ResetDbCommandsState();
 
 // Registers the program resets of the libraries below and of the database
-// commands (platform/state.h): ResetDbCommandsState and
-// ResetSelectPropDialogState.
+// commands (platform/state.h): ResetDbCommandsState,
+// ResetSelectPropDialogState and ResetSelectProjectPropDialogState.
 void RegisterResets();
 
 }  // namespace dbcommands
