@@ -8,6 +8,7 @@
 #include "core/menus.h"
 #include "core/slots.h"
 #include "core/state.h"
+#include "dbcommands/prop_commands.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -220,8 +221,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, ph::HullSelect, ph::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
         {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
          ph::MotorProtection},
-        {nullptr, ph::PropFindInTests, ph::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData, ph::SaveProp,
-         ph::PropSaveAs, ph::PropProtection},
+        {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData,
+         ph::SaveProp, ph::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,

@@ -147,4 +147,9 @@ void ResetSelectPropDialogState()
     LastPickedPropName = platform::FixedText<64>{};
 }
 
+void FillPropDetailsPane(platform::Dialog& dialog, const records::PropRecord& prop)
+{
+    FillPane(dialog, prop);
+}
+
 }  // namespace dbcommands

@@ -6,6 +6,7 @@
 
 #include "platform/dialog.h"
 #include "platform/text.h"
+#include "records/records.h"
 
 namespace dbcommands {
 
@@ -23,6 +24,12 @@ extern platform::FixedText<64> LastPickedPropName;
 // database.
 void SelectPropDialog();
 void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason);
+
+// Fills the details pane (statics 1181, 1183, 1185, 1186, 1187, 1243, 1244,
+// 1290, 1303) with the prop: key, last update, material, blades, exhaust,
+// diameter and pitch as inches with the millimetres in brackets, series and
+// power range.  Shared by the pickers that show the same pane.
+void FillPropDetailsPane(platform::Dialog& dialog, const records::PropRecord& prop);
 
 // Resets LastPickedPropName (tests).
 void ResetSelectPropDialogState();
