@@ -43,7 +43,8 @@ protected:
     static std::vector<int> ProjectKeys()
     {
         std::vector<int> keys;
-        for (int i = 0; i < records::PropCount; ++i) keys.push_back(records::ProjectProps.at(static_cast<std::size_t>(i)).Key);
+        for (int i = 0; i < records::PropCount; ++i)
+            keys.push_back(records::ProjectProps.at(static_cast<std::size_t>(i)).Key);
         return keys;
     }
     // Test key, prop key, motor key.
@@ -221,7 +222,7 @@ TEST_F(PropCommands, FindInTestsWritesOneHundredPercentAfterTheFirstLine)
     const int first = bands[0].right - bands[0].left + 1;
     const int second = bands[1].right - bands[1].left + 1;
     EXPECT_NEAR(first, platform::TextExtent("Looking for props: 0...100%"), 4);
-    EXPECT_GT(first, platform::TextExtent("Looking for props: 0...") + platform::TextExtent("100") );
+    EXPECT_GT(first, platform::TextExtent("Looking for props: 0...") + platform::TextExtent("100"));
     EXPECT_NEAR(second, platform::TextExtent("Props found: 0"), 4);
 }
 

@@ -83,7 +83,10 @@ protected:
         boxes_.clear();
         FindPropGroups(longest_);
     }
-    static std::vector<std::int32_t> Column(int g) { return dbcommands::PropGroups.at(static_cast<std::size_t>(g - 1)); }
+    static std::vector<std::int32_t> Column(int g)
+    {
+        return dbcommands::PropGroups.at(static_cast<std::size_t>(g - 1));
+    }
     static std::vector<int> Classes()
     {
         std::vector<int> counted;
