@@ -139,9 +139,16 @@ TEST_F(HullDataDialogTest, OpensWithTheProjectHull)
          EXPECT_TRUE(charts::ChartDescriptor.NoFurniture);
      })
         .Click(1121)
+        .Click(1333)
         .Click(2);
     core::DragDone = true;
+    // Change view: the View dialog over the boat view.
+    DialogScript view;
+    view.Step([](Dialog&) { EXPECT_EQ(charts::ViewObject, 1); }).Click(1);
+    auto viewRun = platform::PushDialogScript(202, view);
     Run(s, false);
+    EXPECT_TRUE(viewRun->ran);
+    EXPECT_TRUE(viewRun->errors.empty());
     EXPECT_EQ(core::HelpTopic, "/Dialog/edithull.htm");
     EXPECT_EQ(helpAddresses.size(), 1u);
 }
