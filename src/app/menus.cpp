@@ -8,6 +8,7 @@
 #include "core/menus.h"
 #include "core/slots.h"
 #include "core/state.h"
+#include "dbcommands/hull_data.h"
 #include "dbcommands/prop_commands.h"
 #include "platform/frame.h"
 #include "platform/text.h"
@@ -218,7 +219,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {},
         {nullptr, NewProject, OpenProject, nullptr, SaveProjectCommand, SaveProjectAsCommand, ExportReport, nullptr,
          ExitProgram},
-        {nullptr, ph::HullSelect, ph::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
+        {nullptr, ph::HullSelect, dbcommands::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
         {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
          ph::MotorProtection},
         {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData,

@@ -1,0 +1,552 @@
+#include "editors/hull_data_dialog.h"
+
+#include <array>
+#include <string>
+
+#include "charts/boat_view.h"
+#include "charts/state.h"
+#include "charts/view_dialog.h"
+#include "core/bitext.h"
+#include "core/help.h"
+#include "core/number_field.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "platform/dialog.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/state.h"
+#include "solvers/boat_model.h"
+#include "solvers/environment.h"
+#include "solvers/panel_mesh.h"
+#include "solvers/state.h"
+
+namespace editors {
+
+namespace {
+
+// Controls.
+constexpr int kDbPath = 1114;
+constexpr int kType = 1010;
+constexpr int kHullCountEdit = 1558;
+constexpr int kEuRadio = 1150;
+constexpr int kUsRadio = 1151;
+constexpr int kDiscard = 1261;
+constexpr int kPreliminary = 1082;
+constexpr int kReset = 1260;
+constexpr int kLoadDefaults = 1123;
+constexpr int kRigidBottom = 1093;
+constexpr int kMaterialList = 1125;
+constexpr int kRetracted = 1014;
+constexpr int kCalculate = 1008;
+constexpr int kDesignSpeed = 1009;
+constexpr int kApply = 1011;
+constexpr int kChangeView = 1333;
+constexpr int kHelp = 1121;
+
+// Data-sheet column: numbers and their unit-bearing labels.
+constexpr int kSpecDisplacement = 1013;
+constexpr int kSpecEmptyWeight = 1015;
+constexpr int kSpecLength = 1016;
+constexpr int kSpecBeamOverall = 1021;
+constexpr int kSpecBeam = 1017;
+constexpr int kSpecDeadriseMidship = 1018;
+constexpr int kSpecDeadriseTransom = 1019;
+constexpr int kSpecTransomAngle = 1020;
+
+// Calculation column.
+constexpr int kEmptyWeight = 1000;
+constexpr int kDisplacement = 1001;
+constexpr int kChineLength = 1002;
+constexpr int kBottomBeam = 1003;
+constexpr int kDeadriseMidship = 1004;
+constexpr int kDeadriseTransom = 1005;
+constexpr int kLcg = 1006;
+constexpr int kTransomAngle = 1007;
+constexpr int kLength = 1012;
+constexpr int kBeamOverall = 1022;
+constexpr int kBeam = 1406;
+
+// US units of the data sheet.
+constexpr double kKgPerLb = 0.454;
+constexpr double kMetresPerFoot = 0.305;
+constexpr double kMetresPerInch = 25.4 * 0.001;
+
+// Knots to km/h and back.
+constexpr double kKmPerNauticalMile = 1852.0 / 1000.0;
+
+const core::BiText kErrorCaption{"Ошибка", "Error"};
+const core::BiText kNoHulls{"Число корпусов должно быть не меньше 1", "The number of hulls must be 1 or more"};
+const core::BiText kNoMaterial{"Жёсткое днище: выберите материал днища",
+                               "Rigid bottom: choose the hull material"};
+
+// The material list: item n is material code n - 1.
+constexpr int kMaterialCount = 5;
+const std::array<core::BiText, kMaterialCount> kMaterialNames{{
+    {"                ", "                "},
+    {"Пластик", "Fiberglass"},
+    {"Метал. сварной", "Metal welded"},
+    {"Метал. клёпанный", "Metal riveted"},
+    {"Фанера", "Plywood"},
+}};
+
+struct LabelText {
+    int id;
+    core::BiText eu;
+    core::BiText us;
+};
+const std::array<LabelText, 5> kSpecLabels{{
+    {1167, {"Полное водоизмещение, кГ", "Total displacement, kG"},
+     {"Полное водоизмещение, lb", "Total displacement, lb"}},
+    {1166, {"Вес пустого оборудованного корпуса, кГ", "Empty equipped hull weight, kG"},
+     {"Вес пустого оборудованного корпуса, lb", "Empty equipped hull weight, lb"}},
+    {1168, {"Длина, м", "Length, m"}, {"Длина, ft", "Length, ft"}},
+    {1171, {"Ширина общая, м", "Beam overall, m"}, {"Ширина общая, in", "Beam overall, in"}},
+    {1169, {"Ширина, м", "Beam, m"}, {"Ширина, in", "Beam, in"}},
+}};
+
+struct CalcLabel {
+    int id;
+    core::BiText text;
+};
+const std::array<CalcLabel, 9> kCalcLabels{{
+    {1158, {"Полное водоизмещение, кГ", "Total displacement, kG"}},
+    {1159, {"Вес пустого оборудованного корпуса, кГ", "Empty equipped hull weight, kG"}},
+    {1165, {"Длина, м", "Length, m"}},
+    {1160, {"Длина по скуле, м", "Length along chine, m"}},
+    {1172, {"Ширина общая, м", "Beam overall, m"}},
+    {1173, {"Ширина, м", "Beam, m"}},
+    {1161, {"Ширина днища на миделе, м", "Bottom breadth amidships, m"}},
+    {1162, {"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}},
+    {1163, {"для скорости, км/ч", "for speed, km/h"}},
+}};
+
+// What Cancel puts back: everything the dialog writes apart from the
+// cleared result flags.
+struct HullDataBackupRecord {
+    records::HullRecord Hull;
+    records::HullSpecsData Specs;
+    records::HullRecord HullBuffer;
+    records::MotorRecord MotorBuffer;
+    float Xg = 0;
+    float BoatMass = 0;
+    float DesignSpeed = 0;
+    std::string EditedName;
+};
+HullDataBackupRecord HullDataBackup;
+
+void TakeBackup()
+{
+    HullDataBackup = {records::CurrentHull,        records::CurrentHullSpecs,      records::HullBuffer,
+                      records::MotorBuffer,        solvers::SolverState.Xg,         solvers::SolverState.BoatMass,
+                      solvers::DesignSpeed,        core::EditedHullName};
+}
+
+void RestoreBackup()
+{
+    const HullDataBackupRecord& b = HullDataBackup;
+    records::CurrentHull = b.Hull;
+    records::CurrentHullSpecs = b.Specs;
+    records::HullBuffer = b.HullBuffer;
+    records::MotorBuffer = b.MotorBuffer;
+    solvers::SolverState.Xg = b.Xg;
+    solvers::SolverState.BoatMass = b.BoatMass;
+    solvers::DesignSpeed = b.DesignSpeed;
+    core::EditedHullName = b.EditedName;
+}
+
+// Fixed-point text without leading blanks: weights and the design speed
+// (9, 1), lengths (9, 2), angles (6, 1).
+std::string Fixed(double value, int width, int decimals)
+{
+    return platform::TrimBoth(platform::FormatF(value, width, decimals));
+}
+std::string Weight(double kg) { return Fixed(kg, 9, 1); }
+std::string Metres(double m) { return Fixed(m, 9, 2); }
+std::string Degrees(double deg) { return Fixed(deg, 6, 1); }
+std::string Kmh(double kmh) { return Fixed(kmh, 9, 1); }
+
+// The number of hulls from the first two characters of its field; a blank
+// field, or one that is no whole number there, reads 0.
+int ReadHullCount(const platform::Dialog& dialog)
+{
+    const std::string text = dialog.Text(kHullCountEdit).substr(0, 2);
+    const std::string digits = platform::TrimBoth(text);
+    if (digits.empty())
+        return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = 10 * n + (c - '0');
+    }
+    return n;
+}
+
+void ShowError(const core::BiText& message)
+{
+    platform::ShowMessageBox(std::string(core::Tr(message)), std::string(core::Tr(kErrorCaption)),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+// Reads the number of hulls for Load defaults and Apply: 0 (a blank field
+// too) is refused with a message and leaves the data sheet as it was.
+bool ReadSpecHullCount(platform::Dialog& dialog)
+{
+    const int n = ReadHullCount(dialog);
+    if (n == 0) {
+        ShowError(kNoHulls);
+        return false;
+    }
+    records::CurrentHullSpecs.SpecHullCount = static_cast<std::int8_t>(n);
+    return true;
+}
+
+void EnableBeamOverall(platform::Dialog& dialog, bool on)
+{
+    dialog.Enable(kSpecBeamOverall, on);
+    dialog.Enable(kBeamOverall, on);
+}
+
+bool EuChecked(const platform::Dialog& dialog)
+{
+    return dialog.Logical(kEuRadio);
+}
+
+// Load defaults (1123): the data sheet read in the units shown, the
+// calculation data derived from it.  The model is rebuilt by Apply.
+void LoadDefaults(platform::Dialog& dialog)
+{
+    if (!ReadSpecHullCount(dialog))
+        return;
+    auto& hull = records::CurrentHull;
+    auto& spec = records::CurrentHullSpecs;
+    hull.HullCount = 1;
+    const bool eu = EuChecked(dialog);
+    const double weightFactor = eu ? 1.0 : kKgPerLb;
+    const double lengthFactor = eu ? 1.0 : kMetresPerFoot;
+    const double beamFactor = eu ? 1.0 : kMetresPerInch;
+    const bool multihull = spec.SpecHullCount > 1;
+
+    // Every field is read (each bad one shows its own box) before the check.
+    int errors = 0;
+    errors += ReadScaledField(dialog, kSpecDisplacement, spec.SpecDisplacement, weightFactor);
+    errors += ReadScaledField(dialog, kSpecEmptyWeight, spec.SpecEmptyWeight, weightFactor);
+    errors += ReadScaledField(dialog, kSpecLength, spec.SpecLength, lengthFactor);
+    errors += ReadScaledField(dialog, kSpecBeam, spec.SpecBeam, beamFactor);
+    if (multihull)
+        errors += ReadScaledField(dialog, kSpecBeamOverall, spec.SpecBeamOverall, beamFactor);
+    else
+        spec.SpecBeamOverall = spec.SpecBeam;
+    errors += ReadScaledField(dialog, kSpecDeadriseTransom, spec.SpecDeadriseTransom, 1.0);
+    errors += ReadScaledField(dialog, kSpecDeadriseMidship, spec.SpecDeadriseMidship, 1.0);
+    errors += ReadScaledField(dialog, kSpecTransomAngle, spec.SpecTransomAngle, 1.0);
+    if (errors > 0)
+        return;
+
+    // The usual proportions of a planing hull: chine 2/3 of the length, the
+    // centre of gravity at 40 % of it, a bottom 85 % of the beam (40 % of
+    // the beam overall for a multihull's bodies).
+    hull.Displacement = spec.SpecDisplacement;
+    hull.EmptyWeight = spec.SpecEmptyWeight;
+    hull.Length = spec.SpecLength;
+    hull.ChineLength = static_cast<float>(spec.SpecLength * 0.667);
+    hull.Lcg = static_cast<float>(spec.SpecLength * 0.4);
+    hull.Beam = spec.SpecBeam;
+    if (multihull) {
+        hull.BeamOverall = spec.SpecBeamOverall;
+        hull.BottomBeam = static_cast<float>(spec.SpecBeamOverall * 0.4);
+        hull.Beam = hull.BottomBeam;
+    } else {
+        hull.BottomBeam = static_cast<float>(spec.SpecBeam * 0.85);
+    }
+    hull.DeadriseTransom = spec.SpecDeadriseTransom;
+    hull.DeadriseMidship = spec.SpecDeadriseMidship != 0 ? spec.SpecDeadriseMidship : spec.SpecDeadriseTransom;
+    hull.TransomAngle = spec.SpecTransomAngle != 0 ? spec.SpecTransomAngle : 17.0f;
+    ShowHullCalcData(dialog);
+}
+
+// Apply (1011): the calculation column into CurrentHull, the optimum hull
+// when asked for, the model rebuilt and drawn.
+void Apply(platform::Dialog& dialog)
+{
+    if (!ReadSpecHullCount(dialog))
+        return;
+    EnableBeamOverall(dialog, records::CurrentHullSpecs.SpecHullCount > 1);
+    auto& hull = records::CurrentHull;
+    hull.HullCount = 1;
+    const bool calculate = dialog.Logical(kCalculate);
+
+    // The calculation column is metric.  Every field is read before the
+    // check; a bad one keeps its value.
+    float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
+    int errors = 0;
+    errors += ReadScaledField(dialog, kDisplacement, hull.Displacement, 1.0);
+    errors += ReadScaledField(dialog, kDesignSpeed, speedKmh, 1.0);
+    errors += ReadScaledField(dialog, kEmptyWeight, hull.EmptyWeight, 1.0);
+    if (!calculate) {
+        errors += ReadScaledField(dialog, kLength, hull.Length, 1.0);
+        errors += ReadScaledField(dialog, kChineLength, hull.ChineLength, 1.0);
+        errors += ReadScaledField(dialog, kBeamOverall, hull.BeamOverall, 1.0);
+        errors += ReadScaledField(dialog, kBeam, hull.Beam, 1.0);
+        errors += ReadScaledField(dialog, kBottomBeam, hull.BottomBeam, 1.0);
+        errors += ReadScaledField(dialog, kDeadriseMidship, hull.DeadriseMidship, 1.0);
+        errors += ReadScaledField(dialog, kDeadriseTransom, hull.DeadriseTransom, 1.0);
+        errors += ReadScaledField(dialog, kTransomAngle, hull.TransomAngle, 1.0);
+        errors += ReadScaledField(dialog, kLcg, hull.Lcg, 1.0);
+    }
+    if (errors != 0)
+        return;
+
+    hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);
+    solvers::DesignSpeed = static_cast<float>(speedKmh / kKmPerNauticalMile);
+    solvers::SolverState.BoatMass = hull.Displacement;
+
+    hull.RigidBottom = dialog.Logical(kRigidBottom);
+    if (!hull.RigidBottom) {
+        hull.Material = 0;
+    } else {
+        const int item = dialog.Int(kMaterialList);
+        if (item < 2 || item > kMaterialCount) {
+            ShowError(kNoMaterial);
+            return;
+        }
+        hull.Material = static_cast<std::int8_t>(item - 1);
+    }
+    hull.HasAppendages = dialog.Logical(kRetracted);
+    // The name as a record would hold it: 64 characters, trailing blanks
+    // dropped.
+    records::Name64 typed;
+    typed.SetUtf8(dialog.Text(kType));
+    core::EditedHullName = typed.Utf8();
+
+    if (calculate) {
+        solvers::OptimalHullForSpeed();
+        hull.DeadriseMidship = hull.MeanDeadrise;
+        hull.DeadriseTransom = hull.MeanDeadrise;
+        ShowHullCalcData(dialog);
+        dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
+        dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));
+        dialog.SetText(kType, " ");
+    }
+    dialog.Enable(1, true);
+
+    solvers::SolverState.Xg = hull.Lcg;
+    solvers::BuildHullModel();
+    records::HullBuffer = hull;
+    charts::DrawBoatView();
+}
+
+void CalculateClicked(platform::Dialog& dialog)
+{
+    const bool calculate = dialog.Logical(kCalculate);
+    for (int id : {kEmptyWeight, kChineLength, kLength, kBottomBeam, kBeamOverall, kDeadriseMidship,
+                   kDeadriseTransom, kTransomAngle, kLcg, kRetracted, kRigidBottom})
+        dialog.Enable(id, !calculate);
+    dialog.Enable(kDesignSpeed, calculate);
+}
+
+// Whether the accepted hull equals the backup in every compared field
+// (beam, beam overall and the mean deadrise are not compared).
+bool HullUnchanged()
+{
+    const records::HullRecord& a = records::CurrentHull;
+    const records::HullRecord& b = HullDataBackup.Hull;
+    return a.HullCount == b.HullCount && a.Displacement == b.Displacement && a.EmptyWeight == b.EmptyWeight &&
+           a.BottomBeam == b.BottomBeam && a.Length == b.Length && a.ChineLength == b.ChineLength &&
+           a.Lcg == b.Lcg && a.DeadriseMidship == b.DeadriseMidship && a.DeadriseTransom == b.DeadriseTransom &&
+           a.TransomAngle == b.TransomAngle && a.HasAppendages == b.HasAppendages && a.Name.bytes == b.Name.bytes &&
+           a.RigidBottom == b.RigidBottom && a.Material == b.Material;
+}
+
+}  // namespace
+
+int ReadScaledField(platform::Dialog& dialog, int controlId, float& target, double factor)
+{
+    std::string text = dialog.Text(controlId);
+    bool failed = false;
+    const double value = core::ReadNumberField(text, failed);
+    if (failed)
+        return 1;
+    target = static_cast<float>(value * factor);
+    return 0;
+}
+
+void ShowHullSpecs(platform::Dialog& dialog, bool eu)
+{
+    if (core::Language == 1 || core::Language == 2)
+        for (const LabelText& label : kSpecLabels)
+            dialog.SetText(label.id, core::Tr(eu ? label.eu : label.us));
+    const auto& spec = records::CurrentHullSpecs;
+    const double weight = eu ? 1.0 : kKgPerLb;
+    const double length = eu ? 1.0 : kMetresPerFoot;
+    const double beam = eu ? 1.0 : kMetresPerInch;
+    dialog.SetText(kSpecDisplacement, Weight(spec.SpecDisplacement / weight));
+    dialog.SetText(kSpecEmptyWeight, Weight(spec.SpecEmptyWeight / weight));
+    dialog.SetText(kSpecLength, Metres(spec.SpecLength / length));
+    dialog.SetText(kSpecBeamOverall, Metres(spec.SpecBeamOverall / beam));
+    dialog.SetText(kSpecBeam, Metres(spec.SpecBeam / beam));
+    dialog.SetText(kSpecDeadriseMidship, Degrees(spec.SpecDeadriseMidship));
+    dialog.SetText(kSpecDeadriseTransom, Degrees(spec.SpecDeadriseTransom));
+    dialog.SetText(kSpecTransomAngle, Degrees(spec.SpecTransomAngle));
+}
+
+void ShowHullCalcData(platform::Dialog& dialog)
+{
+    if (core::Language == 1 || core::Language == 2)
+        for (const CalcLabel& label : kCalcLabels)
+            dialog.SetText(label.id, core::Tr(label.text));
+    const auto& hull = records::CurrentHull;
+    dialog.SetText(kDisplacement, Weight(hull.Displacement));
+    dialog.SetText(kEmptyWeight, Weight(hull.EmptyWeight));
+    dialog.SetText(kChineLength, Metres(hull.ChineLength));
+    dialog.SetText(kBottomBeam, Metres(hull.BottomBeam));
+    dialog.SetText(kLcg, Metres(hull.Lcg));
+    dialog.SetText(kDesignSpeed, Kmh(solvers::DesignSpeed * kKmPerNauticalMile));
+    dialog.SetText(kLength, Metres(hull.Length));
+    dialog.SetText(kBeamOverall, Metres(hull.BeamOverall));
+    dialog.SetText(kBeam, Metres(hull.Beam));
+    dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
+    dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));
+    dialog.SetText(kTransomAngle, Degrees(hull.TransomAngle));
+}
+
+void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    if (platform::MessageBoxOpen)
+        return;
+    const bool eu = EuChecked(dialog);
+    switch (controlId) {
+    case kEuRadio:
+    case kUsRadio:
+        ShowHullSpecs(dialog, eu);
+        return;
+    case kHullCountEdit: {
+        // Every keystroke: the modelled bodies follow a count of 1 or more
+        // (a field emptied on the way to a new count leaves them).
+        const int n = ReadHullCount(dialog);
+        if (n > 0)
+            records::CurrentHull.HullCount = static_cast<std::int8_t>(n);
+        EnableBeamOverall(dialog, n > 1);
+        return;
+    }
+    case kDiscard:
+        for (int id : {kSpecDisplacement, kSpecEmptyWeight, kSpecLength, kSpecBeamOverall, kSpecBeam,
+                       kSpecDeadriseMidship, kSpecDeadriseTransom, kSpecTransomAngle})
+            dialog.SetText(id, "0");
+        return;
+    case kReset:
+        for (int id : {kDisplacement, kEmptyWeight, kLength, kChineLength, kBeamOverall, kBeam, kBottomBeam,
+                       kDeadriseMidship, kDeadriseTransom, kTransomAngle, kLcg})
+            dialog.SetText(id, "");
+        return;
+    case kRigidBottom: {
+        const bool rigid = dialog.Logical(kRigidBottom);
+        dialog.Enable(kMaterialList, rigid);
+        if (!rigid)
+            dialog.SetInt(kMaterialList, 1);
+        return;
+    }
+    case kCalculate:
+        CalculateClicked(dialog);
+        return;
+    case kLoadDefaults:
+        LoadDefaults(dialog);
+        return;
+    case kApply:
+        Apply(dialog);
+        return;
+    case kChangeView:
+        charts::ViewDialog();
+        return;
+    case kHelp:
+        core::HelpTopic = "/Dialog/edithull.htm";
+        core::ShowHelp();
+        return;
+    case 1:
+        // OK stores nothing itself: Apply, Load defaults and the number of
+        // hulls have.
+        core::OkFlag = true;
+        dialog.Exit(1);
+        return;
+    case 2:
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default:
+        return;
+    }
+}
+
+void EditHullData()
+{
+    auto& hull = records::CurrentHull;
+    TakeBackup();
+
+    // The boat behind the dialog, from the side-and-above preset, the hull
+    // placed level; the results of the last runs no longer match the model.
+    solvers::SolverState.Xg = hull.Lcg;
+    records::HullBuffer = hull;
+    records::MotorBuffer = records::CurrentMotor;
+    records::LegDimensions leg = records::CurrentMotor.Leg;   // the geometry may patch a zero plate length
+    solvers::BuildDriveGeometry(leg);
+    charts::ViewRefresh = true;
+    charts::ViewState.ViewCode = 3;
+    solvers::SelectedDrive = 0;
+    charts::ViewObject = 1;
+    charts::ChartDescriptor.NoFurniture = true;
+    core::DragDone = false;
+    core::WorkingPointsDone = false;
+    solvers::BuildHullModel();
+    bool placeFailed = false;
+    solvers::PlaceHull(0.0, placeFailed);
+    charts::DrawBoatView();
+
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kHullDataDialogEn : kHullDataDialogRu);
+    dialog.SetText(kDbPath, platform::TrimBoth(records::HullDbPath));
+    dialog.SetText(kHullCountEdit, std::to_string(records::CurrentHullSpecs.SpecHullCount));
+    dialog.SetLogical(kEuRadio, true);
+    ShowHullSpecs(dialog, true);
+    ShowHullCalcData(dialog);
+    EnableBeamOverall(dialog, hull.HullCount > 1);
+    dialog.SetText(kType, hull.Name.Utf8());
+    dialog.Enable(kDesignSpeed, false);
+
+    for (const core::BiText& name : kMaterialNames)
+        dialog.SetText(kMaterialList, core::Tr(name), platform::DlgAddString);
+    dialog.Enable(kMaterialList, hull.RigidBottom);
+    if (!hull.RigidBottom)
+        hull.Material = 0;
+    // A code outside the list (a damaged record) shows the blank item.
+    const int item = hull.Material >= 0 && hull.Material < kMaterialCount ? hull.Material + 1 : 1;
+    dialog.SetInt(kMaterialList, item);
+
+    dialog.SetLogical(kCalculate, false);
+    dialog.SetLogical(kRetracted, hull.HasAppendages);
+    dialog.SetLogical(kRigidBottom, hull.RigidBottom);
+    dialog.SetLogical(kPreliminary, !hull.Protected);
+    dialog.Enable(kPreliminary, false);
+    dialog.Enable(1, false);
+
+    for (int id : {1, 2, kCalculate, kApply, kRigidBottom, kHelp, kLoadDefaults, kEuRadio, kUsRadio, kReset,
+                   kDiscard, kChangeView, kHullCountEdit})
+        dialog.SetCallback(id, HullDataCallback);
+    // A dialog that cannot be shown counts as cancelled.
+    const bool accepted = dialog.RunModal() == 1;
+    dialog.Release();
+    core::OkFlag = accepted;
+
+    if (!accepted) {
+        RestoreBackup();
+        solvers::BuildHullModel();
+    } else {
+        const bool changed = !HullUnchanged();
+        core::UpgradeNeeded = changed;
+        hull.Edited = changed;
+    }
+    HullDataBackup = HullDataBackupRecord{};
+    core::ShowSelection();
+}
+
+}  // namespace editors

@@ -1,0 +1,117 @@
+// Hull > Data from the menu on both demo projects, in English and Russian:
+// an accepted change marks the hull "*" in the selection summary and leaves
+// it unsaved; a cancelled one changes nothing.  The slots are filled as at
+// start-up.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_fixture.h"
+#include "app/demo_projects.h"
+#include "app/menus.h"
+#include "app/project_commands.h"
+#include "app/startup.h"
+#include "core/state.h"
+#include "platform/dialog_script.h"
+#include "platform/files.h"
+#include "platform/frame.h"
+#include "records/state.h"
+#include "support/status_lines.h"
+
+namespace {
+
+constexpr int kHullMenu = 2;
+constexpr int kDataSlot = 2;
+
+struct DemoCase {
+    const char* project;
+    const char* hull;
+};
+const DemoCase kDemos[] = {
+    {"Riveted aluminium runabout 4,5_Norvik 40 2T.vad", "Riveted aluminium runabout 4.5"},
+    {"Deep-V cruiser 7,0_2xYamaha F150 XB.vad", "Deep-V cruiser 7.0"},
+};
+
+class HullDataMenuTest : public apptest::AppFixture {
+protected:
+    void OpenDemo(const char* project, int language)
+    {
+        platform::CloseAllUnits();
+        OpenDemoData();
+        std::string error;
+        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
+        platform::CloseAllUnits();
+        ResetAll();
+        OpenDemoData();
+        core::SetLanguage(language);
+        platform::DialogScript open;
+        open.Set(1045, project).Click(1);
+        platform::PushDialogScript(language == 2 ? 166 : 109, open);
+        app::OpenProject(false);
+        ASSERT_TRUE(core::ProjectOpen);
+        ASSERT_TRUE(core::HullLoaded);
+
+        platform::CloseFrame();
+        platform::StartFrame("Zavrion");
+        platform::OpenChildWindow(core::MainUnit, "...");
+        platform::SetActiveWindow(core::MainUnit);
+        app::ResetMenuState();
+        app::BuildMenuBar();
+        app::ConnectSlots();
+        core::StartupFinished = true;
+        core::UpdateMenus();
+        boxes.clear();
+    }
+    // The hull's line of the selection summary last written.
+    std::string HullLine() const
+    {
+        for (const std::string& line : status.page)
+            if (line.find("hull: ") != std::string::npos || line.find("корпус: ") != std::string::npos)
+                return line;
+        return "";
+    }
+    testsupport::StatusRecorder status;
+};
+
+TEST_F(HullDataMenuTest, AcceptedChangeIsMarkedCancelChangesNothing)
+{
+    for (int language : {2, 1}) {
+        for (const DemoCase& demo : kDemos) {
+            SCOPED_TRACE(std::string(demo.project) + (language == 2 ? " English" : " Russian"));
+            OpenDemo(demo.project, language);
+            const int id = language == 2 ? 274 : 273;
+            const std::string label = language == 2 ? " Current hull: " : " Текущий корпус: ";
+            const float displacement = records::CurrentHull.Displacement;
+            const std::string raised = std::to_string(static_cast<int>(displacement) + 100);
+
+            platform::DialogScript accept;
+            accept.Set(1001, raised).Click(1011).Click(1);
+            auto run = platform::PushDialogScript(id, accept);
+            ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
+            EXPECT_TRUE(run->ran);
+            EXPECT_TRUE(run->errors.empty());
+            EXPECT_EQ(run->exitCode, 1);
+            EXPECT_FLOAT_EQ(records::CurrentHull.Displacement, displacement + 100);
+            EXPECT_FALSE(core::HullSaved);
+            EXPECT_EQ(HullLine(), label + demo.hull + "*");
+
+            const records::HullRecord accepted = records::CurrentHull;
+            const records::HullSpecsData sheet = records::CurrentHullSpecs;
+            platform::DialogScript cancel;
+            cancel.Set(1013, "5000").Click(1123).Click(1011).Click(2);
+            run = platform::PushDialogScript(id, cancel);
+            ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
+            EXPECT_EQ(run->exitCode, 2);
+            EXPECT_FLOAT_EQ(records::CurrentHull.Displacement, accepted.Displacement);
+            EXPECT_FLOAT_EQ(records::CurrentHull.Length, accepted.Length);
+            EXPECT_FLOAT_EQ(records::CurrentHullSpecs.SpecDisplacement, sheet.SpecDisplacement);
+            EXPECT_TRUE(records::CurrentHull.Edited);
+            EXPECT_EQ(HullLine(), label + demo.hull + "*");
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(platform::UnansweredDialogs().empty());
+            platform::ClearDialogScripts();
+        }
+    }
+}
+
+}  // namespace
