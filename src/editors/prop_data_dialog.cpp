@@ -658,7 +658,12 @@ void PropDataDialog()
     const bool accepted = dialog.RunModal() == 1;
     dialog.Release();
 
-    records::PropRecord& entry = *PropBeingEdited();
+    records::PropRecord* edited = PropBeingEdited();
+    if (edited == nullptr) {
+        core::OkFlag = false;
+        return;
+    }
+    records::PropRecord& entry = *edited;
     if (!accepted) {
         core::OkFlag = false;
         entry = PropDataBackup;
