@@ -254,20 +254,20 @@ void TakeMillimetres(long mm, float& size, std::int8_t& whole, std::int8_t& nume
     }
 }
 
-// The names of all project props (step of the 1490 carry-over).  With the
-// typed name the edited prop's name and something more, that addition is
-// appended to every name; otherwise the text of 1509 is replaced by the text
-// of 1510 in every name holding it.
-void ChangeAllNames(const std::string& from1251, const std::string& to1251)
+// The names of all project props (the 1490 carry-over).  When the typed name
+// is the edited prop's name followed by more text, that text is appended to
+// every name; otherwise the text of 1509 is replaced by the text of 1510 in
+// every name holding it.
+void ChangeAllNames(records::PropRecord& current, const std::string& from1251, const std::string& to1251)
 {
-    records::PropRecord& current = *PropBeingEdited();
+    const int count = std::min(records::PropCount, static_cast<int>(records::ProjectProps.size()));
     const std::string oldName = current.Name.Trimmed();
     records::Name64 typed;
     typed.SetUtf8(core::EditedPropName);
     const std::string newName = typed.Trimmed();
     if (oldName.size() < newName.size() && newName.compare(0, oldName.size(), oldName) == 0) {
         const std::string suffix = platform::TrimRight(newName.substr(oldName.size()));
-        for (int i = 1; i <= records::PropCount; ++i) {
+        for (int i = 1; i <= count; ++i) {
             const std::string name = records::ProjectProps[static_cast<std::size_t>(i - 1)].Name.Trimmed() + suffix;
             if (!RenameProjectProp(i, name))
                 Problems.NamesKept.push_back(platform::Cp1251ToUtf8(name));
@@ -276,7 +276,7 @@ void ChangeAllNames(const std::string& from1251, const std::string& to1251)
     }
     const std::string from = platform::TrimRight(from1251.substr(0, std::min<std::size_t>(from1251.size(), 64)));
     const std::string to = platform::TrimRight(to1251.substr(0, std::min<std::size_t>(to1251.size(), 64)));
-    for (int i = 1; i <= records::PropCount; ++i) {
+    for (int i = 1; i <= count; ++i) {
         const std::string name = records::ProjectProps[static_cast<std::size_t>(i - 1)].Name.Trimmed();
         const std::size_t at = name.find(from);
         if (at == std::string::npos || name.empty())
@@ -414,7 +414,7 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
         const std::string from = platform::Utf8ToCp1251(dialog.Text(kChangeFrom));
         const std::string to = platform::Utf8ToCp1251(dialog.Text(kChangeTo));
         if (AskYesNo(std::string(core::Tr(kAllNamesQuestion)), std::string(core::Tr(kWarningCaption))))
-            ChangeAllNames(from, to);
+            ChangeAllNames(prop, from, to);
     }
     ReportProblemList(kNamesKept, Problems.NamesKept);
     ReportProblemList(kWritesFailed, Problems.FailedWrites);
