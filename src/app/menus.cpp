@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "dbcommands/hull_data.h"
 #include "dbcommands/prop_commands.h"
+#include "dbcommands/prop_data.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -222,8 +223,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, ph::HullSelect, dbcommands::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
         {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
          ph::MotorProtection},
-        {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData,
-         ph::SaveProp, ph::PropSaveAs, dbcommands::PropProtection},
+        {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, ph::PropAdd, ph::RemoveProp,
+         dbcommands::PropData, ph::SaveProp, ph::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,

@@ -1,10 +1,43 @@
 #include "dbcommands/prop_data.h"
 
+#include <string>
+
+#include "core/bitext.h"
+#include "core/menus.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "editors/prop_data_dialog.h"
+#include "platform/msgbox.h"
+#include "records/state.h"
+#include "solvers/result_tables.h"
+
 namespace dbcommands {
+
+namespace {
+
+const core::BiText kTestDbNeeded{"Необходимо подключить базу замеров", "The test database must be open"};
+const core::BiText kErrorCaption{"Ошибка", "Error"};
+
+}  // namespace
 
 void PropData(bool)
 {
-    // The editor is being built; until then the command does nothing.
+    if (records::TestSample.empty()) {
+        platform::ShowMessageBox(std::string(core::Tr(kTestDbNeeded)), std::string(core::Tr(kErrorCaption)),
+                                 platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        return;
+    }
+    // The only prop of a project counts as selected.
+    if (records::SelectedProp == 0 && records::PropCount == 1)
+        records::SelectedProp = 1;
+    solvers::PropIndex = records::SelectedProp;
+    editors::PropDataDialog();
+    if (core::OkFlag) {
+        core::PropSaved = false;
+        core::UsedTest = 0;
+        core::UpdateMenus();
+    }
+    core::ShowSelection();
 }
 
 }  // namespace dbcommands
