@@ -1,5 +1,7 @@
 #include "dbcommands/state.h"
 
+#include "dbcommands/add_props_dialog.h"
+#include "dbcommands/remove_prop.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "editors/state.h"
 #include "platform/state.h"
@@ -26,6 +28,8 @@ void RegisterResets()
     editors::RegisterResets();
     platform::AddProgramReset(ResetDbCommandsState);
     platform::AddProgramReset(ResetSelectPropDialogState);
+    platform::AddProgramReset(ResetAddPropsDialogState);
+    platform::AddProgramReset(ResetRemovePropState);
 }
 
 }  // namespace dbcommands

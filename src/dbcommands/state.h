@@ -26,8 +26,9 @@ extern int ChosenPropCount;
 void ResetDbCommandsState();
 
 // Registers the program resets of the libraries below and of the database
-// commands (platform/state.h): ResetDbCommandsState and
-// ResetSelectPropDialogState.
+// commands (platform/state.h): ResetDbCommandsState,
+// ResetSelectPropDialogState, ResetAddPropsDialogState and
+// ResetRemovePropState.
 void RegisterResets();
 
 }  // namespace dbcommands
