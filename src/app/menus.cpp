@@ -8,6 +8,8 @@
 #include "core/menus.h"
 #include "core/slots.h"
 #include "core/state.h"
+#include "dbcommands/prop_add.h"
+#include "dbcommands/remove_prop.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -220,7 +222,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, ph::HullSelect, ph::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
         {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
          ph::MotorProtection},
-        {nullptr, ph::PropFindInTests, ph::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData, ph::SaveProp,
+        {nullptr, ph::PropFindInTests, ph::PropSelect, dbcommands::PropAdd, dbcommands::RemoveProp, ph::PropData, ph::SaveProp,
          ph::PropSaveAs, ph::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
