@@ -9,8 +9,10 @@
 #include "core/slots.h"
 #include "core/state.h"
 #include "dbcommands/hull_data.h"
+#include "dbcommands/prop_add.h"
 #include "dbcommands/prop_commands.h"
 #include "dbcommands/prop_data.h"
+#include "dbcommands/remove_prop.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -223,7 +225,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, ph::HullSelect, dbcommands::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
         {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
          ph::MotorProtection},
-        {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, ph::PropAdd, ph::RemoveProp,
+        {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, dbcommands::PropAdd, dbcommands::RemoveProp,
          dbcommands::PropData, ph::SaveProp, ph::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},

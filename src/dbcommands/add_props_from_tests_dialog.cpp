@@ -86,7 +86,7 @@ void ShowClickedProp(platform::Dialog& dialog)
         BlankPane(dialog);
         return;
     }
-    FillPropDetailsPane(dialog, records::PropBuffer);
+    FillPropPane(dialog, records::PropBuffer);
     dialog.SetText(1290, " ");
     dialog.SetLogical(kSurfaceBox, records::PropBuffer.SurfacePiercing);
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
 #include "core/bitext.h"
 #include "core/state.h"
+#include "core/trim_number.h"
 #include "platform/msgbox.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -20,7 +22,6 @@ platform::FixedText<64> LastPickedPropName;
 namespace {
 
 constexpr int kNameCombo = 1174;
-constexpr int kPaneControls[] = {1181, 1183, 1185, 1186, 1187, 1243, 1244, 1290, 1303};
 
 // First PropList entry whose stored name equals the text in all 64
 // characters (trailing blanks included, case significant); 0 when none.
@@ -59,6 +60,20 @@ std::string SizeText(int inches, int numerator, int denominator, float metres)
     return text + " (" + std::to_string(std::lround(static_cast<double>(metres) * 1000.0)) + ")";
 }
 
+// The same with the decimal inches and units: 14 1/2(14.5)"=368mm, 14"=356mm.
+std::string InchSizeText(int inches, int numerator, int denominator, float metres)
+{
+    std::string text = std::to_string(inches);
+    if (numerator != 0 && denominator != 0) {
+        char decimal[32];
+        std::snprintf(decimal, sizeof decimal, "%.2f",
+                      inches + static_cast<double>(numerator) / static_cast<double>(denominator));
+        text += " " + std::to_string(numerator) + "/" + std::to_string(denominator) + "(" +
+                core::TrimmedNumber(decimal) + ")";
+    }
+    return text + "\"=" + std::to_string(std::lround(static_cast<double>(metres) * 1000.0)) + "mm";
+}
+
 std::string GroupText(std::int32_t series)
 {
     const int count = std::min(records::PitchGroupCount, static_cast<int>(records::PitchGroupTable.size()));
@@ -80,20 +95,26 @@ std::string PowerText(const records::PropRecord& prop)
     return "~" + std::to_string(low) + "-" + std::to_string(high) + unit;
 }
 
-void FillPane(platform::Dialog& dialog, const records::PropRecord& prop)
+}  // namespace
+
+void FillPropPane(platform::Dialog& dialog, const records::PropRecord& prop, PaneSizes sizes)
 {
+    const auto size = sizes == PaneSizes::Millimetres ? SizeText : InchSizeText;
     dialog.SetText(1181, std::to_string(prop.Key));
     dialog.SetText(1183, StampText(prop.SaveTime));
     dialog.SetText(1185, records::MaterialKindText(prop.Material));
     dialog.SetText(1186, std::to_string(prop.Blades) + std::string(core::Tr("-лоп.", "-blade")));
     dialog.SetText(1187, records::ExhaustKindText(prop.Exhaust));
-    dialog.SetText(1243, SizeText(prop.DiameterInches, prop.DiameterNum, prop.DiameterDen, prop.Diameter));
-    dialog.SetText(1244, SizeText(prop.PitchInches, prop.PitchNum, prop.PitchDen, prop.Pitch));
+    dialog.SetText(1243, size(prop.DiameterInches, prop.DiameterNum, prop.DiameterDen, prop.Diameter));
+    dialog.SetText(1244, size(prop.PitchInches, prop.PitchNum, prop.PitchDen, prop.Pitch));
     dialog.SetText(1290, GroupText(prop.Series));
     dialog.SetText(1303, PowerText(prop));
 }
 
-}  // namespace
+void ClearPropPane(platform::Dialog& dialog)
+{
+    for (int id : kPropPaneControls) dialog.SetText(id, " ");
+}
 
 void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason)
 {
@@ -106,7 +127,7 @@ void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason)
         const int entry = FindPropByName(dialog.Text(kNameCombo));
         if (entry == 0) return;
         ReadEntry(entry);
-        FillPane(dialog, records::PropBuffer);
+        FillPropPane(dialog, records::PropBuffer);
         LastPickedPropName = records::PropBuffer.Name;
         return;
     }
@@ -135,7 +156,7 @@ void SelectPropDialog()
     for (std::size_t i = 0; i < names.size(); ++i)
         dialog.SetText(kNameCombo, names[i].Utf8(), static_cast<int>(i) + 1);
     dialog.SetText(kNameCombo, LastPickedPropName.Utf8());
-    for (int id : kPaneControls) dialog.SetText(id, " ");
+    ClearPropPane(dialog);
     for (int id : {1, 2, kNameCombo}) dialog.SetCallback(id, SelectPropCallback);
     // A dialog that cannot be shown counts as cancelled.
     if (dialog.RunModal() == platform::kDialogFailed) core::OkFlag = false;
@@ -145,11 +166,6 @@ void SelectPropDialog()
 void ResetSelectPropDialogState()
 {
     LastPickedPropName = platform::FixedText<64>{};
-}
-
-void FillPropDetailsPane(platform::Dialog& dialog, const records::PropRecord& prop)
-{
-    FillPane(dialog, prop);
 }
 
 }  // namespace dbcommands

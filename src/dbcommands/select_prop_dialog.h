@@ -25,11 +25,20 @@ extern platform::FixedText<64> LastPickedPropName;
 void SelectPropDialog();
 void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason);
 
-// Fills the details pane (statics 1181, 1183, 1185, 1186, 1187, 1243, 1244,
-// 1290, 1303) with the prop: key, last update, material, blades, exhaust,
-// diameter and pitch as inches with the millimetres in brackets, series and
-// power range.  Shared by the pickers that show the same pane.
-void FillPropDetailsPane(platform::Dialog& dialog, const records::PropRecord& prop);
+// The prop details pane that the prop pickers share: statics 1181 (key),
+// 1183 (last update), 1185 (material), 1186 (blade count), 1187 (exhaust),
+// 1243 and 1244 (diameter and pitch), 1290 (series) and 1303 (motor power
+// range).
+inline constexpr int kPropPaneControls[] = {1181, 1183, 1185, 1186, 1187, 1243, 1244, 1290, 1303};
+// How the pane writes diameter and pitch: the nominal size and millimetres,
+// "14 1/2 (368)", or the nominal size, its decimal inches, the inch mark and
+// millimetres, "14 1/2(14.5)\"=368mm" (the Add props dialog).
+enum class PaneSizes { Millimetres, InchesAndMillimetres };
+// Fills the nine statics from a prop record in the current language.
+void FillPropPane(platform::Dialog& dialog, const records::PropRecord& prop,
+                  PaneSizes sizes = PaneSizes::Millimetres);
+// Sets the nine statics to a single blank.
+void ClearPropPane(platform::Dialog& dialog);
 
 // Resets LastPickedPropName (tests).
 void ResetSelectPropDialogState();

@@ -1,5 +1,7 @@
 #include "dbcommands/state.h"
 
+#include "dbcommands/add_props_dialog.h"
+#include "dbcommands/remove_prop.h"
 #include "dbcommands/select_project_prop_dialog.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "editors/state.h"
@@ -38,6 +40,8 @@ void RegisterResets()
     platform::AddProgramReset(ResetDbCommandsState);
     platform::AddProgramReset(ResetSelectPropDialogState);
     platform::AddProgramReset(ResetSelectProjectPropDialogState);
+    platform::AddProgramReset(ResetAddPropsDialogState);
+    platform::AddProgramReset(ResetRemovePropState);
 }
 
 }  // namespace dbcommands

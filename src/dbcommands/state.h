@@ -19,7 +19,8 @@ extern std::vector<std::int32_t> FoundPropTestCounts;
 extern int FoundPropCount;
 
 // What an add dialog returns when accepted: the prop database record
-// numbers of the chosen props, in list order (ChosenPropCount in use).
+// numbers of the chosen props, in list order (ChosenPropCount in use).  The
+// Remove Prop dialog returns the keys of the chosen project props here.
 extern std::vector<std::int32_t> ChosenProps;
 extern int ChosenPropCount;
 
@@ -45,7 +46,8 @@ void ResetDbCommandsState();
 
 // Registers the program resets of the libraries below and of the database
 // commands (platform/state.h): ResetDbCommandsState,
-// ResetSelectPropDialogState and ResetSelectProjectPropDialogState.
+// ResetSelectPropDialogState, ResetSelectProjectPropDialogState,
+// ResetAddPropsDialogState and ResetRemovePropState.
 void RegisterResets();
 
 }  // namespace dbcommands

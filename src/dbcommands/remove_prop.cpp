@@ -1,0 +1,305 @@
+#include "dbcommands/remove_prop.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "dbcommands/select_prop_dialog.h"
+#include "dbcommands/state.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "records/databases.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+
+namespace dbcommands {
+
+bool RemoveFromDatabase = false;
+records::PropRecord ReplacementProp;
+
+namespace {
+
+constexpr int kPropLines = 1060;
+constexpr int kDatabaseBox = 1093;
+constexpr int kRemoveAll = 1486;
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+// Position (1-based) of the first project prop whose name equals a list line
+// (trailing blanks ignored, case significant); 0 when none does.
+int FindProjectPropByName(const std::string& utf8)
+{
+    records::Name64 name;
+    name.SetUtf8(utf8);
+    for (int i = 1; i <= records::PropCount; ++i)
+        if (records::ProjectProps[static_cast<std::size_t>(i - 1)].Name.View() == name.View()) return i;
+    return 0;
+}
+
+int FindProjectPropByKey(std::int32_t key)
+{
+    for (int i = 1; i <= records::PropCount; ++i)
+        if (records::ProjectProps[static_cast<std::size_t>(i - 1)].Key == key) return i;
+    return 0;
+}
+
+void ChooseSelected(platform::Dialog& dialog)
+{
+    const int n = dialog.Int(kPropLines, platform::DlgNumItems);
+    std::vector<std::int32_t> chosen(static_cast<std::size_t>(std::max(n, 1)), 0);
+    if (n < 2) {
+        // The only prop goes whether or not its line is selected.
+        chosen[0] = records::PropCount >= 1 ? records::ProjectProps[0].Key : 0;
+    } else {
+        for (int k = 1; k <= n; ++k) {
+            const int line = dialog.Int(kPropLines, k);
+            if (line == 0) break;
+            const int prop = FindProjectPropByName(dialog.Text(kPropLines, line));
+            if (prop == 0) return;   // a line that names no prop: the dialog stays open
+            chosen[static_cast<std::size_t>(k - 1)] = records::ProjectProps[static_cast<std::size_t>(prop - 1)].Key;
+        }
+    }
+    ChosenProps = chosen;
+    ChosenPropCount = static_cast<int>(std::count_if(chosen.begin(), chosen.end(), [](std::int32_t k) { return k > 0; }));
+    RemoveFromDatabase = dialog.Logical(kDatabaseBox);
+    core::OkFlag = true;
+    dialog.Exit(1);
+}
+
+void ChooseAll(platform::Dialog& dialog)
+{
+    ChosenProps.clear();
+    for (int i = 0; i < records::PropCount; ++i) ChosenProps.push_back(records::ProjectProps[static_cast<std::size_t>(i)].Key);
+    ChosenPropCount = static_cast<int>(ChosenProps.size());
+    RemoveFromDatabase = dialog.Logical(kDatabaseBox);
+    core::OkFlag = true;
+    dialog.Exit(1);
+}
+
+void ShowError(const core::BiText& message, const std::string& caption)
+{
+    platform::ShowMessageBox(std::string(core::Tr(message)), caption, MsgButtons::Ok, MsgIcon::Stop);
+}
+
+// Record numbers of the tests that use a prop (not deleted, its key), in
+// record order, gathered in one pass.  False when a record cannot be read:
+// the reader has shown its box, and the prop must not leave the database
+// while a test it could not see may refer to it.
+bool CollectTestsOfProp(std::int32_t key, std::vector<int>& tests)
+{
+    core::LogPause pause;
+    tests.clear();
+    for (int n = 1; n <= records::TestRecordCount; ++n) {
+        if (!records::ReadTestOk(n, records::TestUnit)) return false;
+        if (!records::TestBuffer.Del && records::TestBuffer.PropKey == key) tests.push_back(n);
+    }
+    return true;
+}
+
+// The replacement prop from the database picker, into ReplacementProp; the
+// prop being removed is refused and the picker asked again.  False when the
+// user cancelled.
+bool PickReplacement(std::int32_t removedKey)
+{
+    for (;;) {
+        SelectPropDialog();
+        ReplacementProp = records::PropBuffer;
+        if (!core::OkFlag) return false;
+        if (ReplacementProp.Key != removedKey) return true;
+        platform::ShowMessageBox(std::string(core::Tr("Замена должна отличаться от удаляемого винта",
+                                                      "The replacement must be another prop")),
+                                 ReplacementProp.Name.Utf8(), MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+}
+
+// Gives every listed test the replacement prop: its key, name and the sizes
+// and kind that a test keeps of its prop.  False after a record that could
+// not be read or written (its box has been shown).
+bool RewriteTests(const std::vector<int>& tests)
+{
+    core::LogPause pause;
+    for (int n : tests) {
+        if (!records::ReadTestOk(n, records::TestUnit)) return false;
+        records::CopyPropIntoTest(ReplacementProp, records::TestBuffer);
+        core::OkFlag = true;
+        records::WriteTestRecord(n, records::TestUnit);
+        if (!core::OkFlag) {
+            records::ReportTestWriteFailure(n);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The test steps before a prop leaves the database: its tests found and, when
+// there are any, moved to a replacement.  False when the prop must stay (the
+// user declined, or the tests could not be checked or rewritten).
+bool MoveTestsOffProp(std::int32_t key, const std::string& caption)
+{
+    if (records::TestRecordCount == 0) records::OpenTestDatabase(false);
+    if (!records::TestFileOpen() && platform::FileExists(core::FolderPaths.Test + records::kTestDbFile)) {
+        ShowError({"Базу замеров открыть не удалось: нельзя проверить, использован ли винт в замерах. "
+                   "Винт не удалён.",
+                   "The test database cannot be opened, so the tests that use the prop cannot be checked. "
+                   "The prop is not removed."},
+                  caption);
+        return false;
+    }
+    std::vector<int> tests;
+    if (!CollectTestsOfProp(key, tests)) {
+        ShowError({"Не все замеры удалось прочитать: нельзя проверить, использован ли винт в замерах. "
+                   "Винт не удалён.",
+                   "Not every test could be read, so the tests that use the prop cannot be checked. "
+                   "The prop is not removed."},
+                  caption);
+        return false;
+    }
+    if (tests.empty()) return true;
+
+    const std::string count = std::to_string(tests.size());
+    const MsgAnswer answer = platform::ShowMessageBox(
+        core::Language == 2 ? "The prop is used in " + count + " tests. Please select the replacement."
+                            : "Винт использован в " + count + " замерax. Выберите замену.",
+        caption, MsgButtons::OkCancel, MsgIcon::Exclamation);
+    if (answer != MsgAnswer::Ok) return false;
+    if (!PickReplacement(key)) return false;
+    const bool rewritten = RewriteTests(tests);
+    records::OpenTestBase();
+    return rewritten;
+}
+
+// Takes project prop i out of the list.
+void DropProjectProp(int i)
+{
+    if (records::PropCount <= 1) {
+        records::ProjectProps.clear();
+        records::PropCount = 0;
+        records::SelectedProp = 0;
+        core::PropLoaded = false;
+        core::ProjectSaved = false;
+        core::PayloadSeriesMode = false;
+        core::AddStatusLine(0, core::BiText{"Нет винтов в проекте", "No props in the project "});
+        return;
+    }
+    records::ProjectProps.resize(static_cast<std::size_t>(records::PropCount));
+    records::ProjectProps.erase(records::ProjectProps.begin() + (i - 1));
+    records::PropCount -= 1;
+    core::ProjectSaved = false;
+    core::PayloadSeriesMode = false;
+    records::SelectedProp = records::PropCount == 1 ? 1 : 0;
+}
+
+// Marks the prop's database record deleted and reopens the database.
+void MarkDeleted(int entry, const std::string& caption)
+{
+    const int record = records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)];
+    core::OkFlag = true;
+    records::ReadPropRecord(record);
+    if (!core::OkFlag) return;   // the reader has shown its box; nothing is written over the record
+    records::PropBuffer.Deleted = true;
+    records::WritePropRecord(record, records::PropUnit);
+    if (!core::OkFlag) {
+        ShowError({"Не удалось записать базу винтов: запись винта не удалена.",
+                   "The prop database could not be written: the prop's record is not deleted."},
+                  caption);
+        return;
+    }
+    records::OpenPropBase();
+}
+
+void RemoveOne(std::int32_t key)
+{
+    // A key that no project prop carries any more touches nothing.
+    const int i = FindProjectPropByKey(key);
+    if (i == 0) return;
+    records::SelectedProp = i;
+    const std::string caption = records::ProjectProps[static_cast<std::size_t>(i - 1)].Name.Utf8();
+
+    // A prop that is not in the database leaves only the project.
+    const int entry = RemoveFromDatabase ? records::PropList.Find(key) : 0;
+    if (entry != 0) {
+        const MsgAnswer answer = platform::ShowMessageBox(
+            std::string(core::Tr("Вы действительно хотите безвозвратно удалить запись из базы данных?",
+                                 "Are you sure you want to delete permanently the record from the database?")),
+            caption, MsgButtons::YesNo, MsgIcon::Exclamation, 2);
+        if (answer != MsgAnswer::Yes) return;
+        if (!MoveTestsOffProp(key, caption)) return;
+    }
+    DropProjectProp(i);
+    if (entry != 0) {
+        // The test scan and the picker read other props: find the record anew.
+        const int now = records::PropList.Find(key);
+        if (now != 0) MarkDeleted(now, caption);
+    }
+}
+
+}  // namespace
+
+void RemovePropCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    if (platform::MessageBoxOpen) return;
+    switch (controlId) {
+    case 1: ChooseSelected(dialog); return;
+    case kRemoveAll: ChooseAll(dialog); return;
+    case 2:
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default: return;
+    }
+}
+
+void RemovePropDialog()
+{
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kRemovePropDialogEn : kRemovePropDialogRu);
+    dialog.SetInt(kPropLines, records::PropCount, platform::DlgNumItems);
+    for (int i = 1; i <= records::PropCount; ++i)
+        dialog.SetText(kPropLines, records::ProjectProps[static_cast<std::size_t>(i - 1)].Name.Utf8(), i);
+    RemoveFromDatabase = false;
+    dialog.SetLogical(kDatabaseBox, false);
+    dialog.Enable(kDatabaseBox, true);
+    for (int id : {1, 2, kRemoveAll}) dialog.SetCallback(id, RemovePropCallback);
+    // A dialog that cannot be shown counts as cancelled.
+    if (dialog.RunModal() == platform::kDialogFailed) core::OkFlag = false;
+    dialog.Release();
+}
+
+void RemoveProp(bool /*checked*/)
+{
+    // The list as the project holds it (its count is PropCount).
+    if (static_cast<int>(records::ProjectProps.size()) < records::PropCount)
+        records::PropCount = static_cast<int>(records::ProjectProps.size());
+    RemovePropDialog();
+    if (!core::OkFlag) return;
+
+    // The chosen keys up to the first zero.
+    std::vector<std::int32_t> keys;
+    for (std::int32_t key : ChosenProps) {
+        if (key <= 0) break;
+        keys.push_back(key);
+    }
+    for (std::int32_t key : keys) RemoveOne(key);
+
+    RemoveFromDatabase = false;
+    core::UpdateMenus();
+    core::ShowSelection();
+}
+
+void ResetRemovePropState()
+{
+    RemoveFromDatabase = false;
+    ReplacementProp = records::PropRecord{};
+}
+
+}  // namespace dbcommands
