@@ -152,7 +152,7 @@ void DrawAttitudeChart(charts::ChartDescriptorRecord& d, const charts::ChartCurv
     const int s = d.SeriesSelector;
     const int points = Points(d, a);
     const int curves = Curves(d, a);
-    const std::vector<std::int32_t> colours = charts::CurveColours(std::max(d.CurveCount, 0));
+    const std::vector<std::int32_t> colours = charts::CurveColours(curves);
     const auto colourOf = [&](int j) {
         return j >= 1 && static_cast<std::size_t>(j) <= colours.size() ? colours[static_cast<std::size_t>(j - 1)]
                                                                        : charts::ElementColour(4);

@@ -215,7 +215,7 @@ void DrawPerformanceChart(charts::ChartDescriptorRecord& d, const charts::ChartC
     if (!ActivatePlotWindow(window))
         return;
     const int M = Points(d, a), N = Curves(d, a);
-    const std::vector<std::int32_t> colours = charts::CurveColours(std::max(d.CurveCount, 0));
+    const std::vector<std::int32_t> colours = charts::CurveColours(N);
     const auto colourOf = [&](int c) {
         return c >= 1 && static_cast<std::size_t>(c) <= colours.size() ? colours[static_cast<std::size_t>(c - 1)]
                                                                        : charts::ElementColour(4);
@@ -264,7 +264,7 @@ void DrawPerformanceChart(charts::ChartDescriptorRecord& d, const charts::ChartC
 
     const int selectedPoint = charts::SelectedCurvePoint;
     for (int c = 1; c <= N; ++c) {
-        if (c != d.CurveCount && d.CurveSelector > 0 && c != d.CurveSelector)
+        if (c != N && d.CurveSelector > 0 && c != d.CurveSelector)
             continue;
         const std::int32_t colour = colourOf(c);
         const auto cc = static_cast<std::size_t>(c);
@@ -297,7 +297,7 @@ void DrawPerformanceChart(charts::ChartDescriptorRecord& d, const charts::ChartC
         if (workingPoint.shown)
             charts::DrawPointMarker(workingPoint.rpm, workingPoint.power, r, charts::ElementColour(3), colour);
         if (core::ShowStdDev && !d.NoFurniture)
-            charts::DrawCurveTag(1, s.xmin, s.xmax, s.ymax, colourOf(d.CurveCount), yunit);
+            charts::DrawCurveTag(1, s.xmin, s.xmax, s.ymax, colourOf(N), yunit);
     }
 }
 

@@ -115,7 +115,7 @@ void DrawSeriesChart(charts::ChartDescriptorRecord& d, const charts::ChartCurveA
     const Counts n = CappedCounts(d, a);
 
     // Colours; the rpm bound elements are marked on every drawing.
-    const std::vector<std::int32_t> colours = charts::CurveColours(std::max(d.CurveCount, 0));
+    const std::vector<std::int32_t> colours = charts::CurveColours(n.curves);
     const auto colourOf = [&](int j) {
         return j >= 1 && static_cast<std::size_t>(j) <= colours.size() ? colours[static_cast<std::size_t>(j - 1)]
                                                                        : charts::ElementColour(4);
