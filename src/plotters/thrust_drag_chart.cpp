@@ -258,8 +258,10 @@ void PlotThrustDrag()
     const ThrustDragData data =
         BuildThrustDragData(prop, solvers::SolverState.PayloadIndex, d.ArgumentIsSpeed, ShowRpmLimits);
     const int language = core::Language == 2 ? 2 : 1;
+    // The payload line names the payload the caller chose (none for all).
+    const int chosen = solvers::SolverState.PayloadIndex;
     const ThrustDragTextTable texts =
-        ThrustDragTexts(d.ArgumentIsSpeed, data.shown >= 1 ? data.shown : 0, prop);
+        ThrustDragTexts(d.ArgumentIsSpeed, chosen >= 1 && chosen <= data.payloads ? chosen : 0, prop);
     const auto& t = texts[static_cast<std::size_t>(language)];
     d.TitleLines[1] = t[2];
     d.TitleLines[2] = t[5];
