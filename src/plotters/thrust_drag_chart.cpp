@@ -192,7 +192,7 @@ void DrawThrustDragChart(charts::ChartDescriptorRecord& d, const ThrustDragData&
     if (&d != &charts::ChartDescriptor)
         charts::ChartDescriptor.MinorDivisions = d.MinorDivisions;
 
-    std::int16_t textHeight = 0, textWidth = 0;
+    std::int16_t textHeight = 0;
     charts::StartPlotPane(s.xmin, s.xmax, s.ymin, s.ymax, charts::PlotMargins{0.15, 0.02, 0.10, 0.01}, textHeight);
     platform::SetBackgroundColour(static_cast<platform::Rgb>(charts::ElementColour(1)));
     platform::ClearViewport();
