@@ -6,6 +6,8 @@
 #include "app/project_commands.h"
 #include "app/window_commands.h"
 #include "core/menus.h"
+#include "dbcommands/record_commands.h"
+#include "dbcommands/save_prop.h"
 #include "core/slots.h"
 #include "core/state.h"
 #include "platform/frame.h"
@@ -217,11 +219,12 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {},
         {nullptr, NewProject, OpenProject, nullptr, SaveProjectCommand, SaveProjectAsCommand, ExportReport, nullptr,
          ExitProgram},
-        {nullptr, ph::HullSelect, ph::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
-        {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
-         ph::MotorProtection},
-        {nullptr, ph::PropFindInTests, ph::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData, ph::SaveProp,
-         ph::PropSaveAs, ph::PropProtection},
+        {nullptr, dbcommands::HullSelect, ph::HullData, dbcommands::HullSave, dbcommands::HullSaveAs,
+         dbcommands::HullRemove, dbcommands::HullProtection},
+        {nullptr, dbcommands::MotorSelect, ph::MotorData, dbcommands::MotorSave, dbcommands::MotorSaveAs,
+         dbcommands::MotorRemove, dbcommands::MotorProtection},
+        {nullptr, ph::PropFindInTests, ph::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData,
+         dbcommands::SavePropCommand, dbcommands::PropSaveAs, ph::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
