@@ -371,6 +371,8 @@ void RemoveRecord(const RecordKind& kind)
     if (records::TestRecordCount == 0) records::OpenTestDatabase(true);
     db.unpack(chosen);
 
+    // Tests known from an earlier opening whose file was closed since.
+    if (records::TestRecordCount > 0 && !records::TestFileOpen()) records::ConnectTestFile();
     // Without test.dat no test can refer to the record.  A test.dat that is
     // there but cannot be opened, or a test that cannot be read, might: the
     // record is then kept.

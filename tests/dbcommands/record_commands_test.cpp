@@ -340,6 +340,15 @@ TEST_F(RecordCommands, RemoveIsRefusedWhenTheTestsCannotAllBeRead)
     WriteTests({testsupport::MakeTest(1, 0, 1), testsupport::MakeTest(2, 0, 1)});
     records::OpenTestDatabase(true);
     ASSERT_EQ(records::TestRecordCount, 2);
+    // Tests opened before and their file closed since: they are read again.
+    records::CloseTestFile();
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::PushDialogScript(159, PickHull("Beta"));
+    dbcommands::HullRemove();
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(StoredHull(2).Deleted);
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
     records::TestRecordCount = 3;
     boxes_.clear();
     boxRecorder_.answers = {MsgAnswer::Yes};
