@@ -12,7 +12,9 @@
 #include "dbcommands/prop_add.h"
 #include "dbcommands/prop_commands.h"
 #include "dbcommands/prop_data.h"
+#include "dbcommands/record_commands.h"
 #include "dbcommands/remove_prop.h"
+#include "dbcommands/save_prop.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -222,11 +224,12 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {},
         {nullptr, NewProject, OpenProject, nullptr, SaveProjectCommand, SaveProjectAsCommand, ExportReport, nullptr,
          ExitProgram},
-        {nullptr, ph::HullSelect, dbcommands::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
-        {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
-         ph::MotorProtection},
+        {nullptr, dbcommands::HullSelect, dbcommands::HullData, dbcommands::HullSave, dbcommands::HullSaveAs,
+         dbcommands::HullRemove, dbcommands::HullProtection},
+        {nullptr, dbcommands::MotorSelect, ph::MotorData, dbcommands::MotorSave, dbcommands::MotorSaveAs,
+         dbcommands::MotorRemove, dbcommands::MotorProtection},
         {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, dbcommands::PropAdd, dbcommands::RemoveProp,
-         dbcommands::PropData, ph::SaveProp, ph::PropSaveAs, dbcommands::PropProtection},
+         dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "core/bitext.h"
 #include "core/state.h"
 #include "core/trim_number.h"
+#include "dbcommands/picker_texts.h"
 #include "platform/msgbox.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -23,33 +23,15 @@ namespace {
 
 constexpr int kNameCombo = 1174;
 
-// First PropList entry whose stored name equals the text in all 64
-// characters (trailing blanks included, case significant); 0 when none.
+// First PropList entry with the name of the line; 0 when none.
 int FindPropByName(const std::string& utf8)
 {
-    platform::FixedText<64> name;
-    name.SetUtf8(utf8);
-    const auto& names = records::PropList.Names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i].View() == name.View()) return static_cast<int>(i) + 1;
-    return 0;
+    return FindRecordByName(records::PropList, utf8);
 }
 
 void ReadEntry(int entry)
 {
     records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
-}
-
-// "7.3.2005 14:5": day, month, four-digit year, hour and minute of the local
-// time, without leading zeros; -1 in every place when it cannot be converted.
-std::string StampText(std::int32_t stamp)
-{
-    const std::time_t t = stamp;
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) return "-1.-1.-1 -1:-1";
-    return std::to_string(local.tm_mday) + "." + std::to_string(local.tm_mon + 1) + "." +
-           std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_hour) + ":" +
-           std::to_string(local.tm_min);
 }
 
 // Whole inches, the fraction when there is one, and the millimetres.

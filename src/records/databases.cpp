@@ -1,5 +1,7 @@
 #include "records/databases.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,26 +16,6 @@
 namespace records {
 
 namespace {
-
-// What differs between the three databases.
-struct Database {
-    const std::string* folder;
-    const char* fileName;
-    const char* backupName;
-    int recordLength;
-    int* unit;
-    int* recordCount;
-    std::string* dbPath;
-    RecordList* list;
-    void (*read)(int n);
-    void (*write)(int n, int unit);
-    // Key, deleted flag and name of the record in the buffer.
-    std::int32_t (*key)();
-    bool (*deleted)();
-    const Name64& (*name)();
-    // Called for each live record as it is listed.
-    void (*onListed)();
-};
 
 int FreeUnit()
 {
@@ -147,45 +129,97 @@ void Open(const Database& db)
     }
 }
 
+template <std::size_t L>
+std::vector<std::uint8_t> Bytes(const std::array<std::uint8_t, L>& image)
+{
+    return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+
+// A byte copy of the wrong length (none is ever made) leaves the buffer alone.
+template <std::size_t L>
+bool Image(const std::vector<std::uint8_t>& bytes, std::array<std::uint8_t, L>& image)
+{
+    if (bytes.size() != L) return false;
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    return true;
+}
+
 }  // namespace
+
+const Database& HullDatabase()
+{
+    static const Database db{
+        &core::FolderPaths.Hulls, kHullDbFile, kHullBackupFile, ".hub", kHullRecordLength,
+        &HullUnit, &HullRecordCount, &HullDbPath, &HullList,
+        ReadHullRecord, WriteHullRecord,
+        [] { return Bytes(PackHull(HullBuffer, HullSpecs)); },
+        [](const std::vector<std::uint8_t>& bytes) {
+            HullBytes image;
+            if (Image(bytes, image)) UnpackHull(image, HullBuffer, HullSpecs);
+        },
+        []() -> std::int32_t& { return HullBuffer.Key; },
+        []() -> bool& { return HullBuffer.Deleted; },
+        []() -> Name64& { return HullBuffer.Name; },
+        []() -> bool& { return HullBuffer.Protected; },
+        []() -> std::int32_t& { return HullBuffer.SaveTime; },
+        nullptr, OpenHullBase};
+    return db;
+}
+
+const Database& MotorDatabase()
+{
+    static const Database db{
+        &core::FolderPaths.Motors, kMotorDbFile, kMotorBackupFile, ".mob", kMotorRecordLength,
+        &MotorUnit, &MotorRecordCount, &MotorDbPath, &MotorList,
+        ReadMotorRecord, WriteMotorRecord,
+        [] { return Bytes(PackMotor(MotorBuffer)); },
+        [](const std::vector<std::uint8_t>& bytes) {
+            MotorBytes image;
+            if (Image(bytes, image)) UnpackMotor(image, MotorBuffer);
+        },
+        []() -> std::int32_t& { return MotorBuffer.Key; },
+        []() -> bool& { return MotorBuffer.Deleted; },
+        []() -> Name64& { return MotorBuffer.Name; },
+        []() -> bool& { return MotorBuffer.Protected; },
+        []() -> std::int32_t& { return MotorBuffer.SaveTime; },
+        [] { MotorBuffer.TransmissionEfficiency = TransmissionEfficiencyOf(MotorBuffer.Transmission); },
+        OpenMotorBase};
+    return db;
+}
+
+const Database& PropDatabase()
+{
+    static const Database db{
+        &core::FolderPaths.Props, kPropDbFile, kPropBackupFile, ".prb", kPropRecordLength,
+        &PropUnit, &PropRecordCount, &PropDbPath, &PropList,
+        ReadPropRecord, WritePropRecord,
+        [] { return Bytes(PackProp(PropBuffer)); },
+        [](const std::vector<std::uint8_t>& bytes) {
+            PropBytes image;
+            if (Image(bytes, image)) UnpackProp(image, PropBuffer);
+        },
+        []() -> std::int32_t& { return PropBuffer.Key; },
+        []() -> bool& { return PropBuffer.Deleted; },
+        []() -> Name64& { return PropBuffer.Name; },
+        []() -> bool& { return PropBuffer.Protected; },
+        []() -> std::int32_t& { return PropBuffer.SaveTime; },
+        nullptr, OpenPropBase};
+    return db;
+}
 
 void OpenHullBase()
 {
-    static const Database db{
-        &core::FolderPaths.Hulls, kHullDbFile, kHullBackupFile, kHullRecordLength,
-        &HullUnit, &HullRecordCount, &HullDbPath, &HullList,
-        ReadHullRecord, WriteHullRecord,
-        [] { return HullBuffer.Key; },
-        [] { return HullBuffer.Deleted; },
-        []() -> const Name64& { return HullBuffer.Name; },
-        nullptr};
-    Open(db);
+    Open(HullDatabase());
 }
 
 void OpenMotorBase()
 {
-    static const Database db{
-        &core::FolderPaths.Motors, kMotorDbFile, kMotorBackupFile, kMotorRecordLength,
-        &MotorUnit, &MotorRecordCount, &MotorDbPath, &MotorList,
-        ReadMotorRecord, WriteMotorRecord,
-        [] { return MotorBuffer.Key; },
-        [] { return MotorBuffer.Deleted; },
-        []() -> const Name64& { return MotorBuffer.Name; },
-        [] { MotorBuffer.TransmissionEfficiency = TransmissionEfficiencyOf(MotorBuffer.Transmission); }};
-    Open(db);
+    Open(MotorDatabase());
 }
 
 void OpenPropBase()
 {
-    static const Database db{
-        &core::FolderPaths.Props, kPropDbFile, kPropBackupFile, kPropRecordLength,
-        &PropUnit, &PropRecordCount, &PropDbPath, &PropList,
-        ReadPropRecord, WritePropRecord,
-        [] { return PropBuffer.Key; },
-        [] { return PropBuffer.Deleted; },
-        []() -> const Name64& { return PropBuffer.Name; },
-        nullptr};
-    Open(db);
+    Open(PropDatabase());
 }
 
 }  // namespace records

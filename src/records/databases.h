@@ -12,7 +12,15 @@
 // leaves OkFlag false while the opener goes on.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/records.h"
+
 namespace records {
+
+struct RecordList;
 
 // Database file names, in their data folders.
 inline constexpr const char* kHullDbFile = "AllHulls.hub";
@@ -25,5 +33,41 @@ inline constexpr const char* kPropBackupFile = "AllProps.bak";
 void OpenHullBase();
 void OpenMotorBase();
 void OpenPropBase();
+
+// What differs between the three databases, for the openers above and for
+// the commands that read, write and list records of any kind.  The record
+// routines work on the kind's buffer (HullBuffer with HullSpecs, MotorBuffer,
+// PropBuffer); the field accessors give the buffer's own fields.
+struct Database {
+    const std::string* folder;
+    const char* fileName;
+    const char* backupName;
+    // The argument of UpLinks that relinks the tests to a saved record.
+    const char* upLinksArgument;
+    int recordLength;
+    int* unit;
+    int* recordCount;
+    std::string* dbPath;
+    RecordList* list;
+    void (*read)(int n);
+    void (*write)(int n, int unit);
+    // The buffer as its stored byte image and back (Pack/Unpack of
+    // record_io.h): a copy that survives the reads of a scan.
+    std::vector<std::uint8_t> (*pack)();
+    void (*unpack)(const std::vector<std::uint8_t>& bytes);
+    // Fields of the record in the buffer.
+    std::int32_t& (*key)();
+    bool& (*deleted)();
+    Name64& (*name)();
+    bool& (*protectedFlag)();
+    std::int32_t& (*saveTime)();
+    // Called for each live record as it is listed.
+    void (*onListed)();
+    // Reopens the database (one of the openers above).
+    void (*open)();
+};
+const Database& HullDatabase();
+const Database& MotorDatabase();
+const Database& PropDatabase();
 
 }  // namespace records

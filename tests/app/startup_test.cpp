@@ -131,8 +131,15 @@ TEST_F(StartupTest, WholeProgramStartsInItsFrameAndMakesANewProject)
     EXPECT_TRUE(platform::GetMenuItemState(2, 1).enabled);
     EXPECT_FALSE(platform::GetMenuItemState(2, 2).enabled);   // Hull > Data needs a hull
     EXPECT_FALSE(platform::GetMenuItemState(1, 5).enabled);   // Save As needs hull, motor, props
-    // A placeholder answers instead of a command not built yet.
-    ASSERT_TRUE(platform::ChooseMenuItem(3, 1));
+    // A placeholder answers instead of a command not built yet: Tests >
+    // Histogram, enabled by a selected prop and a connected tests database.
+    core::PropLoaded = true;
+    records::ProjectProps.resize(1);
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    records::TestDbName = "test.dat";
+    core::UpdateMenus();
+    ASSERT_TRUE(platform::ChooseMenuItem(6, 10));
     EXPECT_EQ(boxes.size(), 1u);
 }
 

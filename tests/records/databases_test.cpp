@@ -262,3 +262,38 @@ TEST_F(Databases, ADatabaseWithoutRecordsKeepsABackupThatHasThemAndSaysWhere)
 }
 
 }  // namespace
+
+namespace {
+
+// The descriptors: the buffer's byte copy survives the reads of a scan, and
+// the field accessors reach the buffer of their own kind.
+TEST(DatabaseDescriptors, ACopyOfTheBufferComesBackWholeAndTheFieldsAreTheBuffers)
+{
+    records::HullBuffer.Key = 7;
+    records::HullBuffer.Name.SetUtf8("Hull seven");
+    records::HullBuffer.Lcg = 1.75f;
+    records::HullSpecs.SpecLength = 5.25f;
+    const records::Database& hulls = records::HullDatabase();
+    const std::vector<std::uint8_t> copy = hulls.pack();
+    EXPECT_EQ(copy.size(), static_cast<std::size_t>(records::kHullRecordLength));
+    records::HullBuffer = records::HullRecord{};
+    records::HullSpecs = records::HullSpecsData{};
+    hulls.unpack(copy);
+    EXPECT_EQ(records::HullBuffer.Key, 7);
+    EXPECT_FLOAT_EQ(records::HullBuffer.Lcg, 1.75f);
+    EXPECT_FLOAT_EQ(records::HullSpecs.SpecLength, 5.25f);
+    hulls.unpack(std::vector<std::uint8_t>(10, 0xFF));   // not a hull image: ignored
+    EXPECT_EQ(records::HullBuffer.Key, 7);
+
+    const records::Database& motors = records::MotorDatabase();
+    motors.key() = 3;
+    motors.protectedFlag() = true;
+    EXPECT_EQ(records::MotorBuffer.Key, 3);
+    EXPECT_TRUE(records::MotorBuffer.Protected);
+    records::PropDatabase().name().SetUtf8("Prop");
+    EXPECT_EQ(records::PropBuffer.Name.Utf8(), "Prop");
+    EXPECT_EQ(std::string(records::PropDatabase().upLinksArgument), ".prb");
+    EXPECT_EQ(records::PropDatabase().list, &records::PropList);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "dbcommands/picker_texts.h"
+
+#include <ctime>
+
+namespace dbcommands {
+
+int FindRecordByName(const records::RecordList& list, const std::string& utf8)
+{
+    records::Name64 name;
+    name.SetUtf8(utf8);
+    for (std::size_t i = 0; i < list.Names.size(); ++i)
+        if (list.Names[i].View() == name.View()) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string StampText(std::int32_t stamp)
+{
+    const std::time_t t = stamp;
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return "-1.-1.-1 -1:-1";
+    return std::to_string(local.tm_mday) + "." + std::to_string(local.tm_mon + 1) + "." +
+           std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_hour) + ":" +
+           std::to_string(local.tm_min);
+}
+
+}  // namespace dbcommands

@@ -1,0 +1,23 @@
+// What the record pickers share: resolving a list line to its record by the
+// line's text, and the text of a record's last-save stamp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/state.h"
+
+namespace dbcommands {
+
+// Position (1-based) of the first entry of the list whose stored name equals
+// the text (UTF-8) blank-padded to 64 characters, compared in all 64
+// characters with case significant; 0 when none does.  A picker's list is
+// sorted, so a choice is always resolved by its text, never by its position.
+int FindRecordByName(const records::RecordList& list, const std::string& utf8);
+
+// "5.3.2004 9:7": day, month, four-digit year, hour and minute of the local
+// time of a stamp (seconds since 1970), without leading zeros; -1 in every
+// place when it cannot be converted.
+std::string StampText(std::int32_t stamp);
+
+}  // namespace dbcommands

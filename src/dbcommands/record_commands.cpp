@@ -1,0 +1,432 @@
+#include "dbcommands/record_commands.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "dbcommands/save_prop.h"
+#include "dbcommands/select_hull_dialog.h"
+#include "dbcommands/select_motor_dialog.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_links.h"
+#include "solvers/boat_model.h"
+#include "solvers/state.h"
+
+namespace dbcommands {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+// A message box of the commands: the text with one trailing blank, the
+// caption trimmed.
+MsgAnswer Ask(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+              int defaultButton = 1)
+{
+    return platform::ShowMessageBox(text + " ", platform::TrimRight(caption), buttons, icon, defaultButton);
+}
+MsgAnswer Ask(const core::BiText& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+              int defaultButton = 1)
+{
+    return Ask(std::string(core::Tr(text)), caption, buttons, icon, defaultButton);
+}
+
+std::string Trimmed(const records::Name64& name)
+{
+    return name.Utf8();
+}
+
+constexpr core::BiText kNewRecordQuestion{
+    "Хотите создать новую запись в базе? Воспользуйтесь опцией \"Сохранить как\".",
+    "Are you going to create a new record in database? Please use \"Save As\" option."};
+constexpr core::BiText kDataProtected{"Данные защищены. Сначала снимите защиту.",
+                                      "Data protected. Remove protection first."};
+constexpr core::BiText kNameNotUnique{"Это имя уже используется.", "Please give unique name."};
+constexpr core::BiText kSaveAllHulls{"Сохранить все изменённые корпуса?", "Save all edited hulls?"};
+constexpr core::BiText kCreateRecord{"Создать новую запись?", "Gonna create a new record?"};
+constexpr core::BiText kDeleteRecord{
+    "Вы действительно хотите безвозвратно удалить запись из базы данных?",
+    "Are you sure you want to delete permanently the record from the database?"};
+constexpr core::BiText kRemoveHullFirst{"Невозможно удалить. Сначала удалите корпус из проекта.",
+                                        "Cannot remove. First remove the hull from the project"};
+constexpr core::BiText kKeepProps{"Оставить винты?", "Keep props?"};
+// The project's record is gone from the database (Motor > Remove allows
+// it): a save has nowhere to go.
+constexpr core::BiText kRecordGone{
+    "Записи проекта больше нет в базе данных. Воспользуйтесь опцией \"Сохранить как\".",
+    "The project's record is no longer in the database. Please use \"Save As\" option."};
+// The tests that could refer to a record cannot all be checked.
+constexpr core::BiText kTestsUnopened{
+    "Невозможно удалить: база замеров не открывается, и замеры, использующие запись, не проверены.",
+    "Cannot remove: the tests database cannot be opened, so the tests that may use the record are not checked."};
+constexpr core::BiText kTestUnreadable{"Невозможно удалить: не читается замер ",
+                                       "Cannot remove: cannot read test "};
+
+// --- The hull.
+
+void HullToBuffer()
+{
+    records::HullBuffer = records::CurrentHull;
+    records::HullSpecs = records::CurrentHullSpecs;
+}
+
+void BufferToHull()
+{
+    records::CurrentHull = records::HullBuffer;
+    records::CurrentHullSpecs = records::HullSpecs;
+}
+
+void AfterHullSelect(std::int32_t previousKey)
+{
+    core::UsedTest = 0;
+    core::SelectedTestIndex = 0;
+    if (records::CurrentHull.Key != previousKey) core::ProjectName.clear();
+    solvers::BuildHullModel();
+}
+
+// The end of a prop correction: each hull of the database takes the mean LCG
+// of the sample tests made with it.
+void HullCorrectionSave(std::int32_t stamp)
+{
+    if (Ask(kSaveAllHulls, "ZVR_tesk", MsgButtons::YesNo, MsgIcon::Question, 2) != MsgAnswer::Yes) {
+        core::ShowSelection();
+        return;
+    }
+    const records::Database& db = records::HullDatabase();
+    const int samples = std::min(records::TestSampleCount, static_cast<int>(records::SampleHulls.size()));
+    // The list is copied: nothing here reopens the database, but the reads
+    // must not depend on that.
+    const records::RecordList hulls = records::HullList;
+    bool allWritten = true;
+    for (int i = 0; i < hulls.Count(); ++i) {
+        const std::int32_t key = hulls.Keys[static_cast<std::size_t>(i)];
+        double lcgSum = 0;
+        int count = 0;
+        for (int s = 0; s < samples; ++s) {
+            const records::HullRecord& sample = records::SampleHulls[static_cast<std::size_t>(s)];
+            if (sample.Key != key) continue;
+            lcgSum += sample.Lcg;
+            ++count;
+        }
+        if (count == 0) continue;
+        const int n = hulls.RecordNumbers[static_cast<std::size_t>(i)];
+        // A record that cannot be read is not written: the buffer would
+        // still hold another hull.
+        if (!ReadRecordChecked(db, n)) {
+            allWritten = false;
+            continue;
+        }
+        records::HullBuffer.Lcg = static_cast<float>(lcgSum / count);
+        records::HullBuffer.SaveTime = stamp;
+        if (!WriteRecordChecked(db, n)) allWritten = false;
+    }
+    if (allWritten) records::CurrentHull.Edited = false;
+    core::ShowSelection();
+}
+
+// --- The motor.
+
+void MotorToBuffer()
+{
+    records::MotorBuffer = records::CurrentMotor;
+}
+
+void BufferToMotor()
+{
+    records::CurrentMotor = records::MotorBuffer;
+}
+
+void AfterMotorSelect(std::int32_t /*previousKey*/)
+{
+    const records::MotorRecord& motor = records::CurrentMotor;
+    solvers::MotorCurvePoints = 16;
+    solvers::PerformanceCurvePoints.assign(16, solvers::CurvePoint{});
+    for (int k = 1; k <= 16; ++k) {
+        solvers::CurvePoint& point = solvers::PerformanceCurvePoints[static_cast<std::size_t>(k - 1)];
+        point.Rpm = static_cast<float>((k - 1) * static_cast<double>(motor.CurveRpmStep) + motor.CurveStartRpm);
+        point.Power = motor.CurvePower[static_cast<std::size_t>(k - 1)];
+    }
+    core::SelectedTestIndex = 0;
+    // The picker put the project's layout back; the chosen motor now gets
+    // its default leg layout.
+    ApplyMotorLegDefaults(motor);
+    if (core::PropLoaded &&
+        Ask(kKeepProps, Trimmed(motor.Name), MsgButtons::YesNo, MsgIcon::Question, 1) == MsgAnswer::No) {
+        core::PropLoaded = false;
+        records::ProjectProps.clear();
+        records::PropCount = 0;
+        records::SelectedProp = 0;
+        core::UsedTest = 0;
+    }
+}
+
+}  // namespace
+
+const RecordKind& HullKind()
+{
+    static const RecordKind kind{
+        records::HullDatabase,
+        &core::EditedHullName,
+        &core::HullLoaded,
+        &core::HullSaved,
+        SelectHullDialog,
+        HullToBuffer,
+        BufferToHull,
+        []() -> std::int32_t& { return records::CurrentHull.Key; },
+        []() -> bool& { return records::CurrentHull.Protected; },
+        []() -> bool& { return records::CurrentHull.Edited; },
+        &records::TestRecord::HullKey,
+        {"Невозможно удалить. Корпус используется в замере ", "Cannot remove. Hull is used in test "},
+        true,
+        AfterHullSelect,
+        HullCorrectionSave};
+    return kind;
+}
+
+const RecordKind& MotorKind()
+{
+    static const RecordKind kind{
+        records::MotorDatabase,
+        &core::EditedMotorName,
+        &core::MotorLoaded,
+        &core::MotorSaved,
+        SelectMotorDialog,
+        MotorToBuffer,
+        BufferToMotor,
+        []() -> std::int32_t& { return records::CurrentMotor.Key; },
+        []() -> bool& { return records::CurrentMotor.Protected; },
+        []() -> bool& { return records::CurrentMotor.Edited; },
+        &records::TestRecord::MotKey,
+        {"Невозможно удалить. Мотор используется в замере ", "Cannot remove. Motor is used in test "},
+        false,
+        AfterMotorSelect,
+        nullptr};
+    return kind;
+}
+
+records::Name64 RecordName(const std::string& utf8)
+{
+    records::Name64 name;
+    name.SetUtf8(utf8);
+    return name;
+}
+
+bool ReadRecordChecked(const records::Database& db, int n)
+{
+    const bool before = core::OkFlag;
+    core::OkFlag = true;
+    db.read(n);
+    const bool ok = core::OkFlag;
+    core::OkFlag = before;
+    return ok;
+}
+
+bool WriteRecordChecked(const records::Database& db, int n)
+{
+    const bool before = core::OkFlag;
+    core::OkFlag = true;
+    db.write(n, *db.unit);
+    const bool ok = core::OkFlag;
+    core::OkFlag = before;
+    if (!ok) {
+        platform::ShowMessageBox(
+            std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
+                                 "The record was not saved: the database file could not be written\r")) +
+                platform::TrimRight(*db.dbPath) + " ",
+            std::string(core::Tr("Ошибка", "Error")), MsgButtons::Ok, MsgIcon::Stop);
+    }
+    return ok;
+}
+
+int FreeRecordNumber(const records::Database& db)
+{
+    const int count = *db.recordCount;
+    for (int n = 1; n <= count; ++n)
+        if (ReadRecordChecked(db, n) && db.deleted()) return n;
+    return count + 1;
+}
+
+bool NameInUse(const records::Database& db, const records::Name64& name, std::int32_t exceptKey)
+{
+    const records::RecordList& list = *db.list;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (exceptKey != 0 && list.Keys[static_cast<std::size_t>(i)] == exceptKey) continue;
+        if (list.Names[static_cast<std::size_t>(i)].View() == name.View()) return true;
+    }
+    return false;
+}
+
+void SelectRecord(const RecordKind& kind)
+{
+    const std::int32_t previousKey = kind.projectKey();
+    kind.pick();
+    if (!core::OkFlag) return;
+    kind.bufferToProject();
+    *kind.loaded = true;
+    *kind.saved = true;
+    core::DragDone = false;
+    core::ProjectSaved = false;
+    core::PayloadSeriesMode = false;
+    kind.afterSelect(previousKey);
+    core::UpdateMenus();
+    core::ShowSelection();
+}
+
+void SaveRecord(const RecordKind& kind)
+{
+    const records::Database& db = kind.database();
+    if (core::CorrectionMode && kind.correctionSave != nullptr) {
+        kind.correctionSave(platform::LocalSecondsSince1970());
+        return;
+    }
+    const records::Name64 edited = RecordName(*kind.editedName);
+    kind.projectToBuffer();
+    const records::Name64 stored = db.name();
+    if (stored.View() != edited.View() &&
+        Ask(kNewRecordQuestion, Trimmed(stored), MsgButtons::YesNo, MsgIcon::Question, 2) == MsgAnswer::Yes)
+        return;
+    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    if (kind.projectProtected()) {
+        Ask(kDataProtected, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    const std::int32_t key = kind.projectKey();
+    if (NameInUse(db, edited, key)) {
+        Ask(kNameNotUnique, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    const int entry = db.list->Find(key);
+    if (key == 0 || entry == 0) {
+        Ask(kRecordGone, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    kind.projectToBuffer();
+    const bool renamed = db.name().View() != edited.View();
+    db.name() = edited;
+    db.saveTime() = stamp;
+    if (!WriteRecordChecked(db, db.list->RecordNumbers[static_cast<std::size_t>(entry - 1)])) return;
+    kind.bufferToProject();
+    db.open();
+    if (renamed && records::TestSampleCount > 0) records::UpLinks(db.upLinksArgument);
+    *kind.saved = true;
+    core::UpdateMenus();
+    kind.projectEdited() = false;
+    core::ShowSelection();
+}
+
+void SaveRecordAs(const RecordKind& kind)
+{
+    const records::Database& db = kind.database();
+    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    if (Ask(kCreateRecord, *kind.editedName, MsgButtons::YesNo, MsgIcon::Question, 1) != MsgAnswer::Yes) return;
+    const records::Name64 edited = RecordName(*kind.editedName);
+    if (NameInUse(db, edited, 0)) {
+        Ask(kNameNotUnique, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    const int n = FreeRecordNumber(db);
+    const records::RecordList& list = *db.list;
+    kind.projectToBuffer();
+    db.name() = edited;
+    db.saveTime() = stamp;
+    db.key() = NewRecordId(list.Count(), list.Keys);
+    db.deleted() = false;
+    if (!WriteRecordChecked(db, n)) return;
+    kind.bufferToProject();
+    db.open();
+    kind.editedName->clear();
+    kind.projectEdited() = false;
+    core::UpdateMenus();
+    core::ShowSelection();
+}
+
+void RemoveRecord(const RecordKind& kind)
+{
+    const records::Database& db = kind.database();
+    kind.pick();
+    if (!core::OkFlag) return;
+    const std::int32_t key = db.key();
+    const std::string name = Trimmed(db.name());
+    if (Ask(kDeleteRecord, name, MsgButtons::YesNo, MsgIcon::Exclamation, 2) != MsgAnswer::Yes) return;
+    if (kind.refuseProjectRecord && key == kind.projectKey()) {
+        Ask(kRemoveHullFirst, name, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+
+    const std::vector<std::uint8_t> chosen = db.pack();
+    if (records::TestRecordCount == 0) records::OpenTestDatabase(true);
+    db.unpack(chosen);
+
+    // Tests known from an earlier opening whose file was closed since.
+    if (records::TestRecordCount > 0 && !records::TestFileOpen()) records::ConnectTestFile();
+    // Without test.dat no test can refer to the record.  A test.dat that is
+    // there but cannot be opened, or a test that cannot be read, might: the
+    // record is then kept.
+    if (!records::TestFileOpen() && platform::FileExists(core::FolderPaths.Test + records::kTestDbFile)) {
+        Ask(kTestsUnopened, name, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    {
+        core::LogPause quiet;
+        const bool okBefore = core::OkFlag;
+        for (int n = 1; n <= records::TestRecordCount; ++n) {
+            bool propMissing = false;
+            records::ReadTestRecord(n, records::TestUnit, propMissing);
+            if (!core::OkFlag) {
+                core::OkFlag = okBefore;
+                Ask(std::string(core::Tr(kTestUnreadable)) + platform::TrimBoth(platform::FormatI(n, 4)), name,
+                    MsgButtons::Ok, MsgIcon::Stop);
+                return;
+            }
+            if (!records::IsLiveTest(records::TestBuffer)) continue;
+            if (records::TestBuffer.*kind.testKey != key) continue;
+            core::OkFlag = okBefore;
+            Ask(std::string(core::Tr(kind.usedInTest)) + platform::TrimBoth(platform::FormatI(n, 4)), name,
+                MsgButtons::Ok, MsgIcon::Stop);
+            return;
+        }
+        core::OkFlag = okBefore;
+    }
+
+    const int entry = db.list->Find(key);
+    if (entry == 0) return;
+    const int n = db.list->RecordNumbers[static_cast<std::size_t>(entry - 1)];
+    if (!ReadRecordChecked(db, n)) return;
+    db.deleted() = true;
+    if (!WriteRecordChecked(db, n)) return;
+    db.open();
+    core::UsedTest = 0;
+}
+
+void ToggleProtection(const RecordKind& kind)
+{
+    kind.projectProtected() = !kind.projectProtected();
+    core::UpdateMenus();
+}
+
+void HullSelect(bool) { SelectRecord(HullKind()); }
+void HullSave(bool) { SaveRecord(HullKind()); }
+void HullSaveAs(bool) { SaveRecordAs(HullKind()); }
+void HullRemove(bool) { RemoveRecord(HullKind()); }
+void HullProtection(bool) { ToggleProtection(HullKind()); }
+void MotorSelect(bool) { SelectRecord(MotorKind()); }
+void MotorSave(bool) { SaveRecord(MotorKind()); }
+void MotorSaveAs(bool) { SaveRecordAs(MotorKind()); }
+void MotorRemove(bool) { RemoveRecord(MotorKind()); }
+void MotorProtection(bool) { ToggleProtection(MotorKind()); }
+
+}  // namespace dbcommands

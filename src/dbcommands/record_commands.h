@@ -1,0 +1,96 @@
+// The Hull and Motor menu commands Select, Save, Save As, Remove and
+// Protection (Data is the editors' command), written once over a record kind:
+// the database descriptor of records/databases.h with the project's copy of
+// the record, the kind's edited name and state flags, its picker and the few
+// steps that differ (the hull's correction-mode save and refusal of the
+// project's own hull, the motor's performance curve and props question).
+//
+// Every command is a menu callback that ignores the check state it is given.
+// A command that stops at a question or a refusal writes nothing and changes
+// nothing.  Every record write is checked: a failed write is reported and
+// leaves the saved flag, the edited mark and the project's copy as they were.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/bitext.h"
+#include "records/databases.h"
+#include "records/records.h"
+#include "records/state.h"
+
+namespace dbcommands {
+
+struct RecordKind {
+    const records::Database& (*database)();
+    // The name typed in the kind's data dialog, used by Save and Save As.
+    std::string* editedName;
+    std::atomic<bool>* loaded;
+    std::atomic<bool>* saved;
+    // The picker: OkFlag true with the chosen record in the buffer.
+    void (*pick)();
+    // The project's copy into the record buffer and back (the hull with the
+    // data sheet of its record).
+    void (*projectToBuffer)();
+    void (*bufferToProject)();
+    // Fields of the project's copy.
+    std::int32_t& (*projectKey)();
+    bool& (*projectProtected)();
+    bool& (*projectEdited)();
+    // The key by which a test record refers to a record of this kind.
+    std::int32_t records::TestRecord::*testKey;
+    // "Cannot remove. ... is used in test " (M8, M9).
+    core::BiText usedInTest;
+    // Remove refuses the project's own record (M7; the hull).
+    bool refuseProjectRecord;
+    // Select's own steps after the record became the project's (previous
+    // key of the project's record given).
+    void (*afterSelect)(std::int32_t previousKey);
+    // Save's own way while a prop correction is prepared or runs (nullptr:
+    // the ordinary save); given the command's stamp.
+    void (*correctionSave)(std::int32_t stamp);
+};
+
+const RecordKind& HullKind();
+const RecordKind& MotorKind();
+
+// The five commands over a kind.
+void SelectRecord(const RecordKind& kind);
+void SaveRecord(const RecordKind& kind);
+void SaveRecordAs(const RecordKind& kind);
+void RemoveRecord(const RecordKind& kind);
+void ToggleProtection(const RecordKind& kind);
+
+// The menu callbacks.
+void HullSelect(bool checked = false);
+void HullSave(bool checked = false);
+void HullSaveAs(bool checked = false);
+void HullRemove(bool checked = false);
+void HullProtection(bool checked = false);
+void MotorSelect(bool checked = false);
+void MotorSave(bool checked = false);
+void MotorSaveAs(bool checked = false);
+void MotorRemove(bool checked = false);
+void MotorProtection(bool checked = false);
+
+// --- Steps shared with Prop > Save and Save As.
+
+// The record number a new record takes: the lowest record of the file
+// (1..record count) whose deleted flag is set, read one by one; when there is
+// none, record count + 1, which appends.  A record that cannot be read is
+// never taken.  Leaves the last record read in the buffer.
+int FreeRecordNumber(const records::Database& db);
+// True when a live record other than the one with exceptKey (0: none
+// excepted) carries the name, compared in all 64 characters.
+bool NameInUse(const records::Database& db, const records::Name64& name, std::int32_t exceptKey);
+// Writes the buffer as record n of the open database.  A failure is reported
+// (the database path in the box) and gives false; OkFlag is left as it was.
+bool WriteRecordChecked(const records::Database& db, int n);
+// Reads record n of the open database into the buffer; false when it could
+// not be read (the reader has reported it).  OkFlag is left as it was.
+bool ReadRecordChecked(const records::Database& db, int n);
+// A record name from a typed name (UTF-8), blank-padded to 64 characters.
+records::Name64 RecordName(const std::string& utf8);
+
+}  // namespace dbcommands

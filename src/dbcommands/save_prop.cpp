@@ -1,0 +1,319 @@
+#include "dbcommands/save_prop.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "dbcommands/record_commands.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/databases.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_links.h"
+#include "solvers/result_tables.h"
+
+namespace dbcommands {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using records::PropRecord;
+
+namespace {
+
+MsgAnswer Ask(const core::BiText& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+              int defaultButton = 1)
+{
+    return platform::ShowMessageBox(std::string(core::Tr(text)), platform::TrimRight(caption), buttons, icon,
+                                    defaultButton);
+}
+
+// The project's prop i (1-based), or nullptr outside the list.
+PropRecord* ProjectProp(int i)
+{
+    if (i < 1 || i > records::PropCount || i > static_cast<int>(records::ProjectProps.size())) return nullptr;
+    return &records::ProjectProps[static_cast<std::size_t>(i - 1)];
+}
+
+// A size compared as the duplicate rules do: |1 - record / prop| < 0.01, in
+// single precision as the stored reals are (a difference of 1 % of a float
+// diameter must come out the same on every machine).
+bool WithinOnePercent(float record, float prop)
+{
+    const float ratio = record / prop;
+    return std::fabs(1.0f - ratio) < 0.01f;
+}
+
+bool SameDataForSave(const PropRecord& record, const PropRecord& prop)
+{
+    return record.Series == prop.Series && record.Blades == prop.Blades && record.Material == prop.Material &&
+           record.Exhaust == prop.Exhaust && record.SurfacePiercing == prop.SurfacePiercing &&
+           record.Coaxial == prop.Coaxial && WithinOnePercent(record.Diameter, prop.Diameter) &&
+           WithinOnePercent(record.Pitch, prop.Pitch);
+}
+
+// Save As's duplicate: the same stored prop in all but key (absolute sizes
+// within a millimetre, in single precision; the coaxial flag not compared).
+bool SameDataForSaveAs(const PropRecord& record, const PropRecord& prop)
+{
+    return record.Blades == prop.Blades && record.Material == prop.Material && record.Exhaust == prop.Exhaust &&
+           record.SurfacePiercing == prop.SurfacePiercing &&
+           std::fabs(record.Diameter - prop.Diameter) < 0.001f && std::fabs(record.Pitch - prop.Pitch) < 0.001f &&
+           record.Name.View() == prop.Name.View() && record.Series == prop.Series &&
+           record.MinMotorPower == prop.MinMotorPower && record.MaxMotorPower == prop.MaxMotorPower;
+}
+
+bool InSeries(const PropRecord& candidate, const PropRecord& reference)
+{
+    return records::PropMatchesSelection(candidate.SurfacePiercing, candidate.Diameter, candidate.Pitch,
+                                         candidate.Blades, candidate.Material, candidate.Exhaust, candidate.Series,
+                                         reference.SurfacePiercing, reference.Diameter, reference.Pitch,
+                                         reference.Blades, reference.Material, reference.Exhaust, reference.Series);
+}
+
+bool KeyInProject(std::int32_t key)
+{
+    for (int i = 1; i <= records::PropCount; ++i) {
+        const PropRecord* p = ProjectProp(i);
+        if (p != nullptr && p->Key == key) return true;
+    }
+    return false;
+}
+
+constexpr core::BiText kNewRecordQuestion{
+    "Хотите создать новую запись в базе? Воспользуйтесь опцией \"Сохранить как\".",
+    "Are you going to create a new record in database? Please use \"Save As\" option."};
+constexpr core::BiText kSameData{"Найден винт с теми же данными ", "Prop found with the same data"};
+constexpr core::BiText kPropNotInDatabase{
+    "Винта нет в базе винтов. Воспользуйтесь опцией \"Сохранить как\".",
+    "The prop is not in the prop database. Please use \"Save As\" option."};
+constexpr core::BiText kNoPropSelected{"Винт не выбран.", "No prop is selected."};
+
+void EndLog()
+{
+    core::WriteLog(" ....SaveProp done");
+}
+
+// Prop > Save from the menu.
+void SaveSelectedProp()
+{
+    PropRecord* prop = ProjectProp(records::SelectedProp);
+    if (prop == nullptr) {
+        Ask(kNoPropSelected, "", MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    const records::Name64 edited = RecordName(core::EditedPropName);
+    if (prop->Name.View() != edited.View() &&
+        Ask(kNewRecordQuestion, prop->Name.Utf8(), MsgButtons::YesNo, MsgIcon::Question, 2) == MsgAnswer::Yes)
+        return;
+    prop->Name = edited;
+
+    const records::Database& db = records::PropDatabase();
+    const records::RecordList& list = records::PropList;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Keys[static_cast<std::size_t>(i)] == prop->Key) continue;
+        if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(i)])) continue;
+        if (!SameDataForSave(records::PropBuffer, *prop)) continue;
+        if (Ask(kSameData, records::PropBuffer.Name.Utf8(), MsgButtons::OkCancel, MsgIcon::Exclamation, 2) !=
+            MsgAnswer::Ok)
+            return;
+        break;
+    }
+
+    // A prop whose record is gone has nowhere to be written.
+    const int entry = list.Find(prop->Key);
+    if (prop->Key == 0 || entry == 0) {
+        Ask(kPropNotInDatabase, prop->Name.Utf8(), MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    records::PropBuffer = *prop;
+    if (!WriteRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(entry - 1)])) return;
+    records::PropList.Names[static_cast<std::size_t>(entry - 1)] = edited;
+    prop->Edited = false;
+    if (!records::TestSample.empty()) records::UpLinks(".prb");
+    core::PropSaved = true;
+    core::UpdateMenus();
+    core::ShowSelection();
+    EndLog();
+}
+
+// The end of a prop correction.
+void SaveCorrectedSeries()
+{
+    core::OkFlag = true;
+    const PropRecord* selected = ProjectProp(records::SelectedProp);
+    if (selected == nullptr) {
+        core::OkFlag = false;
+        core::UpdateMenus();
+        core::ShowSelection();
+        EndLog();
+        return;
+    }
+    const PropRecord reference = *selected;
+    const std::string caption = reference.Name.Utf8();
+    bool agreed = true;
+    if (records::DataSelection.SameSeries) {
+        const MsgAnswer answer =
+            Ask({"Обновить все записи серии (Да) или только выбранной шаговой группы (Нет)?",
+                 "Update all records of the series (Yes) or only selected pitch group (No)?"},
+                caption, MsgButtons::YesNoCancel, MsgIcon::Question, 2);
+        if (answer == MsgAnswer::Yes) records::DataSelection.SameSeries = false;
+        agreed = answer == MsgAnswer::Yes || answer == MsgAnswer::No;
+    } else {
+        agreed = Ask({"Обновить все записи серии?", "Update all records of the series?"}, caption,
+                     MsgButtons::YesNo, MsgIcon::Question, 2) == MsgAnswer::Yes;
+    }
+    if (!agreed) {
+        core::OkFlag = false;
+        core::UpdateMenus();
+        core::ShowSelection();
+        EndLog();
+        return;
+    }
+
+    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    core::ShowStatus(core::BiText{"Сохранены винты: ", "Saved props: "});
+    const records::Database& db = records::PropDatabase();
+    const records::RecordList list = records::PropList;
+    const auto& c = records::CorrectionCoefficients;
+    bool allWritten = true;
+    for (int i = 0; i < list.Count(); ++i) {
+        const int n = list.RecordNumbers[static_cast<std::size_t>(i)];
+        // An unreadable record is neither judged nor written: the buffer
+        // would still hold the previous prop.
+        if (!ReadRecordChecked(db, n)) {
+            allWritten = false;
+            continue;
+        }
+        PropRecord& record = records::PropBuffer;
+        const bool member = records::DataSelection.ProjectPropsOnly ? KeyInProject(record.Key)
+                                                                    : InSeries(record, reference);
+        if (!member) continue;
+        const std::string name = record.Name.Utf8();
+        if (record.Protected) {
+            core::AddStatusLine(0, std::string(core::Tr(" Защищён: ", " Protected: ")) + name + ";");
+            continue;
+        }
+        record.C0 = c[0];
+        record.C1 = c[1];
+        record.C2 = c[2];
+        record.C3 = c[3];
+        record.C4 = c[4];
+        record.P = c[5];
+        record.SaveTime = stamp;
+        if (!WriteRecordChecked(db, n)) {
+            allWritten = false;
+            continue;
+        }
+        core::AddStatusLine(0, " " + name + ";");
+    }
+
+    core::AddStatusLine(0, core::BiText{" Обновлены винты в проекте: ", " Project props updated: "});
+    for (int i = 1; i <= records::PropCount; ++i) {
+        PropRecord* prop = ProjectProp(i);
+        if (prop == nullptr || prop->Protected) continue;
+        // A project prop without a live record keeps its own data.
+        const int entry = list.Find(prop->Key);
+        if (prop->Key == 0 || entry == 0) continue;
+        if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(entry - 1)])) {
+            allWritten = false;
+            continue;
+        }
+        *prop = records::PropBuffer;
+        const bool member = records::DataSelection.ProjectPropsOnly || InSeries(*prop, reference);
+        if (member) core::AddStatusLine(0, " " + prop->Name.Utf8() + "; ");
+    }
+
+    if (allWritten) core::PropSaved = true;
+    core::UpdateMenus();
+    core::ShowSelection();
+    EndLog();
+}
+
+}  // namespace
+
+std::int32_t NewRecordId(int n, const std::vector<std::int32_t>& keys)
+{
+    const int count = std::min(n, static_cast<int>(keys.size()));
+    for (std::int32_t c = 1;; ++c) {
+        bool used = false;
+        for (int i = 0; i < count && !used; ++i) used = keys[static_cast<std::size_t>(i)] == c;
+        if (!used) return c;
+    }
+}
+
+void SaveProp()
+{
+    core::WriteLog(" SaveProp...");
+    if (core::CorrectionMode)
+        SaveCorrectedSeries();
+    else
+        SaveSelectedProp();
+}
+
+void DropLastProjectProp()
+{
+    if (records::PropCount > 0) {
+        records::PropCount -= 1;
+        records::ProjectProps.resize(static_cast<std::size_t>(records::PropCount));
+    }
+    records::SelectedProp = 0;
+}
+
+void PropSaveAs(bool /*checked*/)
+{
+    core::ClearGraphicsWindow();
+    const std::string& editedName = core::EditedPropName;
+    if (Ask({"Создать новую запись?", "Create a new record?"}, editedName, MsgButtons::YesNo, MsgIcon::Question,
+            1) != MsgAnswer::Yes)
+        return;
+    PropRecord* prop = ProjectProp(solvers::PropIndex);
+    if (prop == nullptr) {
+        Ask(kNoPropSelected, "", MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+
+    // A refusal below leaves the project's props as they are: Save As has
+    // added none that it could take back.
+    const records::Database& db = records::PropDatabase();
+    const records::RecordList& list = records::PropList;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Keys[static_cast<std::size_t>(i)] == prop->Key) continue;
+        if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(i)])) continue;
+        if (!SameDataForSaveAs(records::PropBuffer, *prop)) continue;
+        if (Ask({"Винт с этими данными существует. Переписать?", "Prop with these data exists. Overwrite?"},
+                records::PropBuffer.Name.Utf8(), MsgButtons::YesNo, MsgIcon::Stop, 2) != MsgAnswer::Yes)
+            return;
+    }
+    const records::Name64 edited = RecordName(editedName);
+    if (NameInUse(db, edited, 0)) {
+        Ask({"Это имя уже используется.", "Please give unique name"}, editedName, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+
+    const int n = FreeRecordNumber(db);
+    records::PropBuffer = *prop;
+    records::PropBuffer.Name = edited;
+    records::PropBuffer.Key = NewRecordId(list.Count(), list.Keys);
+    records::PropBuffer.Deleted = false;
+    if (!WriteRecordChecked(db, n)) return;
+    if (n > records::PropRecordCount) records::PropRecordCount = n;
+    const bool hadWorkingPoint = prop->HasWorkingPoint;
+    *prop = records::PropBuffer;
+    prop->HasWorkingPoint = hadWorkingPoint;
+    records::OpenPropBase();
+    core::EditedPropName.clear();
+    core::UpdateMenus();
+    core::ShowSelection();
+}
+
+}  // namespace dbcommands

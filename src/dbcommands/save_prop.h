@@ -1,0 +1,32 @@
+// Prop > Save and Prop > Save As: project props back to the prop database.
+// Prop > Save rewrites the selected prop's own record; at the end of a prop
+// correction (CorrectionMode set) the same routine spreads the fitted
+// coefficients over every unprotected database prop of the corrected prop's
+// series and reloads the project's unprotected props.  Also the key of every
+// new hull, motor, prop and test record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dbcommands {
+
+// Prop > Save; in correction mode OkFlag tells the correction run whether
+// the user agreed to update the series (true) or declined or cancelled.
+// Called from the correction's worker thread at the end of its run.
+void SaveProp();
+// The menu callback (the check state is not used).
+inline void SavePropCommand(bool /*checked*/) { SaveProp(); }
+
+// Prop > Save As: the project prop at solvers::PropIndex as a new record
+// with a new key and the name typed in the prop editor.
+void PropSaveAs(bool checked = false);
+
+// Removes the last prop of the project's list; no prop is selected after.
+void DropLastProjectProp();
+
+// The smallest positive integer that is not among keys[0..n-1]: the key of a
+// new record.  1 when n <= 0; never above n + 1.
+std::int32_t NewRecordId(int n, const std::vector<std::int32_t>& keys);
+
+}  // namespace dbcommands

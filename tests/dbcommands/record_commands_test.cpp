@@ -1,0 +1,528 @@
+// Hull and Motor > Select, Save, Save As, Remove and Protection over small
+// generated databases.
+#include "dbcommands/record_commands.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db_fixture.h"
+#include "dbcommands/save_prop.h"
+#include "platform/dialog_script.h"
+#include "platform/files.h"
+#include "records/test_selection.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_links.h"
+#include "solvers/drive_layout.h"
+#include "solvers/state.h"
+#include "support/sample_records.h"
+
+namespace {
+
+using platform::DialogScript;
+using platform::MsgAnswer;
+using records::HullRecord;
+using records::MotorRecord;
+using testsupport::MakeHull;
+using testsupport::MakeMotor;
+
+TEST(NewRecordId, SmallestKeyNotTaken)
+{
+    struct Case {
+        std::vector<std::int32_t> keys;
+        int n;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {{1, 2, 4}, 3, 3},
+        {{2, 3}, 2, 1},
+        {{}, 0, 1},
+        {{1, 2, 3}, 3, 4},
+        {{1, 2, 3}, 2, 3},   // only the first n keys count
+        {{5}, -1, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dbcommands::NewRecordId(c.n, c.keys), c.expected);
+}
+
+class RecordCommands : public dbtest::DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        records::UpLinksPauseMs = 0;
+        core::ProjectOpen = true;
+    }
+    // The project's hull: record `key` of the database, taken as Select
+    // takes it, with its own data sheet.
+    void TakeHull(int n)
+    {
+        core::OkFlag = true;
+        records::ReadHullRecord(n);
+        ASSERT_TRUE(core::OkFlag);
+        records::CurrentHull = records::HullBuffer;
+        records::CurrentHullSpecs = records::HullSpecs;
+        core::HullLoaded = true;
+        core::HullSaved = false;
+        core::EditedHullName = records::CurrentHull.Name.Utf8();
+    }
+    static DialogScript PickHull(const std::string& name)
+    {
+        DialogScript s;
+        s.Pick(1174, name).Click(1);
+        return s;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes_) texts.push_back(b.text);
+        return texts;
+    }
+};
+
+// --- Save.
+
+TEST_F(RecordCommands, SaveRewritesTheProjectHullWithItsOwnDataSheet)
+{
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    TakeHull(2);
+    records::CurrentHull.Lcg = 2.75f;
+    records::CurrentHull.Edited = true;
+    records::CurrentHullSpecs.SpecLength = 6.1f;
+    // A picker browsing meanwhile reads another hull's data sheet.
+    core::OkFlag = true;
+    records::ReadHullRecord(1);
+    records::HullSpecs.SpecLength = 9.9f;
+
+    dbcommands::HullSave();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_FLOAT_EQ(StoredHull(2).Lcg, 2.75f);
+    EXPECT_FLOAT_EQ(StoredHullSpecs(2).SpecLength, 6.1f);
+    EXPECT_NE(StoredHull(2).SaveTime, 0);
+    EXPECT_EQ(StoredHull(1).Name.Utf8(), "Alpha");
+    EXPECT_TRUE(core::HullSaved);
+    EXPECT_FALSE(records::CurrentHull.Edited);
+}
+
+TEST_F(RecordCommands, SaveQuestionsAndRefusalsWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::string editedName;
+        bool protectedHull;
+        std::vector<MsgAnswer> answers;
+        std::vector<std::string> texts;
+        bool written;
+        std::string storedName;
+    };
+    const std::string m1 = "Are you going to create a new record in database? Please use \"Save As\" option. ";
+    const Case cases[] = {
+        {"renamed, Yes to M1", "Gamma", false, {MsgAnswer::Yes}, {m1}, false, "Beta"},
+        {"renamed, No to M1", "Gamma", false, {MsgAnswer::No}, {m1}, true, "Gamma"},
+        {"protected", "Beta", true, {}, {"Data protected. Remove protection first. "}, false, "Beta"},
+        {"another hull's name", "Alpha", false, {MsgAnswer::No}, {m1, "Please give unique name. "}, false, "Beta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+        const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
+        TakeHull(2);
+        records::CurrentHull.Protected = c.protectedHull;
+        records::CurrentHull.Lcg = 3.5f;
+        core::EditedHullName = c.editedName;
+        boxes_.clear();
+        boxRecorder_.answers.assign(c.answers.begin(), c.answers.end());
+        dbcommands::HullSave();
+        EXPECT_EQ(Texts(), c.texts);
+        EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")) != before, c.written);
+        EXPECT_EQ(StoredHull(2).Name.Utf8(), c.storedName);
+        EXPECT_EQ(StoredHull(2).Key, 2);
+        EXPECT_EQ(core::HullSaved, c.written);
+        EXPECT_EQ(records::CurrentHull.Name.Utf8(), c.storedName);
+    }
+}
+
+TEST_F(RecordCommands, SaveAfterRenamingRelinksTheLoadedTests)
+{
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    WriteTests({testsupport::MakeTest(1, 0, 2), testsupport::MakeTest(2, 0, 1)});
+    records::TestDbPath = Path("Test/test.dat");
+    records::TestSample = {testsupport::MakeTest(1, 0, 2), testsupport::MakeTest(2, 0, 1)};
+    records::TestSampleCount = 2;
+    TakeHull(2);
+    core::EditedHullName = "Beta renamed";
+    boxRecorder_.answers = {MsgAnswer::No};
+    dbcommands::HullSave();
+    EXPECT_EQ(StoredHull(2).Name.Utf8(), "Beta renamed");
+    EXPECT_EQ(records::HullList.Names[1].Utf8(), "Beta renamed");
+    EXPECT_EQ(records::TestSample[0].Hull.Utf8(), "Beta renamed");
+    EXPECT_EQ(records::TestSample[1].Hull.Utf8(), "Hull 1");
+}
+
+// The project's motor was removed from the database (Motor > Remove allows
+// it): Save has no record to write and says so.
+TEST_F(RecordCommands, SaveOfARecordNoLongerInTheDatabaseWritesNothing)
+{
+    WriteMotors({MakeMotor(1, "Alpha"), MakeMotor(2, "Beta")});
+    records::CurrentMotor = MakeMotor(7, "Gone");
+    core::MotorLoaded = true;
+    core::MotorSaved = false;
+    core::EditedMotorName = "Gone";
+    const auto before = FileBytes(Path("Motors/AllMotors.mob"));
+    dbcommands::MotorSave();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("Save As"), std::string::npos);
+    EXPECT_EQ(FileBytes(Path("Motors/AllMotors.mob")), before);
+    EXPECT_FALSE(core::MotorSaved);
+}
+
+TEST_F(RecordCommands, AFailedWriteIsReportedAndKeepsTheUnsavedState)
+{
+    WriteHulls({MakeHull(1, "Alpha")});
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    records::CurrentHull.Lcg = 1.23f;
+    // The database's unit is gone: the write cannot succeed.
+    platform::CloseUnit(records::HullUnit);
+    dbcommands::HullSave();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].text.find("could not be written"), std::string::npos);
+    EXPECT_FALSE(core::HullSaved);
+    EXPECT_TRUE(records::CurrentHull.Edited);
+}
+
+// Each kind saves under its own edited name.
+TEST_F(RecordCommands, MotorSaveReadsTheMotorsEditedName)
+{
+    WriteMotors({MakeMotor(1, "Outboard")});
+    core::OkFlag = true;
+    records::ReadMotorRecord(1);
+    records::CurrentMotor = records::MotorBuffer;
+    records::CurrentMotor.MaxPower = 77;
+    core::EditedMotorName = "Outboard";
+    core::EditedHullName = "Some hull";
+    dbcommands::MotorSave();
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(StoredMotor(1).Name.Utf8(), "Outboard");
+    EXPECT_FLOAT_EQ(StoredMotor(1).MaxPower, 77);
+    EXPECT_TRUE(core::MotorSaved);
+}
+
+// --- Save As.
+
+TEST_F(RecordCommands, SaveAsTakesTheFirstDeletedRecordElseAppendsWithANewKey)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> deleted;   // record numbers marked deleted
+        int records;
+        std::vector<int> keys;      // keys of the records, in order
+        int written;
+        int newKey;
+    };
+    const Case cases[] = {
+        {"deleted 2 and 5", {2, 5}, 7, {1, 2, 3, 4, 5, 6, 7}, 2, 2},
+        {"none deleted", {}, 7, {1, 2, 3, 4, 5, 6, 7}, 8, 8},
+        {"keys 1, 2, 4", {}, 3, {1, 2, 4}, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HullRecord> hulls;
+        for (int n = 1; n <= c.records; ++n) {
+            HullRecord h = MakeHull(c.keys[static_cast<std::size_t>(n - 1)], "Hull " + std::to_string(n));
+            for (int d : c.deleted) h.Deleted = h.Deleted || d == n;
+            hulls.push_back(h);
+        }
+        WriteHulls(hulls);
+        TakeHull(1);
+        records::CurrentHull.Lcg = 2.5f;
+        records::CurrentHullSpecs.SpecBeam = 2.2f;
+        core::HullSaved = false;
+        core::EditedHullName = "New hull";
+        boxes_.clear();
+        boxRecorder_.answers = {MsgAnswer::Yes};
+        dbcommands::HullSaveAs();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, "Gonna create a new record? ");
+        const HullRecord stored = StoredHull(c.written);
+        EXPECT_EQ(stored.Name.Utf8(), "New hull");
+        EXPECT_EQ(stored.Key, c.newKey);
+        EXPECT_FALSE(stored.Deleted);
+        EXPECT_FLOAT_EQ(stored.Lcg, 2.5f);
+        EXPECT_FLOAT_EQ(StoredHullSpecs(c.written).SpecBeam, 2.2f);
+        EXPECT_EQ(StoredHull(1).Name.Utf8(), "Hull 1");   // the old record untouched
+        EXPECT_EQ(records::CurrentHull.Key, c.newKey);
+        EXPECT_TRUE(core::EditedHullName.empty());   // Save As is greyed until the next edit
+        EXPECT_FALSE(core::HullSaved);               // unchanged
+        EXPECT_GT(records::HullList.Find(c.newKey), 0);
+    }
+}
+
+TEST_F(RecordCommands, SaveAsRefusesAnyLiveNameAndAskedNoDoesNothing)
+{
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    TakeHull(2);
+    const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
+    core::EditedHullName = "Beta";   // its own name: Save would pass, Save As does not
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    dbcommands::HullSaveAs();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Gonna create a new record? ", "Please give unique name. "}));
+    boxes_.clear();
+    core::EditedHullName = "Gamma";
+    boxRecorder_.answers = {MsgAnswer::No};
+    dbcommands::HullSaveAs();
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), before);
+    EXPECT_EQ(core::EditedHullName, "Gamma");
+}
+
+// --- Remove.
+
+TEST_F(RecordCommands, RemoveChecksTheTestsBeforeMarkingTheRecordDeleted)
+{
+    struct Case {
+        const char* name;
+        int testFile;   // 0 none, 1 tests, 2 a file that cannot be opened
+        bool deletedTestOnly;
+        std::vector<std::string> texts;
+        bool removed;
+    };
+    const std::string m6 = "Are you sure you want to delete permanently the record from the database? ";
+    const Case cases[] = {
+        {"no test.dat", 0, false, {m6}, true},
+        {"only a deleted test uses it", 1, true, {m6}, true},
+        {"test 12 uses it", 1, false, {m6, "Cannot remove. Hull is used in test 12 "}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::ResetRecordsState();
+        records::ResetTestBaseState();
+        platform::CloseAllUnits();
+        std::filesystem::remove(Path("Test/test.dat"));
+        std::filesystem::remove(Path("Test/test.bak"));
+        WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+        records::CurrentHull = MakeHull(1, "Alpha");
+        if (c.testFile == 1) {
+            std::vector<records::TestRecord> tests;
+            for (int n = 1; n <= 12; ++n) tests.push_back(testsupport::MakeTest(n, 0, 1));
+            tests[11].HullKey = 2;
+            tests[11].Del = c.deletedTestOnly;
+            WriteTests(tests);
+        }
+        boxes_.clear();
+        boxRecorder_.answers = {MsgAnswer::Yes};
+        boxRecorder_.fallback = [](const platform::MessageBoxRequest&) { return MsgAnswer::Ok; };
+        platform::PushDialogScript(159, PickHull("Beta"));
+        dbcommands::HullRemove();
+        std::vector<std::string> texts;
+        for (const auto& b : boxes_)
+            if (b.caption == "Beta") texts.push_back(b.text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(StoredHull(2).Deleted, c.removed);
+        EXPECT_EQ(records::HullList.Find(2) == 0, c.removed);
+    }
+}
+
+// A test.dat that is there but cannot be opened, or a test that cannot be
+// read, might refer to the record: it is kept.
+TEST_F(RecordCommands, RemoveIsRefusedWhenTheTestsCannotAllBeRead)
+{
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    records::CurrentHull = MakeHull(1, "Alpha");
+    WriteBytes(Path("Test/test.dat"), std::vector<std::uint8_t>(401, 0));   // not whole records
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::PushDialogScript(159, PickHull("Beta"));
+    dbcommands::HullRemove();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_NE(boxes_.back().text.find("cannot be opened"), std::string::npos);
+    EXPECT_EQ(boxes_.back().caption, "Beta");
+    EXPECT_FALSE(StoredHull(2).Deleted);
+
+    // Tests open, but the last one cannot be read.
+    WriteTests({testsupport::MakeTest(1, 0, 1), testsupport::MakeTest(2, 0, 1)});
+    records::OpenTestDatabase(true);
+    ASSERT_EQ(records::TestRecordCount, 2);
+    // Tests opened before and their file closed since: they are read again.
+    records::CloseTestFile();
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::PushDialogScript(159, PickHull("Beta"));
+    dbcommands::HullRemove();
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(StoredHull(2).Deleted);
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    records::TestRecordCount = 3;
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::PushDialogScript(159, PickHull("Beta"));
+    dbcommands::HullRemove();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back().text, "Cannot remove: cannot read test 3 ");
+    EXPECT_FALSE(StoredHull(2).Deleted);
+}
+
+TEST_F(RecordCommands, TheProjectHullIsRefusedAfterTheQuestionButTheProjectMotorMayGo)
+{
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    records::CurrentHull = MakeHull(2, "Beta");
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::PushDialogScript(159, PickHull("Beta"));
+    dbcommands::HullRemove();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Are you sure you want to delete permanently the record from the database? ",
+                           "Cannot remove. First remove the hull from the project "}));
+    EXPECT_FALSE(StoredHull(2).Deleted);
+
+    // No to the question: nothing.
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::No};
+    platform::PushDialogScript(159, PickHull("Alpha"));
+    dbcommands::HullRemove();
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_FALSE(StoredHull(1).Deleted);
+
+    // The motor: the project keeps its copy; a live test blocks with M9.
+    WriteMotors({MakeMotor(1, "Outboard"), MakeMotor(2, "Inboard")});
+    records::CurrentMotor = MakeMotor(1, "Outboard");
+    WriteTests({testsupport::MakeTest(1, 0, 1, 2)});
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::PushDialogScript(160, [] {
+        DialogScript s;
+        s.Pick(1174, "Inboard").Click(1);
+        return s;
+    }());
+    dbcommands::MotorRemove();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back().text, "Cannot remove. Motor is used in test 1 ");
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::PushDialogScript(160, [] {
+        DialogScript s;
+        s.Pick(1174, "Outboard").Click(1);
+        return s;
+    }());
+    dbcommands::MotorRemove();
+    EXPECT_TRUE(StoredMotor(1).Deleted);
+    EXPECT_EQ(records::CurrentMotor.Key, 1);
+    EXPECT_EQ(records::MotorList.Find(1), 0);
+}
+
+// --- The correction-mode save of the hulls.
+
+TEST_F(RecordCommands, CorrectionSaveGivesEachHullTheMeanLcgOfItsSampleTests)
+{
+    WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f)});
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "Alpha", 1.5f), MakeHull(1, "Alpha", 1.6f), MakeHull(1, "Alpha", 1.7f)};
+    records::TestSampleCount = 3;
+    const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
+
+    boxRecorder_.answers = {MsgAnswer::No};
+    dbcommands::HullSave();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Save all edited hulls? ");
+    EXPECT_EQ(boxes_[0].caption, "ZVR_tesk");
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), before);
+
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    dbcommands::HullSave();
+    EXPECT_NEAR(StoredHull(1).Lcg, 1.6, 1e-6);
+    EXPECT_NE(StoredHull(1).SaveTime, 0);
+    // A hull without sample tests keeps its record byte for byte.
+    const auto after = FileBytes(Path("Hulls/AllHulls.hub"));
+    EXPECT_TRUE(std::equal(after.begin() + records::kHullRecordLength, after.end(),
+                           before.begin() + records::kHullRecordLength));
+    EXPECT_FALSE(records::CurrentHull.Edited);
+    EXPECT_FLOAT_EQ(records::CurrentHull.Lcg, 1.0f);
+    EXPECT_FALSE(core::HullSaved);
+}
+
+// --- Select and Protection.
+
+TEST_F(RecordCommands, HullSelectTakesTheHullAndItsDataSheet)
+{
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    TakeHull(1);
+    core::ProjectName = "My project";
+    core::UsedTest = 5;
+    core::DragDone = true;
+    platform::PushDialogScript(159, PickHull("Alpha"));
+    dbcommands::HullSelect();
+    EXPECT_EQ(core::ProjectName, "My project");   // the same hull
+    EXPECT_EQ(core::UsedTest, 0);
+    EXPECT_FALSE(core::DragDone);
+    EXPECT_TRUE(core::HullSaved);
+
+    records::HullSpecs.SpecLength = 7.7f;   // the data sheet of a browsed record
+    platform::PushDialogScript(159, PickHull("Beta"));
+    dbcommands::HullSelect();
+    EXPECT_EQ(records::CurrentHull.Key, 2);
+    EXPECT_EQ(core::ProjectName, "");
+    EXPECT_FLOAT_EQ(records::CurrentHullSpecs.SpecLength, StoredHullSpecs(2).SpecLength);
+    EXPECT_TRUE(core::HullLoaded);
+
+    // Cancel changes nothing.
+    DialogScript cancel;
+    cancel.Click(2);
+    platform::PushDialogScript(159, cancel);
+    dbcommands::HullSelect();
+    EXPECT_EQ(records::CurrentHull.Key, 2);
+}
+
+TEST_F(RecordCommands, MotorSelectTakesTheMotorItsCurveAndLegDefaultsAndMayDropTheProps)
+{
+    MotorRecord m = MakeMotor(3, "Outboard", 3);
+    m.CurveStartRpm = 1000;
+    m.CurveRpmStep = 300;
+    m.CurvePower[15] = 90;
+    m.MaxPower = 90;
+    WriteMotors({MakeMotor(1, "Other"), m});
+    records::ProjectProps = {testsupport::MakeProp(1, "P1"), testsupport::MakeProp(2, "P2")};
+    records::PropCount = 2;
+    records::SelectedProp = 1;
+    core::PropLoaded = true;
+    core::UsedTest = 4;
+    solvers::ResizeDriveArrays(2);
+    solvers::LegSize = 3;
+
+    boxRecorder_.answers = {MsgAnswer::No};
+    DialogScript s;
+    s.Pick(1174, "Outboard").Click(1);
+    platform::PushDialogScript(160, s);
+    dbcommands::MotorSelect();
+    EXPECT_EQ(records::CurrentMotor.Key, 3);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Keep props? ");
+    EXPECT_EQ(boxes_[0].caption, "Outboard");
+    EXPECT_FALSE(core::PropLoaded);
+    EXPECT_EQ(records::PropCount, 0);
+    EXPECT_EQ(records::SelectedProp, 0);
+    EXPECT_EQ(core::UsedTest, 0);
+    EXPECT_TRUE(core::MotorLoaded);
+    EXPECT_TRUE(core::MotorSaved);
+    ASSERT_EQ(solvers::MotorCurvePoints, 16);
+    EXPECT_FLOAT_EQ(solvers::PerformanceCurvePoints[15].Rpm, 1000 + 15 * 300);
+    EXPECT_FLOAT_EQ(solvers::PerformanceCurvePoints[15].Power, 90);
+    // The chosen motor's leg defaults.
+    EXPECT_EQ(solvers::LegSize, 1);
+    EXPECT_EQ(solvers::DriveEntry.size(), 2u);
+    EXPECT_EQ(solvers::ImmersedDiscPolygon.size(), 2u);
+    EXPECT_FLOAT_EQ(solvers::ProjectLeg.LegPropZ[0], m.Leg.LegPropZ[0]);
+}
+
+TEST_F(RecordCommands, ProtectionTogglesTheProjectCopyOnly)
+{
+    WriteHulls({MakeHull(1, "Alpha")});
+    TakeHull(1);
+    const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
+    dbcommands::HullProtection();
+    EXPECT_TRUE(records::CurrentHull.Protected);
+    dbcommands::MotorProtection();
+    EXPECT_TRUE(records::CurrentMotor.Protected);
+    dbcommands::HullProtection();
+    EXPECT_FALSE(records::CurrentHull.Protected);
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), before);
+}
+
+}  // namespace
