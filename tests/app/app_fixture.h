@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_projects.h"
 #include "app/menus.h"
+#include "app/project_commands.h"
 #include "app/selection.h"
+#include "app/startup.h"
 #include "charts/state.h"
 #include "core/menus.h"
 #include "core/selection.h"
@@ -96,6 +99,42 @@ protected:
         ASSERT_TRUE(core::OkFlag);
         records::OpenPropBase();
         ASSERT_TRUE(core::OkFlag);
+        boxes.clear();
+    }
+
+    // The project files of the demo data.
+    static constexpr const char* kRunaboutProject = "Riveted aluminium runabout 4,5_Norvik 40 2T.vad";
+    static constexpr const char* kDeepVProject = "Deep-V cruiser 7,0_2xYamaha F150 XB.vad";
+
+    // The demo databases and projects written, then the project file opened
+    // through the Open dialog in the language (1 Russian, 2 English), in a
+    // fresh frame with the menus and slots as at start-up.  The caller checks
+    // what it needs of the opened project.
+    void OpenDemoProjectInFrame(const std::string& projectFile, int language)
+    {
+        platform::CloseAllUnits();   // the databases of the case before
+        OpenDemoData();
+        std::string error;
+        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
+        platform::CloseAllUnits();
+        ResetAll();
+        OpenDemoData();
+        core::SetLanguage(language);
+        platform::DialogScript open;
+        open.Set(1045, projectFile).Click(1);
+        platform::PushDialogScript(language == 2 ? 166 : 109, open);
+        app::OpenProject(false);
+        ASSERT_TRUE(core::ProjectOpen);
+
+        platform::CloseFrame();
+        platform::StartFrame("Zavrion");
+        platform::OpenChildWindow(core::MainUnit, "...");
+        platform::SetActiveWindow(core::MainUnit);
+        app::ResetMenuState();
+        app::BuildMenuBar();
+        app::ConnectSlots();
+        core::StartupFinished = true;
+        core::UpdateMenus();
         boxes.clear();
     }
 

@@ -49,32 +49,11 @@ protected:
     // at start-up, and a small speed grid so that the runs are quick.
     void OpenRunabout(int language)
     {
-        platform::CloseAllUnits();   // the databases of the case before
-        OpenDemoData();
-        std::string error;
-        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
-        platform::CloseAllUnits();
-        ResetAll();
-        OpenDemoData();
-        core::SetLanguage(language);
-        platform::DialogScript open;
-        open.Set(1045, "Riveted aluminium runabout 4,5_Norvik 40 2T.vad").Click(1);
-        platform::PushDialogScript(language == 2 ? 166 : 109, open);   // the Open dialog
-        app::OpenProject(false);
+        OpenDemoProjectInFrame(kRunaboutProject, language);
         ASSERT_TRUE(core::ProjectOpen);
         ASSERT_TRUE(core::MotorLoaded && core::HullLoaded);
-
-        platform::CloseFrame();
-        platform::StartFrame("Zavrion");
-        platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetActiveWindow(core::MainUnit);
-        app::ResetMenuState();
-        app::BuildMenuBar();
-        app::ConnectSlots();
-        core::StartupFinished = true;
         solvers::CalcOptions.SpeedCount = 20;
         core::UpdateMenus();
-        boxes.clear();
     }
     // Chooses Calc > Drag or Calc > Working Points.
     void Choose(int slot)

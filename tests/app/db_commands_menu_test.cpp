@@ -26,31 +26,9 @@ protected:
     // slots as at start-up.
     void OpenRunabout(int language)
     {
-        platform::CloseAllUnits();
-        OpenDemoData();
-        std::string error;
-        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
-        platform::CloseAllUnits();
-        ResetAll();
-        OpenDemoData();
-        core::SetLanguage(language);
-        platform::DialogScript open;
-        open.Set(1045, "Riveted aluminium runabout 4,5_Norvik 40 2T.vad").Click(1);
-        platform::PushDialogScript(language == 2 ? 166 : 109, open);
-        app::OpenProject(false);
+        OpenDemoProjectInFrame(kRunaboutProject, language);
         ASSERT_TRUE(core::ProjectOpen);
         ASSERT_EQ(records::CurrentHull.Key, 1);
-
-        platform::CloseFrame();
-        platform::StartFrame("Zavrion");
-        platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetActiveWindow(core::MainUnit);
-        app::ResetMenuState();
-        app::BuildMenuBar();
-        app::ConnectSlots();
-        core::StartupFinished = true;
-        core::UpdateMenus();
-        boxes.clear();
     }
     // Picks a name in the hull picker of the language, then the menu item.
     void ChooseWithHull(int slot, const std::string& name, int language)

@@ -36,31 +36,9 @@ class HullDataMenuTest : public apptest::AppFixture {
 protected:
     void OpenDemo(const char* project, int language)
     {
-        platform::CloseAllUnits();
-        OpenDemoData();
-        std::string error;
-        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
-        platform::CloseAllUnits();
-        ResetAll();
-        OpenDemoData();
-        core::SetLanguage(language);
-        platform::DialogScript open;
-        open.Set(1045, project).Click(1);
-        platform::PushDialogScript(language == 2 ? 166 : 109, open);
-        app::OpenProject(false);
+        OpenDemoProjectInFrame(project, language);
         ASSERT_TRUE(core::ProjectOpen);
         ASSERT_TRUE(core::HullLoaded);
-
-        platform::CloseFrame();
-        platform::StartFrame("Zavrion");
-        platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetActiveWindow(core::MainUnit);
-        app::ResetMenuState();
-        app::BuildMenuBar();
-        app::ConnectSlots();
-        core::StartupFinished = true;
-        core::UpdateMenus();
-        boxes.clear();
     }
     // The hull's line of the selection summary last written.
     std::string HullLine() const

@@ -28,31 +28,9 @@ class PropDataMenuTest : public apptest::AppFixture {
 protected:
     void OpenDemo(const std::string& project, int language)
     {
-        platform::CloseAllUnits();
-        OpenDemoData();
-        std::string error;
-        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
-        platform::CloseAllUnits();
-        ResetAll();
-        OpenDemoData();
-        core::SetLanguage(language);
-        platform::DialogScript open;
-        open.Set(1045, project + ".vad").Click(1);
-        platform::PushDialogScript(language == 2 ? 166 : 109, open);
-        app::OpenProject(false);
+        OpenDemoProjectInFrame(project + ".vad", language);
         ASSERT_TRUE(core::ProjectOpen);
         ASSERT_GE(records::PropCount, 2);
-
-        platform::CloseFrame();
-        platform::StartFrame("Zavrion");
-        platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetActiveWindow(core::MainUnit);
-        app::ResetMenuState();
-        app::BuildMenuBar();
-        app::ConnectSlots();
-        core::StartupFinished = true;
-        core::UpdateMenus();
-        boxes.clear();
     }
 };
 

@@ -22,31 +22,9 @@ class PropMenuTest : public apptest::AppFixture {
 protected:
     void OpenRunabout(int language)
     {
-        platform::CloseAllUnits();
-        OpenDemoData();
-        std::string error;
-        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
-        platform::CloseAllUnits();
-        ResetAll();
-        OpenDemoData();
-        core::SetLanguage(language);
-        platform::DialogScript open;
-        open.Set(1045, "Riveted aluminium runabout 4,5_Norvik 40 2T.vad").Click(1);
-        platform::PushDialogScript(language == 2 ? 166 : 109, open);
-        app::OpenProject(false);
+        OpenDemoProjectInFrame(kRunaboutProject, language);
         ASSERT_TRUE(core::ProjectOpen);
         ASSERT_EQ(records::PropCount, 3);
-
-        platform::CloseFrame();
-        platform::StartFrame("Zavrion");
-        platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetActiveWindow(core::MainUnit);
-        app::ResetMenuState();
-        app::BuildMenuBar();
-        app::ConnectSlots();
-        core::StartupFinished = true;
-        core::UpdateMenus();
-        boxes.clear();
     }
     static std::string PropName(int i) { return records::ProjectProps.at(static_cast<std::size_t>(i - 1)).Name.Utf8(); }
     bool AnyLine(const std::string& text) const
