@@ -1,6 +1,8 @@
 #include "editors/state.h"
 
 #include "editors/drives_dialog.h"
+#include "editors/motor_data_dialog.h"
+#include "editors/slots.h"
 #include "platform/state.h"
 #include "plotters/state.h"
 
@@ -12,6 +14,8 @@ namespace {
 void ResetEditorsState()
 {
     ResetDrivesDialogState();
+    ResetMotorDataDialogState();
+    Slots = EditorSlots{};
 }
 
 }  // namespace
