@@ -8,6 +8,7 @@
 #include "core/menus.h"
 #include "core/slots.h"
 #include "core/state.h"
+#include "dbcommands/motor_data.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -218,7 +219,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, NewProject, OpenProject, nullptr, SaveProjectCommand, SaveProjectAsCommand, ExportReport, nullptr,
          ExitProgram},
         {nullptr, ph::HullSelect, ph::HullData, ph::HullSave, ph::HullSaveAs, ph::HullRemove, ph::HullProtection},
-        {nullptr, ph::MotorSelect, ph::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
+        {nullptr, ph::MotorSelect, dbcommands::MotorData, ph::MotorSave, ph::MotorSaveAs, ph::MotorRemove,
          ph::MotorProtection},
         {nullptr, ph::PropFindInTests, ph::PropSelect, ph::PropAdd, ph::RemoveProp, ph::PropData, ph::SaveProp,
          ph::PropSaveAs, ph::PropProtection},
