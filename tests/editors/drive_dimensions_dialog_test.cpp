@@ -182,7 +182,7 @@ TEST_F(DriveDimensionsDialogTest, TransomHeightOfTheCheckedSize)
 }
 
 // Load Default: a direct drive gets ten typical diameters of hinge-to-prop X
-// (100 hp: 3391 mm) and no Z or plate; an outboard the leg of the maker's
+// (100 hp: 3391 mm; no power counts as 1 hp) and no Z or plate; an outboard the leg of the maker's
 // motor nearest in power.
 TEST_F(DriveDimensionsDialogTest, LoadDefault)
 {
@@ -199,6 +199,12 @@ TEST_F(DriveDimensionsDialogTest, LoadDefault)
         })
         .Click(1);
     Run(direct, true);
+
+    // No power entered counts as 1 hp: a 3.31 in prop, 841 mm.
+    m.MaxPower = 0;
+    DialogScript unpowered;
+    unpowered.Click(1123).Step([](Dialog& d) { EXPECT_EQ(d.Text(1337), "841"); }).Click(2);
+    Run(unpowered, false);
 
     m = runfixture::DemoMotor();
     m.MaxPower = 105;   // nearer 115 than 90
