@@ -9,6 +9,7 @@
 #include "core/slots.h"
 #include "core/state.h"
 #include "dbcommands/hull_data.h"
+#include "dbcommands/motor_data.h"
 #include "dbcommands/prop_add.h"
 #include "dbcommands/prop_commands.h"
 #include "dbcommands/prop_data.h"
@@ -226,7 +227,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          ExitProgram},
         {nullptr, dbcommands::HullSelect, dbcommands::HullData, dbcommands::HullSave, dbcommands::HullSaveAs,
          dbcommands::HullRemove, dbcommands::HullProtection},
-        {nullptr, dbcommands::MotorSelect, ph::MotorData, dbcommands::MotorSave, dbcommands::MotorSaveAs,
+        {nullptr, dbcommands::MotorSelect, dbcommands::MotorData, dbcommands::MotorSave, dbcommands::MotorSaveAs,
          dbcommands::MotorRemove, dbcommands::MotorProtection},
         {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, dbcommands::PropAdd, dbcommands::RemoveProp,
          dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},

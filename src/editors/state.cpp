@@ -2,7 +2,9 @@
 
 #include "editors/coaxial_composition_dialog.h"
 #include "editors/drives_dialog.h"
+#include "editors/motor_data_dialog.h"
 #include "editors/prop_data_dialog.h"
+#include "editors/slots.h"
 #include "platform/state.h"
 #include "plotters/state.h"
 
@@ -16,6 +18,8 @@ void ResetEditorsState()
     ResetDrivesDialogState();
     ResetPropDataDialogState();
     ResetCoaxialCompositionState();
+    ResetMotorDataDialogState();
+    Slots = EditorSlots{};
 }
 
 }  // namespace

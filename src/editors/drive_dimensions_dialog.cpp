@@ -1,0 +1,305 @@
+#include "editors/drive_dimensions_dialog.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "charts/motor_view.h"
+#include "charts/state.h"
+#include "charts/view_dialog.h"
+#include "core/bitext.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "platform/dialog.h"
+#include "platform/fortran_format.h"
+#include "platform/frame.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/maker_motor.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "solvers/boat_model.h"
+#include "solvers/drive_layout.h"
+#include "solvers/environment.h"
+#include "solvers/state.h"
+
+namespace editors {
+
+namespace {
+
+constexpr int kMotorName = 1273;
+constexpr int kCopyList = 1383;
+constexpr int kLegX = 1337;
+constexpr int kSizeS = 1374;      // 1375 L, 1376 XL
+constexpr int kZs = 1336;
+constexpr int kZl = 1372;
+constexpr int kZxl = 1377;
+constexpr int kPlateArea = 1443;
+constexpr int kPlateL = 1367;
+constexpr int kPlateH = 1368;
+constexpr int kPlateO = 1366;
+constexpr int kLoadDefault = 1123;
+constexpr int kApply = 1011;
+constexpr int kTransomHeight = 1203;
+constexpr int kFullScreen = 1264;
+constexpr int kChangeView = 1333;
+
+constexpr int kZField[3] = {kZs, kZl, kZxl};
+
+records::LegDimensions& MotorLeg()
+{
+    return records::CurrentMotor.Leg;
+}
+
+// Metres as whole millimetres, square metres as whole square centimetres,
+// halves away from zero.
+std::string Millimetres(double metres)
+{
+    return std::to_string(std::llround(metres * 1000));
+}
+
+std::string SquareCentimetres(double squareMetres)
+{
+    return std::to_string(std::llround(squareMetres * 10000));
+}
+
+// The first six characters of a digits-only field as a whole number; an
+// empty field reads 0.
+long WholeField(const platform::Dialog& dialog, int controlId)
+{
+    return static_cast<long>(platform::ReadI(dialog.Text(controlId).substr(0, 6)).value_or(0));
+}
+
+// The project's leg takes the motor's prop positions and plate area.
+void LegIntoProject()
+{
+    solvers::ProjectLeg.LegPropZ = MotorLeg().LegPropZ;
+    solvers::ProjectLeg.HingePropX = MotorLeg().HingePropX;
+    solvers::ProjectLeg.PlateArea = MotorLeg().PlateArea;
+}
+
+// The motor view of the leg as it stands: the whole prop disc (not clipped
+// by the water) from a copy of the motor's values.
+void Redraw()
+{
+    LegIntoProject();
+    const bool quiet = solvers::CalcOptions.QuietBatch;
+    solvers::CalcOptions.QuietBatch = true;
+    records::LegDimensions copy = MotorLeg();
+    solvers::BuildDriveGeometry(copy);
+    solvers::CalcOptions.QuietBatch = quiet;
+    charts::DrawMotorView();
+}
+
+void ShowTransomHeight(platform::Dialog& dialog, long plateHeightMm)
+{
+    const int size = solvers::LegSize;
+    const double z = MotorLeg().LegPropZ[static_cast<std::size_t>(size - 1)] * 1000.0;
+    dialog.SetText(kTransomHeight, std::to_string(std::llround(z - static_cast<double>(plateHeightMm))));
+}
+
+// The leg values of the motor of that name in the database (the first of
+// the name); a record that cannot be read copies nothing.
+void CopyFromMotor(platform::Dialog& dialog)
+{
+    const std::string chosen = platform::TrimRight(dialog.Text(kCopyList));
+    if (chosen.empty())
+        return;
+    const records::RecordList& list = records::MotorList;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Names[static_cast<std::size_t>(i)].Utf8() != chosen)
+            continue;
+        const bool ok = core::OkFlag;
+        core::OkFlag = true;
+        records::ReadMotorRecord(list.RecordNumbers[static_cast<std::size_t>(i)]);
+        const bool read = core::OkFlag;
+        core::OkFlag = ok;
+        if (!read)
+            return;
+        MotorLeg() = records::MotorBuffer.Leg;
+        ShowDriveDimensions(dialog);
+        return;
+    }
+}
+
+void LoadDefault(platform::Dialog& dialog)
+{
+    records::MotorRecord& motor = records::CurrentMotor;
+    if (motor.Transmission == 3) {
+        records::NearestMakerMotor(motor.MaxPower, motor.Leg);
+    } else {
+        // Ten diameters of the typical prop set at opening.
+        const double d = records::ProjectProps.empty() ? 0.0 : records::ProjectProps.front().Diameter;
+        motor.Leg.HingePropX = static_cast<float>(10 * d);
+        motor.Leg.LegPropZ = {0, 0, 0};
+        motor.Leg.PlateArea = 0;
+    }
+    ShowDriveDimensions(dialog);
+}
+
+// Apply: X, the three Z, H and the area are taken; with a plate, every Z
+// must reach below it before L and O are taken and the leg redrawn.
+void Apply(platform::Dialog& dialog)
+{
+    records::LegDimensions& leg = MotorLeg();
+    leg.HingePropX = static_cast<float>(WholeField(dialog, kLegX) / 1000.0);
+    for (int k = 0; k < 3; ++k)
+        leg.LegPropZ[static_cast<std::size_t>(k)] = static_cast<float>(WholeField(dialog, kZField[k]) / 1000.0);
+    leg.PlateH = static_cast<float>(WholeField(dialog, kPlateH) / 1000.0);
+    leg.PlateArea = static_cast<float>(WholeField(dialog, kPlateArea) / 10000.0);
+    if (leg.PlateArea > 0) {
+        for (float z : leg.LegPropZ) {
+            if (z <= leg.PlateH) {
+                platform::MessageBoxOpen = true;
+                platform::ShowMessageBox(std::string(core::Tr("Неверно задана Z винта", "Wrong prop Z")),
+                                         std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                                         platform::MsgIcon::Stop);
+                platform::MessageBoxOpen = false;
+                return;
+            }
+        }
+        leg.PlateL = static_cast<float>(WholeField(dialog, kPlateL) / 1000.0);
+        leg.PlateO = static_cast<float>(WholeField(dialog, kPlateO) / 1000.0);
+    }
+    Redraw();
+}
+
+// The copy list: a blank line, then every motor of the database; it shows
+// the motor the test list is filtered by, when there is one.
+void FillCopyList(platform::Dialog& dialog)
+{
+    dialog.SetText(kCopyList, "", platform::DlgAddString);
+    for (const records::Name64& name : records::MotorList.Names)
+        dialog.SetText(kCopyList, name.Utf8(), platform::DlgAddString);
+    std::string shown;
+    if (records::TestListFilter.MotorChoice > 0)
+        shown = records::TestListFilter.MotorChoiceName.Utf8();
+    const int n = dialog.Int(kCopyList, platform::DlgNumItems);
+    int item = 0;
+    for (int k = 1; k <= n && item == 0; ++k)
+        if (dialog.Text(kCopyList, k) == shown)
+            item = k;
+    dialog.SetInt(kCopyList, item);
+}
+
+}  // namespace
+
+void ShowDriveDimensions(platform::Dialog& dialog)
+{
+    const records::LegDimensions& leg = MotorLeg();
+    dialog.SetText(kLegX, Millimetres(leg.HingePropX));
+    for (int k = 0; k < 3; ++k)
+        dialog.SetText(kZField[k], Millimetres(leg.LegPropZ[static_cast<std::size_t>(k)]));
+    dialog.SetText(kPlateArea, SquareCentimetres(leg.PlateArea));
+    dialog.SetText(kPlateL, Millimetres(leg.PlateL));
+    dialog.SetText(kPlateH, Millimetres(leg.PlateH));
+    dialog.SetText(kPlateO, Millimetres(leg.PlateO));
+}
+
+void DriveDimensionsCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    if (platform::MessageBoxOpen)
+        return;
+    switch (controlId) {
+    case kCopyList:
+        CopyFromMotor(dialog);
+        return;
+    case kSizeS:
+    case kSizeS + 1:
+    case kSizeS + 2:
+        for (int size = 1; size <= 3; ++size)
+            if (dialog.Logical(kSizeS + size - 1))
+                solvers::LegSize = static_cast<std::int8_t>(size);
+        ShowTransomHeight(dialog, WholeField(dialog, kPlateH));
+        Redraw();
+        return;
+    case kLoadDefault:
+        LoadDefault(dialog);
+        return;
+    case kApply:
+        Apply(dialog);
+        return;
+    case kChangeView:
+        charts::ViewDialog();
+        return;
+    case kFullScreen:
+        platform::WinFullScreen(false);
+        return;
+    case 1:
+        core::OkFlag = true;
+        dialog.Exit(1);
+        return;
+    case 2:
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default:
+        return;
+    }
+}
+
+void DriveDimensionsDialog()
+{
+    // The view needs a prop: a project without one lends a one-prop list.
+    // The props and the shaft-keel angle are put back at the end.
+    const std::vector<records::PropRecord> props = records::ProjectProps;
+    const int propCount = records::PropCount;
+    if (records::PropCount == 0 || records::ProjectProps.empty()) {
+        records::ProjectProps.assign(1, records::PropRecord{});
+        records::PropCount = 1;
+    }
+    const float shaftAngle = solvers::SolverState.ShaftAngle;
+    const records::LegDimensions openedProjectLeg = solvers::ProjectLeg;
+    const std::int8_t openedLegSize = solvers::LegSize;
+    solvers::SolverState.ShaftAngle = 0;
+    records::ProjectProps.front().Diameter =
+        static_cast<float>(solvers::TypicalPropDiameter(records::CurrentMotor.MaxPower));
+
+    solvers::LegSize = 1;
+    // A project without drives gets the one-drive layout (arrays and hinge),
+    // whose leg is then built to be seen; otherwise the view shows the
+    // geometry of the last rebuild.
+    const bool noDrives = solvers::CalcOptions.DriveCount == 0 || solvers::DriveEntry.empty();
+    if (noDrives)
+        solvers::CreateDefaultLayout();
+    LegIntoProject();
+
+    charts::ViewObject = 2;
+    charts::ChartDescriptor.NoFurniture = true;
+    charts::ViewRefresh = true;
+    charts::ViewState.ViewCode = 3;
+    if (noDrives)
+        Redraw();
+    else
+        charts::DrawMotorView();
+
+    const records::LegDimensions backup = MotorLeg();
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kDriveDimensionsDialogEn : kDriveDimensionsDialogRu);
+    FillCopyList(dialog);
+    ShowDriveDimensions(dialog);
+    dialog.SetText(kMotorName, records::CurrentMotor.Name.Utf8());
+    dialog.SetLogical(kSizeS, true);
+    solvers::LegSize = 1;
+    ShowTransomHeight(dialog, std::llround(MotorLeg().PlateH * 1000.0));
+
+    for (int id : {1, 2, kLoadDefault, kCopyList, kApply, kChangeView, kFullScreen, kSizeS, kSizeS + 1, kSizeS + 2})
+        dialog.SetCallback(id, DriveDimensionsCallback);
+    const bool accepted = dialog.RunModal() == 1;
+    dialog.Release();
+    core::OkFlag = accepted;
+    // Cancel puts back the motor's values and the project's leg with its
+    // size: the next Drives dialog would copy them into the motor.
+    if (!accepted) {
+        MotorLeg() = backup;
+        solvers::ProjectLeg = openedProjectLeg;
+        solvers::LegSize = openedLegSize;
+    }
+    records::ProjectProps = props;
+    records::PropCount = propCount;
+    solvers::SolverState.ShaftAngle = shaftAngle;
+    core::ShowSelection();
+}
+
+}  // namespace editors

@@ -1,0 +1,506 @@
+#include "editors/motor_data_dialog.h"
+
+#include <cmath>
+#include <string>
+
+#include "charts/state.h"
+#include "core/help.h"
+#include "core/number_field.h"
+#include "core/state.h"
+#include "editors/drive_dimensions_dialog.h"
+#include "editors/performance_curve_dialog.h"
+#include "platform/dialog.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "solvers/state.h"
+
+namespace editors {
+
+bool PowerAtPropShaft = false;
+
+namespace {
+
+constexpr int kFile = 1115;
+constexpr int kName = 1010;
+constexpr int kDescription = 1099;
+constexpr int kCrankPower = 1431;
+constexpr int kShaftPower = 1432;
+constexpr int kAtCrankShaft = 1020;
+constexpr int kAtPropShaft = 1021;
+constexpr int kCurve = 1070;
+constexpr int kRatedRpm = 1022;
+constexpr int kLowerRpm = 1072;
+constexpr int kUpperRpm = 1023;
+constexpr int kApply = 1011;
+constexpr int kTransmission = 1025;
+constexpr int kPending = 1107;
+constexpr int kStrokes = 1457;
+constexpr int kGearRatio = 1026;
+constexpr int kWeight = 1024;
+constexpr int kKg = 1167;
+constexpr int kLbf = 1168;
+constexpr int kHubExhaust = 1093;
+constexpr int kDimensions = 1081;
+constexpr int kPetrol = 1113;
+constexpr int kDiesel = 1114;
+constexpr int kConsumption = 1112;
+constexpr int kKgPerHour = 1109;    // 1110 l/h, 1111 US gallons per hour
+constexpr int kDefault = 1123;
+constexpr int kPreliminary = 1082;
+constexpr int kHelp = 1121;
+
+constexpr double kKgPerLbf = 0.454;
+constexpr double kLitresPerGallon = 3.785;
+constexpr double kMinWotRpm = 1500;
+constexpr double kMaxWotRpm = 8000;
+
+constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
+constexpr core::BiText kInvalidValue{"Введено недопустимое значение.", "Invalid value entered."};
+constexpr core::BiText kNoTransmission{"Выберите способ передачи мощности на г.в.",
+                                       "Choose the crank shaft to prop transmission."};
+
+// What the open dialog keeps: the motor as it was, the drive-leg values the
+// nested dimensions dialog overwrites (the next Drives dialog copies them
+// into the motor, so Cancel puts them back too), the unit of the number in
+// the weight field (1 kG, 2 lbf) and the consumption unit in force (1 kG/h,
+// 2 l/h, 3 gph).
+struct MotorDialogState {
+    records::MotorRecord Motor;
+    records::LegDimensions ProjectLeg;
+    std::int8_t LegSize = 0;
+    int WeightUnit = 1;
+    int ConsumptionUnit = 1;
+};
+MotorDialogState Opened;
+
+std::string Fixed(double value, int width, int decimals)
+{
+    return platform::TrimBoth(platform::FormatF(value, width, decimals));
+}
+
+std::string Whole(double value)
+{
+    return std::to_string(std::llround(value));
+}
+
+void ShowError(const core::BiText& text)
+{
+    platform::ShowMessageBox(std::string(core::Tr(text)), std::string(core::Tr(kErrorCaption)),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+}
+
+bool Pending(const platform::Dialog& dialog)
+{
+    return dialog.Text(kPending) == "?";
+}
+
+void SetPending(platform::Dialog& dialog, bool on)
+{
+    dialog.SetText(kPending, on ? "?" : "");
+}
+
+// The first six characters of a digits-only field as a whole number; blank
+// (or anything unreadable) is 0.
+double WholeField(const platform::Dialog& dialog, int controlId)
+{
+    const std::string text = dialog.Text(controlId).substr(0, 6);
+    return static_cast<double>(platform::ReadI(text).value_or(0));
+}
+
+int CheckedConsumptionUnit(const platform::Dialog& dialog)
+{
+    for (int unit = 1; unit <= 3; ++unit)
+        if (dialog.Logical(kKgPerHour + unit - 1))
+            return unit;
+    return 1;
+}
+
+double CheckedFuelDensity(const platform::Dialog& dialog)
+{
+    return FuelDensity(dialog.Logical(kPetrol) ? 1 : 2);
+}
+
+// kG/h from a number in a unit, and back.
+double ToKgPerHour(double value, int unit, double density)
+{
+    switch (unit) {
+    case 2: return value * density;
+    case 3: return value * kLitresPerGallon * density;
+    default: return value;
+    }
+}
+
+double FromKgPerHour(double value, int unit, double density)
+{
+    switch (unit) {
+    case 2: return value / density;
+    case 3: return value / density / kLitresPerGallon;
+    default: return value;
+    }
+}
+
+void ShowPowers(platform::Dialog& dialog)
+{
+    const records::MotorRecord& m = records::CurrentMotor;
+    dialog.SetText(kCrankPower, Fixed(m.MaxPower, 9, 1));
+    dialog.SetText(kShaftPower, Fixed(m.PropShaftPower, 9, 1));
+}
+
+void EnablePowerFields(platform::Dialog& dialog)
+{
+    dialog.Enable(kCrankPower, !PowerAtPropShaft);
+    dialog.Enable(kShaftPower, PowerAtPropShaft);
+}
+
+// The weight shown in the other unit: converted only when the checked unit
+// differs from the one the number is in, so a second click on the same
+// radio changes nothing.  An unreadable number keeps its unit checked.
+void ChangeWeightUnit(platform::Dialog& dialog)
+{
+    const int checked = dialog.Logical(kKg) ? 1 : 2;
+    if (checked == Opened.WeightUnit)
+        return;
+    float value = 0;
+    if (ReadMotorField(dialog, kWeight, value) != 0) {
+        ShowError(kInvalidValue);
+        dialog.SetLogical(Opened.WeightUnit == 1 ? kKg : kLbf, true);
+        return;
+    }
+    const double shown = checked == 1 ? value * kKgPerLbf : value / kKgPerLbf;
+    dialog.SetText(kWeight, Fixed(shown, 9, 1));
+    Opened.WeightUnit = checked;
+}
+
+// The consumption in the checked unit, converted from the unit in force.
+void ChangeConsumptionUnit(platform::Dialog& dialog)
+{
+    float value = 0;
+    if (ReadMotorField(dialog, kConsumption, value) != 0) {
+        ShowError(kInvalidValue);
+        dialog.SetLogical(kKgPerHour + Opened.ConsumptionUnit - 1, true);
+        return;
+    }
+    const double density = CheckedFuelDensity(dialog);
+    const int to = CheckedConsumptionUnit(dialog);
+    const double converted = FromKgPerHour(ToKgPerHour(value, Opened.ConsumptionUnit, density), to, density);
+    dialog.SetText(kConsumption, Fixed(converted, 6, 2));
+    Opened.ConsumptionUnit = to;
+}
+
+// The consumption at full power of the applied maximum power, by strokes and
+// fuel, which are taken into the motor at once.
+void DefaultConsumption(platform::Dialog& dialog)
+{
+    records::MotorRecord& m = records::CurrentMotor;
+    const int strokes = 2 * dialog.Int(kStrokes);
+    const int fuel = dialog.Logical(kPetrol) ? 1 : 2;
+    const double specific = SpecificFuelConsumption(strokes, fuel);
+    if (specific <= 0) {   // no strokes chosen
+        ShowError(kInvalidValue);
+        return;
+    }
+    m.Strokes = static_cast<std::int8_t>(strokes);
+    m.FuelKind = static_cast<std::int8_t>(fuel);
+    dialog.SetText(kConsumption, Fixed(m.MaxPower * specific, 6, 2));
+    dialog.SetLogical(kKgPerHour, true);
+    Opened.ConsumptionUnit = 1;
+}
+
+void TakeTransmission(int type)
+{
+    records::MotorRecord& m = records::CurrentMotor;
+    m.Transmission = static_cast<std::int8_t>(type);
+    m.TransmissionEfficiency = records::TransmissionEfficiencyOf(type);
+}
+
+void Apply(platform::Dialog& dialog)
+{
+    records::MotorRecord& m = records::CurrentMotor;
+    float value = 0;
+    if (ReadMotorField(dialog, dialog.Logical(kAtCrankShaft) ? kCrankPower : kShaftPower, value) != 0) {
+        ShowError(kInvalidValue);
+        return;
+    }
+    // Without a transmission its efficiency is 0: no power at the prop shaft
+    // and none to derive from it.
+    const int type = dialog.Int(kTransmission);
+    if (type < 1 || type > 3) {
+        ShowError(kNoTransmission);
+        return;
+    }
+    TakeTransmission(type);
+    if (dialog.Logical(kAtCrankShaft)) {
+        m.MaxPower = value;
+        m.PropShaftPower = static_cast<float>(static_cast<double>(value) * m.TransmissionEfficiency);
+        dialog.SetText(kShaftPower, Fixed(m.PropShaftPower, 9, 1));
+    } else {
+        m.PropShaftPower = value;
+        m.MaxPower = static_cast<float>(static_cast<double>(value) / m.TransmissionEfficiency);
+        dialog.SetText(kCrankPower, Fixed(m.MaxPower, 9, 1));
+    }
+    PowerAtPropShaft = !dialog.Logical(kAtCrankShaft);
+
+    const double lower = WholeField(dialog, kLowerRpm);
+    const double upper = WholeField(dialog, kUpperRpm);
+    if (upper > kMaxWotRpm) {
+        ShowError({"Превышен верхний предел оборотов макс. мощности 8000.", "Upper limit of WOT rpm exceeded 8000."});
+        return;
+    }
+    if (lower < kMinWotRpm) {
+        ShowError({"Нижний предел оборотов макс. мощности менее 1500.", "Lower limit of WOT rpm is less than 1500."});
+        return;
+    }
+    if (upper < lower) {
+        ShowError({"Недопустимый диапазон оборотов макс. мощности.", "Invalid WOT rpm range."});
+        return;
+    }
+    m.MinRpm = static_cast<float>(lower);
+    m.MaxRpm = static_cast<float>(upper);
+    m.RatedRpm = static_cast<float>((lower + upper) * 0.5);
+    dialog.SetText(kRatedRpm, Whole(m.RatedRpm));
+    SetPending(dialog, false);
+}
+
+// The stored curve against the applied power and rpm range: its largest
+// power within 1 % of the maximum power, and the rpm of that point within
+// 3 % of the middle of the range.  No maximum power or no range is a
+// mismatch.
+bool CurveMismatch(const records::MotorRecord& m)
+{
+    int k = 0;
+    for (int i = 1; i < 16; ++i)
+        if (m.CurvePower[static_cast<std::size_t>(i)] > m.CurvePower[static_cast<std::size_t>(k)])
+            k = i;
+    const double peak = m.CurvePower[static_cast<std::size_t>(k)];
+    const double rpmAtPeak = m.CurveStartRpm + static_cast<double>(k) * m.CurveRpmStep;
+    const double middle = (static_cast<double>(m.MinRpm) + m.MaxRpm) * 0.5;
+    if (m.MaxPower <= 0 || middle <= 0)
+        return true;
+    return std::fabs(1.0 - peak / m.MaxPower) > 0.01 || std::fabs(1.0 - rpmAtPeak / middle) > 0.03;
+}
+
+std::string LeftAdjusted(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+void Accept(platform::Dialog& dialog)
+{
+    if (Pending(dialog))
+        return;
+    records::MotorRecord& m = records::CurrentMotor;
+    float weight = 0, consumption = 0;
+    const int gearFailed = ReadMotorField(dialog, kGearRatio, m.GearRatio);
+    const int weightFailed = ReadMotorField(dialog, kWeight, weight);
+    const int consumptionFailed = ReadMotorField(dialog, kConsumption, consumption);
+    if (gearFailed != 0 || weightFailed != 0 || consumptionFailed != 0) {
+        ShowError(kInvalidValue);
+        return;
+    }
+    m.Weight = dialog.Logical(kKg) ? weight : static_cast<float>(weight * kKgPerLbf);
+    m.FuelKind = static_cast<std::int8_t>(dialog.Logical(kPetrol) ? 1 : 2);
+    m.FuelRate = static_cast<float>(ToKgPerHour(consumption, CheckedConsumptionUnit(dialog), FuelDensity(m.FuelKind)));
+    // A record with no valid strokes opens with no item chosen: it keeps
+    // what it has.
+    if (const int item = dialog.Int(kStrokes); item == 1 || item == 2)
+        m.Strokes = static_cast<std::int8_t>(2 * item);
+    core::EditedMotorName = platform::TrimRight(LeftAdjusted(dialog.Text(kName)));
+    m.Description.SetUtf8(LeftAdjusted(dialog.Text(kDescription)));
+    m.HubExhaust = dialog.Logical(kHubExhaust);
+
+    if (CurveMismatch(m)) {
+        platform::MessageBoxOpen = true;
+        const platform::MsgAnswer answer = platform::ShowMessageBox(
+            std::string(core::Tr("Внешняя характеристика не подходит под заданные обороты и мощность.",
+                                 "The performance curve does not match specified RPM and power.")),
+            std::string(core::Tr("Предупреждение", "Warning")), platform::MsgButtons::AbortRetryIgnore,
+            platform::MsgIcon::Exclamation, 2);
+        platform::MessageBoxOpen = false;
+        if (answer == platform::MsgAnswer::Abort) {
+            core::OkFlag = false;
+            dialog.Exit(2);
+        } else if (answer == platform::MsgAnswer::Ignore) {
+            core::OkFlag = true;
+            dialog.Exit(1);
+        }
+        return;
+    }
+    core::OkFlag = true;
+    dialog.Exit(1);
+}
+
+// The fields the edited mark and UpgradeNeeded compare.
+bool SameMotorData(const records::MotorRecord& a, const records::MotorRecord& b)
+{
+    return a.RatedRpm == b.RatedRpm && a.MinRpm == b.MinRpm && a.MaxRpm == b.MaxRpm && a.MaxPower == b.MaxPower &&
+           a.GearRatio == b.GearRatio && a.Transmission == b.Transmission && a.Weight == b.Weight &&
+           a.FuelRate == b.FuelRate && a.FuelKind == b.FuelKind && a.Name.View() == b.Name.View();
+}
+
+}  // namespace
+
+double FuelDensity(int fuel)
+{
+    return fuel == 1 ? 0.725 : 0.84;
+}
+
+double SpecificFuelConsumption(int strokes, int fuel)
+{
+    const bool petrol = fuel == 1;
+    switch (strokes) {
+    case 2: return petrol ? 0.333 : 0.18;
+    case 4: return petrol ? 0.243 : 0.16;
+    default: return 0;
+    }
+}
+
+int ReadMotorField(const platform::Dialog& dialog, int controlId, float& value)
+{
+    std::string text = dialog.Text(controlId).substr(0, 9);
+    bool failed = false;
+    value = core::ReadNumberField(text, failed);
+    if (failed)
+        return 1;
+    return value > 0 ? 0 : 2;
+}
+
+void MotorDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    if (platform::MessageBoxOpen)
+        return;
+    // The first notification after an opening (or after the dimensions
+    // dialog, which refits the view) takes the refit request back.  The
+    // consumption unit in force stays the checked one.
+    if (charts::ViewRefresh)
+        charts::ViewRefresh = false;
+    switch (controlId) {
+    case kCurve:
+        if (!Pending(dialog))
+            PerformanceCurveDialog();
+        return;
+    case kDimensions:
+        if (!Pending(dialog))
+            DriveDimensionsDialog();
+        return;
+    case kCrankPower:
+    case kShaftPower:
+    case kLowerRpm:
+    case kUpperRpm:
+        SetPending(dialog, true);
+        return;
+    case kTransmission:
+        TakeTransmission(dialog.Int(kTransmission));
+        dialog.Enable(kDimensions, records::CurrentMotor.Transmission == 3);
+        SetPending(dialog, true);
+        return;
+    case kAtCrankShaft:
+    case kAtPropShaft:
+        PowerAtPropShaft = dialog.Logical(kAtPropShaft);
+        EnablePowerFields(dialog);
+        return;
+    case kHelp:
+        core::HelpTopic = "/Dialog/editmot.htm";
+        core::ShowHelp();
+        return;
+    case kKg:
+    case kLbf:
+        ChangeWeightUnit(dialog);
+        return;
+    case kKgPerHour:
+    case kKgPerHour + 1:
+    case kKgPerHour + 2:
+        ChangeConsumptionUnit(dialog);
+        return;
+    case kDefault:
+        DefaultConsumption(dialog);
+        return;
+    case kApply:
+        Apply(dialog);
+        return;
+    case 1:
+        Accept(dialog);
+        return;
+    case 2:
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default:
+        return;
+    }
+}
+
+void MotorDataDialog()
+{
+    records::MotorRecord& m = records::CurrentMotor;
+    Opened = MotorDialogState{};
+    Opened.Motor = m;
+    Opened.ProjectLeg = solvers::ProjectLeg;
+    Opened.LegSize = solvers::LegSize;
+
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kMotorDataDialogEn : kMotorDataDialogRu);
+    dialog.SetText(kFile, platform::TrimRight(records::MotorDbPath));
+    dialog.SetText(kName, m.Name.Utf8());
+    dialog.SetText(kDescription, m.Description.Utf8());
+    dialog.SetLogical(kAtPropShaft, PowerAtPropShaft);
+    dialog.SetLogical(kAtCrankShaft, !PowerAtPropShaft);
+
+    // A type outside 1..3 has no efficiency: no power reaches the prop shaft.
+    m.TransmissionEfficiency = records::TransmissionEfficiencyOf(m.Transmission);
+    m.PropShaftPower = static_cast<float>(static_cast<double>(m.MaxPower) * m.TransmissionEfficiency);
+    ShowPowers(dialog);
+    EnablePowerFields(dialog);
+    dialog.SetText(kRatedRpm, Whole(m.RatedRpm));
+    dialog.SetText(kLowerRpm, Whole(m.MinRpm));
+    dialog.SetText(kUpperRpm, Whole(m.MaxRpm));
+
+    for (const core::BiText& name : TransmissionTypeNames)
+        dialog.SetText(kTransmission, std::string(core::Tr(name)), platform::DlgAddString);
+    dialog.SetInt(kTransmission, m.Transmission >= 1 && m.Transmission <= 3 ? m.Transmission : 0);
+    dialog.SetText(kStrokes, "2", platform::DlgAddString);
+    dialog.SetText(kStrokes, "4", platform::DlgAddString);
+    dialog.SetInt(kStrokes, m.Strokes == 2 || m.Strokes == 4 ? m.Strokes / 2 : 0);
+
+    dialog.SetText(kGearRatio, Fixed(m.GearRatio, 6, 2));
+    dialog.SetLogical(kKg, true);
+    dialog.SetText(kWeight, Fixed(m.Weight, 9, 1));
+    dialog.SetLogical(kKgPerHour, true);
+    dialog.SetText(kConsumption, Fixed(m.FuelRate, 6, 2));
+    dialog.SetLogical(m.FuelKind == 1 ? kPetrol : kDiesel, true);
+    dialog.SetLogical(kHubExhaust, m.HubExhaust);
+    dialog.SetLogical(kPreliminary, !m.Protected);
+    dialog.Enable(kPreliminary, false);
+    SetPending(dialog, false);
+
+    for (int id : {1, 2, kCurve, kDimensions, kApply, kHelp, kCrankPower, kShaftPower, kAtCrankShaft, kAtPropShaft,
+                   kLowerRpm, kUpperRpm, kTransmission, kKg, kLbf, kDefault, kKgPerHour, kKgPerHour + 1,
+                   kKgPerHour + 2})
+        dialog.SetCallback(id, MotorDataCallback);
+    charts::ViewRefresh = true;
+    // A dialog that cannot be shown counts as cancelled.
+    const bool accepted = dialog.RunModal() == 1;
+    dialog.Release();
+    core::OkFlag = accepted;
+    if (!accepted) {
+        m = Opened.Motor;
+        solvers::ProjectLeg = Opened.ProjectLeg;
+        solvers::LegSize = Opened.LegSize;
+    } else {
+        const bool unchanged = SameMotorData(m, Opened.Motor);
+        core::UpgradeNeeded = !unchanged;
+        m.Edited = !unchanged;
+    }
+    Opened = MotorDialogState{};
+}
+
+void ResetMotorDataDialogState()
+{
+    PowerAtPropShaft = false;
+    Opened = MotorDialogState{};
+}
+
+}  // namespace editors

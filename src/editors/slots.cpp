@@ -1,0 +1,13 @@
+#include "editors/slots.h"
+
+namespace editors {
+
+EditorSlots Slots;
+
+void CallShowPerformanceChart()
+{
+    if (Slots.ShowPerformanceChart)
+        Slots.ShowPerformanceChart();
+}
+
+}  // namespace editors
