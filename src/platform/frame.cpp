@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -161,15 +162,25 @@ void DeliverMouse(const MouseEvent& event)
     waitCondition.notify_all();
 }
 
+// Keys typed while no key wait runs, oldest first: a program that draws and
+// then waits for a key takes a key typed during the drawing at once.  A
+// small queue: keys beyond it are dropped.
+std::deque<int>& pendingKeys = *new std::deque<int>;
+constexpr std::size_t kPendingKeyLimit = 32;
+
 void DeliverKey(int key)
 {
     std::lock_guard<std::mutex> lock(waitMutex);
+    bool taken = false;
     for (Waiter* waiter : waiters) {
         if (waiter->key && !waiter->done) {
             waiter->keyCode = key;
             Finish(*waiter);
+            taken = true;
         }
     }
+    if (!taken && pendingKeys.size() < kPendingKeyLimit)
+        pendingKeys.push_back(key);
     waitCondition.notify_all();
 }
 
@@ -255,10 +266,22 @@ protected:
             return;
         }
         const QString text = event->text();
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             DeliverKey(static_cast<int>(text.toUcs4().value(0)));
-        else
-            QWidget::keyPressEvent(event);
+            return;
+        }
+        // A key without a character (an arrow, a function key) comes as two
+        // codes, 0 and the low byte of its key code, as the keyboard of old
+        // delivered it; a modifier alone is no key.
+        const int key = event->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta &&
+            key != Qt::Key_AltGr && key != Qt::Key_CapsLock && key != Qt::Key_NumLock && key != 0 &&
+            key != Qt::Key_unknown) {
+            const int code = key & 0xFF;
+            DeliverKey(0);
+            DeliverKey(code == 27 ? 0 : code);
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:
@@ -1309,6 +1332,14 @@ MouseEvent WaitForMouse(unsigned events)
 
 int WaitForKey()
 {
+    {
+        std::lock_guard<std::mutex> lock(waitMutex);
+        if (!pendingKeys.empty()) {
+            const int key = pendingKeys.front();
+            pendingKeys.pop_front();
+            return key;
+        }
+    }
     Waiter waiter;
     waiter.key = true;
     std::string saved;
@@ -1318,9 +1349,16 @@ int WaitForKey()
     return waiter.keyCode;
 }
 
+bool KeyWaiting()
+{
+    std::lock_guard<std::mutex> lock(waitMutex);
+    return !pendingKeys.empty();
+}
+
 void CancelWaits()
 {
     std::lock_guard<std::mutex> lock(waitMutex);
+    pendingKeys.clear();
     for (Waiter* waiter : waiters)
         if (!waiter->done) {
             waiter->mouse = MouseEvent{};

@@ -364,4 +364,30 @@ TEST_F(Frame, WaitsOnAProgramThreadEndWithKeyOrCancel)
     EXPECT_EQ(event.event, 0u);
 }
 
+TEST_F(Frame, KeysTypedWhileNoWaitRunsAreTakenFirstInOrder)
+{
+    CancelWaits();
+    EXPECT_FALSE(KeyWaiting());
+    PostKey('a');
+    PostKey(27);
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(WaitForKey(), 'a');
+    EXPECT_EQ(WaitForKey(), 27);
+    EXPECT_FALSE(KeyWaiting());
+
+    // The queue is small: keys beyond it are dropped, and a cancel drops
+    // what it holds.
+    for (int k = 0; k < 40; ++k)
+        PostKey('0' + k % 10);
+    int kept = 0;
+    while (KeyWaiting()) {
+        EXPECT_EQ(WaitForKey(), '0' + kept % 10);
+        ++kept;
+    }
+    EXPECT_EQ(kept, 32);
+    PostKey('x');
+    CancelWaits();
+    EXPECT_FALSE(KeyWaiting());
+}
+
 }  // namespace
