@@ -266,22 +266,11 @@ protected:
             return;
         }
         const QString text = event->text();
-        if (!text.isEmpty()) {
-            DeliverKey(static_cast<int>(text.toUcs4().value(0)));
-            return;
-        }
-        // A key without a character (an arrow, a function key) comes as two
-        // codes, 0 and the low byte of its key code, as the keyboard of old
-        // delivered it; a modifier alone is no key.
-        const int key = event->key();
-        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta &&
-            key != Qt::Key_AltGr && key != Qt::Key_CapsLock && key != Qt::Key_NumLock && key != 0 &&
-            key != Qt::Key_unknown) {
-            const int code = key & 0xFF;
-            DeliverKey(0);
-            DeliverKey(code == 27 ? 0 : code);
-        }
-        QWidget::keyPressEvent(event);
+        const int character = text.isEmpty() ? 0 : static_cast<int>(text.toUcs4().value(0));
+        for (int code : TypedKeyCodes(event->key(), character))
+            DeliverKey(code);
+        if (text.isEmpty())
+            QWidget::keyPressEvent(event);
     }
 
 private:
@@ -1347,6 +1336,20 @@ int WaitForKey()
     RunWait(waiter);
     RestoreStatus(saved);
     return waiter.keyCode;
+}
+
+std::vector<int> TypedKeyCodes(int key, int character)
+{
+    if (character != 0)
+        return {character};
+    // A key without a character (an arrow, a function key) comes as two
+    // codes, as the keyboard of old delivered it; a modifier alone is no key.
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control ||
+        key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock ||
+        key == Qt::Key_NumLock)
+        return {};
+    const int code = key & 0xFF;
+    return {0, code == 27 ? 0 : code};
 }
 
 bool KeyWaiting()

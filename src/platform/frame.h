@@ -219,6 +219,11 @@ MouseEvent WaitForMouse(unsigned events);
 // them at once.  A key without a character counts as two: 0, then the low
 // byte of its key code.
 int WaitForKey();
+// The codes a key typed into a child window gives the key waits: its
+// character; for a key without one (an arrow, a function key) two codes, 0
+// and the low byte of its toolkit key code (0 where that would read as Esc);
+// none for a modifier alone.
+std::vector<int> TypedKeyCodes(int key, int character);
 // Whether a typed key is kept for the next WaitForKey.
 bool KeyWaiting();
 // Ends every wait in progress and drops the kept keys.

@@ -390,4 +390,13 @@ TEST_F(Frame, KeysTypedWhileNoWaitRunsAreTakenFirstInOrder)
     EXPECT_FALSE(KeyWaiting());
 }
 
+TEST_F(Frame, AKeyWithoutACharacterGivesTwoCodesAModifierNone)
+{
+    EXPECT_EQ(TypedKeyCodes(0x41, 'a'), std::vector<int>{'a'});
+    EXPECT_EQ(TypedKeyCodes(0x01000000, 27), std::vector<int>{27});      // Esc
+    EXPECT_EQ(TypedKeyCodes(0x01000012, 0), (std::vector<int>{0, 0x12}));   // left arrow
+    EXPECT_EQ(TypedKeyCodes(0x0100001B, 0), (std::vector<int>{0, 0}));      // never read as Esc
+    EXPECT_TRUE(TypedKeyCodes(0x01000020, 0).empty());                    // Shift alone
+}
+
 }  // namespace
