@@ -40,6 +40,10 @@ struct ValueRange {
 // The near-flat test of the plotters: |2 (max - min) / (max + min)| <= 0.05
 // (a range whose ends add up to 0 is not near-flat).
 bool NearFlat(float min, float max);
+// The unit-range rule of the charts for a range that has no span to draw:
+// an empty range becomes 0 .. 1, a range without span (or not finite) one
+// unit wide around its value.  Other ranges stay as they are.
+void ApplyUnitRange(float& min, float& max);
 
 // ---- Smoothing ----------------------------------------------------------------
 
