@@ -137,20 +137,6 @@ bool ActivatePlotWindow(int unit)
     return platform::SetActiveWindow(unit);
 }
 
-void UnitRangeIfEmpty(float& min, float& max)
-{
-    if (!std::isfinite(min) || !std::isfinite(max) || min > max) {
-        min = 0.0f;
-        max = 1.0f;
-        return;
-    }
-    if (!(max > min)) {
-        const double value = min;
-        min = static_cast<float>(value - 0.5);
-        max = static_cast<float>(value + 0.5);
-    }
-}
-
 std::string CutCharacters(const std::string& text, std::size_t count)
 {
     std::size_t characters = 0;

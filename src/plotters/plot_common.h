@@ -82,12 +82,7 @@ const char* ModifiedMark(bool edited);
 // drawn then.
 bool ActivatePlotWindow(int unit);
 
-// ---- Unit ranges and cut texts ----------------------------------------------------
-
-// A data range left without span after its widening: a search over no point
-// (min above max) or a value that is no number gives 0..1, equal ends a unit
-// span around their value.  A range with span stays as it is.
-void UnitRangeIfEmpty(float& min, float& max);
+// ---- Cut texts ----------------------------------------------------
 
 // The first `count` characters of a UTF-8 text (a sequence stays whole).
 std::string CutCharacters(const std::string& text, std::size_t count);

@@ -355,8 +355,8 @@ bool DrawPropChart(charts::ChartDescriptorRecord& chart, charts::ChartCurveArray
         ymin *= 0.95f;
         ymax *= 1.05f;
     }
-    UnitRangeIfEmpty(xmin, xmax);
-    UnitRangeIfEmpty(ymin, ymax);
+    ApplyUnitRange(xmin, xmax);
+    ApplyUnitRange(ymin, ymax);
     double xstep = 0, ystep = 0;
     std::int8_t xminor = 0, yminor = 0;
     charts::ScaleChartAxis(xmin, xmax, xstep, xminor);

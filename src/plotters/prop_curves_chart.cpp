@@ -159,8 +159,8 @@ PropCurvesLayout PropCurvesRanges(int q, int single, const std::vector<PropCurve
         ymax *= 1.05f;
         ymin *= 0.95f;
     }
-    UnitRangeIfEmpty(xmin, xmax);
-    UnitRangeIfEmpty(ymin, ymax);
+    ApplyUnitRange(xmin, xmax);
+    ApplyUnitRange(ymin, ymax);
     PropCurvesLayout layout;
     layout.xstep = charts::AxisStep(xmax - xmin, layout.xminor);
     layout.ystep = charts::AxisStep(ymax - ymin, layout.yminor);

@@ -230,8 +230,8 @@ void DrawEfficiencyChart(charts::ChartDescriptorRecord& chart, const charts::Cha
         ymin *= 0.95f;
         ymax *= 1.05f;
     }
-    UnitRangeIfEmpty(xmin, xmax);
-    UnitRangeIfEmpty(ymin, ymax);
+    ApplyUnitRange(xmin, xmax);
+    ApplyUnitRange(ymin, ymax);
     std::int8_t xminor = 0, yminor = 0;
     layout.xstep = charts::AxisStep(xmax - xmin, xminor);
     xmin = charts::StepFloor(static_cast<float>(layout.xstep), xmin);

@@ -154,8 +154,8 @@ WorkingPointsLayout WorkingPointsRanges(const charts::ChartDescriptorRecord& cha
         ymax *= 1.02f;
     }
     // No valid point, or a range without span: a unit range.
-    UnitRangeIfEmpty(xmin, xmax);
-    UnitRangeIfEmpty(ymin, ymax);
+    ApplyUnitRange(xmin, xmax);
+    ApplyUnitRange(ymin, ymax);
     charts::ScaleChartAxis(xmin, xmax, layout.xstep, layout.xminor);
     charts::ScaleChartAxis(ymin, ymax, layout.ystep, layout.yminor);
     layout.xmin = xmin;

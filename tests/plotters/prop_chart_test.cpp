@@ -12,6 +12,7 @@
 #include "plotters/plot_common.h"
 #include "plotters/state.h"
 #include "records/state.h"
+#include "plot_pictures.h"
 #include "run_results_fixture.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
@@ -269,7 +270,7 @@ TEST_F(PropChartTest, RpmBoundsOnlyOnAnRpmAxis)
     const std::int32_t lower = charts::ElementColour(19);
     bool found = false;
     for (double y = 0.12; y < 0.4 && !found; y += 0.01)
-        found = plotresults::ColourNear(2500, y, lower, 3);
+        found = plottest::ColourNear(2500, y, lower, 3);
     EXPECT_TRUE(found);
 
     // Against speed: a motor "rpm" of 15 lies inside the speed range and
@@ -279,7 +280,7 @@ TEST_F(PropChartTest, RpmBoundsOnlyOnAnRpmAxis)
     ASSERT_TRUE(plotters::DrawPropChart(ChartDescriptor, ChartCurveArrays, plotters::kSlip, false, -1));
     found = false;
     for (double y = 0.12; y < 0.4 && !found; y += 0.01)
-        found = plotresults::ColourNear(15, y, lower, 3);
+        found = plottest::ColourNear(15, y, lower, 3);
     EXPECT_FALSE(found);
 }
 

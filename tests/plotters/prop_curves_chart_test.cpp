@@ -13,6 +13,7 @@
 #include "plotters/state.h"
 #include "records/state.h"
 #include "records/test_selection.h"
+#include "plot_pictures.h"
 #include "run_results_fixture.h"
 #include "solvers/environment.h"
 
@@ -66,7 +67,7 @@ protected:
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         plotters::PropCurvesWindow(q, layout, x1, y1, x2, y2);
         platform::SetWindowCoordinates(x1, y1, x2, y2);
-        return plotresults::ColourNear(j, value, colour, 2);
+        return plottest::ColourNear(j, value, colour, 2);
     }
 
     testsupport::StatusRecorder status;

@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "plotters/state.h"
 #include "records/state.h"
+#include "plot_pictures.h"
 #include "run_results_fixture.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
@@ -86,7 +87,7 @@ TEST_F(PropSeriesChartTest, EachSmoothedCurveStaysWithinItsOwnAbscissas)
         ChartCurveArrays.CurveY(i, 2) = -1.0f;
     core::ShowMarkers = true;
     plotters::PlotPropSeries(false);
-    EXPECT_TRUE(plotresults::ColourNear(0.2, 46.0, colours[1], 7));
+    EXPECT_TRUE(plottest::ColourNear(0.2, 46.0, colours[1], 7));
     // Counts beyond the arrays draw what exists.
     ChartDescriptor.CurveCount = 9;
     ChartDescriptor.CurvePointCount = 99;
@@ -113,15 +114,15 @@ TEST_F(PropSeriesChartTest, SlipChartReadsTheWorkingPointsBesideTheTests)
     plotters::PlotSlipEfficiency(true, true, false);
     const std::int32_t first = charts::CurveColours(2)[0];
     for (std::size_t q = 0; q < 3; ++q)
-        EXPECT_EQ(plotresults::PixelAt(plotters::SlipWorkingPointX[q], plotters::SlipWorkingPointY[q]),
+        EXPECT_EQ(plottest::PixelAtData(plotters::SlipWorkingPointX[q], plotters::SlipWorkingPointY[q]),
                   static_cast<platform::Rgb>(first))
             << q;
-    EXPECT_EQ(plotresults::PixelAt(0.2, 45.0), platform::PackRgb(0, 0, 0));
+    EXPECT_EQ(plottest::PixelAtData(0.2, 45.0), platform::PackRgb(0, 0, 0));
 
     // Fewer working points kept than payloads: those there are.
     plotters::SlipWorkingPointX.resize(1);
     plotters::PlotSlipEfficiency(true, false, false);
-    EXPECT_EQ(plotresults::PixelAt(0.10, 40.0), static_cast<platform::Rgb>(first));
+    EXPECT_EQ(plottest::PixelAtData(0.10, 40.0), static_cast<platform::Rgb>(first));
 }
 
 TEST_F(PropSeriesChartTest, KeyLoopRedrawsOnAKeyAndEndsOnEsc)

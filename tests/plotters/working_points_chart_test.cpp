@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "plotters/state.h"
 #include "records/state.h"
+#include "plot_pictures.h"
 #include "run_results_fixture.h"
 #include "solvers/calc_options.h"
 #include "solvers/result_tables.h"
@@ -125,7 +126,7 @@ TEST_F(WorkingPointsChartTest, SmoothingIsSwitchedOffForGoodBelowThreePayloads)
     plotters::PlotWorkingPoints();
     EXPECT_TRUE(core::SmoothCurves);
     const std::int32_t colour = charts::CurveColours(1)[0];
-    EXPECT_TRUE(plotresults::ColourNear(4500, 37.5, colour));
+    EXPECT_TRUE(plottest::ColourNear(4500, 37.5, colour));
 }
 
 TEST_F(WorkingPointsChartTest, SecondLabelsByKind)
@@ -231,8 +232,8 @@ TEST_F(WorkingPointsChartTest, DemoMapDrawsEachWorkingPointOnItsCurve)
     // background, its rim in the curve colour.
     const solvers::PointRecord& wp = solvers::WorkingPointRecord(2, 1);
     ASSERT_GT(wp.Rpm, 0.0f);
-    EXPECT_EQ(plotresults::PixelAt(wp.Rpm, wp.SpeedKmh), static_cast<platform::Rgb>(charts::ElementColour(3)));
-    EXPECT_TRUE(plotresults::ColourNear(wp.Rpm, wp.SpeedKmh, charts::CurveColours(1)[0], 5));
+    EXPECT_EQ(plottest::PixelAtData(wp.Rpm, wp.SpeedKmh), static_cast<platform::Rgb>(charts::ElementColour(3)));
+    EXPECT_TRUE(plottest::ColourNear(wp.Rpm, wp.SpeedKmh, charts::CurveColours(1)[0], 5));
 
     for (int language : {1, 2}) {
         core::Language = language;
