@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -161,15 +162,25 @@ void DeliverMouse(const MouseEvent& event)
     waitCondition.notify_all();
 }
 
+// Keys typed while no key wait runs, oldest first: a program that draws and
+// then waits for a key takes a key typed during the drawing at once.  A
+// small queue: keys beyond it are dropped.
+std::deque<int>& pendingKeys = *new std::deque<int>;
+constexpr std::size_t kPendingKeyLimit = 32;
+
 void DeliverKey(int key)
 {
     std::lock_guard<std::mutex> lock(waitMutex);
+    bool taken = false;
     for (Waiter* waiter : waiters) {
         if (waiter->key && !waiter->done) {
             waiter->keyCode = key;
             Finish(*waiter);
+            taken = true;
         }
     }
+    if (!taken && pendingKeys.size() < kPendingKeyLimit)
+        pendingKeys.push_back(key);
     waitCondition.notify_all();
 }
 
@@ -255,9 +266,10 @@ protected:
             return;
         }
         const QString text = event->text();
-        if (!text.isEmpty())
-            DeliverKey(static_cast<int>(text.toUcs4().value(0)));
-        else
+        const int character = text.isEmpty() ? 0 : static_cast<int>(text.toUcs4().value(0));
+        for (int code : TypedKeyCodes(event->key(), character))
+            DeliverKey(code);
+        if (text.isEmpty())
             QWidget::keyPressEvent(event);
     }
 
@@ -1309,6 +1321,14 @@ MouseEvent WaitForMouse(unsigned events)
 
 int WaitForKey()
 {
+    {
+        std::lock_guard<std::mutex> lock(waitMutex);
+        if (!pendingKeys.empty()) {
+            const int key = pendingKeys.front();
+            pendingKeys.pop_front();
+            return key;
+        }
+    }
     Waiter waiter;
     waiter.key = true;
     std::string saved;
@@ -1318,9 +1338,30 @@ int WaitForKey()
     return waiter.keyCode;
 }
 
+std::vector<int> TypedKeyCodes(int key, int character)
+{
+    if (character != 0)
+        return {character};
+    // A key without a character (an arrow, a function key) comes as two
+    // codes, as the keyboard of old delivered it; a modifier alone is no key.
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control ||
+        key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock ||
+        key == Qt::Key_NumLock)
+        return {};
+    const int code = key & 0xFF;
+    return {0, code == 27 ? 0 : code};
+}
+
+bool KeyWaiting()
+{
+    std::lock_guard<std::mutex> lock(waitMutex);
+    return !pendingKeys.empty();
+}
+
 void CancelWaits()
 {
     std::lock_guard<std::mutex> lock(waitMutex);
+    pendingKeys.clear();
     for (Waiter* waiter : waiters)
         if (!waiter->done) {
             waiter->mouse = MouseEvent{};

@@ -214,9 +214,19 @@ struct MouseEvent {
 // or CancelWaits is called.
 MouseEvent WaitForMouse(unsigned events);
 // Waits for a key typed in a child window; returns its character code (the
-// Unicode code point), or -1 when the wait was cancelled.
+// Unicode code point), or -1 when the wait was cancelled.  Keys typed while
+// no key wait runs are kept (up to 32, oldest first) and the next waits take
+// them at once.  A key without a character counts as two: 0, then the low
+// byte of its key code.
 int WaitForKey();
-// Ends every wait in progress.
+// The codes a key typed into a child window gives the key waits: its
+// character; for a key without one (an arrow, a function key) two codes, 0
+// and the low byte of its toolkit key code (0 where that would read as Esc);
+// none for a modifier alone.
+std::vector<int> TypedKeyCodes(int key, int character);
+// Whether a typed key is kept for the next WaitForKey.
+bool KeyWaiting();
+// Ends every wait in progress and drops the kept keys.
 void CancelWaits();
 // Hands an event to the waits as if the user made it (tests).
 void PostMouseEvent(int unit, unsigned event, int x, int y);

@@ -137,4 +137,13 @@ bool ActivatePlotWindow(int unit)
     return platform::SetActiveWindow(unit);
 }
 
+std::string CutCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count)
+            return text.substr(0, i);
+    return text;
+}
+
 }  // namespace plotters

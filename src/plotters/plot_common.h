@@ -82,4 +82,9 @@ const char* ModifiedMark(bool edited);
 // drawn then.
 bool ActivatePlotWindow(int unit);
 
+// ---- Cut texts ----------------------------------------------------
+
+// The first `count` characters of a UTF-8 text (a sequence stays whole).
+std::string CutCharacters(const std::string& text, std::size_t count);
+
 }  // namespace plotters

@@ -364,4 +364,39 @@ TEST_F(Frame, WaitsOnAProgramThreadEndWithKeyOrCancel)
     EXPECT_EQ(event.event, 0u);
 }
 
+TEST_F(Frame, KeysTypedWhileNoWaitRunsAreTakenFirstInOrder)
+{
+    CancelWaits();
+    EXPECT_FALSE(KeyWaiting());
+    PostKey('a');
+    PostKey(27);
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(WaitForKey(), 'a');
+    EXPECT_EQ(WaitForKey(), 27);
+    EXPECT_FALSE(KeyWaiting());
+
+    // The queue is small: keys beyond it are dropped, and a cancel drops
+    // what it holds.
+    for (int k = 0; k < 40; ++k)
+        PostKey('0' + k % 10);
+    int kept = 0;
+    while (KeyWaiting()) {
+        EXPECT_EQ(WaitForKey(), '0' + kept % 10);
+        ++kept;
+    }
+    EXPECT_EQ(kept, 32);
+    PostKey('x');
+    CancelWaits();
+    EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(Frame, AKeyWithoutACharacterGivesTwoCodesAModifierNone)
+{
+    EXPECT_EQ(TypedKeyCodes(0x41, 'a'), std::vector<int>{'a'});
+    EXPECT_EQ(TypedKeyCodes(0x01000000, 27), std::vector<int>{27});      // Esc
+    EXPECT_EQ(TypedKeyCodes(0x01000012, 0), (std::vector<int>{0, 0x12}));   // left arrow
+    EXPECT_EQ(TypedKeyCodes(0x0100001B, 0), (std::vector<int>{0, 0}));      // never read as Esc
+    EXPECT_TRUE(TypedKeyCodes(0x01000020, 0).empty());                    // Shift alone
+}
+
 }  // namespace
