@@ -23,6 +23,7 @@
 #include "platform/graphics.h"
 #include "plotters/acceleration_chart.h"
 #include "plotters/attitude_chart.h"
+#include "plot_pictures.h"
 #include "plotters/performance_chart.h"
 #include "plotters/series_chart.h"
 #include "plotters/state.h"
@@ -33,35 +34,6 @@ namespace {
 
 using charts::ChartCurveArrays;
 using charts::ChartDescriptor;
-
-// A 24-bit bottom-up .bmp as packed colours, rows from the top.
-platform::CanvasImage ReadBmp(const std::string& path)
-{
-    platform::CanvasImage image;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 54)
-        return image;
-    const auto u32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-    };
-    const std::uint32_t offset = u32(10);
-    image.width = static_cast<int>(u32(18));
-    image.height = static_cast<int>(u32(22));
-    const std::size_t stride = (static_cast<std::size_t>(image.width) * 3 + 3) / 4 * 4;
-    if (bytes.size() < offset + stride * static_cast<std::size_t>(image.height))
-        return platform::CanvasImage{};
-    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const std::size_t at = offset + stride * static_cast<std::size_t>(image.height - 1 - y) +
-                                   3 * static_cast<std::size_t>(x);
-            image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                         static_cast<std::size_t>(x)] = platform::PackRgb(bytes[at + 2], bytes[at + 1], bytes[at]);
-        }
-    return image;
-}
 
 class DemoDrawingsTest : public ::testing::Test {
 protected:
@@ -112,7 +84,7 @@ protected:
         platform::PushDialogScript(core::Language == 2 ? 172 : 110, script);
         core::SaveImage(false);
         const platform::CanvasImage canvas = platform::CopyCanvas(core::MainUnit);
-        const platform::CanvasImage saved = ReadBmp((folder / (name + ".bmp")).string());
+        const platform::CanvasImage saved = plottest::ReadBitmap(folder / (name + ".bmp"));
         ASSERT_EQ(saved.width, canvas.width) << name;
         ASSERT_EQ(saved.height, canvas.height) << name;
         EXPECT_TRUE(saved.pixels == canvas.pixels) << name;
