@@ -285,24 +285,33 @@ void DrawChartGrid(float xmin, float xmax, float ymin, float ymax, double xstep,
 
 // ---- Page skeleton --------------------------------------------------------------
 
-void WidenChartRange(float& min, float& max)
+bool NearFlat(float min, float max)
+{
+    const double sum = static_cast<double>(max) + min;
+    return sum != 0.0 && std::fabs(2.0 * (static_cast<double>(max) - min) / sum) <= 0.05;
+}
+
+void ApplyUnitRange(float& min, float& max)
 {
     if (!std::isfinite(min) || !std::isfinite(max) || min > max) {
         min = 0.0f;
         max = 1.0f;
         return;
     }
-    // A range of opposite ends (max + min = 0) is not near-flat.
-    const double sum = static_cast<double>(max) + min;
-    if (sum != 0.0 && std::fabs(2.0 * (static_cast<double>(max) - min) / sum) <= 0.05) {
-        min *= 0.95f;
-        max *= 1.05f;
-    }
     if (!(max > min) || !std::isfinite(max - min)) {
         const double value = 0.5 * (static_cast<double>(min) + max);
         min = static_cast<float>(value - 0.5);
         max = static_cast<float>(value + 0.5);
     }
+}
+
+void WidenChartRange(float& min, float& max)
+{
+    if (std::isfinite(min) && std::isfinite(max) && min <= max && NearFlat(min, max)) {
+        min *= 0.95f;
+        max *= 1.05f;
+    }
+    ApplyUnitRange(min, max);
 }
 
 void ScaleChartAxis(float& min, float& max, double& step, std::int8_t& minor)

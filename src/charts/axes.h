@@ -74,6 +74,13 @@ void DrawChartGrid(float xmin, float xmax, float ymin, float ymax, double xstep,
 // (min above max, as a search over no point leaves it, or not finite) becomes
 // 0 .. 1; a range still without span gets a unit span around its value.
 void WidenChartRange(float& min, float& max);
+// The two rules it applies, for charts that widen in their own way: the
+// near-flat test |2 (max - min) / (max + min)| <= 0.05 (a range whose ends
+// add up to 0 is not near-flat), and the unit-range rule (an empty or not
+// finite range becomes 0 .. 1, a range without span one unit wide around its
+// value; other ranges stay).
+bool NearFlat(float min, float max);
+void ApplyUnitRange(float& min, float& max);
 // One axis of the plot: its step and minor divisions, the range out to whole
 // steps, a negative lower end raised to 0.
 void ScaleChartAxis(float& min, float& max, double& step, std::int8_t& minor);

@@ -141,11 +141,7 @@ AccelerationScales ComputeAccelerationScales(const std::vector<float>& x, const 
     AccelerationScales s;
     s.xmin = xr.min;
     s.xmax = xr.max;
-    if (!xr.Empty() && NearFlat(s.xmin, s.xmax)) {
-        s.xmax *= 1.05f;
-        s.xmin *= 0.95f;
-    }
-    ApplyUnitRange(s.xmin, s.xmax);
+    charts::WidenChartRange(s.xmin, s.xmax);
     s.ymin = yr.min;
     s.ymax = yr.max;
     if (!yr.Empty()) {

@@ -116,11 +116,7 @@ AttitudeScales ComputeAttitudeScales(const charts::ChartDescriptorRecord& d, con
     AttitudeScales sc;
     sc.xmin = xr.min;
     sc.xmax = xr.max;
-    if (!xr.Empty() && NearFlat(sc.xmin, sc.xmax)) {
-        sc.xmax *= 1.05f;
-        sc.xmin *= 0.95f;
-    }
-    ApplyUnitRange(sc.xmin, sc.xmax);
+    charts::WidenChartRange(sc.xmin, sc.xmax);
     sc.ymin = yr.min;
     sc.ymax = yr.max;
     if (!yr.Empty()) {

@@ -29,26 +29,6 @@ void ValueRange::Take(float value)
     max = std::max(max, value);
 }
 
-bool NearFlat(float min, float max)
-{
-    const double sum = static_cast<double>(max) + min;
-    return sum != 0.0 && std::fabs(2.0 * (static_cast<double>(max) - min) / sum) <= 0.05;
-}
-
-void ApplyUnitRange(float& min, float& max)
-{
-    if (!std::isfinite(min) || !std::isfinite(max) || min > max) {
-        min = 0.0f;
-        max = 1.0f;
-        return;
-    }
-    if (!(max > min) || !std::isfinite(max - min)) {
-        const double value = 0.5 * (static_cast<double>(min) + max);
-        min = static_cast<float>(value - 0.5);
-        max = static_cast<float>(value + 0.5);
-    }
-}
-
 bool SplineResample(const std::vector<double>& x, const std::vector<double>& y, int count,
                     std::vector<double>& xs, std::vector<double>& ys)
 {

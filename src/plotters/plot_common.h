@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/axes.h"
 #include "charts/state.h"
 
 namespace plotters {
@@ -37,13 +38,9 @@ struct ValueRange {
     bool Empty() const { return min > max; }
 };
 
-// The near-flat test of the plotters: |2 (max - min) / (max + min)| <= 0.05
-// (a range whose ends add up to 0 is not near-flat).
-bool NearFlat(float min, float max);
-// The unit-range rule of the charts for a range that has no span to draw:
-// an empty range becomes 0 .. 1, a range without span (or not finite) one
-// unit wide around its value.  Other ranges stay as they are.
-void ApplyUnitRange(float& min, float& max);
+// The near-flat test and the unit-range rule are the charts' (axes.h).
+using charts::ApplyUnitRange;
+using charts::NearFlat;
 
 // ---- Smoothing ----------------------------------------------------------------
 

@@ -347,16 +347,8 @@ bool DrawPropChart(charts::ChartDescriptorRecord& chart, charts::ChartCurveArray
                 SplineResample(px[static_cast<std::size_t>(i)], py[static_cast<std::size_t>(i)], 101,
                                xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)]);
     float xmin = x.min, xmax = x.max, ymin = y.min, ymax = y.max;
-    if (!x.Empty() && NearFlat(xmin, xmax)) {
-        xmax *= 1.05f;
-        xmin *= 0.95f;
-    }
-    if (!y.Empty() && NearFlat(ymin, ymax)) {
-        ymin *= 0.95f;
-        ymax *= 1.05f;
-    }
-    ApplyUnitRange(xmin, xmax);
-    ApplyUnitRange(ymin, ymax);
+    charts::WidenChartRange(xmin, xmax);
+    charts::WidenChartRange(ymin, ymax);
     double xstep = 0, ystep = 0;
     std::int8_t xminor = 0, yminor = 0;
     charts::ScaleChartAxis(xmin, xmax, xstep, xminor);

@@ -222,16 +222,8 @@ void DrawEfficiencyChart(charts::ChartDescriptorRecord& chart, const charts::Cha
 
     // 5, 6: widening and steps.
     float xmin = x.min, xmax = x.max, ymin = y.min, ymax = y.max;
-    if (!x.Empty() && NearFlat(xmin, xmax)) {
-        xmax *= 1.05f;
-        xmin *= 0.95f;
-    }
-    if (!y.Empty() && NearFlat(ymin, ymax)) {
-        ymin *= 0.95f;
-        ymax *= 1.05f;
-    }
-    ApplyUnitRange(xmin, xmax);
-    ApplyUnitRange(ymin, ymax);
+    charts::WidenChartRange(xmin, xmax);
+    charts::WidenChartRange(ymin, ymax);
     std::int8_t xminor = 0, yminor = 0;
     layout.xstep = charts::AxisStep(xmax - xmin, xminor);
     xmin = charts::StepFloor(static_cast<float>(layout.xstep), xmin);
