@@ -32,6 +32,7 @@
 #include "records/pitch_groups.h"
 #include "records/slots.h"
 #include "records/state.h"
+#include "results/data_selection_dialogs.h"
 #include "solvers/slots.h"
 
 namespace app {
@@ -51,6 +52,9 @@ void ConnectSlots()
     };
     // The propeller picker that the tests database's repair dialog opens.
     records::Slots.SelectPropDialog = dbcommands::SelectPropDialog;
+    // The feature dialog that the Tests commands run before they select or
+    // group tests.
+    records::Slots.Design = results::Design;
     // The dialogs that Calc > Drag and Calc > Working Points show before
     // they run: the drive layout, then the options (which open the
     // additional parameters themselves).

@@ -21,7 +21,16 @@ struct RecordsSlots {
     // the chosen prop in PropBuffer, or OkFlag false.  Empty: counts as
     // cancelled.
     std::function<void()> SelectPropDialog;
+    // The feature dialog of the results presentation, which the Tests
+    // commands run before they select or group tests: it edits the five
+    // feature switches of DataSelection and leaves OkFlag true when
+    // accepted, false when cancelled (the features as they were).  Empty:
+    // counts as cancelled.
+    std::function<void()> Design;
 };
 extern RecordsSlots Slots;
+
+// Calls through the slot (or its default).
+void CallDesign();
 
 }  // namespace records
