@@ -32,6 +32,7 @@
 #include "records/pitch_groups.h"
 #include "records/slots.h"
 #include "records/state.h"
+#include "results/results_text.h"
 #include "solvers/slots.h"
 
 namespace app {
@@ -56,6 +57,8 @@ void ConnectSlots()
     // additional parameters themselves).
     solvers::Slots.DrivesDialog = editors::DrivesDialog;
     solvers::Slots.CalcOptionsDialog = editors::CalcOptionsDialog;
+    // The results text page that ends a Working Points run.
+    solvers::Slots.WriteResultsText = results::WriteResultsText;
     // The platform's handler: a dialog whose template could not be built
     // counts as cancelled.
     platform::SetDialogFailedHook([](int) { core::OkFlag = false; });
