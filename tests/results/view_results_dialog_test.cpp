@@ -215,4 +215,35 @@ TEST_F(ViewResultsTest, IndexesOutsideTheListsStartAtOne)
     EXPECT_FALSE(results::CruiseSpeedRange(1, 2).exists);
 }
 
+// The real window in each language with the longest unit name: the speed
+// label and the number show whole, an arrow of the spin moves the number beside it by one unit,
+// and OK stores it.
+TEST_F(ViewResultsTest, RealWidgets)
+{
+    core::SpeedUnits = 2;
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        core::SetLanguage(language);
+        solvers::CruiseSpeed = 40;   // 24 mph
+        bool shown = false;
+        platform::SetDialogShownHook([&](platform::Dialog& d) {
+            shown = true;
+            for (int id : {1163, 1546}) {
+                platform::ControlLayout layout;
+                ASSERT_TRUE(platform::InspectControl(d, id, layout)) << id;
+                EXPECT_TRUE(layout.wholeText) << id;
+            }
+            EXPECT_TRUE(platform::SimulateSpin(d, 1544, 1));
+            EXPECT_EQ(d.Text(1546), "25");
+            EXPECT_TRUE(platform::SimulateClick(d, 1));
+            if (d.IsRunning())
+                d.Exit(-99);
+        });
+        results::ViewResultsDialog(false);
+        platform::SetDialogShownHook(nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_FLOAT_EQ(solvers::CruiseSpeed, 25.0f / 0.621504f);
+    }
+}
+
 }  // namespace
