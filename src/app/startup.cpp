@@ -33,6 +33,7 @@
 #include "records/slots.h"
 #include "records/state.h"
 #include "results/data_selection_dialogs.h"
+#include "results/results_text.h"
 #include "solvers/slots.h"
 
 namespace app {
@@ -60,6 +61,8 @@ void ConnectSlots()
     // additional parameters themselves).
     solvers::Slots.DrivesDialog = editors::DrivesDialog;
     solvers::Slots.CalcOptionsDialog = editors::CalcOptionsDialog;
+    // The results text page that ends a Working Points run.
+    solvers::Slots.WriteResultsText = results::WriteResultsText;
     // The platform's handler: a dialog whose template could not be built
     // counts as cancelled.
     platform::SetDialogFailedHook([](int) { core::OkFlag = false; });

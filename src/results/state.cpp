@@ -1,14 +1,17 @@
 #include "results/state.h"
 
 #include "dbcommands/state.h"
+#include "platform/state.h"
+#include "results/results_text.h"
 
 namespace results {
 
 void RegisterResets()
 {
     // The sea-trials library between the database commands and here keeps no
-    // state yet; the results commands keep none of their own either.
+    // state yet.
     dbcommands::RegisterResets();
+    platform::AddProgramReset(ResetResultsTextState);
 }
 
 }  // namespace results
