@@ -7,6 +7,7 @@
 #include "app/project_commands.h"
 #include "app/selection.h"
 #include "app/settings.h"
+#include "app/slots.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "charts/state.h"
@@ -32,6 +33,7 @@
 #include "records/pitch_groups.h"
 #include "records/slots.h"
 #include "records/state.h"
+#include "results/report.h"
 #include "solvers/slots.h"
 
 namespace app {
@@ -56,6 +58,9 @@ void ConnectSlots()
     // additional parameters themselves).
     solvers::Slots.DrivesDialog = editors::DrivesDialog;
     solvers::Slots.CalcOptionsDialog = editors::CalcOptionsDialog;
+    // Project > Export: the report writers of the two languages.
+    Slots.WriteReportRu = results::WriteReportRu;
+    Slots.WriteReportEn = results::WriteReportEn;
     // The platform's handler: a dialog whose template could not be built
     // counts as cancelled.
     platform::SetDialogFailedHook([](int) { core::OkFlag = false; });

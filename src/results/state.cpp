@@ -1,14 +1,25 @@
 #include "results/state.h"
 
 #include "dbcommands/state.h"
+#include "platform/state.h"
 
 namespace results {
+
+std::vector<std::int8_t> StrokeCode;
+std::vector<std::int8_t> FuelCode;
+
+void ResetResultsState()
+{
+    StrokeCode.clear();
+    FuelCode.clear();
+}
 
 void RegisterResets()
 {
     // The sea-trials library between the database commands and here keeps no
-    // state yet; the results commands keep none of their own either.
+    // state yet.
     dbcommands::RegisterResets();
+    platform::AddProgramReset(ResetResultsState);
 }
 
 }  // namespace results

@@ -56,7 +56,7 @@ TEST(ProgramReset, EveryLibrarysStateSlotsAndFileStaticsGoBack)
     dbcommands::LastPickedPropName.Assign("Gamma");
     // app
     app::MenuStateCache[1][1].Enabled = true;
-    app::Slots.WriteReportEn = [] {};
+    app::Slots.WriteReportEn = [] { return true; };
     app::EndProgramRoutine = [](int) {};
 
     platform::ResetProgramState();
