@@ -94,11 +94,13 @@ TEST(ConnectSlots, FillsEverySlotThatHasARoutine)
     // The dialogs before Calc > Drag and Calc > Working Points.
     EXPECT_TRUE(solvers::Slots.DrivesDialog);
     EXPECT_TRUE(solvers::Slots.CalcOptionsDialog);
-    // The sea-trials subsystem and the results presentation do not exist
-    // yet: their slots keep their defaults.
+    // The report writers of Project > Export.
+    EXPECT_TRUE(app::Slots.WriteReportRu);
+    EXPECT_TRUE(app::Slots.WriteReportEn);
+    // The sea-trials subsystem does not exist yet: its slots keep their
+    // defaults.
     EXPECT_FALSE(records::Slots.EditTestBase);
     EXPECT_FALSE(records::Slots.SelectTestDialog);
-    EXPECT_FALSE(app::Slots.WriteReportEn);
 }
 
 }  // namespace
