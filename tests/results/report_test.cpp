@@ -169,9 +169,11 @@ TEST_F(ReportTest, FileIsCrlfInCodePage1251)
     ASSERT_TRUE(results::WriteReportEn());
     const std::string bytes = reporttest::ReadFileBytes("report.txt");
     ASSERT_FALSE(bytes.empty());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n')
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
             ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+        }
+    }
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     // "см2" and "°" as single code page 1251 bytes.
     EXPECT_NE(bytes.find(" Anti vent. plate, \xF1\xEC" "2: "), std::string::npos);
