@@ -281,26 +281,15 @@ void ResetProjectCommandsState()
 void ExportReport(bool)
 {
     core::ClearGraphicsWindow();
-    const std::function<void()> writer = core::Language == 1   ? Slots.WriteReportRu
+    const std::function<bool()> writer = core::Language == 1   ? Slots.WriteReportRu
                                           : core::Language == 2 ? Slots.WriteReportEn
                                                                 : nullptr;
-    // The old report is kept aside until the new one exists, so that the
-    // success message is shown only for a report that was written.
-    const std::string report = "report.txt";
-    const std::string aside = "report.txt.old";
-    const bool hadReport = platform::FileExists(report);
-    if (hadReport)
-        platform::RenameFile(report, aside);
-    if (writer)
-        writer();
-    if (platform::FileExists(report)) {
-        if (hadReport)
-            platform::DeleteFile(aside);
+    // The writer replaces report.txt through a temporary file and says
+    // whether it did: a failed export leaves the old report as it was.
+    if (writer && writer()) {
         core::ShowStatus(core::BiText{"Результаты сохранены в файле report.txt", "Results saved in report.txt"});
         return;
     }
-    if (hadReport)
-        platform::RenameFile(aside, report);
     core::ShowStatus(core::BiText{"Отчёт не записан", "The report was not written"});
 }
 

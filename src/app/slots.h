@@ -8,9 +8,9 @@
 namespace app {
 
 struct AppSlots {
-    // Write report.txt in Russian and in English.
-    std::function<void()> WriteReportRu;
-    std::function<void()> WriteReportEn;
+    // Write report.txt in Russian and in English; true when it was written.
+    std::function<bool()> WriteReportRu;
+    std::function<bool()> WriteReportEn;
 };
 extern AppSlots Slots;
 

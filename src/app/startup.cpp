@@ -7,6 +7,7 @@
 #include "app/project_commands.h"
 #include "app/selection.h"
 #include "app/settings.h"
+#include "app/slots.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "charts/state.h"
@@ -33,6 +34,7 @@
 #include "records/slots.h"
 #include "records/state.h"
 #include "results/data_selection_dialogs.h"
+#include "results/report.h"
 #include "results/results_text.h"
 #include "solvers/slots.h"
 
@@ -63,6 +65,9 @@ void ConnectSlots()
     solvers::Slots.CalcOptionsDialog = editors::CalcOptionsDialog;
     // The results text page that ends a Working Points run.
     solvers::Slots.WriteResultsText = results::WriteResultsText;
+    // Project > Export: the report writers of the two languages.
+    Slots.WriteReportRu = results::WriteReportRu;
+    Slots.WriteReportEn = results::WriteReportEn;
     // The platform's handler: a dialog whose template could not be built
     // counts as cancelled.
     platform::SetDialogFailedHook([](int) { core::OkFlag = false; });

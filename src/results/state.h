@@ -1,9 +1,20 @@
 // Program-wide state of the Results commands, their chart option dialogs,
-// the results text page and the report.  None is kept here yet; this header
-// holds the library's place in the chain of program resets.
+// the results text page and the report.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace results {
+
+// The motor codes of the last Russian export's maker list, one per motor of
+// the motor database in list order: StrokeCode 2 or 4 (two- or four-stroke),
+// FuelCode 1 petrol or 2 diesel.  Shown only; kept until the next export.
+extern std::vector<std::int8_t> StrokeCode;
+extern std::vector<std::int8_t> FuelCode;
+
+// Puts the values above back to their start values.
+void ResetResultsState();
 
 // Registers the program resets of the libraries below (platform/state.h).
 void RegisterResets();

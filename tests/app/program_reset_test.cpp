@@ -56,7 +56,7 @@ TEST(ProgramReset, EveryLibrarysStateSlotsAndFileStaticsGoBack)
     dbcommands::LastPickedPropName.Assign("Gamma");
     // app
     app::MenuStateCache[1][1].Enabled = true;
-    app::Slots.WriteReportEn = [] {};
+    app::Slots.WriteReportEn = [] { return true; };
     app::EndProgramRoutine = [](int) {};
 
     platform::ResetProgramState();
@@ -94,11 +94,13 @@ TEST(ConnectSlots, FillsEverySlotThatHasARoutine)
     // The dialogs before Calc > Drag and Calc > Working Points.
     EXPECT_TRUE(solvers::Slots.DrivesDialog);
     EXPECT_TRUE(solvers::Slots.CalcOptionsDialog);
-    // The sea-trials subsystem and the results presentation do not exist
-    // yet: their slots keep their defaults.
+    // The report writers of Project > Export.
+    EXPECT_TRUE(app::Slots.WriteReportRu);
+    EXPECT_TRUE(app::Slots.WriteReportEn);
+    // The sea-trials subsystem does not exist yet: its slots keep their
+    // defaults.
     EXPECT_FALSE(records::Slots.EditTestBase);
     EXPECT_FALSE(records::Slots.SelectTestDialog);
-    EXPECT_FALSE(app::Slots.WriteReportEn);
 }
 
 }  // namespace

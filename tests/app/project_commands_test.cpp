@@ -191,7 +191,17 @@ TEST_F(ProjectCommandsTest, ExportReportsSuccessOnlyForAWrittenReport)
     EXPECT_EQ(lines[0], "The report was not written");
     EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "old report");
 
-    app::Slots.WriteReportEn = [] { apptest::WriteFileBytes("report.txt", "new report"); };
+    // A writer that fails leaves the old report and no success line, even
+    // though a report.txt exists.
+    app::Slots.WriteReportEn = [] { return false; };
+    app::ExportReport(false);
+    EXPECT_EQ(lines[0], "The report was not written");
+    EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "old report");
+
+    app::Slots.WriteReportEn = [] {
+        apptest::WriteFileBytes("report.txt", "new report");
+        return true;
+    };
     app::ExportReport(false);
     EXPECT_EQ(lines[0], "Results saved in report.txt");
     EXPECT_EQ(apptest::ReadFileBytes("report.txt"), "new report");

@@ -1,0 +1,156 @@
+// Project > Export from the menu on the demo runabout after Calc > Working
+// Points, in both languages, with the report writers connected as at
+// start-up: report.txt with the result sections, and in Russian also
+// Motors.txt and the motor list, answered with Enter.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/app_fixture.h"
+#include "app/demo_projects.h"
+#include "app/menus.h"
+#include "app/project_commands.h"
+#include "app/startup.h"
+#include "core/state.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "platform/text.h"
+#include "solvers/state.h"
+#include "support/status_lines.h"
+
+namespace {
+
+constexpr int kProjectMenu = 1;
+constexpr int kExportSlot = 6;
+constexpr int kCalcMenu = 5;
+constexpr int kWorkingPointsSlot = 4;
+constexpr const char* kKeyWait = "waiting for Enter";
+
+// Presses Enter whenever the program waits for a key.
+class EnterPresser {
+public:
+    EnterPresser()
+    {
+        platform::SetStatusBarMessage(platform::StatusBarKind::KeyWait, kKeyWait);
+        thread_ = std::thread([this] {
+            while (!done_) {
+                if (platform::StatusBarText() == kKeyWait) {
+                    platform::PostKey('\r');
+                    ++presses;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~EnterPresser()
+    {
+        done_ = true;
+        thread_.join();
+    }
+    std::atomic<int> presses{0};
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+class ExportReportMenuTest : public apptest::AppFixture {
+protected:
+    // The demo runabout with its working points computed.
+    void RunWorkingPoints(int language)
+    {
+        platform::CloseAllUnits();
+        OpenDemoData();
+        std::string error;
+        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
+        platform::CloseAllUnits();
+        ResetAll();
+        OpenDemoData();
+        core::SetLanguage(language);
+        platform::DialogScript open;
+        open.Set(1045, "Riveted aluminium runabout 4,5_Norvik 40 2T.vad").Click(1);
+        platform::PushDialogScript(language == 2 ? 166 : 109, open);
+        app::OpenProject(false);
+        ASSERT_TRUE(core::ProjectOpen);
+
+        platform::CloseFrame();
+        platform::StartFrame("Zavrion");
+        platform::OpenChildWindow(core::MainUnit, "...");
+        platform::SetActiveWindow(core::MainUnit);
+        app::ResetMenuState();
+        app::BuildMenuBar();
+        app::ConnectSlots();
+        core::StartupFinished = true;
+        solvers::CalcOptions.SpeedCount = 20;
+        core::UpdateMenus();
+
+        platform::DialogScript accept;
+        accept.Click(1011).Click(1);
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::PushDialogScript(language == 2 ? 223 : 224, accept);
+        platform::PushDialogScript(language == 2 ? 167 : 111, accept);
+        platform::PushDialogScript(language == 2 ? 206 : 205, ok);
+        ASSERT_TRUE(platform::ChooseMenuItem(kCalcMenu, kWorkingPointsSlot));
+        ASSERT_TRUE(core::WorkingPointsDone);
+        platform::ClearDialogScripts();
+        boxes.clear();
+    }
+    static std::string Cp(const char* utf8) { return platform::Utf8ToCp1251(utf8); }
+};
+
+TEST_F(ExportReportMenuTest, EnglishExportWritesTheResultSections)
+{
+    RunWorkingPoints(2);
+    testsupport::StatusRecorder status;
+    ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
+    ASSERT_FALSE(status.page.empty());
+    EXPECT_EQ(status.page[0], "Results saved in report.txt");
+    const std::string report = apptest::ReadFileBytes("report.txt");
+    for (const char* text : {"\r\n RESULTS\r\n", "\r\n Thrustline Drag:\r\n", "\r\n Working points\r\n",
+                             "\r\n Payload chart\r\n", "\r\n Prop Chart\r\n", "\r\n Motor performance chart:\r\n"})
+        EXPECT_NE(report.find(text), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists("Motors.txt"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ExportReportMenuTest, RussianExportAlsoListsTheMotorMakers)
+{
+    RunWorkingPoints(1);
+    testsupport::StatusRecorder status;
+    {
+        EnterPresser enter;
+        ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
+        EXPECT_GE(enter.presses, 1) << "the list waits for Enter at its end";
+    }
+    ASSERT_FALSE(status.page.empty());
+    EXPECT_EQ(status.page[0], "Результаты сохранены в файле report.txt");
+    const std::string report = apptest::ReadFileBytes("report.txt");
+    EXPECT_NE(report.find("\r\n" + Cp(" РЕЗУЛЬТАТЫ") + "\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\n" + Cp(" Рабочие точки") + "\r\n"), std::string::npos);
+    const std::string motors = apptest::ReadFileBytes("Motors.txt");
+    ASSERT_FALSE(motors.empty());
+    EXPECT_EQ(motors.find("\r\n"), 72u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ExportReportMenuTest, UnwrittenMotorsFileLeavesTheReportsStatusLine)
+{
+    RunWorkingPoints(1);
+    std::filesystem::create_directory("Motors.txt");
+    testsupport::StatusRecorder status;
+    {
+        EnterPresser enter;
+        ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Файл Motors.txt не записан");
+    ASSERT_FALSE(status.page.empty());
+    EXPECT_EQ(status.page[0], "Результаты сохранены в файле report.txt");
+}
+
+}  // namespace
