@@ -63,28 +63,8 @@ protected:
     // The demo runabout with its working points computed.
     void RunWorkingPoints(int language)
     {
-        platform::CloseAllUnits();
-        OpenDemoData();
-        std::string error;
-        ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
-        platform::CloseAllUnits();
-        ResetAll();
-        OpenDemoData();
-        core::SetLanguage(language);
-        platform::DialogScript open;
-        open.Set(1045, "Riveted aluminium runabout 4,5_Norvik 40 2T.vad").Click(1);
-        platform::PushDialogScript(language == 2 ? 166 : 109, open);
-        app::OpenProject(false);
+        OpenDemoProjectInFrame(kRunaboutProject, language);
         ASSERT_TRUE(core::ProjectOpen);
-
-        platform::CloseFrame();
-        platform::StartFrame("Zavrion");
-        platform::OpenChildWindow(core::MainUnit, "...");
-        platform::SetActiveWindow(core::MainUnit);
-        app::ResetMenuState();
-        app::BuildMenuBar();
-        app::ConnectSlots();
-        core::StartupFinished = true;
         solvers::CalcOptions.SpeedCount = 20;
         core::UpdateMenus();
 
