@@ -12,7 +12,7 @@ namespace {
 void NotAvailable(const char* routine)
 {
     const std::string text = std::string(core::Tr("Команда пока недоступна: ", "This command is not available yet: ")) + routine;
-    platform::ShowMessageBox(text, std::string(core::Tr("Предупреждение", "Warning")), platform::MsgButtons::Ok,
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Information);
 }
 

@@ -113,7 +113,7 @@ std::string StandardProjectName()
 
 bool ConfirmUnsavedData()
 {
-    const std::string caption(core::Tr("Предупреждение", "Warning"));
+    const std::string caption(core::Tr(core::kWarningCaption));
     const auto ask = [&](const core::BiText& question) {
         if (AskYesNo(question, caption, platform::MsgIcon::Question))
             return true;
@@ -195,7 +195,7 @@ void OpenProject(bool)
         if (platform::FileExists(records::FileNameBuffer))
             break;
         const auto answer = platform::ShowMessageBox(std::string(core::Tr("Неверное имя файла", "Wrong file name")),
-                                                     std::string(core::Tr("Ошибка", "Error")),
+                                                     std::string(core::Tr(core::kErrorCaption)),
                                                      platform::MsgButtons::RetryCancel, platform::MsgIcon::Stop);
         if (answer != platform::MsgAnswer::Retry)
             return;
@@ -306,7 +306,7 @@ void ExitProgram(bool)
     if (!settings || !colours)
         platform::ShowMessageBox(std::string(core::Tr("Не удалось записать файл настроек или цветов.",
                                                       "The settings or colour file could not be written.")),
-                                 std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
     EndProgramRoutine(0);
 }

@@ -24,4 +24,8 @@ inline std::string_view Tr(std::string_view ru, std::string_view en)
     return Language == 2 ? en : ru;
 }
 
+// The captions of the program's error and warning boxes.
+inline constexpr BiText kErrorCaption{"Ошибка", "Error"};
+inline constexpr BiText kWarningCaption{"Предупреждение", "Warning"};
+
 }  // namespace core

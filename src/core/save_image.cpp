@@ -28,7 +28,7 @@ std::string WithoutLeadingPoints(const std::string& name)
 void ReportNotWritten(const std::string& path)
 {
     platform::ShowMessageBox(std::string(Tr("Рисунок не записан в файл ", "The picture could not be written to ")) + path,
-                             std::string(Tr("Ошибка", "Error")), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+                             std::string(Tr(kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 }  // namespace
 

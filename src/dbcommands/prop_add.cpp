@@ -51,7 +51,7 @@ void AppendBatch()
                 platform::ShowMessageBox(
                     std::string(core::Tr("Обычные винты и ЧПВ в одном проекте не допускаются",
                                          "Submerged and surface propellers cannot be used in one project")),
-                    std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+                    std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
                 return;
             }
             if (InProject(prop.Key)) continue;

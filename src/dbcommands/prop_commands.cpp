@@ -167,7 +167,7 @@ void ProtectDatabaseProps(bool on)
     for (const std::int32_t record : unwritten) list += (list.empty() ? "" : ", ") + std::to_string(record);
     platform::ShowMessageBox(core::Language == 2 ? "Prop database records not written: " + list
                                                  : "Не записаны записи базы винтов: " + list,
-                             std::string(core::Tr("Ошибка", "Error")), MsgButtons::Ok, MsgIcon::Stop);
+                             std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
 }
 
 }  // namespace

@@ -16,14 +16,13 @@ namespace dbcommands {
 namespace {
 
 const core::BiText kTestDbNeeded{"Необходимо подключить базу замеров", "The test database must be open"};
-const core::BiText kErrorCaption{"Ошибка", "Error"};
 
 }  // namespace
 
 void PropData(bool)
 {
     if (records::TestSample.empty()) {
-        platform::ShowMessageBox(std::string(core::Tr(kTestDbNeeded)), std::string(core::Tr(kErrorCaption)),
+        platform::ShowMessageBox(std::string(core::Tr(kTestDbNeeded)), std::string(core::Tr(core::kErrorCaption)),
                                  platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         return;
     }

@@ -247,7 +247,7 @@ bool WriteRecordChecked(const records::Database& db, int n)
             std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
                                  "The record was not saved: the database file could not be written\r")) +
                 platform::TrimRight(*db.dbPath) + " ",
-            std::string(core::Tr("Ошибка", "Error")), MsgButtons::Ok, MsgIcon::Stop);
+            std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
     }
     return ok;
 }

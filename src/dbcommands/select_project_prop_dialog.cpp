@@ -47,7 +47,7 @@ void EditNamedProp(platform::Dialog& dialog)
 {
     if (!TestRecordsLoaded()) {
         platform::ShowMessageBox(std::string(core::Tr("Необходимо подключить базу замеров", "The test database must be open")),
-                                 std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
         return;
     }

@@ -37,7 +37,6 @@ constexpr int kHelp = 1121;
 const core::BiText kVminLabelText{"Мин. скорость устойчивого глиссирования, ", "Min. planing speed, "};
 const core::BiText kRangeGroupText{"Расчётный диапазон скорости, ", "Estimated speed range, "};
 const core::BiText kWrongBounds{"Неверные границы диапазона скорости", "Wrong bounds of the speed range"};
-const core::BiText kErrorCaption{"Ошибка", "Error"};
 
 // What Cancel puts back.
 struct AdditionalParametersBackupRecord {
@@ -136,7 +135,7 @@ void AdditionalParametersCallback(platform::Dialog& dialog, int controlId, int /
         if (failed)
             return;
         if (from >= to) {
-            platform::ShowMessageBox(std::string(core::Tr(kWrongBounds)), std::string(core::Tr(kErrorCaption)),
+            platform::ShowMessageBox(std::string(core::Tr(kWrongBounds)), std::string(core::Tr(core::kErrorCaption)),
                                      platform::MsgButtons::Ok, platform::MsgIcon::Stop);
             return;
         }

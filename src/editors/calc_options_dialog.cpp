@@ -160,7 +160,7 @@ std::optional<long long> ReadDigitsField(const platform::Dialog& dialog, int id)
 
 void ShowError(const core::BiText& message)
 {
-    platform::ShowMessageBox(std::string(core::Tr(message)), std::string(core::Tr("Ошибка", "Error")),
+    platform::ShowMessageBox(std::string(core::Tr(message)), std::string(core::Tr(core::kErrorCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 

@@ -153,7 +153,7 @@ void Apply(platform::Dialog& dialog)
             if (z <= leg.PlateH) {
                 platform::MessageBoxOpen = true;
                 platform::ShowMessageBox(std::string(core::Tr("Неверно задана Z винта", "Wrong prop Z")),
-                                         std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                                         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                          platform::MsgIcon::Stop);
                 platform::MessageBoxOpen = false;
                 return;

@@ -176,14 +176,14 @@ bool ReadWholeField(const platform::Dialog& dialog, int controlId, long& value)
     platform::ShowMessageBox(std::string(core::Tr("Поле \"", "The field \"")) + std::string(core::Tr(name)) +
                                  std::string(core::Tr("\" должно содержать целое число",
                                                       "\" must hold a whole number")),
-                             std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                             std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
     return false;
 }
 
 void ShowError(std::string_view ru, std::string_view en)
 {
-    platform::ShowMessageBox(std::string(core::Tr(ru, en)), std::string(core::Tr("Ошибка", "Error")),
+    platform::ShowMessageBox(std::string(core::Tr(ru, en)), std::string(core::Tr(core::kErrorCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 

@@ -75,7 +75,6 @@ constexpr double kMetresPerInch = 25.4 * 0.001;
 // Knots to km/h and back.
 constexpr double kKmPerNauticalMile = 1852.0 / 1000.0;
 
-const core::BiText kErrorCaption{"Ошибка", "Error"};
 const core::BiText kNoHulls{"Число корпусов должно быть не меньше 1", "The number of hulls must be 1 or more"};
 const core::BiText kNoMaterial{"Жёсткое днище: выберите материал днища",
                                "Rigid bottom: choose the hull material"};
@@ -185,7 +184,7 @@ int ReadHullCount(const platform::Dialog& dialog)
 
 void ShowError(const core::BiText& message)
 {
-    platform::ShowMessageBox(std::string(core::Tr(message)), std::string(core::Tr(kErrorCaption)),
+    platform::ShowMessageBox(std::string(core::Tr(message)), std::string(core::Tr(core::kErrorCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 

@@ -57,7 +57,6 @@ constexpr double kLitresPerGallon = 3.785;
 constexpr double kMinWotRpm = 1500;
 constexpr double kMaxWotRpm = 8000;
 
-constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 constexpr core::BiText kInvalidValue{"Введено недопустимое значение.", "Invalid value entered."};
 constexpr core::BiText kNoTransmission{"Выберите способ передачи мощности на г.в.",
                                        "Choose the crank shaft to prop transmission."};
@@ -88,7 +87,7 @@ std::string Whole(double value)
 
 void ShowError(const core::BiText& text)
 {
-    platform::ShowMessageBox(std::string(core::Tr(text)), std::string(core::Tr(kErrorCaption)),
+    platform::ShowMessageBox(std::string(core::Tr(text)), std::string(core::Tr(core::kErrorCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
@@ -317,7 +316,7 @@ void Accept(platform::Dialog& dialog)
         const platform::MsgAnswer answer = platform::ShowMessageBox(
             std::string(core::Tr("Внешняя характеристика не подходит под заданные обороты и мощность.",
                                  "The performance curve does not match specified RPM and power.")),
-            std::string(core::Tr("Предупреждение", "Warning")), platform::MsgButtons::AbortRetryIgnore,
+            std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::AbortRetryIgnore,
             platform::MsgIcon::Exclamation, 2);
         platform::MessageBoxOpen = false;
         if (answer == platform::MsgAnswer::Abort) {

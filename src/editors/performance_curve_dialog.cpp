@@ -38,11 +38,10 @@ constexpr int kHelp = 1121;
 
 constexpr int kMaxPoints = 127;   // the count is one signed byte
 
-constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 
 void ShowError(const core::BiText& text)
 {
-    platform::ShowMessageBox(std::string(core::Tr(text)), std::string(core::Tr(kErrorCaption)),
+    platform::ShowMessageBox(std::string(core::Tr(text)), std::string(core::Tr(core::kErrorCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
@@ -177,7 +176,7 @@ void Accept(platform::Dialog& dialog)
             const platform::MsgAnswer answer = platform::ShowMessageBox(
                 std::string(core::Tr("Макс. мощность отличается от заявленной на ",
                                      "Max. and declared power difference is ")) + percent,
-                std::string(core::Tr("Предупреждение", "Warning")), platform::MsgButtons::OkCancel,
+                std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::OkCancel,
                 platform::MsgIcon::Exclamation, 2);
             if (answer != platform::MsgAnswer::Ok)
                 return;

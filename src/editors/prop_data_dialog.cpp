@@ -54,8 +54,6 @@ constexpr int kAllSeries = 1299;
 constexpr int kEditSeries = 1285;
 constexpr int kHelp = 1121;
 
-const core::BiText kErrorCaption{"Ошибка", "Error"};
-const core::BiText kWarningCaption{"Предупреждение", "Warning"};
 const core::BiText kNoDiameterDen{"Введите ненулевой знаменатель диаметра", "Enter non-zero diameter denominator"};
 const core::BiText kNoPitchDen{"Введите ненулевой знаменатель шага", "Enter non-zero pitch denominator"};
 const core::BiText kNameInUse{"Это имя уже используется.", "This name is already in use."};
@@ -380,7 +378,7 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
             RewriteProjectPropRecord(i);
     }
     if (dialog.Logical(kAllData) &&
-        AskYesNo(std::string(core::Tr(kAllDataQuestion)), std::string(core::Tr(kWarningCaption)))) {
+        AskYesNo(std::string(core::Tr(kAllDataQuestion)), std::string(core::Tr(core::kWarningCaption)))) {
         for (int i = 1; i <= count; ++i) {
             if (i == current)
                 continue;
@@ -400,7 +398,7 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
         }
     }
     if (dialog.Logical(kAllPower) &&
-        AskYesNo(std::string(core::Tr(kAllPowerQuestion)), std::string(core::Tr(kWarningCaption)))) {
+        AskYesNo(std::string(core::Tr(kAllPowerQuestion)), std::string(core::Tr(core::kWarningCaption)))) {
         for (int i = 1; i <= count; ++i) {
             if (i == current)
                 continue;
@@ -413,7 +411,7 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     if (dialog.Logical(kAllNames)) {
         const std::string from = platform::Utf8ToCp1251(dialog.Text(kChangeFrom));
         const std::string to = platform::Utf8ToCp1251(dialog.Text(kChangeTo));
-        if (AskYesNo(std::string(core::Tr(kAllNamesQuestion)), std::string(core::Tr(kWarningCaption))))
+        if (AskYesNo(std::string(core::Tr(kAllNamesQuestion)), std::string(core::Tr(core::kWarningCaption))))
             ChangeAllNames(prop, from, to);
     }
     ReportProblemList(kNamesKept, Problems.NamesKept);
@@ -464,7 +462,7 @@ void InchFraction(double millimetres, int& whole, int& numerator, int& denominat
 
 void ShowDialogError(const core::BiText& text)
 {
-    platform::ShowMessageBox(std::string(core::Tr(text)), std::string(core::Tr(kErrorCaption)),
+    platform::ShowMessageBox(std::string(core::Tr(text)), std::string(core::Tr(core::kErrorCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 

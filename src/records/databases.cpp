@@ -109,7 +109,7 @@ void Open(const Database& db)
                 std::string(core::Tr("\rРезервная копия оставлена без изменений:\r",
                                      "\rIts backup is kept unchanged:\r")) +
                 FileNameBuffer,
-            std::string(core::Tr("Предупреждение", "Warning")), platform::MsgButtons::Ok,
+            std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
             platform::MsgIcon::Exclamation);
         return;
     }

@@ -251,7 +251,7 @@ void OpenTestBase()
             const MsgAnswer answer = platform::ShowMessageBox(
                 std::string(core::Tr("Сравнить базы данных замеров (это займёт время)?\rРезультаты в LogProps.txt",
                                      "Compare test databases (it takes time)?\rResults in LogProps.txt")),
-                std::string(core::Tr("Предупреждение", "Warning")), MsgButtons::YesNo, MsgIcon::Question, 2);
+                std::string(core::Tr(core::kWarningCaption)), MsgButtons::YesNo, MsgIcon::Question, 2);
             if (answer == MsgAnswer::Yes) {
                 const std::int64_t refSize = platform::FileSize(FileNameBuffer);
                 RefTestUnit = platform::FirstFreeUnit();
@@ -354,7 +354,7 @@ void ReplaceTestPropCallback(platform::Dialog& dialog, int controlId, int reason
         const std::string to = chosen.Name.Utf8();
         const std::string text = core::Language == 2 ? "Please confirm prop change " + from + " to " + to + " "
                                                      : "Подтвердите замену винта " + from + " на " + to + " ";
-        const MsgAnswer answer = platform::ShowMessageBox(text, std::string(core::Tr("Предупреждение", "Warning")),
+        const MsgAnswer answer = platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)),
                                                           MsgButtons::OkCancel, MsgIcon::Exclamation, 2);
         if (answer != MsgAnswer::Ok) return;
         if (!RewriteMissingProp(chosen)) {

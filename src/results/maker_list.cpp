@@ -163,7 +163,7 @@ void WriteMakerList()
     AssignMakerCodes(names, prefixes);
     if (!platform::WriteFileAtomically("Motors.txt", MotorsFileText(prefixes)))
         platform::ShowMessageBox(std::string(core::Tr("Файл Motors.txt не записан", "Motors.txt was not written")),
-                                 std::string(core::Tr("Ошибка", "Error")), platform::MsgButtons::Ok,
+                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
     if (names.empty())
         return;

@@ -58,7 +58,6 @@ constexpr core::BiText kTooFewSpeeds{"Число точек скорости д�
                                      "The number of speed points must be at least 2."};
 constexpr core::BiText kNoPayloads{"Число загрузок должно быть не меньше 1.",
                                    "The number of payloads must be at least 1."};
-constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 
 // A failed point takes the results of the point before it, but keeps its own
 // grid speed: two equal speeds in a column would break every lookup by speed.
@@ -379,7 +378,7 @@ void MenuDragRun(SolverContext& ctx)
         // The speed grid needs two points at least, the run one payload.
         platform::ShowMessageBox(
             std::string(core::Tr(ctx.CalcOptions.SpeedCount < 2 ? kTooFewSpeeds : kNoPayloads)) + " ",
-            std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+            std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         core::OkFlag = false;
         return;
     }

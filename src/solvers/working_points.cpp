@@ -38,7 +38,6 @@ constexpr core::BiText kHintUpper{"- увеличьте верхнюю гран�
                                   "- please increase the upper limit of the speed search range"};
 constexpr core::BiText kCorrectionYielded{" При коррекции винта получено: ", " Prop correction yielded:"};
 constexpr core::BiText kWorkingPointsDone{" Рабочие точки рассчитаны", " Working points done"};
-constexpr core::BiText kErrorCaption{"Ошибка", "Error"};
 constexpr core::BiText kNoTransmission{
     "Тип трансмиссии мотора не задан (0): винт не получает мощности, рабочие точки не рассчитаны.",
     "The motor's transmission type is not set (0): no power reaches the prop, no working points computed."};
@@ -123,7 +122,7 @@ void NoWorkingPointMessage()
                            ". Please change calc options or prop.";
     const std::string text(core::Language == 2 ? en : ru);
     platform::ShowMessageBox(platform::TrimRight(text) + " ",
-                             std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok,
+                             std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }
 
@@ -198,7 +197,7 @@ void WorkingPoint(bool checkState)
         // Without transmission efficiency the motor delivers no thrust: say so
         // instead of reporting every prop without a working point.
         platform::ShowMessageBox(std::string(core::Tr(kNoTransmission)) + " ",
-                                 std::string(core::Tr(kErrorCaption)) + " ", platform::MsgButtons::Ok,
+                                 std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
         core::OkFlag = false;
         core::RunFlag = false;
