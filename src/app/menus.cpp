@@ -21,6 +21,7 @@
 #include "records/state.h"
 #include "records/testdb_commands.h"
 #include "results/display_options_command.h"
+#include "results/drag_charts.h"
 #include "results/view_results_dialog.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
@@ -237,7 +238,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
-        {nullptr, ph::ShowFlowModel, ph::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
+        {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
          ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, ph::ShowPerformanceChart,
          ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,

@@ -1,0 +1,44 @@
+// One redraw of the drag chart as its option dialog redraws it at every
+// change of the quantity or the payload: the demo runabout (5 payloads, 100
+// speed points) after its Drag run, the every-payload build and the series
+// chart, at 1280 x 1024.
+#include <benchmark/benchmark.h>
+
+#include "../tests/solvers/run_fixture.h"
+#include "deep_v_fixture.h"
+
+#include "charts/state.h"
+#include "core/state.h"
+#include "plotters/series_chart.h"
+#include "results/drag_charts.h"
+#include "solvers/drag_run.h"
+
+namespace {
+
+void BM_DragChartRedraw(benchmark::State& state)
+{
+    runfixture::SetUpDemoProject({1}, runfixture::kFullSize);
+    deepv::ViewWindow();
+    solvers::Resistance(false);
+    if (!core::DragDone) {
+        state.SkipWithError("the Drag run found no results");
+        return;
+    }
+    charts::ChartKind = 2;
+    charts::ChartDescriptor.NoFurniture = false;
+    charts::ChartDescriptor.ShowCurves = true;
+    charts::ChartDescriptor.CurveSelector = 0;
+    charts::ChartDescriptor.SeriesSelector = 1;
+    core::ShowMarkers = false;
+    core::SmoothCurves = false;
+    for (auto _ : state) {
+        results::ThrustlineDragData(results::kDragEveryPayload, 0);
+        plotters::PlotSeriesChart();
+        benchmark::DoNotOptimize(charts::ChartDescriptor.MinorDivisions[1]);
+    }
+    state.counters["curves"] = charts::ChartDescriptor.CurveCount;
+    state.counters["points"] = charts::ChartDescriptor.SeriesPointCount;
+}
+BENCHMARK(BM_DragChartRedraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
