@@ -21,6 +21,7 @@
 #include "records/state.h"
 #include "records/testdb_commands.h"
 #include "results/display_options_command.h"
+#include "results/engine_chart.h"
 #include "results/view_results_dialog.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
@@ -238,7 +239,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
         {nullptr, ph::ShowFlowModel, ph::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
-         ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, ph::ShowPerformanceChart,
+         ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, results::ShowPerformanceChart,
          ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
          platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,
