@@ -22,6 +22,7 @@
 #include "dbcommands/select_prop_dialog.h"
 #include "editors/calc_options_dialog.h"
 #include "editors/drives_dialog.h"
+#include "editors/slots.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -34,6 +35,7 @@
 #include "records/slots.h"
 #include "records/state.h"
 #include "results/data_selection_dialogs.h"
+#include "results/engine_chart.h"
 #include "results/report.h"
 #include "results/results_text.h"
 #include "solvers/slots.h"
@@ -65,6 +67,8 @@ void ConnectSlots()
     solvers::Slots.CalcOptionsDialog = editors::CalcOptionsDialog;
     // The results text page that ends a Working Points run.
     solvers::Slots.WriteResultsText = results::WriteResultsText;
+    // The preview of the motor's performance-curve editor.
+    editors::Slots.ShowPerformanceChart = [] { results::ShowPerformanceChart(false); };
     // Project > Export: the report writers of the two languages.
     Slots.WriteReportRu = results::WriteReportRu;
     Slots.WriteReportEn = results::WriteReportEn;

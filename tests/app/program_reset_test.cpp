@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "dbcommands/select_prop_dialog.h"
+#include "editors/slots.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "records/slots.h"
@@ -97,6 +98,8 @@ TEST(ConnectSlots, FillsEverySlotThatHasARoutine)
     // The report writers of Project > Export.
     EXPECT_TRUE(app::Slots.WriteReportRu);
     EXPECT_TRUE(app::Slots.WriteReportEn);
+    // The preview of the motor's performance-curve editor.
+    EXPECT_TRUE(editors::Slots.ShowPerformanceChart);
     // The sea-trials subsystem does not exist yet: its slots keep their
     // defaults.
     EXPECT_FALSE(records::Slots.EditTestBase);
