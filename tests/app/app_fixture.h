@@ -138,6 +138,19 @@ protected:
         boxes.clear();
     }
 
+    // Scripts that accept the dialogs Calc > Drag and Calc > Working Points
+    // show before they run: drive layout, options, additional parameters.
+    static void AcceptRunDialogs(int language)
+    {
+        platform::DialogScript accept;
+        accept.Click(1011).Click(1);
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::PushDialogScript(language == 2 ? 223 : 224, accept);
+        platform::PushDialogScript(language == 2 ? 167 : 111, accept);
+        platform::PushDialogScript(language == 2 ? 206 : 205, ok);
+    }
+
     testsupport::MessageBoxRecorder boxRecorder;
     std::vector<platform::MessageBoxRequest>& boxes = boxRecorder.boxes;
     std::deque<platform::MsgAnswer>& answers = boxRecorder.answers;

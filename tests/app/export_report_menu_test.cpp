@@ -68,13 +68,7 @@ protected:
         solvers::CalcOptions.SpeedCount = 20;
         core::UpdateMenus();
 
-        platform::DialogScript accept;
-        accept.Click(1011).Click(1);
-        platform::DialogScript ok;
-        ok.Click(1);
-        platform::PushDialogScript(language == 2 ? 223 : 224, accept);
-        platform::PushDialogScript(language == 2 ? 167 : 111, accept);
-        platform::PushDialogScript(language == 2 ? 206 : 205, ok);
+        AcceptRunDialogs(language);
         ASSERT_TRUE(platform::ChooseMenuItem(kCalcMenu, kWorkingPointsSlot));
         ASSERT_TRUE(core::WorkingPointsDone);
         platform::ClearDialogScripts();

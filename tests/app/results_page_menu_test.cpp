@@ -40,17 +40,6 @@ protected:
         core::UpdateMenus();
         boxes.clear();
     }
-    // The dialogs before the run, each accepted.
-    static void AcceptRunDialogs(int language)
-    {
-        platform::DialogScript accept;
-        accept.Click(1011).Click(1);
-        platform::DialogScript ok;
-        ok.Click(1);
-        platform::PushDialogScript(language == 2 ? 223 : 224, accept);
-        platform::PushDialogScript(language == 2 ? 167 : 111, accept);
-        platform::PushDialogScript(language == 2 ? 206 : 205, ok);
-    }
     static bool Has(const std::vector<std::string>& lines, const std::string& text)
     {
         return std::find(lines.begin(), lines.end(), text) != lines.end();
