@@ -219,49 +219,49 @@ void LoadDefaults(platform::Dialog& dialog)
     if (!ReadSpecHullCount(dialog))
         return;
     auto& hull = records::CurrentHull;
-    auto& spec = records::CurrentHullSpecs;
+    auto& sheet = records::CurrentHullSpecs;
     hull.HullCount = 1;
     const bool eu = EuChecked(dialog);
     const double weightFactor = eu ? 1.0 : kKgPerLb;
     const double lengthFactor = eu ? 1.0 : kMetresPerFoot;
     const double beamFactor = eu ? 1.0 : kMetresPerInch;
-    const bool multihull = spec.SpecHullCount > 1;
+    const bool multihull = sheet.SpecHullCount > 1;
 
     // Every field is read (each bad one shows its own box) before the check.
     int errors = 0;
-    errors += ReadScaledField(dialog, kSpecDisplacement, spec.SpecDisplacement, weightFactor);
-    errors += ReadScaledField(dialog, kSpecEmptyWeight, spec.SpecEmptyWeight, weightFactor);
-    errors += ReadScaledField(dialog, kSpecLength, spec.SpecLength, lengthFactor);
-    errors += ReadScaledField(dialog, kSpecBeam, spec.SpecBeam, beamFactor);
+    errors += ReadScaledField(dialog, kSpecDisplacement, sheet.SpecDisplacement, weightFactor);
+    errors += ReadScaledField(dialog, kSpecEmptyWeight, sheet.SpecEmptyWeight, weightFactor);
+    errors += ReadScaledField(dialog, kSpecLength, sheet.SpecLength, lengthFactor);
+    errors += ReadScaledField(dialog, kSpecBeam, sheet.SpecBeam, beamFactor);
     if (multihull)
-        errors += ReadScaledField(dialog, kSpecBeamOverall, spec.SpecBeamOverall, beamFactor);
+        errors += ReadScaledField(dialog, kSpecBeamOverall, sheet.SpecBeamOverall, beamFactor);
     else
-        spec.SpecBeamOverall = spec.SpecBeam;
-    errors += ReadScaledField(dialog, kSpecDeadriseTransom, spec.SpecDeadriseTransom, 1.0);
-    errors += ReadScaledField(dialog, kSpecDeadriseMidship, spec.SpecDeadriseMidship, 1.0);
-    errors += ReadScaledField(dialog, kSpecTransomAngle, spec.SpecTransomAngle, 1.0);
+        sheet.SpecBeamOverall = sheet.SpecBeam;
+    errors += ReadScaledField(dialog, kSpecDeadriseTransom, sheet.SpecDeadriseTransom, 1.0);
+    errors += ReadScaledField(dialog, kSpecDeadriseMidship, sheet.SpecDeadriseMidship, 1.0);
+    errors += ReadScaledField(dialog, kSpecTransomAngle, sheet.SpecTransomAngle, 1.0);
     if (errors > 0)
         return;
 
     // The usual proportions of a planing hull: chine 2/3 of the length, the
     // centre of gravity at 40 % of it, a bottom 85 % of the beam (40 % of
     // the beam overall for a multihull's bodies).
-    hull.Displacement = spec.SpecDisplacement;
-    hull.EmptyWeight = spec.SpecEmptyWeight;
-    hull.Length = spec.SpecLength;
-    hull.ChineLength = static_cast<float>(spec.SpecLength * 0.667);
-    hull.Lcg = static_cast<float>(spec.SpecLength * 0.4);
-    hull.Beam = spec.SpecBeam;
+    hull.Displacement = sheet.SpecDisplacement;
+    hull.EmptyWeight = sheet.SpecEmptyWeight;
+    hull.Length = sheet.SpecLength;
+    hull.ChineLength = static_cast<float>(sheet.SpecLength * 0.667);
+    hull.Lcg = static_cast<float>(sheet.SpecLength * 0.4);
+    hull.Beam = sheet.SpecBeam;
     if (multihull) {
-        hull.BeamOverall = spec.SpecBeamOverall;
-        hull.BottomBeam = static_cast<float>(spec.SpecBeamOverall * 0.4);
+        hull.BeamOverall = sheet.SpecBeamOverall;
+        hull.BottomBeam = static_cast<float>(sheet.SpecBeamOverall * 0.4);
         hull.Beam = hull.BottomBeam;
     } else {
-        hull.BottomBeam = static_cast<float>(spec.SpecBeam * 0.85);
+        hull.BottomBeam = static_cast<float>(sheet.SpecBeam * 0.85);
     }
-    hull.DeadriseTransom = spec.SpecDeadriseTransom;
-    hull.DeadriseMidship = spec.SpecDeadriseMidship != 0 ? spec.SpecDeadriseMidship : spec.SpecDeadriseTransom;
-    hull.TransomAngle = spec.SpecTransomAngle != 0 ? spec.SpecTransomAngle : 17.0f;
+    hull.DeadriseTransom = sheet.SpecDeadriseTransom;
+    hull.DeadriseMidship = sheet.SpecDeadriseMidship != 0 ? sheet.SpecDeadriseMidship : sheet.SpecDeadriseTransom;
+    hull.TransomAngle = sheet.SpecTransomAngle != 0 ? sheet.SpecTransomAngle : 17.0f;
     ShowHullCalcData(dialog);
 }
 
@@ -376,18 +376,18 @@ void ShowHullSpecs(platform::Dialog& dialog, bool eu)
     if (core::Language == 1 || core::Language == 2)
         for (const LabelText& label : kSpecLabels)
             dialog.SetText(label.id, core::Tr(eu ? label.eu : label.us));
-    const auto& spec = records::CurrentHullSpecs;
+    const auto& sheet = records::CurrentHullSpecs;
     const double weight = eu ? 1.0 : kKgPerLb;
     const double length = eu ? 1.0 : kMetresPerFoot;
     const double beam = eu ? 1.0 : kMetresPerInch;
-    dialog.SetText(kSpecDisplacement, Weight(spec.SpecDisplacement / weight));
-    dialog.SetText(kSpecEmptyWeight, Weight(spec.SpecEmptyWeight / weight));
-    dialog.SetText(kSpecLength, Metres(spec.SpecLength / length));
-    dialog.SetText(kSpecBeamOverall, Metres(spec.SpecBeamOverall / beam));
-    dialog.SetText(kSpecBeam, Metres(spec.SpecBeam / beam));
-    dialog.SetText(kSpecDeadriseMidship, Degrees(spec.SpecDeadriseMidship));
-    dialog.SetText(kSpecDeadriseTransom, Degrees(spec.SpecDeadriseTransom));
-    dialog.SetText(kSpecTransomAngle, Degrees(spec.SpecTransomAngle));
+    dialog.SetText(kSpecDisplacement, Weight(sheet.SpecDisplacement / weight));
+    dialog.SetText(kSpecEmptyWeight, Weight(sheet.SpecEmptyWeight / weight));
+    dialog.SetText(kSpecLength, Metres(sheet.SpecLength / length));
+    dialog.SetText(kSpecBeamOverall, Metres(sheet.SpecBeamOverall / beam));
+    dialog.SetText(kSpecBeam, Metres(sheet.SpecBeam / beam));
+    dialog.SetText(kSpecDeadriseMidship, Degrees(sheet.SpecDeadriseMidship));
+    dialog.SetText(kSpecDeadriseTransom, Degrees(sheet.SpecDeadriseTransom));
+    dialog.SetText(kSpecTransomAngle, Degrees(sheet.SpecTransomAngle));
 }
 
 void ShowHullCalcData(platform::Dialog& dialog)
