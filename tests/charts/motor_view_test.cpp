@@ -39,15 +39,7 @@ protected:
     }
     static bool Near(const solvers::Coord3& view, platform::Rgb colour)
     {
-        charts::StartViewFrame();
-        const charts::WindowXY w = charts::ViewToWindow(view);
-        const platform::PixelPoint p = platform::WindowToPixel(w.x, w.y);
-        const auto& pane = charts::ChartPane[3];
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (platform::CanvasPixel(core::MainUnit, pane.PixelLeft + p.x + dx, pane.PixelTop + p.y + dy) == colour)
-                    return true;
-        return false;
+        return chartstest::ColourNearViewPoint(view, colour);
     }
     static solvers::Coord3 Middle(const solvers::Coord3& a, const solvers::Coord3& b)
     {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_window.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "charts/state.h"
@@ -431,16 +432,7 @@ TEST_F(DrivesDialogTest, PlusDrawsTheNewDiscMirroredInTheBoatView)
     core::DrawingExtent = {799, 599};
     charts::LayoutChartPanes();
     const auto near = [](const solvers::Coord3& view, int element) {
-        charts::StartViewFrame();
-        const charts::WindowXY w = charts::ViewToWindow(view);
-        const platform::PixelPoint p = platform::WindowToPixel(w.x, w.y);
-        const auto& pane = charts::ChartPane[3];
-        const auto colour = static_cast<platform::Rgb>(charts::ElementColour(element));
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (platform::CanvasPixel(core::MainUnit, pane.PixelLeft + p.x + dx, pane.PixelTop + p.y + dy) == colour)
-                    return true;
-        return false;
+        return chartstest::ColourNearViewPoint(view, static_cast<platform::Rgb>(charts::ElementColour(element)));
     };
     DialogScript s;
     s.Click(1258)
