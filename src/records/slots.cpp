@@ -14,4 +14,10 @@ void CallDesign()
         core::OkFlag = false;  // no feature dialog: as if cancelled
 }
 
+void CallShowDataCorrelation(int quantity)
+{
+    if (Slots.ShowDataCorrelation)
+        Slots.ShowDataCorrelation(quantity);
+}
+
 }  // namespace records

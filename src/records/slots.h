@@ -27,10 +27,16 @@ struct RecordsSlots {
     // accepted, false when cancelled (the features as they were).  Empty:
     // counts as cancelled.
     std::function<void()> Design;
+    // The data correlation chart of the results charts for quantity q (1
+    // speed, 2 rpm) over TestSample, drawn into the active graphics window
+    // with its option dialog; returns when the dialog is closed.  The payload
+    // series calls it.  Empty: nothing is drawn.
+    std::function<void(int quantity)> ShowDataCorrelation;
 };
 extern RecordsSlots Slots;
 
 // Calls through the slot (or its default).
 void CallDesign();
+void CallShowDataCorrelation(int quantity);
 
 }  // namespace records

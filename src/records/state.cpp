@@ -103,7 +103,7 @@ void ResetRecordsLibrary()
     ResetTestBaseState();
     ResetTestSelectionState();
     BackupTestRecord = TestRecord{};
-    SingleTestChoice = false;
+    SingleTestMode = false;
     RenameTestFile = platform::RenameFile;
     RenameRetryWaits = kRenameRetryWaits;
     RenameRetryPauseMs = kRenameRetryPauseMs;

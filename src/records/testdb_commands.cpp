@@ -25,7 +25,7 @@
 
 namespace records {
 
-bool SingleTestChoice = false;
+bool SingleTestMode = false;
 std::function<int(const std::string&, const std::string&)> RenameTestFile = platform::RenameFile;
 int RenameRetryWaits = kRenameRetryWaits;
 int RenameRetryPauseMs = kRenameRetryPauseMs;
@@ -357,12 +357,12 @@ void SelectFromAllTests(bool /*checked*/)
     TestSample = std::move(tests);
     TestSampleCount = static_cast<int>(TestSample.size());
 
-    SingleTestChoice = true;
+    SingleTestMode = true;
     if (Slots.SelectTestDialog)
         Slots.SelectTestDialog();
     else
         core::OkFlag = false;
-    SingleTestChoice = false;
+    SingleTestMode = false;
     if (!core::OkFlag) {
         core::SelectedTestIndex = 0;
     } else {

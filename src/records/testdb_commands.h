@@ -12,7 +12,7 @@ namespace records {
 
 // Set while SelectFromAllTests runs the Select Test dialog: the dialog shows
 // its single-choice form.
-extern bool SingleTestChoice;
+extern bool SingleTestMode;
 
 // Renames the rebuilt file over test.dat; platform::RenameFile unless a test
 // replaces it.  Returns 0 or the rename error code (2, 13, 17, 18).

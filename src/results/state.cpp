@@ -1,8 +1,8 @@
 #include "results/state.h"
 
-#include "dbcommands/state.h"
 #include "platform/state.h"
 #include "results/results_text.h"
+#include "seatrials/state.h"
 
 namespace results {
 
@@ -17,9 +17,7 @@ void ResetResultsState()
 
 void RegisterResets()
 {
-    // The sea-trials library between the database commands and here keeps no
-    // state yet.
-    dbcommands::RegisterResets();
+    seatrials::RegisterResets();
     platform::AddProgramReset(ResetResultsTextState);
     platform::AddProgramReset(ResetResultsState);
 }

@@ -1,0 +1,7 @@
+#include "seatrials/slots.h"
+
+namespace seatrials {
+
+SeatrialsSlots Slots;
+
+}  // namespace seatrials

@@ -1,0 +1,53 @@
+// Program-wide state of the sea-trial tests commands: the measurements of a
+// new test, the lists of the test picker and the record the editor is about
+// to write.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/text.h"
+#include "records/records.h"
+
+namespace seatrials {
+
+// The measured part of a new test as the Measurement data dialog took it
+// (zero at program start); the editor builds a record from it and the
+// current project.
+struct MeasuredEntryRecord {
+    float KMH = 0;                 // measured maximum speed, km/h (0 = not measured)
+    float RPM = 0;                 // measured maximum rpm, a whole number (0 = not measured)
+    records::Name64 User;          // the tester, left-justified
+    records::Name64 PropName;      // prop name the new record carries
+    platform::FixedText<2> Day;    // two-digit texts, a blank before one digit
+    platform::FixedText<2> Mon;
+    platform::FixedText<2> Year;   // without the century
+    bool Mail = false;
+    bool Good = false;
+    bool Hid = false;
+};
+extern MeasuredEntryRecord MeasuredEntry;
+
+// The distinct testers of TestSample in order of first appearance (all 64
+// characters compared); rebuilt whenever the picker opens.
+extern std::vector<records::Name64> UserList;
+
+// The tests of TestSample that pass TestListFilter, in sample order: line k
+// of the picker's list shows entry k - 1.
+extern std::vector<records::TestRecord> ShownTests;
+
+// The lines chosen in the "Select Tests" form, ascending (1-based).
+extern std::vector<std::int32_t> ChosenTests;
+extern int ChosenTestCount;
+
+// The record the editor's Create prepared; Add and Replace write it.
+extern records::TestRecord PendingRecord;
+
+// Puts the values above back to their start values.
+void ResetSeatrialsState();
+
+// Registers the program resets of this library and of those below it
+// (platform/state.h).
+void RegisterResets();
+
+}  // namespace seatrials
