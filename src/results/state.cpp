@@ -8,11 +8,13 @@ namespace results {
 
 std::vector<std::int8_t> StrokeCode;
 std::vector<std::int8_t> FuelCode;
+std::int32_t AccelerationView = 0;
 
 void ResetResultsState()
 {
     StrokeCode.clear();
     FuelCode.clear();
+    AccelerationView = 0;
 }
 
 void RegisterResets()

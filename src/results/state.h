@@ -13,6 +13,11 @@ namespace results {
 extern std::vector<std::int8_t> StrokeCode;
 extern std::vector<std::int8_t> FuelCode;
 
+// The acceleration chart the Working Points dialog shows: 1 speed, 2
+// acceleration in g, 3 distance, 4 trim against time; 0 before the first
+// choice.  Kept across openings of the dialog for the whole run.
+extern std::int32_t AccelerationView;
+
 // Puts the values above back to their start values.
 void ResetResultsState();
 
