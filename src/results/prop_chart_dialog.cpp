@@ -1,0 +1,268 @@
+#include "results/prop_chart_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "charts/state.h"
+#include "core/help.h"
+#include "core/number_field.h"
+#include "core/save_image.h"
+#include "core/selection.h"
+#include "core/speed_units.h"
+#include "core/state.h"
+#include "platform/dialog.h"
+#include "platform/fortran_format.h"
+#include "platform/frame.h"
+#include "platform/text.h"
+#include "plotters/prop_chart.h"
+#include "plotters/state.h"
+#include "records/state.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+
+namespace results {
+
+namespace {
+
+constexpr int kDone = 2;
+constexpr int kFirstFunction = 10;   // buttons 10..18: functions 0..8
+constexpr int kLastFunction = 18;
+constexpr int kSpeedFunction = 13;
+constexpr int kArgumentSpeed = 1456;
+constexpr int kArgumentRpm = 1457;
+constexpr int kUp = 1479;
+constexpr int kDown = 1480;
+constexpr int kCurrentField = 1166;
+constexpr int kCurrentGroup = 1477;
+constexpr int kApply = 1476;
+constexpr int kPoints = 1093;
+constexpr int kSmooth = 1076;
+constexpr int kPayloadList = 1139;
+constexpr int kPropList = 1142;
+constexpr int kFullScreen = 1264;
+constexpr int kSave = 1104;
+constexpr int kHelp = 1121;
+
+// The prop chart.
+constexpr int kPropChartKind = 12;
+
+// Characters of the current field that are read.
+constexpr std::size_t kCurrentFieldWidth = 6;
+
+int PayloadCount()
+{
+    return std::max(0, std::min(solvers::CalcOptions.PayloadCount, static_cast<int>(solvers::PayloadList.size())));
+}
+
+int ProjectPropCount()
+{
+    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
+}
+
+int SelectedProjectProp()
+{
+    const int p = records::SelectedProp;
+    return p >= 1 && p <= ProjectPropCount() ? p : 0;
+}
+
+const records::PropRecord& ProjectProp(int k)
+{
+    return records::ProjectProps[static_cast<std::size_t>(k - 1)];
+}
+
+// The project prop that is the n-th (1-based) of those with a working point,
+// 0 when there are fewer.
+int NthPropWithWorkingPoint(int n)
+{
+    const int props = ProjectPropCount();
+    int seen = 0;
+    for (int k = 1; k <= props; ++k)
+        if (ProjectProp(k).HasWorkingPoint && ++seen == n)
+            return k;
+    return 0;
+}
+
+// The sample test k into the test buffer, when the sample has it.
+void LoadSampleTest(int k)
+{
+    const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    if (k >= 1 && k <= count)
+        records::TestBuffer = records::TestSample[static_cast<std::size_t>(k - 1)];
+}
+
+void Draw(int function)
+{
+    // The plotter draws the function it is given; the series index names it
+    // for the text box and the other readers of the chart.
+    charts::ChartDescriptor.SeriesSelector = function;
+    if (solvers::PropIndex != 0)
+        plotters::PlotPropChart(function);
+    else
+        plotters::PlotPropChartAll(function);
+}
+
+// The current typed into the field, in km/h (against the boat negative).
+// False, with the field's own input-error box, when it is not a number.
+bool ReadCurrent(platform::Dialog& dialog, float& kmh)
+{
+    std::string text = dialog.Text(kCurrentField).substr(0, kCurrentFieldWidth);
+    text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+    // The direction comes from "Up" and "Down" alone: a typed sign goes.
+    if (!text.empty() && text[0] == '-') {
+        text.erase(0, 1);
+        dialog.SetText(kCurrentField, text);
+    }
+    bool failed = false;
+    const float value = std::fabs(core::ReadNumberField(text, failed));
+    if (failed)
+        return false;
+    if (value == 0.0f) {
+        kmh = 0.0f;
+        return true;
+    }
+    kmh = (dialog.Logical(kUp) ? -value : value) / core::CurrentSpeedUnit().factor;
+    return true;
+}
+
+void Redraw(platform::Dialog& dialog)
+{
+    charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
+    const int selected = SelectedProjectProp();
+    if (selected != 0) {
+        solvers::PropIndex = selected;
+    } else {
+        const int items = dialog.Int(kPropList, platform::DlgNumItems);
+        const int chosen = dialog.Int(kPropList);
+        solvers::PropIndex = chosen >= 1 && chosen < items ? NthPropWithWorkingPoint(chosen) : 0;
+    }
+    const int k = dialog.Int(kPayloadList);
+    d.CurveSelector = k >= 1 && k <= PayloadCount() ? k : 0;
+    // Every prop at every payload: no chart; the previous one stays.
+    if (solvers::PropIndex == 0 && d.CurveSelector == 0)
+        return;
+
+    // In a payload-series project payload k is sample test k.
+    if (core::SeriesSampleLoaded && d.CurveSelector != 0)
+        LoadSampleTest(d.CurveSelector);
+    else if (!core::SeriesSampleLoaded && core::SelectedTestIndex != 0)
+        LoadSampleTest(core::SelectedTestIndex);
+
+    int function = -1;
+    for (int id = kFirstFunction; id <= kLastFunction && function < 0; ++id)
+        if (dialog.Logical(id))
+            function = id - kFirstFunction;
+    if (function < 0)
+        return;
+
+    core::ShowMarkers = dialog.Logical(kPoints);
+    core::SmoothCurves = dialog.Logical(kSmooth);
+    d.ArgumentIsSpeed = dialog.Logical(kArgumentSpeed);
+
+    float current = 0.0f;
+    if (!ReadCurrent(dialog, current))
+        return;
+    plotters::CurrentSpeed = current;
+    Draw(function);
+}
+
+}  // namespace
+
+void PropChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    switch (controlId) {
+    case kDone:
+        dialog.Exit(kDone);
+        return;
+    case kSave:
+        core::SaveImage(true);
+        return;
+    case kHelp:
+        core::HelpTopic = "/menu/graph.htm#05";
+        core::ShowHelp();
+        return;
+    case kFullScreen:
+        platform::WinFullScreen(false);
+        return;
+    default:
+        Redraw(dialog);
+        return;
+    }
+}
+
+void PropChartDialog(bool /*checked*/)
+{
+    charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
+    charts::ChartKind = kPropChartKind;
+    core::ShowMarkers = false;
+    core::ShowStdDev = false;
+    core::SmoothCurves = false;
+    d.NoFurniture = false;
+    d.CurveSelector = 0;
+
+    platform::SetActiveWindow(core::MainUnit);
+    platform::SetFocusWindow(core::MainUnit);
+    const bool russian = core::Language == 1;
+    platform::Dialog dialog;
+    dialog.Init(russian ? kPropChartDialogRu : kPropChartDialogEn);
+    dialog.SetLogical(kArgumentRpm, true);
+
+    // Props: those with a working point, then "All"; the selected one alone.
+    const int selected = SelectedProjectProp();
+    if (selected != 0) {
+        dialog.SetText(kPropList, platform::TrimRight(ProjectProp(selected).Name.Utf8()), platform::DlgAddString);
+        dialog.Enable(kPropList, false);
+        solvers::PropIndex = selected;
+    } else {
+        const int props = ProjectPropCount();
+        for (int k = 1; k <= props; ++k)
+            if (ProjectProp(k).HasWorkingPoint)
+                dialog.SetText(kPropList, platform::TrimRight(ProjectProp(k).Name.Utf8()), platform::DlgAddString);
+        dialog.SetText(kPropList, russian ? "Все" : "All", platform::DlgAddString);
+        // No prop with a working point: the list opens on "All".
+        solvers::PropIndex = NthPropWithWorkingPoint(1);
+    }
+    dialog.SetInt(kPropList, 1);
+
+    dialog.SetLogical(kSpeedFunction, true);
+    dialog.SetLogical(kPoints, core::ShowMarkers);
+    dialog.SetLogical(kSmooth, core::SmoothCurves);
+
+    const int payloads = PayloadCount();
+    for (int j = 1; j <= payloads; ++j) {
+        const float kg = solvers::PayloadList[static_cast<std::size_t>(j - 1)].Payload;
+        dialog.SetText(kPayloadList, platform::TrimBoth(platform::FormatI(static_cast<long long>(std::trunc(kg)), 6)),
+                       platform::DlgAddString);
+    }
+    dialog.SetText(kPayloadList, russian ? "Все" : "All", platform::DlgAddString);
+    if (payloads == 1) {
+        dialog.SetInt(kPayloadList, 1);
+        dialog.Enable(kPayloadList, false);
+        d.CurveSelector = 1;
+    } else {
+        dialog.SetInt(kPayloadList, payloads + 1);
+        d.CurveSelector = 0;
+    }
+
+    const float current = plotters::CurrentSpeed;
+    dialog.SetLogical(current < 0.0f ? kUp : kDown, true);
+    const core::SpeedUnit& unit = core::CurrentSpeedUnit();
+    dialog.SetText(kCurrentField, platform::TrimBoth(platform::FormatF(std::fabs(current) * unit.factor, 6, 2)));
+    dialog.SetText(kCurrentGroup,
+                   std::string(russian ? "Течение,  " : "Current,  ") + platform::TrimRight(core::Tr(unit.name)));
+    dialog.Enable(kSmooth, false);
+
+    d.ArgumentIsSpeed = false;
+    if (solvers::PropIndex != 0)
+        Draw(kSpeedFunction - kFirstFunction);
+
+    for (int id : {kDone, kPayloadList, kPropList, kHelp, kSave, kFullScreen, kApply, kPoints, kSmooth, 10, 11, 12,
+                   13, 14, 15, 16, 17, 18, kArgumentSpeed, kArgumentRpm, kUp, kDown})
+        dialog.SetCallback(id, PropChartCallback);
+    dialog.RunModal();
+    dialog.Release();
+    core::ShowSelection();
+}
+
+}  // namespace results
