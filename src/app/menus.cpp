@@ -23,7 +23,9 @@
 #include "results/display_options_command.h"
 #include "results/drag_charts.h"
 #include "results/engine_chart.h"
+#include "results/prop_chart_dialog.h"
 #include "results/view_results_dialog.h"
+#include "results/working_points_charts.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
 #include "solvers/state.h"
@@ -239,8 +241,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
-        {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
-         ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, results::ShowPerformanceChart,
+        {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, results::ShowWorkingPoints,
+         ph::ShowPayloadChart, ph::ShowSlipChart, results::PropChartDialog, nullptr, results::ShowPerformanceChart,
          ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
          platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,
