@@ -322,4 +322,35 @@ TEST_F(PropChartDialogTest, TestRecordOnlyFromTheSample)
     Run(s);
 }
 
+// The real window in both languages: every control is there, a click
+// redraws, Done closes.
+TEST_F(PropChartDialogTest, RealWindowClickAndDone)
+{
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        core::SetLanguage(language);
+        bool shown = false;
+        platform::SetDialogShownHook([&](platform::Dialog& d) {
+            shown = true;
+            platform::ControlLayout layout;
+            for (int id : {10, 11, 12, 13, 14, 15, 16, 17, 18, kSpeed, kRpm, kUp, kDown, kCaption, kApply, kPoints,
+                           kSmooth, 1264, 1104, 1121, 2}) {
+                ASSERT_TRUE(platform::InspectControl(d, id, layout)) << id;
+                EXPECT_GT(layout.width, 0) << id;
+            }
+            // The current shows whole in its field.
+            ASSERT_TRUE(platform::InspectControl(d, kCurrent, layout));
+            EXPECT_TRUE(layout.wholeText);
+            EXPECT_TRUE(platform::SimulateClick(d, 18));
+            EXPECT_EQ(charts::ChartDescriptor.SeriesSelector, 8);
+            EXPECT_TRUE(platform::SimulateClick(d, 2));
+            if (d.IsRunning())
+                d.Exit(-99);
+        });
+        results::PropChartDialog(false);
+        platform::SetDialogShownHook(nullptr);
+        EXPECT_TRUE(shown);
+    }
+}
+
 }  // namespace

@@ -432,6 +432,34 @@ TEST_F(WorkingPointsChartsTest, TextBoxRedrawsTheMapRightAfterOpening)
     Run(s);
 }
 
+// The real window in both languages: every control is there, a click
+// redraws, Done closes.
+TEST_F(WorkingPointsChartsTest, RealWindowClickAndDone)
+{
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        core::SetLanguage(language);
+        bool shown = false;
+        platform::SetDialogShownHook([&](platform::Dialog& d) {
+            shown = true;
+            platform::ControlLayout layout;
+            for (int id : {kThrust, kPower, kMap, kAcceleration, kSpeed, kRpm, kRpmLimits, kTests, kPoints, kSmooth,
+                           1264, kTextBox, 1104, 1121, 2}) {
+                ASSERT_TRUE(platform::InspectControl(d, id, layout)) << id;
+                EXPECT_GT(layout.width, 0) << id;
+            }
+            EXPECT_TRUE(platform::SimulateClick(d, kPower));
+            EXPECT_EQ(charts::ChartKind, 6);
+            EXPECT_TRUE(platform::SimulateClick(d, 2));
+            if (d.IsRunning())
+                d.Exit(-99);
+        });
+        results::ShowWorkingPoints(false);
+        platform::SetDialogShownHook(nullptr);
+        EXPECT_TRUE(shown);
+    }
+}
+
 // The test the project was made from, reloaded from a tests database whose
 // records include a deleted one with the same key.
 class ProjectTestReloadTest : public ::testing::Test {
