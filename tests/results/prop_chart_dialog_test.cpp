@@ -322,6 +322,26 @@ TEST_F(PropChartDialogTest, TestRecordOnlyFromTheSample)
     Run(s);
 }
 
+// The options promise more payloads and props than the run's tables hold:
+// the lists hold what the tables have and no control reads past them.
+TEST_F(PropChartDialogTest, BoundedByTheTables)
+{
+    solvers::CalcOptions.PayloadCount = 7;
+    records::PropCount = 6;
+    platform::DialogScript s;
+    s.Step([](platform::Dialog& d) {
+         EXPECT_EQ(d.Int(kPayloads, platform::DlgNumItems), 4);
+         EXPECT_EQ(d.Int(kProps, platform::DlgNumItems), 3);
+     })
+        .Select(kProps, 2)
+        .Select(kPayloads, 3)
+        .Click(17)
+        .Select(kProps, 3)
+        .Click(kSpeed)
+        .Click(2);
+    ASSERT_NO_THROW(Run(s));
+}
+
 // The real window in both languages: every control is there, a click
 // redraws, Done closes.
 TEST_F(PropChartDialogTest, RealWindowClickAndDone)

@@ -432,6 +432,34 @@ TEST_F(WorkingPointsChartsTest, TextBoxRedrawsTheMapRightAfterOpening)
     Run(s);
 }
 
+// The options promise more payloads and props than the run's tables hold,
+// and the selected prop is not in the project: the lists hold what the
+// tables have and no control reads past them.
+TEST_F(WorkingPointsChartsTest, BoundedByTheTables)
+{
+    solvers::CalcOptions.PayloadCount = 7;
+    records::PropCount = 6;
+    records::SelectedProp = 5;
+    platform::DialogScript s;
+    s.Step([](platform::Dialog& d) {
+         EXPECT_EQ(d.Int(kPayloads, platform::DlgNumItems), 4);
+         EXPECT_EQ(d.Int(kProps, platform::DlgNumItems), 4);
+         EXPECT_TRUE(d.Enabled(kProps));
+     })
+        .Select(kProps, 4)
+        .Click(kThrust)
+        .Select(kProps, 3)
+        .Select(kPayloads, 3)
+        .Click(kPower)
+        .Click(kAcceleration)
+        .Click(kAcceleration)
+        .Select(kPayloads, 4)
+        .Click(kMap)
+        .Select(kLabels, 7)
+        .Click(2);
+    ASSERT_NO_THROW(Run(s));
+}
+
 // The real window in both languages: every control is there, a click
 // redraws, Done closes.
 TEST_F(WorkingPointsChartsTest, RealWindowClickAndDone)
