@@ -19,6 +19,7 @@
 #include "plotters/prop_chart.h"
 #include "plotters/state.h"
 #include "records/state.h"
+#include "results/chart_lists.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
 
@@ -51,22 +52,6 @@ constexpr int kPropChartKind = 12;
 // Characters of the current field that are read.
 constexpr std::size_t kCurrentFieldWidth = 6;
 
-int PayloadCount()
-{
-    return std::max(0, std::min(solvers::CalcOptions.PayloadCount, static_cast<int>(solvers::PayloadList.size())));
-}
-
-int ProjectPropCount()
-{
-    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
-}
-
-int SelectedProjectProp()
-{
-    const int p = records::SelectedProp;
-    return p >= 1 && p <= ProjectPropCount() ? p : 0;
-}
-
 const records::PropRecord& ProjectProp(int k)
 {
     return records::ProjectProps[static_cast<std::size_t>(k - 1)];
@@ -76,7 +61,7 @@ const records::PropRecord& ProjectProp(int k)
 // 0 when there are fewer.
 int NthPropWithWorkingPoint(int n)
 {
-    const int props = ProjectPropCount();
+    const int props = ChartPropCount();
     int seen = 0;
     for (int k = 1; k <= props; ++k)
         if (ProjectProp(k).HasWorkingPoint && ++seen == n)
@@ -129,7 +114,7 @@ bool ReadCurrent(platform::Dialog& dialog, float& kmh)
 void Redraw(platform::Dialog& dialog)
 {
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected != 0) {
         solvers::PropIndex = selected;
     } else {
@@ -138,7 +123,7 @@ void Redraw(platform::Dialog& dialog)
         solvers::PropIndex = chosen >= 1 && chosen < items ? NthPropWithWorkingPoint(chosen) : 0;
     }
     const int k = dialog.Int(kPayloadList);
-    d.CurveSelector = k >= 1 && k <= PayloadCount() ? k : 0;
+    d.CurveSelector = k >= 1 && k <= ChartPayloadCount() ? k : 0;
     // Every prop at every payload: no chart; the previous one stays.
     if (solvers::PropIndex == 0 && d.CurveSelector == 0)
         return;
@@ -209,17 +194,17 @@ void PropChartDialog(bool /*checked*/)
     dialog.SetLogical(kArgumentRpm, true);
 
     // Props: those with a working point, then "All"; the selected one alone.
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected != 0) {
-        dialog.SetText(kPropList, platform::TrimRight(ProjectProp(selected).Name.Utf8()), platform::DlgAddString);
+        dialog.SetText(kPropList, ChartPropName(selected), platform::DlgAddString);
         dialog.Enable(kPropList, false);
         solvers::PropIndex = selected;
     } else {
-        const int props = ProjectPropCount();
+        const int props = ChartPropCount();
         for (int k = 1; k <= props; ++k)
             if (ProjectProp(k).HasWorkingPoint)
-                dialog.SetText(kPropList, platform::TrimRight(ProjectProp(k).Name.Utf8()), platform::DlgAddString);
-        dialog.SetText(kPropList, russian ? "Все" : "All", platform::DlgAddString);
+                dialog.SetText(kPropList, ChartPropName(k), platform::DlgAddString);
+        dialog.SetText(kPropList, AllItemText(), platform::DlgAddString);
         // No prop with a working point: the list opens on "All".
         solvers::PropIndex = NthPropWithWorkingPoint(1);
     }
@@ -229,13 +214,8 @@ void PropChartDialog(bool /*checked*/)
     dialog.SetLogical(kPoints, core::ShowMarkers);
     dialog.SetLogical(kSmooth, core::SmoothCurves);
 
-    const int payloads = PayloadCount();
-    for (int j = 1; j <= payloads; ++j) {
-        const float kg = solvers::PayloadList[static_cast<std::size_t>(j - 1)].Payload;
-        dialog.SetText(kPayloadList, platform::TrimBoth(platform::FormatI(static_cast<long long>(std::trunc(kg)), 6)),
-                       platform::DlgAddString);
-    }
-    dialog.SetText(kPayloadList, russian ? "Все" : "All", platform::DlgAddString);
+    FillChartPayloadList(dialog, kPayloadList);
+    const int payloads = ChartPayloadCount();
     if (payloads == 1) {
         dialog.SetInt(kPayloadList, 1);
         dialog.Enable(kPayloadList, false);

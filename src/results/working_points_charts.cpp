@@ -1,7 +1,6 @@
 #include "results/working_points_charts.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,9 +14,7 @@
 #include "core/selection.h"
 #include "core/state.h"
 #include "platform/dialog.h"
-#include "platform/fortran_format.h"
 #include "platform/frame.h"
-#include "platform/text.h"
 #include "plotters/acceleration_chart.h"
 #include "plotters/performance_chart.h"
 #include "plotters/state.h"
@@ -25,6 +22,7 @@
 #include "plotters/working_points_chart.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
+#include "results/chart_lists.h"
 #include "results/state.h"
 #include "results/text_box_dialog.h"
 #include "solvers/result_tables.h"
@@ -66,35 +64,6 @@ const char* const kLabelItems[8][2] = {
 };
 constexpr int kLabelKinds = 7;
 
-// Payloads of the run that the payload list holds: the result tables throw
-// on an index outside them.
-int PayloadCount()
-{
-    return std::max(0, std::min(solvers::CalcOptions.PayloadCount, static_cast<int>(solvers::PayloadList.size())));
-}
-
-int ProjectPropCount()
-{
-    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
-}
-
-// The prop chosen with Prop > Select, 0 when none (or none that exists).
-int SelectedProjectProp()
-{
-    const int p = records::SelectedProp;
-    return p >= 1 && p <= ProjectPropCount() ? p : 0;
-}
-
-std::string PropName(int k)
-{
-    return platform::TrimRight(records::ProjectProps[static_cast<std::size_t>(k - 1)].Name.Utf8());
-}
-
-const char* AllText()
-{
-    return core::Language == 1 ? "Все" : "All";
-}
-
 // The function of the first checked of the four buttons, 0 when none is.
 int CurrentFunction(const platform::Dialog& dialog)
 {
@@ -104,27 +73,15 @@ int CurrentFunction(const platform::Dialog& dialog)
     return 0;
 }
 
-void FillPayloadList(platform::Dialog& dialog)
-{
-    dialog.SetInt(kPayloadList, 0, platform::DlgNumItems);
-    const int payloads = PayloadCount();
-    for (int j = 1; j <= payloads; ++j) {
-        const float kg = solvers::PayloadList[static_cast<std::size_t>(j - 1)].Payload;
-        dialog.SetText(kPayloadList, platform::TrimBoth(platform::FormatI(static_cast<long long>(std::trunc(kg)), 6)),
-                       platform::DlgAddString);
-    }
-    dialog.SetText(kPayloadList, AllText(), platform::DlgAddString);
-}
-
 // "All" then every prop; the selected prop's item chosen, else "All".
 void FillMapPropList(platform::Dialog& dialog)
 {
     dialog.SetInt(kPropList, 0, platform::DlgNumItems);
-    dialog.SetText(kPropList, AllText(), platform::DlgAddString);
-    const int props = ProjectPropCount();
+    dialog.SetText(kPropList, AllItemText(), platform::DlgAddString);
+    const int props = ChartPropCount();
     for (int k = 1; k <= props; ++k)
-        dialog.SetText(kPropList, PropName(k), platform::DlgAddString);
-    const int selected = SelectedProjectProp();
+        dialog.SetText(kPropList, ChartPropName(k), platform::DlgAddString);
+    const int selected = SelectedChartProp();
     dialog.SetInt(kPropList, selected != 0 ? selected + 1 : 1);
 }
 
@@ -132,13 +89,13 @@ void FillMapPropList(platform::Dialog& dialog)
 void FillSinglePropList(platform::Dialog& dialog)
 {
     dialog.SetInt(kPropList, 0, platform::DlgNumItems);
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected != 0) {
-        dialog.SetText(kPropList, PropName(selected), platform::DlgAddString);
+        dialog.SetText(kPropList, ChartPropName(selected), platform::DlgAddString);
     } else {
-        const int props = ProjectPropCount();
+        const int props = ChartPropCount();
         for (int k = 1; k <= props; ++k)
-            dialog.SetText(kPropList, PropName(k), platform::DlgAddString);
+            dialog.SetText(kPropList, ChartPropName(k), platform::DlgAddString);
     }
     dialog.SetInt(kPropList, 1);
 }
@@ -147,22 +104,22 @@ void FillSinglePropList(platform::Dialog& dialog)
 // else the chosen item; 0 when the item names no prop.
 int SinglePropIndex(const platform::Dialog& dialog)
 {
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected != 0)
         return selected;
     const int k = dialog.Int(kPropList);
-    return k >= 1 && k <= ProjectPropCount() ? k : 0;
+    return k >= 1 && k <= ChartPropCount() ? k : 0;
 }
 
 // The prop of the map: the selected one, else the chosen item - 1 ("All"
 // gives 0, every prop).
 int MapPropIndex(const platform::Dialog& dialog)
 {
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected != 0)
         return selected;
     const int k = dialog.Int(kPropList) - 1;
-    return k >= 1 && k <= ProjectPropCount() ? k : 0;
+    return k >= 1 && k <= ChartPropCount() ? k : 0;
 }
 
 // Whether the run found a working point for (payload, prop); a pair outside
@@ -186,7 +143,7 @@ void ReleaseTestList()
 std::vector<std::int32_t> QualifyingTests(int prop)
 {
     std::vector<std::int32_t> list;
-    if (prop < 1 || prop > ProjectPropCount())
+    if (prop < 1 || prop > ChartPropCount())
         return list;
     const std::int32_t propKey = records::ProjectProps[static_cast<std::size_t>(prop - 1)].Key;
     const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
@@ -209,7 +166,7 @@ void Redraw(const platform::Dialog& dialog)
     core::ShowMarkers = dialog.Logical(kPoints);
     d.ArgumentIsSpeed = dialog.Logical(kArgumentSpeed);
     const int k = dialog.Int(kPayloadList);
-    solvers::SolverState.PayloadIndex = k >= 1 && k <= PayloadCount() ? k : 0;
+    solvers::SolverState.PayloadIndex = k >= 1 && k <= ChartPayloadCount() ? k : 0;
 
     switch (CurrentFunction(dialog)) {
     case kThrust: {
@@ -277,7 +234,7 @@ void TestsClicked(platform::Dialog& dialog)
     const int item = dialog.Int(kPropList);
     if (item <= 1)
         return;
-    const int prop = SelectedProjectProp() != 0 ? SelectedProjectProp() : item - 1;
+    const int prop = SelectedChartProp() != 0 ? SelectedChartProp() : item - 1;
     std::vector<std::int32_t> list = QualifyingTests(prop);
     if (list.empty())
         return;
@@ -289,7 +246,7 @@ void TestsClicked(platform::Dialog& dialog)
 void PayloadOrPropChanged(platform::Dialog& dialog)
 {
     const int k = dialog.Int(kPayloadList);
-    solvers::SolverState.PayloadIndex = k >= 1 && k <= PayloadCount() ? k : 0;
+    solvers::SolverState.PayloadIndex = k >= 1 && k <= ChartPayloadCount() ? k : 0;
     // In a payload-series project payload k is sample test k.
     if (core::SeriesSampleLoaded)
         core::SelectedTestIndex = solvers::SolverState.PayloadIndex;
@@ -372,8 +329,8 @@ void WorkingPointsChartCallback(platform::Dialog& dialog, int controlId, int /*r
     case kMap: {
         FillMapPropList(dialog);
         const int k = dialog.Int(kPayloadList);
-        if (k >= 1 && k <= PayloadCount()) {
-            dialog.SetInt(kPayloadList, PayloadCount() + 1);
+        if (k >= 1 && k <= ChartPayloadCount()) {
+            dialog.SetInt(kPayloadList, ChartPayloadCount() + 1);
             solvers::SolverState.PayloadIndex = 0;
         }
         WorkingPointsChartRefresh(dialog);
@@ -386,7 +343,7 @@ void WorkingPointsChartCallback(platform::Dialog& dialog, int controlId, int /*r
         AccelerationView = AccelerationView + 1;
         if (AccelerationView > 4)
             AccelerationView = 1;
-        if (dialog.Int(kPayloadList) > PayloadCount()) {
+        if (dialog.Int(kPayloadList) > ChartPayloadCount()) {
             dialog.SetInt(kPayloadList, 1);
             solvers::SolverState.PayloadIndex = 1;
         }
@@ -454,8 +411,8 @@ void WorkingPointsChartDialog()
     if (records::TestSampleCount != 0 && core::SelectedTestIndex != 0)
         ReloadProjectTest();
 
-    FillPayloadList(dialog);
-    const int payloads = PayloadCount();
+    FillChartPayloadList(dialog, kPayloadList);
+    const int payloads = ChartPayloadCount();
     if (payloads == 1) {
         dialog.SetInt(kPayloadList, 1);
         dialog.Enable(kPayloadList, false);
@@ -465,7 +422,7 @@ void WorkingPointsChartDialog()
 
     dialog.SetLogical(kMap, true);
     FillMapPropList(dialog);
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected != 0)
         dialog.Enable(kPropList, false);
     WorkingPointsChartRefresh(dialog);

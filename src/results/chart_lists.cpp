@@ -1,0 +1,55 @@
+#include "results/chart_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "core/state.h"
+#include "platform/dialog.h"
+#include "platform/fortran_format.h"
+#include "platform/text.h"
+#include "records/state.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+
+namespace results {
+
+int ChartPayloadCount()
+{
+    return std::max(0, std::min(solvers::CalcOptions.PayloadCount, static_cast<int>(solvers::PayloadList.size())));
+}
+
+int ChartPropCount()
+{
+    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
+}
+
+int SelectedChartProp()
+{
+    const int p = records::SelectedProp;
+    return p >= 1 && p <= ChartPropCount() ? p : 0;
+}
+
+std::string ChartPropName(int k)
+{
+    return platform::TrimRight(records::ProjectProps[static_cast<std::size_t>(k - 1)].Name.Utf8());
+}
+
+const char* AllItemText()
+{
+    return core::Language == 1 ? "Все" : "All";
+}
+
+void FillChartPayloadList(platform::Dialog& dialog, int id)
+{
+    dialog.SetInt(id, 0, platform::DlgNumItems);
+    const int payloads = ChartPayloadCount();
+    for (int j = 1; j <= payloads; ++j) {
+        const float kg = solvers::PayloadList[static_cast<std::size_t>(j - 1)].Payload;
+        dialog.SetText(id, platform::TrimBoth(platform::FormatI(static_cast<long long>(std::trunc(kg)), 6)),
+                       platform::DlgAddString);
+    }
+    dialog.SetText(id, AllItemText(), platform::DlgAddString);
+}
+
+}  // namespace results

@@ -1,0 +1,31 @@
+// The payload and prop lists that the Results chart dialogs share, bounded by
+// the run's tables (which throw on an index outside them) and the project's
+// props.
+#pragma once
+
+#include <string>
+
+namespace platform {
+class Dialog;
+}
+
+namespace results {
+
+// Payloads of the last run that the payload list holds: the options' count,
+// never more than the payload table has.
+int ChartPayloadCount();
+// The project's props in use, never more than the array holds.
+int ChartPropCount();
+// The prop chosen with Prop > Select; 0 when none is (or it is not one of
+// the project's).
+int SelectedChartProp();
+// The name of project prop k without trailing blanks.
+std::string ChartPropName(int k);
+// "All" in the current language.
+const char* AllItemText();
+
+// Fills payload list `id`: each payload in kg cut to a whole number, then
+// "All".  Nothing is chosen.
+void FillChartPayloadList(platform::Dialog& dialog, int id);
+
+}  // namespace results
