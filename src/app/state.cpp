@@ -4,9 +4,9 @@
 #include "app/project_commands.h"
 #include "app/slots.h"
 #include "app/startup.h"
+#include "optimisation/state.h"
 #include "platform/frame.h"
 #include "platform/state.h"
-#include "results/state.h"
 
 namespace app {
 
@@ -24,9 +24,7 @@ void ResetAppLibrary()
 
 void RegisterResets()
 {
-    // The optimisation library between the results commands and here keeps
-    // no state yet.
-    results::RegisterResets();
+    optimisation::RegisterResets();
     platform::AddProgramReset(ResetAppLibrary);
 }
 
