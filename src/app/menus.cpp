@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "records/state.h"
 #include "records/testdb_commands.h"
+#include "results/attitude_charts.h"
 #include "results/display_options_command.h"
 #include "results/drag_charts.h"
 #include "results/engine_chart.h"
@@ -241,8 +242,9 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
-        {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, results::ShowWorkingPoints,
-         ph::ShowPayloadChart, ph::ShowSlipChart, results::PropChartDialog, nullptr, results::ShowPerformanceChart,
+        {nullptr, results::ShowFlowModel, results::ShowThrustlineDrag, results::ShowTrim,
+         results::ShowWorkingPoints, ph::ShowPayloadChart, ph::ShowSlipChart, results::PropChartDialog, nullptr,
+         results::ShowPerformanceChart,
          ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
          platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,
