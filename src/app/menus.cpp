@@ -23,6 +23,7 @@
 #include "results/display_options_command.h"
 #include "results/drag_charts.h"
 #include "results/engine_chart.h"
+#include "results/payload_charts.h"
 #include "results/view_results_dialog.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
@@ -240,7 +241,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
         {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
-         ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, results::ShowPerformanceChart,
+         results::ShowPayloadChart, results::ShowSlipChart, ph::PropChartDialog, nullptr, results::ShowPerformanceChart,
          ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
          platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,
