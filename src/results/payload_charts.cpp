@@ -111,10 +111,11 @@ std::string TestLabel(const records::TestRecord& t)
 }
 
 // The tag word, a deviation fraction in percent with two decimals, and "%";
-// empty when the deviation is too large or not a number.
-std::string DeviationTag(float sigma)
+// empty when the deviation is too large (the payload chart takes 100 itself,
+// the slip chart only below it) or not a number.
+std::string DeviationTag(float sigma, bool belowLargest = false)
 {
-    if (!(sigma <= kLargestTaggedSigma))
+    if (!(sigma <= kLargestTaggedSigma) || (belowLargest && !(sigma < kLargestTaggedSigma)))
         return std::string();
     const std::string number =
         core::TrimmedNumber(platform::FormatF(static_cast<double>(sigma) * 100.0, 7, 2));
@@ -239,7 +240,7 @@ void BuildPayloadChart(PayloadQuantity q)
             d.CurveTags[1] = DeviationTag(records::TestSigma[1]);
             d.CurveTags[2] = DeviationTag(records::TestSigma[0]);
         } else if (core::SelectedTestIndex == 0) {
-            d.CurveTags[1] = DeviationTag(records::TestSigma[2]);
+            d.CurveTags[1] = DeviationTag(records::TestSigma[2], true);
         }
     }
     if (slip)

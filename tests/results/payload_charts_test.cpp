@@ -214,16 +214,19 @@ TEST_F(PayloadChartsTest, PayloadSeriesTestsAndTags)
         float sigma;
         int tests;
         bool tagged;
+        bool slipTagged;
     };
-    for (const Case& c : {Case{100.0f, 3, true}, Case{100.5f, 3, false}, Case{records::kNoTestSigma, 3, false},
-                          Case{std::numeric_limits<float>::quiet_NaN(), 3, false}, Case{0.02f, 1, false}}) {
+    for (const Case& c :
+         {Case{99.5f, 3, true, true}, Case{100.0f, 3, true, false}, Case{100.5f, 3, false, false},
+          Case{records::kNoTestSigma, 3, false, false}, Case{std::numeric_limits<float>::quiet_NaN(), 3, false, false},
+          Case{0.02f, 1, false, false}}) {
         records::TestSigma = {c.sigma, c.sigma, c.sigma};
         records::TestSampleCount = c.tests;
         results::PayloadChartData();
         EXPECT_EQ(!D.CurveTags[1].empty(), c.tagged) << c.sigma;
         EXPECT_EQ(!D.CurveTags[2].empty(), c.tagged) << c.sigma;
         results::SlipChartData();
-        EXPECT_EQ(!D.CurveTags[1].empty(), c.tagged) << c.sigma;
+        EXPECT_EQ(!D.CurveTags[1].empty(), c.slipTagged) << c.sigma;
     }
 }
 
