@@ -24,6 +24,7 @@
 #include "results/display_options_command.h"
 #include "results/drag_charts.h"
 #include "results/engine_chart.h"
+#include "results/payload_charts.h"
 #include "results/prop_chart_dialog.h"
 #include "results/view_results_dialog.h"
 #include "results/working_points_charts.h"
@@ -243,8 +244,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
         {nullptr, results::ShowFlowModel, results::ShowThrustlineDrag, results::ShowTrim,
-         results::ShowWorkingPoints, ph::ShowPayloadChart, ph::ShowSlipChart, results::PropChartDialog, nullptr,
-         results::ShowPerformanceChart,
+         results::ShowWorkingPoints, results::ShowPayloadChart, results::ShowSlipChart,
+         results::PropChartDialog, nullptr, results::ShowPerformanceChart,
          ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
          platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,

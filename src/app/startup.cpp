@@ -34,6 +34,7 @@
 #include "records/pitch_groups.h"
 #include "records/slots.h"
 #include "records/state.h"
+#include "results/correlation_chart.h"
 #include "results/data_selection_dialogs.h"
 #include "results/engine_chart.h"
 #include "results/report.h"
@@ -60,6 +61,9 @@ void ConnectSlots()
     // The feature dialog that the Tests commands run before they select or
     // group tests.
     records::Slots.Design = results::Design;
+    // The data correlation chart that the payload series and the end of a
+    // prop correction draw into their own windows.
+    records::Slots.ShowDataCorrelation = results::ShowDataCorrelation;
     // The dialogs that Calc > Drag and Calc > Working Points show before
     // they run: the drive layout, then the options (which open the
     // additional parameters themselves).
