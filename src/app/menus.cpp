@@ -22,6 +22,7 @@
 #include "records/testdb_commands.h"
 #include "results/display_options_command.h"
 #include "results/drag_charts.h"
+#include "results/efficiency_charts.h"
 #include "results/engine_chart.h"
 #include "results/view_results_dialog.h"
 #include "solvers/drag_run.h"
@@ -241,7 +242,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, StopNow},
         {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
          ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, results::ShowPerformanceChart,
-         ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
+         results::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
          platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,
          results::ShowDisplayOptions},
