@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "charts/colors.h"
+#include "plotters/prop_series_chart.h"
 #include "efficiency_fixture.h"
 
 namespace {
@@ -88,6 +89,32 @@ TEST_F(CorrectionEfficiencyTest, EveryPropOverTheWholeRangeWithoutASelection)
     const double s = 1 - x;
     EXPECT_NEAR(ChartCurveArrays.CurveY(25, 2), 100 * s * (1 - s) / (1 - 0.5 * (1 - s)) * (0.6 + 0.11 - 0.05 * 1.21),
                 1e-3);
+}
+
+// A payload without a working point leaves no mark on the slip chart: the
+// picture is the one drawn without that entry at all.
+TEST_F(CorrectionEfficiencyTest, NoWorkingPointLeavesNoMark)
+{
+    efficiencyfixture::SetUpWorkingPoints();
+    records::SelectedProp = 1;
+    auto picture = [](bool dropEntry) {
+        platform::SetActiveWindow(core::MainUnit);
+        platform::ClearWindow();
+        results::SlipChartData(SlipChartUse::PropEfficiency);
+        if (dropEntry) {
+            plotters::SlipWorkingPointX[1] = std::nanf("");
+            plotters::SlipWorkingPointY[1] = std::nanf("");
+        }
+        plotters::PlotSlipEfficiency(false, true, false);
+        std::vector<platform::Rgb> pixels;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                pixels.push_back(platform::CanvasPixel(core::MainUnit, x, y));
+        return pixels;
+    };
+    const std::vector<platform::Rgb> withEntry = picture(false);
+    EXPECT_TRUE(efficiencyfixture::WindowDrawn(core::MainUnit));
+    EXPECT_TRUE(withEntry == picture(true));
 }
 
 // The options promise more than the tables hold: nothing outside them is read.
@@ -261,11 +288,13 @@ TEST_F(CorrectionEfficiencyTest, WorkerDrawsIntoItsOwnWindows)
     core::CorrectionMode = true;
     efficiencyfixture::SetUpSample();
     records::SelectedProp = 1;
-    std::thread worker([] {
-        results::EfficiencySlipData(15);
-        results::PropEfficiencyChartData(false, 16);
-    });
-    worker.join();
+    ChartDescriptor.CurveSelector = 1;
+    std::thread slip([] { results::EfficiencySlipData(15); });
+    slip.join();
+    EXPECT_EQ(ChartDescriptor.CurveSelector, 0);
+    ChartDescriptor.CurveSelector = 4;
+    std::thread advance([] { results::PropEfficiencyChartData(false, 16); });
+    advance.join();
     EXPECT_TRUE(efficiencyfixture::WindowDrawn(15));
     EXPECT_TRUE(efficiencyfixture::WindowDrawn(16));
     EXPECT_FALSE(efficiencyfixture::WindowDrawn(core::MainUnit));
