@@ -23,6 +23,7 @@
 #include "results/attitude_charts.h"
 #include "results/display_options_command.h"
 #include "results/drag_charts.h"
+#include "results/efficiency_charts.h"
 #include "results/engine_chart.h"
 #include "results/payload_charts.h"
 #include "results/prop_chart_dialog.h"
@@ -245,8 +246,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, StopNow},
         {nullptr, results::ShowFlowModel, results::ShowThrustlineDrag, results::ShowTrim,
          results::ShowWorkingPoints, results::ShowPayloadChart, results::ShowSlipChart,
-         results::PropChartDialog, nullptr, results::ShowPerformanceChart,
-         ph::ShowPropEfficiency, nullptr, results::ViewResultsDialog},
+         results::PropChartDialog, nullptr, results::ShowPerformanceChart, results::ShowPropEfficiency, nullptr,
+         results::ViewResultsDialog},
         {nullptr, platform::WinCascade, platform::WinSizeToFit, platform::WinFullScreen,
          platform::WinSelectGraphics, platform::WinCopy, SaveImageCommand, ClearAllWindows,
          results::ShowDisplayOptions},
