@@ -38,6 +38,8 @@
 #include "results/engine_chart.h"
 #include "results/report.h"
 #include "results/results_text.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/test_editor.h"
 #include "solvers/slots.h"
 
 namespace app {
@@ -60,6 +62,10 @@ void ConnectSlots()
     // The feature dialog that the Tests commands run before they select or
     // group tests.
     records::Slots.Design = results::Design;
+    // The tests editor that Open Database ends in, and the test picker of
+    // Update Database.
+    records::Slots.EditTestBase = seatrials::EditTestBase;
+    records::Slots.SelectTestDialog = seatrials::SelectTestDialog;
     // The dialogs that Calc > Drag and Calc > Working Points show before
     // they run: the drive layout, then the options (which open the
     // additional parameters themselves).
