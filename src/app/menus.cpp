@@ -29,6 +29,7 @@
 #include "results/prop_chart_dialog.h"
 #include "results/view_results_dialog.h"
 #include "results/working_points_charts.h"
+#include "seatrials/test_editor.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
 #include "solvers/state.h"
@@ -241,7 +242,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
-        {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
+        {nullptr, records::OpenTestDatabase, ph::PayloadSeries, seatrials::EditTestBase, records::UpdateTestDatabase, nullptr,
          ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
         {nullptr, results::ShowFlowModel, results::ShowThrustlineDrag, results::ShowTrim,

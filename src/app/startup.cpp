@@ -39,6 +39,8 @@
 #include "results/engine_chart.h"
 #include "results/report.h"
 #include "results/results_text.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/test_editor.h"
 #include "solvers/slots.h"
 
 namespace app {
@@ -64,6 +66,10 @@ void ConnectSlots()
     // The data correlation chart that the payload series and the end of a
     // prop correction draw into their own windows.
     records::Slots.ShowDataCorrelation = results::ShowDataCorrelation;
+    // The tests editor that Open Database ends in, and the test picker of
+    // Update Database.
+    records::Slots.EditTestBase = seatrials::EditTestBase;
+    records::Slots.SelectTestDialog = seatrials::SelectTestDialog;
     // The dialogs that Calc > Drag and Calc > Working Points show before
     // they run: the drive layout, then the options (which open the
     // additional parameters themselves).

@@ -71,10 +71,15 @@ TEST_F(DbCommandsMenuTest, SelectSaveAsAndRemoveAHullOnTheDemoData)
         EXPECT_TRUE(core::EditedHullName.empty());
         EXPECT_FALSE(Enabled(kHullMenu, 4));
 
-        // Remove a hull that demo test 8 uses: refused.
+        // Remove a hull that demo test 8 uses: refused.  The check opens
+        // the tests database, which ends in the tests editor.
         boxes.clear();
         answers = {platform::MsgAnswer::Yes};
+        platform::DialogScript leaveEditor;
+        leaveEditor.Click(2);
+        auto editorRun = platform::PushDialogScript(language == 2 ? 174 : 157, leaveEditor);
         ChooseWithHull(5, "Welded aluminium cuddy 6.0", language);
+        EXPECT_TRUE(editorRun->ran);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back().caption, "Welded aluminium cuddy 6.0");
         EXPECT_EQ(boxes.back().text, language == 2 ? "Cannot remove. Hull is used in test 8 "

@@ -100,10 +100,10 @@ TEST(ConnectSlots, FillsEverySlotThatHasARoutine)
     EXPECT_TRUE(app::Slots.WriteReportEn);
     // The preview of the motor's performance-curve editor.
     EXPECT_TRUE(editors::Slots.ShowPerformanceChart);
-    // The sea-trials subsystem does not exist yet: its slots keep their
-    // defaults.
-    EXPECT_FALSE(records::Slots.EditTestBase);
-    EXPECT_FALSE(records::Slots.SelectTestDialog);
+    // The tests editor that Open Database ends in and the picker of Update
+    // Database.
+    EXPECT_TRUE(records::Slots.EditTestBase);
+    EXPECT_TRUE(records::Slots.SelectTestDialog);
 }
 
 }  // namespace

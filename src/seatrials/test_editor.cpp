@@ -1,0 +1,494 @@
+#include "seatrials/test_editor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/speed_units.h"
+#include "core/state.h"
+#include "dbcommands/save_prop.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_list.h"
+#include "seatrials/measurement_dialog.h"
+#include "seatrials/project_from_test.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/state.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+
+namespace seatrials {
+
+namespace {
+
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+constexpr int kTestList = 1060, kSearchField = 1393, kRecordBox = 1554;
+
+std::string WarningCaption()
+{
+    return std::string(core::Tr("Внимание!", "Warning"));
+}
+
+// A project prop is selected: the new record's prop.
+bool ProjectPropSelected()
+{
+    return records::SelectedProp >= 1 && records::SelectedProp <= records::PropCount &&
+           records::SelectedProp <= static_cast<int>(records::ProjectProps.size());
+}
+
+// Create, Add and Replace build a record from one payload of the project and
+// its selected prop.
+bool RecordCommandsAvailable()
+{
+    return solvers::CalcOptions.PayloadCount == 1 && ProjectPropSelected();
+}
+
+// Before the first Create the pending record is empty: nothing to write.
+bool PendingRecordEmpty()
+{
+    const records::TestRecord& p = PendingRecord;
+    return platform::TrimBoth(p.Hull.View()).empty() && platform::TrimBoth(p.Mot.View()).empty() &&
+           platform::TrimBoth(p.Prop.View()).empty() && p.KMH == 0 && p.RPM == 0;
+}
+
+// The line of the pending record in the record box; false when there is
+// none.
+bool ShowPendingRecord(platform::Dialog& dialog)
+{
+    if (PendingRecordEmpty()) {
+        dialog.SetText(kRecordBox, " ");
+        return false;
+    }
+    const std::string line = records::FormatTestListFields(PendingRecord);
+    dialog.SetText(kRecordBox, line);
+    return !platform::TrimBoth(line).empty();
+}
+
+bool AskYesNo(const std::string& text)
+{
+    return platform::ShowMessageBox(text, WarningCaption(), MsgButtons::YesNo, MsgIcon::Exclamation, 2) ==
+           MsgAnswer::Yes;
+}
+
+void ClearKeyFilters()
+{
+    records::TestListFilter.HullChoice = 0;
+    records::TestListFilter.MotorChoice = 0;
+    records::TestListFilter.PropChoice = 0;
+    records::TestListFilter.UserChoice = 0;
+}
+
+// The chosen line of the list, 0 when none (or outside ShownTests).
+int ChosenLine(const platform::Dialog& dialog)
+{
+    const int line = dialog.Int(kTestList);
+    return line >= 1 && line <= static_cast<int>(ShownTests.size()) ? line : 0;
+}
+
+// Record number of the live record with the key, read into TestBuffer; 0
+// when the file holds no such record (a message says so) or a record cannot
+// be read (its own message).  Deleted records are passed over: a key may be
+// given again after its record was removed.
+int FindLiveRecord(std::int32_t key)
+{
+    core::LogPause quiet;
+    for (int n = 1; n <= records::TestRecordCount; ++n) {
+        if (!records::ReadTestOk(n, records::TestUnit)) return 0;
+        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
+    }
+    platform::ShowMessageBox(
+        std::string(core::Tr("Замер с индексом ", "There is no test with index ")) + std::to_string(key) +
+            std::string(core::Tr(" в базе не найден", " in the database")),
+        WarningCaption(), MsgButtons::Ok, MsgIcon::Exclamation);
+    return 0;
+}
+
+// Record number for a new record: the first deleted record of the file,
+// else one past the last.  0 when a record cannot be read.
+int FreeRecordNumber()
+{
+    core::LogPause quiet;
+    for (int n = 1; n <= records::TestRecordCount; ++n) {
+        if (!records::ReadTestOk(n, records::TestUnit)) return 0;
+        if (records::TestBuffer.Del) return n;
+    }
+    return records::TestRecordCount + 1;
+}
+
+// OtherTestRecord written as record n; a failure shows the restore box and
+// leaves OkFlag false.  The record count grows only with a record written
+// past the end.
+bool WriteNewRecord(int n)
+{
+    records::TestBuffer = records::OtherTestRecord;
+    core::OkFlag = true;
+    records::WriteTestRecord(n, records::TestUnit);
+    if (!core::OkFlag) {
+        records::ReportTestWriteFailure(n);
+        return false;
+    }
+    if (n > records::TestRecordCount) records::TestRecordCount = n;
+    return true;
+}
+
+// Ends the dialog after a write: the editor reloads and opens it again, or
+// ends after a failed write (OkFlag false).
+void EndAfterWrite(platform::Dialog& dialog)
+{
+    records::SingleTestMode = false;
+    dialog.Exit(1);
+}
+
+void FillPendingRecord()
+{
+    records::TestRecord& p = PendingRecord;
+    p = records::TestRecord{};
+    p.I = 0;
+    p.Mail = MeasuredEntry.Mail;
+    p.KMH = MeasuredEntry.KMH;
+    p.RPM = MeasuredEntry.RPM;
+    p.User = MeasuredEntry.User;
+    p.Day = MeasuredEntry.Day;
+    p.Mon = MeasuredEntry.Mon;
+    p.Year = MeasuredEntry.Year;
+    p.Good = MeasuredEntry.Good;
+    p.Hid = MeasuredEntry.Hid;
+    p.Hull = records::CurrentHull.Name;
+    p.Mot = records::CurrentMotor.Name;
+    p.Prop = MeasuredEntry.PropName;
+    // The first payload of the last Drag run; before any run the upper
+    // payload of the options, the one the written record carries.
+    p.PL = solvers::PayloadList.empty() ? solvers::CalcOptions.PayloadMax : solvers::PayloadList.front().Payload;
+    p.Zp = solvers::CalcOptions.DriveCount;
+}
+
+void AddRecord(platform::Dialog& dialog)
+{
+    if (!ShowPendingRecord(dialog)) return;
+    if (!AskYesNo(std::string(core::Tr("Вы намерены добавить эту запись?", "You intend to add this record?"))))
+        return;
+    const int n = FreeRecordNumber();
+    if (n == 0) {
+        core::OkFlag = true;
+        return;
+    }
+    std::vector<std::int32_t> keys;
+    const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    for (int t = 0; t < count; ++t) keys.push_back(records::TestSample[static_cast<std::size_t>(t)].I);
+    records::OtherTestRecord.I = dbcommands::NewRecordId(count, keys);
+    // A new test has no calculated values of its own: without computed
+    // working points it carries none, never those of the record just read.
+    records::TestBuffer = records::TestRecord{};
+    NewTestFromProject();
+    WriteNewRecord(n);
+    ClearKeyFilters();
+    EndAfterWrite(dialog);
+}
+
+void ReplaceRecord(platform::Dialog& dialog)
+{
+    if (!ShowPendingRecord(dialog)) return;
+    const int line = ChosenLine(dialog);
+    if (line == 0) {
+        platform::ShowMessageBox(std::string(core::Tr("Запись для замены не выбрана",
+                                                      "No record has been selected for replacement")),
+                                 WarningCaption(), MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    if (!AskYesNo(std::string(core::Tr("Вы намерены заменить выбранную запись\rэтой записью?",
+                                       "You intend to replace the selected record\rwith this record?"))))
+        return;
+    core::SelectedTestIndex = line;
+    const std::int32_t key = ShownTests[static_cast<std::size_t>(line - 1)].I;
+    const int n = FindLiveRecord(key);
+    if (n == 0) {
+        core::OkFlag = true;
+        return;
+    }
+    records::OtherTestRecord.I = key;
+    NewTestFromProject();
+    WriteNewRecord(n);
+    EndAfterWrite(dialog);
+}
+
+void RemoveRecord(platform::Dialog& dialog)
+{
+    const int line = ChosenLine(dialog);
+    if (line == 0) return;
+    core::SelectedTestIndex = line;
+    const std::int32_t key = ShownTests[static_cast<std::size_t>(line - 1)].I;
+    const std::string text = std::string(core::Tr("Вы намерены безвозвратно удалить запись с индексом ",
+                                                  "You're about to permanently delete the entry with index ")) +
+                             std::to_string(key);
+    if (platform::ShowMessageBox(text, WarningCaption(), MsgButtons::OkCancel, MsgIcon::Exclamation, 2) !=
+        MsgAnswer::Ok)
+        return;
+    const int n = FindLiveRecord(key);
+    if (n == 0) {
+        core::OkFlag = true;
+        return;
+    }
+    // The record keeps its place and its data; only the flag changes.
+    records::TestBuffer.Del = true;
+    core::OkFlag = true;
+    records::WriteTestRecord(n, records::TestUnit);
+    if (!core::OkFlag) records::ReportTestWriteFailure(n);
+    ClearKeyFilters();
+    EndAfterWrite(dialog);
+}
+
+void LoadRecord(platform::Dialog& dialog)
+{
+    const int line = ChosenLine(dialog);
+    if (line == 0) return;
+    records::TestBuffer = ShownTests[static_cast<std::size_t>(line - 1)];
+    platform::MessageBoxOpen = true;
+    ProjectFromTest();
+    platform::MessageBoxOpen = false;
+    core::WorkingPointsDone = false;
+    core::DragDone = false;
+    core::PayloadSeriesMode = false;
+    core::SelectedTestIndex = line;
+    records::SingleTestMode = true;
+    dialog.Exit(1);
+}
+
+// A speed label: km/h in the chosen unit with one decimal, blank for 0.
+std::string SpeedText(float kmh)
+{
+    if (kmh == 0) return " ";
+    const core::SpeedUnit& unit = core::CurrentSpeedUnit();
+    // Single precision, as the unit table holds it (core/speed_units.h).
+    const float speed = kmh * unit.factor;
+    return platform::TrimBoth(platform::FormatF(speed, 9, 1)) + " " + std::string(core::Tr(unit.name));
+}
+
+std::string RpmText(float rpm)
+{
+    if (rpm == 0) return " ";
+    return std::to_string(std::lround(static_cast<double>(rpm))) + std::string(core::Tr(" об/мин", " rpm"));
+}
+
+std::string SlipText(float speed, float rpm, float slip)
+{
+    if (speed == 0 || rpm == 0) return "N/A";
+    return "S=" + platform::TrimBoth(platform::FormatF(slip, 9, 2));
+}
+
+void RunEditorDialog()
+{
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kSelectTestDialogEn : kSelectTestDialogRu);
+    SetUpSingleTestForm(dialog);
+    for (int id : {1163, 1202, 1308, 1164, 1203, 1309, 1188}) dialog.SetText(id, " ");
+    dialog.SetText(kSearchField, std::to_string(core::UsedTest));
+    const bool buildable = RecordCommandsAvailable();
+    dialog.Enable(kCreateButton, buildable);
+    dialog.Enable(kAddButton, buildable);
+    dialog.Enable(kReplaceButton, buildable);
+    dialog.Enable(kRemoveButton, true);
+    for (int id : {1, 2, kTestList, 1382, 1093, 1383, 1094, 1384, 1095, 1385, 1096, 1097, 1491, 1523, 1524, 1387,
+                   1390, 1388, 1391, 1389, 1392, 1394, 1121, kCreateButton, kAddButton, kRemoveButton,
+                   kReplaceButton})
+        dialog.SetCallback(id, EditTestBaseCallback);
+    if (dialog.RunModal() == platform::kDialogFailed) {
+        core::OkFlag = false;
+        records::SingleTestMode = false;
+    }
+    dialog.Release();
+}
+
+}  // namespace
+
+bool LoadLiveTests()
+{
+    records::TestSample.clear();
+    records::TestList.Clear();
+    core::LogPause quiet;
+    for (int n = 1; n <= records::TestRecordCount; ++n) {
+        if (!records::ReadTestOk(n, records::TestUnit)) {
+            records::TestSampleCount = static_cast<int>(records::TestSample.size());
+            return false;
+        }
+        if (!records::IsLiveTest(records::TestBuffer)) continue;
+        records::TestSample.push_back(records::TestBuffer);
+        records::TestList.Keys.push_back(records::TestBuffer.I);
+        records::TestList.RecordNumbers.push_back(n);
+    }
+    records::TestSampleCount = static_cast<int>(records::TestSample.size());
+    return true;
+}
+
+void ShowTestRecord(platform::Dialog& dialog)
+{
+    const records::TestRecord& test = records::TestBuffer;
+    dialog.SetText(1163, SpeedText(test.KMH));
+    dialog.SetText(1164, SpeedText(test.CalcKMH));
+    dialog.SetText(1202, RpmText(test.RPM));
+    dialog.SetText(1203, RpmText(test.CalcRPM));
+    dialog.SetText(1308, SlipText(test.KMH, test.RPM, test.Slip));
+    dialog.SetText(1309, SlipText(test.CalcKMH, test.CalcRPM, test.CalcSlip));
+    dialog.SetText(1188, test.Good ? "!" : "?");
+}
+
+void NewTestFromProject()
+{
+    const std::int32_t key = records::OtherTestRecord.I;
+    records::TestRecord t;
+    t.I = key;
+    t.Del = false;
+    t.Good = MeasuredEntry.Good;
+    t.Hid = MeasuredEntry.Hid;
+    t.Mail = MeasuredEntry.Mail;
+    t.KMH = MeasuredEntry.KMH;
+    t.RPM = MeasuredEntry.RPM;
+    t.User = MeasuredEntry.User;
+    t.Prop = MeasuredEntry.PropName;
+    t.Day = MeasuredEntry.Day;
+    t.Mon = MeasuredEntry.Mon;
+    t.Year = MeasuredEntry.Year;
+
+    t.Hull = records::CurrentHull.Name;
+    t.HullKey = records::CurrentHull.Key;
+    t.RigidBottom = records::CurrentHull.RigidBottom;
+    t.HullMaterial = records::CurrentHull.Material;
+    t.Mot = records::CurrentMotor.Name;
+    t.MotKey = records::CurrentMotor.Key;
+
+    if (ProjectPropSelected()) {
+        const records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(records::SelectedProp - 1)];
+        t.PropKey = prop.Key;
+        t.Duo = prop.Coaxial;
+        t.B = prop.Blades;
+        t.M = prop.Material;
+        t.E = prop.Exhaust;
+        t.S = prop.SurfacePiercing;
+        t.D = prop.Diameter;
+        t.H = prop.Pitch;
+        t.Series = prop.Series;
+    }
+
+    const auto& options = solvers::CalcOptions;
+    t.Zp = options.DriveCount;
+    t.PL = options.PayloadMax;
+    t.Xg = solvers::SolverState.Xg;
+    t.Zg = solvers::SolverState.Vcg;
+    t.ShaftAngle = solvers::SolverState.ShaftAngle;
+    t.Shaft = solvers::LegSize;
+    if (!solvers::DriveEntry.empty()) {
+        t.HingeX = solvers::DriveEntry[0].Hinge().Frame.x;
+        t.HingeZ = solvers::DriveEntry[0].Hinge().Frame.z;
+    }
+    if (options.DriveCount >= 2 && solvers::DriveEntry.size() >= 2)
+        t.DriveSpacing = std::fabs(solvers::DriveEntry[0].Hinge().Frame.y - solvers::DriveEntry[1].Hinge().Frame.y);
+
+    const auto& table = solvers::WorkingPointRecord;
+    if (core::WorkingPointsDone && table.Payloads() >= 1 && ProjectPropSelected() &&
+        records::SelectedProp <= table.Props()) {
+        const solvers::PointRecord& point = table(1, records::SelectedProp);
+        t.CalcKMH = point.SpeedKmh;
+        t.CalcRPM = point.Rpm;
+        t.CalcSlip = point.Slip;
+    } else {
+        t.CalcKMH = records::TestBuffer.CalcKMH;
+        t.CalcRPM = records::TestBuffer.CalcRPM;
+        t.CalcSlip = records::TestBuffer.CalcSlip;
+    }
+
+    const auto& environment = solvers::Environment;
+    t.Sea = environment.Water.Sea;
+    t.Ta = environment.Air.Temperature;
+    t.Rh = environment.Air.Humidity;
+    t.Tw = environment.Water.Temperature;
+    t.mmHg = environment.Air.Pressure;
+    t.RpmClass = 0;
+    t.SpeedClass = 0;
+    t.KT = 0;
+    t.KQ = 0;
+    t.J = 0;
+    records::OtherTestRecord = t;
+}
+
+void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    if (platform::MessageBoxOpen) return;
+    if (SingleTestFormControl(dialog, controlId, ShowTestRecord, true)) return;
+    switch (controlId) {
+    case kTestList: {
+        const int line = ChosenLine(dialog);
+        if (line == 0) return;
+        const records::TestRecord& test = ShownTests[static_cast<std::size_t>(line - 1)];
+        records::TestBuffer = test;
+        core::SelectedTestIndex = line;
+        dialog.SetText(kSearchField, std::to_string(test.I));
+        ShowTestRecord(dialog);
+        dialog.SetText(kRecordBox, dialog.Text(kTestList, line));
+        return;
+    }
+    case kCreateButton:
+        if (!RecordCommandsAvailable()) return;
+        EditTestData();
+        if (!core::OkFlag) return;
+        FillPendingRecord();
+        ShowPendingRecord(dialog);
+        return;
+    case kAddButton:
+        if (RecordCommandsAvailable()) AddRecord(dialog);
+        return;
+    case kReplaceButton:
+        if (RecordCommandsAvailable()) ReplaceRecord(dialog);
+        return;
+    case kRemoveButton:
+        RemoveRecord(dialog);
+        return;
+    case 1:
+        LoadRecord(dialog);
+        return;
+    case 2:
+        core::SelectedTestIndex = 0;
+        records::SingleTestMode = false;
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    default:
+        return;
+    }
+}
+
+void EditTestBase(bool /*checked*/)
+{
+    if (!records::TestFileOpen()) {
+        records::OpenTestBase();
+        if (!core::OkFlag) return;
+    }
+    for (;;) {
+        if (records::TestRecordCount == 0) {
+            records::CloseTestFile();
+            return;
+        }
+        core::OkFlag = true;
+        if (!LoadLiveTests()) {
+            core::OkFlag = false;
+            break;
+        }
+        records::SingleTestMode = true;
+        RunEditorDialog();
+        if (records::SingleTestMode || !core::OkFlag) break;
+    }
+    core::UpdateMenus();
+}
+
+}  // namespace seatrials

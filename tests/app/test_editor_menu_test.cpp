@@ -1,0 +1,118 @@
+// Tests > Select/Edit from the menu on the demo runabout, in both languages:
+// the hull filter, a test added from the project, removed again, and Load.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_fixture.h"
+#include "core/state.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/state.h"
+#include "seatrials/test_editor.h"
+#include "solvers/state.h"
+
+namespace {
+
+constexpr int kTestsMenu = 6;
+constexpr int kSelectEditSlot = 3;
+
+class TestEditorMenuTest : public apptest::AppFixture {};
+
+TEST_F(TestEditorMenuTest, AddRemoveAndLoadOnTheDemoRunabout)
+{
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        ASSERT_TRUE(core::ProjectOpen);
+        records::TestListFilter = records::TestListFilterSettings{};
+        const int form = language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu;
+        {
+            platform::DialogScript cancel;
+            cancel.Click(2);
+            auto run = platform::PushDialogScript(form, cancel);
+            records::OpenTestDatabase(false);
+            ASSERT_TRUE(core::OkFlag);
+            EXPECT_TRUE(run->ran);
+        }
+        records::SelectedProp = 1;
+        solvers::CalcOptions.PayloadCount = 1;
+        core::UpdateMenus();
+        const int recordsBefore = records::TestRecordCount;
+        const int liveBefore = records::TestSampleCount;
+        const std::string hull = records::CurrentHull.Name.Utf8();
+
+        // What Create prepares from the measurements.
+        seatrials::MeasuredEntry.KMH = 50;
+        seatrials::MeasuredEntry.RPM = 5500;
+        seatrials::MeasuredEntry.User.SetUtf8("Menu test");
+        seatrials::MeasuredEntry.PropName = records::ProjectProps[0].Name;
+        records::TestRecord pending;
+        pending.Hull = records::CurrentHull.Name;
+        pending.Mot = records::CurrentMotor.Name;
+        pending.Prop = records::ProjectProps[0].Name;
+        pending.KMH = 50;
+        seatrials::PendingRecord = pending;
+
+        int addedKey = 0;
+        platform::DialogScript add;
+        add.Check(1093)
+            .Pick(1382, hull)
+            .Step([&](platform::Dialog& d) {
+                EXPECT_GE(d.Int(1060, platform::DlgNumItems), 3);
+                EXPECT_LT(d.Int(1060, platform::DlgNumItems), liveBefore);
+            })
+            .Click(seatrials::kAddButton);
+        platform::DialogScript remove;
+        remove.Step([&](platform::Dialog& d) {
+                  // Add turned the hull filter off: every live test and the new one.
+                  EXPECT_EQ(d.Int(1060, platform::DlgNumItems), liveBefore + 1);
+                  addedKey = records::TestList.Keys.back();
+                  for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
+                      if (seatrials::ShownTests[k].User.Utf8() == "Menu test") {
+                          addedKey = seatrials::ShownTests[k].I;
+                          d.SetInt(1060, static_cast<int>(k) + 1);
+                      }
+              })
+            .Click(seatrials::kRemoveButton);
+        platform::DialogScript load;
+        load.Step([&](platform::Dialog& d) { EXPECT_EQ(d.Int(1060, platform::DlgNumItems), liveBefore); })
+            .Select(1060, 1)
+            .Click(1);
+        auto addRun = platform::PushDialogScript(form, add);
+        auto removeRun = platform::PushDialogScript(form, remove);
+        auto loadRun = platform::PushDialogScript(form, load);
+        answers.assign({platform::MsgAnswer::Yes, platform::MsgAnswer::Ok});
+        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEditSlot));
+        EXPECT_TRUE(addRun->errors.empty());
+        EXPECT_TRUE(removeRun->errors.empty());
+        EXPECT_TRUE(loadRun->ran);
+        EXPECT_TRUE(loadRun->errors.empty());
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        EXPECT_TRUE(records::SingleTestMode);   // ended by Load
+        EXPECT_EQ(core::SelectedTestIndex, 1);
+
+        // The added record stays in the file, marked deleted.
+        EXPECT_GE(records::TestRecordCount, recordsBefore);
+        EXPECT_LE(records::TestRecordCount, recordsBefore + 1);
+        bool found = false;
+        for (int n = 1; n <= records::TestRecordCount; ++n) {
+            ASSERT_TRUE(records::ReadTestOk(n, records::TestUnit));
+            if (records::TestBuffer.I == addedKey && records::TestBuffer.User.Utf8() == "Menu test") {
+                found = true;
+                EXPECT_TRUE(records::TestBuffer.Del);
+                EXPECT_EQ(records::TestBuffer.HullKey, records::CurrentHull.Key);
+            }
+        }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(records::TestSampleCount, liveBefore);
+        platform::ClearDialogScripts();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The tests database editor on a small test.dat: where Add writes and which
+// key it gives, what Remove and Replace change, when the record commands are
+// greyed, and a write that fails.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "platform/dialog_script.h"
+#include "platform/files.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/state.h"
+#include "seatrials/test_editor.h"
+#include "solvers/state.h"
+
+#include "records/testdb_fixture.h"
+
+namespace {
+
+using platform::MsgAnswer;
+using records::TestRecord;
+using testsupport::MakeHull;
+using testsupport::MakeMotor;
+using testsupport::MakeProp;
+using testsupport::MakeTest;
+
+constexpr const char* kTestFile = "Test/test.dat";
+
+class TestEditorTest : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        records::TestListFilter = records::TestListFilterSettings{};
+        records::RefComparePending = false;
+        records::TestBackupPending = false;
+        StandardDatabases();
+        UseTestDb();
+
+        // The project: hull 1, motor 1, prop 2 selected, one payload.
+        records::CurrentHull = MakeHull(1, "Hull 1");
+        records::CurrentMotor = MakeMotor(1, "Motor 1");
+        records::ProjectProps = {MakeProp(2, "Prop 2", 0.3f, 0.35f)};
+        records::PropCount = 1;
+        records::SelectedProp = 1;
+        solvers::CalcOptions.PayloadCount = 1;
+        solvers::CalcOptions.PayloadMax = 420;
+        core::WorkingPointsDone = false;
+
+        // What Create would have prepared.
+        seatrials::MeasuredEntry.KMH = 52;
+        seatrials::MeasuredEntry.RPM = 5600;
+        seatrials::MeasuredEntry.User.SetUtf8("New tester");
+        seatrials::MeasuredEntry.PropName.SetUtf8("Prop 2");
+        seatrials::MeasuredEntry.Good = true;
+        TestRecord pending = MakeTest(0, 2);
+        pending.User.SetUtf8("New tester");
+        seatrials::PendingRecord = pending;
+    }
+    void TearDown() override
+    {
+        records::TestListFilter = records::TestListFilterSettings{};
+        TestDbFixture::TearDown();
+    }
+
+    static TestRecord Deleted(TestRecord t)
+    {
+        t.Del = true;
+        return t;
+    }
+    // The line of the shown test with this key (0 when not shown).
+    static int LineOf(int key)
+    {
+        for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
+            if (seatrials::ShownTests[k].I == key) return static_cast<int>(k) + 1;
+        return 0;
+    }
+    // Runs the editor with the first script for the first dialog and a
+    // Cancel for each reopening.
+    std::shared_ptr<platform::DialogScriptRun> RunEditor(const platform::DialogScript& first, int reopenings)
+    {
+        auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, first);
+        for (int k = 0; k < reopenings; ++k) {
+            platform::DialogScript cancel;
+            cancel.Click(2);
+            reopened_.push_back(platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel));
+        }
+        seatrials::EditTestBase(false);
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        return run;
+    }
+    std::vector<std::shared_ptr<platform::DialogScriptRun>> reopened_;
+};
+
+TEST_F(TestEditorTest, AddWritesTheSmallestFreeKeyIntoTheFirstDeletedRecordElseAppends)
+{
+    TestRecord stale = MakeTest(3, 1);   // a deleted test whose key is free again
+    stale.CalcKMH = 55;
+    stale.CalcRPM = 5100;
+    stale.CalcSlip = 0.2f;
+    struct Case {
+        const char* name;
+        std::vector<TestRecord> file;
+        int expectRecord;
+        int expectCount;
+    } const cases[] = {
+        {"reuse", {MakeTest(1, 1), Deleted(stale), MakeTest(2, 1), MakeTest(4, 1), Deleted(MakeTest(5, 1))}, 2, 5},
+        {"append", {MakeTest(1, 1), MakeTest(2, 1), MakeTest(4, 1)}, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::CloseTestFile();
+        WriteTests(kTestFile, c.file);
+        answers_.assign({MsgAnswer::Yes});
+        platform::DialogScript script;
+        script.Click(seatrials::kAddButton);
+        auto run = RunEditor(script, 1);
+        EXPECT_TRUE(run->errors.empty());
+        ASSERT_TRUE(reopened_.back()->ran);   // reloaded and opened again
+
+        const auto tests = ReadTests(kTestFile);
+        ASSERT_EQ(static_cast<int>(tests.size()), c.expectCount);
+        EXPECT_EQ(records::TestRecordCount, c.expectCount);
+        const TestRecord& added = tests[static_cast<std::size_t>(c.expectRecord - 1)];
+        EXPECT_EQ(added.I, 3);
+        EXPECT_FALSE(added.Del);
+        EXPECT_EQ(added.PropKey, 2);
+        EXPECT_EQ(added.KMH, 52.0f);
+        EXPECT_EQ(added.PL, 420.0f);
+        // No working points: no calculated values, never the stale record's.
+        EXPECT_EQ(added.CalcKMH, 0.0f);
+        EXPECT_EQ(added.CalcRPM, 0.0f);
+        EXPECT_EQ(added.CalcSlip, 0.0f);
+        // The reloaded lists hold the new test.
+        EXPECT_EQ(records::TestList.Count(), records::TestSampleCount);
+        EXPECT_NE(std::find(records::TestList.Keys.begin(), records::TestList.Keys.end(), 3),
+                  records::TestList.Keys.end());
+        EXPECT_EQ(records::TestList.RecordNumbers[static_cast<std::size_t>(LineOf(3) - 1)], c.expectRecord);
+    }
+}
+
+TEST_F(TestEditorTest, RemoveSetsOnlyTheDeletedFlagOfTheLiveRecordWithTheKey)
+{
+    // An old deleted record shares key 2 with the live one.
+    TestRecord old = MakeTest(2, 3);
+    old.Del = true;
+    WriteTests(kTestFile, {old, MakeTest(1, 1), MakeTest(2, 1)});
+    const auto before = FileBytes(Path(kTestFile));
+    answers_.assign({MsgAnswer::Ok});
+    platform::DialogScript script;
+    script.Select(1060, 2).Click(seatrials::kRemoveButton);
+    auto run = RunEditor(script, 1);
+    EXPECT_TRUE(run->errors.empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "You're about to permanently delete the entry with index 2");
+    EXPECT_EQ(boxes_[0].defaultButton, 2);
+
+    const auto after = FileBytes(Path(kTestFile));
+    ASSERT_EQ(after.size(), before.size());
+    // The bytes that differ are those the deleted flag takes in record 3.
+    TestRecord live = MakeTest(2, 1);
+    const auto flagOff = records::PackTest(live);
+    live.Del = true;
+    const auto flagOn = records::PackTest(live);
+    for (std::size_t at = 0; at < before.size(); ++at) {
+        const bool flagByte = at >= 800 && flagOff[at - 800] != flagOn[at - 800];
+        if (flagByte)
+            EXPECT_EQ(after[at], flagOn[at - 800]) << at;
+        else
+            EXPECT_EQ(after[at], before[at]) << at;
+    }
+    EXPECT_EQ(records::TestSampleCount, 1);
+}
+
+TEST_F(TestEditorTest, ReplaceKeepsTheKeyTheRecordAndWithoutWorkingPointsTheCalculatedValues)
+{
+    TestRecord target = MakeTest(2, 1);
+    target.CalcKMH = 48;
+    target.CalcRPM = 5300;
+    target.CalcSlip = 0.15f;
+    records::TestListFilter.MotorChoice = 1;
+    WriteTests(kTestFile, {MakeTest(1, 1), Deleted(MakeTest(2, 3)), target});
+    answers_.assign({MsgAnswer::Yes});
+    platform::DialogScript script;
+    script.Select(1060, 2).Click(seatrials::kReplaceButton);
+    auto run = RunEditor(script, 1);
+    EXPECT_TRUE(run->errors.empty());
+
+    const auto tests = ReadTests(kTestFile);
+    ASSERT_EQ(tests.size(), 3u);
+    EXPECT_TRUE(tests[1].Del);
+    EXPECT_EQ(tests[1].PropKey, 3);   // the deleted namesake is untouched
+    EXPECT_EQ(tests[2].I, 2);
+    EXPECT_EQ(tests[2].PropKey, 2);   // now the project's prop
+    EXPECT_EQ(tests[2].KMH, 52.0f);
+    EXPECT_EQ(tests[2].CalcKMH, 48.0f);
+    EXPECT_EQ(tests[2].CalcRPM, 5300.0f);
+    EXPECT_EQ(tests[2].CalcSlip, 0.15f);
+    // Replace keeps the list filters.
+    EXPECT_EQ(records::TestListFilter.MotorChoice, 1);
+}
+
+TEST_F(TestEditorTest, ReplaceOfAKeyMissingFromTheFileSaysSoAndWritesNothing)
+{
+    WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1)});
+    const auto before = FileBytes(Path(kTestFile));
+    answers_.assign({MsgAnswer::Yes});
+    platform::DialogScript script;
+    script.Select(1060, 2)
+        .Step([](platform::Dialog&) { seatrials::ShownTests[1].I = 9; })   // removed meanwhile
+        .Click(seatrials::kReplaceButton)
+        .Click(2);
+    auto run = RunEditor(script, 0);
+    EXPECT_TRUE(run->errors.empty());
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "There is no test with index 9 in the database");
+    EXPECT_EQ(FileBytes(Path(kTestFile)), before);
+}
+
+TEST_F(TestEditorTest, RecordCommandsNeedOnePayloadAndASelectedProp)
+{
+    WriteTests(kTestFile, {MakeTest(1, 1)});
+    struct Case {
+        int payloads;
+        int selectedProp;
+        bool buildable;
+    } const cases[] = {{1, 1, true}, {2, 1, false}, {1, 0, false}, {1, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.payloads) + " payloads, prop " + std::to_string(c.selectedProp));
+        solvers::CalcOptions.PayloadCount = c.payloads;
+        records::SelectedProp = c.selectedProp;
+        platform::DialogScript script;
+        script.Step([&](platform::Dialog& d) {
+            EXPECT_EQ(d.Enabled(seatrials::kCreateButton), c.buildable);
+            EXPECT_EQ(d.Enabled(seatrials::kAddButton), c.buildable);
+            EXPECT_EQ(d.Enabled(seatrials::kReplaceButton), c.buildable);
+            EXPECT_TRUE(d.Enabled(seatrials::kRemoveButton));
+        });
+        script.Click(2);
+        auto run = RunEditor(script, 0);
+        EXPECT_TRUE(run->ran);
+        EXPECT_FALSE(core::OkFlag);
+        EXPECT_EQ(core::SelectedTestIndex, 0);
+    }
+}
+
+TEST_F(TestEditorTest, AFailedWriteIsReportedAndEndsTheEditorWithoutGrowingTheFile)
+{
+    WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1)});
+    answers_.assign({MsgAnswer::Yes});
+    platform::DialogScript script;
+    script.Step([this](platform::Dialog&) {
+              // The file can no longer be written.
+              const int unit = records::TestUnit;
+              platform::CloseUnit(unit);
+              ASSERT_TRUE(platform::OpenDirectFile(unit, Path(kTestFile), 400, platform::FileAccess::Read));
+          })
+        .Click(seatrials::kAddButton);
+    auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
+    platform::DialogScript reopened;
+    reopened.Click(2);
+    auto reopenRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, reopened);
+    seatrials::EditTestBase(false);
+    EXPECT_TRUE(run->ran);
+    EXPECT_FALSE(reopenRun->ran) << "a failed write is not reloaded as a success";
+    platform::ClearDialogScripts();
+    EXPECT_FALSE(core::OkFlag);
+    EXPECT_EQ(records::TestRecordCount, 2);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].caption, "Критическая ошибка записи @ REC=3");
+    EXPECT_EQ(ReadTests(kTestFile).size(), 2u);
+}
+
+TEST_F(TestEditorTest, AddWithoutACreatedRecordDoesNothing)
+{
+    WriteTests(kTestFile, {MakeTest(1, 1)});
+    seatrials::PendingRecord = TestRecord{};
+    platform::DialogScript script;
+    script.Click(seatrials::kAddButton).Click(2);
+    auto run = RunEditor(script, 0);
+    EXPECT_TRUE(run->errors.empty());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadTests(kTestFile).size(), 1u);
+}
+
+TEST_F(TestEditorTest, ClickingALineShowsItsKeyValuesAndLine)
+{
+    TestRecord t = MakeTest(4, 1);
+    t.CalcKMH = 41.5f;
+    t.CalcRPM = 5120;
+    t.CalcSlip = 0.12f;
+    t.Good = true;
+    WriteTests(kTestFile, {MakeTest(1, 1), t});
+    core::UsedTest = 1;
+    platform::DialogScript script;
+    script.Step([](platform::Dialog& d) { EXPECT_EQ(d.Text(1393), "1"); })
+        .Select(1060, 2)
+        .Step([](platform::Dialog& d) {
+            EXPECT_EQ(d.Text(1393), "4");
+            EXPECT_EQ(d.Text(1163), "40.0 KmPH");
+            EXPECT_EQ(d.Text(1164), "41.5 KmPH");
+            EXPECT_EQ(d.Text(1203), "5120 rpm");
+            EXPECT_EQ(d.Text(1309), "S=0.12");
+            EXPECT_EQ(d.Text(1188), "!");
+            EXPECT_EQ(d.Text(1554), d.Text(1060, 2));
+        })
+        .Click(1);   // Load: the project from the test ends the editor
+    auto run = RunEditor(script, 0);
+    EXPECT_TRUE(run->errors.empty());
+    EXPECT_TRUE(records::SingleTestMode);
+    EXPECT_EQ(core::SelectedTestIndex, 2);
+    EXPECT_FALSE(core::WorkingPointsDone);
+}
+
+}  // namespace
