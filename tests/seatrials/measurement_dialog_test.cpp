@@ -9,6 +9,7 @@
 #include "platform/dialog_script.h"
 #include "seatrials/measurement_dialog.h"
 #include "seatrials/state.h"
+#include "solvers/result_tables.h"
 
 namespace {
 
@@ -203,6 +204,52 @@ TEST_F(MeasurementDialogTest, OkTakesTheFieldsAndTheProjectPropsName)
         .Click(1);
     Run(typed);
     EXPECT_EQ(MeasuredEntry.PropName.Trimmed(), "Typed prop");
+}
+
+TEST_F(MeasurementDialogTest, TheSimulationShowsTheWorkingPointOrTheUsedTestsComputedValues)
+{
+    struct Case {
+        const char* what;
+        int language;
+        bool workingPoints;
+        int usedTest;
+        float pointRpm;
+        const char* rpm;
+        const char* speed;   // in mph
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"working point", 2, true, 0, 5150, "5150", "31.1", "MPH"},
+        {"working point not found", 2, true, 0, -1, "N/A", "N/A", "MPH"},
+        {"used test", 1, false, 57, 0, "4800", "24.9", "миль/ч"},
+        {"neither", 1, false, 0, 0, "N/A", "N/A", "миль/ч"},
+    };
+    core::SpeedUnits = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::SetLanguage(c.language);
+        core::WorkingPointsDone = c.workingPoints;
+        core::UsedTest = c.usedTest;
+        solvers::WorkingPointRecord.Allocate(2, 1, solvers::NewWorkingPointRecord());
+        if (c.pointRpm > 0) {
+            solvers::WorkingPointRecord(1, 1).Rpm = c.pointRpm;
+            solvers::WorkingPointRecord(1, 1).SpeedKmh = 50;
+        }
+        records::TestBuffer.CalcRPM = 4800;
+        records::TestBuffer.CalcKMH = 40;
+        platform::DialogScript s;
+        s.Step([&c](platform::Dialog& d) {
+             EXPECT_EQ(d.Text(1253), c.rpm);
+             EXPECT_EQ(d.Text(1549), c.speed);
+             EXPECT_EQ(d.Text(1157), c.unit);
+         })
+            .Click(2);
+        auto run = platform::PushDialogScript(
+            c.language == 2 ? seatrials::kMeasurementDialogEn : seatrials::kMeasurementDialogRu, s);
+        seatrials::EditTestData();
+        EXPECT_TRUE(run->ran);
+        EXPECT_TRUE(run->errors.empty());
+    }
 }
 
 TEST_F(MeasurementDialogTest, TheTesterListCoversEveryLiveRecordAndLeavesUserListAlone)

@@ -211,6 +211,29 @@ TEST_F(ProjectFromTestFixture, HingesStandWhereTheTestSaysOrTwoDiametersApart)
     }
 }
 
+TEST_F(ProjectFromTestFixture, ASternDriveWithoutThisLegSizeTakesTheMakersLeg)
+{
+    records::MotorRecord drive = testsupport::MakeMotor(5, "Stern drive", 3);
+    drive.MaxPower = 150;
+    drive.Leg.LegPropZ = {0.4f, 0.0f, 0.0f};
+    records::MotorRecord maker = testsupport::MakeMotor(6, "Yamaha 150", 3);
+    maker.MaxPower = 150;
+    maker.Leg.LegPropZ = {0.45f, 0.58f, 0.7f};
+    maker.Leg.HingePropX = 0.65f;
+    WriteMotors({drive, maker});
+    records::TestRecord t = Trial();
+    t.Shaft = 2;
+    Make(t);
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_FLOAT_EQ(solvers::ProjectLeg.LegPropZ[1], 0.58f);
+    EXPECT_FLOAT_EQ(solvers::ProjectLeg.HingePropX, 0.65f);
+    // The buffer holds the project's motor again, with the leg found.
+    EXPECT_EQ(records::MotorBuffer.Key, 5);
+    EXPECT_FLOAT_EQ(records::MotorBuffer.Leg.LegPropZ[1], 0.58f);
+    EXPECT_EQ(records::CurrentMotor.Key, 5);
+    EXPECT_NEAR(solvers::DriveEntry[0].Hinge().Frame.z, 0.58f - 0.21f, 1e-6);
+}
+
 TEST_F(ProjectFromTestFixture, TheNameJoinsTheSanitisedHullAndMotorParts)
 {
     struct Case {
