@@ -1,13 +1,257 @@
 #include "seatrials/measurement_dialog.h"
 
+#include <string>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/number_field.h"
+#include "core/speed_units.h"
 #include "core/state.h"
+#include "core/trim_number.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+#include "seatrials/state.h"
+#include "solvers/result_tables.h"
 
 namespace seatrials {
 
-// Not built yet: counts as cancelled.
+namespace {
+
+constexpr int kSource = 1391;
+constexpr int kDay = 1101;
+constexpr int kMonth = 1102;
+constexpr int kYear = 1103;
+constexpr int kMail = 1390;
+constexpr int kGood = 1309;
+constexpr int kHide = 1094;
+constexpr int kRpm = 1022;
+constexpr int kSpeed = 1548;
+constexpr int kSpeedUnit = 1157;
+constexpr int kSimRpm = 1253;
+constexpr int kSimSpeed = 1549;
+constexpr int kProjectPropName = 1454;
+constexpr int kProjectPropText = 1001;
+constexpr int kTypedPropText = 1002;
+
+constexpr core::BiText kNotAvailable{"N/A", "N/A"};
+constexpr core::BiText kRpmTooLong{"Макс. обороты: целое число, не более 5 цифр",
+                                   "Max. RPM: a whole number of at most 5 digits"};
+
+// A number as the dialog shows it: fixed width, then trimmed.
+std::string Shown(double value, int decimals)
+{
+    return core::TrimmedNumber(platform::FormatF(value, 6, decimals));
+}
+
+// The speed unit's factor as a single-precision product with the stored
+// km/h, as every speed shown in the lists is made.
+float InUnit(float kmh)
+{
+    return kmh * core::CurrentSpeedUnit().factor;
+}
+
+// The name of the selected project prop; empty with no prop selected.
+std::string SelectedPropName()
+{
+    const int k = records::SelectedProp;
+    if (k < 1 || k > records::PropCount || k > static_cast<int>(records::ProjectProps.size()))
+        return {};
+    return records::ProjectProps[static_cast<std::size_t>(k - 1)].Name.Utf8();
+}
+
+// Fills a date list with the numbers first..last in two characters and
+// selects the one equal to the stored text.
+void FillDateList(platform::Dialog& dialog, int id, int first, int last, std::string_view stored)
+{
+    dialog.SetInt(id, 0, platform::DlgNumItems);
+    int chosen = 0;
+    for (int v = first; v <= last; ++v) {
+        const std::string item = platform::FormatI(v, 2);
+        dialog.SetText(id, item, platform::DlgAddString);
+        if (item == stored)
+            chosen = v - first + 1;
+    }
+    dialog.SetInt(id, chosen);
+}
+
+// The simulated rpm and speed beside the measured ones: the working point of
+// the first payload and the selected prop, else the used test's computed
+// values; "N/A" when neither exists.
+void ShowSimulation(platform::Dialog& dialog)
+{
+    std::string rpm(core::Tr(kNotAvailable));
+    std::string speed = rpm;
+    const auto& table = solvers::WorkingPointRecord;
+    const int k = records::SelectedProp;
+    if (core::WorkingPointsDone) {
+        if (k >= 1 && table.Payloads() >= 1 && k <= table.Props()) {
+            const solvers::PointRecord& point = table(1, k);
+            // A negative value is a working point that was not found.
+            if (point.Rpm >= 0 && point.SpeedKmh >= 0) {
+                rpm = Shown(point.Rpm, 0);
+                speed = Shown(InUnit(point.SpeedKmh), 1);
+            }
+        }
+    } else if (core::UsedTest != 0) {
+        const records::TestRecord& test = records::TestBuffer;
+        if (test.CalcRPM >= 0 && test.CalcKMH >= 0) {
+            rpm = Shown(test.CalcRPM, 0);
+            speed = Shown(InUnit(test.CalcKMH), 1);
+        }
+    }
+    dialog.SetText(kSimRpm, rpm);
+    dialog.SetText(kSimSpeed, speed);
+}
+
+// The rpm field: digits only, at most kMaxRpmDigits of them (a longer text
+// would not fit the field, nor a whole number); empty is 0.  False after
+// the error box.
+bool ReadRpm(const std::string& field, float& rpm)
+{
+    const std::string text = platform::TrimBoth(field);
+    bool digits = text.size() <= static_cast<std::size_t>(kMaxRpmDigits);
+    for (char c : text)
+        digits = digits && c >= '0' && c <= '9';
+    if (!digits) {
+        platform::ShowMessageBox(std::string(core::Tr(kRpmTooLong)), std::string(core::Tr(core::kErrorCaption)),
+                                 platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        return false;
+    }
+    rpm = text.empty() ? 0.0f : static_cast<float>(std::stol(text));
+    return true;
+}
+
+}  // namespace
+
+void FillTestDataLists(platform::Dialog& dialog)
+{
+    TesterList.clear();
+    if (records::TestFileOpen()) {
+        // Reading a record overwrites the test and prop buffers, which the
+        // dialog's simulation fields and the editor still need.
+        const records::TestRecord test = records::TestBuffer;
+        const records::PropRecord prop = records::PropBuffer;
+        const bool ok = core::OkFlag;
+        core::LogPause quiet;
+        for (int n = 1; n <= records::TestRecordCount; ++n) {
+            // The reader has shown why a record cannot be read; one box is
+            // enough, the testers found so far are offered.
+            if (!records::ReadTestOk(n, records::TestUnit))
+                break;
+            if (!records::IsLiveTest(records::TestBuffer))
+                continue;
+            const records::Name64& user = records::TestBuffer.User;
+            bool known = false;
+            for (const records::Name64& name : TesterList)
+                known = known || name.View() == user.View();
+            if (!known)
+                TesterList.push_back(user);
+        }
+        records::TestBuffer = test;
+        records::PropBuffer = prop;
+        core::OkFlag = ok;
+    }
+    dialog.SetInt(kSource, 0, platform::DlgNumItems);
+    for (const records::Name64& name : TesterList)
+        dialog.SetText(kSource, platform::Cp1251ToUtf8(platform::TrimBoth(name.View())), platform::DlgAddString);
+}
+
+void EditTestDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
+{
+    MeasuredEntryRecord& entry = MeasuredEntry;
+    if (controlId == 2) {
+        core::OkFlag = false;
+        dialog.Exit(2);
+        return;
+    }
+    if (controlId != 1)
+        return;
+
+    const std::string source = platform::TrimBoth(dialog.Text(kSource));
+    if (source.empty())
+        return;
+    entry.User.SetUtf8(source);
+
+    entry.Mail = dialog.Logical(kMail);
+    entry.Good = dialog.Logical(kGood);
+    entry.Hid = dialog.Logical(kHide);
+
+    entry.Day.SetUtf8(dialog.Text(kDay));
+    entry.Mon.SetUtf8(dialog.Text(kMonth));
+    entry.Year.SetUtf8(dialog.Text(kYear));
+
+    if (!ReadRpm(dialog.Text(kRpm), entry.RPM))
+        return;
+
+    std::string speedText = dialog.Text(kSpeed);
+    if (platform::TrimBoth(speedText).empty()) {
+        entry.KMH = 0;
+    } else {
+        bool failed = false;
+        const float typed = core::ReadNumberField(speedText, failed);
+        if (failed)
+            return;
+        const double kmh = typed / static_cast<double>(core::CurrentSpeedUnit().factor);
+        if (kmh < 0 || kmh >= kSpeedLimitKmh)
+            return;
+        entry.KMH = static_cast<float>(kmh);
+    }
+
+    if (dialog.Logical(kProjectPropName)) {
+        const std::string name = SelectedPropName();
+        // No prop selected: there is no name to take.
+        if (name.empty())
+            return;
+        entry.PropName.SetUtf8(name);
+    } else {
+        const std::string typed = platform::TrimBoth(dialog.Text(kTypedPropText));
+        if (typed.empty())
+            return;
+        entry.PropName.SetUtf8(typed);
+    }
+
+    core::OkFlag = true;
+    dialog.Exit(1);
+}
+
 void EditTestData()
 {
-    core::OkFlag = false;
+    const MeasuredEntryRecord before = MeasuredEntry;
+    const MeasuredEntryRecord& entry = MeasuredEntry;
+
+    platform::Dialog dialog;
+    dialog.Init(core::Language == 2 ? kMeasurementDialogEn : kMeasurementDialogRu);
+    FillDateList(dialog, kDay, 1, 31, entry.Day.View());
+    FillDateList(dialog, kMonth, 1, 12, entry.Mon.View());
+    FillDateList(dialog, kYear, 0, 99, entry.Year.View());
+    FillTestDataLists(dialog);
+
+    dialog.SetText(kSource, entry.User.Utf8());
+    dialog.SetLogical(kMail, entry.Mail);
+    dialog.SetLogical(kHide, entry.Hid);
+    dialog.SetLogical(kGood, entry.Good);
+    dialog.SetText(kRpm, Shown(entry.RPM, 0));
+    dialog.SetText(kSpeed, Shown(InUnit(entry.KMH), 1));
+    dialog.SetText(kSpeedUnit, std::string(core::Tr(core::CurrentSpeedUnit().name)));
+    ShowSimulation(dialog);
+
+    dialog.SetLogical(kProjectPropName, true);
+    dialog.SetText(kProjectPropText, SelectedPropName());
+    dialog.SetText(kTypedPropText, entry.PropName.Utf8());
+
+    dialog.SetCallback(1, EditTestDataCallback);
+    dialog.SetCallback(2, EditTestDataCallback);
+    // A dialog that cannot be shown counts as cancelled.
+    const int code = dialog.RunModal();
+    dialog.Release();
+    if (code != 1)
+        core::OkFlag = false;
+    if (!core::OkFlag)
+        MeasuredEntry = before;
 }
 
 }  // namespace seatrials

@@ -8,6 +8,7 @@ namespace seatrials {
 
 MeasuredEntryRecord MeasuredEntry;
 std::vector<records::Name64> UserList;
+std::vector<records::Name64> TesterList;
 std::vector<records::TestRecord> ShownTests;
 std::vector<std::int32_t> ChosenTests;
 int ChosenTestCount = 0;
@@ -17,6 +18,7 @@ void ResetSeatrialsState()
 {
     MeasuredEntry = MeasuredEntryRecord{};
     UserList.clear();
+    TesterList.clear();
     ShownTests.clear();
     ChosenTests.clear();
     ChosenTestCount = 0;

@@ -32,6 +32,11 @@ extern MeasuredEntryRecord MeasuredEntry;
 // characters compared); rebuilt whenever the picker opens.
 extern std::vector<records::Name64> UserList;
 
+// The distinct testers of the live records of the tests database, in record
+// order, as the Measurement data dialog offers them; kept apart from
+// UserList, which the picker's tester filter indexes.
+extern std::vector<records::Name64> TesterList;
+
 // The tests of TestSample that pass TestListFilter, in sample order: line k
 // of the picker's list shows entry k - 1.
 extern std::vector<records::TestRecord> ShownTests;
