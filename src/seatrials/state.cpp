@@ -12,6 +12,7 @@ std::vector<records::TestRecord> ShownTests;
 std::vector<std::int32_t> ChosenTests;
 int ChosenTestCount = 0;
 records::TestRecord PendingRecord;
+SavedSpeedGridRecord SavedSpeedGrid;
 
 void ResetSeatrialsState()
 {
@@ -21,6 +22,7 @@ void ResetSeatrialsState()
     ChosenTests.clear();
     ChosenTestCount = 0;
     PendingRecord = records::TestRecord{};
+    SavedSpeedGrid = SavedSpeedGridRecord{};
     Slots = SeatrialsSlots{};
 }
 
