@@ -24,6 +24,8 @@
 #include "results/drag_charts.h"
 #include "results/engine_chart.h"
 #include "results/view_results_dialog.h"
+#include "seatrials/payload_series.h"
+#include "seatrials/prop_correction_command.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
 #include "solvers/state.h"
@@ -236,8 +238,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
-        {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
-         ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
+        {nullptr, records::OpenTestDatabase, seatrials::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
+         seatrials::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
         {nullptr, StopNow},
         {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
          ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, results::ShowPerformanceChart,
