@@ -347,7 +347,15 @@ void PayloadSeries(bool /*checked*/)
     }
 
     records::OpenTestBase();
-    SelectTestSample();
+    if (core::OkFlag) {
+        SelectTestSample();
+    } else {
+        // No tests database to take the sample from (the opening has said
+        // why).
+        records::TestSample.clear();
+        records::TestSampleCount = 0;
+        core::PayloadSeriesMode = false;
+    }
     core::SeriesSampleLoaded = core::OkFlag;
     core::ShowStatus(" " + std::string(core::Tr(kTestsLoaded)) + " " + platform::FormatI(records::TestSampleCount, 5));
     if (records::TestSampleCount <= 1) {

@@ -203,3 +203,22 @@ TEST_F(PayloadSeriesCommand, OneMatchingTestComputesNothingAndKeepsTheMode)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PayloadSeriesCommand, ATestsDatabaseThatCannotBeOpenedEndsTheSeriesUnread)
+{
+    UseTestDb();  // Test/test.dat does not exist
+    std::vector<int> charts;
+    records::Slots.ShowDataCorrelation = [&](int q) { charts.push_back(q); };
+
+    seatrials::PayloadSeries(true);
+
+    EXPECT_FALSE(core::PayloadSeriesMode);
+    EXPECT_FALSE(core::SeriesSampleLoaded);
+    EXPECT_EQ(records::TestSampleCount, 0);
+    EXPECT_TRUE(charts.empty());
+    EXPECT_FALSE(boxes_.empty());
+}
+
+}  // namespace
