@@ -29,6 +29,8 @@
 #include "results/prop_chart_dialog.h"
 #include "results/view_results_dialog.h"
 #include "results/working_points_charts.h"
+#include "seatrials/payload_series.h"
+#include "seatrials/prop_correction_command.h"
 #include "seatrials/test_editor.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
@@ -242,8 +244,9 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
-        {nullptr, records::OpenTestDatabase, ph::PayloadSeries, seatrials::EditTestBase, records::UpdateTestDatabase, nullptr,
-         ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
+        {nullptr, records::OpenTestDatabase, seatrials::PayloadSeries, seatrials::EditTestBase,
+         records::UpdateTestDatabase, nullptr, seatrials::PropCorrectionCommand, nullptr, ph::Batches, nullptr,
+         ph::Histo},
         {nullptr, StopNow},
         {nullptr, results::ShowFlowModel, results::ShowThrustlineDrag, results::ShowTrim,
          results::ShowWorkingPoints, results::ShowPayloadChart, results::ShowSlipChart,

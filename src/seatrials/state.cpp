@@ -13,6 +13,7 @@ std::vector<records::TestRecord> ShownTests;
 std::vector<std::int32_t> ChosenTests;
 int ChosenTestCount = 0;
 records::TestRecord PendingRecord;
+SavedSpeedGridRecord SavedSpeedGrid;
 
 void ResetSeatrialsState()
 {
@@ -23,6 +24,7 @@ void ResetSeatrialsState()
     ChosenTests.clear();
     ChosenTestCount = 0;
     PendingRecord = records::TestRecord{};
+    SavedSpeedGrid = SavedSpeedGridRecord{};
     Slots = SeatrialsSlots{};
 }
 

@@ -48,6 +48,17 @@ extern int ChosenTestCount;
 // The record the editor's Create prepared; Add and Replace write it.
 extern records::TestRecord PendingRecord;
 
+// The speed grid of the calculation options as it was when Tests > Prop
+// Correction took its sample: the correction run overwrites these values
+// test by test and gives them back when it ends.
+struct SavedSpeedGridRecord {
+    std::int8_t DriveCount = 0;
+    std::int32_t SpeedCount = 0;
+    float SpeedMaxKmh = 0;
+    float SpeedMinKmh = 0;
+};
+extern SavedSpeedGridRecord SavedSpeedGrid;
+
 // Puts the values above back to their start values.
 void ResetSeatrialsState();
 

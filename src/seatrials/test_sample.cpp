@@ -1,28 +1,482 @@
 #include "seatrials/test_sample.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
 #include "core/state.h"
+#include "core/status.h"
+#include "platform/fortran_format.h"
+#include "platform/frame.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
 #include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/state.h"
+#include "solvers/state.h"
 
 namespace seatrials {
 
-// Not built yet: no test passes and no sample is chosen.
+namespace {
+
+using records::TestBuffer;
+
+constexpr core::BiText kUpgradeFirst{"Необходимо сначала обновить базу", "You must first upgrade the database"};
+constexpr core::BiText kNoTestRecords{"Нет результатов замеров для этого корпуса/мотора/винта",
+                                      "No test records for this hull/motor/prop"};
+constexpr core::BiText kNotEnoughTests{"Недостаточно результатов замеров для этого корпуса/мотора/винта",
+                                       "No enough test records for this hull/motor/prop"};
+// Asked in Russian whatever the language.
+constexpr const char* kSampleTooSmall = "Слишком мала выборка.\rПродолжить без учёта шаговых групп?";
+constexpr core::BiText kPropLoaded{" Загружен винт: ", " Prop loaded: "};
+constexpr core::BiText kProps{" винтов", " props"};
+constexpr core::BiText kTestSelected{"Выбран тест: ", "Test selected: "};
+
+// Deviation of a test not yet computed, whole percent: far outside every
+// class.
+constexpr std::int16_t kNoDeviation = 10000;
+
+// Logging is off while a selection reads the tests database, so that the log
+// gets no line per record; it comes back however the scan ends.
+class LogPause {
+public:
+    LogPause() : saved_(core::LogEnabled) { core::LogEnabled = false; }
+    ~LogPause() { core::LogEnabled = saved_; }
+    LogPause(const LogPause&) = delete;
+    LogPause& operator=(const LogPause&) = delete;
+
+private:
+    bool saved_;
+};
+
+// The test reader loads each test's prop into PropBuffer, and the gear ratios
+// of the slips need motor reads; the buffers the project's runs work with
+// (HullBuffer, MotorBuffer, PropBuffer) are given back when a selection ends.
+class BufferKeeper {
+public:
+    BufferKeeper()
+        : hull_(records::HullBuffer), specs_(records::HullSpecs), motor_(records::MotorBuffer),
+          prop_(records::PropBuffer)
+    {
+    }
+    ~BufferKeeper()
+    {
+        records::HullBuffer = hull_;
+        records::HullSpecs = specs_;
+        records::MotorBuffer = motor_;
+        records::PropBuffer = prop_;
+    }
+    BufferKeeper(const BufferKeeper&) = delete;
+    BufferKeeper& operator=(const BufferKeeper&) = delete;
+
+private:
+    records::HullRecord hull_;
+    records::HullSpecsData specs_;
+    records::MotorRecord motor_;
+    records::PropRecord prop_;
+};
+
+// Gear ratios of the motors met during one scan, by key (0 for a motor that
+// is not in the list or cannot be read), so that a motor is read once per
+// scan rather than once per test.
+using GearRatioCache = std::map<std::int32_t, float>;
+
+float GearRatioOf(std::int32_t motorKey, GearRatioCache& cache)
+{
+    const auto found = cache.find(motorKey);
+    if (found != cache.end())
+        return found->second;
+    float ratio = 0;
+    const int entry = records::MotorList.Find(motorKey);
+    if (entry > 0) {
+        const bool ok = core::OkFlag;
+        core::OkFlag = true;
+        records::ReadMotorRecord(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        if (core::OkFlag)
+            ratio = records::MotorBuffer.GearRatio;
+        core::OkFlag = ok;
+    }
+    cache.emplace(motorKey, ratio);
+    return ratio;
+}
+
+// Reads test record n into TestBuffer for a selection.  The reader leaves the
+// working fields of the record read before; a selection starts every test
+// clean: no calculation error or failure, no deviation, and the slip of its
+// own measured speed and rpm (0 when either is missing or its motor is
+// unknown).  False when the record cannot be read (the reader has said so).
+bool ReadSampleTest(int n, GearRatioCache& cache)
+{
+    bool propMissing = false;
+    records::ReadTestRecord(n, records::TestUnit, propMissing);
+    if (!core::OkFlag)
+        return false;
+    records::TestRecord& t = TestBuffer;
+    t.CalcError = false;
+    t.CalcFailed = false;
+    t.SpeedDeviation = kNoDeviation;
+    t.RpmDeviation = kNoDeviation;
+    t.Slip = 0;
+    if (t.KMH > 0 && t.RPM > 0) {
+        const float pitch = propMissing ? t.H : records::PropBuffer.Pitch;
+        const float ratio = GearRatioOf(t.MotKey, cache);
+        if (ratio != 0 && pitch != 0)
+            t.Slip = static_cast<float>(records::TestPropSlip(pitch, t.KMH, t.RPM, ratio));
+    }
+    core::OkFlag = true;
+    return true;
+}
+
+// The selected project prop, null when none is selected.
+const records::PropRecord* ReferenceProp()
+{
+    const int p = records::SelectedProp;
+    if (p < 1 || p > records::PropCount || p > static_cast<int>(records::ProjectProps.size()))
+        return nullptr;
+    return &records::ProjectProps[static_cast<std::size_t>(p - 1)];
+}
+
+// The test's prop against the reference under the feature switches; sizes
+// only when compareSizes (the level of DataSelection then applies).
+bool TestPropMatches(const records::PropRecord& ref, bool compareSizes)
+{
+    const records::TestRecord& t = TestBuffer;
+    records::DataSelectionSettings& s = records::DataSelection;
+    const std::int8_t level = s.SizeFuzziness;
+    if (!compareSizes)
+        s.SizeFuzziness = 0;
+    const bool match = records::PropMatchesSelection(t.S, t.D, t.H, t.B, t.M, t.E, t.Series, ref.SurfacePiercing,
+                                                     ref.Diameter, ref.Pitch, ref.Blades, ref.Material,
+                                                     ref.Exhaust, ref.Series);
+    s.SizeFuzziness = level;
+    return match;
+}
+
+void ErrorBox(const core::BiText& text)
+{
+    platform::ShowMessageBox(std::string(core::Tr(text)) + " ", platform::TrimRight(records::FileNameBuffer) + " ",
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+// The end of every failed selection: no sample, no payload series.
+void EmptySample()
+{
+    records::TestSample.clear();
+    records::TestSampleCount = 0;
+    core::PayloadSeriesMode = false;
+    core::OkFlag = false;
+}
+
+void UpgradeWarning()
+{
+    platform::ShowMessageBox(std::string(core::Tr(kUpgradeFirst)), std::string(core::Tr(core::kWarningCaption)),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    EmptySample();
+}
+
+void NoTestRecords()
+{
+    ErrorBox(kNoTestRecords);
+    EmptySample();
+}
+
+// Whether the test in TestBuffer enters a prop sample.
+bool CountsForProp()
+{
+    return !TestBuffer.Del && TestBuffer.Good && !TestFailsSelection();
+}
+
+}  // namespace
+
+std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& showDialog)
+{
+    platform::SetActiveWindow(core::MainUnit);
+    core::ClearGraphicsWindow();
+    records::SingleTestMode = false;
+    std::vector<records::TestRecord> chosen;
+    for (;;) {
+        showDialog();
+        if (!core::OkFlag)
+            break;
+        std::vector<std::int32_t> turn;
+        bool repeat = false;
+        const int lines = std::min(ChosenTestCount, static_cast<int>(ChosenTests.size()));
+        for (int k = 0; k < lines && !repeat; ++k) {
+            // A chosen line is a line of the shown (filtered) list.
+            const int line = ChosenTests[static_cast<std::size_t>(k)];
+            if (line < 1 || line > static_cast<int>(ShownTests.size()))
+                continue;
+            const records::TestRecord& test = ShownTests[static_cast<std::size_t>(line - 1)];
+            for (const records::TestRecord& c : chosen)
+                if (c.I == test.I)
+                    repeat = true;
+            if (repeat)
+                break;
+            chosen.push_back(test);
+            turn.push_back(test.I);
+        }
+        if (repeat)
+            continue;
+        for (std::int32_t key : turn) {
+            const std::string number = platform::TrimBoth(platform::FormatI(key, 6));
+            core::AddStatusLine(0, std::string(core::Tr(kTestSelected)) + number);
+        }
+    }
+    ChosenTests.clear();
+    ChosenTestCount = 0;
+    core::OkFlag = true;
+    return chosen;
+}
+
 bool TestFailsSelection()
 {
-    return true;
+    const records::TestRecord& t = TestBuffer;
+    const records::DataSelectionSettings& s = records::DataSelection;
+
+    // Test kind: the first switch that sets a condition decides.
+    if (s.SpeedAndRpm) {
+        if (!(t.KMH != 0 && t.RPM != 0))
+            return true;
+    } else if (s.RpmOnly) {
+        if (!(t.KMH == 0 && t.RPM != 0))
+            return true;
+    } else if (s.PositiveSlipOnly) {
+        if (!(t.Slip > 0))
+            return true;
+    } else if (s.SpeedOnly) {
+        if (!(t.RPM == 0 && t.KMH > 0))
+            return true;
+    }
+
+    // Hull.
+    if (s.CurrentHullOnly) {
+        if (t.HullKey != records::CurrentHull.Key)
+            return true;
+    } else if (s.RigidOnly) {
+        if (!t.RigidBottom)
+            return true;
+    } else if (s.InflatableOnly) {
+        if (t.RigidBottom)
+            return true;
+    }
+
+    // Motor.
+    if (s.CurrentMotorOnly && t.MotKey != records::CurrentMotor.Key)
+        return true;
+
+    // Prop.  Without a selected prop there is nothing to compare with, and
+    // no test agrees with it.
+    if (s.ProjectPropsOnly) {
+        bool found = false;
+        const int count = std::min(records::PropCount, static_cast<int>(records::ProjectProps.size()));
+        for (int p = 0; p < count && !found; ++p)
+            found = records::ProjectProps[static_cast<std::size_t>(p)].Key == t.PropKey;
+        if (!found)
+            return true;
+    } else if (s.SizeAndStructure || s.StructureOnly) {
+        const records::PropRecord* ref = ReferenceProp();
+        if (ref == nullptr || !TestPropMatches(*ref, s.SizeAndStructure))
+            return true;
+    }
+    return false;
 }
 
 void SelectTestsForProp()
 {
-    records::TestSample.clear();
-    core::OkFlag = false;
+    records::DataSelectionSettings& s = records::DataSelection;
+    if (core::UpgradeNeeded) {
+        UpgradeWarning();
+        return;
+    }
+    core::OkFlag = true;
+    if (records::TestRecordCount <= 0) {
+        NoTestRecords();
+        return;
+    }
+
+    BufferKeeper buffers;
+    GearRatioCache gearRatios;
+    int n = 0;
+    for (;;) {
+        n = 0;
+        {
+            LogPause pause;
+            for (int rec = 1; rec <= records::TestRecordCount; ++rec) {
+                if (!ReadSampleTest(rec, gearRatios)) {
+                    EmptySample();
+                    return;
+                }
+                if (CountsForProp())
+                    ++n;
+            }
+        }
+        if (n == 0) {
+            NoTestRecords();
+            return;
+        }
+        // Exactly the group minimum is enough.
+        if (s.SameSeries && n < records::MinSampleForGroups) {
+            const platform::MsgAnswer answer =
+                platform::ShowMessageBox(kSampleTooSmall, "Предупреждение", platform::MsgButtons::YesNo,
+                                         platform::MsgIcon::Exclamation);
+            if (answer == platform::MsgAnswer::No) {
+                NoTestRecords();
+                return;
+            }
+            // For good: later selections do without the pitch groups too.
+            s.SameSeries = false;
+            continue;
+        }
+        break;
+    }
+
+    std::vector<records::TestRecord> sample;
+    sample.reserve(static_cast<std::size_t>(n));
+    {
+        LogPause pause;
+        for (int rec = 1; rec <= records::TestRecordCount; ++rec) {
+            if (!ReadSampleTest(rec, gearRatios)) {
+                EmptySample();
+                return;
+            }
+            if (CountsForProp())
+                sample.push_back(TestBuffer);
+        }
+    }
+    if (sample.empty()) {
+        // The file changed between the passes.
+        NoTestRecords();
+        return;
+    }
+    core::ShowStatus(std::string(core::Tr(kPropLoaded)) + " " + sample.front().Prop.Utf8() + "..." +
+                     sample.back().Prop.Utf8());
+    core::AddStatusLine(0, " -" + platform::FormatI(static_cast<long long>(sample.size()), 4) +
+                               std::string(core::Tr(kProps)));
+    records::TestSample = std::move(sample);
+    records::TestSampleCount = static_cast<int>(records::TestSample.size());
+
+    if (s.SelectedOnly) {
+        records::TestSample = ManualTestChoice(SelectTestDialog);
+        records::TestSampleCount = static_cast<int>(records::TestSample.size());
+        if (records::TestSampleCount == 0) {
+            NoTestRecords();
+            return;
+        }
+    }
+
+    ReadTestHullMotorProp();
+    if (!core::OkFlag) {
+        EmptySample();
+        return;
+    }
+    if (records::TestSampleCount == 0)
+        NoTestRecords();
 }
 
-void ReadTestHullMotorProp() {}
+void ReadTestHullMotorProp()
+{
+    BufferKeeper buffers;
+    // A test whose hull, motor or prop has left the databases cannot be
+    // computed: it leaves the sample, and the status says so.
+    std::vector<records::TestRecord> kept;
+    const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    for (int i = 0; i < count; ++i) {
+        const records::TestRecord& t = records::TestSample[static_cast<std::size_t>(i)];
+        if (records::HullList.Find(t.HullKey) > 0 && records::MotorList.Find(t.MotKey) > 0 &&
+            records::PropList.Find(t.PropKey) > 0) {
+            kept.push_back(t);
+            continue;
+        }
+        const std::string key = platform::TrimBoth(platform::FormatI(t.I, 9));
+        core::AddStatusLine(0, core::Tr(" Замер " + key + " пропущен: его корпуса, мотора или винта нет в базе",
+                                        " Test " + key + " left out: its hull, motor or prop is not in the database"));
+    }
+    records::TestSample = std::move(kept);
+    const int n = static_cast<int>(records::TestSample.size());
+    records::TestSampleCount = n;
+
+    records::SampleHulls.assign(static_cast<std::size_t>(n), records::HullRecord{});
+    for (int i = 0; i < n; ++i) {
+        const int entry = records::HullList.Find(records::TestSample[static_cast<std::size_t>(i)].HullKey);
+        core::OkFlag = true;
+        records::ReadHullRecord(records::HullList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        // A hull that cannot be read leaves its entry unset; the loading
+        // goes on.
+        if (core::OkFlag)
+            records::SampleHulls[static_cast<std::size_t>(i)] = records::HullBuffer;
+    }
+    core::OkFlag = true;
+
+    records::SampleMotors.assign(static_cast<std::size_t>(n), records::MotorRecord{});
+    for (int i = 0; i < n; ++i) {
+        const int entry = records::MotorList.Find(records::TestSample[static_cast<std::size_t>(i)].MotKey);
+        records::ReadMotorRecord(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        if (!core::OkFlag)
+            return;
+        records::SampleMotors[static_cast<std::size_t>(i)] = records::MotorBuffer;
+    }
+
+    records::SampleProps.assign(static_cast<std::size_t>(n), records::PropRecord{});
+    if (!(records::DataSelection.StructureOnly || !core::CorrectionMode))
+        return;
+    for (int i = 0; i < n; ++i) {
+        const int entry = records::PropList.Find(records::TestSample[static_cast<std::size_t>(i)].PropKey);
+        records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        if (!core::OkFlag)
+            return;
+        records::SampleProps[static_cast<std::size_t>(i)] = records::PropBuffer;
+    }
+}
 
 void SelectTestSample()
 {
-    records::TestSample.clear();
-    core::OkFlag = false;
+    if (core::UpgradeNeeded) {
+        UpgradeWarning();
+        return;
+    }
+    core::OkFlag = true;
+    const records::PropRecord* prop = ReferenceProp();
+    const auto counts = [prop]() {
+        const records::TestRecord& t = TestBuffer;
+        return prop != nullptr && records::IsLiveTest(t) && t.Zp == solvers::CalcOptions.DriveCount &&
+               t.HullKey == records::CurrentHull.Key && t.MotKey == records::CurrentMotor.Key &&
+               t.PropKey == prop->Key && t.KMH > 0 && t.RPM > 0;
+    };
+
+    std::vector<records::TestRecord> sample;
+    if (records::TestRecordCount > 0) {
+        BufferKeeper buffers;
+        GearRatioCache gearRatios;
+        LogPause pause;
+        for (int rec = 1; rec <= records::TestRecordCount; ++rec) {
+            if (!ReadSampleTest(rec, gearRatios)) {
+                EmptySample();
+                return;
+            }
+            if (counts()) {
+                sample.push_back(TestBuffer);
+                // The payload series finds its test by record number.
+                sample.back().I = rec;
+            }
+        }
+    }
+    if (sample.empty()) {
+        ErrorBox(kNotEnoughTests);
+        EmptySample();
+        return;
+    }
+    records::TestSample = std::move(sample);
+    records::TestSampleCount = static_cast<int>(records::TestSample.size());
+    core::PayloadSeriesMode = true;
 }
 
 }  // namespace seatrials

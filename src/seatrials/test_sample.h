@@ -3,6 +3,11 @@
 // sample of the payload series.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "records/records.h"
+
 namespace seatrials {
 
 // True when the test in records::TestBuffer is rejected by DataSelection.
@@ -12,8 +17,17 @@ bool TestFailsSelection();
 // project prop; OkFlag true on success, false on failure (sample empty).
 void SelectTestsForProp();
 
+// The user's pick among the tests of TestSample: turns of the "Select Tests"
+// form (showDialog, which leaves OkFlag and the chosen lines of ShownTests)
+// until it is cancelled.  A turn that picks a test already chosen loses the
+// rest of its lines and the form comes again.  Each turn kept writes a status
+// line per test.  Returns the tests in the order chosen; OkFlag true.
+std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& showDialog);
+
 // Reads the hull, motor and prop of every sample test into the sample
-// arrays; OkFlag false when a motor or prop read failed.
+// arrays; OkFlag false when a motor or prop read failed.  A test whose hull,
+// motor or prop is not in its database's list leaves the sample first, with
+// a status line.
 void ReadTestHullMotorProp();
 
 // Fills TestSample with the tests of exactly the project's hull, motor,

@@ -1,0 +1,113 @@
+#include "seatrials/prop_correction_command.h"
+
+#include <cstddef>
+#include <string>
+
+#include "core/bitext.h"
+#include "core/menus.h"
+#include "core/state.h"
+#include "platform/msgbox.h"
+#include "records/slots.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "seatrials/slots.h"
+#include "seatrials/state.h"
+#include "seatrials/test_sample.h"
+#include "solvers/state.h"
+
+namespace seatrials {
+
+namespace {
+
+constexpr core::BiText kSurfacePropsDisabled{"Отключено для полупогружённых винтов",
+                                             "Disabled for surface propellers"};
+constexpr core::BiText kCorrectionNotAvailable{
+    "Коррекция винта пока недоступна: подбор коэффициентов ещё не встроен в программу.",
+    "Prop correction is not available yet: the fit of the coefficients is not part of the program yet."};
+
+// A cancelled or failed step: the correction mode goes back, and with it the
+// dialogs that depend on it.
+void GiveCorrectionModeBack()
+{
+    core::CorrectionMode = false;
+    core::RunFlag = false;
+    core::UpdateMenus();
+}
+
+// Every test of a prop with the structure of the selected one, whatever its
+// hull, motor and size; the features stay for the feature dialog.
+void SelectCorrectionTests()
+{
+    records::DataSelectionSettings& s = records::DataSelection;
+    s.AnyTest = true;
+    s.SpeedAndRpm = false;
+    s.RpmOnly = false;
+    s.PositiveSlipOnly = false;
+    s.SpeedOnly = false;
+    s.SelectedOnly = false;
+    s.AnyMotor = true;
+    s.CurrentMotorOnly = false;
+    s.AnyHull = true;
+    s.CurrentHullOnly = false;
+    s.RigidOnly = false;
+    s.InflatableOnly = false;
+    s.StructureOnly = true;
+    s.ProjectPropsOnly = false;
+    s.SizeAndStructure = false;
+    s.AnyProp = false;
+    s.SizeFuzziness = 0;
+}
+
+}  // namespace
+
+void PropCorrectionCommand(bool /*checked*/)
+{
+    // The menu offers the command only with a prop selected.
+    const int selected = records::SelectedProp;
+    if (selected < 1 || selected > records::PropCount || selected > static_cast<int>(records::ProjectProps.size()))
+        return;
+    const records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(selected - 1)];
+    if (prop.SurfacePiercing) {
+        platform::ShowMessageBox(std::string(core::Tr(kSurfacePropsDisabled)),
+                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        return;
+    }
+
+    core::CorrectionMode = true;
+    SelectCorrectionTests();
+
+    records::CallDesign();
+    if (!core::OkFlag) {
+        GiveCorrectionModeBack();
+        return;
+    }
+
+    // The reference prop of the selection and of the run.
+    records::PropBuffer = prop;
+    SelectTestsForProp();
+    if (!core::OkFlag) {
+        GiveCorrectionModeBack();
+        return;
+    }
+    core::PayloadSeriesMode = false;
+
+    SavedSpeedGrid.DriveCount = solvers::CalcOptions.DriveCount;
+    SavedSpeedGrid.SpeedCount = solvers::CalcOptions.SpeedCount;
+    SavedSpeedGrid.SpeedMaxKmh = solvers::CalcOptions.SpeedMaxKmh;
+    SavedSpeedGrid.SpeedMinKmh = solvers::CalcOptions.SpeedMinKmh;
+
+    if (!Slots.StartPropCorrection) {
+        platform::ShowMessageBox(std::string(core::Tr(kCorrectionNotAvailable)),
+                                 std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Exclamation);
+        GiveCorrectionModeBack();
+        return;
+    }
+    // The fit variables, the additional parameters and the start of the run;
+    // false when the user cancelled one of the dialogs.
+    if (!Slots.StartPropCorrection())
+        GiveCorrectionModeBack();
+}
+
+}  // namespace seatrials
