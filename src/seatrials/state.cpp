@@ -3,6 +3,9 @@
 #include "dbcommands/state.h"
 #include "platform/state.h"
 #include "seatrials/slots.h"
+#include "platform/files.h"
+#include "seatrials/histograms.h"
+#include "seatrials/test_sample.h"
 
 namespace seatrials {
 
@@ -12,6 +15,15 @@ std::vector<records::TestRecord> ShownTests;
 std::vector<std::int32_t> ChosenTests;
 int ChosenTestCount = 0;
 records::TestRecord PendingRecord;
+float HistogramMin = 0;
+float HistogramMax = 0;
+int HistogramBinCount = 0;
+std::vector<HistogramBin> HistogramBins;
+std::vector<std::int32_t> HistogramCounts;
+int SpeedTestsUsed = 0;
+int RpmTestsUsed = 0;
+float SpeedRatioMean = 0;
+float RpmRatioMean = 0;
 
 void ResetSeatrialsState()
 {
@@ -22,6 +34,17 @@ void ResetSeatrialsState()
     ChosenTestCount = 0;
     PendingRecord = records::TestRecord{};
     Slots = SeatrialsSlots{};
+    HistogramMin = 0;
+    HistogramMax = 0;
+    HistogramBinCount = 0;
+    HistogramBins.clear();
+    HistogramCounts.clear();
+    SpeedTestsUsed = 0;
+    RpmTestsUsed = 0;
+    SpeedRatioMean = 0;
+    RpmRatioMean = 0;
+    TestFileSize = platform::FileSize;
+    SelectHistogramSample = SelectTestsForProp;
 }
 
 void RegisterResets()
