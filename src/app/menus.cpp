@@ -24,6 +24,8 @@
 #include "results/drag_charts.h"
 #include "results/engine_chart.h"
 #include "results/view_results_dialog.h"
+#include "seatrials/batches.h"
+#include "seatrials/histograms.h"
 #include "solvers/drag_run.h"
 #include "solvers/working_points.h"
 #include "solvers/state.h"
@@ -237,7 +239,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, ph::PayloadSeries, ph::EditTestBase, records::UpdateTestDatabase, nullptr,
-         ph::PropCorrectionCommand, nullptr, ph::Batches, nullptr, ph::Histo},
+         ph::PropCorrectionCommand, nullptr, seatrials::Batches, nullptr, seatrials::Histo},
         {nullptr, StopNow},
         {nullptr, ph::ShowFlowModel, results::ShowThrustlineDrag, ph::ShowTrim, ph::ShowWorkingPoints,
          ph::ShowPayloadChart, ph::ShowSlipChart, ph::PropChartDialog, nullptr, results::ShowPerformanceChart,
