@@ -45,14 +45,14 @@ TEST_F(TestDbUpkeep, SelectFromAllTestsLoadsEveryTestNotDeletedAndKeepsTheChoice
     WriteTests("Test/test.dat", {MakeTest(1, 1), deleted, MakeTest(0, 1), MakeTest(4, 2)});
     bool single = false;
     records::Slots.SelectTestDialog = [&single] {
-        single = records::SingleTestChoice;
+        single = records::SingleTestMode;
         core::SelectedTestIndex = 2;
         core::OkFlag = true;
     };
     core::DragDone = core::WorkingPointsDone = core::PayloadSeriesMode = true;
     records::SelectFromAllTests(false);
     EXPECT_TRUE(single);
-    EXPECT_FALSE(records::SingleTestChoice);
+    EXPECT_FALSE(records::SingleTestMode);
     EXPECT_EQ(records::TestSampleCount, 3);
     ASSERT_EQ(records::TestSample.size(), 3u);
     EXPECT_EQ(records::TestSample[2].I, 4);
