@@ -125,7 +125,8 @@ void Batches(bool)
         const std::string text = BatchLogText(longestName);
         if (platform::WriteFileAtomically(kBatchLogFile, text)) {
             const std::string groups = platform::FormatI(dbcommands::GroupCount, 4);
-            core::ShowStatus(core::Tr(" Из " + groups + " групп сохранены: ", " From " + groups + " groups, are saved: "));
+            core::ShowStatus(
+                core::Tr(" Из " + groups + " групп сохранены: ", " From " + groups + " groups, are saved: "));
             std::string saved;
             for (int g = 1; g <= dbcommands::GroupCount; ++g)
                 saved += " " + std::to_string(g);

@@ -340,7 +340,8 @@ void Histo(bool)
     marks += "1";
 
     const int selected = records::SelectedProp;
-    if (selected >= 1 && selected <= records::PropCount && static_cast<std::size_t>(selected) <= records::ProjectProps.size())
+    if (selected >= 1 && selected <= records::PropCount &&
+        static_cast<std::size_t>(selected) <= records::ProjectProps.size())
         records::PropBuffer = records::ProjectProps[static_cast<std::size_t>(selected - 1)];
     marks += "2";
     if (SelectHistogramSample)

@@ -74,7 +74,8 @@ protected:
         char head[64];
         std::snprintf(head, sizeof head, "%15s%5d  %5d  %*s", "", j, record, width, name.c_str());
         // A group's name fills its 32 characters; "N/A" is right-justified.
-        const std::string field = group == "N/A" ? std::string(29, ' ') + group : group + std::string(32 - group.size(), ' ');
+        const std::string field =
+            group == "N/A" ? std::string(29, ' ') + group : group + std::string(32 - group.size(), ' ');
         return std::string(head) + "  D,H:     250.    300.  S,B,M,E: F " + std::to_string(blades) + " 1 0 " + field;
     }
     std::vector<std::string> Log() const { return Lines(Path(seatrials::kBatchLogFile)); }
