@@ -29,6 +29,8 @@
 #include "results/prop_chart_dialog.h"
 #include "results/view_results_dialog.h"
 #include "results/working_points_charts.h"
+#include "seatrials/batches.h"
+#include "seatrials/histograms.h"
 #include "seatrials/payload_series.h"
 #include "seatrials/prop_correction_command.h"
 #include "seatrials/test_editor.h"
@@ -245,8 +247,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, seatrials::PayloadSeries, seatrials::EditTestBase,
-         records::UpdateTestDatabase, nullptr, seatrials::PropCorrectionCommand, nullptr, ph::Batches, nullptr,
-         ph::Histo},
+         records::UpdateTestDatabase, nullptr, seatrials::PropCorrectionCommand, nullptr, seatrials::Batches,
+         nullptr, seatrials::Histo},
         {nullptr, StopNow},
         {nullptr, results::ShowFlowModel, results::ShowThrustlineDrag, results::ShowTrim,
          results::ShowWorkingPoints, results::ShowPayloadChart, results::ShowSlipChart,

@@ -3,6 +3,9 @@
 #include "dbcommands/state.h"
 #include "platform/state.h"
 #include "seatrials/slots.h"
+#include "platform/files.h"
+#include "seatrials/histograms.h"
+#include "seatrials/test_sample.h"
 
 namespace seatrials {
 
@@ -26,6 +29,17 @@ void ResetSeatrialsState()
     PendingRecord = records::TestRecord{};
     SavedSpeedGrid = SavedSpeedGridRecord{};
     Slots = SeatrialsSlots{};
+    HistogramMin = 0;
+    HistogramMax = 0;
+    HistogramBinCount = 0;
+    HistogramBins.clear();
+    HistogramCounts.clear();
+    SpeedTestsUsed = 0;
+    RpmTestsUsed = 0;
+    SpeedRatioMean = 0;
+    RpmRatioMean = 0;
+    TestFileSize = platform::FileSize;
+    SelectHistogramSample = SelectTestsForProp;
 }
 
 void RegisterResets()

@@ -58,6 +58,27 @@ struct SavedSpeedGridRecord {
     float SpeedMinKmh = 0;
 };
 extern SavedSpeedGridRecord SavedSpeedGrid;
+// --- The deviation histograms of Tests > Histogram, rebuilt for each
+// quantity (speed, then rpm) and read by its chart.
+// Width of one class of the measured-to-calculated ratio.
+inline constexpr double HistogramBinWidth = 0.05;
+// Smallest and largest ratio of the tests used.
+extern float HistogramMin;
+extern float HistogramMax;
+// Bin k (1-based, entry k - 1) spans [Lower, Upper] of the ratio; its test
+// count is HistogramCounts[k - 1].
+struct HistogramBin {
+    float Lower = 0;
+    float Upper = 0;
+extern int HistogramBinCount;
+extern std::vector<HistogramBin> HistogramBins;
+extern std::vector<std::int32_t> HistogramCounts;
+// Tests used for speed and for rpm, and their mean ratios (0 below two
+// tests).
+extern int SpeedTestsUsed;
+extern int RpmTestsUsed;
+extern float SpeedRatioMean;
+extern float RpmRatioMean;
 
 // Puts the values above back to their start values.
 void ResetSeatrialsState();

@@ -131,15 +131,15 @@ TEST_F(StartupTest, WholeProgramStartsInItsFrameAndMakesANewProject)
     EXPECT_TRUE(platform::GetMenuItemState(2, 1).enabled);
     EXPECT_FALSE(platform::GetMenuItemState(2, 2).enabled);   // Hull > Data needs a hull
     EXPECT_FALSE(platform::GetMenuItemState(1, 5).enabled);   // Save As needs hull, motor, props
-    // A placeholder answers instead of a command not built yet: Tests >
-    // Histogram, enabled by a selected prop and a connected tests database.
+    // A placeholder answers instead of a command not built yet: Calc >
+    // Compare Props, enabled by two props after a resistance run.
     core::PropLoaded = true;
-    records::ProjectProps.resize(1);
-    records::PropCount = 1;
+    records::ProjectProps.resize(2);
+    records::PropCount = 2;
     records::SelectedProp = 1;
-    records::TestDbName = "test.dat";
+    core::DragDone = true;
     core::UpdateMenus();
-    ASSERT_TRUE(platform::ChooseMenuItem(6, 10));
+    ASSERT_TRUE(platform::ChooseMenuItem(5, 5));
     EXPECT_EQ(boxes.size(), 1u);
 }
 

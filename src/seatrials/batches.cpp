@@ -1,0 +1,146 @@
+#include "seatrials/batches.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/selection.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "dbcommands/prop_groups.h"
+#include "dbcommands/state.h"
+#include "platform/files.h"
+#include "platform/fortran_format.h"
+#include "platform/graphics.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/slots.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+
+namespace seatrials {
+
+namespace {
+
+// The lines of a formatted record ("/" starts a new one).
+void AppendLines(std::string& text, const std::optional<std::string>& record)
+{
+    if (!record)
+        return;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = record->find('\n', start);
+        text += record->substr(start, end == std::string::npos ? std::string::npos : end - start);
+        text += "\r\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+// The name of the pitch group of a series (code page 1251, 32 characters),
+// "N/A" when no group has its number.  The whole 32-bit number is compared:
+// series 300 is not group 44.
+std::string PitchGroupName(std::int32_t series)
+{
+    for (const records::PitchGroup& g : records::PitchGroupTable)
+        if (g.Number == series)
+            return std::string(g.Text.View());
+    return "N/A";
+}
+
+// One member line of a group: its position, the test's record number, the
+// prop name, its sizes in mm, its features and its pitch group.
+std::optional<std::string> MemberLine(const std::string& format, int member, int record,
+                                      const records::TestRecord& t)
+{
+    return platform::FortranWrite(
+        format, {static_cast<long long>(member), static_cast<long long>(record), platform::TrimBoth(t.Prop.View()),
+                 std::string(" D,H: "), static_cast<double>(t.D) * 1000.0, static_cast<double>(t.H) * 1000.0,
+                 std::string(" S,B,M,E: "), t.S, static_cast<long long>(t.B), static_cast<long long>(t.M),
+                 static_cast<long long>(t.E), PitchGroupName(t.Series)});
+}
+
+// The whole file (code page 1251, "\r\n" lines): the groups of the last
+// FindPropGroups, then the pitch-ratio classes and their counts.  A member
+// whose record cannot be read is left out (the reader reported it).
+std::string BatchLogText(int longestName)
+{
+    // A name field of width 0 would be no field at all.
+    const std::string format = "(15X,I5,2X,I5,2X,A" + std::to_string(std::max(1, longestName)) +
+                               ",1X,A,1X,2(F7.0,1X),A,L1,1X,3(I1,1X),A32)";
+    std::string text;
+    core::LogPause pause;
+    const int groups = std::min(dbcommands::GroupCount, static_cast<int>(dbcommands::PropGroups.size()));
+    for (int g = 1; g <= groups; ++g) {
+        AppendLines(text, platform::FortranWrite("(/,3X,A,I4)", {std::string("Batch# "), static_cast<long long>(g)}));
+        const std::vector<std::int32_t>& members = dbcommands::PropGroups[static_cast<std::size_t>(g - 1)];
+        for (std::size_t j = 0; j < members.size() && members[j] != 0; ++j) {
+            bool propMissing = false;
+            records::ReadTestRecord(members[j], records::TestUnit, propMissing);
+            if (!core::OkFlag)
+                continue;
+            AppendLines(text, MemberLine(format, static_cast<int>(j) + 1, members[j], records::TestBuffer));
+        }
+    }
+    AppendLines(text, platform::FortranWrite("(/,1X,A)", {std::string("P/D Histo ")}));
+    std::string classes, counts;
+    for (int k = 1; k <= dbcommands::kPitchRatioClasses; ++k) {
+        classes += " " + platform::FormatF(0.5 + 0.1 * (k - 1), 4, 1);
+        counts += " " + platform::FormatI(dbcommands::PitchRatioHistogram[static_cast<std::size_t>(k - 1)], 4);
+    }
+    text += classes + "  \r\n";
+    text += counts + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+void Batches(bool)
+{
+    core::WriteLog("");
+    core::WriteLog(" Batches... ");
+    records::CallDesign();
+    records::DataSelection.SizeFuzziness = 0;
+    if (!core::OkFlag)
+        return;
+    records::FileNameBuffer = core::FolderPaths.Projects;
+
+    int longestName = 0;
+    dbcommands::FindPropGroups(longestName);
+
+    const std::string caption = std::string(kBatchLogFile) + " ";
+    bool replace = true;
+    if (platform::FileExists(kBatchLogFile))
+        replace = platform::ShowMessageBox("Файл с этим именем существует.\rЗаменить?", caption,
+                                           platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                                           2) == platform::MsgAnswer::Yes;
+    if (replace) {
+        const std::string text = BatchLogText(longestName);
+        if (platform::WriteFileAtomically(kBatchLogFile, text)) {
+            const std::string groups = platform::FormatI(dbcommands::GroupCount, 4);
+            core::ShowStatus(
+                core::Tr(" Из " + groups + " групп сохранены: ", " From " + groups + " groups, are saved: "));
+            std::string saved;
+            for (int g = 1; g <= dbcommands::GroupCount; ++g)
+                saved += " " + std::to_string(g);
+            platform::OutText(saved);
+            platform::ShowMessageBox("Серии винтов сохранены в файле", kBatchLogFile, platform::MsgButtons::Ok,
+                                     platform::MsgIcon::Information);
+            core::WriteLog(" ...done Batches ");
+        } else {
+            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ", caption,
+                                     platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        }
+    }
+    core::UpdateMenus();
+    core::ShowSelection();
+}
+
+}  // namespace seatrials

@@ -1,0 +1,304 @@
+// Tests > Histogram: the deviation classes, the statistics of the ratios of
+// measured to calculated values, and the write-back of the classes into
+// test.dat.
+#include "seatrials/histograms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "platform/files.h"
+#include "records/test_selection.h"
+#include "records/testdb_fixture.h"
+#include "seatrials/state.h"
+#include "support/status_lines.h"
+
+namespace {
+
+using records::TestRecord;
+
+// A sample test: measured and calculated speed and rpm.
+TestRecord Trial(int key, float kmh, float calcKmh, float rpm = 5000, float calcRpm = 5000, bool good = true)
+{
+    TestRecord t = testsupport::MakeTest(key, 1);
+    t.KMH = kmh;
+    t.CalcKMH = calcKmh;
+    t.RPM = rpm;
+    t.CalcRPM = calcRpm;
+    t.Good = good;
+    return t;
+}
+
+void UseSample(const std::vector<TestRecord>& tests)
+{
+    records::TestSample = tests;
+    records::TestSampleCount = static_cast<int>(tests.size());
+}
+
+TEST(DeviationClass, StrictThresholdsAtSigmaThirdsOneTwoAndThreeSigma)
+{
+    struct Case {
+        float sigma;
+        int deviation;   // whole percent
+        int expected;
+    };
+    const Case cases[] = {
+        {0.05f, 5, 3},      // exactly sigma: not above it
+        {0.03f, 3, 3},      // exactly sigma where 0.03 is not exact in binary
+        {0.03f, -3, -3},
+        {0.04f, -10, -5},   // -2.5 sigma
+        {0.05f, 10, 4},     // exactly 2 sigma
+        {0.05f, 15, 5},     // exactly 3 sigma
+        {0.05f, 16, 6},
+        {0.06f, 2, 1},      // exactly sigma / 3
+        {0.06f, 3, 2},
+        {0.06f, 4, 2},      // exactly 2 sigma / 3
+        {0.06f, 5, 3},
+        {0.05f, 0, 1},      // zero counts as positive
+        {records::kNoTestSigma, 90, 1},
+        {records::kNoTestSigma, -90, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sigma " << c.sigma << " deviation " << c.deviation);
+        for (int quantity : {1, 2}) {
+            records::TestSigma = {records::kNoTestSigma, records::kNoTestSigma, 0.5f};
+            records::TestSigma[static_cast<std::size_t>(quantity - 1)] = c.sigma;
+            std::int16_t cls = 99;
+            seatrials::DeviationClass(static_cast<std::int16_t>(c.deviation), cls, quantity);
+            EXPECT_EQ(cls, c.expected) << "quantity " << quantity;
+        }
+    }
+}
+
+class TestHistogramsTest : public ::testing::Test {
+protected:
+    void SetUp() override { core::Language = 2; }
+    testsupport::StatusRecorder status_;
+};
+
+TEST_F(TestHistogramsTest, BinsAreCentredOnWholeWidthsAndARatioBeyondThemIsNotCounted)
+{
+    // Speed ratios 0.93 and 1.07: two bins centred at 0.95 and 1.00; 1.07
+    // lies in none.  The rpm ratios are all 1: no bin.
+    UseSample({Trial(1, 93, 100), Trial(2, 107, 100)});
+    seatrials::TestHistograms();
+    const std::vector<std::string>& lines = status_.page;
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Histograms");
+    EXPECT_EQ(lines[1], "Speed");
+    // Five characters a bin: each count under its centre.
+    EXPECT_EQ(lines[2], "0.95 1.00");
+    EXPECT_EQ(lines[3], "1    0");
+    EXPECT_NEAR(records::TestSigma[0], std::sqrt((0.07 * 0.07 + 0.07 * 0.07) / 1), 1e-6);
+    EXPECT_NEAR(seatrials::SpeedRatioMean, 1.0, 1e-6);
+    EXPECT_EQ(records::TestSigma[1], 0.0f);
+    // The bins are released once drawn.
+    EXPECT_EQ(seatrials::HistogramBinCount, 0);
+    EXPECT_FALSE(core::RunFlag);
+}
+
+TEST_F(TestHistogramsTest, ClassesOfEveryTestWhateverItsUseInTheHistograms)
+{
+    struct Case {
+        const char* name;
+        std::vector<TestRecord> sample;
+        float speedSigma;
+        std::vector<int> speedClasses, speedDeviations, rpmClasses;
+    };
+    TestRecord failed = Trial(3, 40, 30);
+    failed.CalcFailed = true;
+    const Case cases[] = {
+        // One usable speed test (the other is not good): no sigma, and every
+        // class is +-1; the test left out of the histograms still has its.
+        {"one usable test", {Trial(1, 40, 44), Trial(2, 40, 36, 5000, 5000, false)}, records::kNoTestSigma,
+         {-1, 1}, {-10, 10}, {1, 1}},
+        // No speed measured: class 7, deviation left at 10000.
+        {"speed 0", {Trial(1, 0, 40), Trial(2, 40, 40), Trial(3, 40, 40)}, 0.0f, {7, 1, 1}, {10000, 0, 0}, {1, 1, 1}},
+        {"failed calculation", {Trial(1, 40, 40), Trial(2, 40, 40), failed}, 0.0f, {1, 1, 7}, {0, 0, 10000},
+         {1, 1, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseSample(c.sample);
+        seatrials::TestHistograms();
+        EXPECT_EQ(records::TestSigma[0], c.speedSigma);
+        for (std::size_t k = 0; k < c.sample.size(); ++k) {
+            const TestRecord& t = records::TestSample[k];
+            EXPECT_EQ(t.SpeedClass, c.speedClasses[k]) << k;
+            EXPECT_EQ(t.SpeedDeviation, c.speedDeviations[k]) << k;
+            EXPECT_EQ(t.RpmClass, c.rpmClasses[k]) << k;
+        }
+    }
+}
+
+TEST_F(TestHistogramsTest, SummaryLinesCountAndShowPercentages)
+{
+    UseSample({Trial(1, 45, 50, 4800, 5000), Trial(2, 55, 50, 5200, 5000), Trial(3, 0, 50, 0, 5000)});
+    seatrials::TestHistograms();
+    const std::vector<std::string>& lines = status_.page;
+    ASSERT_GE(lines.size(), 5u);
+    const std::vector<std::string> summary(lines.end() - 5, lines.end());
+    EXPECT_EQ(summary, (std::vector<std::string>{
+                           " Tests number in database:        3",
+                           " Speed tests number:      2",
+                           " RPM tests number:      2",
+                           " St.Dv. and Estimated value of speed, %:   14.14 100.00",
+                           " St.Dv. and Estimated value of rpm, %:    5.66 100.00",
+                       }));
+}
+
+// Histo on a small test.dat: the feature dialog accepted, the sample chosen
+// by the test.
+class HistoCommand : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        StandardDatabases();
+        records::Slots.Design = [] { core::OkFlag = true; };
+        seatrials::SelectHistogramSample = [this] {
+            UseSample(sample_);
+            core::OkFlag = true;
+        };
+    }
+    void Open(const std::vector<TestRecord>& tests)
+    {
+        WriteTests("Test/test.dat", tests);
+        UseTestDb();
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+        boxes_.clear();
+        before_ = FileBytes(Path("Test/test.dat"));
+    }
+    bool BoxWithText(const std::string& text) const
+    {
+        for (const auto& b : boxes_)
+            if (b.text == text) return true;
+        return false;
+    }
+    std::vector<TestRecord> sample_;
+    std::vector<std::uint8_t> before_;
+};
+
+TEST_F(HistoCommand, AnsweringNoLeavesTheDatabaseByteIdentical)
+{
+    const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 55, 50)};
+    Open(tests);
+    sample_ = tests;
+    answers_.push_back(platform::MsgAnswer::No);
+    seatrials::Histo(false);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Write histo data to the tests database?");
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), before_);
+    // The classes stay in the sample in memory.
+    EXPECT_EQ(records::TestSample[0].SpeedClass, -3);   // -11 % against sigma 14.1 %
+}
+
+TEST_F(HistoCommand, WriteBackRewritesTheLiveRecordOfEachKeyAndLeavesADeletedOneDeleted)
+{
+    // Record 1 is a deleted test whose key 1 was reused by record 3.
+    TestRecord deleted = Trial(1, 45, 50);
+    deleted.Del = true;
+    const std::vector<TestRecord> tests{deleted, Trial(2, 50, 50), Trial(1, 55, 50), Trial(3, 60, 50)};
+    Open(tests);
+    sample_ = {tests[2], tests[1]};
+    answers_.push_back(platform::MsgAnswer::Yes);
+    seatrials::Histo(false);
+    EXPECT_TRUE(boxes_.size() == 1u) << boxes_.back().text;
+
+    const std::vector<TestRecord> after = ReadTests("Test/test.dat");
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_TRUE(after[0].Del);
+    EXPECT_EQ(after[0].SpeedClass, 0);
+    EXPECT_EQ(after[2].SpeedClass, 3);   // 9 % against sigma 10 %
+    EXPECT_EQ(after[1].SpeedClass, 1);
+    EXPECT_EQ(after[3].SpeedClass, 0);   // not in the sample
+    // Nothing but the classes changed: the deleted and the unselected
+    // records are byte-identical.
+    const auto after_bytes = FileBytes(Path("Test/test.dat"));
+    ASSERT_EQ(after_bytes.size(), before_.size());
+    EXPECT_TRUE(std::equal(before_.begin(), before_.begin() + 400, after_bytes.begin()));
+    EXPECT_TRUE(std::equal(before_.begin() + 1200, before_.end(), after_bytes.begin() + 1200));
+    EXPECT_TRUE(AnyStatus(" Database file changed: 0"));
+}
+
+TEST_F(HistoCommand, ASizeChangeOfTheDatabaseGivesTheRestoreBoxAndTheProgramGoesOn)
+{
+    const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 55, 50)};
+    Open(tests);
+    sample_ = tests;
+    // Another writer appends a record while the classes are written.
+    int calls = 0;
+    seatrials::TestFileSize = [&calls](const std::string& path) {
+        const std::int64_t size = platform::FileSize(path);
+        if (++calls == 1) {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out << std::string(400, '\0');
+        }
+        return size;
+    };
+    answers_.push_back(platform::MsgAnswer::Yes);
+    seatrials::Histo(false);
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "Необходимо восстановить файл базы из *.bak");
+    EXPECT_EQ(boxes_[1].caption, "Критическая ошибка записи файла");
+
+    // The command ended, the program did not: the next one runs.
+    seatrials::TestFileSize = platform::FileSize;
+    answers_.push_back(platform::MsgAnswer::No);
+    seatrials::Histo(false);
+    EXPECT_EQ(boxes_.size(), 3u);
+}
+
+TEST_F(HistoCommand, AFailedWriteGivesTheRestoreBoxAndEndsTheCommand)
+{
+    const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 55, 50)};
+    Open(tests);
+    sample_ = tests;
+    // test.dat open for reading only: every write fails.
+    const int unit = records::TestUnit;
+    platform::CloseUnit(unit);
+    ASSERT_TRUE(platform::OpenDirectFile(unit, records::TestDbPath, 400, platform::FileAccess::Read));
+    answers_.push_back(platform::MsgAnswer::Yes);
+    seatrials::Histo(false);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "Необходимо восстановить файл базы из *.bak");
+    EXPECT_EQ(boxes_[1].caption, "Критическая ошибка записи @ REC=1");
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), before_);
+}
+
+TEST_F(HistoCommand, AnEmptySampleGivesAMessageAndEndsTheCommand)
+{
+    Open({Trial(1, 45, 50)});
+    seatrials::Histo(false);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "No test records for this hull/motor/prop ");
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), before_);
+}
+
+TEST_F(HistoCommand, ACancelledFeatureDialogEndsBeforeTheSelection)
+{
+    Open({Trial(1, 45, 50)});
+    records::Slots.Design = [] { core::OkFlag = false; };
+    bool selected = false;
+    seatrials::SelectHistogramSample = [&selected] { selected = true; };
+    records::DataSelection.SizeAndStructure = true;
+    records::DataSelection.StructureOnly = false;
+    seatrials::Histo(false);
+    EXPECT_FALSE(selected);
+    EXPECT_TRUE(boxes_.empty());
+    // The selection the command works with was set before the dialog.
+    EXPECT_TRUE(records::DataSelection.StructureOnly);
+    EXPECT_FALSE(records::DataSelection.SizeAndStructure);
+    EXPECT_EQ(records::DataSelection.SizeFuzziness, 0);
+}
+
+}  // namespace
