@@ -1,10 +1,10 @@
 #include "seatrials/state.h"
 
 #include "dbcommands/state.h"
-#include "platform/state.h"
-#include "seatrials/slots.h"
 #include "platform/files.h"
+#include "platform/state.h"
 #include "seatrials/histograms.h"
+#include "seatrials/slots.h"
 #include "seatrials/test_sample.h"
 
 namespace seatrials {

@@ -58,6 +58,7 @@ struct SavedSpeedGridRecord {
     float SpeedMinKmh = 0;
 };
 extern SavedSpeedGridRecord SavedSpeedGrid;
+
 // --- The deviation histograms of Tests > Histogram, rebuilt for each
 // quantity (speed, then rpm) and read by its chart.
 // Width of one class of the measured-to-calculated ratio.
@@ -70,6 +71,7 @@ extern float HistogramMax;
 struct HistogramBin {
     float Lower = 0;
     float Upper = 0;
+};
 extern int HistogramBinCount;
 extern std::vector<HistogramBin> HistogramBins;
 extern std::vector<std::int32_t> HistogramCounts;
