@@ -17,6 +17,15 @@ std::vector<std::int32_t> ChosenTests;
 int ChosenTestCount = 0;
 records::TestRecord PendingRecord;
 SavedSpeedGridRecord SavedSpeedGrid;
+float HistogramMin = 0;
+float HistogramMax = 0;
+int HistogramBinCount = 0;
+std::vector<HistogramBin> HistogramBins;
+std::vector<std::int32_t> HistogramCounts;
+int SpeedTestsUsed = 0;
+int RpmTestsUsed = 0;
+float SpeedRatioMean = 0;
+float RpmRatioMean = 0;
 
 void ResetSeatrialsState()
 {
