@@ -21,6 +21,7 @@
 #include "plotters/attitude_chart.h"
 #include "plotters/plot_common.h"
 #include "records/state.h"
+#include "results/chart_lists.h"
 #include "results/text_box_dialog.h"
 #include "solvers/boat_model.h"
 #include "solvers/panel_mesh.h"
@@ -62,14 +63,6 @@ int TablePayloadCount()
 int AttitudePayloadCount()
 {
     return std::min(TablePayloadCount(), static_cast<int>(solvers::LowSpeedCurves.size()));
-}
-
-// Grid speed points of the first prop.
-int GridPointCount()
-{
-    if (solvers::ResistanceTable.Props() < 1)
-        return 0;
-    return std::max(0, std::min(solvers::CalcOptions.SpeedCount, solvers::ResistanceTable.SpeedPoints()));
 }
 
 // Low-speed points of payload j that every attitude array holds.
@@ -138,7 +131,7 @@ std::string MotorLine()
            " x" + drives;
 }
 
-void ReleaseChartArrays(bool withY)
+void ReleaseAttitudeArrays(bool withY)
 {
     charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
     a.SeriesX.Release();
@@ -220,7 +213,7 @@ void WettedAreaData(std::int8_t mode, int payload)
     a.CurveNames.clear();
 
     const int payloads = AttitudePayloadCount();
-    const int grid = GridPointCount();
+    const int grid = ChartGridPointCount();
     auto fill = [&a](int p, int c, const AttitudePoint& pt) {
         a.SeriesX(p, c) = ChartSpeed(pt.speed);
         a.SeriesY(p, c, 1) = pt.trim;
@@ -371,7 +364,7 @@ void ShowTrim(bool /*checked*/)
     charts::ChartDescriptor.SeriesSelector = 1;
     WettedAreaData(kAttitudeEveryPayload, 0);
     WettedAreaChartDialog();
-    ReleaseChartArrays(true);
+    ReleaseAttitudeArrays(true);
     core::ShowSelection();
 }
 
@@ -395,7 +388,7 @@ void DraftData(std::int8_t mode, int payload)
     }
     const int curves = std::max(0, last - first + 1);
     d.CurveCount = curves;
-    d.SeriesPointCount = curves > 0 ? GridPointCount() : 0;
+    d.SeriesPointCount = curves > 0 ? ChartGridPointCount() : 0;
     a.CurveNames.assign(static_cast<std::size_t>(curves) + 1, std::string());
     a.SeriesX.Allocate(d.SeriesPointCount, std::max(curves, 1));
     for (int c = 1; c <= curves; ++c) {
@@ -534,7 +527,7 @@ void ShowFlowModel(bool /*checked*/)
         }
         DraftData(kAttitudeEveryPayload, 0);
         DraftViewDialog();
-        ReleaseChartArrays(false);
+        ReleaseAttitudeArrays(false);
     } else {
         // The 3-D scheme: hull and drives, no water and no texts.
         records::HullBuffer = records::CurrentHull;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "charts/state.h"
 #include "core/state.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
@@ -22,6 +23,29 @@ int ChartPayloadCount()
 int ChartPropCount()
 {
     return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
+}
+
+int ChartGridPointCount()
+{
+    if (solvers::ResistanceTable.Props() < 1)
+        return 0;
+    return std::max(0, std::min(solvers::CalcOptions.SpeedCount, solvers::ResistanceTable.SpeedPoints()));
+}
+
+int ChartSampleCount()
+{
+    return std::max(0, std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size())));
+}
+
+void ReleaseChartArrays()
+{
+    charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
+    a.SeriesX.Release();
+    a.SeriesY.Release();
+    a.CurveNames.clear();
+    a.TestX.Release();
+    a.TestY.Release();
+    a.TestLabels.clear();
 }
 
 int SelectedChartProp()

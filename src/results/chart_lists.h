@@ -1,6 +1,6 @@
-// The payload and prop lists that the Results chart dialogs share, bounded by
-// the run's tables (which throw on an index outside them) and the project's
-// props.
+// The payload and prop lists and the table extents that the Results chart
+// dialogs share, bounded by the run's tables (which throw on an index outside
+// them) and the project's props.
 #pragma once
 
 #include <string>
@@ -19,6 +19,12 @@ int ChartPropCount();
 // The prop chosen with Prop > Select; 0 when none is (or it is not one of
 // the project's).
 int SelectedChartProp();
+// Grid speed points of the first prop that the resistance table holds.
+int ChartGridPointCount();
+// Tests of TestSample in use: its count, never more than the array holds.
+int ChartSampleCount();
+// Releases the series, curve names and test arrays of the chart.
+void ReleaseChartArrays();
 // The name of project prop k without trailing blanks.
 std::string ChartPropName(int k);
 // "All" in the current language.

@@ -16,6 +16,7 @@
 #include "plotters/state.h"
 #include "records/state.h"
 #include "records/test_selection.h"
+#include "results/chart_lists.h"
 #include "solvers/calc_options.h"
 #include "solvers/environment.h"
 #include "solvers/result_tables.h"
@@ -38,19 +39,6 @@ constexpr double kPi = 3.14159;
 constexpr int kAdvanceCurves = 5;
 constexpr int kAdvancePoints = 150;   // 1..150 km/h
 constexpr double kAdvanceRatios[kAdvanceCurves] = {0.75, 1.00, 1.25, 1.50, 1.75};
-
-// Project props that the list holds.
-int ProjectPropCount()
-{
-    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
-}
-
-// The selected prop when it is a project prop, else 0.
-int SelectedProjectProp()
-{
-    const int p = records::SelectedProp;
-    return p >= 1 && p <= ProjectPropCount() ? p : 0;
-}
 
 // Payloads whose working point of prop p every table holds: the result
 // tables throw on an index outside them.
@@ -77,11 +65,6 @@ std::string PropName(int p)
 bool TestShown(const records::TestRecord& test)
 {
     return test.CalcEfficiency > 0.0f && test.CalcSlip > 0.0f;
-}
-
-int SampleCount()
-{
-    return std::max(0, std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size())));
 }
 
 void ReleaseTestArrays()
@@ -179,7 +162,7 @@ bool SlipChartData(SlipChartUse use)
     plotters::SlipWorkingPointY.clear();
     d.CurvePointCount = kSlipPoints;
 
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected > 0) {
         d.CurveCount = 1;
         a.CurveX.Allocate(kSlipPoints, 1);
@@ -198,7 +181,7 @@ bool SlipChartData(SlipChartUse use)
             a.CurveY(i, 1) = static_cast<float>(100.0 * solvers::PropEfficiencyFromSlip(1.0 - x, q));
         }
     } else {
-        const int props = ProjectPropCount();
+        const int props = ChartPropCount();
         d.CurveCount = props;
         a.CurveX.Allocate(kSlipPoints, 1);
         a.CurveY.Allocate(kSlipPoints, std::max(props, 1));
@@ -215,7 +198,7 @@ bool SlipChartData(SlipChartUse use)
 
     ReleaseTestArrays();
     if (core::CorrectionMode) {
-        const int sample = SampleCount();
+        const int sample = ChartSampleCount();
         int shown = 0;
         for (int t = 0; t < sample; ++t)
             if (TestShown(records::TestSample[static_cast<std::size_t>(t)]))
@@ -304,7 +287,7 @@ std::string FeatureHeaderLine(const records::PropRecord& prop, FeatureLineKind k
 
 bool AdvanceChartData()
 {
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     if (selected == 0)
         return false;
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;

@@ -18,6 +18,7 @@
 #include "plotters/series_chart.h"
 #include "records/state.h"
 #include "records/test_selection.h"
+#include "results/chart_lists.h"
 
 namespace results {
 
@@ -31,13 +32,6 @@ constexpr int kHelp = 1121;
 
 // Points of the reference line.
 constexpr int kLinePoints = 50;
-
-int SampleCount()
-{
-    const int n = records::TestSampleCount;
-    const int held = static_cast<int>(records::TestSample.size());
-    return n < 0 ? 0 : (n < held ? n : held);
-}
 
 double Measured(const records::TestRecord& t, int q)
 {
@@ -55,17 +49,6 @@ double Calculated(const records::TestRecord& t, int q)
 bool Failed(const records::TestRecord& t, int q)
 {
     return t.CalcFailed || Calculated(t, q) < 0.0;
-}
-
-void ReleaseChartArrays()
-{
-    charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
-    a.SeriesX.Release();
-    a.SeriesY.Release();
-    a.CurveNames.clear();
-    a.TestX.Release();
-    a.TestY.Release();
-    a.TestLabels.clear();
 }
 
 // Draws the chart into `window` (negative: the calling thread's active
@@ -86,7 +69,7 @@ bool CorrelationChartData(int q)
 {
     if (q != kCorrelationSpeed && q != kCorrelationRpm)
         return false;
-    const int n = SampleCount();
+    const int n = ChartSampleCount();
     int failed = 0;
     for (int k = 0; k < n; ++k) {
         const records::TestRecord& t = records::TestSample[static_cast<std::size_t>(k)];

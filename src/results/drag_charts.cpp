@@ -19,6 +19,7 @@
 #include "plotters/plot_common.h"
 #include "plotters/series_chart.h"
 #include "records/state.h"
+#include "results/chart_lists.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
 
@@ -48,14 +49,6 @@ int DragPayloadCount()
     n = std::min(n, static_cast<int>(solvers::LowSpeedCurves.size()));
     n = std::min(n, solvers::ResistanceTable.Payloads());
     return std::max(0, n);
-}
-
-// Grid speed points of the first prop.
-int GridPointCount()
-{
-    if (solvers::ResistanceTable.Props() < 1)
-        return 0;
-    return std::max(0, std::min(solvers::CalcOptions.SpeedCount, solvers::ResistanceTable.SpeedPoints()));
 }
 
 // Low-speed points of payload j that every array of its curve holds.
@@ -162,7 +155,7 @@ void BuildDragChart(DragQuantity q, std::int8_t mode, int payload)
     a.CurveNames.clear();
 
     const int payloads = DragPayloadCount();
-    const int grid = GridPointCount();
+    const int grid = ChartGridPointCount();
     auto speedOf = [kmhToUnit](const DragPoint& p) { return static_cast<float>(p.speed * 3.6 * kmhToUnit); };
 
     if (mode == kDragOnePayload) {

@@ -20,6 +20,7 @@
 #include "plotters/prop_series_chart.h"
 #include "plotters/state.h"
 #include "records/state.h"
+#include "results/chart_lists.h"
 #include "results/correction_efficiency_charts.h"
 #include "solvers/environment.h"
 #include "solvers/result_tables.h"
@@ -47,17 +48,6 @@ constexpr int kSeriesPoints = 180;
 constexpr double kSeriesRatios[kSeriesCurves] = {0.8, 1.0, 1.2, 1.4, 1.6};
 constexpr float kLeftOut = -1.0f;
 
-int ProjectPropCount()
-{
-    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
-}
-
-int SelectedProjectProp()
-{
-    const int p = records::SelectedProp;
-    return p >= 1 && p <= ProjectPropCount() ? p : 0;
-}
-
 void RedrawSlipChart()
 {
     plotters::PlotSlipEfficiency(core::CorrectionMode, true, false);
@@ -75,14 +65,14 @@ void RedrawPropCurves(const platform::Dialog& dialog)
 
 bool SeriesEfficiencyChartFill()
 {
-    const int props = ProjectPropCount();
+    const int props = ChartPropCount();
     if (props == 0)
         return false;
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
     charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
     // The open-water model is that of the prop in the buffer: the selected
     // prop, or the first.
-    const int p = SelectedProjectProp() > 0 ? SelectedProjectProp() : 1;
+    const int p = SelectedChartProp() > 0 ? SelectedChartProp() : 1;
     LoadEfficiencyProp(p);
     const records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(p - 1)];
 
@@ -197,7 +187,7 @@ void EfficiencyChartDialog()
         const auto i = static_cast<std::size_t>(k);
         return i < a.CurveNames.size() ? platform::TrimRight(a.CurveNames[i]) : std::string();
     };
-    if (SelectedProjectProp() > 0) {
+    if (SelectedChartProp() > 0) {
         dialog.SetText(kPropList, name(1), platform::DlgAddString);
         dialog.SetInt(kPropList, 1);
         solvers::PropIndex = 1;
@@ -295,7 +285,7 @@ void PropCurvesDialog()
     }
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
     const bool sample = records::TestSampleCount > 0 && !records::TestSample.empty();
-    const int selected = SelectedProjectProp();
+    const int selected = SelectedChartProp();
     core::ShowMarkers = selected > 0 && sample;
     dialog.Enable(kPoints, sample);
     d.ShowIndexes = false;
@@ -324,7 +314,7 @@ void PropCurvesDialog()
 void ShowPropEfficiency(bool /*checked*/)
 {
     charts::ChartKind = kSlipChartKind;
-    const int props = ProjectPropCount();
+    const int props = ChartPropCount();
     if (props > 0 && records::ProjectProps[0].SurfacePiercing) {
         SeriesEfficiencyChartData();
         core::ShowSelection();
@@ -334,7 +324,7 @@ void ShowPropEfficiency(bool /*checked*/)
         if (SlipChartData(SlipChartUse::PropEfficiency))
             EfficiencyChartDialog();
         ReleaseEfficiencyArrays();
-        if (SelectedProjectProp() > 0)
+        if (SelectedChartProp() > 0)
             PropCurvesDialog();
     }
     core::ShowSelection();

@@ -22,6 +22,7 @@
 #include "plotters/series_chart.h"
 #include "records/state.h"
 #include "records/test_selection.h"
+#include "results/chart_lists.h"
 #include "solvers/environment.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
@@ -61,16 +62,6 @@ int PayloadCount()
     return std::max(0, n);
 }
 
-int ProjectPropCount()
-{
-    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
-}
-
-int SampleCount()
-{
-    return std::max(0, std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size())));
-}
-
 // One curve alone: the selected prop's, or the payload series' column.
 bool SingleCurve()
 {
@@ -81,7 +72,7 @@ bool SingleCurve()
 int PropOfCurve(int c)
 {
     const int prop = SingleCurve() ? records::SelectedProp : c;
-    return prop >= 1 && prop <= ProjectPropCount() ? prop : 0;
+    return prop >= 1 && prop <= ChartPropCount() ? prop : 0;
 }
 
 // The working-point column of curve c (0 when the table has none): a payload
@@ -99,7 +90,7 @@ int ColumnOfCurve(int c)
 // The test at a 1-based sample position, or none.
 const records::TestRecord* SampleTest(int k)
 {
-    if (k < 1 || k > SampleCount())
+    if (k < 1 || k > ChartSampleCount())
         return nullptr;
     return &records::TestSample[static_cast<std::size_t>(k - 1)];
 }
@@ -127,17 +118,6 @@ std::string TrimmedName(const records::Name64& name)
     return platform::TrimRight(name.Utf8());
 }
 
-void ReleaseChartArrays()
-{
-    charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
-    a.SeriesX.Release();
-    a.SeriesY.Release();
-    a.CurveNames.clear();
-    a.TestX.Release();
-    a.TestY.Release();
-    a.TestLabels.clear();
-}
-
 // The texts and the curves common to both charts; the slip chart then
 // replaces its own.
 void BuildPayloadChart(PayloadQuantity q)
@@ -149,7 +129,7 @@ void BuildPayloadChart(PayloadQuantity q)
     ReleaseChartArrays();
 
     const int payloads = PayloadCount();
-    const int curves = SingleCurve() ? 1 : ProjectPropCount();
+    const int curves = SingleCurve() ? 1 : ChartPropCount();
     const int series = slip ? 1 : 2;
     d.SeriesPointCount = payloads;
     d.CurveCount = curves;
@@ -186,7 +166,7 @@ void BuildPayloadChart(PayloadQuantity q)
 
     // Test points of a payload series.
     d.TestCount = 0;
-    const int sample = SampleCount();
+    const int sample = ChartSampleCount();
     const records::TestRecord* picked = nullptr;
     if (core::PayloadSeriesMode) {
         if (!slip) {

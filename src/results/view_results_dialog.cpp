@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/state.h"
+#include "results/chart_lists.h"
 #include "results/results_text.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
@@ -25,17 +26,6 @@ constexpr int kPropList = 1142;
 constexpr int kPayloadList = 1143;
 constexpr int kSpeedSpin = 1544;
 constexpr int kSpeedLabel = 1163;
-
-// Payloads the lists offer: those of the options that the payload list holds.
-int PayloadCount()
-{
-    return std::max(0, std::min(solvers::CalcOptions.PayloadCount, static_cast<int>(solvers::PayloadList.size())));
-}
-
-int ProjectPropCount()
-{
-    return std::max(0, std::min(records::PropCount, static_cast<int>(records::ProjectProps.size())));
-}
 
 // A speed in km/h as a whole number of the chosen unit (truncated).  The
 // product is single precision, as every speed the program shows.
@@ -123,7 +113,7 @@ void ViewResultsDialog(bool /*checked*/)
     dialog.Init(english ? kViewResultsDialogEn : kViewResultsDialogRu);
 
     // Payloads: "100.0 kG".
-    const int payloads = PayloadCount();
+    const int payloads = ChartPayloadCount();
     for (int i = 1; i <= payloads; ++i) {
         const float kg = solvers::PayloadList[static_cast<std::size_t>(i - 1)].Payload;
         dialog.SetText(kPayloadList, platform::TrimBoth(platform::FormatF(kg, 9, 1)) + (english ? " kG" : " кГ"),
@@ -135,7 +125,7 @@ void ViewResultsDialog(bool /*checked*/)
     dialog.SetInt(kPayloadList, payload);
 
     // Props: the selected one alone, or every prop of the project.
-    const int props = ProjectPropCount();
+    const int props = ChartPropCount();
     if (records::SelectedProp != 0) {
         const int selected = records::SelectedProp;
         const std::string name = selected >= 1 && selected <= props
