@@ -11,4 +11,6 @@ for d in Projects Hulls Motors Props Test Pictures Help; do mkdir -p "work/$d"; 
 if [ -x build/release/tools/makedemo ] && [ ! -f work/Hulls/AllHulls.hub ]; then
   build/release/tools/makedemo demo work
 fi
+# The compiled help, fresh at every start (absent when chmcmd was missing).
+cp -f build/release/Help/*.chm work/Help/ 2>/dev/null || true
 cd work && exec ../build/release/src/boatsim

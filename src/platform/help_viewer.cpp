@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QUrl>
 
 #include <memory>
@@ -156,6 +157,17 @@ QString DecodePage(const std::string& bytes)
     return QString::fromStdString(Cp1251ToUtf8(bytes));
 }
 
+// The line that stands for a page the help file does not hold.
+QString MissingPageText(const std::string& page)
+{
+    return QStringLiteral("Страница справки не найдена: %1 / Help page not found: %1").arg(QString::fromUtf8(page.c_str()));
+}
+
+[[maybe_unused]] QString MissingPageHtml(const std::string& page)
+{
+    return QStringLiteral("<html><body><p>%1</p></body></html>").arg(MissingPageText(page).toHtmlEscaped());
+}
+
 // A help window: a text browser that takes its pages and pictures from the
 // help file.
 class HelpWindow : public QTextBrowser {
@@ -177,8 +189,13 @@ public:
         std::string bytes;
 #ifdef HAVE_CHMLIB
         const std::string path = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
-        if (!archive_ || !archive_->Read(path, bytes))
+        if (!archive_ || !archive_->Read(path, bytes)) {
+            // A link to a page the file does not hold says so in the window
+            // rather than showing an empty page.
+            if (type == QTextDocument::HtmlResource)
+                return MissingPageHtml(path);
             return QVariant();
+        }
 #endif
         if (type == QTextDocument::HtmlResource)
             return DecodePage(bytes);
@@ -213,9 +230,18 @@ void ShowHelpOnUiThread(const std::string& address)
         return;
     }
     std::string content, page, error;
+    std::string missingPage;
     if (!ReadHelpPage(parsed.file, parsed.page, content, page, error)) {
-        ShowMessageBox(error, "Help", MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
+        // A file that is there without the page (a topic missing in one
+        // language) opens at its start page, with a line naming the page;
+        // only a missing or unreadable file gives a box.
+        std::string startError;
+        if (parsed.page.empty() || !ReadHelpPage(parsed.file, "", content, page, startError)) {
+            ShowMessageBox(error, "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+            return;
+        }
+        missingPage = parsed.page;
+        parsed.anchor.clear();
     }
     auto* window = new HelpWindow(parsed.file);
     const std::size_t slash = parsed.file.find_last_of('/');
@@ -223,6 +249,12 @@ void ShowHelpOnUiThread(const std::string& address)
     window->setSource(QUrl(PageUrl(page, parsed.anchor)), QTextDocument::HtmlResource);
     if (!window->documentTitle().isEmpty())
         window->setWindowTitle(window->documentTitle());
+    if (!missingPage.empty()) {
+        QTextCursor cursor(window->document());
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertHtml(QStringLiteral("<p><i>%1</i></p>").arg(MissingPageText(missingPage).toHtmlEscaped()));
+        cursor.insertBlock();
+    }
     window->show();
     helpWindows.emplace_back(window);
 }

@@ -250,12 +250,24 @@ TEST_F(HelpViewer, MissingFileGivesAMessageBoxAndNoWindow)
     ProcessPendingEvents();
     EXPECT_NE(shown.find(missing), std::string::npos);
     EXPECT_EQ(HelpWindowCount(), 0);
+}
 
-    shown.clear();
+// A topic the file does not hold (say, missing in one language) opens the
+// file's start page with a line naming the page, and no box.
+TEST_F(HelpViewer, MissingPageOpensTheStartPageWithANote)
+{
+    int boxes = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++boxes;
+        return MsgAnswer::Ok;
+    });
     OpenHelpViewer("mk:@MSITStore:" + file_ + "::/HTML_en/menu/graph.htm#05");
     ProcessPendingEvents();
-    EXPECT_NE(shown.find("/HTML_en/menu/graph.htm"), std::string::npos);
-    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_EQ(boxes, 0);
+    ASSERT_EQ(HelpWindowCount(), 1);
+    const std::string text = LastHelpWindowText();
+    EXPECT_NE(text.find("Help page not found: /HTML_en/menu/graph.htm"), std::string::npos) << text;
+    EXPECT_NE(text.find("Start page"), std::string::npos) << text;
 }
 
 }  // namespace
