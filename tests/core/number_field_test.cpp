@@ -43,8 +43,9 @@ TEST(ReadNumberField, AcceptsShortDecimalsAndRewritesTheField)
         const float value = core::ReadNumberField(field, failed);
         EXPECT_EQ(failed, c.fails) << c.field;
         EXPECT_EQ(field, c.fieldAfter) << c.field;
-        if (!c.fails)
+        if (!c.fails) {
             EXPECT_EQ(value, c.value) << c.field;
+        }
         ASSERT_EQ(boxes.boxes.size(), c.fails ? 1u : 0u) << c.field;
         if (c.fails) {
             EXPECT_EQ(boxes.boxes[0].caption, "Input Error");
