@@ -67,6 +67,28 @@ TEST_F(ProgressChartsTest, ThePageHasAYellowTitleOnBlack)
     EXPECT_EQ(optimisation::PropSizeProgressChart.ProgressPanel[8], "");
 }
 
+TEST_F(ProgressChartsTest, TheCorrectionNamesItsPropUnderTheTitle)
+{
+    records::ProjectProps.assign(1, records::PropRecord{});
+    records::ProjectProps[0].Name.SetUtf8("Demo prop 2");
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    optimisation::DrawCorrectionProgress(optimisation::kProgressPage, 0.0f);
+    const int titleOnly = CountColour(kTitle, kYellow);
+    core::CorrectionMode = true;
+    optimisation::DrawCorrectionProgress(optimisation::kProgressPage, 0.0f);
+    EXPECT_GT(CountColour(kTitle, kYellow), titleOnly + 10);
+}
+
+TEST_F(ProgressChartsTest, AStopEndsTheMountingPagesPause)
+{
+    optimisation::MountingProgressPauseMs = 24 * 3600 * 1000;
+    core::RunFlag = false;
+    optimisation::DrawMountingProgress(optimisation::kProgressPage, 0.0f);
+    optimisation::DrawMountingProgress(optimisation::kProgressValues, 1.0f);
+    SUCCEED();   // a pause that ignored the stop would never return
+}
+
 TEST_F(ProgressChartsTest, TheValueColumnTakesTheMoveCountersColour)
 {
     optimisation::DrawCorrectionProgress(optimisation::kProgressPage, 0.0f);
