@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "charts/chart_window.h"
 #include "charts/colors.h"
@@ -30,10 +31,11 @@ constexpr PixelRect kCurve = {266, 59, 719, 299};
 
 int CountColour(const PixelRect& r, platform::Rgb colour)
 {
+    const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
     int count = 0;
     for (int y = r.y1; y <= r.y2; ++y)
         for (int x = r.x1; x <= r.x2; ++x)
-            if (platform::CanvasPixel(core::MainUnit, x, y) == colour)
+            if (image.At(x, y) == colour)
                 ++count;
     return count;
 }
@@ -65,6 +67,17 @@ TEST_F(ProgressChartsTest, ThePageHasAYellowTitleOnBlack)
     EXPECT_EQ(optimisation::CorrectionProgressChart.ProgressPanel[4], "Var.");
     EXPECT_EQ(optimisation::PropSizeProgressChart.ProgressPanel[7], "Minutes");
     EXPECT_EQ(optimisation::PropSizeProgressChart.ProgressPanel[8], "");
+}
+
+TEST_F(ProgressChartsTest, AWorkerDrawsThePageWithItsOwnDrawingState)
+{
+    std::thread worker([] {
+        optimisation::DrawPropSizeProgress(optimisation::kProgressPage, 0.0f);
+        optimisation::DrawPropSizeProgress(optimisation::kProgressValues, 1.0f);
+    });
+    worker.join();
+    EXPECT_GT(CountColour(kTitle, kYellow), 20);
+    EXPECT_GT(CountColour(kValues, optimisation::MoveColours[0]), 1000);
 }
 
 TEST_F(ProgressChartsTest, TheCorrectionNamesItsPropUnderTheTitle)
