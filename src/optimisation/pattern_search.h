@@ -36,14 +36,21 @@ void EvaluatePropSize(std::int8_t moveCode);
 
 // The evaluation history every target keeps.  At the start of a call:
 // count it, clamp every value into its bounds, shift the history one row.
+// A target that rejects its trial before HistoryAnswer returns at once.
 void BeginTargetCall(SearchKind kind);
 // Stores the current values as row 1 and looks for them among the filled
 // rows 2..: a hit copies that row's criterion into row 1 and, outside the
 // final evaluation, returns true with it in `criterion` (the call ends
-// there, costing no solver work).
+// there, costing no solver work).  Rows that no evaluation has filled (the
+// zeros of a fresh history) take no part; each search starts with none.
+// Without a hit row 1 stands as a rejected trial (1e20) until
+// RecordCriterion, so a call that a stop ends here is never answered later
+// with another point's criterion.
 bool HistoryAnswer(SearchKind kind, float& criterion);
-// Stores a computed criterion as row 1; when it is below the best, the best
-// criterion and the entries' best values follow it and NewBestFlag is set.
+// Stores a computed criterion as row 1; when it is strictly below the best,
+// the best criterion and the entries' best values follow it and NewBestFlag
+// is set, else NewBestFlag is cleared.  Then the target keeps its progress
+// data (RecordProgress, progress_charts.h).
 void RecordCriterion(SearchKind kind, float criterion);
 
 // A test may put another criterion routine in place of a run's target

@@ -3,7 +3,13 @@
 // the evaluations.  Drawn on the run's worker thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "optimisation/pattern_search.h"
+#include "platform/graphics.h"
 
 namespace optimisation {
 
@@ -17,5 +23,33 @@ constexpr std::int8_t kProgressCurve = 4;    // target-function curve
 void DrawCorrectionProgress(std::int8_t mode, float criterion);
 void DrawMountingProgress(std::int8_t mode, float criterion);
 void DrawPropSizeProgress(std::int8_t mode, float criterion);
+
+// Background of the value column by move counter 0..4: the colour tells at
+// a glance how far the search has gone.
+constexpr std::array<platform::Rgb, 5> MoveColours = {
+    platform::PackRgb(90, 0, 0), platform::PackRgb(90, 90, 0), platform::PackRgb(0, 90, 0),
+    platform::PackRgb(0, 0, 90), platform::PackRgb(0, 0, 0)};
+
+// Writes the text, trailing blanks removed, at the correction chart's text
+// position and moves the position one line down (1.2 font heights).
+void ProgressTextLine(std::string_view text);
+
+// What a target does with its progress data after a computed evaluation
+// whose criterion it has recorded (RecordCriterion): the first computed
+// evaluation of a run starts the series with the clock reading; each later
+// one that lowered the best criterion adds a point (x the evaluation count,
+// y the criterion, its common logarithm for the correction) and redraws the
+// curve (mode 4); every one then updates StepScale and the side panel
+// (mode 2).  `draw` false keeps the data without drawing (a quiet mounting
+// run).
+void RecordProgress(SearchKind kind, float criterion, bool draw = true);
+
+// The clock of the progress data, in seconds with fractions (empty: the
+// program's steady clock).  Tests put a clock of their own here.
+extern std::function<double()> ProgressClock;
+
+// The pause after each drawing of the mounting page (ms), so that the user
+// can follow the figures; a stop ends it at once.  Tests set it to 0.
+extern int MountingProgressPauseMs;
 
 }  // namespace optimisation

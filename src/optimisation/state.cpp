@@ -1,5 +1,7 @@
 #include "optimisation/state.h"
 
+#include "optimisation/pattern_search.h"
+#include "optimisation/progress_charts.h"
 #include "platform/state.h"
 #include "results/state.h"
 
@@ -14,6 +16,9 @@ std::vector<OptParam> MountingTable;
 std::vector<OptParam> PropSizeTable;
 ProgressDataSet Progress;
 ProgressDataSet MountingProgress;
+ProgressChartSet CorrectionProgressChart;
+ProgressChartSet MountingProgressChart;
+ProgressChartSet PropSizeProgressChart;
 FitVariablesSet FitVariables;
 MountingOptionsSet MountingOptions;
 
@@ -28,6 +33,12 @@ void ResetOptimisationState()
     PropSizeTable.clear();
     Progress = ProgressDataSet{};
     MountingProgress = ProgressDataSet{};
+    CorrectionProgressChart = ProgressChartSet{};
+    MountingProgressChart = ProgressChartSet{};
+    PropSizeProgressChart = ProgressChartSet{};
+    TargetOverride = SearchTargetRoutines{};
+    ProgressClock = nullptr;
+    MountingProgressPauseMs = 3000;
     FitVariables = FitVariablesSet{};
     MountingOptions = MountingOptionsSet{};
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/text.h"
@@ -82,6 +83,20 @@ struct ProgressDataSet {
 };
 extern ProgressDataSet Progress;          // correction and prop size
 extern ProgressDataSet MountingProgress;
+
+// The progress page's own state, one set per drawing routine: the side
+// panel's texts (labels after the page is drawn, values after the first
+// value update) and the text position and line pitch of the per-test
+// status page, in window units.
+struct ProgressChartSet {
+    std::array<std::string, 9> ProgressPanel;
+    double TextX = 0;
+    double TextY = 0;
+    double LinePitch = 0;
+};
+extern ProgressChartSet CorrectionProgressChart;
+extern ProgressChartSet MountingProgressChart;
+extern ProgressChartSet PropSizeProgressChart;
 
 // The fit variables of the prop correction: per coefficient C0, C1, C2, C3,
 // C4, P (index 0..5) its range, start and step, and whether it is fitted.
