@@ -16,6 +16,8 @@ ProgressDataSet Progress;
 ProgressDataSet MountingProgress;
 FitVariablesSet FitVariables;
 MountingOptionsSet MountingOptions;
+records::PropRecord DesignProp;
+PropSizeResultSet PropSizeResults;
 
 void ResetOptimisationState()
 {
@@ -30,6 +32,8 @@ void ResetOptimisationState()
     MountingProgress = ProgressDataSet{};
     FitVariables = FitVariablesSet{};
     MountingOptions = MountingOptionsSet{};
+    DesignProp = records::PropRecord{};
+    PropSizeResults = PropSizeResultSet{};
 }
 
 void RegisterResets()
