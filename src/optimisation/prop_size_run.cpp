@@ -206,6 +206,8 @@ void PreparePropSizeSearch()
     SearchState.ParameterHistory.assign(2 * kHistoryRows, 0.0f);
     SearchState.CriterionHistory.fill(0.0f);
     SearchState.FilledRows = 0;
+    // Nothing found yet: a search without a final evaluation leaves this.
+    SearchState.FinalCriterion = kNoCriterion;
     Progress = ProgressDataSet{};
     PropSizeResults = PropSizeResultSet{};
 }

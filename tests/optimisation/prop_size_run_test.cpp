@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +80,48 @@ protected:
         const bool built = SearchState.EvaluationCount != count;
         SearchState.EvaluationCount = count;
         return built;
+    }
+
+    // Whether the pattern search is built in this program: it asks the
+    // target at least for the start point.
+    static bool PropSizeSearchBuilt()
+    {
+        int calls = 0;
+        TargetOverride.PropSize = [&calls] {
+            ++calls;
+            return 1.0f;
+        };
+        OptParam p;
+        p.Upper = 1;
+        p.Lower = -1;
+        p.Step = 0.5f;
+        PropSizeTable = {p, p};
+        SearchState.ParameterHistory.assign(2 * kHistoryRows, 0.0f);
+        core::RunFlag = true;
+        PatternSearchForPropSize();
+        TargetOverride.PropSize = {};
+        PropSizeTable.clear();
+        SearchState = SearchStateSet{};
+        SearchSettings = SearchSettingsSet{};
+        return calls > 0;
+    }
+
+    // Starts the run on the demo project (English) and waits for its end.
+    static void RunOnDemo()
+    {
+        core::SetLanguage(2);
+        ASSERT_TRUE(StartPropSizeRun());
+        platform::JoinRun();
+        EXPECT_FALSE(core::RunFlag);
+        EXPECT_FALSE(solvers::CalcOptions.QuietBatch);
+    }
+
+    static bool Shown(const testsupport::MessageBoxRecorder& boxes, const std::string& text)
+    {
+        for (const auto& b : boxes.boxes)
+            if (b.text.find(text) != std::string::npos)
+                return true;
+        return false;
     }
 
     std::filesystem::path saved_, folder_;
@@ -311,6 +354,81 @@ TEST_F(PropSizeRunTest, RunFlagIsSetAndTheMenusGreyedBeforeTheThreadStarts)
     EXPECT_EQ(events, (std::vector<std::string>{"menus, running", "layout, running", "menus, idle"}));
     EXPECT_FALSE(core::RunFlag);
     EXPECT_FALSE(solvers::CalcOptions.QuietBatch);
+}
+
+// The whole run on the demo runabout: the table's lines with the held
+// diameter, the result in inches, OptiProps.txt in the current folder, the
+// line naming that very file, and then the success box.
+TEST_F(PropSizeRunTest, TheRunReportsItsOptimumAndSavesItWhereItSays)
+{
+    if (!PropSizeSearchBuilt())
+        GTEST_SKIP() << "the pattern search is not built";
+    testsupport::MessageBoxRecorder boxes;
+    testsupport::StatusRecorder status;
+    DemoWithDesignProp();
+    core::RunFlag = false;
+    RunOnDemo();
+
+    const std::string path = (std::filesystem::current_path() / "OptiProps.txt").string();
+    ASSERT_FALSE(status.page.empty());
+    EXPECT_EQ(status.page.front(), " #    Name      Min      Value     Max");
+    EXPECT_EQ(status.page.back(), " Saved in    " + path);
+    bool diameterLine = false, inchesLine = false;
+    for (const std::string& line : status.page) {
+        float lower = 0, best = 0, upper = 0;
+        if (line.rfind("  1 Diameter", 0) == 0) {
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find("Diameter") + 10, "%f %f %f", &lower, &best, &upper), 3);
+            EXPECT_LE(std::fabs(best - DesignProp.Diameter), 0.0015f);  // 3 decimals shown
+            diameterLine = true;
+        }
+        if (line.rfind(" Inches: diameter:    13.00; pitch: ", 0) == 0)
+            inchesLine = true;
+    }
+    EXPECT_TRUE(diameterLine);
+    EXPECT_TRUE(inchesLine);
+
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_NE(bytes.find(" Diameter:    13.00\""), std::string::npos);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, "Оптимизация успешно завершена");
+    EXPECT_EQ(boxes.boxes.back().icon, platform::MsgIcon::Information);
+}
+
+TEST_F(PropSizeRunTest, AResultFileThatCannotBeWrittenIsReportedWithoutSuccess)
+{
+    if (!PropSizeSearchBuilt())
+        GTEST_SKIP() << "the pattern search is not built";
+    testsupport::MessageBoxRecorder boxes;
+    testsupport::StatusRecorder status;
+    std::filesystem::create_directory(folder_ / "OptiProps.txt");
+    DemoWithDesignProp();
+    core::RunFlag = false;
+    RunOnDemo();
+
+    EXPECT_TRUE(Shown(boxes, "The file could not be written: "));
+    EXPECT_FALSE(Shown(boxes, "Оптимизация успешно завершена"));
+    for (const std::string& line : status.lines)
+        EXPECT_EQ(line.find("Saved in"), std::string::npos) << line;
+}
+
+// A stop during the run: every trial is refused, the abort box, no file.
+TEST_F(PropSizeRunTest, AStoppedRunWritesNothing)
+{
+    testsupport::MessageBoxRecorder boxes;
+    DemoWithDesignProp();
+    core::RunFlag = false;
+    solvers::Slots.CalcOptionsDialog = [] {
+        core::RunFlag = false;  // Stop > Now while the Drag run starts
+        core::OkFlag = true;
+    };
+    RunOnDemo();
+
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Прервано по запросу пользователя");
+    EXPECT_EQ(boxes.boxes[0].caption, "Статус");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "OptiProps.txt"));
+    EXPECT_TRUE(PropSizeTable.empty());
 }
 
 }  // namespace
