@@ -21,6 +21,8 @@ ProgressChartSet MountingProgressChart;
 ProgressChartSet PropSizeProgressChart;
 FitVariablesSet FitVariables;
 MountingOptionsSet MountingOptions;
+records::PropRecord DesignProp;
+PropSizeResultSet PropSizeResults;
 
 void ResetOptimisationState()
 {
@@ -41,6 +43,8 @@ void ResetOptimisationState()
     MountingProgressPauseMs = 3000;
     FitVariables = FitVariablesSet{};
     MountingOptions = MountingOptionsSet{};
+    DesignProp = records::PropRecord{};
+    PropSizeResults = PropSizeResultSet{};
 }
 
 void RegisterResets()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "records/records.h"
 
 namespace optimisation {
 
@@ -121,6 +122,17 @@ struct MountingOptionsSet {
     bool PayloadCg = false;
 };
 extern MountingOptionsSet MountingOptions;
+
+// The prop-size run: the design prop whose diameter and pitch it searches
+// (its starter fills it; all zeros with a blank name at start), and what the
+// final evaluation found: the speed (km/h) and crank-shaft rpm of the last
+// payload with a working point.
+extern records::PropRecord DesignProp;
+struct PropSizeResultSet {
+    float SpeedKmh = 0;
+    float Rpm = 0;
+};
+extern PropSizeResultSet PropSizeResults;
 
 // Puts the values above back to their start values.
 void ResetOptimisationState();
