@@ -1,5 +1,6 @@
 #include "optimisation/state.h"
 
+#include "optimisation/correction_run.h"
 #include "platform/state.h"
 #include "results/state.h"
 
@@ -36,6 +37,7 @@ void RegisterResets()
 {
     results::RegisterResets();
     platform::AddProgramReset(ResetOptimisationState);
+    platform::AddProgramReset(ResetCorrectionRun);
 }
 
 }  // namespace optimisation
