@@ -624,6 +624,8 @@ void EndCorrection(const std::string& marker)
                              platform::MsgButtons::Ok, platform::MsgIcon::Information);
     for (auto& prop : records::SampleProps)
         SetCoefficients(prop, records::CorrectionCoefficients);
+    CorrectionTable.clear();
+    SearchState.ParameterHistory.clear();
     auto& header = charts::ChartDescriptor.HeaderLines;
     for (std::size_t k = 1; k <= 5; ++k)
         header[k].clear();
