@@ -401,8 +401,9 @@ float PropCorrectionTarget()
         const records::MotorRecord& motor = records::SampleMotors[at];
         const int props = t.Duo ? 2 * t.Zp : t.Zp;
 
-        // A range without width, or without a lower end, has no balance in it.
-        if (!(vmin > 0) || vmin >= vmax) {
+        // A range without width, or without a lower end, has no balance in
+        // it; a test without a drive has nothing to balance.
+        if (!(vmin > 0) || vmin >= vmax || t.Zp < 1) {
             MarkOutOfRange(t);
             if (detailed)
                 LogTest(t, 0, -1, -1, true);

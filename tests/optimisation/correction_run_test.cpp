@@ -197,15 +197,18 @@ TEST_F(PropCorrection, EveryTestOutOfRangeGivesTwiceTheBestAndFlagsEveryTest)
     struct Case {
         int divisor, factor;
         float powerScale;
+        int drives;
     };
     // 1/1: an empty range; a motor ten times as strong runs every test into
-    // the top end of the range.
-    for (Case c : {Case{1, 1, 1.0f}, Case{4, 1, 10.0f}}) {
+    // the top end of the range; tests without a drive.
+    for (Case c : {Case{1, 1, 1.0f, 1}, Case{4, 1, 10.0f, 1}, Case{2, 4, 0.1f, 0}}) {
         solvers::CalcOptions.SpeedMinDivisor = c.divisor;
         solvers::CalcOptions.SpeedMaxFactor = c.factor;
         for (auto& m : records::SampleMotors)
             for (auto& p : m.CurvePower)
                 p *= c.powerScale;
+        for (auto& t : records::TestSample)
+            t.Zp = static_cast<std::int8_t>(c.drives);
         optimisation::ReleaseCorrectionContext();
         EXPECT_EQ(Evaluate(), 2e20f) << c.divisor << "/" << c.factor;
         for (const auto& t : records::TestSample) {
