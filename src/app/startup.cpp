@@ -23,6 +23,7 @@
 #include "editors/calc_options_dialog.h"
 #include "editors/drives_dialog.h"
 #include "editors/slots.h"
+#include "optimisation/correction_run.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -40,6 +41,7 @@
 #include "results/report.h"
 #include "results/results_text.h"
 #include "seatrials/select_test_dialog.h"
+#include "seatrials/slots.h"
 #include "seatrials/test_editor.h"
 #include "solvers/slots.h"
 
@@ -79,6 +81,9 @@ void ConnectSlots()
     solvers::Slots.WriteResultsText = results::WriteResultsText;
     // The preview of the motor's performance-curve editor.
     editors::Slots.ShowPerformanceChart = [] { results::ShowPerformanceChart(false); };
+    // Tests > Prop Correction's last steps: the fit variables, the
+    // additional parameters and the start of the run on its worker.
+    seatrials::Slots.StartPropCorrection = optimisation::PropCorrectionDialogsAndStart;
     // Project > Export: the report writers of the two languages.
     Slots.WriteReportRu = results::WriteReportRu;
     Slots.WriteReportEn = results::WriteReportEn;

@@ -1,5 +1,6 @@
 #include "optimisation/state.h"
 
+#include "optimisation/correction_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
 #include "platform/state.h"
@@ -51,6 +52,7 @@ void RegisterResets()
 {
     results::RegisterResets();
     platform::AddProgramReset(ResetOptimisationState);
+    platform::AddProgramReset(ResetCorrectionRun);
 }
 
 }  // namespace optimisation

@@ -1,0 +1,436 @@
+// The prop correction on the demo runabout with prop 2: the target on a
+// sample whose measured values were computed with the default fit values,
+// and the run on its worker with a scripted search in place of the pattern
+// search (its ends: Stop, decline of the save, refusal before the start).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/slots.h"
+#include "core/state.h"
+#include "optimisation/correction_run.h"
+#include "optimisation/pattern_search.h"
+#include "optimisation/state.h"
+#include "platform/application.h"
+#include "platform/dialog_script.h"
+#include "platform/run.h"
+#include "platform/ui_calls.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_fixture.h"
+#include "seatrials/state.h"
+#include "solvers/run_fixture.h"
+#include "solvers/state.h"
+
+namespace {
+
+using optimisation::CorrectionTable;
+using optimisation::FitVariables;
+using optimisation::kNoCriterion;
+using optimisation::PropCorrectionTarget;
+using optimisation::SearchSettings;
+using optimisation::SearchState;
+using records::TestRecord;
+
+// The default fit values: C0, C1, C2, C3, C4, P with their ranges and steps.
+constexpr optimisation::FitVariableRecord kDefaults[6] = {
+    {0.5f, 1.2f, 2.0f, 0.05f},   {-1.0f, -0.48f, 1.0f, 0.05f}, {-0.5f, 0.243f, 0.5f, 0.05f},
+    {0.7f, 0.958f, 0.9999f, 0.01f}, {0.25f, 1.0f, 1.5f, 0.05f}, {1.0f, 1.1f, 1.3f, 0.05f}};
+
+TestRecord Trial(int key, float payload)
+{
+    TestRecord t;
+    t.I = key;
+    t.Good = true;
+    t.HullKey = 1;
+    t.MotKey = 1;
+    t.PropKey = 2;
+    t.Prop.SetUtf8("Alu 3x13x15");
+    t.Zp = 1;
+    t.PL = payload;
+    t.Xg = 1.5f;
+    t.Zg = 0.42f;
+    t.ShaftAngle = 3.5f;
+    t.HingeX = -0.072f;
+    t.HingeZ = 0.339f;
+    t.Shaft = 2;
+    t.Ta = 18;
+    t.Rh = 60;
+    t.mmHg = 760;
+    t.Tw = 15;
+    return t;
+}
+
+class PropCorrection : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        runfixture::SetUpDemoProject({2});
+        TestDbFixture::SetUp();
+        records::SelectedProp = 1;
+        core::CorrectionMode = true;
+        solvers::CalcOptions.SpeedMinDivisor = 2;
+        solvers::CalcOptions.SpeedMaxFactor = 4;
+        optimisation::ResultWindowPauseMs = 0;
+        optimisation::SlipChartPauseMs = 0;
+        for (int k = 0; k < 6; ++k) {
+            FitVariables.Records[static_cast<std::size_t>(k)] = kDefaults[k];
+            FitVariables.Fit[static_cast<std::size_t>(k)] = true;
+        }
+        FitVariables.FitBySpeed = true;
+        FitVariables.FitByRpm = true;
+        UseSample({Trial(1, 100), Trial(2, 200), Trial(3, 300), Trial(4, 400)});
+        // The grid the command saves before the dialogs.
+        auto& saved = seatrials::SavedSpeedGrid;
+        saved.DriveCount = solvers::CalcOptions.DriveCount;
+        saved.SpeedCount = solvers::CalcOptions.SpeedCount;
+        saved.SpeedMaxKmh = solvers::CalcOptions.SpeedMaxKmh;
+        saved.SpeedMinKmh = solvers::CalcOptions.SpeedMinKmh;
+    }
+    void TearDown() override
+    {
+        platform::StopAndJoinRun();
+        TestDbFixture::TearDown();
+    }
+    void UseSample(const std::vector<TestRecord>& tests)
+    {
+        records::TestSample = tests;
+        records::TestSampleCount = static_cast<int>(tests.size());
+        records::SampleHulls.assign(tests.size(), runfixture::DemoHull());
+        records::SampleMotors.assign(tests.size(), runfixture::DemoMotor());
+        records::SampleProps.assign(tests.size(), runfixture::DemoProp(2));
+    }
+    // The measured values of every test := those computed with the default
+    // fit values, so that the defaults are the exact fit.
+    void MeasureWithDefaults()
+    {
+        Evaluate();
+        for (auto& t : records::TestSample) {
+            ASSERT_FALSE(t.CalcFailed) << "test " << t.I;
+            t.KMH = t.CalcKMH;
+            t.RPM = t.CalcRPM;
+        }
+    }
+    // A first evaluation of a fresh run at the table's values.
+    float Evaluate()
+    {
+        core::RunFlag = true;
+        optimisation::PrepareCorrectionRun();
+        return PropCorrectionTarget();
+    }
+    float EvaluateAt(int entry, float value)
+    {
+        core::RunFlag = true;
+        optimisation::PrepareCorrectionRun();
+        CorrectionTable[static_cast<std::size_t>(entry)].Value = value;
+        return PropCorrectionTarget();
+    }
+    // Writes the sample with the other records to test.dat and opens it.
+    void WriteTestDb(const std::vector<TestRecord>& records)
+    {
+        WriteProps({runfixture::DemoProp(2)});
+        WriteHulls({runfixture::DemoHull()});
+        WriteMotors({runfixture::DemoMotor()});
+        WriteTests("Test/test.dat", records);
+        UseTestDb();
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+    }
+    // Starts the run as the command does and waits for its end.
+    void RunToTheEnd()
+    {
+        ASSERT_TRUE(optimisation::StartPropCorrectionRun());
+        platform::JoinRun();
+    }
+};
+
+TEST_F(PropCorrection, TheTargetIsNearZeroAtTheTrueSetAndGrowsAwayFromIt)
+{
+    MeasureWithDefaults();
+    EXPECT_LT(Evaluate(), 1e-3f);
+    // The progress curve's logarithm of an exact fit stays finite.
+    ASSERT_EQ(optimisation::Progress.ProgressCount, 1);
+    EXPECT_TRUE(std::isfinite(optimisation::Progress.ProgressSeries.front().Y));
+    for (const auto& t : records::TestSample) {
+        EXPECT_FALSE(t.CalcError);
+        EXPECT_GT(t.J, 0.0f);
+        EXPECT_GT(t.KT, 0.0f);
+        EXPECT_GT(t.KQ, 0.0f);
+    }
+    // Three increments away in C0 and in P.
+    EXPECT_GT(EvaluateAt(0, 1.2f + 3 * 0.05f), 0.01f);
+    EXPECT_GT(EvaluateAt(5, 1.1f + 3 * 0.05f), 0.01f);
+}
+
+TEST_F(PropCorrection, TheProjectIsNotTouchedByTheTrials)
+{
+    const float angle = solvers::SolverState.ShaftAngle;
+    const float xg = solvers::SolverState.Xg;
+    const auto drives = solvers::DriveEntry.size();
+    const float hingeZ = solvers::DriveEntry[0].Hinge().Frame.z;
+    const auto hull = records::CurrentHull.Name.Utf8();
+    const float speedMax = solvers::CalcOptions.SpeedMaxKmh;
+    records::TestSample[0].Zp = 2;
+    records::TestSample[0].DriveSpacing = 0.5f;
+    records::TestSample[0].Xg = 1.7f;
+    records::SampleHulls[0].Name.SetUtf8("Another hull");
+    Evaluate();
+    EXPECT_EQ(solvers::SolverState.ShaftAngle, angle);
+    EXPECT_EQ(solvers::SolverState.Xg, xg);
+    EXPECT_EQ(solvers::DriveEntry.size(), drives);
+    EXPECT_EQ(solvers::CalcOptions.DriveCount, 1);
+    EXPECT_EQ(solvers::DriveEntry[0].Hinge().Frame.z, hingeZ);
+    EXPECT_EQ(records::CurrentHull.Name.Utf8(), hull);
+    EXPECT_EQ(solvers::CalcOptions.SpeedMaxKmh, speedMax);
+    EXPECT_FALSE(solvers::CalcOptions.QuietBatch);
+}
+
+TEST_F(PropCorrection, EveryTestOutOfRangeGivesTwiceTheBestAndFlagsEveryTest)
+{
+    struct Case {
+        int divisor, factor;
+        float powerScale;
+        int drives;
+    };
+    // 1/1: an empty range; a motor ten times as strong runs every test into
+    // the top end of the range; tests without a drive.
+    for (Case c : {Case{1, 1, 1.0f, 1}, Case{4, 1, 10.0f, 1}, Case{2, 4, 0.1f, 0}}) {
+        solvers::CalcOptions.SpeedMinDivisor = c.divisor;
+        solvers::CalcOptions.SpeedMaxFactor = c.factor;
+        for (auto& m : records::SampleMotors)
+            for (auto& p : m.CurvePower)
+                p *= c.powerScale;
+        for (auto& t : records::TestSample)
+            t.Zp = static_cast<std::int8_t>(c.drives);
+        optimisation::ReleaseCorrectionContext();
+        EXPECT_EQ(Evaluate(), 2e20f) << c.divisor << "/" << c.factor;
+        for (const auto& t : records::TestSample) {
+            EXPECT_TRUE(t.CalcError);
+            EXPECT_TRUE(t.CalcFailed);
+            EXPECT_EQ(t.CalcKMH, -1.0f);
+        }
+    }
+    // No trial can be compared, so no move is made: the run ends with the
+    // warning and saves nothing.
+    optimisation::CorrectionSearchOverride = [] { PropCorrectionTarget(); };
+    core::RunFlag = false;
+    RunToTheEnd();
+    EXPECT_TRUE(AnyBoxWithText("Коррекция не выполнена или выполнена частично"));
+    EXPECT_FALSE(AnyBoxWithText("Обновить все записи серии?"));
+}
+
+TEST_F(PropCorrection, FittingBySpeedOnlyScalesSigmaVByTheTestsCompared)
+{
+    MeasureWithDefaults();
+    records::TestSample[0].KMH *= 1.1f;
+    records::TestSample[1].KMH *= 0.95f;
+    records::TestSample[3].KMH = 0;  // speed not measured
+    records::TestSample[2].RPM *= 1.5f;  // no part in a speed fit
+    FitVariables.FitByRpm = false;
+    records::TestSigma = {7, 7, 7};
+    const float criterion = Evaluate();
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto& t = records::TestSample[static_cast<std::size_t>(i)];
+        sum += std::pow((t.CalcKMH - t.KMH) / t.KMH, 2);
+    }
+    const double sigmaV = std::sqrt(sum / 3);
+    EXPECT_NEAR(criterion, sigmaV * 4 / 3, 1e-5);
+    EXPECT_NEAR(records::TestSigma[0], sigmaV, 1e-6);
+    EXPECT_EQ(records::TestSigma[1], 7.0f);
+}
+
+TEST_F(PropCorrection, ImplausibleOrSizelessTrialsGet1e20WithoutSolverWork)
+{
+    struct Case {
+        const char* what;
+        int entry;
+        float value;
+        bool sizeless;
+    };
+    for (Case c : {Case{"efficiency law above 0.99", 0, 2.0f, false}, Case{"pitch factor 0", 5, 0.0f, false},
+                   Case{"prop without diameter", 0, 1.2f, true}}) {
+        records::SampleProps[1].Diameter = c.sizeless ? 0.0f : 0.3302f;
+        FitVariables.Records[3].Initial = c.entry == 0 && !c.sizeless ? 0.9999f : 0.958f;
+        EXPECT_EQ(EvaluateAt(c.entry, c.value), kNoCriterion) << c.what;
+    }
+}
+
+TEST_F(PropCorrection, AStoppedRunSavesNothingAndLeavesTestsAndProjectAsBefore)
+{
+    MeasureWithDefaults();
+    WriteTestDb(records::TestSample);
+    const auto testBytes = FileBytes(Path("Test/test.dat"));
+    const auto propBytes = FileBytes(Path("Props/AllProps.prb"));
+    const auto options = solvers::CalcOptions;
+    const auto drives = solvers::DriveEntry.size();
+    optimisation::CorrectionSearchOverride = [] {
+        PropCorrectionTarget();
+        core::RunFlag = false;  // Stop > Now
+        SearchSettings.HighestMoveCode = 6;
+        SearchSettings.FinalEvaluation = true;
+        SearchState.FinalCriterion = PropCorrectionTarget();
+    };
+    RunToTheEnd();
+
+    EXPECT_EQ(SearchState.FinalCriterion, kNoCriterion);
+    EXPECT_TRUE(AnyBoxWithText("Прервано по запросу пользователя"));
+    EXPECT_FALSE(AnyBoxWithText("Коррекция успешно завершена"));
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), testBytes);
+    EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), propBytes);
+    EXPECT_EQ(solvers::CalcOptions.DriveCount, options.DriveCount);
+    EXPECT_EQ(solvers::CalcOptions.SpeedMinDivisor, options.SpeedMinDivisor);
+    EXPECT_EQ(solvers::CalcOptions.DragModel, options.DragModel);
+    EXPECT_EQ(solvers::DriveEntry.size(), drives);
+    EXPECT_EQ(records::CurrentHull.Name.Utf8(), runfixture::DemoHull().Name.Utf8());
+    EXPECT_EQ(records::CurrentMotor.Name.Utf8(), runfixture::DemoMotor().Name.Utf8());
+    EXPECT_EQ(records::ProjectProps[0].C0, runfixture::DemoProp(2).C0);
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_FALSE(core::CorrectionMode);
+}
+
+TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeletedRecordsStayDeleted)
+{
+    MeasureWithDefaults();
+    for (auto& t : records::TestSample) {
+        t.CalcKMH = 0;
+        t.CalcRPM = 0;
+    }
+    // A deleted record that once had key 1 (keys are reused) before the live one.
+    TestRecord gone = records::TestSample[0];
+    gone.Del = true;
+    gone.KMH = 11;
+    std::vector<TestRecord> file{gone};
+    file.insert(file.end(), records::TestSample.begin(), records::TestSample.end());
+    const std::vector<TestRecord> sample = records::TestSample;
+
+    struct Case {
+        platform::MsgAnswer answer;
+        bool rewritten;
+    };
+    for (Case c : {Case{platform::MsgAnswer::No, false}, Case{platform::MsgAnswer::Yes, true}}) {
+        UseSample(sample);
+        WriteTestDb(file);
+        boxes_.clear();
+        boxRecorder_.fallback = [&](const platform::MessageBoxRequest& r) {
+            return r.buttons == platform::MsgButtons::YesNo ? c.answer : platform::MsgAnswer::Ok;
+        };
+        std::vector<TestRecord> afterFinal;
+        optimisation::CorrectionSearchOverride = [&] {
+            PropCorrectionTarget();
+            SearchSettings.HighestMoveCode = 6;
+            SearchSettings.FinalEvaluation = true;
+            SearchState.FinalCriterion = PropCorrectionTarget();
+            SearchSettings.BestCriterion = SearchState.FinalCriterion;
+            afterFinal = records::TestSample;
+            // Marks what only the sample rewrite after the save writes.
+            for (auto& t : records::TestSample)
+                t.CalcKMH = 999;
+        };
+        for (int k = 0; k < 2; ++k) {
+            platform::DialogScript close;
+            close.Close();
+            platform::PushDialogScript(145, close);
+        }
+        core::CorrectionMode = true;
+        core::RunFlag = false;
+        RunToTheEnd();
+        platform::ClearDialogScripts();
+
+        const bool yes = c.rewritten;
+        EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена")) << yes;
+        EXPECT_TRUE(AnyBoxWithText("Обновить все записи серии?")) << yes;
+        const auto stored = ReadTests("Test/test.dat");
+        ASSERT_EQ(stored.size(), 5u);
+        EXPECT_TRUE(stored[0].Del);
+        EXPECT_EQ(stored[0].KMH, 11.0f);
+        EXPECT_EQ(stored[0].CalcKMH, 0.0f);
+        ASSERT_EQ(afterFinal.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_GT(afterFinal[i].CalcKMH, 0.0f);
+            EXPECT_NEAR(stored[i + 1].CalcKMH, yes ? 999.0f : afterFinal[i].CalcKMH, 0.01f) << yes;
+        }
+        EXPECT_FALSE(core::RunFlag);
+        EXPECT_FALSE(core::CorrectionMode);
+    }
+}
+
+TEST_F(PropCorrection, AFitAgainstNeitherSpeedNorRpmIsRefusedBeforeTheStart)
+{
+    FitVariables.FitBySpeed = false;
+    FitVariables.FitByRpm = false;
+    core::RunFlag = false;
+    EXPECT_FALSE(optimisation::StartPropCorrectionRun());
+    EXPECT_FALSE(platform::RunInProgress());
+    EXPECT_FALSE(core::RunFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+}
+
+TEST_F(PropCorrection, RunFlagIsSetAndTheMenusRefreshedBeforeTheThreadStarts)
+{
+    std::vector<bool> flagAtRefresh;
+    std::atomic<bool> searchStarted{false};
+    bool startedBeforeRefresh = false;
+    core::Slots.UpdateMenus = [&] {
+        if (flagAtRefresh.empty())
+            startedBeforeRefresh = searchStarted;
+        flagAtRefresh.push_back(core::RunFlag);
+    };
+    core::RunFlag = false;
+    optimisation::CorrectionSearchOverride = [&] { searchStarted = true; };
+    RunToTheEnd();
+    ASSERT_GE(flagAtRefresh.size(), 2u);
+    EXPECT_TRUE(flagAtRefresh.front());
+    EXPECT_FALSE(startedBeforeRefresh);
+    EXPECT_FALSE(flagAtRefresh.back());
+    EXPECT_TRUE(AnyBoxWithText("Коррекция не выполнена или выполнена частично"));
+}
+
+TEST_F(PropCorrection, TheUserInterfaceThreadHandlesEventsWhileACorrectionRuns)
+{
+    std::atomic<bool> fired{false};
+    std::atomic<bool> seenByRun{false};
+    optimisation::CorrectionSearchOverride = [&] {
+        for (int k = 0; k < 2000 && !fired; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        seenByRun = fired.load();
+    };
+    ASSERT_TRUE(optimisation::StartPropCorrectionRun());
+    std::thread timer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        platform::PostToUiThread([&] { fired = true; });
+    });
+    platform::JoinRun();
+    timer.join();
+    EXPECT_TRUE(seenByRun);
+}
+
+TEST_F(PropCorrection, AnEmptyRangeIsRefusedInAdditionalParametersAndNoRunStarts)
+{
+    bool searched = false;
+    optimisation::CorrectionSearchOverride = [&] { searched = true; };
+    core::RunFlag = false;
+    platform::DialogScript s;
+    s.Move(1353, 4)  // divisor 1
+        .Move(1354, 1)  // factor 1
+        .Click(1)       // refused: the range has no width
+        .Click(2);
+    auto run = platform::PushDialogScript(core::Language == 2 ? 206 : 205, s);
+    EXPECT_FALSE(optimisation::AdditionalParametersAndStart());
+    platform::JoinRun();
+    EXPECT_TRUE(run->ran);
+    EXPECT_FALSE(searched);
+    EXPECT_FALSE(platform::RunInProgress());
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_FALSE(boxes_.empty());
+}
+
+}  // namespace
