@@ -1,5 +1,7 @@
 #include "optimisation/state.h"
 
+#include "optimisation/mounting_run.h"
+#include "optimisation/pattern_search.h"
 #include "platform/state.h"
 #include "results/state.h"
 
@@ -30,6 +32,8 @@ void ResetOptimisationState()
     MountingProgress = ProgressDataSet{};
     FitVariables = FitVariablesSet{};
     MountingOptions = MountingOptionsSet{};
+    TargetOverride = SearchTargetRoutines{};
+    MountingChartPauseMs = 3000;
 }
 
 void RegisterResets()
