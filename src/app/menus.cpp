@@ -16,6 +16,7 @@
 #include "dbcommands/record_commands.h"
 #include "dbcommands/remove_prop.h"
 #include "dbcommands/save_prop.h"
+#include "optimisation/optimum_mounting.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -244,7 +245,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          dbcommands::MotorRemove, dbcommands::MotorProtection},
         {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, dbcommands::PropAdd, dbcommands::RemoveProp,
          dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},
-        {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
+        {nullptr, solvers::SelectDragModel, optimisation::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
          ph::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, seatrials::PayloadSeries, seatrials::EditTestBase,
          records::UpdateTestDatabase, nullptr, seatrials::PropCorrectionCommand, nullptr, seatrials::Batches,

@@ -1,13 +1,487 @@
 #include "optimisation/mounting_run.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "core/bitext.h"
+#include "core/log.h"
+#include "core/menus.h"
+#include "core/run.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "core/trim_number.h"
+#include "editors/lcg_dialog.h"
+#include "optimisation/pattern_search.h"
+#include "optimisation/progress_charts.h"
 #include "optimisation/state.h"
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/fortran_format.h"
+#include "platform/msgbox.h"
+#include "platform/run.h"
+#include "records/state.h"
+#include "solvers/boat_model.h"
+#include "solvers/drive_layout.h"
+#include "solvers/mass_balance.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+#include "solvers/working_points.h"
 
 namespace optimisation {
 
-// Not built yet: every trial is rejected.
+int MountingChartPauseMs = 3000;
+
+namespace {
+
+// The names of the three mounting quantities in the table (the first 10
+// characters are kept); the target finds an entry's quantity by its name in
+// either language.
+constexpr core::BiText kAngleName{"Трим", "Angle"};
+constexpr core::BiText kHingeName{"Высота подвеса", "Z"};
+constexpr core::BiText kPayloadName{"ЦТ груза", "Payload CG"};
+
+constexpr core::BiText kAborted{"Прервано по запросу пользователя", "Aborted by the user request"};
+constexpr core::BiText kStatusCaption{"Статус", "Status"};
+constexpr core::BiText kOptimumAngle{"Оптимальный наклон вала: ", "Optimum shaft inclination: "};
+constexpr core::BiText kOptimumHinge{"Оптимальная Z шарнира, мм: ", "Optimum hinge Z, mm: "};
+constexpr core::BiText kOptimumPayload{"Оптимальная центровка груза: ", "Optimum payload location: "};
+
+enum class Quantity { None, Angle, Hinge, Payload };
+
+Quantity QuantityOf(const OptParam& p)
+{
+    auto named = [&p](const core::BiText& name) {
+        platform::FixedText<10> ru, en;
+        ru.SetUtf8(name.ru);
+        en.SetUtf8(name.en);
+        return p.Name == ru || p.Name == en;
+    };
+    if (named(kAngleName))
+        return Quantity::Angle;
+    if (named(kHingeName))
+        return Quantity::Hinge;
+    if (named(kPayloadName))
+        return Quantity::Payload;
+    return Quantity::None;
+}
+
+OptParam Entry(float lower, float initial, float upper, float step, const core::BiText& name)
+{
+    OptParam p;
+    p.Lower = lower;
+    p.Value = initial;
+    p.Upper = upper;
+    p.Step = step;
+    p.Best = initial;
+    p.Name.SetUtf8(core::Tr(name));
+    return p;
+}
+
+int Drives()
+{
+    return std::min<int>(solvers::CalcOptions.DriveCount, static_cast<int>(solvers::DriveEntry.size()));
+}
+
+float HingeY(int d)
+{
+    return solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.y;
+}
+
+// The project prop that decides the shaft-angle rule and the immersion check:
+// the selected one, else the first.  (The prop buffer would do only after a
+// working-point run; before the first one it may hold any prop.)
+bool SurfacePiercingProp()
+{
+    const auto& props = records::ProjectProps;
+    const int count = std::min<int>(records::PropCount, static_cast<int>(props.size()));
+    if (count < 1)
+        return false;
+    const int sel = records::SelectedProp;
+    const int j = sel >= 1 && sel <= count ? sel : 1;
+    return props[static_cast<std::size_t>(j - 1)].SurfacePiercing;
+}
+
+}  // namespace
+
+void ApplyMountingTable()
+{
+    auto& state = solvers::SolverState;
+    int hingeEntry = 0;
+    for (const OptParam& p : MountingTable) {
+        switch (QuantityOf(p)) {
+        case Quantity::Angle:
+            state.ShaftAngle = SurfacePiercingProp() ? 20 * p.Value : 20 * p.Value - 15;
+            break;
+        case Quantity::Hinge: {
+            // Entry m moves the m-th drive with a lateral position >= 0 only.
+            ++hingeEntry;
+            int m = 0;
+            for (int d = 1; d <= Drives(); ++d)
+                if (HingeY(d) >= 0 && ++m == hingeEntry)
+                    solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z = p.Value;
+            break;
+        }
+        case Quantity::Payload: {
+            solvers::CalcOptions.PayloadCgFraction = p.Value;
+            const editors::MassBalanceFigures f = editors::CurrentMassBalance();
+            state.Xg = static_cast<float>(solvers::CombinedCg(f.PayloadMean, p.Value * f.HullLength, f.HullLcg,
+                                                              f.MotorsX, f.HullMass, f.MotorsMass));
+            solvers::CgPoint.Frame.x = state.Xg;
+            break;
+        }
+        case Quantity::None:
+            break;
+        }
+    }
+    // Drives on the port side copy their starboard partner's height.
+    for (int d = 1; d <= Drives(); ++d) {
+        const float y = HingeY(d);
+        if (y >= 0)
+            continue;
+        const int k = solvers::MirrorDrive(d, y);
+        if (k != 0)
+            solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z =
+                solvers::DriveEntry[static_cast<std::size_t>(k - 1)].Hinge().Frame.z;
+    }
+}
+
+double MountingTerm(float speedKmh, float trim, float porpoisingTrim, float rpm, double rpmLimit)
+{
+    const bool porpoising = trim > porpoisingTrim;
+    const double a = porpoising ? 1 : 0;
+    const double c = porpoising ? 0.01 : 1;
+    const double r = rpm > rpmLimit ? 0.01 : 1;
+    const bool found = speedKmh >= 0;
+    const double w = found ? 1 : 0.01;
+    // Without a working point the speed counts as 0, so that the point costs
+    // its penalty instead of a division by zero.
+    const double v = found ? speedKmh : 0.0;
+    return 1.0 / (((1 - a) * v + 1) * c * r * w);
+}
+
+namespace {
+
+float PayloadFractionEntry(bool& found)
+{
+    found = false;
+    for (const OptParam& p : MountingTable)
+        if (QuantityOf(p) == Quantity::Payload) {
+            found = true;
+            return p.Value;
+        }
+    return 0;
+}
+
+void LogTrial()
+{
+    std::string line = " Iter:      " + platform::FormatI(MountingSearchState.EvaluationCount, 6) + " Ang: " +
+                       platform::FormatF(solvers::SolverState.ShaftAngle, 9, 2);
+    for (int d = 1; d <= Drives(); ++d)
+        line += "     Drive: " + platform::FormatI(d, 6) + "   Z: " +
+                platform::FormatF(solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z, 9, 3);
+    core::WriteLog(line);
+}
+
+// Whether a drive's prop runs as it should: a submerged prop wholly under
+// water, a surface-piercing one partly.
+bool PropsImmersed()
+{
+    const bool surface = SurfacePiercingProp();
+    const int drives = std::min<int>(Drives(), static_cast<int>(solvers::DriveDisc.size()));
+    for (int d = 1; d <= drives; ++d) {
+        const solvers::DriveDiscRecord& disc = solvers::DriveDisc[static_cast<std::size_t>(d - 1)];
+        if (!surface && disc.ImmersedArea < disc.DiscArea)
+            return false;
+        if (surface && (disc.ImmersedArea <= 0 || disc.ImmersedArea >= disc.DiscArea))
+            return false;
+    }
+    return true;
+}
+
+// The sum of the terms of every counted working point; false when the
+// trial is to be rejected (a selected surface-piercing prop over-revs).
+bool CriterionSum(double& sum, int& terms)
+{
+    sum = 0;
+    terms = 0;
+    const auto& table = solvers::WorkingPointRecord;
+    const int payloads = std::min<int>(table.Payloads(), static_cast<int>(solvers::PayloadList.size()));
+    const int props = std::min<int>(table.Props(), records::PropCount);
+    const int sel = records::SelectedProp;
+    const bool selected = sel >= 1 && sel <= props;
+    const double rpmLimit = records::CurrentMotor.MaxRpm;
+    for (int j = 1; j <= props; ++j) {
+        if (selected && j != sel)
+            continue;
+        const bool surface = records::ProjectProps[static_cast<std::size_t>(j - 1)].SurfacePiercing;
+        for (int p = 1; p <= payloads; ++p) {
+            const solvers::PointRecord& wp = table(p, j);
+            if (wp.Rpm > rpmLimit && selected && surface)
+                return false;
+            sum += MountingTerm(wp.SpeedKmh, wp.Trim, wp.PorpoisingTrim, wp.Rpm, rpmLimit);
+            ++terms;
+        }
+    }
+    return true;
+}
+
+void LogWorkingPoint(float criterion)
+{
+    const auto& table = solvers::WorkingPointRecord;
+    const int sel = records::SelectedProp;
+    const int j = sel >= 1 && sel <= table.Props() ? sel : 1;
+    float rpm = 0, kph = 0;
+    if (table.Payloads() >= 1 && table.Props() >= j) {
+        rpm = table(1, j).Rpm;
+        kph = table(1, j).SpeedKmh;
+    }
+    core::WriteLog("     rpm: " + platform::FormatE(rpm, 9, 3) + "     kph: " + platform::FormatE(kph, 9, 3) +
+                   " LU  drag: " + platform::FormatE(solvers::SolverState.AppendageDrag / 9.81, 9, 3) +
+                   "    Fun1: " + platform::FormatE(criterion, 9, 3));
+}
+
+// Whether mode 4 of the progress page draws a curve with the data as they
+// are (more than 2 s, a new best, a range in x and y over points 2..).
+bool MountingCurveDrawn()
+{
+    const ProgressDataSet& d = MountingProgress;
+    if (d.ElapsedSeconds <= 2 || !MountingSearchSettings.NewBestFlag || d.ProgressCount < 3 ||
+        static_cast<int>(d.ProgressSeries.size()) < d.ProgressCount)
+        return false;
+    double xmin = d.ProgressSeries[1].X, xmax = xmin;
+    float ymin = d.ProgressSeries[1].Y, ymax = ymin;
+    for (int k = 2; k < d.ProgressCount; ++k) {
+        const ProgressPoint& p = d.ProgressSeries[static_cast<std::size_t>(k)];
+        xmin = std::min(xmin, p.X);
+        xmax = std::max(xmax, p.X);
+        ymin = std::min(ymin, p.Y);
+        ymax = std::max(ymax, p.Y);
+    }
+    return xmin != xmax && ymin != ymax;
+}
+
+// The computed criterion into the history, the best values, the progress
+// data and the page.
+void RecordMountingCriterion(float criterion)
+{
+    RecordCriterion(SearchKind::Mounting, criterion);
+    const bool drawing = !solvers::CalcOptions.QuietBatch;
+    ProgressDataSet& d = MountingProgress;
+    if (criterion < kNoCriterion) {
+        if (d.ProgressCount == 0 || d.ProgressSeries.empty()) {
+            d.ProgressSeries.assign(1, ProgressPoint{platform::ElapsedSeconds(), criterion});
+            d.ProgressCount = 1;
+        } else if (MountingSearchSettings.NewBestFlag) {
+            d.ElapsedSeconds = platform::ElapsedSeconds() - d.ProgressSeries.front().X;
+            d.ProgressSeries.push_back(ProgressPoint{static_cast<double>(MountingSearchState.EvaluationCount), criterion});
+            d.ProgressCount = static_cast<std::int32_t>(d.ProgressSeries.size());
+            if (drawing) {
+                DrawMountingProgress(kProgressCurve, criterion);
+                if (MountingCurveDrawn())
+                    MountingChartPause();
+            }
+        }
+    }
+    d.StepScale = static_cast<float>(
+        100.0 * std::pow(static_cast<double>(MountingSearchSettings.StepDivisor), -(MountingSearchState.MoveCounter + 1.0)));
+    if (drawing) {
+        DrawMountingProgress(kProgressValues, criterion);
+        MountingChartPause();
+    }
+}
+
+std::string Blank(std::string_view text)
+{
+    return " " + std::string(text);
+}
+
+}  // namespace
+
+void MountingChartPause()
+{
+    const double end = platform::ElapsedSeconds() + MountingChartPauseMs / 1000.0;
+    while (core::RunFlag && platform::ElapsedSeconds() < end)
+        platform::SleepMs(std::min(20, std::max(1, MountingChartPauseMs)));
+}
+
 float MountingTarget()
 {
-    return kNoCriterion;
+    // After a stop the project keeps the trial that was being computed.
+    if (!core::RunFlag)
+        return kNoCriterion;
+    BeginTargetCall(SearchKind::Mounting);
+    ApplyMountingTable();
+    if (core::LogEnabled)
+        LogTrial();
+
+    float stored = 0;
+    if (HistoryAnswer(SearchKind::Mounting, stored))
+        return stored;
+
+    solvers::BuildDriveGeometry(records::CurrentMotor.Leg);
+    // A rejected trial is kept in the history as such, so that its values are
+    // never answered with another trial's criterion.
+    if (!PropsImmersed()) {
+        RecordCriterion(SearchKind::Mounting, kNoCriterion);
+        return kNoCriterion;
+    }
+
+    bool hasPayloadEntry = false;
+    const float fraction = PayloadFractionEntry(hasPayloadEntry);
+    // The table of the last run would answer for a run that failed.
+    solvers::WorkingPointRecord.Release();
+    // The run reports its failure through OkFlag only; a stop shows in RunFlag.
+    core::OkFlag = true;
+    solvers::WorkingPoint(true);
+    if (!core::RunFlag)
+        return kNoCriterion;
+    // The drag run leaves the fraction of its last payload behind; the
+    // project keeps the trial's.
+    if (hasPayloadEntry)
+        solvers::CalcOptions.PayloadCgFraction = fraction;
+
+    double sum = 0;
+    int terms = 0;
+    if (!CriterionSum(sum, terms)) {
+        RecordCriterion(SearchKind::Mounting, kNoCriterion);
+        return kNoCriterion;
+    }
+    // No working point counted at all (no payload, no prop) is no result.
+    const float criterion = terms > 0 ? static_cast<float>(sum) : kNoCriterion;
+    if (core::LogEnabled)
+        LogWorkingPoint(criterion);
+    RecordMountingCriterion(criterion);
+    return criterion;
+}
+
+void SetUpMountingTable()
+{
+    double radius = 0;
+    const int props = std::min<int>(records::PropCount, static_cast<int>(records::ProjectProps.size()));
+    for (int j = 1; j <= props; ++j)
+        radius = std::max(radius, 0.5 * records::ProjectProps[static_cast<std::size_t>(j - 1)].Diameter);
+    const float z1 = Drives() >= 1 ? solvers::DriveEntry.front().Hinge().Frame.z : 0.0f;
+    const auto R = static_cast<float>(radius);
+
+    MountingTable.clear();
+    if (MountingOptions.ShaftAngle)
+        MountingTable.push_back(Entry(0.0f, 0.5f, 1.0f, 0.1f, kAngleName));
+    if (MountingOptions.HingeZ)
+        for (int d = 1; d <= Drives(); ++d)
+            if (HingeY(d) >= 0)
+                MountingTable.push_back(Entry(z1 - R, z1, z1 + R, R / 2, kHingeName));
+    if (MountingOptions.PayloadCg)
+        MountingTable.push_back(Entry(0.1f, 0.45f, 0.8f, 0.1f, kPayloadName));
+
+    MountingSearchSettings.HighestMoveCode = 0;
+    MountingSearchSettings.BestCriterion = kNoCriterion;
+    MountingSearchSettings.FinalEvaluation = false;
+    MountingSearchState = SearchStateSet{};
+    MountingSearchState.ParameterCount = static_cast<std::int8_t>(MountingTable.size());
+    MountingSearchState.ParameterHistory.assign(MountingTable.size() * kHistoryRows, 0.0f);
+    MountingProgress = ProgressDataSet{};
+}
+
+std::vector<std::string> MountingReportLines()
+{
+    std::vector<std::string> lines;
+    if (MountingOptions.ShaftAngle)
+        lines.push_back(Blank(std::string(core::Tr(kOptimumAngle)) +
+                              core::TrimmedNumber(platform::FormatF(solvers::SolverState.ShaftAngle, 9, 3))));
+    if (MountingOptions.HingeZ) {
+        lines.push_back(Blank(core::Tr(kOptimumHinge)));
+        for (int d = 1; d <= Drives(); ++d) {
+            const long long mm =
+                std::llround(1000.0 * solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z);
+            lines.push_back(Blank(platform::FormatI(d, 3) + ":   " + platform::FormatI(mm, 6)));
+        }
+    }
+    if (MountingOptions.PayloadCg)
+        lines.push_back(Blank(std::string(core::Tr(kOptimumPayload)) +
+                              core::TrimmedNumber(platform::FormatF(100.0 * solvers::CalcOptions.PayloadCgFraction, 5, 1)) +
+                              "%"));
+    return lines;
+}
+
+void HJ3()
+{
+    core::ClearGraphicsWindow();
+    if (core::LogEnabled) {
+        core::WriteLog("");
+        core::WriteLog("Running HJ3...");
+    }
+    // RunFlag was set by the command before the thread started.
+    platform::RunOnUiThread([] { core::UpdateMenus(); });
+    solvers::CalcOptions.QuietMounting = true;
+    const bool quiet = solvers::CalcOptions.QuietBatch;
+
+    SetUpMountingTable();
+    if (!quiet) {
+        DrawMountingProgress(kProgressPage, 0);
+        MountingChartPause();
+    }
+
+    PatternSearchForMounting();
+
+    bool finished = true;
+    if (!core::RunFlag) {
+        finished = false;
+        MountingSearchSettings.FinalEvaluation = false;
+        if (core::LogEnabled) {
+            core::WriteLog("");
+            core::WriteLog("...aborted");
+        }
+        if (!quiet)
+            platform::RunOnUiThread([] {
+                platform::ShowMessageBox(std::string(core::Tr(kAborted)), std::string(core::Tr(kStatusCaption)),
+                                         platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+            });
+        core::ShowStatus(" ");
+    } else {
+        if (core::LogEnabled) {
+            core::WriteLog("");
+            core::WriteLog("...done");
+        }
+        MountingSearchSettings.FinalEvaluation = true;
+    }
+
+    MountingTable.clear();
+    MountingSearchState.ParameterHistory.clear();
+    solvers::CalcOptions.QuietMounting = false;
+
+    // The report comes before the menus open again, so that no command can
+    // write into the page meanwhile.
+    if (finished && !quiet) {
+        core::ShowStatus(" ");
+        for (const std::string& line : MountingReportLines())
+            core::AddStatusLine(0, line);
+    }
+    if (core::LogEnabled) {
+        core::WriteLog("");
+        core::WriteLog("...done Running DPI");
+    }
+
+    core::WorkingPointsDone = false;
+    core::DragDone = false;
+    solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
+    core::RunFlag = false;
+    platform::RunOnUiThread([] { core::UpdateMenus(); });
+}
+
+bool StartMountingThread()
+{
+    core::RunFlag = true;
+    core::UpdateMenus();
+    if (core::StartLongRun(HJ3))
+        return true;
+    // Another run holds the worker: it keeps its flag.
+    if (!platform::RunInProgress()) {
+        core::RunFlag = false;
+        core::UpdateMenus();
+    }
+    return false;
 }
 
 }  // namespace optimisation

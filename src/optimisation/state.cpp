@@ -1,6 +1,7 @@
 #include "optimisation/state.h"
 
 #include "optimisation/correction_run.h"
+#include "optimisation/mounting_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
 #include "platform/state.h"
@@ -46,6 +47,8 @@ void ResetOptimisationState()
     MountingOptions = MountingOptionsSet{};
     DesignProp = records::PropRecord{};
     PropSizeResults = PropSizeResultSet{};
+    TargetOverride = SearchTargetRoutines{};
+    MountingChartPauseMs = 3000;
 }
 
 void RegisterResets()
