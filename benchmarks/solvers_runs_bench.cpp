@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "platform/application.h"
 #include "platform/frame.h"
+#include "solvers/context.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/running_trim.h"
 
@@ -108,6 +109,19 @@ void BM_WorkingPointsRun(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WorkingPointsRun)->Unit(benchmark::kMillisecond);
+
+// The Working Points run with its drag stage always computed (the Drag run
+// kept for reuse forgotten before each run).
+void BM_WorkingPointsRunDragComputed(benchmark::State& state)
+{
+    SetUpFullDemo();
+    for (auto _ : state) {
+        solvers::ProgramContext().Caches.DragRun.Valid = false;
+        solvers::WorkingPoint(false);
+        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+    }
+}
+BENCHMARK(BM_WorkingPointsRunDragComputed)->Unit(benchmark::kMillisecond);
 
 // The Working Points run of the mounting search: quiet, no placement of the
 // hull in the water.
