@@ -456,8 +456,9 @@ void KeepDragRun(SolverContext& ctx, DragRunRecord& r)
 
 // Whether the context is bit for bit as the kept run left it, but for what
 // the run sets before reading: the immersed-cell count (0 from
-// PrepareDragRun) and a payload position that the run's end does not depend
-// on.
+// PrepareDragRun), the boat mass (set at the start of every payload; the
+// calculation-options dialog sets it when it opens) and a payload position
+// that the run's end does not depend on.
 bool SameAsKeptRun(const SolverContext& ctx, const DragRunRecord& r)
 {
     if (!r.Valid || !ReusableModel(ctx) || r.LogOn != LogOn())
@@ -465,7 +466,9 @@ bool SameAsKeptRun(const SolverContext& ctx, const DragRunRecord& r)
     CalcOptionsRecord options = ctx.CalcOptions;
     if (r.CgFractionOwn)
         options.PayloadCgFraction = r.CalcOptions.PayloadCgFraction;
-    return SameBits(options, r.CalcOptions) && SameBits(ctx.SolverState, r.SolverState) &&
+    SolverStateRecord state = ctx.SolverState;
+    state.BoatMass = r.SolverState.BoatMass;
+    return SameBits(options, r.CalcOptions) && SameBits(state, r.SolverState) &&
            SameBits(ctx.Environment, r.Environment) && SameBits(ctx.PowerFactor, r.PowerFactor) &&
            SameBits(ctx.HullModel, r.HullModel) && ctx.FaceCount == r.FaceCount &&
            SameBits(ctx.CgPoint, r.CgPoint) && SameBits(ctx.WaterPlane, r.WaterPlane) &&
@@ -491,6 +494,7 @@ void MenuDragCore(SolverContext& ctx, const RunControl& run, bool reuseKept)
     if (reuseKept && SameAsKeptRun(ctx, kept)) {
         ctx.ImmersedPanelCount = kept.ImmersedPanelCount;
         ctx.CalcOptions.PayloadCgFraction = kept.CalcOptions.PayloadCgFraction;
+        ctx.SolverState.BoatMass = kept.SolverState.BoatMass;
         for (const std::string& line : kept.LogLines)
             core::WriteLog(line);
         for (int done : kept.ProgressDone)

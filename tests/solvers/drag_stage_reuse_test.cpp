@@ -76,6 +76,15 @@ TEST(DragStageReuse, SameBitsAsComputedAgainAndReusedOnlyWhenNothingChanged)
     const Case cases[] = {
         {"nothing changed", none, none, true},
         {"nothing changed, buoyancy on", [] { CalcOptions.BuoyancyOn = true; }, none, true},
+        // Values the run sets before it reads them, as the options dialog
+        // leaves them when it opens.
+        {"boat mass and payload position set anew",
+         none,
+         [] {
+             SolverState.BoatMass = 1234;
+             CalcOptions.PayloadCgFraction = 0.25f;
+         },
+         true},
         {"hull empty weight", none, [] { records::CurrentHull.EmptyWeight += 15; }, false},
         {"water temperature", none, [] { Environment.Water.Temperature += 5; }, false},
         {"shaft angle", none, [] { SolverState.ShaftAngle += 0.5f; }, false},
