@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "platform/application.h"
 #include "platform/frame.h"
+#include "solvers/context.h"
 #include "solvers/resistance_ruz.h"
 #include "solvers/running_trim.h"
 
@@ -72,7 +73,8 @@ BENCHMARK(BM_DragRunBuoyancy)->Unit(benchmark::kMillisecond);
 
 // Calc > Drag, then Calc > Working Points, from the start of the first to the
 // last status line of the second, in the main window of an offscreen frame.
-void BM_MenuDragThenWorkingPoints(benchmark::State& state)
+// The offscreen frame of the menu benchmarks, made once.
+void EnsureFrame()
 {
     static bool frame = false;
     if (!frame) {
@@ -83,6 +85,11 @@ void BM_MenuDragThenWorkingPoints(benchmark::State& state)
         platform::InitApplication(argc, argv);
         frame = true;
     }
+}
+
+void BM_MenuDragThenWorkingPoints(benchmark::State& state)
+{
+    EnsureFrame();
     SetUpFullDemo();
     platform::OpenChildWindow(core::MainUnit, "...");
     int lines = 0;
@@ -99,6 +106,24 @@ void BM_MenuDragThenWorkingPoints(benchmark::State& state)
 }
 BENCHMARK(BM_MenuDragThenWorkingPoints)->Unit(benchmark::kMillisecond);
 
+// The same with the drag stage of Working Points computed again (the Drag
+// run kept for reuse forgotten between the two runs), as before the reuse.
+void BM_MenuDragThenWorkingPointsComputed(benchmark::State& state)
+{
+    EnsureFrame();
+    SetUpFullDemo();
+    platform::OpenChildWindow(core::MainUnit, "...");
+    for (auto _ : state) {
+        core::OkFlag = true;
+        core::RunFlag = true;
+        solvers::Resistance(false);
+        solvers::ProgramContext().Caches.DragRun.Valid = false;
+        solvers::WorkingPoint(false);
+        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+    }
+}
+BENCHMARK(BM_MenuDragThenWorkingPointsComputed)->Unit(benchmark::kMillisecond);
+
 void BM_WorkingPointsRun(benchmark::State& state)
 {
     SetUpFullDemo();
@@ -108,6 +133,19 @@ void BM_WorkingPointsRun(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WorkingPointsRun)->Unit(benchmark::kMillisecond);
+
+// The Working Points run with its drag stage always computed (the Drag run
+// kept for reuse forgotten before each run).
+void BM_WorkingPointsRunDragComputed(benchmark::State& state)
+{
+    SetUpFullDemo();
+    for (auto _ : state) {
+        solvers::ProgramContext().Caches.DragRun.Valid = false;
+        solvers::WorkingPoint(false);
+        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+    }
+}
+BENCHMARK(BM_WorkingPointsRunDragComputed)->Unit(benchmark::kMillisecond);
 
 // The Working Points run of the mounting search: quiet, no placement of the
 // hull in the water.

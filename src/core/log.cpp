@@ -8,6 +8,10 @@
 
 namespace core {
 
+namespace {
+thread_local std::vector<std::string>* recordedLines = nullptr;
+}  // namespace
+
 bool OpenLog()
 {
     if (!LogEnabled)
@@ -34,6 +38,18 @@ void WriteLog(std::string_view line)
     if (!LogEnabled || LogUnit == 0)
         return;
     platform::WriteTextLine(LogUnit, platform::Utf8ToCp1251(line));
+    if (recordedLines)
+        recordedLines->emplace_back(line);
+}
+
+LogRecorder::LogRecorder(std::vector<std::string>& lines) : saved_(recordedLines)
+{
+    recordedLines = &lines;
+}
+
+LogRecorder::~LogRecorder()
+{
+    recordedLines = saved_;
 }
 
 LogPause::LogPause() : saved_(LogEnabled)

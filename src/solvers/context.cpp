@@ -71,6 +71,9 @@ SolverContextCopy::SolverContextCopy(const SolverContext& from)
     // source still owes, the copy owes too (its next guard makes it).
     data_.Caches.Placement.Guards = 0;
     data_.Caches.Placement.MirrorKnown = false;
+    // A copy runs quietly and never reuses a menu Drag run: its memory is
+    // given back.
+    data_.Caches.DragRun = DragRunRecord{};
 }
 
 const std::atomic<bool>& RunControl::Flag() const

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "records/records.h"
@@ -75,17 +76,68 @@ struct TrialPlacement {
     std::vector<float> FrameX, FrameY, FrameZ;
 };
 
+// What the last menu Drag run with the planing model left: everything the
+// run reads or writes, the lines it wrote to the log and its progress
+// reports.  The drag stage of a Working Points run that finds the context
+// exactly as that run left it (nothing changed since) takes this run's
+// results instead of computing them again (drag_run.cpp, DragRunReusable).
+struct DragRunRecord {
+    bool Valid = false;
+    bool LogOn = false;            // the log was on and open during the run
+    // The payload position of the run's last payload did not depend on the
+    // value the run started from (a payload and a hull length: no fallback).
+    bool CgFractionOwn = false;
+    SolverStateRecord SolverState;
+    EnvironmentRecord Environment;
+    float PowerFactor = 0;
+    CalcOptionsRecord CalcOptions;
+    std::vector<HullBody> HullModel;
+    int FaceCount = 0;
+    ModelPoint CgPoint;
+    WaterPlaneRecord WaterPlane;
+    std::vector<DriveEntryRecord> DriveEntry;
+    std::vector<DriveDiscRecord> DriveDisc;
+    std::vector<DiscPolygon> ImmersedDiscPolygon;
+    records::LegDimensions ProjectLeg;
+    std::int8_t LegSize = 0;
+    std::vector<Panel> PanelArray;
+    int PanelCount = 0;
+    std::vector<ImmersedPanel> ImmersedPanelArray;
+    int ImmersedPanelCount = 0;
+    float CellSize = 0;
+    std::int32_t MeshDivisions = 0;
+    PressureCentreRecord PressureCentre;
+    records::HullRecord HullBuffer;
+    records::HullSpecsData CurrentHullSpecs;
+    records::MotorRecord MotorBuffer;
+    records::HullRecord CurrentHull;
+    records::MotorRecord CurrentMotor;
+    int PropCount = 0;
+    std::vector<PayloadEntry> PayloadList;
+    PointTable3 ResistanceTable;
+    int DragFailedPoints = 0;
+    DeadriseCoefficients Deadrise;
+    WettedOutline Outline;
+    SplineSecondDerivatives Spline;
+    MtotPointValues Mtot;
+    std::vector<std::string> LogLines;
+    std::vector<int> ProgressDone;  // the points done at each progress report
+    int Reuses = 0;                 // drag stages that took the kept run (tests)
+};
+
 // Values a solve keeps between the calls of one routine: the deadrise
 // coefficients of the RUZ model (set at the first speed point), the wetted
 // outline of the bottom pressure (set at cell 1), the second derivatives of
-// SplineInterpolate (set with flag 1), Mtot's values of the speed point and
-// the pending placement of the running-trim search.
+// SplineInterpolate (set with flag 1), Mtot's values of the speed point,
+// the pending placement of the running-trim search and the last menu Drag
+// run.
 struct SolverCaches {
     DeadriseCoefficients Deadrise;
     WettedOutline Outline;
     SplineSecondDerivatives Spline;
     MtotPointValues Mtot;
     TrialPlacement Placement;
+    DragRunRecord DragRun;
 };
 
 struct SolverContext {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/bitext.h"
 #include "core/help.h"
@@ -358,8 +361,165 @@ void QuietDragRun(SolverContext& ctx)
         core::OkFlag = false;
 }
 
-// Calc > Drag for the user.
-void MenuDragRun(SolverContext& ctx)
+// ---- The reuse of the last menu Drag run by the drag stage of Working Points
+//
+// The run is a function of the context it starts from, and every value it
+// writes is written before it is read (the payload position aside, below):
+// started again from the state it left, it leaves exactly that state.  So a
+// Working Points run whose drag stage finds the context bit for bit as the
+// last menu Drag run left it (nothing edited, no dialog value changed, no
+// other run since) keeps that state and only repeats what the run showed:
+// its log lines and its progress steps.  Every stored value, the placed
+// model, Log.txt and the status lines stay those of a run computed again.
+// Only the planing model is reused: the RUZ model also clears the graphics
+// window at each point.
+
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameTable(const PointTable3& a, const PointTable3& b)
+{
+    if (a.SpeedPoints() != b.SpeedPoints() || a.Payloads() != b.Payloads() || a.Props() != b.Props())
+        return false;
+    for (int p = 1; p <= a.Props(); ++p)
+        for (int i = 1; i <= a.Payloads(); ++i)
+            for (int k = 1; k <= a.SpeedPoints(); ++k)
+                if (!SameBits(a(k, i, p), b(k, i, p)))
+                    return false;
+    return true;
+}
+
+bool LogOn()
+{
+    return core::LogEnabled && core::LogUnit != 0;
+}
+
+bool ReusableModel(const SolverContext& ctx)
+{
+    return ctx.CalcOptions.DragModel == DragModelSavitsky && !QuietRun(ctx);
+}
+
+// Keeps the state the run left (its log lines and progress steps are kept
+// while it runs).
+void KeepDragRun(SolverContext& ctx, DragRunRecord& r)
+{
+    r.LogOn = LogOn();
+    // The run ends with the payload position of its last payload; without a
+    // payload or a hull length that is the value it started from.
+    r.CgFractionOwn = !ctx.PayloadList.empty() && ctx.PayloadList.back().Payload != 0 && ctx.CurrentHull.Length != 0;
+    r.SolverState = ctx.SolverState;
+    r.Environment = ctx.Environment;
+    r.PowerFactor = ctx.PowerFactor;
+    r.CalcOptions = ctx.CalcOptions;
+    r.HullModel = ctx.HullModel;
+    r.FaceCount = ctx.FaceCount;
+    r.CgPoint = ctx.CgPoint;
+    r.WaterPlane = ctx.WaterPlane;
+    r.DriveEntry = ctx.DriveEntry;
+    r.DriveDisc = ctx.DriveDisc;
+    r.ImmersedDiscPolygon = ctx.ImmersedDiscPolygon;
+    r.ProjectLeg = ctx.ProjectLeg;
+    r.LegSize = ctx.LegSize;
+    r.PanelArray = ctx.PanelArray;
+    r.PanelCount = ctx.PanelCount;
+    r.ImmersedPanelArray = ctx.ImmersedPanelArray;
+    r.ImmersedPanelCount = ctx.ImmersedPanelCount;
+    r.CellSize = ctx.CellSize;
+    r.MeshDivisions = ctx.MeshDivisions;
+    r.PressureCentre = ctx.PressureCentre;
+    r.HullBuffer = ctx.HullBuffer;
+    r.CurrentHullSpecs = ctx.CurrentHullSpecs;
+    r.MotorBuffer = ctx.MotorBuffer;
+    r.CurrentHull = ctx.CurrentHull;
+    r.CurrentMotor = ctx.CurrentMotor;
+    r.PropCount = ctx.PropCount;
+    r.PayloadList = ctx.PayloadList;
+    r.ResistanceTable = ctx.ResistanceTable;
+    r.DragFailedPoints = ctx.DragFailedPoints;
+    r.Deadrise = ctx.Caches.Deadrise;
+    r.Outline = ctx.Caches.Outline;
+    r.Spline = ctx.Caches.Spline;
+    r.Mtot = ctx.Caches.Mtot;
+    r.Valid = true;
+}
+
+// Whether the context is bit for bit as the kept run left it, but for what
+// the run sets before reading: the immersed-cell count (0 from
+// PrepareDragRun), the boat mass (set at the start of every payload; the
+// calculation-options dialog sets it when it opens) and a payload position
+// that the run's end does not depend on.
+bool SameAsKeptRun(const SolverContext& ctx, const DragRunRecord& r)
+{
+    if (!r.Valid || !ReusableModel(ctx) || r.LogOn != LogOn())
+        return false;
+    CalcOptionsRecord options = ctx.CalcOptions;
+    if (r.CgFractionOwn)
+        options.PayloadCgFraction = r.CalcOptions.PayloadCgFraction;
+    SolverStateRecord state = ctx.SolverState;
+    state.BoatMass = r.SolverState.BoatMass;
+    return SameBits(options, r.CalcOptions) && SameBits(state, r.SolverState) &&
+           SameBits(ctx.Environment, r.Environment) && SameBits(ctx.PowerFactor, r.PowerFactor) &&
+           SameBits(ctx.HullModel, r.HullModel) && ctx.FaceCount == r.FaceCount &&
+           SameBits(ctx.CgPoint, r.CgPoint) && SameBits(ctx.WaterPlane, r.WaterPlane) &&
+           SameBits(ctx.DriveEntry, r.DriveEntry) && SameBits(ctx.DriveDisc, r.DriveDisc) &&
+           SameBits(ctx.ImmersedDiscPolygon, r.ImmersedDiscPolygon) && SameBits(ctx.ProjectLeg, r.ProjectLeg) &&
+           ctx.LegSize == r.LegSize && SameBits(ctx.PanelArray, r.PanelArray) && ctx.PanelCount == r.PanelCount &&
+           SameBits(ctx.ImmersedPanelArray, r.ImmersedPanelArray) && SameBits(ctx.CellSize, r.CellSize) &&
+           ctx.MeshDivisions == r.MeshDivisions && SameBits(ctx.PressureCentre, r.PressureCentre) &&
+           SameBits(ctx.HullBuffer, r.HullBuffer) && SameBits(ctx.CurrentHullSpecs, r.CurrentHullSpecs) &&
+           SameBits(ctx.MotorBuffer, r.MotorBuffer) && SameBits(ctx.CurrentHull, r.CurrentHull) &&
+           SameBits(ctx.CurrentMotor, r.CurrentMotor) && ctx.PropCount == r.PropCount &&
+           SameBits(ctx.PayloadList, r.PayloadList) && SameTable(ctx.ResistanceTable, r.ResistanceTable) &&
+           ctx.DragFailedPoints == r.DragFailedPoints && SameBits(ctx.Caches.Deadrise, r.Deadrise) &&
+           SameBits(ctx.Caches.Outline, r.Outline) && SameBits(ctx.Caches.Spline.Second, r.Spline.Second) &&
+           SameBits(ctx.Caches.Mtot, r.Mtot);
+}
+
+// The numeric core of the menu run: computed, or the kept run repeated.
+void MenuDragCore(SolverContext& ctx, const RunControl& run, bool reuseKept)
+{
+    DragRunRecord& kept = ctx.Caches.DragRun;
+    const int total = ctx.CalcOptions.PayloadCount * ctx.CalcOptions.SpeedCount;
+    if (reuseKept && SameAsKeptRun(ctx, kept)) {
+        ctx.ImmersedPanelCount = kept.ImmersedPanelCount;
+        ctx.CalcOptions.PayloadCgFraction = kept.CalcOptions.PayloadCgFraction;
+        ctx.SolverState.BoatMass = kept.SolverState.BoatMass;
+        for (const std::string& line : kept.LogLines)
+            core::WriteLog(line);
+        for (int done : kept.ProgressDone)
+            run.Report(done, total);
+        ++kept.Reuses;
+        return;
+    }
+    kept.Valid = false;
+    kept.LogLines.clear();
+    kept.ProgressDone.clear();
+    RunControl keeping;
+    keeping.Progress = [&kept, &run](int done, int all) {
+        kept.ProgressDone.push_back(done);
+        run.Report(done, all);
+    };
+    {
+        core::LogRecorder recorder(kept.LogLines);
+        DragRunCore(ctx, keeping);
+    }
+    if (ReusableModel(ctx))
+        KeepDragRun(ctx, kept);
+}
+
+// Calc > Drag for the user; reuseKept: the drag stage of Working Points.
+void MenuDragRun(SolverContext& ctx, bool reuseKept)
 {
     if (core::LogEnabled) {
         core::WriteLog("");
@@ -388,7 +548,7 @@ void MenuDragRun(SolverContext& ctx)
     core::ShowProgress(title, 1000, 1, 1);
     RunControl run;
     run.Progress = [&title](int done, int total) { core::ShowProgress(title, total, done, 1); };
-    DragRunCore(ctx, run);
+    MenuDragCore(ctx, run, reuseKept);
     core::ShowProgress(title, 1, 1, 1);
     core::ClearGraphicsWindow();
 
@@ -420,7 +580,16 @@ void Resistance(bool /*checkState*/)
     if (QuietRun(ctx))
         QuietDragRun(ctx);
     else
-        MenuDragRun(ctx);
+        MenuDragRun(ctx, false);
+}
+
+void WorkingPointsDragStage()
+{
+    SolverContext& ctx = ProgramContext();
+    if (QuietRun(ctx))
+        QuietDragRun(ctx);
+    else
+        MenuDragRun(ctx, true);
 }
 
 void SelectDragModel(bool /*checkState*/)

@@ -36,6 +36,12 @@ inline constexpr core::BiText DragErrorsLine{" Ошибки расчёта со�
 // options cannot give a speed grid) and nothing was computed.
 void Resistance(bool checkState);
 
+// The drag stage of Calc > Working Points: Resistance, except that a context
+// found exactly as the last menu Drag run (planing model) left it keeps that
+// run's results, and the run's log lines and progress steps are repeated
+// instead of computed again; the results are the same bits either way.
+void WorkingPointsDragStage();
+
 // Menu routine of Calc > Model; the argument is not used.
 void SelectDragModel(bool checkState);
 

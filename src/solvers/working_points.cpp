@@ -178,7 +178,7 @@ void WorkingPointsCore(SolverContext& ctx, bool full, const RunControl& run)
     }
 }
 
-void WorkingPoint(bool checkState)
+void WorkingPoint(bool /*checkState*/)
 {
     SolverContext& ctx = ProgramContext();
     const bool quiet = QuietRun(ctx);
@@ -186,7 +186,7 @@ void WorkingPoint(bool checkState)
         core::WriteLog("Running Working Point...");
     core::WorkingPointsDone = false;
 
-    Resistance(checkState);
+    WorkingPointsDragStage();
     if (!core::OkFlag)
         return;
     const bool dragFailed = DragFailedPoints > 0;
