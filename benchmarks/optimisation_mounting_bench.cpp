@@ -12,6 +12,7 @@
 #include "deep_v_fixture.h"
 #include "optimisation/mounting_run.h"
 #include "optimisation/pattern_search.h"
+#include "optimisation/progress_charts.h"
 #include "optimisation/state.h"
 
 namespace {
@@ -20,7 +21,7 @@ void SetUpRunabout()
 {
     deepv::ViewWindow();
     runfixture::SetUpDemoProject({1, 2, 3, 4}, runfixture::kFullSize);
-    optimisation::MountingChartPauseMs = 0;
+    optimisation::MountingProgressPauseMs = 0;
     optimisation::TargetOverride = {};
 }
 

@@ -31,7 +31,6 @@
 
 namespace optimisation {
 
-int MountingChartPauseMs = 3000;
 
 namespace {
 
@@ -242,54 +241,14 @@ void LogWorkingPoint(float criterion)
                    "    Fun1: " + platform::FormatE(criterion, 9, 3));
 }
 
-// Whether mode 4 of the progress page draws a curve with the data as they
-// are (more than 2 s, a new best, a range in x and y over points 2..).
-bool MountingCurveDrawn()
-{
-    const ProgressDataSet& d = MountingProgress;
-    if (d.ElapsedSeconds <= 2 || !MountingSearchSettings.NewBestFlag || d.ProgressCount < 3 ||
-        static_cast<int>(d.ProgressSeries.size()) < d.ProgressCount)
-        return false;
-    double xmin = d.ProgressSeries[1].X, xmax = xmin;
-    float ymin = d.ProgressSeries[1].Y, ymax = ymin;
-    for (int k = 2; k < d.ProgressCount; ++k) {
-        const ProgressPoint& p = d.ProgressSeries[static_cast<std::size_t>(k)];
-        xmin = std::min(xmin, p.X);
-        xmax = std::max(xmax, p.X);
-        ymin = std::min(ymin, p.Y);
-        ymax = std::max(ymax, p.Y);
-    }
-    return xmin != xmax && ymin != ymax;
-}
-
 // The computed criterion into the history, the best values, the progress
-// data and the page.
+// data and the page (drawn only while the solvers are not quiet).  A
+// rejected trial leaves the curve alone.
 void RecordMountingCriterion(float criterion)
 {
     RecordCriterion(SearchKind::Mounting, criterion);
-    const bool drawing = !solvers::CalcOptions.QuietBatch;
-    ProgressDataSet& d = MountingProgress;
-    if (criterion < kNoCriterion) {
-        if (d.ProgressCount == 0 || d.ProgressSeries.empty()) {
-            d.ProgressSeries.assign(1, ProgressPoint{platform::ElapsedSeconds(), criterion});
-            d.ProgressCount = 1;
-        } else if (MountingSearchSettings.NewBestFlag) {
-            d.ElapsedSeconds = platform::ElapsedSeconds() - d.ProgressSeries.front().X;
-            d.ProgressSeries.push_back(ProgressPoint{static_cast<double>(MountingSearchState.EvaluationCount), criterion});
-            d.ProgressCount = static_cast<std::int32_t>(d.ProgressSeries.size());
-            if (drawing) {
-                DrawMountingProgress(kProgressCurve, criterion);
-                if (MountingCurveDrawn())
-                    MountingChartPause();
-            }
-        }
-    }
-    d.StepScale = static_cast<float>(
-        100.0 * std::pow(static_cast<double>(MountingSearchSettings.StepDivisor), -(MountingSearchState.MoveCounter + 1.0)));
-    if (drawing) {
-        DrawMountingProgress(kProgressValues, criterion);
-        MountingChartPause();
-    }
+    if (criterion < kNoCriterion)
+        RecordProgress(SearchKind::Mounting, criterion, !solvers::CalcOptions.QuietBatch);
 }
 
 std::string Blank(std::string_view text)
@@ -298,13 +257,6 @@ std::string Blank(std::string_view text)
 }
 
 }  // namespace
-
-void MountingChartPause()
-{
-    const double end = platform::ElapsedSeconds() + MountingChartPauseMs / 1000.0;
-    while (core::RunFlag && platform::ElapsedSeconds() < end)
-        platform::SleepMs(std::min(20, std::max(1, MountingChartPauseMs)));
-}
 
 float MountingTarget()
 {
@@ -420,7 +372,6 @@ void HJ3()
     SetUpMountingTable();
     if (!quiet) {
         DrawMountingProgress(kProgressPage, 0);
-        MountingChartPause();
     }
 
     PatternSearchForMounting();

@@ -40,10 +40,4 @@ void SetUpMountingTable();
 // the options (empty entries are not shown).
 std::vector<std::string> MountingReportLines();
 
-// The pause after each drawing of the mounting progress page (mode 1, mode 2
-// and a drawn curve), in milliseconds, so that the user can read it.  Tests
-// and benchmarks set it to 0.  The pause ends at once when RunFlag is cleared.
-extern int MountingChartPauseMs;
-void MountingChartPause();
-
 }  // namespace optimisation

@@ -1,7 +1,6 @@
 #include "optimisation/state.h"
 
 #include "optimisation/correction_run.h"
-#include "optimisation/mounting_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
 #include "platform/state.h"
@@ -47,8 +46,6 @@ void ResetOptimisationState()
     MountingOptions = MountingOptionsSet{};
     DesignProp = records::PropRecord{};
     PropSizeResults = PropSizeResultSet{};
-    TargetOverride = SearchTargetRoutines{};
-    MountingChartPauseMs = 3000;
 }
 
 void RegisterResets()

@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "optimisation/mounting_run.h"
 #include "optimisation/pattern_search.h"
+#include "optimisation/progress_charts.h"
 #include "optimisation/state.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -36,7 +37,7 @@ void SetUpRunabout()
     solvers::CalcOptions.SpeedCount = 20;
     records::SelectedProp = 2;
     solvers::CalcOptions.QuietMounting = true;
-    optimisation::MountingChartPauseMs = 0;
+    optimisation::MountingProgressPauseMs = 0;
 }
 
 OptParam Param(const char* name, float value, float lower, float upper)
@@ -275,18 +276,6 @@ TEST(MountingRun, AStopInTheSearchLeavesTheTrialInProgressInTheProject)
     EXPECT_EQ(boxes.boxes[0].text, "Aborted by the user request");
     for (const std::string& line : status.lines)
         EXPECT_EQ(line.find("Optimum"), std::string::npos) << line;
-}
-
-TEST(MountingChartPause, EndsAtOnceWhenTheRunIsStopped)
-{
-    // An hour's pause: the test would hang if the stop did not end it.
-    optimisation::MountingChartPauseMs = 3600 * 1000;
-    core::RunFlag = false;
-    optimisation::MountingChartPause();
-    optimisation::MountingChartPauseMs = 0;
-    core::RunFlag = true;
-    optimisation::MountingChartPause();
-    SUCCEED();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "optimisation/mounting_run.h"
 #include "optimisation/optimum_mounting.h"
 #include "optimisation/pattern_search.h"
+#include "optimisation/progress_charts.h"
 #include "optimisation/state.h"
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"
@@ -39,7 +40,7 @@ protected:
         core::RunFlag = false;
         solvers::CalcOptions.SpeedCount = 20;
         solvers::ProjectLeg.PlateArea = 0.05f;
-        optimisation::MountingChartPauseMs = 0;
+        optimisation::MountingProgressPauseMs = 0;
         // A flat criterion: the run is quick whatever the search does.
         optimisation::TargetOverride.Mounting = [] { return 1.0f; };
         core::Slots.ShowSelection = [this] { ++selectionShown; };
