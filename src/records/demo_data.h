@@ -6,7 +6,9 @@
 // Tables of the source folder: hulls.tsv, motors.tsv, props.tsv,
 // pitch_groups.tsv, settings.tsv and tests.tsv.  A test names its hull, motor
 // and propeller by key; their names and the propeller's and hull's copied
-// fields are taken from those records.
+// fields are taken from those records.  Its measured speed and rpm and its
+// computed speed, rpm and slip come from the model (`makedemo --trials`
+// rewrites them); reading them needs no solver.
 #pragma once
 
 #include <cstdint>
