@@ -174,27 +174,12 @@ const std::vector<DemoProjectSpec>& DemoProjects()
     return projects;
 }
 
-bool WriteDemoData(const std::string& sourceFolder, const std::string& workFolder, std::string& error)
+bool ReadDemoTables(const std::string& sourceFolder, DemoTables& tables, std::string& error)
 {
+    tables = DemoTables{};
     try {
-        const std::string base = platform::FullPath(workFolder) + "/";
-        platform::MakeFolder(base);
-        for (const char* folder : {"Projects", "Hulls", "Motors", "Props", "Test", "Pictures", "Help"}) {
-            if (!platform::FolderExists(base + folder) && !platform::MakeFolder(base + folder))
-                throw std::runtime_error("cannot create " + base + folder);
-        }
-        core::FolderPaths.Projects = base + "Projects/";
-        core::FolderPaths.Hulls = base + "Hulls/";
-        core::FolderPaths.Motors = base + "Motors/";
-        core::FolderPaths.Props = base + "Props/";
-        core::FolderPaths.Test = base + "Test/";
-        core::FolderPaths.Pictures = base + "Pictures/";
-        core::FolderPaths.Help = base + "Help/";
-
         // Hulls.
         const Table hullTable = LoadTable(sourceFolder, "hulls.tsv");
-        std::vector<HullRecord> hulls;
-        std::vector<HullSpecsData> specs;
         for (const auto& fields : hullTable.rows) {
             const Row r(hullTable, fields);
             HullRecord h;
@@ -228,19 +213,11 @@ bool WriteDemoData(const std::string& sourceFolder, const std::string& workFolde
             s.SpecDeadriseMidship = r.F("SpecDeadriseMidship");
             s.SpecDeadriseTransom = r.F("SpecDeadriseTransom");
             s.SpecTransomAngle = r.F("SpecTransomAngle");
-            hulls.push_back(h);
-            specs.push_back(s);
+            tables.Hulls.push_back(h);
+            tables.HullSpecs.push_back(s);
         }
-        WriteDatabase(core::FolderPaths.Hulls + "AllHulls.hub", kHullRecordLength, static_cast<int>(hulls.size()),
-                      [&](int n, int unit) {
-                          HullBuffer = hulls[static_cast<std::size_t>(n - 1)];
-                          HullSpecs = specs[static_cast<std::size_t>(n - 1)];
-                          WriteHullRecord(n, unit);
-                      });
-
         // Motors.
         const Table motorTable = LoadTable(sourceFolder, "motors.tsv");
-        std::vector<MotorRecord> motors;
         for (const auto& fields : motorTable.rows) {
             const Row r(motorTable, fields);
             MotorRecord m;
@@ -271,17 +248,10 @@ bool WriteDemoData(const std::string& sourceFolder, const std::string& workFolde
             m.Leg.PlateL = r.F("PlateL");
             m.Leg.PlateH = r.F("PlateH");
             m.Leg.PlateO = r.F("PlateO");
-            motors.push_back(m);
+            tables.Motors.push_back(m);
         }
-        WriteDatabase(core::FolderPaths.Motors + "AllMotors.mob", kMotorRecordLength,
-                      static_cast<int>(motors.size()), [&](int n, int unit) {
-                          MotorBuffer = motors[static_cast<std::size_t>(n - 1)];
-                          WriteMotorRecord(n, unit);
-                      });
-
         // Propellers.
         const Table propTable = LoadTable(sourceFolder, "props.tsv");
-        std::vector<PropRecord> props;
         for (const auto& fields : propTable.rows) {
             const Row r(propTable, fields);
             PropRecord p;
@@ -310,11 +280,108 @@ bool WriteDemoData(const std::string& sourceFolder, const std::string& workFolde
             p.C2 = r.F("C2");
             p.C3 = r.F("C3");
             p.C4 = r.F("C4");
-            props.push_back(p);
+            tables.Props.push_back(p);
         }
-        WriteDatabase(core::FolderPaths.Props + "AllProps.prb", kPropRecordLength, static_cast<int>(props.size()),
+        // Sea-trial tests, linked by key.
+        const Table testTable = LoadTable(sourceFolder, "tests.tsv");
+        for (const auto& fields : testTable.rows) {
+            const Row r(testTable, fields);
+            TestRecord t;
+            t.I = r.Int("I");
+            t.HullKey = r.Int("HullKey");
+            t.MotKey = r.Int("MotKey");
+            t.PropKey = r.Int("PropKey");
+            const HullRecord& hull = ByKey(tables.Hulls, t.HullKey, "hull");
+            const MotorRecord& motor = ByKey(tables.Motors, t.MotKey, "motor");
+            const PropRecord& prop = ByKey(tables.Props, t.PropKey, "prop");
+            t.Hull = hull.Name;
+            t.RigidBottom = hull.RigidBottom;
+            t.HullMaterial = hull.RigidBottom ? hull.Material : 0;
+            t.Mot = motor.Name;
+            t.Prop = prop.Name;
+            t.B = prop.Blades;
+            t.M = prop.Material;
+            t.E = prop.Exhaust;
+            t.S = prop.SurfacePiercing;
+            t.Duo = prop.Coaxial;
+            t.D = prop.Diameter;
+            t.H = prop.Pitch;
+            t.Zp = r.I8("Zp");
+            t.PL = r.F("PL");
+            t.RPM = r.F("RPM");
+            t.KMH = r.F("KMH");
+            // The model's answer with the stored coefficients, as a
+            // correction or payload series would write it.
+            t.CalcKMH = r.F("CalcKMH");
+            t.CalcRPM = r.F("CalcRPM");
+            t.CalcSlip = r.F("CalcSlip");
+            t.User.SetUtf8(r.Text("User"));
+            t.Year = TwoDigits(r.Int("Year"));
+            t.Mon = TwoDigits(r.Int("Mon"));
+            t.Day = TwoDigits(r.Int("Day"));
+            t.Ta = r.I8("Ta");
+            t.Rh = r.I8("Rh");
+            t.mmHg = static_cast<std::int16_t>(r.Int("mmHg"));
+            t.Tw = r.I8("Tw");
+            t.Sea = r.Flag("Sea");
+            t.Good = r.Flag("Good");
+            t.Hid = r.Flag("Hid");
+            t.Mail = r.Flag("Mail");
+            t.Xg = r.F("Xg");
+            t.Zg = r.F("Zg");
+            t.ShaftAngle = r.F("ShaftAngle");
+            t.Shaft = r.I8("Shaft");
+            t.HingeX = r.F("HingeX");
+            t.HingeZ = r.F("HingeZ");
+            t.DriveSpacing = r.F("DriveSpacing");
+            // Not yet compared with a calculation.
+            t.RpmClass = 7;
+            t.SpeedClass = 7;
+            tables.Tests.push_back(t);
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool WriteDemoData(const std::string& sourceFolder, const std::string& workFolder, std::string& error)
+{
+    try {
+        const std::string base = platform::FullPath(workFolder) + "/";
+        platform::MakeFolder(base);
+        for (const char* folder : {"Projects", "Hulls", "Motors", "Props", "Test", "Pictures", "Help"}) {
+            if (!platform::FolderExists(base + folder) && !platform::MakeFolder(base + folder))
+                throw std::runtime_error("cannot create " + base + folder);
+        }
+        core::FolderPaths.Projects = base + "Projects/";
+        core::FolderPaths.Hulls = base + "Hulls/";
+        core::FolderPaths.Motors = base + "Motors/";
+        core::FolderPaths.Props = base + "Props/";
+        core::FolderPaths.Test = base + "Test/";
+        core::FolderPaths.Pictures = base + "Pictures/";
+        core::FolderPaths.Help = base + "Help/";
+
+        DemoTables tables;
+        if (!ReadDemoTables(sourceFolder, tables, error)) return false;
+
+        WriteDatabase(core::FolderPaths.Hulls + "AllHulls.hub", kHullRecordLength, static_cast<int>(tables.Hulls.size()),
                       [&](int n, int unit) {
-                          PropBuffer = props[static_cast<std::size_t>(n - 1)];
+                          HullBuffer = tables.Hulls[static_cast<std::size_t>(n - 1)];
+                          HullSpecs = tables.HullSpecs[static_cast<std::size_t>(n - 1)];
+                          WriteHullRecord(n, unit);
+                      });
+
+        WriteDatabase(core::FolderPaths.Motors + "AllMotors.mob", kMotorRecordLength,
+                      static_cast<int>(tables.Motors.size()), [&](int n, int unit) {
+                          MotorBuffer = tables.Motors[static_cast<std::size_t>(n - 1)];
+                          WriteMotorRecord(n, unit);
+                      });
+
+        WriteDatabase(core::FolderPaths.Props + "AllProps.prb", kPropRecordLength, static_cast<int>(tables.Props.size()),
+                      [&](int n, int unit) {
+                          PropBuffer = tables.Props[static_cast<std::size_t>(n - 1)];
                           WritePropRecord(n, unit);
                       });
 
@@ -338,62 +405,9 @@ bool WriteDemoData(const std::string& sourceFolder, const std::string& workFolde
         WritePitGroups();
         if (!core::OkFlag) throw std::runtime_error("cannot write " + DialogFileName);
 
-        // Sea-trial tests, linked by key.
-        const Table testTable = LoadTable(sourceFolder, "tests.tsv");
-        std::vector<TestRecord> tests;
-        for (const auto& fields : testTable.rows) {
-            const Row r(testTable, fields);
-            TestRecord t;
-            t.I = r.Int("I");
-            t.HullKey = r.Int("HullKey");
-            t.MotKey = r.Int("MotKey");
-            t.PropKey = r.Int("PropKey");
-            const HullRecord& hull = ByKey(hulls, t.HullKey, "hull");
-            const MotorRecord& motor = ByKey(motors, t.MotKey, "motor");
-            const PropRecord& prop = ByKey(props, t.PropKey, "prop");
-            t.Hull = hull.Name;
-            t.RigidBottom = hull.RigidBottom;
-            t.HullMaterial = hull.RigidBottom ? hull.Material : 0;
-            t.Mot = motor.Name;
-            t.Prop = prop.Name;
-            t.B = prop.Blades;
-            t.M = prop.Material;
-            t.E = prop.Exhaust;
-            t.S = prop.SurfacePiercing;
-            t.Duo = prop.Coaxial;
-            t.D = prop.Diameter;
-            t.H = prop.Pitch;
-            t.Zp = r.I8("Zp");
-            t.PL = r.F("PL");
-            t.RPM = r.F("RPM");
-            t.KMH = r.F("KMH");
-            t.User.SetUtf8(r.Text("User"));
-            t.Year = TwoDigits(r.Int("Year"));
-            t.Mon = TwoDigits(r.Int("Mon"));
-            t.Day = TwoDigits(r.Int("Day"));
-            t.Ta = r.I8("Ta");
-            t.Rh = r.I8("Rh");
-            t.mmHg = static_cast<std::int16_t>(r.Int("mmHg"));
-            t.Tw = r.I8("Tw");
-            t.Sea = r.Flag("Sea");
-            t.Good = r.Flag("Good");
-            t.Hid = r.Flag("Hid");
-            t.Mail = r.Flag("Mail");
-            t.Xg = r.F("Xg");
-            t.Zg = r.F("Zg");
-            t.ShaftAngle = r.F("ShaftAngle");
-            t.Shaft = r.I8("Shaft");
-            t.HingeX = r.F("HingeX");
-            t.HingeZ = r.F("HingeZ");
-            t.DriveSpacing = r.F("DriveSpacing");
-            // Not yet compared with a calculation.
-            t.RpmClass = 7;
-            t.SpeedClass = 7;
-            tests.push_back(t);
-        }
-        WriteDatabase(core::FolderPaths.Test + "test.dat", kTestRecordLength, static_cast<int>(tests.size()),
+        WriteDatabase(core::FolderPaths.Test + "test.dat", kTestRecordLength, static_cast<int>(tables.Tests.size()),
                       [&](int n, int unit) {
-                          TestBuffer = tests[static_cast<std::size_t>(n - 1)];
+                          TestBuffer = tables.Tests[static_cast<std::size_t>(n - 1)];
                           WriteTestRecord(n, unit);
                       });
     } catch (const std::exception& e) {

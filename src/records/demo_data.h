@@ -6,12 +6,16 @@
 // Tables of the source folder: hulls.tsv, motors.tsv, props.tsv,
 // pitch_groups.tsv, settings.tsv and tests.tsv.  A test names its hull, motor
 // and propeller by key; their names and the propeller's and hull's copied
-// fields are taken from those records.
+// fields are taken from those records.  Its measured speed and rpm and its
+// computed speed, rpm and slip come from the model (`makedemo --trials`
+// rewrites them); reading them needs no solver.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "records/records.h"
 
 namespace records {
 
@@ -37,6 +41,19 @@ struct DemoProjectSpec {
 // The demo projects that a fresh working folder gets: the aluminium runabout
 // with its outboard and three props, and the deep-V cruiser with two drives.
 const std::vector<DemoProjectSpec>& DemoProjects();
+
+// The hull, motor, propeller and test tables of the source folder as
+// records, each test linked to its hull, motor and prop by key (names and
+// copied fields filled in).  False with a reason in error when a table is
+// missing or malformed or a key has no record.
+struct DemoTables {
+    std::vector<HullRecord> Hulls;
+    std::vector<HullSpecsData> HullSpecs;
+    std::vector<MotorRecord> Motors;
+    std::vector<PropRecord> Props;
+    std::vector<TestRecord> Tests;
+};
+bool ReadDemoTables(const std::string& sourceFolder, DemoTables& tables, std::string& error);
 
 // Writes Hulls/AllHulls.hub, Motors/AllMotors.mob, Props/AllProps.prb,
 // Props/PitGroups.dat and Test/test.dat below workFolder and creates the

@@ -66,7 +66,7 @@ TEST_F(PropAddRemoveMenuTest, AddThenRemoveWithTheDatabaseMovesTheDemoTestsToThe
         int testsOfProp2 = 0;
         for (const auto& t : StoredTests())
             if (!t.Del && t.PropKey == 2) ++testsOfProp2;
-        ASSERT_EQ(testsOfProp2, 2);
+        ASSERT_EQ(testsOfProp2, 3);
 
         // Prop > Add: "Alu 3x13x15" (key 2), then Cancel.
         platform::DialogScript add;
@@ -98,17 +98,17 @@ TEST_F(PropAddRemoveMenuTest, AddThenRemoveWithTheDatabaseMovesTheDemoTestsToThe
         int moved = 0;
         for (const auto& t : StoredTests()) {
             EXPECT_FALSE(!t.Del && t.PropKey == 2) << "test " << t.I;
-            if (t.PropKey == 1 && (t.I == 2 || t.I == 3)) {
+            if (t.PropKey == 1 && (t.I == 2 || t.I == 3 || t.I == 16)) {
                 ++moved;
                 EXPECT_EQ(t.Prop.Utf8(), "Alu 3x13x13");
                 EXPECT_NEAR(t.H, 0.33, 0.005);
             }
         }
-        EXPECT_EQ(moved, 2);
+        EXPECT_EQ(moved, 3);
         bool asked = false;
         for (const auto& b : boxes)
-            if (b.text == (language == 2 ? "The prop is used in 2 tests. Please select the replacement."
-                                         : "Винт использован в 2 замерax. Выберите замену."))
+            if (b.text == (language == 2 ? "The prop is used in 3 tests. Please select the replacement."
+                                         : "Винт использован в 3 замерax. Выберите замену."))
                 asked = true;
         EXPECT_TRUE(asked);
         EXPECT_EQ(boxes.size(), 2u);   // the two questions, nothing else

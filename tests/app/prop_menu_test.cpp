@@ -93,7 +93,7 @@ TEST_F(PropMenuTest, FindInTestsAddsAPropOfTheMotorsTests)
         s.Step([&chosen](platform::Dialog& d) {
              ASSERT_EQ(d.Int(1174, platform::DlgNumItems), 2);
              for (int k = 1; k <= 2; ++k)
-                 if (d.Text(1174, k).rfind("2x ", 0) == 0) {
+                 if (d.Text(1174, k).rfind("3x ", 0) == 0) {
                      chosen = d.Text(1174, k).substr(3);
                      d.SetLogical(1174, true, k);
                  }
@@ -103,7 +103,7 @@ TEST_F(PropMenuTest, FindInTestsAddsAPropOfTheMotorsTests)
         EXPECT_TRUE(run->ran);
         EXPECT_TRUE(run->errors.empty());
         ASSERT_EQ(records::PropCount, 4);
-        EXPECT_EQ(records::ProjectProps[3].Key, 2);   // the demo tests 2 and 3
+        EXPECT_EQ(records::ProjectProps[3].Key, 2);   // the demo tests 2, 3 and 16
         EXPECT_EQ(PropName(4), chosen);
         EXPECT_FALSE(core::ProjectSaved);
         EXPECT_TRUE(AnyLine(language == 2 ? " Props found: 2" : " Найдено винтов: 2"));

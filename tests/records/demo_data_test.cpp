@@ -66,6 +66,11 @@ TEST_F(DemoData, TheWrittenFolderOpensWithoutAMessageAndItsTestsLinkUp)
         ASSERT_GT(HullList.Find(TestBuffer.HullKey), 0) << n;
         ASSERT_GT(MotorList.Find(TestBuffer.MotKey), 0) << n;
         EXPECT_EQ(TestBuffer.Hull, HullList.Names[static_cast<std::size_t>(HullList.Find(TestBuffer.HullKey) - 1)]);
+        // A trial that measured the rpm alone has no slip to believe.
+        if (TestBuffer.KMH == 0) {
+            EXPECT_GT(TestBuffer.RPM, 0) << n;
+            continue;
+        }
         ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(MotorList.Find(TestBuffer.MotKey) - 1)]);
         const double propRevsPerSecond = TestBuffer.RPM / (MotorBuffer.GearRatio * 60.0);
         const double slip = 1.0 - (TestBuffer.KMH / 3.6) / (propRevsPerSecond * TestBuffer.H);

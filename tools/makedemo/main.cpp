@@ -1,4 +1,5 @@
 // makedemo <demo source folder> <working folder>
+// makedemo --trials <demo source folder>
 //
 // Prepares a working folder for the program: the hull, motor and propeller
 // databases, the pitch-group file and the sea-trial tests from the readable
@@ -7,8 +8,16 @@
 // reference copy of the tests (testref.dat, a few tests measured again with
 // another propeller size, so that the comparison at the first opening of the
 // tests database has something to report) and two demo projects.
+//
+// With --trials it recomputes the measured and computed values of the sea
+// trials in tests.tsv from the model (app/demo_trials.h) and rewrites the
+// table, after checking that every working point lies well inside the speed
+// range a propeller correction gives the trial.  The table is committed, so
+// that the demo is the same on every build and the databases are written
+// without a solver run; a test compares it with the model.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "platform/files.h"
@@ -20,6 +29,7 @@
 #include "records/record_io.h"
 #include "records/state.h"
 #include "app/demo_projects.h"
+#include "app/demo_trials.h"
 
 namespace {
 
@@ -61,10 +71,26 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
 
 }  // namespace
 
+int RegenerateTrials(const std::string& sourceFolder)
+{
+    std::vector<std::string> problems;
+    std::string error;
+    if (!app::RegenerateDemoTrials(sourceFolder, problems, error)) {
+        for (const std::string& p : problems) std::fprintf(stderr, "makedemo: %s\n", p.c_str());
+        if (!error.empty()) std::fprintf(stderr, "makedemo: %s\n", error.c_str());
+        std::fprintf(stderr, "makedemo: tests.tsv left as it was\n");
+        return 1;
+    }
+    std::printf("makedemo: the trials of %s/tests.tsv recomputed\n", sourceFolder.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--trials") return RegenerateTrials(argv[2]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: makedemo <demo source folder> <working folder>\n");
+        std::fprintf(stderr, "usage: makedemo <demo source folder> <working folder>\n"
+                             "       makedemo --trials <demo source folder>\n");
         return 2;
     }
     // No screen here: every message box is a failure to report.
