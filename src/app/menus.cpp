@@ -16,6 +16,7 @@
 #include "dbcommands/record_commands.h"
 #include "dbcommands/remove_prop.h"
 #include "dbcommands/save_prop.h"
+#include "optimisation/compare_props.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -245,7 +246,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, dbcommands::PropAdd, dbcommands::RemoveProp,
          dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},
         {nullptr, solvers::SelectDragModel, ph::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
-         ph::ComparePropsDialog},
+         optimisation::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, seatrials::PayloadSeries, seatrials::EditTestBase,
          records::UpdateTestDatabase, nullptr, seatrials::PropCorrectionCommand, nullptr, seatrials::Batches,
          nullptr, seatrials::Histo},

@@ -16,6 +16,7 @@ ProgressDataSet Progress;
 ProgressDataSet MountingProgress;
 FitVariablesSet FitVariables;
 MountingOptionsSet MountingOptions;
+ComparePropsSet ComparePropsState;
 
 void ResetOptimisationState()
 {
@@ -30,6 +31,7 @@ void ResetOptimisationState()
     MountingProgress = ProgressDataSet{};
     FitVariables = FitVariablesSet{};
     MountingOptions = MountingOptionsSet{};
+    ComparePropsState = ComparePropsSet{};
 }
 
 void RegisterResets()
