@@ -108,6 +108,30 @@ TEST_F(ComparePropsTest, DifferentPropsScaleByTheLastPayloadsRatios)
     EXPECT_LT(ComparePropsState.Rpm2, 5000.0f);
 }
 
+TEST_F(ComparePropsTest, RatiosComeFromTheLastPayloadWhereBothPropsHaveAWorkingPoint)
+{
+    // Prop 4 (meant for a bigger motor) finds no working point at the
+    // heaviest payload: its record there holds -1, which must not become a
+    // negative estimate.
+    SetUpProps({1, 4});
+    Apply(1, 2, "40", "5000");
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_EQ(solvers::WorkingPointRecord.Payloads(), 3);
+    ASSERT_EQ(solvers::WorkingPointRecord(3, 1).Status, 0);
+    ASSERT_NE(solvers::WorkingPointRecord(3, 2).Status, 0);
+    const solvers::PointRecord& a = solvers::WorkingPointRecord(2, 1);
+    const solvers::PointRecord& b = solvers::WorkingPointRecord(2, 2);
+    ASSERT_EQ(b.Status, 0);
+    EXPECT_FLOAT_EQ(ComparePropsState.Speed2, static_cast<float>(40.0 * b.SpeedKmh / a.SpeedKmh));
+    EXPECT_FLOAT_EQ(ComparePropsState.Rpm2, static_cast<float>(5000.0 * b.Rpm / a.Rpm));
+    EXPECT_GT(ComparePropsState.Speed2, 0.0f);
+    // The payload without a working point is reported before the results.
+    int missing = 0;
+    for (const std::string& line : status.page)
+        missing += line.find("kG - no working point found") != std::string::npos;
+    EXPECT_EQ(missing, 1);
+}
+
 TEST_F(ComparePropsTest, MeasuredSpeedAndRpmLimits)
 {
     SetUpProps({1, 2});
