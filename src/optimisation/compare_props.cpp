@@ -45,6 +45,9 @@ constexpr std::int8_t kNotComputed = 2;
 constexpr core::BiText kInputErrorCaption{"Ошибка", "Input Error"};
 constexpr core::BiText kInvalidSpeed{"Недопустимое значение скорости", "Invalid speed value"};
 constexpr core::BiText kInvalidRpm{"Недопустимое значение оборотов", "Invalid rpm value"};
+constexpr core::BiText kNoResistance{
+    "Сопротивление рассчитано не для всех винтов проекта: рассчитайте его заново.",
+    "The resistance was not computed for every prop of the project: please compute it again."};
 constexpr core::BiText kNoCommonPayload{
     "Ни при одной загрузке нет рабочих точек обоих винтов: оценки нет.",
     "No payload gives a working point for both props: no estimate."};
@@ -105,6 +108,12 @@ void CompareProps()
     const int payloads = std::min(static_cast<int>(solvers::PayloadList.size()), solvers::ResistanceTable.Payloads());
     const int N = solvers::ResistanceTable.SpeedPoints();
     const int propCount = std::max(2, records::PropCount);
+    // The balance writes the prop columns of the resistance table: a table
+    // from before props were added has too few of them.
+    if (payloads < 1 || N < 1 || solvers::ResistanceTable.Props() < 2) {
+        ErrorBox(std::string(core::Tr(kNoResistance)), core::kErrorCaption);
+        return;
+    }
     solvers::BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
     solvers::BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
     solvers::WorkingPointRecord.Release();

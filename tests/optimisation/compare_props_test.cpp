@@ -220,4 +220,16 @@ TEST_F(ComparePropsTest, PropWithoutAnyWorkingPointGivesNoEstimate)
     EXPECT_EQ(status.page.back().find("Prop #2"), std::string::npos);
 }
 
+TEST_F(ComparePropsTest, ResistanceTableWithoutTheSecondPropsColumnIsRefused)
+{
+    SetUpProps({1});
+    records::ProjectProps.push_back(runfixture::DemoProp(2));
+    records::PropCount = 2;
+    ComparePropsState.Speed2 = 12;
+    Apply(1, 2, "40", "5000");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Error");
+    EXPECT_EQ(ComparePropsState.Speed2, 12.0f);
+}
+
 }  // namespace
