@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/placeholders.h"
 #include "app/project_commands.h"
 #include "app/window_commands.h"
 #include "core/menus.h"
@@ -16,6 +15,7 @@
 #include "dbcommands/record_commands.h"
 #include "dbcommands/remove_prop.h"
 #include "dbcommands/save_prop.h"
+#include "optimisation/compare_props.h"
 #include "optimisation/optimum_mounting.h"
 #include "platform/frame.h"
 #include "platform/text.h"
@@ -233,7 +233,6 @@ void UpdateMenusNow()
 
 MenuRoutine MenuRoutineFor(int menu, int slot)
 {
-    namespace ph = placeholders;
     using R = void (*)(bool);
     static const R kRoutines[kMenuCount + 1][kMenuSlots] = {
         {},
@@ -245,8 +244,8 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
          dbcommands::MotorRemove, dbcommands::MotorProtection},
         {nullptr, dbcommands::PropFindInTests, dbcommands::PropSelect, dbcommands::PropAdd, dbcommands::RemoveProp,
          dbcommands::PropData, dbcommands::SavePropCommand, dbcommands::PropSaveAs, dbcommands::PropProtection},
-        {nullptr, solvers::SelectDragModel, optimisation::OptimumMounting, solvers::Resistance, solvers::WorkingPoint,
-         ph::ComparePropsDialog},
+        {nullptr, solvers::SelectDragModel, optimisation::OptimumMounting, solvers::Resistance,
+         solvers::WorkingPoint, optimisation::ComparePropsDialog},
         {nullptr, records::OpenTestDatabase, seatrials::PayloadSeries, seatrials::EditTestBase,
          records::UpdateTestDatabase, nullptr, seatrials::PropCorrectionCommand, nullptr, seatrials::Batches,
          nullptr, seatrials::Histo},

@@ -24,6 +24,7 @@ FitVariablesSet FitVariables;
 MountingOptionsSet MountingOptions;
 records::PropRecord DesignProp;
 PropSizeResultSet PropSizeResults;
+ComparePropsSet ComparePropsState;
 
 void ResetOptimisationState()
 {
@@ -46,6 +47,7 @@ void ResetOptimisationState()
     MountingOptions = MountingOptionsSet{};
     DesignProp = records::PropRecord{};
     PropSizeResults = PropSizeResultSet{};
+    ComparePropsState = ComparePropsSet{};
 }
 
 void RegisterResets()

@@ -134,6 +134,21 @@ struct PropSizeResultSet {
 };
 extern PropSizeResultSet PropSizeResults;
 
+// Calc > Compare Props, kept from one use of the dialog to the next: the two
+// props compared (1-based in ProjectProps), the measured speed and rpm of #1,
+// the estimate for #2 and the copies of the props taken at each Apply.
+struct ComparePropsSet {
+    std::int8_t Prop1 = 1;
+    std::int8_t Prop2 = 1;
+    float Rpm1 = 0;    // 1/min, measured
+    float Rpm2 = 0;    // 1/min, estimated
+    float Speed1 = 0;  // km/h, measured
+    float Speed2 = 0;  // km/h, estimated
+    records::PropRecord Prop1Copy;
+    records::PropRecord Prop2Copy;
+};
+extern ComparePropsSet ComparePropsState;
+
 // Puts the values above back to their start values.
 void ResetOptimisationState();
 

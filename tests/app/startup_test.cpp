@@ -10,6 +10,7 @@
 #include "core/run.h"
 #include "core/state.h"
 #include "platform/application.h"
+#include "platform/dialog_script.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -131,16 +132,19 @@ TEST_F(StartupTest, WholeProgramStartsInItsFrameAndMakesANewProject)
     EXPECT_TRUE(platform::GetMenuItemState(2, 1).enabled);
     EXPECT_FALSE(platform::GetMenuItemState(2, 2).enabled);   // Hull > Data needs a hull
     EXPECT_FALSE(platform::GetMenuItemState(1, 5).enabled);   // Save As needs hull, motor, props
-    // A placeholder answers instead of a command not built yet: Calc >
-    // Compare Props, enabled by two props after a resistance run.
+    // Calc > Compare Props, enabled by two props after a resistance run,
+    // opens its dialog.
     core::PropLoaded = true;
     records::ProjectProps.resize(2);
     records::PropCount = 2;
     records::SelectedProp = 1;
     core::DragDone = true;
     core::UpdateMenus();
+    auto compare = platform::PushDialogScript(core::Language == 2 ? 313 : 312, platform::DialogScript().Click(2));
     ASSERT_TRUE(platform::ChooseMenuItem(5, 5));
-    EXPECT_EQ(boxes.size(), 1u);
+    platform::ProcessPendingEvents();
+    EXPECT_TRUE(compare->ran);
+    EXPECT_TRUE(compare->errors.empty());
 }
 
 }  // namespace
