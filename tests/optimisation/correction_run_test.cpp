@@ -259,6 +259,10 @@ TEST_F(PropCorrection, ImplausibleOrSizelessTrialsGet1e20WithoutSolverWork)
                    Case{"prop without diameter", 0, 1.2f, true}}) {
         records::SampleProps[1].Diameter = c.sizeless ? 0.0f : 0.3302f;
         FitVariables.Records[3].Initial = c.entry == 0 && !c.sizeless ? 0.9999f : 0.958f;
+        // The target clamps a trial into its range first: a pitch factor of 0
+        // reaches it only from a range that starts at 0, as P's does when the
+        // fit variables are first opened.
+        FitVariables.Records[5].Minimum = c.entry == 5 ? 0.0f : 1.0f;
         EXPECT_EQ(EvaluateAt(c.entry, c.value), kNoCriterion) << c.what;
     }
 }
