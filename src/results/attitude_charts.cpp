@@ -285,6 +285,8 @@ void WettedAreaData(std::int8_t mode, int payload)
 void WettedAreaChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
+    if (ChartDialogButton(dialog, controlId, "/menu/graph.htm#08", false))
+        return;
     switch (controlId) {
     case kTrim:
     case kShaftKeel:
@@ -304,19 +306,6 @@ void WettedAreaChartCallback(platform::Dialog& dialog, int controlId, int /*reas
         plotters::PlotAttitudeChart();
         return;
     }
-    case kSave:
-        core::SaveImage(false);
-        return;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    case kHelp:
-        core::HelpTopic = "/menu/graph.htm#08";
-        core::ShowHelp();
-        return;
-    case 2:
-        dialog.Exit(2);
-        return;
     default:
         return;
     }

@@ -5,9 +5,12 @@
 #include <cstddef>
 
 #include "charts/state.h"
+#include "core/help.h"
+#include "core/save_image.h"
 #include "core/state.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
+#include "platform/frame.h"
 #include "platform/text.h"
 #include "records/state.h"
 #include "solvers/result_tables.h"
@@ -46,6 +49,28 @@ void ReleaseChartArrays()
     a.TestX.Release();
     a.TestY.Release();
     a.TestLabels.clear();
+}
+
+bool ChartDialogButton(platform::Dialog& dialog, int controlId, const char* helpTopic, bool saveArgument)
+{
+    constexpr int kDone = 2, kSave = 1104, kHelp = 1121, kFullScreen = 1264;
+    switch (controlId) {
+    case kSave:
+        core::SaveImage(saveArgument);
+        return true;
+    case kFullScreen:
+        platform::WinFullScreen(false);
+        return true;
+    case kHelp:
+        core::HelpTopic = helpTopic;
+        core::ShowHelp();
+        return true;
+    case kDone:
+        dialog.Exit(kDone);
+        return true;
+    default:
+        return false;
+    }
 }
 
 int SelectedChartProp()

@@ -30,6 +30,11 @@ std::string ChartPropName(int k);
 // "All" in the current language.
 const char* AllItemText();
 
+// The buttons every chart option dialog has: Save (the picture as an image;
+// `saveArgument` is Save Image's), full screen, "?" at `helpTopic` and Done.
+// True when `controlId` was one of them and has been handled.
+bool ChartDialogButton(platform::Dialog& dialog, int controlId, const char* helpTopic, bool saveArgument);
+
 // Fills payload list `id`: each payload in kg cut to a whole number, then
 // "All".  Nothing is chosen.
 void FillChartPayloadList(platform::Dialog& dialog, int id);

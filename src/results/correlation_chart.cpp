@@ -153,6 +153,8 @@ bool CorrelationChartData(int q)
 void CorrelationChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/, int window)
 {
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
+    if (ChartDialogButton(dialog, controlId, "/menu/tests.htm", false))
+        return;
     switch (controlId) {
     case kTestList: {
         const int item = dialog.Int(kTestList);
@@ -163,19 +165,6 @@ void CorrelationChartCallback(platform::Dialog& dialog, int controlId, int /*rea
     case kIndexes:
         d.ShowIndexes = dialog.Int(kIndexes) == 1;
         DrawCorrelation(window);
-        return;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    case kSave:
-        core::SaveImage(false);
-        return;
-    case kHelp:
-        core::HelpTopic = "/menu/tests.htm";
-        core::ShowHelp();
-        return;
-    case 2:
-        dialog.Exit(2);
         return;
     default:
         return;

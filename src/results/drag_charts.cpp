@@ -273,6 +273,8 @@ void DragLiftData(std::int8_t mode, int payload)
 
 void DragChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
+    if (ChartDialogButton(dialog, controlId, "/menu/graph.htm#01", false))
+        return;
     switch (controlId) {
     case kForce:
         Rebuild(dialog, DragQuantity::Force);
@@ -289,19 +291,6 @@ void DragChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     case kPoints:
         core::ShowMarkers = dialog.Int(kPoints) != 0;
         plotters::PlotSeriesChart();
-        return;
-    case kSave:
-        core::SaveImage(false);
-        return;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    case kHelp:
-        core::HelpTopic = "/menu/graph.htm#01";
-        core::ShowHelp();
-        return;
-    case 2:
-        dialog.Exit(2);
         return;
     default:
         return;

@@ -241,6 +241,8 @@ void PropCurvesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         RedrawPropCurves(dialog);
         return;
     }
+    if (ChartDialogButton(dialog, controlId, "/menu/graph.htm#10", true))
+        return;
     switch (controlId) {
     case kPoints: {
         core::ShowMarkers = dialog.Logical(kPoints);
@@ -256,19 +258,6 @@ void PropCurvesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         RedrawPropCurves(dialog);
         return;
     }
-    case kHelp:
-        core::HelpTopic = "/menu/graph.htm#10";
-        core::ShowHelp();
-        return;
-    case kSave:
-        core::SaveImage(true);
-        return;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    case 2:
-        dialog.Exit(2);
-        return;
     default:
         RedrawPropCurves(dialog);
         return;

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "plotters/performance_chart.h"
 #include "records/state.h"
+#include "results/chart_lists.h"
 #include "solvers/state.h"
 
 namespace results {
@@ -139,6 +140,8 @@ std::string PowerFactorTag(float powerFactor, bool english)
 
 void EngineChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
+    if (ChartDialogButton(dialog, controlId, "/menu/graph.htm#06", true))
+        return;
     switch (controlId) {
     case kPointList: {
         const int k = dialog.Int(kPointList);
@@ -154,19 +157,6 @@ void EngineChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/
     case kSmooth:
         core::SmoothCurves = dialog.Logical(kSmooth);
         Redraw();
-        return;
-    case kSave:
-        core::SaveImage(true);
-        return;
-    case kHelp:
-        core::HelpTopic = "/menu/graph.htm#06";
-        core::ShowHelp();
-        return;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    case kDone:
-        dialog.Exit(kDone);
         return;
     default:
         return;

@@ -432,6 +432,8 @@ void PayloadChartDialog()
 void SlipChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
+    if (ChartDialogButton(dialog, controlId, "/menu/graph.htm#04", false))
+        return;
     switch (controlId) {
     case kPropList:
         if (core::PayloadSeriesMode)
@@ -462,19 +464,6 @@ void SlipChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     case kStdDev:
         SwitchStdDev(dialog);
         break;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    case kSave:
-        core::SaveImage(false);
-        return;
-    case kHelp:
-        core::HelpTopic = "/menu/graph.htm#04";
-        core::ShowHelp();
-        return;
-    case 2:
-        dialog.Exit(2);
-        return;
     default:
         return;
     }

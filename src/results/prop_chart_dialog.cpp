@@ -156,24 +156,9 @@ void Redraw(platform::Dialog& dialog)
 
 void PropChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
-    switch (controlId) {
-    case kDone:
-        dialog.Exit(kDone);
+    if (ChartDialogButton(dialog, controlId, "/menu/graph.htm#05", true))
         return;
-    case kSave:
-        core::SaveImage(true);
-        return;
-    case kHelp:
-        core::HelpTopic = "/menu/graph.htm#05";
-        core::ShowHelp();
-        return;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    default:
-        Redraw(dialog);
-        return;
-    }
+    Redraw(dialog);
 }
 
 void PropChartDialog(bool /*checked*/)

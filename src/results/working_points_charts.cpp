@@ -319,6 +319,8 @@ void WorkingPointsChartRefresh(platform::Dialog& dialog)
 
 void WorkingPointsChartCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
+    if (ChartDialogButton(dialog, controlId, "/menu/graph.htm#02", true))
+        return;
     switch (controlId) {
     case kThrust:
     case kPower:
@@ -374,19 +376,6 @@ void WorkingPointsChartCallback(platform::Dialog& dialog, int controlId, int /*r
     case kTextBox:
         TextBoxDialog();
         Redraw(dialog);
-        return;
-    case kSave:
-        core::SaveImage(true);
-        return;
-    case kFullScreen:
-        platform::WinFullScreen(false);
-        return;
-    case kHelp:
-        core::HelpTopic = "/menu/graph.htm#02";
-        core::ShowHelp();
-        return;
-    case kDone:
-        dialog.Exit(kDone);
         return;
     default:
         return;
