@@ -1,6 +1,8 @@
 #include "solvers/geometry.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -16,6 +18,9 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 // Angle reduced to [0, 360).
 double Reduce360(double degrees)
 {
+    // fmod returns an angle already in range unchanged (-0 included), so the
+    // running-trim search's trims skip the division.
+    if (degrees >= 0 && degrees < 360.0) return degrees;
     double r = std::fmod(degrees, 360.0);
     if (r < 0) r += 360.0;
     return r;
@@ -32,17 +37,6 @@ double SquaredDistance(const Point3& a, const Point3& b)
 {
     const Point3 d = Sub(a, b);
     return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-using Matrix = std::array<std::array<double, 3>, 3>;
-
-Matrix Multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix m{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            m[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-    return m;
 }
 
 // Sign with 0 counting as positive.
@@ -142,31 +136,22 @@ double TanDeg(double degrees) { return std::tan(degrees * kDegree); }
 
 double AtanDeg(double value) { return std::atan(value) / kDegree; }
 
-namespace {
-
-Rotation RotationFrom(double c1, double s1, double c2, double s2, double c3, double s3)
-{
-    const Matrix rz{{{c1, s1, 0}, {-s1, c1, 0}, {0, 0, 1}}};
-    const Matrix ry{{{c2, 0, -s2}, {0, 1, 0}, {s2, 0, c2}}};
-    const Matrix rx{{{1, 0, 0}, {0, c3, s3}, {0, -s3, c3}}};
-    const Matrix m = Multiply(Multiply(rz, ry), rx);
-    return {m[0], m[1], m[2]};
-}
-
-}  // namespace
-
-Rotation RotationAboutY(double cosA2, double sinA2)
-{
-    // CosDeg(0) and SinDeg(0) are exactly 1 and 0.
-    return RotationFrom(1.0, 0.0, cosA2, sinA2, 1.0, 0.0);
-}
-
 Rotation RotationMatrix(double a1, double a2, double a3)
 {
     const double c1 = CosDeg(a1), s1 = SinDeg(a1);
     const double c2 = CosDeg(a2), s2 = SinDeg(a2);
     const double c3 = CosDeg(a3), s3 = SinDeg(a3);
-    return RotationFrom(c1, s1, c2, s2, c3, s3);
+    return detail::RotationFrom(c1, s1, c2, s2, c3, s3);
+}
+
+void TrigOf(DegreeTrig& t, double degrees)
+{
+    if (t.Valid && std::bit_cast<std::uint64_t>(t.Degrees) == std::bit_cast<std::uint64_t>(degrees))
+        return;
+    t.Degrees = degrees;
+    t.Cos = CosDeg(degrees);
+    t.Sin = SinDeg(degrees);
+    t.Valid = true;
 }
 
 Plane PlaneThroughPoints(std::span<const Point3> points)

@@ -74,10 +74,54 @@ double AtanDeg(double value);
 
 // R = Rz(a1) Ry(a2) Rx(a3), angles in degrees.
 Rotation RotationMatrix(double a1, double a2, double a3);
+
+namespace detail {
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+inline Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix m{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    return m;
+}
+
+// Rz Ry Rx from the cosines and sines of the three angles.
+inline Rotation RotationFrom(double c1, double s1, double c2, double s2, double c3, double s3)
+{
+    const Matrix rz{{{c1, s1, 0}, {-s1, c1, 0}, {0, 0, 1}}};
+    const Matrix ry{{{c2, 0, -s2}, {0, 1, 0}, {s2, 0, c2}}};
+    const Matrix rx{{{1, 0, 0}, {0, c3, s3}, {0, -s3, c3}}};
+    const Matrix m = Multiply(Multiply(rz, ry), rx);
+    return {m[0], m[1], m[2]};
+}
+
+}  // namespace detail
+
 // RotationMatrix(0, a2, 0) from the cosine and sine of a2 (CosDeg(a2),
 // SinDeg(a2)): the same matrix, bit for bit, without the trigonometry of the
-// two zero angles.
-Rotation RotationAboutY(double cosA2, double sinA2);
+// two zero angles (CosDeg(0) and SinDeg(0) are exactly 1 and 0).  Inline, so
+// that the products with those constants are folded where IEEE arithmetic
+// allows it (never a product with 0, whose sign must stay) and the running
+// trim's trials pay a few multiplications for their rotation.
+inline Rotation RotationAboutY(double cosA2, double sinA2)
+{
+    return detail::RotationFrom(1.0, 0.0, cosA2, sinA2, 1.0, 0.0);
+}
+
+// The cosine and sine of one angle (deg), kept for the angle last asked: a
+// trial of the running-trim search places the model and takes its moments at
+// the same trim.
+struct DegreeTrig {
+    bool Valid = false;
+    double Degrees = 0;
+    double Cos = 0, Sin = 0;
+};
+// Brings t to the angle: CosDeg and SinDeg of it, computed again only when the
+// angle differs in any bit from the one kept.
+void TrigOf(DegreeTrig& t, double degrees);
 inline Point3 TransformPoint(const Rotation& r, const Point3& p)
 {
     return {r.r1[0] * p.x + r.r1[1] * p.y + r.r1[2] * p.z,

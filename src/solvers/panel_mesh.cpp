@@ -321,7 +321,9 @@ void BuildPanels(SolverContext& ctx)
 void PlaceHull(SolverContext& ctx, double trim, bool& failed)
 {
     failed = false;
-    const Rotation r = RotationAboutY(CosDeg(trim), SinDeg(trim));
+    DegreeTrig& trig = ctx.Caches.Trim;
+    TrigOf(trig, trim);
+    const Rotation r = RotationAboutY(trig.Cos, trig.Sin);
 
     if (!ctx.CalcOptions.QuietBatch) {
         for (HullBody& body : ctx.HullModel)
@@ -383,7 +385,9 @@ void PlaceTrial(SolverContext& ctx, double trim)
         tp.Pending = false;
         return;
     }
-    const Rotation r = RotationAboutY(CosDeg(trim), SinDeg(trim));
+    DegreeTrig& trig = ctx.Caches.Trim;
+    TrigOf(trig, trim);
+    const Rotation r = RotationAboutY(trig.Cos, trig.Sin);
     const bool buoyancy = ctx.CalcOptions.BuoyancyOn;
     if (buoyancy && !ctx.CalcOptions.QuietBatch && !TrialBuoyancy(ctx, r)) {
         PlaceHull(ctx, trim, failed);

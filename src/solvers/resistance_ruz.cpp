@@ -110,14 +110,19 @@ double DeadriseTrimIncrement(SolverContext& ctx, int k, double deadrise, double 
     return coefficients.d / std::pow(Cv, 0.3) * (1.0 - 0.17 * r) / r;
 }
 
-double RoughnessAllowance(SolverContext& ctx, double V, double Re)
+double RoughnessAllowanceLog(SolverContext& ctx, double V, double log10Re)
 {
     const double h = RoughnessHeight(ctx);
     double Rk = h * V / ctx.Environment.Water.Viscosity;
     if (Rk < 100)
         return 0;
     Rk = std::min(Rk, 2000.0);
-    return 0.0945 * std::pow(std::log10(Rk) - 1.96, 0.7) / std::pow(std::log10(Re), 2.58);
+    return 0.0945 * std::pow(std::log10(Rk) - 1.96, 0.7) / std::pow(log10Re, 2.58);
+}
+
+double RoughnessAllowance(SolverContext& ctx, double V, double Re)
+{
+    return RoughnessAllowanceLog(ctx, V, std::log10(Re));
 }
 
 double OptimumLcg(SolverContext& ctx)

@@ -64,6 +64,8 @@ double RoughnessAllowance(double V, double Re);
 double DeadriseLengthFactor(SolverContext& ctx, int k, double deadrise, double Cv, double x);
 double DeadriseTrimIncrement(SolverContext& ctx, int k, double deadrise, double Cv, double lambdaV);
 double RoughnessAllowance(SolverContext& ctx, double V, double Re);
+// The same from log10(Re), for a caller that has it at hand already.
+double RoughnessAllowanceLog(SolverContext& ctx, double V, double log10Re);
 double OptimumLcg(SolverContext& ctx);
 void Resist(SolverContext& ctx, int k, float Vin, std::int8_t& err);
 

@@ -102,7 +102,9 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double rho = ctx.Environment.Water.Density;
 
     ctx.SolverState.Trim = tauIn;
-    const double sinT = SinDeg(tau), cosT = CosDeg(tau);
+    DegreeTrig& trig = ctx.Caches.Trim;
+    TrigOf(trig, tau);
+    const double sinT = trig.Sin, cosT = trig.Cos;
     const double sinTE = SinDeg(tau + e);
 
     ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / HullBodies(ctx));
@@ -198,8 +200,9 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
 
     // Friction.
     const double Re = Vm * lambda * B / ctx.Environment.Water.Viscosity;
-    const double Cf = 0.075 / std::pow(std::log10(Re) - 2, 2);
-    const double dCf = RoughnessAllowance(ctx, Vm, Re);
+    const double logRe = std::log10(Re);
+    const double Cf = 0.075 / std::pow(logRe - 2, 2);
+    const double dCf = RoughnessAllowanceLog(ctx, Vm, logRe);
     ctx.SolverState.WettedArea = static_cast<float>(lambda * B * B / pv.CosDeadrise);
     const double Df = 0.5 * rho * Vm * Vm * ctx.SolverState.WettedArea * (Cf + dCf);
     ctx.SolverState.FrictionDrag = static_cast<float>(Df);

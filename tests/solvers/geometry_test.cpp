@@ -310,9 +310,23 @@ TEST(RotationAboutY, EqualsRotationMatrixBitForBit)
         const Rotation f = RotationAboutY(CosDeg(a), SinDeg(a));
         EXPECT_EQ(std::memcmp(&r, &f, sizeof r), 0) << a;
     }
-    const Rotation r0 = RotationMatrix(0, 0, 0);
-    const Rotation f0 = RotationAboutY(CosDeg(0), SinDeg(0));
-    EXPECT_EQ(std::memcmp(&r0, &f0, sizeof r0), 0);
+    // Quarter turns give exact zeros, whose signs the folded products must keep.
+    for (double a : {0.0, -0.0, 90.0, -90.0, 180.0, 270.0, 360.0, 1e-300}) {
+        const Rotation r = RotationMatrix(0, a, 0);
+        const Rotation f = RotationAboutY(CosDeg(a), SinDeg(a));
+        EXPECT_EQ(std::memcmp(&r, &f, sizeof r), 0) << a;
+    }
+}
+
+// The kept cosine and sine follow the angle asked, back and forth.
+TEST(TrigOf, FollowsTheAngle)
+{
+    DegreeTrig t;
+    for (double a : {7.5, 7.5, 3.75, 7.5, -0.0, 0.0, 400.0}) {
+        TrigOf(t, a);
+        EXPECT_EQ(t.Cos, CosDeg(a)) << a;
+        EXPECT_EQ(t.Sin, SinDeg(a)) << a;
+    }
 }
 
 TEST(QuadLookupAscending, EqualsTheScanBitForBit)
