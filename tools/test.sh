@@ -3,7 +3,8 @@
 # runs every test under Qt's offscreen platform.  The tests of the layers a
 # run's worker shares with the user interface (the platform: threads, the long
 # run, drawing from workers; the core's status lines; the chart settings) run
-# once more under ThreadSanitizer first.
+# once more under ThreadSanitizer first, and the solvers' tests once more in
+# the optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -13,6 +14,13 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_TSAN=ON -DBOAT
 cmake --build build/tsan --target platform_tests core_tests charts_tests
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1" \
   ctest --test-dir build/tsan --output-on-failure -R '^(platform|core|charts)_tests$'
+
+# The solvers once more optimised, as the program ships them: the identity
+# test holds their results to the reference bits in tests/data, and an
+# optimiser's folding must not change one.
+cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DBOAT_SANITIZE=OFF -DBOAT_BENCHMARKS=OFF
+cmake --build build/release-tests --target solvers_tests
+ctest --test-dir build/release-tests --output-on-failure -R '^solvers_tests$'
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_SANITIZE=ON -DBOAT_BENCHMARKS=ON
 cmake --build build/test
