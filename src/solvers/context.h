@@ -136,7 +136,7 @@ struct SolverCaches {
     WettedOutline Outline;
     SplineSecondDerivatives Spline;
     MtotPointValues Mtot;
-    DegreeTrig Trim;  // cosine and sine of the last trim placed or evaluated
+    TrimFunctions Trim;  // trigonometry of the trims placed or evaluated
     TrialPlacement Placement;
     DragRunRecord DragRun;
 };

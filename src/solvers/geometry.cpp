@@ -144,14 +144,37 @@ Rotation RotationMatrix(double a1, double a2, double a3)
     return detail::RotationFrom(c1, s1, c2, s2, c3, s3);
 }
 
-void TrigOf(DegreeTrig& t, double degrees)
+void TrimFunctionsOf(TrimFunctions& t, double degrees)
 {
     if (t.Valid && std::bit_cast<std::uint64_t>(t.Degrees) == std::bit_cast<std::uint64_t>(degrees))
         return;
+    // Multiples k 30/4096 = k 15/2048 deg: 2048 degrees is exact, and so is
+    // its division by 15 when it is a multiple of 15.
+    constexpr int kGridSize = 4096;
+    const double k = degrees * 2048.0 / 15.0;
+    auto compute = [degrees](double& c, double& s, double& tn, double& p) {
+        c = CosDeg(degrees);
+        s = SinDeg(degrees);
+        tn = TanDeg(degrees);
+        p = std::pow(degrees, 1.1);
+    };
     t.Degrees = degrees;
-    t.Cos = CosDeg(degrees);
-    t.Sin = SinDeg(degrees);
     t.Valid = true;
+    if (k >= 1 && k < kGridSize && k == std::floor(k) && static_cast<int>(k) * 15.0 / 2048.0 == degrees) {
+        if (t.Grid.empty())
+            t.Grid.resize(kGridSize);
+        TrimFunctions::GridEntry& e = t.Grid[static_cast<std::size_t>(k)];
+        if (!e.Known) {
+            compute(e.Cos, e.Sin, e.Tan, e.Pow11);
+            e.Known = true;
+        }
+        t.Cos = e.Cos;
+        t.Sin = e.Sin;
+        t.Tan = e.Tan;
+        t.Pow11 = e.Pow11;
+        return;
+    }
+    compute(t.Cos, t.Sin, t.Tan, t.Pow11);
 }
 
 Plane PlaneThroughPoints(std::span<const Point3> points)

@@ -111,17 +111,26 @@ inline Rotation RotationAboutY(double cosA2, double sinA2)
     return detail::RotationFrom(1.0, 0.0, cosA2, sinA2, 1.0, 0.0);
 }
 
-// The cosine and sine of one angle (deg), kept for the angle last asked: a
-// trial of the running-trim search places the model and takes its moments at
-// the same trim.
-struct DegreeTrig {
+// CosDeg, SinDeg and TanDeg of a trim (deg) and the trim to the power 1.1,
+// for the angle last asked, and kept for every trim the running-trim search
+// can try: its bisection of 0..30 deg in twelve halvings only tries
+// multiples of 30/4096 deg (exact in float and double), each computed once
+// and then read.  A trial places the model and takes its moments at the same
+// trim; the speed points and payloads of a run try the same trims again.
+struct TrimFunctions {
     bool Valid = false;
-    double Degrees = 0;
-    double Cos = 0, Sin = 0;
+    double Degrees = 0;  // the angle of the values below
+    double Cos = 0, Sin = 0, Tan = 0, Pow11 = 0;
+    struct GridEntry {
+        bool Known = false;
+        double Cos = 0, Sin = 0, Tan = 0, Pow11 = 0;
+    };
+    std::vector<GridEntry> Grid;  // by multiple of 30/4096 deg; empty until needed
 };
-// Brings t to the angle: CosDeg and SinDeg of it, computed again only when the
-// angle differs in any bit from the one kept.
-void TrigOf(DegreeTrig& t, double degrees);
+// Brings t to the angle: the values of the kept trim, or computed when the
+// angle is off the search's grid.  The values are those of CosDeg, SinDeg,
+// TanDeg and std::pow(degrees, 1.1) on the same angle, bit for bit.
+void TrimFunctionsOf(TrimFunctions& t, double degrees);
 inline Point3 TransformPoint(const Rotation& r, const Point3& p)
 {
     return {r.r1[0] * p.x + r.r1[1] * p.y + r.r1[2] * p.z,

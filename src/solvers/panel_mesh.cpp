@@ -321,8 +321,8 @@ void BuildPanels(SolverContext& ctx)
 void PlaceHull(SolverContext& ctx, double trim, bool& failed)
 {
     failed = false;
-    DegreeTrig& trig = ctx.Caches.Trim;
-    TrigOf(trig, trim);
+    TrimFunctions& trig = ctx.Caches.Trim;
+    TrimFunctionsOf(trig, trim);
     const Rotation r = RotationAboutY(trig.Cos, trig.Sin);
 
     if (!ctx.CalcOptions.QuietBatch) {
@@ -385,8 +385,8 @@ void PlaceTrial(SolverContext& ctx, double trim)
         tp.Pending = false;
         return;
     }
-    DegreeTrig& trig = ctx.Caches.Trim;
-    TrigOf(trig, trim);
+    TrimFunctions& trig = ctx.Caches.Trim;
+    TrimFunctionsOf(trig, trim);
     const Rotation r = RotationAboutY(trig.Cos, trig.Sin);
     const bool buoyancy = ctx.CalcOptions.BuoyancyOn;
     if (buoyancy && !ctx.CalcOptions.QuietBatch && !TrialBuoyancy(ctx, r)) {

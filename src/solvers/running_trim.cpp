@@ -102,9 +102,9 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double rho = ctx.Environment.Water.Density;
 
     ctx.SolverState.Trim = tauIn;
-    DegreeTrig& trig = ctx.Caches.Trim;
-    TrigOf(trig, tau);
-    const double sinT = trig.Sin, cosT = trig.Cos;
+    TrimFunctions& trig = ctx.Caches.Trim;
+    TrimFunctionsOf(trig, tau);
+    const double sinT = trig.Sin, cosT = trig.Cos, tanT = trig.Tan, tau11 = trig.Pow11;
     const double sinTE = SinDeg(tau + e);
 
     ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / HullBodies(ctx));
@@ -186,7 +186,6 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
         *converged = pv.Converged;
 
     // Mean wetted length (beams): CL0 = tau^1.1 (0.012 lambda^0.5 + 0.0055 lambda^2.5 / Cv^2).
-    const double tau11 = std::pow(tau, 1.1);
     const double lambda = WettedLengthBisection(tau11, Cv, CL0);
 
     // Mean bottom velocity.
@@ -209,7 +208,7 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
 
     const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / pv.CosShaft;
     ctx.SolverState.Thrust = static_cast<float>(T);
-    ctx.SolverState.HullDrag = static_cast<float>((W - Bu) * TanDeg(tau) + Df / cosT + F2);
+    ctx.SolverState.HullDrag = static_cast<float>((W - Bu) * tanT + Df / cosT + F2);
 
     // Levers of the normal force, the friction and the buoyancy.
     const double Cp = 0.75 - 1.0 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);

@@ -318,15 +318,23 @@ TEST(RotationAboutY, EqualsRotationMatrixBitForBit)
     }
 }
 
-// The kept cosine and sine follow the angle asked, back and forth.
-TEST(TrigOf, FollowsTheAngle)
+// The kept values follow the angle asked, back and forth, on the search's
+// grid of trims (multiples of 30/4096 deg) and off it, and are those of the
+// functions themselves.
+TEST(TrimFunctionsOf, FollowsTheAngle)
 {
-    DegreeTrig t;
-    for (double a : {7.5, 7.5, 3.75, 7.5, -0.0, 0.0, 400.0}) {
-        TrigOf(t, a);
+    TrimFunctions t;
+    const double step = 30.0 / 4096;
+    for (double a : {7.5, 7.5, 3.75, 7.5, 4095 * step, step, 4096 * step, 0.5 * step, 3.7, -0.0, 0.0, -7.5,
+                     std::nextafter(7.5, 8.0), 7.5}) {
+        TrimFunctionsOf(t, a);
         EXPECT_EQ(t.Cos, CosDeg(a)) << a;
         EXPECT_EQ(t.Sin, SinDeg(a)) << a;
+        EXPECT_EQ(t.Tan, TanDeg(a)) << a;
+        const double p = std::pow(a, 1.1);
+        EXPECT_EQ(std::memcmp(&t.Pow11, &p, sizeof p), 0) << a;  // NaN for a negative trim
     }
+    EXPECT_FALSE(t.Grid.empty());
 }
 
 TEST(QuadLookupAscending, EqualsTheScanBitForBit)
