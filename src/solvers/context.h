@@ -50,6 +50,20 @@ struct MtotPointValues {
     double TanDeadrise = 0, CosDeadrise = 0, CosShaft = 0;
 };
 
+// Mtot's values at a trim of the running-trim search's grid (geometry.h,
+// TrimFunctions) that depend on the shaft angle as well: the sine of trim +
+// shaft angle and the plate's lift and drag coefficients at that angle of
+// attack.  Kept per grid trim while the shaft angle stays the same.
+struct MtotTrimValues {
+    bool Valid = false;
+    float ShaftAngle = 0;  // deg, the angle the entries were computed for
+    struct Entry {
+        bool Known = false;
+        double SinTE = 0, Cl = 0, Cd = 0;
+    };
+    std::vector<Entry> Grid;  // by TrimFunctions::GridIndex
+};
+
 // The running-trim search's placements of the model (panel_mesh.h).  A trial
 // of the search places only what Mtot reads; the full placement of the last
 // trial is left pending and made once, when the outermost PlacementGuard
@@ -137,6 +151,7 @@ struct SolverCaches {
     SplineSecondDerivatives Spline;
     MtotPointValues Mtot;
     TrimFunctions Trim;  // trigonometry of the trims placed or evaluated
+    MtotTrimValues MtotTrim;
     TrialPlacement Placement;
     DragRunRecord DragRun;
 };

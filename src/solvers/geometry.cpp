@@ -150,7 +150,6 @@ void TrimFunctionsOf(TrimFunctions& t, double degrees)
         return;
     // Multiples k 30/4096 = k 15/2048 deg: 2048 degrees is exact, and so is
     // its division by 15 when it is a multiple of 15.
-    constexpr int kGridSize = 4096;
     const double k = degrees * 2048.0 / 15.0;
     auto compute = [degrees](double& c, double& s, double& tn, double& p) {
         c = CosDeg(degrees);
@@ -160,9 +159,11 @@ void TrimFunctionsOf(TrimFunctions& t, double degrees)
     };
     t.Degrees = degrees;
     t.Valid = true;
-    if (k >= 1 && k < kGridSize && k == std::floor(k) && static_cast<int>(k) * 15.0 / 2048.0 == degrees) {
+    t.GridIndex = 0;
+    if (k >= 1 && k < kTrimGridSize && k == std::floor(k) && static_cast<int>(k) * 15.0 / 2048.0 == degrees) {
         if (t.Grid.empty())
-            t.Grid.resize(kGridSize);
+            t.Grid.resize(kTrimGridSize);
+        t.GridIndex = static_cast<int>(k);
         TrimFunctions::GridEntry& e = t.Grid[static_cast<std::size_t>(k)];
         if (!e.Known) {
             compute(e.Cos, e.Sin, e.Tan, e.Pow11);

@@ -120,6 +120,7 @@ inline Rotation RotationAboutY(double cosA2, double sinA2)
 struct TrimFunctions {
     bool Valid = false;
     double Degrees = 0;  // the angle of the values below
+    int GridIndex = 0;   // its multiple of 30/4096 deg, 1..4095; 0 off the grid
     double Cos = 0, Sin = 0, Tan = 0, Pow11 = 0;
     struct GridEntry {
         bool Known = false;
@@ -127,6 +128,7 @@ struct TrimFunctions {
     };
     std::vector<GridEntry> Grid;  // by multiple of 30/4096 deg; empty until needed
 };
+constexpr int kTrimGridSize = 4096;
 // Brings t to the angle: the values of the kept trim, or computed when the
 // angle is off the search's grid.  The values are those of CosDeg, SinDeg,
 // TanDeg and std::pow(degrees, 1.1) on the same angle, bit for bit.

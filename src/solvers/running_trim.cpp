@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -105,7 +107,6 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     TrimFunctions& trig = ctx.Caches.Trim;
     TrimFunctionsOf(trig, tau);
     const double sinT = trig.Sin, cosT = trig.Cos, tanT = trig.Tan, tau11 = trig.Pow11;
-    const double sinTE = SinDeg(tau + e);
 
     ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / HullBodies(ctx));
     const double W = ctx.SolverState.MassPerHull * kG;
@@ -116,9 +117,32 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     // Forces of the anti-ventilation plates.
     const int drives = std::min<int>(ctx.CalcOptions.DriveCount, static_cast<int>(ctx.DriveEntry.size()));
     const double plateArea = ctx.ProjectLeg.PlateArea;
-    const double alpha = std::fabs(tau + e);
-    const double cl = QuadLookupAscending(16, kPlateAngle.data(), kPlateLift.data(), alpha);
-    const double cd = QuadLookupAscending(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
+    double sinTE = 0, cl = 0, cd = 0;
+    auto plateValues = [&](double& sine, double& lift, double& drag) {
+        sine = SinDeg(tau + e);
+        const double alpha = std::fabs(tau + e);
+        lift = QuadLookupAscending(16, kPlateAngle.data(), kPlateLift.data(), alpha);
+        drag = QuadLookupAscending(16, kPlateAngle.data(), kPlateDrag.data(), alpha);
+    };
+    if (trig.GridIndex > 0) {
+        MtotTrimValues& tv = ctx.Caches.MtotTrim;
+        if (!tv.Valid || std::bit_cast<std::uint32_t>(tv.ShaftAngle) !=
+                             std::bit_cast<std::uint32_t>(ctx.SolverState.ShaftAngle)) {
+            tv.Grid.assign(kTrimGridSize, {});
+            tv.ShaftAngle = ctx.SolverState.ShaftAngle;
+            tv.Valid = true;
+        }
+        MtotTrimValues::Entry& en = tv.Grid[static_cast<std::size_t>(trig.GridIndex)];
+        if (!en.Known) {
+            plateValues(en.SinTE, en.Cl, en.Cd);
+            en.Known = true;
+        }
+        sinTE = en.SinTE;
+        cl = en.Cl;
+        cd = en.Cd;
+    } else {
+        plateValues(sinTE, cl, cd);
+    }
     const double sign = (tau + e < 0) ? -1.0 : 1.0;
     const double F1 = sign * cl * q * plateArea * ctx.CalcOptions.DriveCount;
     double F2 = cd * q * plateArea * ctx.CalcOptions.DriveCount;

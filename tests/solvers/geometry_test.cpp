@@ -325,16 +325,21 @@ TEST(TrimFunctionsOf, FollowsTheAngle)
 {
     TrimFunctions t;
     const double step = 30.0 / 4096;
-    for (double a : {7.5, 7.5, 3.75, 7.5, 4095 * step, step, 4096 * step, 0.5 * step, 3.7, -0.0, 0.0, -7.5,
-                     std::nextafter(7.5, 8.0), 7.5}) {
-        TrimFunctionsOf(t, a);
-        EXPECT_EQ(t.Cos, CosDeg(a)) << a;
-        EXPECT_EQ(t.Sin, SinDeg(a)) << a;
-        EXPECT_EQ(t.Tan, TanDeg(a)) << a;
-        const double p = std::pow(a, 1.1);
-        EXPECT_EQ(std::memcmp(&t.Pow11, &p, sizeof p), 0) << a;  // NaN for a negative trim
+    const struct {
+        double a;
+        int grid;
+    } cases[] = {{7.5, 1024}, {7.5, 1024}, {3.75, 512}, {7.5, 1024}, {4095 * step, 4095}, {step, 1},
+                 {4096 * step, 0}, {0.5 * step, 0}, {3.7, 0}, {-0.0, 0}, {0.0, 0}, {-7.5, 0},
+                 {std::nextafter(7.5, 8.0), 0}, {7.5, 1024}};
+    for (const auto& c : cases) {
+        TrimFunctionsOf(t, c.a);
+        EXPECT_EQ(t.GridIndex, c.grid) << c.a;
+        EXPECT_EQ(t.Cos, CosDeg(c.a)) << c.a;
+        EXPECT_EQ(t.Sin, SinDeg(c.a)) << c.a;
+        EXPECT_EQ(t.Tan, TanDeg(c.a)) << c.a;
+        const double p = std::pow(c.a, 1.1);
+        EXPECT_EQ(std::memcmp(&t.Pow11, &p, sizeof p), 0) << c.a;  // NaN for a negative trim
     }
-    EXPECT_FALSE(t.Grid.empty());
 }
 
 TEST(QuadLookupAscending, EqualsTheScanBitForBit)

@@ -142,8 +142,11 @@ TEST_F(RunningTrimTest, PlateForcesBuoyancyAndShaftAngleAgreeWithAHandComputatio
         double cl, cd;   // table values at abs(tau + e)
         double sign;     // the plate lift follows the sign of tau + e
     };
+    // 3.75 deg is a trim of the search's grid, whose plate values are kept:
+    // the second shaft angle at the same trim must not read the first one's.
     for (const Case& k : {Case{2.5, 3.5, 0.73, 0.08, 1.0}, Case{4.0, -8.0, 0.61, 0.05, -1.0},
-                          Case{6.5, 3.5, 0.81, 0.14, 1.0}}) {
+                          Case{6.5, 3.5, 0.81, 0.14, 1.0}, Case{3.75, 2.25, 0.73, 0.08, 1.0},
+                          Case{3.75, -7.75, 0.61, 0.05, -1.0}}) {
         SCOPED_TRACE(k.tau);
         ProjectLeg.PlateArea = 0.03f;
         SolverState.ShaftAngle = static_cast<float>(k.e);
