@@ -9,7 +9,8 @@
 //             40 km/h of the lightest payload, with the pressure map.
 // The chart dialogs run as for the user, answered by the scripted dialog
 // backend; the canvas is 800 x 600 under Qt's offscreen platform, so the
-// pictures depend only on the code, the demo tables and the fonts installed.
+// pictures depend only on the code, the demo tables and the fonts installed
+// (and drag.png, like every 2-D chart, on the date stamp it carries).
 // The pictures are committed; after a change of the charts or of the demo
 // data, regenerate them from the source tree with
 //   build/dev/tools/makedemo --pictures demo help
