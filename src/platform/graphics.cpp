@@ -868,6 +868,28 @@ bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2)
     return file.commit();
 }
 
+bool SaveCanvasPng(int unit, const std::string& path)
+{
+    QImage picture;
+    {
+        std::shared_ptr<Canvas> c = canvas::Find(unit);
+        if (!c)
+            return false;
+        std::lock_guard<std::mutex> lock(c->mutex);
+        picture = c->image.convertToFormat(QImage::Format_RGB888);
+    }
+    if (picture.isNull())
+        return false;
+    QSaveFile file(QString::fromUtf8(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!picture.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 CanvasImage CopyCanvas(int unit)
 {
     CanvasImage copy;

@@ -166,6 +166,11 @@ void OutText(const std::string& text);
 // False when nothing could be written.
 bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2);
 
+// Saves the whole canvas of a window as a 24-bit .png file, written
+// atomically (the pictures of the help pages).  False when the unit has no
+// window or nothing could be written.
+bool SaveCanvasPng(int unit, const std::string& path);
+
 // A copy of a canvas, for tests and the clipboard: pixels row by row from the
 // top-left corner, as Rgb.
 struct CanvasImage {

@@ -1,9 +1,13 @@
 #include "platform/help_viewer.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QUrl>
@@ -366,6 +370,72 @@ std::string LastHelpWindowText()
             }
     });
     return text;
+}
+
+namespace {
+HelpWindow* NewestHelpWindow()
+{
+    for (auto it = helpWindows.rbegin(); it != helpWindows.rend(); ++it)
+        if (!it->isNull())
+            return it->data();
+    return nullptr;
+}
+}  // namespace
+
+CanvasImage GrabLastHelpWindow()
+{
+    CanvasImage copy;
+    RunOnUiThread([&] {
+        HelpWindow* window = NewestHelpWindow();
+        if (window == nullptr)
+            return;
+        const QImage image = window->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        copy.width = image.width();
+        copy.height = image.height();
+        copy.pixels.reserve(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height));
+        for (int y = 0; y < copy.height; ++y)
+            for (int x = 0; x < copy.width; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                copy.pixels.push_back(PackRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+            }
+    });
+    return copy;
+}
+
+bool ClickHelpLink(const std::string& href)
+{
+    bool clicked = false;
+    RunOnUiThread([&] {
+        HelpWindow* window = NewestHelpWindow();
+        if (window == nullptr)
+            return;
+        const QString wanted = QString::fromUtf8(href.c_str());
+        for (QTextBlock block = window->document()->begin(); block.isValid() && !clicked; block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid() || !fragment.charFormat().isAnchor() ||
+                    fragment.charFormat().anchorHref() != wanted)
+                    continue;
+                // The middle of the link's first line, in the viewport.
+                QTextCursor cursor(window->document());
+                cursor.setPosition(fragment.position());
+                window->setTextCursor(cursor);
+                window->ensureCursorVisible();
+                const QRect first = window->cursorRect(cursor);
+                cursor.setPosition(fragment.position() + 1);
+                const QRect second = window->cursorRect(cursor);
+                const QPointF at((first.left() + second.left()) / 2.0 + 0.5, first.center().y());
+                const QPointF global = window->viewport()->mapToGlobal(at);
+                QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(window->viewport(), &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(window->viewport(), &release);
+                clicked = true;
+                break;
+            }
+        }
+    });
+    return clicked;
 }
 
 void CloseHelpWindows()

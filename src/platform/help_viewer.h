@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/graphics.h"
+
 namespace platform {
 
 struct HelpAddress {
@@ -40,5 +42,11 @@ void SetHelpViewerHook(HelpViewerHook hook);
 int HelpWindowCount();
 std::string LastHelpWindowText();
 void CloseHelpWindows();
+
+// Tests: the page area of the newest help window as drawn (empty when none
+// is open), and a click on its first link to href (false when the page shows
+// no such link).
+CanvasImage GrabLastHelpWindow();
+bool ClickHelpLink(const std::string& href);
 
 }  // namespace platform

@@ -86,6 +86,45 @@ TEST(HelpTopics, TheProgramsAddressNamesTheFileOfTheLanguage)
     }
 }
 
+// Every picture and every link between the pages, written relative to its
+// page, names an object the compiled file holds (a picture left out of the
+// project file's list is not packed), and a link's anchor is on its page.
+TEST(HelpTopics, EveryPictureAndLinkOfThePagesResolvesInsideTheFile)
+{
+    const std::regex reference(R"re((src|href)="([^"#:]*)(?:#([^"]*))?")re");
+    int pictures = 0;
+    for (const std::string language : {"en", "ru"}) {
+        const std::filesystem::path root =
+            std::filesystem::path(BOAT_SOURCE_DIR) / ".." / "help" / language / ("HTML_" + language);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".htm")
+                continue;
+            const std::string page =
+                "/HTML_" + language + "/" + std::filesystem::relative(entry.path(), root).generic_string();
+            std::string content, resolved, error;
+            ASSERT_TRUE(platform::ReadHelpPage(HelpFile(language), page, content, resolved, error)) << error;
+            for (std::sregex_iterator it(content.begin(), content.end(), reference), end; it != end; ++it) {
+                const std::string target = (*it)[2].str();
+                if (target.empty())
+                    continue;   // an anchor on the same page
+                const std::string inside =
+                    (std::filesystem::path(page).parent_path() / target).lexically_normal().generic_string();
+                std::string bytes, found;
+                EXPECT_TRUE(platform::ReadHelpPage(HelpFile(language), inside, bytes, found, error))
+                    << page << " -> " << target;
+                if ((*it)[1] == "src")
+                    ++pictures;
+                if ((*it)[3].matched && !bytes.empty()) {
+                    EXPECT_NE(bytes.find("name=\"" + (*it)[3].str() + "\""), std::string::npos)
+                        << page << " -> " << target << "#" << (*it)[3].str();
+                }
+            }
+        }
+    }
+    // The introduction and the Results charts show a picture in each language.
+    EXPECT_GE(pictures, 4);
+}
+
 // Reference > Help: a blank topic opens the start page of the language.
 TEST(HelpTopics, HelpWithoutATopicOpensTheStartPageOfTheLanguage)
 {

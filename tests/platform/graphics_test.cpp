@@ -415,6 +415,40 @@ TEST_F(Canvas, SavedBitmapHas24BitPixelsOfTheBox)
     std::filesystem::remove_all(folder);
 }
 
+// A PNG of the whole canvas: the signature, then the header chunk with the
+// canvas's size, 8 bits a sample, true colour (type 2).
+TEST_F(Canvas, SavedPngHoldsTheWholeCanvas)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("graphics_png_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "picture.png").string();
+    ASSERT_TRUE(SaveCanvasPng(Unit, path));
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    auto be32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    EXPECT_EQ(be32(16), 64u);
+    EXPECT_EQ(be32(20), 48u);
+    EXPECT_EQ(static_cast<int>(bytes[24]), 8);
+    EXPECT_EQ(static_cast<int>(bytes[25]), 2);
+
+    // No window, or a folder that is not there: nothing written.
+    EXPECT_FALSE(SaveCanvasPng(Unit, (folder / "no folder" / "x.png").string()));
+    CloseFrame();
+    EXPECT_FALSE(SaveCanvasPng(Unit, (folder / "none.png").string()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.png"));
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(Canvas, DrawingWithoutAnyWindowDoesNothing)
 {
     CloseFrame();

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/frame.h"
+#include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -268,6 +270,61 @@ TEST_F(HelpViewer, MissingPageOpensTheStartPageWithANote)
     const std::string text = LastHelpWindowText();
     EXPECT_NE(text.find("Help page not found: /HTML_en/menu/graph.htm"), std::string::npos) << text;
     EXPECT_NE(text.find("Start page"), std::string::npos) << text;
+}
+
+
+// A page with a picture and a link, both relative to the page as the help
+// pages write them: the picture (a 40 x 30 red PNG made by the canvas's own
+// writer) is taken from the help file and drawn, and a click on the link
+// shows the linked page; a link to a missing page says so.
+TEST_F(HelpViewer, PageShowsItsPictureAndFollowsItsLink)
+{
+    constexpr int kUnit = 17;
+    constexpr Rgb kRed = PackRgb(255, 0, 0);
+    ASSERT_TRUE(OpenChildWindow(kUnit, "picture"));
+    WindowConfig config;
+    config.pixelWidth = 40;
+    config.pixelHeight = 30;
+    ASSERT_TRUE(SetWindowConfig(kUnit, config));
+    SetActiveWindow(kUnit);
+    SetBackgroundColour(kRed);
+    ClearWindow();
+    const std::string png = (folder_ / "red.png").string();
+    ASSERT_TRUE(SaveCanvasPng(kUnit, png));
+    CloseChildWindow(kUnit);
+    std::ifstream in(png, std::ios::binary);
+    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    const std::string calc = "<html><head><title>Calc</title></head><body><h1>Calculation options</h1>"
+                             "<p><a href=\"none.htm\">gone</a></p></body></html>";
+    const std::vector<std::pair<std::string, std::string>> objects = {
+        {"/HTML_en/Dialog/calc.htm", calc},
+        {"/HTML_en/images/red.png", picture},
+        {"/HTML_en/intro.htm",
+         "<html><head><title>Intro</title></head><body><p><img src=\"images/red.png\" alt=\"chart\"></p>"
+         "<p>See <a href=\"Dialog/calc.htm#01\">calculation options</a>.</p></body></html>"},
+    };
+    const std::string file = (folder_ / "pictures.chm").string();
+    std::ofstream(file, std::ios::binary) << MakeChm(objects);
+
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/intro.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    const CanvasImage shown = GrabLastHelpWindow();
+    int red = 0;
+    for (const Rgb pixel : shown.pixels)
+        red += pixel == kRed;
+    EXPECT_EQ(red, 40 * 30);
+
+    ASSERT_TRUE(ClickHelpLink("Dialog/calc.htm#01"));
+    ProcessPendingEvents();
+    EXPECT_NE(LastHelpWindowText().find("Calculation options"), std::string::npos) << LastHelpWindowText();
+    EXPECT_FALSE(ClickHelpLink("Dialog/calc.htm#01"));
+    // A link to a page the file does not hold says so in the window.
+    ASSERT_TRUE(ClickHelpLink("none.htm"));
+    ProcessPendingEvents();
+    EXPECT_NE(LastHelpWindowText().find("Help page not found: /HTML_en/Dialog/none.htm"), std::string::npos)
+        << LastHelpWindowText();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // makedemo <demo source folder> <working folder>
 // makedemo --trials <demo source folder>
+// makedemo --pictures <demo source folder> <help source folder>
 //
 // Prepares a working folder for the program: the hull, motor and propeller
 // databases, the pitch-group file and the sea-trial tests from the readable
@@ -15,7 +16,13 @@
 // range a propeller correction gives the trial.  The table is committed, so
 // that the demo is the same on every build and the databases are written
 // without a solver run; a test compares it with the model.
+//
+// With --pictures it draws the pictures of the help pages (help_pictures.h).
+//
+// When the build has compiled the help files, they are copied into the
+// working folder's Help folder too, so that the help opens there at once.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,7 @@
 #include "records/state.h"
 #include "app/demo_projects.h"
 #include "app/demo_trials.h"
+#include "help_pictures.h"
 
 namespace {
 
@@ -69,6 +77,32 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
     return ok;
 }
 
+// The compiled help files of this build, when there are any, into
+// <working folder>/Help; false when one could not be copied.
+bool CopyHelpFiles(const std::string& workFolder)
+{
+#ifdef BOAT_HELP_DIR
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool ok = true;
+    for (const char* name : {"ZIZude_veve_help_en.chm", "ZIZude_veve_help_ru.chm"}) {
+        const fs::path from = fs::path(BOAT_HELP_DIR) / name;
+        if (!fs::is_regular_file(from, ec))
+            continue;
+        const fs::path to = fs::path(workFolder) / "Help" / name;
+        fs::create_directories(to.parent_path(), ec);
+        if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+            std::fprintf(stderr, "makedemo: %s cannot be copied to %s\n", from.string().c_str(), to.string().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+#else
+    (void)workFolder;
+    return true;
+#endif
+}
+
 }  // namespace
 
 int RegenerateTrials(const std::string& sourceFolder)
@@ -88,9 +122,11 @@ int RegenerateTrials(const std::string& sourceFolder)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--trials") return RegenerateTrials(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--pictures") return MakeHelpPictures(argc, argv, argv[2], argv[3]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: makedemo <demo source folder> <working folder>\n"
-                             "       makedemo --trials <demo source folder>\n");
+                             "       makedemo --trials <demo source folder>\n"
+                             "       makedemo --pictures <demo source folder> <help source folder>\n");
         return 2;
     }
     // No screen here: every message box is a failure to report.
@@ -146,6 +182,8 @@ int main(int argc, char** argv)
                      missing);
         return 1;
     }
+    if (!CopyHelpFiles(argv[2]))
+        return 1;
     std::printf("makedemo: %d hulls, %d motors, %d props, %d pitch groups written to %s\n",
                 records::HullList.Count(), records::MotorList.Count(), records::PropList.Count(),
                 records::PitchGroupCount, argv[2]);
