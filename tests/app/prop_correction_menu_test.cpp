@@ -248,8 +248,17 @@ TEST_F(PropCorrectionMenuTest, TheFitOfProp2IsSavedOnYesAndThePayloadSeriesThenF
         EXPECT_TRUE(speedChart->ran);
         EXPECT_TRUE(rpmChart->ran);
         EXPECT_TRUE(platform::UnansweredDialogs().empty());
-        for (int unit = 13; unit <= 16; ++unit)
-            EXPECT_TRUE(platform::ChildWindowExists(unit)) << unit;
+        // The result windows, each with its chart drawn in it.
+        for (int unit = 13; unit <= 16; ++unit) {
+            ASSERT_TRUE(platform::ChildWindowExists(unit)) << unit;
+            const platform::CanvasImage image = platform::CopyCanvas(unit);
+            ASSERT_FALSE(image.pixels.empty()) << unit;
+            const platform::Rgb background = image.pixels.front();
+            EXPECT_GT(std::count_if(image.pixels.begin(), image.pixels.end(),
+                                    [&](platform::Rgb p) { return p != background; }),
+                      1000)
+                << unit;
+        }
         const std::string header =
             language == 2 ? " #    Name      Min      Value     Max" : " #  Параметр    Мин.   Значение    Макс.";
         EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), header), status.lines.end());
