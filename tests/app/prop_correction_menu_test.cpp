@@ -2,7 +2,7 @@
 // languages, with the real pattern search over the demo sea trials: the
 // progress page while it runs, the status table and the result windows at
 // its end, the fitted prop saved on Yes, and a Payload Series after it that
-// reproduces the trials far better than before.  A Stop early in the search
+// comes clearly closer to the runabout's trials than before.  A Stop early in the search
 // and a Stop late, while the result windows are drawn, both end with the
 // "aborted" box and leave the project and the prop database as they were.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -266,7 +265,8 @@ TEST_F(PropCorrectionMenuTest, TheFitOfProp2IsSavedOnYesAndThePayloadSeriesThenF
         EXPECT_FALSE(core::CorrectionMode);
         EXPECT_TRUE(platform::GetMenuItemState(kTestsMenu, 0).enabled);
 
-        // Saved: the project's prop and its database record hold the fit.
+        // Saved: the save reloads the project's prop from its database
+        // record, which now holds the fit.
         const records::PropRecord& fitted = records::ProjectProps[0];
         const auto& c = records::CorrectionCoefficients;
         EXPECT_EQ(fitted.C0, c[0]);
