@@ -146,17 +146,23 @@ protected:
         return records::TestSigma[0];
     }
 
-    // Tests > Prop Correction with its dialogs answered: the features, the
-    // fit variables as they open (or as `fit` sets them), the additional
-    // parameters.  True when the run started.
-    bool StartCorrection(int language, const platform::DialogScript* fit = nullptr)
+    // Tests > Prop Correction with its dialogs answered: the features; the
+    // fit variables with only C0 (the level of the efficiency law) and P
+    // (the pitch factor) ticked, from the ranges the dialog opens with; the
+    // additional parameters.  Two variables take a third of the evaluations
+    // of all six, which keeps the sanitizer build's run short, and they are
+    // what the runabout's trials ask for.  True when the run started.
+    bool StartCorrection(int language)
     {
         platform::DialogScript ok;
         ok.Click(1);
+        platform::DialogScript fit;
+        for (int box : {12, 13, 14, 15})  // C1, C2, C3, C4
+            fit.Check(box, false);
+        fit.Click(1);
         platform::PushDialogScript(kDesignDialog, ok);
         platform::PushDialogScript(
-            language == 2 ? optimisation::kFitVariablesDialogEn : optimisation::kFitVariablesDialogRu,
-            fit != nullptr ? *fit : ok);
+            language == 2 ? optimisation::kFitVariablesDialogEn : optimisation::kFitVariablesDialogRu, fit);
         platform::PushDialogScript(language == 2 ? 206 : 205, ok);
         EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
         return platform::RunInProgress();
@@ -271,14 +277,18 @@ TEST_F(PropCorrectionMenuTest, TheFitOfProp2IsSavedOnYesAndThePayloadSeriesThenF
         const auto& c = records::CorrectionCoefficients;
         EXPECT_EQ(fitted.C0, c[0]);
         EXPECT_EQ(fitted.P, c[5]);
-        EXPECT_TRUE(fitted.C0 != stored.C0 || fitted.C1 != stored.C1 || fitted.C2 != stored.C2 ||
-                    fitted.C3 != stored.C3 || fitted.C4 != stored.C4 || fitted.P != stored.P);
+        EXPECT_TRUE(fitted.C0 != stored.C0 || fitted.P != stored.P);
+        // The coefficients not ticked keep their values.
+        EXPECT_EQ(fitted.C1, stored.C1);
+        EXPECT_EQ(fitted.C2, stored.C2);
+        EXPECT_EQ(fitted.C3, stored.C3);
+        EXPECT_EQ(fitted.C4, stored.C4);
 
         const float after = PayloadSeriesSpeedSigma(language);
         // One law for the thirteen trials of the family, several hulls and
-        // motors among them: the runabout's three trials come from 7.1 % to
-        // 5.4 %.
-        EXPECT_LT(after, 0.85f * before) << before << " -> " << after;
+        // motors among them; the runabout's three trials come from 7.1 % to
+        // 2.1 % (all six coefficients fitted: 5.4 %).
+        EXPECT_LT(after, 0.5f * before) << before << " -> " << after;
         platform::ClearDialogScripts();
     }
 }
