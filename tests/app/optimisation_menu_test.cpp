@@ -4,6 +4,7 @@
 // Compare Props after a Drag run gives the estimate of the second prop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -17,6 +18,7 @@
 #include "optimisation/state.h"
 #include "platform/application.h"
 #include "platform/dialog_script.h"
+#include "platform/fortran_format.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/run.h"
@@ -80,12 +82,13 @@ protected:
                 count += pixel == optimisation::MoveColours[static_cast<std::size_t>(move)];
         return count > 100;
     }
-    // Calc > Optimum Mounting with the shaft angle ticked; the run started.
-    void StartMounting(int language)
+    // Calc > Optimum Mounting with the shaft angle ticked, and with the
+    // hinge height and the payload position when `all`; the run started.
+    void StartMounting(int language, bool all)
     {
         AcceptRunDialogs(language);
         platform::DialogScript options;
-        options.Check(1093).Check(1094, false).Check(1095, false).Click(1);
+        options.Check(1093).Check(1094, all).Check(1095, all).Click(1);
         platform::PushDialogScript(
             language == 2 ? optimisation::kMountingOptionsDialogEn : optimisation::kMountingOptionsDialogRu, options);
         ASSERT_TRUE(platform::ChooseMenuItem(kCalcMenu, kOptimumMounting));
@@ -102,25 +105,37 @@ protected:
     testsupport::StatusRecorder status;
 };
 
-TEST_F(OptimisationMenuTest, OptimumMountingReportsTheOptimumShaftAngle)
+TEST_F(OptimisationMenuTest, OptimumMountingReportsTheOptimumItLeavesInTheProject)
 {
     for (int language : {2, 1}) {
         SCOPED_TRACE(language == 2 ? "English" : "Russian");
         OpenRunabout(language);
         status.lines.clear();
-        StartMounting(language);
+        StartMounting(language, true);
         WaitForRun();
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
-        const std::string label = language == 2 ? " Optimum shaft inclination: " : " Оптимальный наклон вала: ";
-        ASSERT_TRUE(AnyLineStarting(label));
-        // The line gives the angle the project now has, one of the search's
-        // trials: 20 x value - 15 with the value inside 0..1.
+        const bool en = language == 2;
+        const std::string angleLabel = en ? " Optimum shaft inclination: " : " Оптимальный наклон вала: ";
+        const std::string hingeLabel = en ? " Optimum hinge Z, mm:" : " Оптимальная Z шарнира, мм:";
+        const std::string payloadLabel = en ? " Optimum payload location: " : " Оптимальная центровка груза: ";
+        // The page: the angle, the hinge heading with one line per drive,
+        // the payload position; each the value the project now has.
+        const auto at = std::find_if(status.lines.begin(), status.lines.end(),
+                                     [&](const std::string& l) { return l.rfind(angleLabel, 0) == 0; });
+        ASSERT_NE(at, status.lines.end());
+        ASSERT_GE(status.lines.end() - at, 4);
         const float angle = solvers::SolverState.ShaftAngle;
+        EXPECT_NEAR(std::stod(at->substr(angleLabel.size())), angle, 1e-3) << *at;
         EXPECT_GE(angle, -15.0f);
         EXPECT_LE(angle, 5.0f);
-        for (const std::string& line : status.lines)
-            if (line.rfind(label, 0) == 0)
-                EXPECT_NEAR(std::stod(line.substr(label.size())), angle, 1e-3) << line;
+        EXPECT_EQ(at[1], hingeLabel);
+        ASSERT_EQ(solvers::DriveEntry.size(), 1u);
+        const long long mm = std::llround(1000.0 * solvers::DriveEntry[0].Hinge().Frame.z);
+        EXPECT_EQ(at[2], "   1:   " + platform::FormatI(mm, 6)) << at[2];
+        ASSERT_EQ(at[3].rfind(payloadLabel, 0), 0u) << at[3];
+        EXPECT_NEAR(std::stod(at[3].substr(payloadLabel.size())), 100.0 * solvers::CalcOptions.PayloadCgFraction,
+                    0.051)
+            << at[3];
         EXPECT_FALSE(core::RunFlag);
         EXPECT_TRUE(platform::GetMenuItemState(kCalcMenu, 0).enabled);
         platform::ClearDialogScripts();
@@ -134,7 +149,7 @@ TEST_F(OptimisationMenuTest, AStoppedOptimumMountingSaysSoAndKeepsItsLastTrial)
         OpenRunabout(language);
         const float angleBefore = solvers::SolverState.ShaftAngle;
         status.lines.clear();
-        StartMounting(language);
+        StartMounting(language, false);
         // A pause after each drawing of the page, which Stop ends, gives the
         // user the time to see the first move and stop there.
         optimisation::MountingProgressPauseMs = 300;
