@@ -5,6 +5,8 @@
 // down so the layout stays where it was.
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "deep_v_fixture.h"
 
 #include "charts/state.h"
@@ -37,7 +39,7 @@ void BM_DrivesSpinStep(benchmark::State& state)
     for (auto _ : state) {
         dialog.SetInt(1343, (press++) % 2 == 0 ? 1 : 0, platform::DlgPosition);
         editors::DrivesCallback(dialog, 1343, platform::DlgScroll);
-        benchmark::DoNotOptimize(solvers::DriveEntry[1].Hinge().Frame.z);
+        benchmark::DoNotOptimize(std::as_const(solvers::DriveEntry[1].Hinge().Frame.z));
     }
     state.counters["drives"] = static_cast<double>(solvers::DriveEntry.size());
     core::DragDone = false;

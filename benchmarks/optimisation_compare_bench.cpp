@@ -3,6 +3,8 @@
 // every payload and the estimate formed.
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "deep_v_fixture.h"
 
 #include "core/state.h"
@@ -29,7 +31,9 @@ void BM_CompareProps_DemoDeepV(benchmark::State& state)
     compare.Speed2 = -1.0f;
     for (auto _ : state) {
         optimisation::CompareProps();
-        benchmark::DoNotOptimize(compare.Speed2);
+        // Read only: a non-const float operand comes back overwritten (GCC
+        // 12, -O3), which lost the estimate.
+        benchmark::DoNotOptimize(std::as_const(compare.Speed2));
     }
     platform::SetMessageBoxHook({});
     if (compare.Speed2 <= 0)

@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/state.h"
 #include "optimisation/correction_run.h"
@@ -135,7 +137,7 @@ void BM_CorrectionTarget_DemoProp2(benchmark::State& state)
         // A fresh run: the history answers no repeated trial.
         optimisation::PrepareCorrectionRun();
         criterion = optimisation::PropCorrectionTarget();
-        benchmark::DoNotOptimize(criterion);
+        benchmark::DoNotOptimize(std::as_const(criterion));
     }
     state.counters["tests"] = records::TestSampleCount;
     state.counters["criterion"] = criterion;
@@ -155,8 +157,13 @@ void BM_PropCorrectionSearch_DemoProp2(benchmark::State& state)
     for (auto _ : state) {
         optimisation::PrepareCorrectionRun();
         optimisation::PatternSearchForCorrection();
-        benchmark::DoNotOptimize(optimisation::SearchState.FinalCriterion);
+        // Read only: GCC 12 at -O3 writes a non-const float operand of
+        // DoNotOptimize back from a stack slot it never filled, which put a
+        // NaN into the program's final criterion.
+        benchmark::DoNotOptimize(std::as_const(optimisation::SearchState.FinalCriterion));
     }
+    if (!std::isfinite(optimisation::SearchState.FinalCriterion))
+        state.SkipWithError("the search ended without a finite criterion");
     state.counters["tests"] = records::TestSampleCount;
     state.counters["evaluations"] = optimisation::SearchState.EvaluationCount;
     state.counters["criterion"] = optimisation::SearchState.FinalCriterion;

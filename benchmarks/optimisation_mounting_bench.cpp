@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "../tests/solvers/run_fixture.h"
 #include "core/state.h"
@@ -52,7 +53,7 @@ void BM_MountingSearch_DemoRunabout(benchmark::State& state)
         core::RunFlag = true;
         state.ResumeTiming();
         optimisation::HJ3();
-        benchmark::DoNotOptimize(solvers::SolverState.ShaftAngle);
+        benchmark::DoNotOptimize(std::as_const(solvers::SolverState.ShaftAngle));
     }
 }
 BENCHMARK(BM_MountingSearch_DemoRunabout)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "../tests/solvers/run_fixture.h"
 #include "core/status.h"
@@ -32,7 +33,7 @@ void BM_Resist(benchmark::State& state)
     solvers::Resist(1, 10.0f, err);
     for (auto _ : state) {
         solvers::Resist(2, 10.0f, err);
-        benchmark::DoNotOptimize(solvers::SolverState.Drag);
+        benchmark::DoNotOptimize(std::as_const(solvers::SolverState.Drag));
     }
 }
 BENCHMARK(BM_Resist);
@@ -43,7 +44,7 @@ void BM_FindRunningTrim(benchmark::State& state)
     std::int8_t err = 0;
     for (auto _ : state) {
         solvers::FindRunningTrim(10.0f, err);
-        benchmark::DoNotOptimize(solvers::SolverState.Drag);
+        benchmark::DoNotOptimize(std::as_const(solvers::SolverState.Drag));
     }
 }
 BENCHMARK(BM_FindRunningTrim)->Unit(benchmark::kMicrosecond);
@@ -53,7 +54,7 @@ void BM_DragRun(benchmark::State& state)
     SetUpFullDemo();
     for (auto _ : state) {
         solvers::Resistance(false);
-        benchmark::DoNotOptimize(solvers::ResistanceTable(1, 1, 1).Drag);
+        benchmark::DoNotOptimize(std::as_const(solvers::ResistanceTable(1, 1, 1).Drag));
     }
 }
 BENCHMARK(BM_DragRun)->Unit(benchmark::kMillisecond);
@@ -66,7 +67,7 @@ void BM_DragRunBuoyancy(benchmark::State& state)
     solvers::CalcOptions.BuoyancyOn = true;
     for (auto _ : state) {
         solvers::Resistance(false);
-        benchmark::DoNotOptimize(solvers::ResistanceTable(1, 1, 1).Drag);
+        benchmark::DoNotOptimize(std::as_const(solvers::ResistanceTable(1, 1, 1).Drag));
     }
 }
 BENCHMARK(BM_DragRunBuoyancy)->Unit(benchmark::kMillisecond);
@@ -99,7 +100,7 @@ void BM_MenuDragThenWorkingPoints(benchmark::State& state)
         core::RunFlag = true;
         solvers::Resistance(false);
         solvers::WorkingPoint(false);
-        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+        benchmark::DoNotOptimize(std::as_const(solvers::WorkingPointRecord(1, 1).Speed));
     }
     core::SetStatusObserver({});
     state.counters["status lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
@@ -119,7 +120,7 @@ void BM_MenuDragThenWorkingPointsComputed(benchmark::State& state)
         solvers::Resistance(false);
         solvers::ProgramContext().Caches.DragRun.Valid = false;
         solvers::WorkingPoint(false);
-        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+        benchmark::DoNotOptimize(std::as_const(solvers::WorkingPointRecord(1, 1).Speed));
     }
 }
 BENCHMARK(BM_MenuDragThenWorkingPointsComputed)->Unit(benchmark::kMillisecond);
@@ -129,7 +130,7 @@ void BM_WorkingPointsRun(benchmark::State& state)
     SetUpFullDemo();
     for (auto _ : state) {
         solvers::WorkingPoint(false);
-        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+        benchmark::DoNotOptimize(std::as_const(solvers::WorkingPointRecord(1, 1).Speed));
     }
 }
 BENCHMARK(BM_WorkingPointsRun)->Unit(benchmark::kMillisecond);
@@ -142,7 +143,7 @@ void BM_WorkingPointsRunDragComputed(benchmark::State& state)
     for (auto _ : state) {
         solvers::ProgramContext().Caches.DragRun.Valid = false;
         solvers::WorkingPoint(false);
-        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+        benchmark::DoNotOptimize(std::as_const(solvers::WorkingPointRecord(1, 1).Speed));
     }
 }
 BENCHMARK(BM_WorkingPointsRunDragComputed)->Unit(benchmark::kMillisecond);
@@ -156,7 +157,7 @@ void BM_WorkingPointsRunQuiet(benchmark::State& state)
     records::SelectedProp = 1;
     for (auto _ : state) {
         solvers::WorkingPoint(false);
-        benchmark::DoNotOptimize(solvers::WorkingPointRecord(1, 1).Speed);
+        benchmark::DoNotOptimize(std::as_const(solvers::WorkingPointRecord(1, 1).Speed));
     }
 }
 BENCHMARK(BM_WorkingPointsRunQuiet)->Unit(benchmark::kMillisecond);

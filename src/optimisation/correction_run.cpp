@@ -571,13 +571,20 @@ void EndCorrection(const std::string& marker)
         platform::RunOnUiThread([] { core::UpdateMenus(); });
     };
 
-    if (!core::RunFlag) {
+    // A stopped run says so, whether the Stop came in the search or while
+    // the result windows were drawn: either way nothing is saved.
+    auto aborted = [&] {
         Log("");
         Log(" ...aborted");
         platform::ShowMessageBox(std::string(core::Tr(kAborted)), std::string(core::Tr(kStatusCaption)),
                                  platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        platform::SetActiveWindow(core::MainUnit);
         core::ClearGraphicsWindow();
         finish();
+    };
+
+    if (!core::RunFlag) {
+        aborted();
         return;
     }
 
@@ -665,7 +672,7 @@ void EndCorrection(const std::string& marker)
     core::PayloadSeriesMode = false;
     // A Stop during the charts saves nothing.
     if (!core::RunFlag) {
-        finish();
+        aborted();
         return;
     }
     dbcommands::SaveProp();
