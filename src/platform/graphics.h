@@ -161,6 +161,19 @@ void OutText(const std::string& text);
 
 // ---- Images --------------------------------------------------------------
 
+// The pixels of the viewport within the canvas, taken to be put back at the
+// same place: a picture drawn again and again over the same ground (the
+// progress box) draws its ground once and copies it after.
+struct ViewportPixels {
+    PixelBox box{0, 0, -1, -1};          // window pixels, inclusive; empty when right < left
+    std::vector<std::uint32_t> pixels;   // row by row, as the canvas holds them
+};
+// Empty when no window is active or the viewport lies outside the canvas.
+ViewportPixels GetViewportPixels();
+// Puts the pixels back when the viewport covers the same box of the canvas
+// as when they were taken; false (nothing drawn) otherwise.
+bool PutViewportPixels(const ViewportPixels& saved);
+
 // Saves the box from (x1, y1) to (x2, y2) in viewport pixels (clipped to the
 // canvas) of the active window as a 24-bit .bmp file, written atomically.
 // False when nothing could be written.
