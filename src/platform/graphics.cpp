@@ -919,14 +919,22 @@ ViewportPixels GetViewportPixels()
         if (clip.left > clip.right || clip.top > clip.bottom)
             return;
         saved.box = clip;
-        const std::size_t width = static_cast<std::size_t>(clip.right - clip.left + 1);
-        saved.pixels.resize(width * static_cast<std::size_t>(clip.bottom - clip.top + 1));
-        std::uint32_t* out = saved.pixels.data();
         const uchar* const bits = c.image.constBits();
         const qsizetype pitch = c.image.bytesPerLine();
-        for (int y = clip.top; y <= clip.bottom; ++y, out += width) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(bits + y * pitch) + clip.left;
-            std::copy(row, row + width, out);
+        saved.ground = reinterpret_cast<const QRgb*>(bits + clip.top * pitch)[clip.left];
+        saved.spans.reserve(2 * static_cast<std::size_t>(clip.bottom - clip.top + 1));
+        for (int y = clip.top; y <= clip.bottom; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(bits + y * pitch);
+            int first = clip.left;
+            while (first <= clip.right && row[first] == saved.ground)
+                ++first;
+            int last = clip.right;
+            while (last >= first && row[last] == saved.ground)
+                --last;
+            saved.spans.push_back(first);
+            saved.spans.push_back(last);
+            if (first <= last)
+                saved.pixels.insert(saved.pixels.end(), row + first, row + last + 1);
         }
     });
     return saved;
@@ -935,21 +943,44 @@ ViewportPixels GetViewportPixels()
 bool PutViewportPixels(const ViewportPixels& saved)
 {
     const PixelBox& box = saved.box;
-    if (box.left > box.right || box.top > box.bottom)
+    if (box.left > box.right || box.top > box.bottom ||
+        saved.spans.size() != 2 * static_cast<std::size_t>(box.bottom - box.top + 1))
+        return false;
+    // Spans within the box whose pixels are all there, as GetViewportPixels
+    // leaves them.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < saved.spans.size(); i += 2) {
+        const int first = saved.spans[i];
+        const int last = saved.spans[i + 1];
+        if (first <= last) {
+            if (first < box.left || last > box.right)
+                return false;
+            count += static_cast<std::size_t>(last - first + 1);
+        }
+    }
+    if (count != saved.pixels.size())
         return false;
     bool put = false;
     WithActive(true, [&](Canvas& c) {
         const PixelBox clip = ClipBox(c);
         if (clip.left != box.left || clip.top != box.top || clip.right != box.right || clip.bottom != box.bottom)
             return;
-        const std::size_t width = static_cast<std::size_t>(box.right - box.left + 1);
-        if (saved.pixels.size() != width * static_cast<std::size_t>(box.bottom - box.top + 1))
-            return;
-        const std::uint32_t* in = saved.pixels.data();
         uchar* const bits = c.image.bits();
         const qsizetype pitch = c.image.bytesPerLine();
-        for (int y = box.top; y <= box.bottom; ++y, in += width)
-            std::copy(in, in + width, reinterpret_cast<QRgb*>(bits + y * pitch) + box.left);
+        const std::uint32_t* in = saved.pixels.data();
+        const int* span = saved.spans.data();
+        for (int y = box.top; y <= box.bottom; ++y, span += 2) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + y * pitch);
+            if (span[0] > span[1]) {
+                std::fill(row + box.left, row + box.right + 1, saved.ground);
+                continue;
+            }
+            std::fill(row + box.left, row + span[0], saved.ground);
+            const int width = span[1] - span[0] + 1;
+            std::copy(in, in + width, row + span[0]);
+            in += width;
+            std::fill(row + span[1] + 1, row + box.right + 1, saved.ground);
+        }
         put = true;
     });
     return put;

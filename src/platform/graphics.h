@@ -166,7 +166,11 @@ void OutText(const std::string& text);
 // progress box) draws its ground once and copies it after.
 struct ViewportPixels {
     PixelBox box{0, 0, -1, -1};          // window pixels, inclusive; empty when right < left
-    std::vector<std::uint32_t> pixels;   // row by row, as the canvas holds them
+    // Kept as the colour of the box's top-left pixel, which most of such a
+    // box is, and per row the span of pixels that differ from it.
+    std::uint32_t ground = 0;            // as the canvas holds it
+    std::vector<int> spans;              // first and last column of each row's span (first > last: none)
+    std::vector<std::uint32_t> pixels;   // the spans' pixels, row after row
 };
 // Empty when no window is active or the viewport lies outside the canvas.
 ViewportPixels GetViewportPixels();

@@ -291,26 +291,30 @@ TEST_F(Canvas, ViewportPixelsGoBackToTheirBox)
     SetViewport(10, 5, 19, 14);
     SetDrawingColour(Green);
     Rectangle(true, 0, 0, 4, 9);
+    // Rows that differ from the box's top-left colour from the middle on,
+    // from a column within, and at the box's last column alone.
+    SetDrawingColour(White);
+    SetPixel(9, 3);
+    SetPixel(4, 6);
+    const CanvasImage before = CopyCanvas(Unit);
     const ViewportPixels saved = GetViewportPixels();
     EXPECT_EQ(saved.box.left, 10);
     EXPECT_EQ(saved.box.bottom, 14);
-    ASSERT_EQ(saved.pixels.size(), 100u);
     SetBackgroundColour(White);
     ClearViewport();
     ASSERT_TRUE(PutViewportPixels(saved));
+    EXPECT_EQ(CopyCanvas(Unit).pixels, before.pixels);
     EXPECT_EQ(At(10, 5), Green);
-    EXPECT_EQ(At(14, 14), Green);
-    EXPECT_EQ(At(15, 5), Black);
-    EXPECT_EQ(At(19, 14), Black);
-    EXPECT_EQ(At(20, 14), Black);   // outside: untouched
+    EXPECT_EQ(At(19, 8), White);
     SetViewport(11, 5, 20, 14);
     EXPECT_FALSE(PutViewportPixels(saved));
-    EXPECT_EQ(At(20, 14), Black);
+    EXPECT_EQ(At(20, 14), Black);   // outside the saved box: untouched
     // Cut by the canvas's edge: only the part inside is taken.
     SetViewport(60, 40, 70, 50);
-    EXPECT_EQ(GetViewportPixels().pixels.size(), 4u * 8u);
+    const ViewportPixels corner = GetViewportPixels();
+    EXPECT_EQ(corner.box.right, 63);
+    EXPECT_EQ(corner.box.bottom, 47);
     SetViewport(70, 50, 80, 60);
-    EXPECT_TRUE(GetViewportPixels().pixels.empty());
     EXPECT_FALSE(PutViewportPixels(GetViewportPixels()));
 }
 
