@@ -1,10 +1,13 @@
 // Drawing into a child window's canvas: lines and texts from the
 // user-interface thread, and from two worker threads at once into one window
-// (each with its own pen).
+// (each with its own pen); the status lines and the progress box of a run in
+// the main window.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
+#include "core/state.h"
+#include "core/status.h"
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
@@ -61,5 +64,46 @@ void BM_StatusText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StatusText)->Unit(benchmark::kMicrosecond);
+
+// The main window of a 1024 x 727 canvas, as a run draws its status in it.
+void EnsureMainWindow()
+{
+    EnsureWindow();
+    static bool ready = [] {
+        platform::OpenChildWindow(core::MainUnit, "...");
+        platform::WindowConfig config;
+        config.pixelWidth = 1024;
+        config.pixelHeight = 727;
+        platform::SetWindowConfig(core::MainUnit, config);
+        core::DrawingExtent = {1023, 726};
+        return true;
+    }();
+    (void)ready;
+}
+
+// A run's progress box: its start and a hundred steps of the main row.  No
+// frame shows the window, so every step is drawn.
+void BM_ProgressBox(benchmark::State& state)
+{
+    EnsureMainWindow();
+    for (auto _ : state) {
+        core::ShowProgress("Working Points", 0, 0, 0);
+        for (int done = 1; done <= 100; ++done)
+            core::ShowProgress("Working Points", 100, done, 1);
+    }
+}
+BENCHMARK(BM_ProgressBox)->Unit(benchmark::kMicrosecond);
+
+// A run's status lines: the first line and twenty more below it.
+void BM_StatusLines(benchmark::State& state)
+{
+    EnsureMainWindow();
+    for (auto _ : state) {
+        core::ShowStatus("Drag calculation");
+        for (int i = 0; i < 20; ++i)
+            core::AddStatusLine(0, " Prop: 2; payload: 3; speed 42.5 km/h, rpm 5200");
+    }
+}
+BENCHMARK(BM_StatusLines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

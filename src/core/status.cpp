@@ -37,6 +37,21 @@ struct ProgressState {
     double drawnAt[3] = {-1.0, -1.0, -1.0};
 } progress;
 
+// The ground of a progress box row: the grey box with its title and the 0
+// and 100% marks, as the row's first step drew it.  Every step clears the
+// whole box first and every drawing is clipped to it, so the ground is the
+// same pixels whenever the box, the font, the text direction and the title
+// are; the later steps copy it instead of drawing those texts again.
+struct BoxGround {
+    bool valid = false;
+    platform::PixelBox viewport;
+    std::string font;       // option string of the font
+    std::string face;       // the face drawn (none before the fonts are ready)
+    int rotation = 0;       // of graphics text, tenths of a degree
+    std::string title;
+    platform::ViewportPixels pixels;
+};
+BoxGround grounds[3];
 
 
 // The bar inside a progress box of width W and height H, in box pixels: four
@@ -180,7 +195,6 @@ void ShowProgress(std::string_view title, int total, int done, int row)
     const int top = progress.rowY[row] - H / 2;
     platform::SetViewport(left, top, left + W, top + H);
     platform::SetBackgroundColour(platform::PackRgb(180, 180, 180));
-    platform::ClearViewport();
     const Bar bar = BarOfBox(W, H);
     const int bw = bar.width;
     const int bl = bar.left;
@@ -195,9 +209,29 @@ void ShowProgress(std::string_view title, int total, int done, int row)
         platform::OutText(t);
     };
     platform::SetDrawingColour(platform::PackRgb(0, 0, 0));
-    textAt(bl - extent("0") / 2, bb + fh / 2, "0");
-    textAt(br - extent("100%") / 2, bb + fh / 2, "100%");
-    textAt(bl, bt - (3 * fh) / 2, platform::TrimRight(title));
+    BoxGround& ground = grounds[row];
+    const std::string font = FontOptionString(EffectiveFontStep(4, ScrFontCorr));
+    const std::string face = platform::GetFontInfo().face;
+    const int rotation = platform::GetTextRotation();
+    const platform::PixelBox viewport = platform::GetViewport();
+    const std::string titleText = platform::TrimRight(title);
+    const bool sameGround = ground.valid && ground.font == font && ground.face == face && ground.rotation == rotation &&
+                            ground.title == titleText && ground.viewport.left == viewport.left &&
+                            ground.viewport.top == viewport.top && ground.viewport.right == viewport.right &&
+                            ground.viewport.bottom == viewport.bottom;
+    if (!sameGround || !platform::PutViewportPixels(ground.pixels)) {
+        platform::ClearViewport();
+        textAt(bl - extent("0") / 2, bb + fh / 2, "0");
+        textAt(br - extent("100%") / 2, bb + fh / 2, "100%");
+        textAt(bl, bt - (3 * fh) / 2, titleText);
+        ground.valid = true;
+        ground.viewport = viewport;
+        ground.font = font;
+        ground.face = face;
+        ground.rotation = rotation;
+        ground.title = titleText;
+        ground.pixels = platform::GetViewportPixels();
+    }
     const int ep = extent("000%");
     const int px = (bw - ep) / 2 + bl;
     const int py = bb + fh / 2;

@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/canvas_registry.h"
 
@@ -247,9 +249,15 @@ void FillBox(Canvas& c, long x1, long y1, long x2, long y2)
     const long right = std::min<long>(std::max(x1, x2), clip.right);
     const long top = std::max<long>(std::min(y1, y2), clip.top);
     const long bottom = std::min<long>(std::max(y1, y2), clip.bottom);
+    if (left > right || top > bottom)
+        return;
     const QRgb colour = canvas::ToQRgb(c.state.colour);
+    // The rows from one pointer: scanLine would check the image's sharing at
+    // every row of a large box.
+    uchar* const bits = c.image.bits();
+    const qsizetype pitch = c.image.bytesPerLine();
     for (long y = top; y <= bottom; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(c.image.scanLine(static_cast<int>(y)));
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * pitch);
         std::fill(row + left, row + right + 1, colour);
     }
 }
@@ -325,10 +333,21 @@ void PolygonAt(Canvas& c, bool filled, const std::vector<QPoint>& points)
 
 // ---- Fonts ----------------------------------------------------------------
 
+// Advances of the texts already measured in one font.  The progress box and
+// the status lines measure and draw the same few texts again and again, and
+// every measurement lays out and shapes the whole text again.  Each built
+// font has its own table, so a text measured in one font is never taken for
+// another.
+struct TextAdvances {
+    std::mutex mutex;
+    std::unordered_map<std::string, int> byText;   // UTF-8 text -> pixels
+};
+
 struct FontSelection {
     bool ready = false;
     QFont font;
     FontInfo info;
+    std::shared_ptr<TextAdvances> advances;
 };
 // Never destroyed: fonts must not outlive the application object, and
 // worker threads may still draw text while the process exits.
@@ -509,8 +528,32 @@ FontSelection BuildFont(const FontRequest& request)
     selection.info.averageWidth = AverageCharWidth(font);
     selection.info.ascent = metrics.ascent();
     selection.info.face = font.family().toStdString();
+    selection.advances = std::make_shared<TextAdvances>();
     selection.ready = true;
     return selection;
+}
+
+// Width in pixels of the text in the font (unrotated), measured once per
+// font and text.  `qtext` is the text converted, when the caller has it.
+int TextAdvance(const FontSelection& selection, const std::string& text, const QString* qtext)
+{
+    // Enough for every text of a long run's progress and status lines; a
+    // table that grows past it (chart labels of many values) starts over.
+    constexpr std::size_t kMaxTexts = 4096;
+    TextAdvances& table = *selection.advances;
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        auto it = table.byText.find(text);
+        if (it != table.byText.end())
+            return it->second;
+    }
+    const int advance = QFontMetrics(selection.font).horizontalAdvance(
+        qtext != nullptr ? *qtext : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.byText.size() >= kMaxTexts)
+        table.byText.clear();
+    table.byText.emplace(text, advance);
+    return advance;
 }
 
 FontSelection CurrentFont()
@@ -801,7 +844,7 @@ int TextExtent(const std::string& text)
     const FontSelection selection = CurrentFont();
     if (!selection.ready)
         return 0;
-    return QFontMetrics(selection.font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return TextAdvance(selection, text, nullptr);
 }
 
 void SetTextRotation(int tenthsOfDegree)
@@ -834,7 +877,7 @@ void OutText(const std::string& text)
             painter.rotate(-angle);
             painter.drawText(QPointF(0.0, static_cast<double>(selection.info.ascent)), qtext);
         }
-        const double advance = QFontMetrics(selection.font).horizontalAdvance(qtext);
+        const double advance = TextAdvance(selection, text, &qtext);
         const double radians = angle * 3.14159265358979323846 / 180.0;
         SetPosition(s, ToPixel(s.position.x + advance * std::cos(radians)),
                     ToPixel(s.position.y - advance * std::sin(radians)));
@@ -888,6 +931,81 @@ bool SaveCanvasPng(int unit, const std::string& path)
         return false;
     }
     return file.commit();
+}
+
+ViewportPixels GetViewportPixels()
+{
+    ViewportPixels saved;
+    WithActive(false, [&](Canvas& c) {
+        const PixelBox clip = ClipBox(c);
+        if (clip.left > clip.right || clip.top > clip.bottom)
+            return;
+        saved.box = clip;
+        const uchar* const bits = c.image.constBits();
+        const qsizetype pitch = c.image.bytesPerLine();
+        saved.ground = reinterpret_cast<const QRgb*>(bits + clip.top * pitch)[clip.left];
+        saved.spans.reserve(2 * static_cast<std::size_t>(clip.bottom - clip.top + 1));
+        for (int y = clip.top; y <= clip.bottom; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(bits + y * pitch);
+            int first = clip.left;
+            while (first <= clip.right && row[first] == saved.ground)
+                ++first;
+            int last = clip.right;
+            while (last >= first && row[last] == saved.ground)
+                --last;
+            saved.spans.push_back(first);
+            saved.spans.push_back(last);
+            if (first <= last)
+                saved.pixels.insert(saved.pixels.end(), row + first, row + last + 1);
+        }
+    });
+    return saved;
+}
+
+bool PutViewportPixels(const ViewportPixels& saved)
+{
+    const PixelBox& box = saved.box;
+    if (box.left > box.right || box.top > box.bottom ||
+        saved.spans.size() != 2 * static_cast<std::size_t>(box.bottom - box.top + 1))
+        return false;
+    // Spans within the box whose pixels are all there, as GetViewportPixels
+    // leaves them.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < saved.spans.size(); i += 2) {
+        const int first = saved.spans[i];
+        const int last = saved.spans[i + 1];
+        if (first <= last) {
+            if (first < box.left || last > box.right)
+                return false;
+            count += static_cast<std::size_t>(last - first + 1);
+        }
+    }
+    if (count != saved.pixels.size())
+        return false;
+    bool put = false;
+    WithActive(true, [&](Canvas& c) {
+        const PixelBox clip = ClipBox(c);
+        if (clip.left != box.left || clip.top != box.top || clip.right != box.right || clip.bottom != box.bottom)
+            return;
+        uchar* const bits = c.image.bits();
+        const qsizetype pitch = c.image.bytesPerLine();
+        const std::uint32_t* in = saved.pixels.data();
+        const int* span = saved.spans.data();
+        for (int y = box.top; y <= box.bottom; ++y, span += 2) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + y * pitch);
+            if (span[0] > span[1]) {
+                std::fill(row + box.left, row + box.right + 1, saved.ground);
+                continue;
+            }
+            std::fill(row + box.left, row + span[0], saved.ground);
+            const int width = span[1] - span[0] + 1;
+            std::copy(in, in + width, row + span[0]);
+            in += width;
+            std::fill(row + span[1] + 1, row + box.right + 1, saved.ground);
+        }
+        put = true;
+    });
+    return put;
 }
 
 CanvasImage CopyCanvas(int unit)

@@ -161,6 +161,23 @@ void OutText(const std::string& text);
 
 // ---- Images --------------------------------------------------------------
 
+// The pixels of the viewport within the canvas, taken to be put back at the
+// same place: a picture drawn again and again over the same ground (the
+// progress box) draws its ground once and copies it after.
+struct ViewportPixels {
+    PixelBox box{0, 0, -1, -1};          // window pixels, inclusive; empty when right < left
+    // Kept as the colour of the box's top-left pixel, which most of such a
+    // box is, and per row the span of pixels that differ from it.
+    std::uint32_t ground = 0;            // as the canvas holds it
+    std::vector<int> spans;              // first and last column of each row's span (first > last: none)
+    std::vector<std::uint32_t> pixels;   // the spans' pixels, row after row
+};
+// Empty when no window is active or the viewport lies outside the canvas.
+ViewportPixels GetViewportPixels();
+// Puts the pixels back when the viewport covers the same box of the canvas
+// as when they were taken; false (nothing drawn) otherwise.
+bool PutViewportPixels(const ViewportPixels& saved);
+
 // Saves the box from (x1, y1) to (x2, y2) in viewport pixels (clipped to the
 // canvas) of the active window as a 24-bit .bmp file, written atomically.
 // False when nothing could be written.

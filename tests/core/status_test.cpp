@@ -213,6 +213,82 @@ TEST_F(StatusTest, ProgressBoxHoldsTheWholeTimeLine)
     }
 }
 
+// Pixels of a box of the main window, row by row.
+std::vector<platform::Rgb> BoxPixels(const platform::CanvasImage& image, int left, int top, int width, int height)
+{
+    std::vector<platform::Rgb> pixels;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            pixels.push_back(image.At(x, y));
+    return pixels;
+}
+
+// A progress row draws its title and marks at its first step and copies them
+// at the later ones; a status line's width is measured once per font and
+// text.  After a change of font size or text direction both must show the
+// new font: each box of row 1, drawn before in another font or direction,
+// equals the same box drawn afresh in row 2 (a new title there, then the
+// old), and the status line is as wide as its ink.
+TEST_F(StatusTest, ProgressBoxAndStatusLineFollowAFontChange)
+{
+    platform::SetActiveWindow(core::MainUnit);
+    platform::SetTextRotation(0);
+    core::Language = 2;
+    const std::int8_t savedCorrection = core::ScrFontCorr;
+    struct Case {
+        std::int8_t correction;
+        int rotation;  // tenths of a degree
+    };
+    const Case cases[] = {{0, 0}, {3, 0}, {3, 900}, {0, 0}};
+    core::ShowProgress("Working Points", 100, 0, 0);
+    std::vector<std::vector<platform::Rgb>> boxes;
+    std::vector<int> lineWidths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.correction) + " " + std::to_string(c.rotation));
+        core::ScrFontCorr = c.correction;
+        core::ClearGraphicsWindow();   // the last case's status line goes
+        platform::SetTextRotation(c.rotation);
+        // Nothing done: no time line, and the same bar in both rows.
+        core::ShowProgress("Working Points", 100, 0, 1);
+        core::ShowProgress("Drag", 100, 0, 2);
+        core::ShowProgress("Working Points", 100, 0, 2);
+        const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
+        const Area box = AreaOf(image, platform::PackRgb(180, 180, 180));
+        ASSERT_GE(box.bottom, 0);
+        const int width = box.right - box.left + 1;
+        // Rows 1 and 2 lie a box height apart and share one pixel row.
+        const int height = (box.bottom - box.top + 1) / 2;
+        const std::vector<platform::Rgb> first = BoxPixels(image, box.left, box.top, width, height);
+        EXPECT_EQ(first, BoxPixels(image, box.left, box.top + height, width, height));
+        boxes.push_back(first);
+
+        platform::SetTextRotation(0);
+        core::ShowStatus("");
+        core::AddStatusLine(0, "Working Points");
+        const platform::CanvasImage lines = platform::CopyCanvas(core::MainUnit);
+        std::int16_t h = 0, w = 0;
+        core::SetTextOutputFont(5, h, w);
+        // The line's ink: right of the drawing area's x = 5 (window x 6),
+        // in the text cell of the second line.
+        const int lineTop = 1 + core::StatusPosition.y;
+        int inkRight = -1;
+        for (int y = lineTop; y < lineTop + h; ++y)
+            for (int x = 0; x < lines.width; ++x)
+                if (lines.At(x, y) != platform::PackRgb(0, 0, 0))
+                    inkRight = std::max(inkRight, x);
+        EXPECT_NEAR(inkRight, 6 + core::StatusLineWidth, 3);
+        lineWidths.push_back(core::StatusLineWidth);
+    }
+    core::ScrFontCorr = savedCorrection;
+    // Each change of font or direction changed the picture; the first font
+    // again gives the first picture.
+    EXPECT_NE(boxes[1], boxes[0]);
+    EXPECT_NE(boxes[2], boxes[1]);
+    EXPECT_EQ(boxes[3], boxes[0]);
+    EXPECT_GT(lineWidths[1], lineWidths[0]);
+    EXPECT_EQ(lineWidths[3], lineWidths[0]);
+}
+
 TEST_F(StatusTest, ClearingAnotherWindowLeavesTheStatusPosition)
 {
     core::ShowStatus("one");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,18 @@ TEST_F(Canvas, ViewportClipsAndMovesTheOrigin)
     EXPECT_EQ(At(45, 15), Black);
 }
 
+// A filled box wholly beside the viewport draws nothing, and writes nowhere.
+TEST_F(Canvas, FilledBoxBesideTheViewportDrawsNothing)
+{
+    SetViewport(20, 10, 39, 29);
+    Rectangle(true, 30, 5, 40, 8);     // right of it: window x 50..60
+    Rectangle(true, -15, 5, -10, 8);   // left of it
+    Rectangle(true, 5, 25, 8, 30);     // below it
+    RectangleW(true, 1000.0, 5.0, 2000.0, 8.0);
+    const CanvasImage image = CopyCanvas(Unit);
+    EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), Black), 64 * 48);
+}
+
 TEST_F(Canvas, WindowCoordinatesHaveYUp)
 {
     SetViewport(10, 10, 30, 30);  // 21 pixels: 0..20 from the corner
@@ -225,6 +238,84 @@ TEST_F(Canvas, FontOptionsSelectHeightAndWidth)
     EXPECT_FALSE(SelectFont("hx"));
     EXPECT_FALSE(SelectFont(""));
     EXPECT_EQ(GetFontInfo().height, large);    // unchanged
+}
+
+// Widths are measured once per font and text: a width measured in one font
+// must never be lent to another face, size or weight, and a text drawn
+// turned moves the position by its own font's width along its direction.
+TEST_F(Canvas, TextWidthsFollowEveryChangeOfFont)
+{
+    WindowConfig config;
+    config.pixelWidth = 400;
+    config.pixelHeight = 400;
+    SetWindowConfig(Unit, config);
+    const std::string text = "Working Points";
+    const char* const fonts[] = {
+        "t'Arial CYR'h27",           // the reference
+        "t'Arial CYR'h27e",          // bold, same size: wider
+        "t'Arial CYR'h42",           // larger
+        "t'Courier New'h27",         // another face
+        "t'Times New Roman'h27",
+    };
+    std::vector<int> widths;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < std::size(fonts); ++i) {
+            SCOPED_TRACE(fonts[i]);
+            ASSERT_TRUE(SelectFont(fonts[i]));
+            const int width = TextExtent(text);
+            if (pass == 0)
+                widths.push_back(width);
+            else
+                EXPECT_EQ(width, widths[i]);
+            for (const int rotation : {0, 900}) {
+                SetTextRotation(rotation);
+                MoveTo(100, 300);
+                OutText(text);
+                EXPECT_EQ(GetCurrentPosition().x, rotation == 0 ? 100 + width : 100);
+                EXPECT_EQ(GetCurrentPosition().y, rotation == 0 ? 300 : 300 - width);
+            }
+            SetTextRotation(0);
+        }
+    }
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_GT(widths[2], widths[0]);
+    EXPECT_NE(widths[3], widths[0]);
+    EXPECT_NE(widths[4], widths[0]);
+    EXPECT_NE(widths[4], widths[3]);
+}
+
+// Pixels taken from the viewport go back to the same box; a viewport over
+// another box of the canvas refuses them.
+TEST_F(Canvas, ViewportPixelsGoBackToTheirBox)
+{
+    SetViewport(10, 5, 19, 14);
+    SetDrawingColour(Green);
+    Rectangle(true, 0, 0, 4, 9);
+    // Rows that differ from the box's top-left colour from the middle on,
+    // from a column within, and at the box's last column alone.
+    SetDrawingColour(White);
+    SetPixel(9, 3);
+    SetPixel(4, 6);
+    const CanvasImage before = CopyCanvas(Unit);
+    const ViewportPixels saved = GetViewportPixels();
+    EXPECT_EQ(saved.box.left, 10);
+    EXPECT_EQ(saved.box.bottom, 14);
+    SetBackgroundColour(White);
+    ClearViewport();
+    ASSERT_TRUE(PutViewportPixels(saved));
+    EXPECT_EQ(CopyCanvas(Unit).pixels, before.pixels);
+    EXPECT_EQ(At(10, 5), Green);
+    EXPECT_EQ(At(19, 8), White);
+    SetViewport(11, 5, 20, 14);
+    EXPECT_FALSE(PutViewportPixels(saved));
+    EXPECT_EQ(At(20, 14), Black);   // outside the saved box: untouched
+    // Cut by the canvas's edge: only the part inside is taken.
+    SetViewport(60, 40, 70, 50);
+    const ViewportPixels corner = GetViewportPixels();
+    EXPECT_EQ(corner.box.right, 63);
+    EXPECT_EQ(corner.box.bottom, 47);
+    SetViewport(70, 50, 80, 60);
+    EXPECT_FALSE(PutViewportPixels(GetViewportPixels()));
 }
 
 struct Box {
