@@ -1,7 +1,9 @@
 #include "solvers/panel_mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -190,10 +192,26 @@ std::size_t PlacedDrives(const SolverContext& ctx)
     return std::min({ctx.DriveEntry.size(), ctx.DriveDisc.size(), ctx.ImmersedDiscPolygon.size()});
 }
 
+// Cells of z[0 .. n) at or below water.  A cell on the keel line holds a NaN
+// and never counts.
+int CountAtOrBelow(const float* z, std::size_t n, float water)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        count += static_cast<int>(z[i] <= water);
+    return count;
+}
+
 // The water height and the buoyancy of a trial with the buoyancy option on,
-// from the port half of a mirrored mesh: the same cells, heights and sums in
-// the same order as PlaceHull and PanelBuoyancy.  False (nothing written)
-// when the mesh is not mirrored.
+// from the port half of a mirrored mesh: the same heights, water height,
+// cells and sums in the same order as PlaceHull and PanelBuoyancy.  False
+// (nothing written) when the mesh is not mirrored.
+//
+// A step of the bisection in BisectWaterline counts exactly the cells at or
+// below its water height (the cells it has set aside lie all at or below,
+// or all above, every height still to come), so here each step simply
+// counts them all in one vectorised pass, the first together with the
+// heights.
 bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
 {
     const std::vector<Panel>& cells = ctx.PanelArray;
@@ -215,27 +233,66 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     }
     if (!tp.Mirrored)
         return false;
-    // The z row of TransformPoint, the same operations in the same order.
     if (tp.Heights.size() < half)
         tp.Heights.resize(half);
-    const float* fx = tp.FrameX.data();
-    const float* fy = tp.FrameY.data();
-    const float* fz = tp.FrameZ.data();
-    float* heights = tp.Heights.data();
-    const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
-    for (std::size_t i = 0; i < half; ++i)
-        heights[i] = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
-    BisectWaterline(ctx, tp.Heights.data(), half, 2);
-
-    const float h = ctx.SolverState.WaterlineHeight;
     if (tp.ImmersedX.size() < half) {
         tp.ImmersedX.resize(half);
         tp.ImmersedZ.resize(half);
     }
+    const float* fx = tp.FrameX.data();
+    const float* fy = tp.FrameY.data();
+    const float* fz = tp.FrameZ.data();
+    float* heights = tp.Heights.data();
+
+    // The placed heights (the z row of TransformPoint, the same operations
+    // in the same order), a cell on the keel line (within 1e-4 of 0) set to
+    // NaN so that no comparison counts it, and the count of the first step,
+    // whose height does not depend on any decision.
+    const double target = ctx.SolverState.WettedArea;
+    const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
+    double lo = 0;
+    double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
+    const float firstWater = static_cast<float>((lo + hi) / 2);
+    const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
+    for (std::size_t i = 0; i < half; ++i)
+        heights[i] = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
+    // |z| >= 1e-4 compared on the bits (the absolute values of floats order
+    // as their bit patterns do; a NaN stays a NaN), so that the loop has no
+    // branch and is vectorised.
+    const std::uint32_t keelBits = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
+    const std::int32_t limitBits = std::bit_cast<std::int32_t>(1e-4f);
+    int firstCount = 0;
+    for (std::size_t i = 0; i < half; ++i) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(heights[i]);
+        const std::int32_t absBits = static_cast<std::int32_t>(bits & 0x7fffffffu);
+        const std::uint32_t mask = 0u - static_cast<std::uint32_t>(absBits >= limitBits);
+        const float kept = std::bit_cast<float>((bits & mask) | (keelBits & ~mask));
+        heights[i] = kept;
+        firstCount += static_cast<int>(kept <= firstWater);
+    }
+
+    // The bisection of BisectWaterline on the wetted area (a mirrored
+    // cell counts twice).
+    float water = 0;
+    bool first = true;
+    do {
+        const double h = (lo + hi) / 2;
+        water = static_cast<float>(h);
+        const int below = first ? firstCount : CountAtOrBelow(heights, half, water);
+        first = false;
+        const double area = 2 * below * cellArea;
+        if (area <= target)
+            lo = h;
+        else
+            hi = h;
+    } while (std::fabs(lo - hi) >= 0.001);
+    ctx.SolverState.WaterlineHeight = water;
+
+    // The immersed cells in order, their placed x.
     std::size_t immersed = 0;
     for (std::size_t i = 0; i < half; ++i) {
-        const float z = tp.Heights[i];
-        if (!(z <= h && std::fabs(z) >= 1e-4f))
+        const float z = heights[i];
+        if (!(z <= water))
             continue;
         tp.ImmersedX[immersed] =
             static_cast<float>(r.r1[0] * fx[i] + r.r1[1] * fy[i] + r.r1[2] * fz[i]);
@@ -244,7 +301,7 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     }
 
     // PanelBuoyancy over the port cells, then over their starboard mirrors.
-    const double wh = h;
+    const double wh = water;
     double sum = 0, sx = 0, sz = 0, sw = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t j = 0; j < immersed; ++j) {
