@@ -61,11 +61,11 @@ struct TrialPlacement {
     float WettedArea = 0;          // the wetted-area target that trial had
     // Tests: every trial places the whole model at once (the plain search).
     bool PlaceEveryTrial = false;
-    // Work arrays of the trials with buoyancy: the placed heights of the
-    // port half of the mesh (the starboard half mirrors them), and the placed
-    // x and z of the port half's immersed cells.
-    std::vector<float> Heights;
-    std::vector<float> ImmersedX, ImmersedZ;
+    // Work arrays of the trials with buoyancy: the placed x and heights of
+    // the port half of the mesh (the starboard half mirrors them) and its
+    // immersed cells.
+    std::vector<float> PlacedX, Heights;
+    std::vector<std::uint32_t> ImmersedCells;
     // The heights still in question during the water-height bisection.
     std::vector<float> Open;
     // Whether the starboard half of the mesh mirrors the port half, checked

@@ -197,6 +197,7 @@ std::size_t PlacedDrives(const SolverContext& ctx)
 int CountAtOrBelow(const float* z, std::size_t n, float water)
 {
     int count = 0;
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < n; ++i)
         count += static_cast<int>(z[i] <= water);
     return count;
@@ -235,9 +236,9 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
         return false;
     if (tp.Heights.size() < half)
         tp.Heights.resize(half);
-    if (tp.ImmersedX.size() < half) {
-        tp.ImmersedX.resize(half);
-        tp.ImmersedZ.resize(half);
+    if (tp.PlacedX.size() < half) {
+        tp.PlacedX.resize(half);
+        tp.ImmersedCells.resize(half);
     }
     const float* fx = tp.FrameX.data();
     const float* fy = tp.FrameY.data();
@@ -253,9 +254,13 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     double lo = 0;
     double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
     const float firstWater = static_cast<float>((lo + hi) / 2);
+    const double xx = r.r1[0], xy = r.r1[1], xz = r.r1[2];
     const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
-    for (std::size_t i = 0; i < half; ++i)
+    float* placedX = tp.PlacedX.data();
+    for (std::size_t i = 0; i < half; ++i) {
+        placedX[i] = static_cast<float>(xx * fx[i] + xy * fy[i] + xz * fz[i]);
         heights[i] = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
+    }
     // |z| >= 1e-4 compared on the bits (the absolute values of floats order
     // as their bit patterns do; a NaN stays a NaN), so that the loop has no
     // branch and is vectorised.
@@ -271,8 +276,8 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
         firstCount += static_cast<int>(kept <= firstWater);
     }
 
-    // The bisection of BisectWaterline on the wetted area (a mirrored
-    // cell counts twice).
+    // The bisection of BisectWaterline on the wetted area (a mirrored cell
+    // counts twice).
     float water = 0;
     bool first = true;
     do {
@@ -288,16 +293,13 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     } while (std::fabs(lo - hi) >= 0.001);
     ctx.SolverState.WaterlineHeight = water;
 
-    // The immersed cells in order, their placed x.
+    // The immersed cells in order: every index is written, the count only
+    // advances past an immersed one (no branch to mispredict).
+    std::uint32_t* immersedCells = tp.ImmersedCells.data();
     std::size_t immersed = 0;
     for (std::size_t i = 0; i < half; ++i) {
-        const float z = heights[i];
-        if (!(z <= water))
-            continue;
-        tp.ImmersedX[immersed] =
-            static_cast<float>(r.r1[0] * fx[i] + r.r1[1] * fy[i] + r.r1[2] * fz[i]);
-        tp.ImmersedZ[immersed] = z;
-        ++immersed;
+        immersedCells[immersed] = static_cast<std::uint32_t>(i);
+        immersed += static_cast<std::size_t>(heights[i] <= water);
     }
 
     // PanelBuoyancy over the port cells, then over their starboard mirrors.
@@ -305,12 +307,13 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     double sum = 0, sx = 0, sz = 0, sw = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t j = 0; j < immersed; ++j) {
-            const double depth = wh - tp.ImmersedZ[j];
+            const std::size_t i = immersedCells[j];
+            const double depth = wh - heights[i];
             sum += depth;
-            sx += depth * tp.ImmersedX[j];
-            const double w = tp.ImmersedZ[j] + depth / 2;
+            sx += depth * placedX[i];
+            const double w = heights[i] + depth / 2;
             sw += w;
-            sz += w * tp.ImmersedZ[j];
+            sz += w * heights[i];
         }
     ctx.SolverState.BuoyancyCentreX = sum != 0 ? static_cast<float>(sx / sum) : 0.0f;
     ctx.SolverState.BuoyancyCentreZ = sw != 0 ? static_cast<float>(sz / sw) : 0.0f;
