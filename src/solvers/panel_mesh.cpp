@@ -256,19 +256,17 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     const float firstWater = static_cast<float>((lo + hi) / 2);
     const double xx = r.r1[0], xy = r.r1[1], xz = r.r1[2];
     const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
-    float* placedX = tp.PlacedX.data();
-    for (std::size_t i = 0; i < half; ++i) {
-        placedX[i] = static_cast<float>(xx * fx[i] + xy * fy[i] + xz * fz[i]);
-        heights[i] = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
-    }
-    // |z| >= 1e-4 compared on the bits (the absolute values of floats order
-    // as their bit patterns do; a NaN stays a NaN), so that the loop has no
-    // branch and is vectorised.
+    // |z| >= 1e-4 is compared on the bits (the absolute values of floats
+    // order as their bit patterns do; a NaN stays a NaN), so that the loop
+    // has no branch and is vectorised.
     const std::uint32_t keelBits = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
     const std::int32_t limitBits = std::bit_cast<std::int32_t>(1e-4f);
+    float* placedX = tp.PlacedX.data();
     int firstCount = 0;
     for (std::size_t i = 0; i < half; ++i) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(heights[i]);
+        placedX[i] = static_cast<float>(xx * fx[i] + xy * fy[i] + xz * fz[i]);
+        const float z = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(z);
         const std::int32_t absBits = static_cast<std::int32_t>(bits & 0x7fffffffu);
         const std::uint32_t mask = 0u - static_cast<std::uint32_t>(absBits >= limitBits);
         const float kept = std::bit_cast<float>((bits & mask) | (keelBits & ~mask));
