@@ -72,8 +72,10 @@ struct TrialPlacement {
     // at the first trial within the outermost guard.
     bool MirrorKnown = false;
     bool Mirrored = false;
-    // The frame coordinates of the port half's cells, copied at that check.
-    std::vector<float> FrameX, FrameY, FrameZ;
+    // The frame x and z of the port half's cells, copied at that check, and
+    // whether every frame y is finite.
+    std::vector<float> FrameX, FrameZ;
+    bool FrameYFinite = false;
 };
 
 // What the last menu Drag run with the planing model left: everything the

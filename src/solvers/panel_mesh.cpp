@@ -218,21 +218,27 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     const std::vector<Panel>& cells = ctx.PanelArray;
     TrialPlacement& tp = ctx.Caches.Placement;
     // The mesh does not change while a guard is open: it is checked once,
-    // and the frame coordinates of its port half copied into plain arrays.
+    // and the frame x and z of its port half copied into plain arrays.
     const std::size_t half = cells.size() / 2;
     if (!tp.MirrorKnown) {
         tp.Mirrored = MirroredMesh(cells);
         tp.MirrorKnown = true;
         tp.FrameX.resize(half);
-        tp.FrameY.resize(half);
         tp.FrameZ.resize(half);
+        tp.FrameYFinite = true;
         for (std::size_t i = 0; i < half; ++i) {
             tp.FrameX[i] = cells[i].X;
-            tp.FrameY[i] = cells[i].Y;
             tp.FrameZ[i] = cells[i].Z;
+            tp.FrameYFinite = tp.FrameYFinite && std::isfinite(cells[i].Y);
         }
     }
-    if (!tp.Mirrored)
+    // A trim turns the model about the y axis: the y terms of the placed x
+    // and z are then products with a zero, exactly +-0, and leave out.
+    // Adding +-0 changes a non-zero sum not at all; it can only change the
+    // sign of a zero x or z, and a zero z lies on the keel line and a zero x
+    // adds +-0 to the moment sums, which never changes them (a sum started at
+    // +0 never becomes -0).
+    if (!tp.Mirrored || !tp.FrameYFinite || r.r1[1] != 0 || r.r3[1] != 0)
         return false;
     if (tp.Heights.size() < half)
         tp.Heights.resize(half);
@@ -241,12 +247,11 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
         tp.ImmersedCells.resize(half);
     }
     const float* fx = tp.FrameX.data();
-    const float* fy = tp.FrameY.data();
     const float* fz = tp.FrameZ.data();
     float* heights = tp.Heights.data();
 
-    // The placed heights (the z row of TransformPoint, the same operations
-    // in the same order), a cell on the keel line (within 1e-4 of 0) set to
+    // The placed x and heights (the x and z rows of TransformPoint, the same
+    // operations in the same order but for the y terms), a cell on the keel line (within 1e-4 of 0) set to
     // NaN so that no comparison counts it, and the count of the first step,
     // whose height does not depend on any decision.
     const double target = ctx.SolverState.WettedArea;
@@ -254,8 +259,8 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     double lo = 0;
     double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
     const float firstWater = static_cast<float>((lo + hi) / 2);
-    const double xx = r.r1[0], xy = r.r1[1], xz = r.r1[2];
-    const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
+    const double xx = r.r1[0], xz = r.r1[2];
+    const double zx = r.r3[0], zz = r.r3[2];
     // |z| >= 1e-4 is compared on the bits (the absolute values of floats
     // order as their bit patterns do; a NaN stays a NaN), so that the loop
     // has no branch and is vectorised.
@@ -264,8 +269,8 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     float* placedX = tp.PlacedX.data();
     int firstCount = 0;
     for (std::size_t i = 0; i < half; ++i) {
-        placedX[i] = static_cast<float>(xx * fx[i] + xy * fy[i] + xz * fz[i]);
-        const float z = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
+        placedX[i] = static_cast<float>(xx * fx[i] + xz * fz[i]);
+        const float z = static_cast<float>(zx * fx[i] + zz * fz[i]);
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(z);
         const std::int32_t absBits = static_cast<std::int32_t>(bits & 0x7fffffffu);
         const std::uint32_t mask = 0u - static_cast<std::uint32_t>(absBits >= limitBits);
