@@ -279,14 +279,36 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
         firstCount += static_cast<int>(kept <= firstWater);
     }
 
+    // The immersed cells at a water height, in order: every index is
+    // written, the count only advances past an immersed one (no branch to
+    // mispredict).  The count is that of the bisection step at that height.
+    std::uint32_t* immersedCells = tp.ImmersedCells.data();
+    std::size_t immersed = 0;
+    auto selectImmersed = [&](float water) {
+        immersed = 0;
+        for (std::size_t i = 0; i < half; ++i) {
+            immersedCells[immersed] = static_cast<std::uint32_t>(i);
+            immersed += static_cast<std::size_t>(heights[i] <= water);
+        }
+    };
+
     // The bisection of BisectWaterline on the wetted area (a mirrored cell
-    // counts twice).
+    // counts twice).  A step that is the last whichever way it decides
+    // counts by selecting the immersed cells.
     float water = 0;
     bool first = true;
+    bool selected = false;
     do {
         const double h = (lo + hi) / 2;
         water = static_cast<float>(h);
-        const int below = first ? firstCount : CountAtOrBelow(heights, half, water);
+        int below = firstCount;
+        selected = !first && std::fabs(h - hi) < 0.001 && std::fabs(lo - h) < 0.001;
+        if (selected) {
+            selectImmersed(water);
+            below = static_cast<int>(immersed);
+        } else if (!first) {
+            below = CountAtOrBelow(heights, half, water);
+        }
         first = false;
         const double area = 2 * below * cellArea;
         if (area <= target)
@@ -295,15 +317,8 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
             hi = h;
     } while (std::fabs(lo - hi) >= 0.001);
     ctx.SolverState.WaterlineHeight = water;
-
-    // The immersed cells in order: every index is written, the count only
-    // advances past an immersed one (no branch to mispredict).
-    std::uint32_t* immersedCells = tp.ImmersedCells.data();
-    std::size_t immersed = 0;
-    for (std::size_t i = 0; i < half; ++i) {
-        immersedCells[immersed] = static_cast<std::uint32_t>(i);
-        immersed += static_cast<std::size_t>(heights[i] <= water);
-    }
+    if (!selected)
+        selectImmersed(water);
 
     // PanelBuoyancy over the port cells, then over their starboard mirrors.
     const double wh = water;
