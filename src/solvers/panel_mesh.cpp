@@ -233,11 +233,12 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
         }
     }
     // A trim turns the model about the y axis: the y terms of the placed x
-    // and z are then products with a zero, exactly +-0, and leave out.
-    // Adding +-0 changes a non-zero sum not at all; it can only change the
-    // sign of a zero x or z, and a zero z lies on the keel line and a zero x
-    // adds +-0 to the moment sums, which never changes them (a sum started at
-    // +0 never becomes -0).
+    // and z are then products of a zero and a finite y, exactly +-0, and are
+    // left out.  Adding +-0 leaves a non-zero sum as it is; it can only
+    // change the sign of a zero x or z, and a zero z lies on the keel line,
+    // while a zero x adds +-0 to the moment sums, which never changes them (a
+    // sum started at +0 never becomes -0).  Any other rotation, or a y that
+    // is not finite, takes the whole placement.
     if (!tp.Mirrored || !tp.FrameYFinite || r.r1[1] != 0 || r.r3[1] != 0)
         return false;
     if (tp.Heights.size() < half)
@@ -251,9 +252,9 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     float* heights = tp.Heights.data();
 
     // The placed x and heights (the x and z rows of TransformPoint, the same
-    // operations in the same order but for the y terms), a cell on the keel line (within 1e-4 of 0) set to
-    // NaN so that no comparison counts it, and the count of the first step,
-    // whose height does not depend on any decision.
+    // operations in the same order but for the y terms), a cell on the keel
+    // line (within 1e-4 of 0) set to NaN so that no comparison counts it, and
+    // the count of the first step, whose height depends on no decision.
     const double target = ctx.SolverState.WettedArea;
     const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
     double lo = 0;
