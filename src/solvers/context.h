@@ -75,19 +75,21 @@ struct TrialPlacement {
     float WettedArea = 0;          // the wetted-area target that trial had
     // Tests: every trial places the whole model at once (the plain search).
     bool PlaceEveryTrial = false;
-    // Work arrays of the trials with buoyancy: the placed heights of the
-    // port half of the mesh (the starboard half mirrors them), and the placed
-    // x and z of the port half's immersed cells.
-    std::vector<float> Heights;
-    std::vector<float> ImmersedX, ImmersedZ;
+    // Work arrays of the trials with buoyancy: the placed x and heights of
+    // the port half of the mesh (the starboard half mirrors them) and its
+    // immersed cells.
+    std::vector<float> PlacedX, Heights;
+    std::vector<std::uint32_t> ImmersedCells;
     // The heights still in question during the water-height bisection.
     std::vector<float> Open;
     // Whether the starboard half of the mesh mirrors the port half, checked
     // at the first trial within the outermost guard.
     bool MirrorKnown = false;
     bool Mirrored = false;
-    // The frame coordinates of the port half's cells, copied at that check.
-    std::vector<float> FrameX, FrameY, FrameZ;
+    // The frame x and z of the port half's cells, copied at that check, and
+    // whether every frame y is finite.
+    std::vector<float> FrameX, FrameZ;
+    bool FrameYFinite = false;
 };
 
 // What the last menu Drag run with the planing model left: everything the

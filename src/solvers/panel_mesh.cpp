@@ -1,7 +1,9 @@
 #include "solvers/panel_mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -190,70 +192,147 @@ std::size_t PlacedDrives(const SolverContext& ctx)
     return std::min({ctx.DriveEntry.size(), ctx.DriveDisc.size(), ctx.ImmersedDiscPolygon.size()});
 }
 
+// Cells of z[0 .. n) at or below water.  A cell on the keel line holds a NaN
+// and never counts.
+int CountAtOrBelow(const float* z, std::size_t n, float water)
+{
+    int count = 0;
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < n; ++i)
+        count += static_cast<int>(z[i] <= water);
+    return count;
+}
+
 // The water height and the buoyancy of a trial with the buoyancy option on,
-// from the port half of a mirrored mesh: the same cells, heights and sums in
-// the same order as PlaceHull and PanelBuoyancy.  False (nothing written)
-// when the mesh is not mirrored.
+// from the port half of a mirrored mesh: the same heights, water height,
+// cells and sums in the same order as PlaceHull and PanelBuoyancy.  False
+// (nothing written) when the mesh is not mirrored.
+//
+// A step of the bisection in BisectWaterline counts exactly the cells at or
+// below its water height (the cells it has set aside lie all at or below,
+// or all above, every height still to come), so here each step simply
+// counts them all in one vectorised pass, the first together with the
+// heights.
 bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
 {
     const std::vector<Panel>& cells = ctx.PanelArray;
     TrialPlacement& tp = ctx.Caches.Placement;
     // The mesh does not change while a guard is open: it is checked once,
-    // and the frame coordinates of its port half copied into plain arrays.
+    // and the frame x and z of its port half copied into plain arrays.
     const std::size_t half = cells.size() / 2;
     if (!tp.MirrorKnown) {
         tp.Mirrored = MirroredMesh(cells);
         tp.MirrorKnown = true;
         tp.FrameX.resize(half);
-        tp.FrameY.resize(half);
         tp.FrameZ.resize(half);
+        tp.FrameYFinite = true;
         for (std::size_t i = 0; i < half; ++i) {
             tp.FrameX[i] = cells[i].X;
-            tp.FrameY[i] = cells[i].Y;
             tp.FrameZ[i] = cells[i].Z;
+            tp.FrameYFinite = tp.FrameYFinite && std::isfinite(cells[i].Y);
         }
     }
-    if (!tp.Mirrored)
+    // A trim turns the model about the y axis: the y terms of the placed x
+    // and z are then products of a zero and a finite y, exactly +-0, and are
+    // left out.  Adding +-0 leaves a non-zero sum as it is; it can only
+    // change the sign of a zero x or z, and a zero z lies on the keel line,
+    // while a zero x adds +-0 to the moment sums, which never changes them (a
+    // sum started at +0 never becomes -0).  Any other rotation, or a y that
+    // is not finite, takes the whole placement.
+    if (!tp.Mirrored || !tp.FrameYFinite || r.r1[1] != 0 || r.r3[1] != 0)
         return false;
-    // The z row of TransformPoint, the same operations in the same order.
     if (tp.Heights.size() < half)
         tp.Heights.resize(half);
+    if (tp.PlacedX.size() < half) {
+        tp.PlacedX.resize(half);
+        tp.ImmersedCells.resize(half);
+    }
     const float* fx = tp.FrameX.data();
-    const float* fy = tp.FrameY.data();
     const float* fz = tp.FrameZ.data();
     float* heights = tp.Heights.data();
-    const double zx = r.r3[0], zy = r.r3[1], zz = r.r3[2];
-    for (std::size_t i = 0; i < half; ++i)
-        heights[i] = static_cast<float>(zx * fx[i] + zy * fy[i] + zz * fz[i]);
-    BisectWaterline(ctx, tp.Heights.data(), half, 2);
 
-    const float h = ctx.SolverState.WaterlineHeight;
-    if (tp.ImmersedX.size() < half) {
-        tp.ImmersedX.resize(half);
-        tp.ImmersedZ.resize(half);
-    }
-    std::size_t immersed = 0;
+    // The placed x and heights (the x and z rows of TransformPoint, the same
+    // operations in the same order but for the y terms), a cell on the keel
+    // line (within 1e-4 of 0) set to NaN so that no comparison counts it, and
+    // the count of the first step, whose height depends on no decision.
+    const double target = ctx.SolverState.WettedArea;
+    const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
+    double lo = 0;
+    double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
+    const float firstWater = static_cast<float>((lo + hi) / 2);
+    const double xx = r.r1[0], xz = r.r1[2];
+    const double zx = r.r3[0], zz = r.r3[2];
+    // |z| >= 1e-4 is compared on the bits (the absolute values of floats
+    // order as their bit patterns do; a NaN stays a NaN), so that the loop
+    // has no branch and is vectorised.
+    const std::uint32_t keelBits = std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN());
+    const std::int32_t limitBits = std::bit_cast<std::int32_t>(1e-4f);
+    float* placedX = tp.PlacedX.data();
+    int firstCount = 0;
     for (std::size_t i = 0; i < half; ++i) {
-        const float z = tp.Heights[i];
-        if (!(z <= h && std::fabs(z) >= 1e-4f))
-            continue;
-        tp.ImmersedX[immersed] =
-            static_cast<float>(r.r1[0] * fx[i] + r.r1[1] * fy[i] + r.r1[2] * fz[i]);
-        tp.ImmersedZ[immersed] = z;
-        ++immersed;
+        placedX[i] = static_cast<float>(xx * fx[i] + xz * fz[i]);
+        const float z = static_cast<float>(zx * fx[i] + zz * fz[i]);
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(z);
+        const std::int32_t absBits = static_cast<std::int32_t>(bits & 0x7fffffffu);
+        const std::uint32_t mask = 0u - static_cast<std::uint32_t>(absBits >= limitBits);
+        const float kept = std::bit_cast<float>((bits & mask) | (keelBits & ~mask));
+        heights[i] = kept;
+        firstCount += static_cast<int>(kept <= firstWater);
     }
+
+    // The immersed cells at a water height, in order: every index is
+    // written, the count only advances past an immersed one (no branch to
+    // mispredict).  The count is that of the bisection step at that height.
+    std::uint32_t* immersedCells = tp.ImmersedCells.data();
+    std::size_t immersed = 0;
+    auto selectImmersed = [&](float water) {
+        immersed = 0;
+        for (std::size_t i = 0; i < half; ++i) {
+            immersedCells[immersed] = static_cast<std::uint32_t>(i);
+            immersed += static_cast<std::size_t>(heights[i] <= water);
+        }
+    };
+
+    // The bisection of BisectWaterline on the wetted area (a mirrored cell
+    // counts twice).  A step that is the last whichever way it decides
+    // counts by selecting the immersed cells.
+    float water = 0;
+    bool first = true;
+    bool selected = false;
+    do {
+        const double h = (lo + hi) / 2;
+        water = static_cast<float>(h);
+        int below = firstCount;
+        selected = !first && std::fabs(h - hi) < 0.001 && std::fabs(lo - h) < 0.001;
+        if (selected) {
+            selectImmersed(water);
+            below = static_cast<int>(immersed);
+        } else if (!first) {
+            below = CountAtOrBelow(heights, half, water);
+        }
+        first = false;
+        const double area = 2 * below * cellArea;
+        if (area <= target)
+            lo = h;
+        else
+            hi = h;
+    } while (std::fabs(lo - hi) >= 0.001);
+    ctx.SolverState.WaterlineHeight = water;
+    if (!selected)
+        selectImmersed(water);
 
     // PanelBuoyancy over the port cells, then over their starboard mirrors.
-    const double wh = h;
+    const double wh = water;
     double sum = 0, sx = 0, sz = 0, sw = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t j = 0; j < immersed; ++j) {
-            const double depth = wh - tp.ImmersedZ[j];
+            const std::size_t i = immersedCells[j];
+            const double depth = wh - heights[i];
             sum += depth;
-            sx += depth * tp.ImmersedX[j];
-            const double w = tp.ImmersedZ[j] + depth / 2;
+            sx += depth * placedX[i];
+            const double w = heights[i] + depth / 2;
             sw += w;
-            sz += w * tp.ImmersedZ[j];
+            sz += w * heights[i];
         }
     ctx.SolverState.BuoyancyCentreX = sum != 0 ? static_cast<float>(sx / sum) : 0.0f;
     ctx.SolverState.BuoyancyCentreZ = sw != 0 ? static_cast<float>(sz / sw) : 0.0f;

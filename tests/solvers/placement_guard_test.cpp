@@ -5,13 +5,16 @@
 // at every trial.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "result_hash.h"
 #include "run_fixture.h"
 #include "solvers/context.h"
 #include "solvers/panel_mesh.h"
 #include "solvers/running_trim.h"
+#include "solvers/state.h"
 
 using namespace solvers;
 
@@ -104,3 +107,83 @@ TEST_P(PlacementGuardTest, ASearchAloneAndOneWithinAGuardPlaceTheModelAtTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(Buoyancy, PlacementGuardTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
+
+namespace {
+
+// The water height and buoyancy of one placement of a small mirrored mesh:
+// by the whole placement, or by a trial within a guard.
+struct Floating {
+    float water = 0, buoyancy = 0, centreX = 0, centreZ = 0;
+};
+
+Floating FloatAt(const std::vector<Panel>& port, double trim, bool trial)
+{
+    runfixture::ResetAll();
+    records::CurrentHull.BottomBeam = 1.0f;  // water heights up to 0.39 m
+    CalcOptions.BuoyancyOn = true;
+    CellSize = 0.1f;
+    SolverState.WettedArea = 0.07f;  // three and a half cells a side
+    PanelArray = port;
+    for (const Panel& p : port) {
+        Panel mirror = p;
+        mirror.Y = -p.Y;
+        PanelArray.push_back(mirror);
+    }
+    PanelCount = static_cast<int>(PanelArray.size());
+    SolverContext& c = ProgramContext();
+    if (trial) {
+        PlacementGuard guard(c);
+        PlaceTrial(c, trim);
+        return {SolverState.WaterlineHeight, SolverState.Buoyancy, SolverState.BuoyancyCentreX,
+                SolverState.BuoyancyCentreZ};
+    }
+    bool failed = false;
+    PlaceHull(c, trim, failed);
+    return {SolverState.WaterlineHeight, SolverState.Buoyancy, SolverState.BuoyancyCentreX,
+            SolverState.BuoyancyCentreZ};
+}
+
+Panel Cell(float x, float y, float z)
+{
+    Panel p;
+    p.X = x;
+    p.Y = y;
+    p.Z = z;
+    p.Face = 3;
+    return p;
+}
+
+class TrialBuoyancyTest : public ::testing::Test {
+protected:
+    void TearDown() override { runfixture::ResetAll(); }
+};
+
+}  // namespace
+
+// A trial finds, bit for bit, what the whole placement finds: with cells on
+// the keel line and below zero, and with a cell whose y is not finite (its
+// placed height is then no number and it never immerses).
+TEST_F(TrialBuoyancyTest, ATrialFloatsTheMeshAsTheWholePlacementDoes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Panel> cells = {Cell(0.0f, 0.2f, 0.0f),   Cell(1.0f, 0.2f, 0.06f), Cell(2.0f, 0.3f, 0.12f),
+                                      Cell(0.5f, 0.5f, 0.20f),  Cell(-0.5f, 0.2f, -0.03f), Cell(1.5f, 0.4f, 0.09f),
+                                      Cell(3.0f, 0.2f, 0.30f),  Cell(0.8f, 0.6f, 0.25f)};
+    std::vector<Panel> infinite = cells;
+    infinite.push_back(Cell(0.2f, inf, 0.05f));
+    struct Case {
+        const char* name;
+        const std::vector<Panel>* port;
+        double trim;
+    };
+    for (const Case& k : {Case{"finite", &cells, 0.0}, Case{"finite", &cells, 4.0},
+                          Case{"infinite y", &infinite, 4.0}}) {
+        const Floating whole = FloatAt(*k.port, k.trim, false);
+        const Floating trial = FloatAt(*k.port, k.trim, true);
+        EXPECT_GT(whole.buoyancy, 0.0f) << k.name << " at " << k.trim;
+        EXPECT_EQ(trial.water, whole.water) << k.name << " at " << k.trim;
+        EXPECT_EQ(trial.buoyancy, whole.buoyancy) << k.name << " at " << k.trim;
+        EXPECT_EQ(trial.centreX, whole.centreX) << k.name << " at " << k.trim;
+        EXPECT_EQ(trial.centreZ, whole.centreZ) << k.name << " at " << k.trim;
+    }
+}
