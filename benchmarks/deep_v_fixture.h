@@ -25,7 +25,10 @@
 #include "solvers/drag_run.h"
 #include "solvers/drive_layout.h"
 #include "solvers/panel_mesh.h"
+#include "solvers/prop_balance.h"
+#include "solvers/result_tables.h"
 #include "solvers/state.h"
+#include "solvers/working_points.h"
 
 namespace deepv {
 
@@ -65,17 +68,32 @@ inline bool Load(const records::RecordList& list, void (*reader)(int), std::int3
 // hull left at the run's last point.
 inline bool SetUpDeepV(int meshDivisions, benchmark::State& state)
 {
+    static core::DataFolders paths;
     static const std::string folder = [] {
         const std::filesystem::path work = std::filesystem::temp_directory_path() / "boat_view_bench";
         std::filesystem::remove_all(work);
         std::string error;
         if (!records::WriteDemoData(BOAT_DEMO_DIR, work.string(), error))
             return std::string();
+        paths = core::FolderPaths;
+        return work.string();
+    }();
+    // Other benchmarks of the same run leave their own options, tables and
+    // solver state, point the data folders elsewhere and open their own
+    // databases: the solvers start afresh and the demo's databases are taken
+    // back at every set-up.
+    records::ResetRecordsState();
+    solvers::ResetSolversState();
+    solvers::ResetResultTables();
+    solvers::ResetPropBalanceState();
+    solvers::ResetDragRunState();
+    solvers::ResetWorkingPointsState();
+    if (!folder.empty()) {
+        core::FolderPaths = paths;
         records::OpenHullBase();
         records::OpenMotorBase();
         records::OpenPropBase();
-        return work.string();
-    }();
+    }
     if (folder.empty() || !Load(records::HullList, records::ReadHullRecord, 4) ||
         !Load(records::MotorList, records::ReadMotorRecord, 4)) {
         state.SkipWithError("the demo deep-V cannot be read");
