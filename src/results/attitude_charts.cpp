@@ -318,15 +318,7 @@ void WettedAreaChartDialog()
     dialog.Init(english ? kAttitudeChartDialogEn : kAttitudeChartDialogRu);
 
     // The payload items are the curve names of the every-payload chart.
-    const int payloads = AttitudePayloadCount();
-    const auto& names = charts::ChartCurveArrays.CurveNames;
-    for (int k = 1; k <= payloads; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        dialog.SetText(kPayloadList, i < names.size() ? platform::TrimRight(names[i]) : std::string(),
-                       platform::DlgAddString);
-    }
-    dialog.SetText(kPayloadList, english ? "All" : "Все", platform::DlgAddString);
-    dialog.SetInt(kPayloadList, payloads + 1);
+    FillCurveNameList(dialog, kPayloadList, AttitudePayloadCount());
 
     core::ShowMarkers = false;
     dialog.SetInt(kPoints, 0);

@@ -101,4 +101,19 @@ void FillChartPayloadList(platform::Dialog& dialog, int id)
     dialog.SetText(id, AllItemText(), platform::DlgAddString);
 }
 
+std::string ChartCurveName(int c)
+{
+    const auto& names = charts::ChartCurveArrays.CurveNames;
+    const auto i = static_cast<std::size_t>(c);
+    return c >= 0 && i < names.size() ? platform::TrimRight(names[i]) : std::string();
+}
+
+void FillCurveNameList(platform::Dialog& dialog, int id, int count)
+{
+    for (int k = 1; k <= count; ++k)
+        dialog.SetText(id, ChartCurveName(k), platform::DlgAddString);
+    dialog.SetText(id, AllItemText(), platform::DlgAddString);
+    dialog.SetInt(id, count + 1);
+}
+
 }  // namespace results

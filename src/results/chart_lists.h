@@ -38,5 +38,11 @@ bool ChartDialogButton(platform::Dialog& dialog, int controlId, const char* help
 // Fills payload list `id`: each payload in kg cut to a whole number, then
 // "All".  Nothing is chosen.
 void FillChartPayloadList(platform::Dialog& dialog, int id);
+// Curve c's name (ChartCurveArrays.CurveNames[c]) without trailing blanks;
+// empty when there is none.
+std::string ChartCurveName(int c);
+// Fills payload list `id` of an every-payload chart: the names of curves
+// 1..count, then "All", which is chosen.
+void FillCurveNameList(platform::Dialog& dialog, int id, int count);
 
 }  // namespace results

@@ -305,15 +305,7 @@ void DragChartDialog()
     dialog.SetInt(kForce, 1);
 
     // The payload items are the curve names of the every-payload chart.
-    const int payloads = DragPayloadCount();
-    const auto& names = charts::ChartCurveArrays.CurveNames;
-    for (int k = 1; k <= payloads; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        dialog.SetText(kPayloadList, i < names.size() ? platform::TrimRight(names[i]) : std::string(),
-                       platform::DlgAddString);
-    }
-    dialog.SetText(kPayloadList, english ? "All" : "Все", platform::DlgAddString);
-    dialog.SetInt(kPayloadList, payloads + 1);
+    FillCurveNameList(dialog, kPayloadList, DragPayloadCount());
 
     core::ShowMarkers = false;
     dialog.SetInt(kPoints, core::ShowMarkers ? 1 : 0);

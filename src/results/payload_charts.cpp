@@ -291,14 +291,6 @@ void FillTestList(platform::Dialog& dialog)
     dialog.SetInt(kTestList, d.TestCount + 1);
 }
 
-// Curve c's name for a list item.
-std::string CurveItem(int c)
-{
-    const auto& names = charts::ChartCurveArrays.CurveNames;
-    const auto i = static_cast<std::size_t>(c);
-    return i < names.size() ? platform::TrimRight(names[i]) : std::string();
-}
-
 // Item i of a list of curves (the last is "All").
 int CurveOfItem(int item)
 {
@@ -402,12 +394,12 @@ void PayloadChartDialog()
     dialog.Init(core::Language == 2 ? kPayloadChartDialogEn : kPayloadChartDialogRu);
     dialog.SetInt(kRpmRadio, 1);
     if (core::PayloadSeriesMode || records::SelectedProp != 0) {
-        dialog.SetText(kPropList, CurveItem(1), platform::DlgAddString);
+        dialog.SetText(kPropList, ChartCurveName(1), platform::DlgAddString);
         dialog.SetInt(kPropList, 1);
         dialog.Enable(kPropList, core::PayloadSeriesMode);
     } else {
         for (int c = 1; c <= d.CurveCount; ++c)
-            dialog.SetText(kPropList, CurveItem(c), platform::DlgAddString);
+            dialog.SetText(kPropList, ChartCurveName(c), platform::DlgAddString);
         dialog.SetText(kPropList, core::Tr("Все", "All"), platform::DlgAddString);
         dialog.SetInt(kPropList, d.CurveCount + 1);
         dialog.Enable(kPropList, d.CurveCount >= 2);
@@ -479,11 +471,11 @@ void SlipChartDialog()
     platform::Dialog dialog;
     dialog.Init(core::Language == 2 ? kSlipChartDialogEn : kSlipChartDialogRu);
     if (core::PayloadSeriesMode) {
-        dialog.SetText(kPropList, CurveItem(1), platform::DlgAddString);
+        dialog.SetText(kPropList, ChartCurveName(1), platform::DlgAddString);
         dialog.SetInt(kPropList, 1);
     } else {
         for (int c = 1; c <= d.CurveCount; ++c)
-            dialog.SetText(kPropList, CurveItem(c), platform::DlgAddString);
+            dialog.SetText(kPropList, ChartCurveName(c), platform::DlgAddString);
         dialog.SetText(kPropList, core::Tr("Все", "All"), platform::DlgAddString);
         dialog.SetInt(kPropList, d.CurveCount + 1);
     }
