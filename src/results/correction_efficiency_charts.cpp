@@ -285,6 +285,19 @@ std::string FeatureHeaderLine(const records::PropRecord& prop, FeatureLineKind k
     return platform::TrimRight(line);
 }
 
+void SetEfficiencySeriesTitles(const records::PropRecord& prop, FeatureLineKind kind)
+{
+    charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
+    d.TitleLines[1] = std::string(core::Tr("ЭФФЕКТИВНОСТЬ ВИНТА", "PROP EFFICIENCY"));
+    d.TitleLines[2] = std::string(core::Tr("Серия", "Series")) + " " + PitchGroupText(prop);
+    d.XAxisTitle = std::string(core::Tr("Отн. поступь", "Relative Advance"));
+    d.YAxisTitles[1] = std::string(core::Tr("КПД, %", "Efficiency, %"));
+    d.YAxisTitles[2].clear();
+    for (std::string& line : d.HeaderLines)
+        line.clear();
+    d.HeaderLines[1] = plotters::CutCharacters(FeatureHeaderLine(prop, kind), 120);
+}
+
 bool AdvanceChartData()
 {
     const int selected = SelectedChartProp();
@@ -316,14 +329,7 @@ bool AdvanceChartData()
         }
         a.CurveNames[static_cast<std::size_t>(c)] = "P/D=" + platform::TrimBoth(platform::FormatF(r, 6, 2));
     }
-    d.TitleLines[1] = std::string(core::Tr("ЭФФЕКТИВНОСТЬ ВИНТА", "PROP EFFICIENCY"));
-    d.TitleLines[2] = std::string(core::Tr("Серия", "Series")) + " " + PitchGroupText(prop);
-    d.XAxisTitle = std::string(core::Tr("Отн. поступь", "Relative Advance"));
-    d.YAxisTitles[1] = std::string(core::Tr("КПД, %", "Efficiency, %"));
-    d.YAxisTitles[2].clear();
-    for (std::string& line : d.HeaderLines)
-        line.clear();
-    d.HeaderLines[1] = plotters::CutCharacters(FeatureHeaderLine(prop, FeatureLineKind::Advance), 120);
+    SetEfficiencySeriesTitles(prop, FeatureLineKind::Advance);
     return true;
 }
 

@@ -81,6 +81,9 @@ void PropEfficiencyChartData(bool keyWait, int window = -1);
 // and, for the advance chart, the pitch group.
 enum class FeatureLineKind { Advance, SurfaceSeries };
 std::string FeatureHeaderLine(const records::PropRecord& prop, FeatureLineKind kind);
+// The titles, axis titles and header of a prop efficiency chart over the
+// relative advance for the prop's series, the header's features as `kind`.
+void SetEfficiencySeriesTitles(const records::PropRecord& prop, FeatureLineKind kind);
 
 // The text of the first pitch group with the prop's group number, without
 // trailing blanks; blank when no group has it.
