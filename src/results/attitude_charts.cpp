@@ -320,17 +320,8 @@ void WettedAreaChartDialog()
     // The payload items are the curve names of the every-payload chart.
     FillCurveNameList(dialog, kPayloadList, AttitudePayloadCount());
 
-    core::ShowMarkers = false;
-    dialog.SetInt(kPoints, 0);
+    SetEveryPayloadChartDefaults(dialog, kPoints);
     dialog.SetInt(kTrim, 1);
-    charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
-    d.NoFurniture = false;
-    core::SmoothCurves = false;
-    d.ShowIndexes = false;
-    d.ShowCurves = true;
-    d.TestSelector = 0;
-    d.CurveSelector = 0;
-    d.SeriesSelector = 1;
     plotters::PlotAttitudeChart();
 
     for (int id : {2, kPayloadList, kTrim, kShaftKeel, kWettedArea, kHelp, kSave, kPoints, kFullScreen})

@@ -116,4 +116,18 @@ void FillCurveNameList(platform::Dialog& dialog, int id, int count)
     dialog.SetInt(id, count + 1);
 }
 
+void SetEveryPayloadChartDefaults(platform::Dialog& dialog, int pointsId)
+{
+    core::ShowMarkers = false;
+    dialog.SetInt(pointsId, 0);
+    charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
+    d.NoFurniture = false;
+    core::SmoothCurves = false;
+    d.ShowIndexes = false;
+    d.ShowCurves = true;
+    d.TestSelector = 0;
+    d.CurveSelector = 0;
+    d.SeriesSelector = 1;
+}
+
 }  // namespace results

@@ -44,5 +44,9 @@ std::string ChartCurveName(int c);
 // Fills payload list `id` of an every-payload chart: the names of curves
 // 1..count, then "All", which is chosen.
 void FillCurveNameList(platform::Dialog& dialog, int id, int count);
+// The options an every-payload chart dialog opens with: markers off (its
+// check box `pointsId` cleared), furniture and curves shown, no smoothing, no
+// indexes, every test and curve, the first series.
+void SetEveryPayloadChartDefaults(platform::Dialog& dialog, int pointsId);
 
 }  // namespace results

@@ -307,17 +307,8 @@ void DragChartDialog()
     // The payload items are the curve names of the every-payload chart.
     FillCurveNameList(dialog, kPayloadList, DragPayloadCount());
 
-    core::ShowMarkers = false;
-    dialog.SetInt(kPoints, core::ShowMarkers ? 1 : 0);
-    charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
-    d.NoFurniture = false;
-    core::SmoothCurves = false;
-    d.ShowIndexes = false;
-    d.ShowCurves = true;
-    d.TestSelector = 0;
-    d.CurveSelector = 0;
-    d.SeriesSelector = 1;
-    d.TagIndex = 1;
+    SetEveryPayloadChartDefaults(dialog, kPoints);
+    charts::ChartDescriptor.TagIndex = 1;
     plotters::PlotSeriesChart();
 
     for (int id : {2, kPayloadList, kHelp, kSave, kPoints, kFullScreen, kForce, kPower, kDragLift})
