@@ -243,13 +243,12 @@ bool WriteRecordChecked(const records::Database& db, int n)
     const bool ok = core::OkFlag;
     core::OkFlag = before;
     if (!ok) {
-        platform::ShowMessageBox(
-            std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
-                                 "The record was not saved: the database file could not be written\r")) +
-                platform::TrimRight(*db.dbPath) + " ",
-            std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
+        records::ReportRecordNotSaved(*db.unit);
+        return false;
     }
-    return ok;
+    // The database stays open: its write is put on the disk here, so that a
+    // failure the kernel only finds later is not taken for a saved record.
+    return records::SyncRecords(*db.unit);
 }
 
 int FreeRecordNumber(const records::Database& db)

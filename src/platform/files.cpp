@@ -36,6 +36,11 @@ struct Unit {
     int fd = -1;
     int recordLength = 0;
     bool writable = false;
+    // Written since the last sync, so a close must sync first.
+    bool unsynced = false;
+    bool syncFailed = false;
+    // The record of the last failed write that could not be put back.
+    int damagedRecord = 0;
     // Text files.
     std::FILE* file = nullptr;
     bool textWrite = false;
@@ -54,6 +59,32 @@ Unit* OpenUnit(int unit)
     return u.kind == UnitKind::None ? nullptr : &u;
 }
 
+// The injected disk failure (InjectWriteFault) and how far the writes and
+// syncs have counted towards it.
+std::mutex g_faultMutex;
+WriteFault g_fault;
+int g_writesSeen = 0;
+int g_syncsSeen = 0;
+bool g_diskFull = false;
+
+// How many bytes of a write of n bytes the injected fault lets through:
+// n when the write goes ahead whole; fewer when it fails after them.
+std::size_t BytesAllowed(std::size_t n)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_fault.failingWrite <= 0) return n;
+    if (g_diskFull) return 0;
+    if (++g_writesSeen != g_fault.failingWrite) return n;
+    g_diskFull = g_fault.diskStaysFull;
+    return std::min(n, g_fault.bytesBeforeFailure);
+}
+
+bool SyncAllowed()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_fault.failingSync <= 0 || ++g_syncsSeen != g_fault.failingSync;
+}
+
 // Reads exactly n bytes at offset; false on a short read or an error.
 bool ReadFully(int fd, char* buffer, std::size_t n, off_t offset)
 {
@@ -68,7 +99,7 @@ bool ReadFully(int fd, char* buffer, std::size_t n, off_t offset)
     return true;
 }
 
-bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset)
+bool PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset)
 {
     while (n > 0) {
         ssize_t put = ::pwrite(fd, buffer, n, offset);
@@ -81,7 +112,7 @@ bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset)
     return true;
 }
 
-bool WriteAll(int fd, const char* buffer, std::size_t n)
+bool WriteRaw(int fd, const char* buffer, std::size_t n)
 {
     while (n > 0) {
         ssize_t put = ::write(fd, buffer, n);
@@ -93,10 +124,43 @@ bool WriteAll(int fd, const char* buffer, std::size_t n)
     return true;
 }
 
+// Writes n bytes at offset; false when the disk took fewer.
+bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset)
+{
+    const std::size_t allowed = BytesAllowed(n);
+    if (allowed == n) return PwriteRaw(fd, buffer, n, offset);
+    (void)PwriteRaw(fd, buffer, allowed, offset);
+    errno = ENOSPC;
+    return false;
+}
+
+bool WriteAll(int fd, const char* buffer, std::size_t n)
+{
+    const std::size_t allowed = BytesAllowed(n);
+    if (allowed == n) return WriteRaw(fd, buffer, n);
+    (void)WriteRaw(fd, buffer, allowed);
+    errno = ENOSPC;
+    return false;
+}
+
+// fsync of a direct-access unit written since its last sync.
+bool SyncLocked(Unit& u)
+{
+    if (u.kind != UnitKind::Direct || !u.unsynced) return true;
+    // A failed sync may have dropped the pages it could not write, and a
+    // second fsync would not say so again: the failure stays with the unit,
+    // and every later sync and the close report it.
+    if (!u.syncFailed && (!SyncAllowed() || ::fsync(u.fd) != 0)) u.syncFailed = true;
+    if (!u.syncFailed) u.unsynced = false;
+    return !u.syncFailed;
+}
+
 bool CloseUnitLocked(Unit& u)
 {
     bool ok = true;
     if (u.kind == UnitKind::Direct) {
+        if (!SyncLocked(u)) ok = false;
+        if (u.writable && !u.writesOk) ok = false;
         if (u.fd >= 0 && ::close(u.fd) != 0) ok = false;
     } else if (u.kind == UnitKind::Text) {
         if (u.file) {
@@ -207,9 +271,51 @@ bool WriteDirectRecord(int unit, int recordNumber, const void* buffer)
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Direct || !u->writable || recordNumber < 1 || !buffer) return false;
-    off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
+    const off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
+    const auto length = static_cast<std::size_t>(u->recordLength);
+    u->damagedRecord = 0;
+    struct stat st {};
+    if (::fstat(u->fd, &st) != 0) return false;
+    const off_t oldSize = st.st_size;
+    // The bytes this write will cover, kept to put them back should it fail
+    // part-way.  Unreadable, they cannot be protected: nothing is written.
+    const std::size_t covered =
+        offset >= oldSize ? 0 : static_cast<std::size_t>(std::min<off_t>(oldSize - offset, u->recordLength));
+    std::vector<char> old(covered);
+    if (covered > 0 && !ReadFully(u->fd, old.data(), covered, offset)) return false;
+
+    u->unsynced = true;
     // Writing beyond the end leaves a hole that reads back as zero bytes.
-    return WriteFully(u->fd, static_cast<const char*>(buffer), static_cast<std::size_t>(u->recordLength), offset);
+    if (WriteFully(u->fd, static_cast<const char*>(buffer), length, offset)) return true;
+
+    u->writesOk = false;
+    const int writeError = errno;
+    bool restored = covered == 0 || WriteFully(u->fd, old.data(), covered, offset);
+    // Whatever grew past the old end goes: the file keeps whole records.
+    if (offset + static_cast<off_t>(length) > oldSize) {
+        while (::ftruncate(u->fd, oldSize) != 0) {
+            if (errno == EINTR) continue;
+            restored = false;
+            break;
+        }
+    }
+    if (!restored) u->damagedRecord = recordNumber;
+    errno = writeError;
+    return false;
+}
+
+int DamagedRecord(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    return u && u->kind == UnitKind::Direct ? u->damagedRecord : 0;
+}
+
+bool SyncUnit(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    return !u || SyncLocked(*u);
 }
 
 int DirectRecordCount(int unit)
@@ -290,6 +396,13 @@ bool CloseUnit(int unit)
     Unit* u = OpenUnit(unit);
     if (!u) return true;
     return CloseUnitLocked(*u);
+}
+
+std::string UnitPath(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    return u ? u->path : std::string();
 }
 
 void CloseAllUnits()
@@ -415,7 +528,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
     // Keep the old file's permissions for the replacement.
     struct stat old {};
     if (ok && ::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && (!SyncAllowed() || ::fsync(fd) != 0)) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
@@ -430,6 +543,20 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
         ::close(dfd);
     }
     return true;
+}
+
+void InjectWriteFault(const WriteFault& fault)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_fault = fault;
+    g_writesSeen = 0;
+    g_syncsSeen = 0;
+    g_diskFull = false;
+}
+
+void ClearWriteFault()
+{
+    InjectWriteFault(WriteFault{});
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

@@ -7,6 +7,7 @@
 // counted from 1.  Paths use "/" as the folder separator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -40,7 +41,23 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer);
 
 // Writes record recordNumber; writing count + 1 appends, a record further
 // on leaves a zero-filled gap.  Fails on a read-only unit or a write error.
+// A write that fails part-way leaves the file as it was: a record written
+// beyond the old end (an append, or a record past a gap) is cut back to the
+// old size, and a record rewritten in place gets its old bytes back.  When
+// either of these fails too, DamagedRecord tells which record is spoilt.
 bool WriteDirectRecord(int unit, int recordNumber, const void* buffer);
+
+// The record of the last WriteDirectRecord on the unit that failed and could
+// not be put back as it was (its bytes, or the file's old size); 0 when the
+// last write succeeded or left the file as it was.
+int DamagedRecord(int unit);
+
+// Puts what was written on a direct-access unit onto the disk (fsync), so
+// that the kernel's deferred write errors are seen.  True when nothing was
+// written since the last sync, or the sync succeeded.  A unit that stays
+// open after a write (a database) is synced by the command that wrote it;
+// CloseUnit syncs every written direct-access unit.
+bool SyncUnit(int unit);
 
 // Number of whole records in the file on the unit (file size / record length).
 int DirectRecordCount(int unit);
@@ -60,8 +77,13 @@ bool WriteTextPiece(int unit, std::string_view text);
 bool UnitWritesOk(int unit);
 
 // Closes the unit; closing a unit with nothing open does nothing.  Returns
-// false when buffered data could not be written.
+// false when buffered data could not be written, or, for a written
+// direct-access unit, when a write on it failed or it could not be synced
+// to the disk before closing.
 bool CloseUnit(int unit);
+
+// The full path of the file open on the unit; empty when none is.
+std::string UnitPath(int unit);
 void CloseAllUnits();
 
 // File-system queries and changes.
@@ -100,5 +122,24 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Test seam: failures of the disk made on purpose, for the tests of every
+// path that writes a file.  The counted writes are those of WriteDirectRecord
+// (each record, and each put-back of old bytes) and of WriteFileAtomically.
+struct WriteFault {
+    // The failing write, counted from 1 from the call of InjectWriteFault;
+    // 0: no write fails.
+    int failingWrite = 0;
+    // Bytes that the failing write still puts on the disk before it fails.
+    std::size_t bytesBeforeFailure = 0;
+    // Every write after the failing one fails at once, as on a disk that
+    // stays full; otherwise only the one write fails.
+    bool diskStaysFull = false;
+    // The sync of a written direct-access unit (at CloseUnit or SyncUnit)
+    // fails, counted from 1; 0: none fails.
+    int failingSync = 0;
+};
+void InjectWriteFault(const WriteFault& fault);
+void ClearWriteFault();
 
 }  // namespace platform

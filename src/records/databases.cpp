@@ -34,6 +34,21 @@ void OpeningFailed(int& unit)
     core::OkFlag = false;
 }
 
+// The fresh backup could not be written: the old one is kept whole and the
+// user told so.  The database stays open; the opening counts as failed, as
+// for a backup record that cannot be written.
+void BackupNotWritten(const std::string& backup)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Резервная копия базы данных не записана (ошибка записи файла):\r",
+                             "The database backup could not be written (file write error):\r")) +
+            backup +
+            std::string(core::Tr("\rПрежняя резервная копия оставлена без изменений.",
+                                 "\rThe previous backup is kept unchanged.")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    core::OkFlag = false;
+}
+
 // Reads record n and tells whether that read succeeded; OkFlag keeps a
 // failure of any earlier read.
 bool ReadOk(const Database& db, int n)
@@ -118,14 +133,21 @@ void Open(const Database& db)
         OpeningFailed(unit);
         return;
     }
-    for (int n = 1; n <= count; ++n) {
-        if (ReadOk(db, n) && Live(db)) db.write(n, backupUnit);
+    bool written = true;
+    for (int n = 1; n <= count && written; ++n) {
+        if (!ReadOk(db, n) || !Live(db)) continue;
+        const bool before = core::OkFlag;
+        core::OkFlag = true;
+        db.write(n, backupUnit);
+        written = core::OkFlag;
+        core::OkFlag = before;
     }
-    const bool closed = platform::CloseUnit(backupUnit);
-    if (!closed || platform::RenameFile(temporary, FileNameBuffer) != platform::kRenameOk) {
+    // The close puts the copy on the disk; only a copy known to be there
+    // replaces the old backup.
+    written = platform::CloseUnit(backupUnit) && written;
+    if (!written || platform::RenameFile(temporary, FileNameBuffer) != platform::kRenameOk) {
         platform::DeleteFile(temporary);
-        OpeningFailed(unit);
-        return;
+        BackupNotWritten(FileNameBuffer);
     }
 }
 

@@ -9,7 +9,11 @@
 // Success: core::OkFlag true.  Failure: OkFlag false after the message box
 // "Ошибка открытия файла" (Russian in both languages) with the path as its
 // caption, the database closed and its unit set to 0; a record that cannot be read shows the corrupt-record message and
-// leaves OkFlag false while the opener goes on.
+// leaves OkFlag false while the opener goes on.  A backup that cannot be
+// written whole and onto the disk (a record, the sync at its close, or the
+// rename) is not used: its temporary file is removed, the old backup stays
+// as it was, a box names the backup, and OkFlag is false with the database
+// still open.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,10 @@
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
+#include "records/databases.h"
 #include "records/state.h"
+#include "records/testdb_base.h"
 
 namespace records {
 
@@ -89,11 +92,34 @@ bool ReadBytes(int unit, int n, std::array<std::uint8_t, L>& bytes)
     return platform::ReadDirectRecord(unit, n, bytes.data());
 }
 
+// A write that failed and left record n damaged: the user learns which
+// record of which file, and where its last good copy is.
+void ReportDamagedRecord(int unit)
+{
+    const int n = platform::DamagedRecord(unit);
+    if (n == 0) return;
+    const std::string number = std::to_string(n);
+    std::string text = std::string(core::Tr("Запись ", "Record ")) + number +
+                       std::string(core::Tr(" файла\r", " of the file\r")) + platform::UnitPath(unit) +
+                       std::string(core::Tr("\rмогла быть повреждена при неудачной записи.",
+                                            "\rmay have been damaged by a failed write."));
+    const std::string backup = BackupPathOfUnit(unit);
+    if (!backup.empty()) {
+        text += std::string(core::Tr("\rЕё последняя сохранённая копия - запись ",
+                                     "\rIts last saved copy is record ")) +
+                number + std::string(core::Tr(" резервного файла\r", " of the backup file\r")) + backup;
+    }
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
 template <std::size_t L>
 bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
-    return platform::WriteDirectRecord(unit, n, bytes.data());
+    if (platform::WriteDirectRecord(unit, n, bytes.data())) return true;
+    ReportDamagedRecord(unit);
+    return false;
 }
 
 }  // namespace
@@ -545,6 +571,41 @@ void ReadTestRecord(int n, int unit, bool& propMissing)
 void WriteTestRecord(int n, int unit)
 {
     if (!WriteBytes(unit, n, PackTest(TestBuffer))) core::OkFlag = false;
+}
+
+std::string BackupPathOfUnit(int unit)
+{
+    if (unit <= 0) return {};
+    if (unit == HullUnit) return platform::TrimRight(core::FolderPaths.Hulls) + kHullBackupFile;
+    if (unit == MotorUnit) return platform::TrimRight(core::FolderPaths.Motors) + kMotorBackupFile;
+    if (unit == PropUnit) return platform::TrimRight(core::FolderPaths.Props) + kPropBackupFile;
+    if (unit == TestUnit) return platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
+    return {};
+}
+
+void ReportRecordNotSaved(int unit)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
+                             "The record was not saved: the database file could not be written\r")) +
+            platform::UnitPath(unit) + " ",
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+bool SyncRecords(int unit)
+{
+    if (platform::SyncUnit(unit)) return true;
+    std::string text = std::string(core::Tr("Файл не удалось записать на диск:\r",
+                                            "The file could not be written to the disk:\r")) +
+                       platform::UnitPath(unit) +
+                       std::string(core::Tr("\rПоследние изменения в нём могли быть потеряны.",
+                                            "\rIts latest changes may have been lost."));
+    const std::string backup = BackupPathOfUnit(unit);
+    if (!backup.empty())
+        text += std::string(core::Tr("\rРезервная копия:\r", "\rBackup copy:\r")) + backup;
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+    return false;
 }
 
 void RewriteMotorBase()

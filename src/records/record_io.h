@@ -6,11 +6,14 @@
 // Success and failure go through core::OkFlag: the hull, motor and prop
 // readers and all writers leave it alone on success and clear it on failure;
 // ReadTestRecord sets it at its start.  A record that cannot be read shows the
-// corrupt-record message box; a failed write shows nothing.
+// corrupt-record message box; a failed write shows nothing, unless it left the
+// record damaged (its old bytes could not be put back): then a box names the
+// record, the file and the backup that holds its last good copy.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "records/records.h"
 
@@ -30,6 +33,16 @@ void WritePropRecord(int n, int unit);
 // PropBuffer is left alone.
 void ReadTestRecord(int n, int unit, bool& propMissing);
 void WriteTestRecord(int n, int unit);
+// The backup copy of the database open on the unit (AllHulls.bak and its
+// twins, the backup of the tests database); empty for any other unit.
+std::string BackupPathOfUnit(int unit);
+// The box of a record that could not be written and was left as it was:
+// not saved, naming the file open on the unit.
+void ReportRecordNotSaved(int unit);
+// Puts what was written on a database unit onto the disk.  False after a box
+// that names the file and its backup: its latest changes may be lost.
+bool SyncRecords(int unit);
+
 // Reads and rewrites every record of the motor database (reserved bytes
 // become zero).  No command calls it.
 void RewriteMotorBase();
