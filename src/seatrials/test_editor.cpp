@@ -128,18 +128,28 @@ int FreeRecordNumber()
     return records::TestRecordCount + 1;
 }
 
-// OtherTestRecord written as record n; a failure shows the restore box and
-// leaves OkFlag false.  The record count grows only with a record written
-// past the end.
-bool WriteNewRecord(int n)
+// The buffer written as record n of test.dat and put on the disk.  A write
+// that fails leaves the file as it was (an append is cut back to the old
+// size) or names the record it damaged; either way the user is told the
+// record was not saved, and OkFlag is false.
+bool WriteTestChecked(int n)
 {
-    records::TestBuffer = records::OtherTestRecord;
     core::OkFlag = true;
     records::WriteTestRecord(n, records::TestUnit);
     if (!core::OkFlag) {
-        records::ReportTestWriteFailure(n);
+        records::ReportRecordNotSaved(records::TestUnit);
         return false;
     }
+    core::OkFlag = records::SyncRecords(records::TestUnit);
+    return core::OkFlag;
+}
+
+// OtherTestRecord written as record n.  The record count grows only with a
+// record written past the end.
+bool WriteNewRecord(int n)
+{
+    records::TestBuffer = records::OtherTestRecord;
+    if (!WriteTestChecked(n)) return false;
     if (n > records::TestRecordCount) records::TestRecordCount = n;
     return true;
 }
@@ -243,9 +253,7 @@ void RemoveRecord(platform::Dialog& dialog)
     }
     // The record keeps its place and its data; only the flag changes.
     records::TestBuffer.Del = true;
-    core::OkFlag = true;
-    records::WriteTestRecord(n, records::TestUnit);
-    if (!core::OkFlag) records::ReportTestWriteFailure(n);
+    WriteTestChecked(n);
     ClearKeyFilters();
     EndAfterWrite(dialog);
 }

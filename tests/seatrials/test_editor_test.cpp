@@ -273,8 +273,41 @@ TEST_F(TestEditorTest, AFailedWriteIsReportedAndEndsTheEditorWithoutGrowingTheFi
     EXPECT_FALSE(core::OkFlag);
     EXPECT_EQ(records::TestRecordCount, 2);
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[1].caption, "Критическая ошибка записи @ REC=3");
+    EXPECT_NE(boxes_[1].text.find("The record was not saved"), std::string::npos) << boxes_[1].text;
+    EXPECT_NE(boxes_[1].text.find(Path(kTestFile)), std::string::npos) << boxes_[1].text;
     EXPECT_EQ(ReadTests(kTestFile).size(), 2u);
+}
+
+// Add on a disk that fills up in the middle of the new record: the part
+// written is cut back, so test.dat still holds whole records and opens with
+// every test it had.
+TEST_F(TestEditorTest, AnAddThatFillsTheDiskLeavesTestDatAsItWas)
+{
+    WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1)});
+    const auto before = FileBytes(Path(kTestFile));
+    answers_.assign({MsgAnswer::Yes});
+    platform::DialogScript script;
+    script.Step([](platform::Dialog&) { platform::InjectWriteFault({1, 196, true}); })
+        .Click(seatrials::kAddButton);
+    auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
+    platform::DialogScript reopened;
+    reopened.Click(2);
+    auto reopenRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, reopened);
+    seatrials::EditTestBase(false);
+    platform::ClearWriteFault();
+    platform::ClearDialogScripts();
+    EXPECT_TRUE(run->ran);
+    EXPECT_FALSE(reopenRun->ran);
+    EXPECT_FALSE(core::OkFlag);
+    EXPECT_EQ(records::TestRecordCount, 2);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("The record was not saved"), std::string::npos) << boxes_[1].text;
+    EXPECT_EQ(FileBytes(Path(kTestFile)), before);
+
+    records::CloseTestFile();
+    records::OpenTestBase();
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_EQ(records::TestList.Count(), 2);
 }
 
 TEST_F(TestEditorTest, AddWithoutACreatedRecordDoesNothing)
