@@ -162,6 +162,7 @@ void ProtectDatabaseProps(bool on)
         records::WritePropRecord(record, records::PropUnit);
         if (!core::OkFlag) unwritten.push_back(record);
     }
+    records::SyncRecords(records::PropUnit);
     if (unwritten.empty()) return;
     std::string list;
     for (const std::int32_t record : unwritten) list += (list.empty() ? "" : ", ") + std::to_string(record);

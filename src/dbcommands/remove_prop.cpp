@@ -138,7 +138,7 @@ bool RewriteTests(const std::vector<int>& tests)
             return false;
         }
     }
-    return true;
+    return tests.empty() || records::SyncRecords(records::TestUnit);
 }
 
 // The test steps before a prop leaves the database: its tests found and, when
@@ -214,6 +214,7 @@ void MarkDeleted(int entry, const std::string& caption)
                   caption);
         return;
     }
+    if (!records::SyncRecords(records::PropUnit)) return;
     records::OpenPropBase();
 }
 

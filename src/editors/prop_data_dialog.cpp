@@ -414,6 +414,8 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
         if (AskYesNo(std::string(core::Tr(kAllNamesQuestion)), std::string(core::Tr(core::kWarningCaption))))
             ChangeAllNames(prop, from, to);
     }
+    // The rewritten records on the disk; a failure names the prop database.
+    records::SyncRecords(records::PropUnit);
     ReportProblemList(kNamesKept, Problems.NamesKept);
     ReportProblemList(kWritesFailed, Problems.FailedWrites);
 

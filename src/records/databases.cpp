@@ -70,7 +70,13 @@ void Open(const Database& db)
 {
     core::OkFlag = true;
     int& unit = *db.unit;
-    if (unit >= 1 && platform::UnitIsOpen(unit)) platform::CloseUnit(unit);
+    if (unit >= 1 && platform::UnitIsOpen(unit)) {
+        // Records written in place since the last opening (Prop > Save, the
+        // Prop Data editor, protection) reach the disk before the backup is
+        // made from them; a failure the kernel found late is told here.
+        SyncRecords(unit);
+        platform::CloseUnit(unit);
+    }
 
     const std::string folder = platform::TrimRight(*db.folder);
     FileNameBuffer = folder + db.fileName;

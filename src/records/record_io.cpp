@@ -92,23 +92,23 @@ bool ReadBytes(int unit, int n, std::array<std::uint8_t, L>& bytes)
     return platform::ReadDirectRecord(unit, n, bytes.data());
 }
 
-// A write that failed and left record n damaged: the user learns which
-// record of which file, and where its last good copy is.
+// A write that failed and left record n of a database damaged: the user
+// learns which record of which file, and where its last good copy is.  A
+// file written whole (a backup, a rebuilt file) is dropped by its writer
+// after any failure, so a damaged record there needs no word of its own.
 void ReportDamagedRecord(int unit)
 {
     const int n = platform::DamagedRecord(unit);
-    if (n == 0) return;
-    const std::string number = std::to_string(n);
-    std::string text = std::string(core::Tr("Запись ", "Record ")) + number +
-                       std::string(core::Tr(" файла\r", " of the file\r")) + platform::UnitPath(unit) +
-                       std::string(core::Tr("\rмогла быть повреждена при неудачной записи.",
-                                            "\rmay have been damaged by a failed write."));
     const std::string backup = BackupPathOfUnit(unit);
-    if (!backup.empty()) {
-        text += std::string(core::Tr("\rЕё последняя сохранённая копия - запись ",
-                                     "\rIts last saved copy is record ")) +
-                number + std::string(core::Tr(" резервного файла\r", " of the backup file\r")) + backup;
-    }
+    if (n == 0 || backup.empty()) return;
+    const std::string number = std::to_string(n);
+    const std::string text =
+        std::string(core::Tr("Запись ", "Record ")) + number + std::string(core::Tr(" файла\r", " of the file\r")) +
+        platform::UnitPath(unit) +
+        std::string(core::Tr("\rмогла быть повреждена при неудачной записи.",
+                             "\rmay have been damaged by a failed write.")) +
+        std::string(core::Tr("\rЕё последняя сохранённая копия - запись ", "\rIts last saved copy is record ")) +
+        number + std::string(core::Tr(" резервного файла\r", " of the backup file\r")) + backup;
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }
@@ -619,7 +619,7 @@ void RewriteMotorBase()
         if (core::OkFlag) WriteMotorRecord(n, MotorUnit);
         allOk = allOk && core::OkFlag;
     }
-    core::OkFlag = allOk;
+    core::OkFlag = SyncRecords(MotorUnit) && allOk;
 }
 
 }  // namespace records

@@ -115,7 +115,12 @@ bool ConnectTestFile()
 
 void CloseTestFile()
 {
-    if (TestFileOpen()) platform::CloseUnit(TestUnit);
+    // A write-back that the kernel could not finish is told here at the
+    // latest (a command that wrote records has synced them itself).
+    if (TestFileOpen()) {
+        SyncRecords(TestUnit);
+        platform::CloseUnit(TestUnit);
+    }
     TestUnit = 0;
 }
 
@@ -325,8 +330,8 @@ bool RewriteMissingProp(const PropRecord& chosen)
             return false;
         }
     }
-    core::OkFlag = true;
-    return true;
+    core::OkFlag = SyncRecords(TestUnit);
+    return core::OkFlag;
 }
 
 }  // namespace

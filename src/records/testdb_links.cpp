@@ -121,6 +121,10 @@ void UpLinks(std::string_view argument)
         }
         ++changes;
     }
+    if (changes >= 1 && !SyncRecords(TestUnit)) {
+        finish(false, okBefore);
+        return;
+    }
     if (changes >= 1) {
         const std::string count = platform::FormatI(changes, 6);
         core::AddStatusLine(0, core::Language == 2 ? " Performed " + count + " changes in the tests database"
@@ -179,6 +183,7 @@ void RecomputeTestCg()
             }
         }
     }
+    ok = SyncRecords(TestUnit) && ok;
     core::OkFlag = okBefore && ok;
     CloseTestFile();
 }
