@@ -6,6 +6,7 @@
 
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"
+#include "platform/files.h"
 #include "platform/help_viewer.h"
 #include "platform/msgbox.h"
 
@@ -49,6 +50,7 @@ void ResetPlatformState()
     SetDialogFailedHook({});
     SetHelpViewerHook({});
     ClearDialogScripts();
+    ClearWriteFault();
 }
 
 void RegisterResets()

@@ -2,6 +2,7 @@
 // that fail part-way, as on a full disk (the write-fault seam of the file
 // services): no stored record is lost, and no failure passes for success.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,53 @@ TEST_F(FailedWrites, ARewriteThatCannotPutTheOldBytesBackNamesTheRecordAndItsBac
         EXPECT_FALSE(core::OkFlag);
         EXPECT_TRUE(boxes_.empty()) << AllBoxText();
         EXPECT_EQ(FileBytes(Path(kind.file)), before);
+    }
+}
+
+// Records rewritten in place reach the kernel, but the kernel cannot put
+// them on the disk: the sync after the batch, or the one before the unit is
+// closed for a reopening, fails and the user is told which file and where its
+// backup is.
+TEST_F(FailedWrites, ASyncThatFailsAfterRecordsWereRewrittenIsTold)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* backup;
+        std::function<void()> rewrite;
+        bool okAfter;
+    };
+    const Case cases[] = {
+        {"relinking the tests of a renamed hull", "Test/test.dat", "Test/test.bak",
+         [] {
+             records::CurrentHull = MakeHull(1, "Renamed hull");
+             records::TestSample = {MakeTest(1, 1)};
+             records::UpLinks(".hub");
+         },
+         false},
+        {"a prop rewritten in place, then the prop base reopened", "Props/AllProps.prb", "Props/AllProps.bak",
+         [] {
+             core::OkFlag = true;
+             records::ReadPropRecord(1);
+             records::PropBuffer.C0 = 1.5f;
+             records::WritePropRecord(1, records::PropUnit);
+             ASSERT_TRUE(core::OkFlag);
+             records::OpenPropBase();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeRecords(kKinds[3]);
+        platform::InjectWriteFault({0, 0, false, 1});
+        core::OkFlag = true;
+        c.rewrite();
+        platform::ClearWriteFault();
+        EXPECT_EQ(core::OkFlag, c.okAfter);
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_NE(boxes_[0].text.find("не удалось записать на диск:\r" + Path(c.file)), std::string::npos)
+            << AllBoxText();
+        EXPECT_NE(boxes_[0].text.find(Path(c.backup)), std::string::npos) << AllBoxText();
     }
 }
 
