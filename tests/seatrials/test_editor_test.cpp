@@ -3,6 +3,7 @@
 // greyed, and a write that fails.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,64 +251,54 @@ TEST_F(TestEditorTest, RecordCommandsNeedOnePayloadAndASelectedProp)
     }
 }
 
+// Add whose write fails: on a file that can no longer be written, and on a
+// disk that fills up in the middle of the new record (the part written is
+// cut back).  Either way test.dat keeps its bytes and opens with every test.
 TEST_F(TestEditorTest, AFailedWriteIsReportedAndEndsTheEditorWithoutGrowingTheFile)
 {
-    WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1)});
-    answers_.assign({MsgAnswer::Yes});
-    platform::DialogScript script;
-    script.Step([this](platform::Dialog&) {
-              // The file can no longer be written.
-              const int unit = records::TestUnit;
-              platform::CloseUnit(unit);
-              ASSERT_TRUE(platform::OpenDirectFile(unit, Path(kTestFile), 400, platform::FileAccess::Read));
-          })
-        .Click(seatrials::kAddButton);
-    auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
-    platform::DialogScript reopened;
-    reopened.Click(2);
-    auto reopenRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, reopened);
-    seatrials::EditTestBase(false);
-    EXPECT_TRUE(run->ran);
-    EXPECT_FALSE(reopenRun->ran) << "a failed write is not reloaded as a success";
-    platform::ClearDialogScripts();
-    EXPECT_FALSE(core::OkFlag);
-    EXPECT_EQ(records::TestRecordCount, 2);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_NE(boxes_[1].text.find("The record was not saved"), std::string::npos) << boxes_[1].text;
-    EXPECT_NE(boxes_[1].text.find(Path(kTestFile)), std::string::npos) << boxes_[1].text;
-    EXPECT_EQ(ReadTests(kTestFile).size(), 2u);
-}
+    struct Case {
+        const char* what;
+        std::function<void()> breakDisk;
+    };
+    const Case cases[] = {
+        {"a read-only file",
+         [this] {
+             const int unit = records::TestUnit;
+             platform::CloseUnit(unit);
+             ASSERT_TRUE(platform::OpenDirectFile(unit, Path(kTestFile), 400, platform::FileAccess::Read));
+         }},
+        {"a disk full after 196 bytes", [] { platform::InjectWriteFault({1, 196, true}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        records::CloseTestFile();
+        WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1)});
+        const auto before = FileBytes(Path(kTestFile));
+        boxes_.clear();
+        answers_.assign({MsgAnswer::Yes});
+        platform::DialogScript script;
+        script.Step([&c](platform::Dialog&) { c.breakDisk(); }).Click(seatrials::kAddButton);
+        auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
+        platform::DialogScript reopened;
+        reopened.Click(2);
+        auto reopenRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, reopened);
+        seatrials::EditTestBase(false);
+        platform::ClearWriteFault();
+        EXPECT_TRUE(run->ran);
+        EXPECT_FALSE(reopenRun->ran) << "a failed write is not reloaded as a success";
+        platform::ClearDialogScripts();
+        EXPECT_FALSE(core::OkFlag);
+        EXPECT_EQ(records::TestRecordCount, 2);
+        ASSERT_EQ(boxes_.size(), 2u);
+        EXPECT_NE(boxes_[1].text.find("The record was not saved"), std::string::npos) << boxes_[1].text;
+        EXPECT_NE(boxes_[1].text.find(Path(kTestFile)), std::string::npos) << boxes_[1].text;
+        EXPECT_EQ(FileBytes(Path(kTestFile)), before);
 
-// Add on a disk that fills up in the middle of the new record: the part
-// written is cut back, so test.dat still holds whole records and opens with
-// every test it had.
-TEST_F(TestEditorTest, AnAddThatFillsTheDiskLeavesTestDatAsItWas)
-{
-    WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1)});
-    const auto before = FileBytes(Path(kTestFile));
-    answers_.assign({MsgAnswer::Yes});
-    platform::DialogScript script;
-    script.Step([](platform::Dialog&) { platform::InjectWriteFault({1, 196, true}); })
-        .Click(seatrials::kAddButton);
-    auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
-    platform::DialogScript reopened;
-    reopened.Click(2);
-    auto reopenRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, reopened);
-    seatrials::EditTestBase(false);
-    platform::ClearWriteFault();
-    platform::ClearDialogScripts();
-    EXPECT_TRUE(run->ran);
-    EXPECT_FALSE(reopenRun->ran);
-    EXPECT_FALSE(core::OkFlag);
-    EXPECT_EQ(records::TestRecordCount, 2);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_NE(boxes_[1].text.find("The record was not saved"), std::string::npos) << boxes_[1].text;
-    EXPECT_EQ(FileBytes(Path(kTestFile)), before);
-
-    records::CloseTestFile();
-    records::OpenTestBase();
-    EXPECT_TRUE(core::OkFlag);
-    EXPECT_EQ(records::TestList.Count(), 2);
+        records::CloseTestFile();
+        records::OpenTestBase();
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(records::TestList.Count(), 2);
+    }
 }
 
 TEST_F(TestEditorTest, AddWithoutACreatedRecordDoesNothing)
