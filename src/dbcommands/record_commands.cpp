@@ -243,7 +243,7 @@ bool WriteRecordChecked(const records::Database& db, int n)
     const bool ok = core::OkFlag;
     core::OkFlag = before;
     if (!ok) {
-        records::ReportRecordNotSaved(*db.unit);
+        records::ReportRecordNotSaved(*db.dbPath);
         return false;
     }
     // The database stays open: its write is put on the disk here, so that a

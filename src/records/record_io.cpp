@@ -583,12 +583,12 @@ std::string BackupPathOfUnit(int unit)
     return {};
 }
 
-void ReportRecordNotSaved(int unit)
+void ReportRecordNotSaved(const std::string& path)
 {
     platform::ShowMessageBox(
         std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
                              "The record was not saved: the database file could not be written\r")) +
-            platform::UnitPath(unit) + " ",
+            platform::TrimRight(path) + " ",
         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 

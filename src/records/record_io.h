@@ -36,9 +36,9 @@ void WriteTestRecord(int n, int unit);
 // The backup copy of the database open on the unit (AllHulls.bak and its
 // twins, the backup of the tests database); empty for any other unit.
 std::string BackupPathOfUnit(int unit);
-// The box of a record that could not be written and was left as it was:
-// not saved, naming the file open on the unit.
-void ReportRecordNotSaved(int unit);
+// The box of a record that could not be written: not saved, naming the
+// database file.
+void ReportRecordNotSaved(const std::string& path);
 // Puts what was written on a database unit onto the disk.  False after a box
 // that names the file and its backup: its latest changes may be lost.
 bool SyncRecords(int unit);

@@ -137,7 +137,7 @@ bool WriteTestChecked(int n)
     core::OkFlag = true;
     records::WriteTestRecord(n, records::TestUnit);
     if (!core::OkFlag) {
-        records::ReportRecordNotSaved(records::TestUnit);
+        records::ReportRecordNotSaved(records::TestDbPath);
         return false;
     }
     core::OkFlag = records::SyncRecords(records::TestUnit);
