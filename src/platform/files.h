@@ -81,10 +81,10 @@ bool UnitWritesOk(int unit);
 // direct-access unit, when a write on it failed or it could not be synced
 // to the disk before closing.
 bool CloseUnit(int unit);
+void CloseAllUnits();
 
 // The full path of the file open on the unit; empty when none is.
 std::string UnitPath(int unit);
-void CloseAllUnits();
 
 // File-system queries and changes.
 bool FileExists(const std::string& path);
