@@ -251,7 +251,9 @@ void PlaceHelpWindow(HelpWindow& window, QWidget* dialog)
     place.moveCenter(dialog != nullptr ? dialog->frameGeometry().center() : free.center());
     place.moveLeft(std::clamp(place.left(), free.left(), free.right() + 1 - size.width()));
     place.moveTop(std::clamp(place.top(), free.top(), free.bottom() + 1 - size.height()));
-    window.setGeometry(place);
+    // A move places the outer frame, title bar included, once it is known.
+    window.resize(size);
+    window.move(place.topLeft());
     if (dialog == nullptr)
         return;
     window.winId();  // makes the native window, whose handle takes the transient parent
