@@ -1,9 +1,10 @@
 #include "platform/help_file_check.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <strings.h>
 #include <vector>
 
 namespace platform {
@@ -208,10 +209,12 @@ bool IndexIsATree(const std::vector<std::vector<std::uint32_t>>& below, std::uin
     return true;
 }
 
-const Entry* FindEntry(const std::vector<Entry>& entries, const char* name)
+// The entry of a path, found as the library finds it (ignoring case).
+const Entry* FindEntry(const std::vector<Entry>& entries, const std::string& name)
 {
+    const auto same = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
     for (const Entry& entry : entries)
-        if (strcasecmp(entry.name.c_str(), name) == 0)
+        if (entry.name.size() == name.size() && std::equal(name.begin(), name.end(), entry.name.begin(), same))
             return &entry;
     return nullptr;
 }
