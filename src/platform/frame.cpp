@@ -19,6 +19,12 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
+#include <QWindow>
+#if defined(HAVE_XCB) && QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <cstdlib>
+#endif
 
 #include <algorithm>
 #include <deque>
@@ -758,6 +764,65 @@ bool RequestFrameClose()
     return closed;
 }
 
+bool WindowLayoutSettled(const WindowLayoutSeen& seen)
+{
+    constexpr std::int64_t SteadyMs = 200;
+    constexpr std::int64_t LongestMs = 3000;
+    if (seen.elapsedMs >= LongestMs)
+        return true;
+    if (seen.steadyMs < SteadyMs)
+        return false;
+    if (!seen.maximiseAsked || seen.fillsScreen)
+        return true;
+    // Nobody will maximise the frame: waiting on would only run to the limit.
+    return !seen.windowManager && seen.shown;
+}
+
+namespace {
+
+// True unless the frame is on an X display where no window manager runs
+// (the manager announces itself by a check window named on the root window
+// that names itself too).  Other platforms and builds without the X client
+// library count as managed.
+bool WindowManagerRuns()
+{
+#if defined(HAVE_XCB) && QT_CONFIG(xcb)
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return true;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr)
+        return true;
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (atom == nullptr)
+        return true;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return false;  // the atom was never made: no manager ever announced itself
+    // The window a property names, or none.
+    const auto named = [&](xcb_window_t on) -> xcb_window_t {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, on, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+            xcb_get_property_value_length(reply) >= 4)
+            window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return window;
+    };
+    const xcb_window_t manager = named(screen->root);
+    return manager != XCB_WINDOW_NONE && named(manager) == manager;
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
 void WaitForWindowLayout()
 {
     if (!FrameExists())
@@ -765,11 +830,12 @@ void WaitForWindowLayout()
     RunOnUiThread([] {
         if (frame == nullptr || !frame->isVisible())
             return;
-        bool maximised;
+        WindowLayoutSeen seen;
         {
             std::lock_guard<std::recursive_mutex> lock(modelMutex);
-            maximised = frameMaximised;
+            seen.maximiseAsked = frameMaximised;
         }
+        seen.windowManager = WindowManagerRuns();
         // A maximised frame is done once its outer edges meet the screen's
         // free area (a window manager may leave a few pixels).
         const auto fillsScreen = [] {
@@ -780,20 +846,22 @@ void WaitForWindowLayout()
             const QSize outer = frame->frameGeometry().size();
             return outer.width() >= free.width() - 16 && outer.height() >= free.height() - 16;
         };
-        constexpr qint64 SteadyMs = 200;
-        constexpr qint64 LongestMs = 3000;
         QElapsedTimer clock;
         clock.start();
         QSize last = frame->area->viewport()->size();
         qint64 steadySince = 0;
-        while (clock.elapsed() < LongestMs) {
+        for (;;) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const QSize now = frame->area->viewport()->size();
             if (now != last) {
                 last = now;
                 steadySince = clock.elapsed();
             }
-            if (clock.elapsed() - steadySince >= SteadyMs && (!maximised || fillsScreen()))
+            seen.elapsedMs = clock.elapsed();
+            seen.steadyMs = seen.elapsedMs - steadySince;
+            seen.shown = frame->windowHandle() != nullptr && frame->windowHandle()->isExposed();
+            seen.fillsScreen = fillsScreen();
+            if (WindowLayoutSettled(seen))
                 break;
             QThread::msleep(5);
         }

@@ -10,6 +10,8 @@
 // Texts are UTF-8.
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,10 +52,24 @@ CanvasImage GrabFrameWindow();
 bool RequestFrameClose();
 // Lets the window system carry out the changes of size and state asked of
 // the frame and its child windows (a maximise is done by the window manager,
-// some time after it was asked for) and returns once the child-window area
-// has kept its size for 200 ms, the frame fills the screen when it was
-// maximised, or after 3 s at most.  Returns at once without a frame.
+// some time after it was asked for) and returns when WindowLayoutSettled says
+// so.  Returns at once without a frame.
 void WaitForWindowLayout();
+
+// What the start-up wait has seen of the frame so far.
+struct WindowLayoutSeen {
+    std::int64_t elapsedMs = 0;  // since the wait began
+    std::int64_t steadyMs = 0;   // since the child-window area last changed size
+    bool shown = false;          // the frame is on the screen (exposed)
+    bool maximiseAsked = false;  // the frame was asked to be maximised
+    bool fillsScreen = false;    // its outer edges meet the screen's free area
+    bool windowManager = true;   // a window manager runs, which does the maximise
+};
+// The end of the wait: after 3 s at most; otherwise once the child-window
+// area has kept its size for 200 ms and either the frame was not to be
+// maximised, it fills the screen, or no window manager runs that would
+// maximise it (then it is enough that the frame is shown).
+bool WindowLayoutSettled(const WindowLayoutSeen& seen);
 
 // ---- Child windows -------------------------------------------------------
 

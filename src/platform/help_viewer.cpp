@@ -2,22 +2,28 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/application.h"
 #include "platform/byte_order.h"
+#include "platform/help_file_check.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "platform/ui_calls.h"
@@ -52,10 +58,14 @@ std::string Trim(const std::string& text)
 }
 
 #ifdef HAVE_CHMLIB
-// An open compiled help file.
+// An open compiled help file.  A file whose layout fails the check is not
+// handed to the help library at all and counts as not opened.
 class ChmArchive {
 public:
-    explicit ChmArchive(const std::string& path) : file_(chm_open(path.c_str())) {}
+    explicit ChmArchive(const std::string& path)
+        : file_(HelpFileLayoutIsSound(path) ? chm_open(path.c_str()) : nullptr)
+    {
+    }
     ~ChmArchive()
     {
         if (file_ != nullptr)
@@ -180,7 +190,6 @@ public:
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setOpenExternalLinks(false);
-        resize(800, 600);
 #ifdef HAVE_CHMLIB
         archive_ = std::make_unique<ChmArchive>(file);
 #endif
@@ -225,6 +234,41 @@ QString PageUrl(const std::string& page, const std::string& anchor)
     return url.toString();
 }
 
+// The help window's place: in front of the modal dialog whose "?" asked for
+// it (that dialog holds every other window back, so the help window is made
+// its transient: stacked above it, taking input and closable while the dialog
+// stays open), at most 800 x 600 and wholly inside the screen's free area,
+// centred on the dialog or the screen.  It stays open when the dialog closes.
+void PlaceHelpWindow(HelpWindow& window, QWidget* dialog)
+{
+    constexpr int Width = 800;
+    constexpr int Height = 600;
+    QScreen* screen = dialog != nullptr ? dialog->screen() : QGuiApplication::primaryScreen();
+    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, Width, Height);
+    // Nine tenths of the free area leaves room for the window's own frame.
+    const QSize size(std::min(Width, free.width() * 9 / 10), std::min(Height, free.height() * 9 / 10));
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(dialog != nullptr ? dialog->frameGeometry().center() : free.center());
+    place.moveLeft(std::clamp(place.left(), free.left(), free.right() + 1 - size.width()));
+    place.moveTop(std::clamp(place.top(), free.top(), free.bottom() + 1 - size.height()));
+    // A move places the outer frame, title bar included, once it is known.
+    window.resize(size);
+    window.move(place.topLeft());
+    if (dialog == nullptr)
+        return;
+    window.winId();  // makes the native window, whose handle takes the transient parent
+    QWindow* own = window.windowHandle();
+    QWindow* above = dialog->window()->windowHandle();
+    if (own == nullptr || above == nullptr)
+        return;
+    own->setTransientParent(above);
+    // Once the dialog is gone the help window stands on its own.
+    QObject::connect(above, &QWindow::visibleChanged, own, [own](bool visible) {
+        if (!visible)
+            own->setTransientParent(nullptr);
+    });
+}
+
 void ShowHelpOnUiThread(const std::string& address)
 {
     HelpAddress parsed;
@@ -259,7 +303,9 @@ void ShowHelpOnUiThread(const std::string& address)
         cursor.insertHtml(QStringLiteral("<p><i>%1</i></p>").arg(MissingPageText(missingPage).toHtmlEscaped()));
         cursor.insertBlock();
     }
+    PlaceHelpWindow(*window, QApplication::activeModalWidget());
     window->show();
+    window->activateWindow();
     helpWindows.emplace_back(window);
 }
 
@@ -436,6 +482,55 @@ bool ClickHelpLink(const std::string& href)
         }
     });
     return clicked;
+}
+
+HelpWindowPlace NewestHelpWindowPlace()
+{
+    HelpWindowPlace place;
+    RunOnUiThread([&] {
+        HelpWindow* window = NewestHelpWindow();
+        if (window == nullptr || !window->isVisible())
+            return;
+        place.shown = true;
+        // Qt lets input reach a window while a modal one is up only when the
+        // modal window is the window itself or one of its parents or
+        // transient parents; those are also the windows it is stacked above.
+        const QWindow* modal = QGuiApplication::modalWindow();
+        place.inFrontOfModalDialog = modal == nullptr;
+        for (const QWindow* w = window->windowHandle(); w != nullptr && !place.inFrontOfModalDialog;
+             w = w->parent() != nullptr ? w->parent() : w->transientParent())
+            place.inFrontOfModalDialog = w == modal;
+        const QScreen* screen = window->screen();
+        place.insideScreen = screen != nullptr && screen->availableGeometry().contains(window->geometry());
+    });
+    return place;
+}
+
+bool ScrollNewestHelpWindowAsUser()
+{
+    bool moved = false;
+    RunOnUiThread([&] {
+        HelpWindow* window = NewestHelpWindow();
+        if (window == nullptr || window->windowHandle() == nullptr)
+            return;
+        // Page Down as the keyboard delivers it, to the native window: Qt
+        // drops it there when a modal dialog holds the window back.
+        const int before = window->verticalScrollBar()->value();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &release);
+        moved = window->verticalScrollBar()->value() > before;
+    });
+    return moved;
+}
+
+void CloseNewestHelpWindow()
+{
+    RunOnUiThread([] {
+        if (HelpWindow* window = NewestHelpWindow())
+            window->close();
+    });
 }
 
 void CloseHelpWindows()

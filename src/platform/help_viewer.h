@@ -49,4 +49,18 @@ void CloseHelpWindows();
 CanvasImage GrabLastHelpWindow();
 bool ClickHelpLink(const std::string& href);
 
+// Tests: where the newest help window stands: shown, in front of the modal
+// dialog that is up (stacked above it and taking input while the dialog stays
+// open; true when no modal dialog is up) and wholly inside the screen's free
+// area; Page Down pressed in it as the keyboard sends it (true when the page
+// moved); and closing it.
+struct HelpWindowPlace {
+    bool shown = false;
+    bool inFrontOfModalDialog = false;
+    bool insideScreen = false;
+};
+HelpWindowPlace NewestHelpWindowPlace();
+bool ScrollNewestHelpWindowAsUser();
+void CloseNewestHelpWindow();
+
 }  // namespace platform

@@ -399,4 +399,30 @@ TEST_F(Frame, AKeyWithoutACharacterGivesTwoCodesAModifierNone)
     EXPECT_TRUE(TypedKeyCodes(0x01000020, 0).empty());                    // Shift alone
 }
 
+// The start-up wait's end, from what it has seen: under a bare X server
+// (no window manager) a maximise never comes, so a shown frame whose size has
+// settled ends the wait; with a window manager a late maximise is waited for
+// up to the 3 s limit.
+TEST(WindowLayoutWait, EndsWhenTheLayoutCanChangeNoMore)
+{
+    struct Case {
+        const char* what;
+        WindowLayoutSeen seen;
+        bool settled;
+    };
+    // elapsed, steady, shown, maximise asked, fills screen, window manager
+    const Case cases[] = {
+        {"bare X: shown and settled", {250, 200, true, true, false, false}, true},
+        {"bare X: size still changing", {250, 150, true, true, false, false}, false},
+        {"bare X: not yet shown", {1000, 500, false, true, false, false}, false},
+        {"manager: maximise not yet done", {2999, 2000, true, true, false, true}, false},
+        {"manager: maximised and settled", {280, 200, true, true, true, true}, true},
+        {"manager: maximised, size still changing", {280, 100, true, true, true, true}, false},
+        {"no maximise asked, settled", {200, 200, true, false, false, true}, true},
+        {"the 3 s limit", {3000, 0, false, true, false, true}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowLayoutSettled(c.seen), c.settled) << c.what;
+}
+
 }  // namespace

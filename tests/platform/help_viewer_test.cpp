@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/dialog.h"
+#include "platform/dialog_script.h"
+#include "platform/dialog_template.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
@@ -206,6 +209,58 @@ TEST_F(HelpViewer, MissingFileOrPageIsReported)
     EXPECT_NE(error.find(missing), std::string::npos);
 }
 
+// Damaged help files (tests/data) are refused before the help library walks
+// them, with the message for a missing or damaged file naming the file: a
+// listing chunk linked to itself or an index chunk naming itself would be
+// walked for ever, a 3 GiB chunk size would be allocated as it stands, and a
+// control-data window of 0 would be divided by.
+TEST(DamagedHelpFile, IsReportedAsDamagedAndNeverWalked)
+{
+    struct Case {
+        const char* file;
+        const char* page;  // empty: the start page
+    };
+    const Case cases[] = {
+        {"help_listing_loop.chm", ""},                   // next listing chunk: itself, no start page
+        {"help_listing_past_end.chm", ""},               // next listing chunk: one the directory lacks
+        {"help_huge_chunk.chm", "/HTML_en/a.htm"},       // chunk size 3 GiB
+        {"help_directory_past_end.chm", "/HTML_en/a.htm"},  // directory length far past the end
+        {"help_index_loop.chm", "/HTML_en/a.htm"},       // root index chunk names itself
+        {"help_object_past_end.chm", "/HTML_en/a.htm"},  // the page's bytes lie past the end
+        {"help_window_zero.chm", "/HTML_en/a.htm"},      // compressed section with a window of 0
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string(BOAT_TEST_DATA_DIR) + "/" + c.file;
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        std::string content, page, error;
+        EXPECT_FALSE(ReadHelpPage(file, c.page, content, page, error)) << c.file;
+        EXPECT_NE(error.find("Help file not found or damaged"), std::string::npos) << c.file << ": " << error;
+        EXPECT_NE(error.find("Файл справки не найден или повреждён"), std::string::npos) << c.file;
+        EXPECT_NE(error.find(file), std::string::npos) << c.file << ": " << error;
+    }
+}
+
+// Reference > Help on a damaged file: the message box, no window, and the
+// user-interface thread free again.
+TEST_F(HelpViewer, DamagedFileGivesItsMessageAndNoWindow)
+{
+    std::vector<std::string> shown;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return MsgAnswer::Ok;
+    });
+    const std::string file = std::string(BOAT_TEST_DATA_DIR) + "/help_listing_loop.chm";
+    OpenHelpViewer("mk:@MSITStore:" + file);
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/Dialog/calc.htm#01");
+    ProcessPendingEvents();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const std::string& text : shown) {
+        EXPECT_NE(text.find("Help file not found or damaged"), std::string::npos) << text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+    }
+    EXPECT_EQ(HelpWindowCount(), 0);
+}
+
 TEST_F(HelpViewer, OpensTheTopicInAWindowWithoutBlocking)
 {
     int boxes = 0;
@@ -325,6 +380,65 @@ TEST_F(HelpViewer, PageShowsItsPictureAndFollowsItsLink)
     ProcessPendingEvents();
     EXPECT_NE(LastHelpWindowText().find("Help page not found: /HTML_en/Dialog/none.htm"), std::string::npos)
         << LastHelpWindowText();
+}
+
+// "?" in a modal dialog: each press opens a help window in front of the
+// dialog and inside the screen (the offscreen screen is 800 x 600, the size a
+// help window had before); the user can scroll it and close it while the
+// dialog stays open; a help window still open outlives the dialog.
+TEST_F(HelpViewer, HelpFromAModalDialogComesInFrontAndClosesWhileTheDialogStays)
+{
+    std::string error;
+    ASSERT_TRUE(AddDialogTemplates(R"(
+dialog 9201 160 60 "Asks for help"
+  button 1 "OK" 5 40 40 14
+  button 3 "?" 50 40 20 14
+end
+)",
+                                   "help", error))
+        << error;
+    ClearDialogScripts();
+    std::string longPage = "<html><head><title>Long</title></head><body>";
+    for (int line = 1; line <= 200; ++line)
+        longPage += "<p>Line " + std::to_string(line) + "</p>";
+    longPage += "</body></html>";
+    const std::string file = (folder_ / "long.chm").string();
+    std::ofstream(file, std::ios::binary) << MakeChm({{"/HTML_en/long.htm", longPage}});
+
+    Dialog dialog;
+    ASSERT_TRUE(dialog.Init(9201));
+    dialog.SetCallback(3, [&](Dialog&, int, int) { OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/long.htm"); });
+    dialog.SetCallback(1, [](Dialog& dlg, int, int) { dlg.Exit(1); });
+    std::vector<HelpWindowPlace> places;
+    bool scrolled = false;
+    bool dialogStayed = false;
+    SetDialogShownHook([&](Dialog& dlg) {
+        for (int press = 0; press < 2; ++press) {
+            SimulateClick(dlg, 3);
+            ProcessPendingEvents();
+            places.push_back(NewestHelpWindowPlace());
+        }
+        scrolled = ScrollNewestHelpWindowAsUser();
+        CloseNewestHelpWindow();
+        ProcessPendingEvents();
+        dialogStayed = dlg.IsRunning() && HelpWindowCount() == 1;
+        SimulateClick(dlg, 1);
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    EXPECT_EQ(dialog.RunModal(), 1);
+    SetDialogShownHook(nullptr);
+    ASSERT_EQ(places.size(), 2u);
+    for (const HelpWindowPlace& place : places) {
+        EXPECT_TRUE(place.shown);
+        EXPECT_TRUE(place.inFrontOfModalDialog);
+        EXPECT_TRUE(place.insideScreen);
+    }
+    EXPECT_TRUE(scrolled);
+    EXPECT_TRUE(dialogStayed);
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_NE(LastHelpWindowText().find("Line 200"), std::string::npos);
 }
 
 }  // namespace
