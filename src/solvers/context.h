@@ -92,6 +92,17 @@ struct TrialPlacement {
     bool FrameYFinite = false;
 };
 
+// Test seams of the running-trim search, kept with the context so that a
+// run's copy carries them.  A fresh context has the program's own values.
+struct RunningTrimSeams {
+    // deg, the upper bound of the trim search (the lower bound is 0).
+    double UpperTrim = 30;
+    // With the buoyancy option on: Mtot takes the centre of buoyancy at the
+    // prismatic hull's own (a third of the mean wetted length from the
+    // transom), so that the buoyancy moment vanishes exactly.
+    bool BuoyancyAtPrismaticCentre = false;
+};
+
 // What the last menu Drag run with the planing model left: everything the
 // run reads or writes, the lines it wrote to the log and its progress
 // reports.  The drag stage of a Working Points run that finds the context
@@ -145,8 +156,8 @@ struct DragRunRecord {
 // coefficients of the RUZ model (set at the first speed point), the wetted
 // outline of the bottom pressure (set at cell 1), the second derivatives of
 // SplineInterpolate (set with flag 1), Mtot's values of the speed point,
-// the pending placement of the running-trim search and the last menu Drag
-// run.
+// the pending placement of the running-trim search, the last menu Drag run
+// and the trim search's test seams.
 struct SolverCaches {
     DeadriseCoefficients Deadrise;
     WettedOutline Outline;
@@ -156,6 +167,7 @@ struct SolverCaches {
     MtotTrimValues MtotTrim;
     TrialPlacement Placement;
     DragRunRecord DragRun;
+    RunningTrimSeams TrimSearch;
 };
 
 struct SolverContext {

@@ -342,7 +342,9 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
 }
 
 // The full placement the trials of the context owe, at the trim and with the
-// wetted-area target of the last trial.
+// wetted-area target of the last trial.  The buoyancy stays the trim
+// search's (with the buoyancy option, the hydrostatic share of the lift that
+// Mtot left); the placement only completes the model.
 void FlushPlacement(SolverContext& ctx)
 {
     TrialPlacement& tp = ctx.Caches.Placement;
@@ -350,10 +352,13 @@ void FlushPlacement(SolverContext& ctx)
         return;
     tp.Pending = false;
     const float target = ctx.SolverState.WettedArea;
+    const float buoyancy = ctx.SolverState.Buoyancy;
     ctx.SolverState.WettedArea = tp.WettedArea;
     bool failed = false;
     PlaceHull(ctx, tp.Trim, failed);
     ctx.SolverState.WettedArea = target;
+    if (ctx.CalcOptions.BuoyancyOn)
+        ctx.SolverState.Buoyancy = buoyancy;
 }
 
 int MirrorFace(int f)

@@ -110,7 +110,6 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
 
     ctx.SolverState.MassPerHull = static_cast<float>(ctx.SolverState.BoatMass / HullBodies(ctx));
     const double W = ctx.SolverState.MassPerHull * kG;
-    const double Bu = ctx.SolverState.Buoyancy * kG;  // the buoyancy is held in kG
     const double Cv = V / std::sqrt(kG * B);
     const double q = 0.5 * V * V * rho;
 
@@ -230,24 +229,59 @@ double Mtot(SolverContext& ctx, int count, float Vin, float tauIn, bool* converg
     const double Df = 0.5 * rho * Vm * Vm * ctx.SolverState.WettedArea * (Cf + dCf);
     ctx.SolverState.FrictionDrag = static_cast<float>(Df);
 
-    const double T = ((W - Bu - F1) * sinT + Df + F2 * cosT) / pv.CosShaft;
+    // The lift coefficient above already holds the buoyant lift (its
+    // lambda^2.5 / Cv^2 term), so the whole weight is carried by the planing
+    // force also with the buoyancy option on: no buoyancy is subtracted here.
+    const double T = ((W - F1) * sinT + Df + F2 * cosT) / pv.CosShaft;
     ctx.SolverState.Thrust = static_cast<float>(T);
-    ctx.SolverState.HullDrag = static_cast<float>((W - Bu) * tanT + Df / cosT + F2);
+    ctx.SolverState.HullDrag = static_cast<float>(W * tanT + Df / cosT + F2);
 
-    // Levers of the normal force, the friction and the buoyancy.
+    // Levers of the normal force and the friction.
     const double Cp = 0.75 - 1.0 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
     const double c = ctx.SolverState.Xg - Cp * lambda * B;
     const double a = ctx.SolverState.Vcg - 0.25 * B * pv.TanDeadrise;
-    const double eb = static_cast<double>(ctx.SolverState.Xg) - ctx.SolverState.BuoyancyCentreX;
 
-    const double N = (W + Df * sinT - Bu - F1 - T * sinTE) / cosT;
+    const double N = (W + Df * sinT - F1 - T * sinTE) / cosT;
     ctx.SolverState.PlaningLift = static_cast<float>(N);
+
+    // The buoyancy option.  Of the normal force N, the share that the lift
+    // coefficient's hydrostatic term carries is
+    //   Bh = N 0.0055 lambda^2 / (0.012 Cv^2 + 0.0055 lambda^2)
+    // (the ratio of that term to the whole bracket; lambda^0.5 cancels).  The
+    // prismatic hull behind the formula carries it at its own centre of
+    // buoyancy, a third of the mean wetted length from the transom, and the
+    // centre of pressure Cp blends it in there.  The real hull carries it at
+    // the centre of buoyancy of its immersed panels, so the option moves Bh
+    // from lambda B / 3 to that centre: Mb = eb Bh, with eb = lambda B / 3 -
+    // BuoyancyCentreX, in the sign of Ml = c N (an upward force aft of the
+    // centre of gravity counts positive).  The forces stay Savitsky's.  The panels' own
+    // buoyancy is not used as a force: at his wetted area it is several times
+    // his hydrostatic share, and no consistent mix of the two balances.
+    //
+    // eb is taken along the keel, in the hull frame, as c is: lambda B / 3 is
+    // measured along the keel from the transom, while BuoyancyCentreX is the
+    // x of the placed hull (the hull frame turned by the trim about the
+    // transom keel point); it is taken as it stands, the small rotation of a
+    // planing trim apart.
+    //
+    // Buoyancy then holds Bh, in kG as stored; with the option off it stays
+    // 0 and the moment has no buoyancy term.
+    double Mb = 0;
+    if (ctx.CalcOptions.BuoyancyOn) {
+        const double share = 0.0055 * lambda * lambda / (0.012 * Cv * Cv + 0.0055 * lambda * lambda);
+        const double Bh = N * share;
+        ctx.SolverState.Buoyancy = static_cast<float>(Bh / kG);
+        const double prismaticCentre = lambda * B / 3;
+        const double centre =
+            ctx.Caches.TrimSearch.BuoyancyAtPrismaticCentre ? prismaticCentre : ctx.SolverState.BuoyancyCentreX;
+        const double eb = prismaticCentre - centre;
+        Mb = eb * Bh;
+    }
 
     const double Mt = -T * ctx.SolverState.ThrustLineOffset;
     const double Ml = c * N;
     const double Mr = a * Df;
     const double Mav = F1 * dx + F2 * dz;
-    const double Mb = eb * Bu;
     const double M = Mt + Ml + Mr + Mav + Mb;
 
     ctx.SolverState.PorpoisingLimitTrim = static_cast<float>(pv.PorpoisingLimit);
@@ -290,12 +324,21 @@ void FindRunningTrim(SolverContext& ctx, float Vin, std::int8_t& err)
     // The trials place only what Mtot reads; the whole model is placed at
     // the last trial when the outermost guard ends.
     PlacementGuard placement(ctx);
-    double lo = 0, hi = 30, mid = 0;
+    const double upper = ctx.Caches.TrimSearch.UpperTrim;
+    const bool buoyancy = ctx.CalcOptions.BuoyancyOn;
+    double lo = 0, hi = upper, mid = 0;
     int count = 0;
     bool converged = true;
     do {
         ++count;
         mid = (lo + hi) / 2;
+        // With the buoyancy option the placement needs the wetted area of
+        // this trim (it depends on the speed and the trim alone): Mtot gives
+        // it, the hull is placed with it, and Mtot again, with the centre of
+        // buoyancy, centre of gravity and plate points of that placement,
+        // gives the moment that decides.
+        if (buoyancy)
+            Mtot(ctx, count, Vin, static_cast<float>(mid));
         PlaceTrial(ctx, mid);
         bool ok = true;
         const double M = Mtot(ctx, count, Vin, static_cast<float>(mid), &ok);
@@ -313,7 +356,7 @@ void FindRunningTrim(SolverContext& ctx, float Vin, std::int8_t& err)
         err = 2;
         return;
     }
-    if (std::fabs(lo - 0) < 0.001 || std::fabs(hi - 30) < 0.001) {
+    if (std::fabs(lo - 0) < 0.001 || std::fabs(hi - upper) < 0.001) {
         err = 1;
         return;
     }

@@ -6,8 +6,11 @@
 // SolverState (Trim in degrees).
 //
 // The hull comes from records::HullBuffer (the drag run copies CurrentHull
-// into it first); the placed centre of gravity, plate points and buoyancy come
-// from the boat model placed at the trim by PlaceHull just before Mtot.
+// into it first); the placed centre of gravity, plate points and centre of
+// buoyancy come from the boat model placed at the trim by PlaceHull just
+// before Mtot.  With the buoyancy option on, Mtot leaves in
+// SolverState.Buoyancy the hydrostatic share of its lift (kG) and moves that
+// share to the placed hull's centre of buoyancy.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,8 @@ struct SolverContext;
 double Mtot(int count, float V, float tau, bool* converged = nullptr);
 
 // Bisects the trim over 0..30 degrees (PlaceHull, then Mtot, at every
-// candidate) and forms Drag, PressureDrag and DragPower of the boat.
+// candidate; with the buoyancy option Mtot, PlaceHull with its wetted area,
+// then Mtot again) and forms Drag, PressureDrag and DragPower of the boat.
 // err: 0 balanced; 1 the balance lies at a bound of the interval; 2 the lift
 // coefficient did not converge.  With err > 0 the drag fields keep their
 // previous values.

@@ -40,7 +40,10 @@ struct SolverStateRecord {
     float Xcp = 0;
     float Zg = 0;                    // height of the CG point (a copy of Vcg), m
     float Xg = 0;                    // longitudinal centre of gravity from the transom, m
-    float Buoyancy = 0;              // of one hull's immersed panels, kg; 0 with buoyancy off
+    // One hull's buoyancy, kG; 0 with buoyancy off.  After a trim search the
+    // hydrostatic share of the planing lift (Mtot), after a placement alone
+    // the sum over the immersed panels (PlaceHull).
+    float Buoyancy = 0;
     float AppendageDrag = 0;         // drive legs of all drives, N
     float Thrust = 0;                // along the shaft, balancing one hull, N
     float PlaningLift = 0;           // normal to the bottom of one hull, N

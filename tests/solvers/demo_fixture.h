@@ -104,4 +104,29 @@ inline void SetUpDemoProject(int which, int meshDivisions = 30)
     core::RunFlag = true;
 }
 
+// A fresh working folder for one test (the runs write Log.txt into the
+// current folder): made and entered on construction, left and removed on
+// destruction.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name)
+        : saved_(std::filesystem::current_path()),
+          folder_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(saved_, ec);
+        std::filesystem::remove_all(folder_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+private:
+    std::filesystem::path saved_, folder_;
+};
+
 }  // namespace demofixture

@@ -87,6 +87,23 @@ HandBottom HandPlaningBottom(double V, double tau, double B, double b, double Cv
     return {lambda, 0.5 * rho * Vm * Vm * wetted * (Cf + dCf)};
 }
 
+// A hull with an anti-ventilation plate of 0.03 m2 and a leg 0.41 m deep,
+// centre of gravity 1.5 m from the transom and 0.42 m up, thrust line 0.55 m
+// from it, the model placed by hand; the shaft angle and the centre of
+// buoyancy (m) as given.
+void SetPlateCase(float shaftAngle, float buoyancyCentreX)
+{
+    ProjectLeg.PlateArea = 0.03f;
+    SolverState.ShaftAngle = shaftAngle;
+    SolverState.BuoyancyCentreX = buoyancyCentreX;
+    SolverState.Xg = 1.5f;
+    SolverState.Vcg = 0.42f;
+    SolverState.ThrustLineOffset = 0.55f;
+    DriveDisc[0].Depth = 0.41f;
+    DriveEntry[0].Point(kPlateFront).Placed = {-0.135f, 0.0f, -0.09f};
+    CgPoint.Placed = {1.49f, 0.0f, 0.46f};
+}
+
 }  // namespace
 
 TEST_F(RunningTrimTest, MtotAgreesWithAHandComputation)
@@ -134,9 +151,12 @@ TEST_F(RunningTrimTest, MtotAgreesWithAHandComputation)
 
 TEST_F(RunningTrimTest, PlateForcesBuoyancyAndShaftAngleAgreeWithAHandComputation)
 {
-    // The anti-ventilation plate, the leg drag, the buoyancy and an inclined
-    // thrust line all enter the moment.  The plate angles (trim plus shaft
-    // angle) sit on nodes of the coefficient table, so its lookup is exact.
+    // The anti-ventilation plate, the leg drag, the buoyancy option and an
+    // inclined thrust line all enter the moment.  The buoyancy a placement
+    // left is no force of the balance: the option moves the hydrostatic
+    // share of the lift to the centre of buoyancy instead.  The plate angles
+    // (trim plus shaft angle) sit on nodes of the coefficient table, so its
+    // lookup is exact.
     struct Case {
         double tau, e;   // trim and shaft angle, deg
         double cl, cd;   // table values at abs(tau + e)
@@ -148,23 +168,16 @@ TEST_F(RunningTrimTest, PlateForcesBuoyancyAndShaftAngleAgreeWithAHandComputatio
                           Case{6.5, 3.5, 0.81, 0.14, 1.0}, Case{3.75, 2.25, 0.73, 0.08, 1.0},
                           Case{3.75, -7.75, 0.61, 0.05, -1.0}}) {
         SCOPED_TRACE(k.tau);
-        ProjectLeg.PlateArea = 0.03f;
-        SolverState.ShaftAngle = static_cast<float>(k.e);
+        SetPlateCase(static_cast<float>(k.e), 1.1f);
+        CalcOptions.BuoyancyOn = true;
         SolverState.Buoyancy = 50.0f;  // kG
-        SolverState.BuoyancyCentreX = 1.1f;
-        SolverState.Xg = 1.5f;
-        SolverState.Vcg = 0.42f;
-        SolverState.ThrustLineOffset = 0.55f;
-        DriveDisc[0].Depth = 0.41f;
-        DriveEntry[0].Point(kPlateFront).Placed = {-0.135f, 0.0f, -0.09f};
-        CgPoint.Placed = {1.49f, 0.0f, 0.46f};
 
         const double V = 13.6, tau = k.tau, e = k.e;
         const double M = Mtot(1, static_cast<float>(V), static_cast<float>(tau));
 
         const auto& h = records::HullBuffer;
         const double B = h.BottomBeam, b = h.MeanDeadrise, g = 9.81, rho = 997.3, nu = 1.01e-6;
-        const double W = 600 * g, Bu = 50 * g;
+        const double W = 600 * g;
         const double q = 0.5 * V * V * rho;
         const double Cv = V / std::sqrt(g * B);
         const double CLb = W / (q * B * B);
@@ -175,17 +188,20 @@ TEST_F(RunningTrimTest, PlateForcesBuoyancyAndShaftAngleAgreeWithAHandComputatio
         const double legDrag = q * (0.41 * 0.0861 * 1000) * 0.0001;
         const double F2 = k.cd * q * 0.03 + legDrag;
         const double dx = 1.49 - (-0.135), dz = 0.46 - (-0.09);
-        const double T = ((W - Bu - F1) * SinD(tau) + Df + F2 * CosD(tau)) / CosD(e);
-        const double N = (W + Df * SinD(tau) - Bu - F1 - T * SinD(tau + e)) / CosD(tau);
+        const double T = ((W - F1) * SinD(tau) + Df + F2 * CosD(tau)) / CosD(e);
+        const double N = (W + Df * SinD(tau) - F1 - T * SinD(tau + e)) / CosD(tau);
+        const double Bh = N * 0.0055 * lambda * lambda / (0.012 * Cv * Cv + 0.0055 * lambda * lambda);
         const double Cp = 0.75 - 1 / (5.21 * Cv * Cv / (lambda * lambda) + 2.39);
         const double c = 1.5 - Cp * lambda * B;
         const double a = 0.42 - 0.25 * B * TanD(b);
-        const double expected = -T * 0.55 + c * N + a * Df + (F1 * dx + F2 * dz) + (1.5 - 1.1) * Bu;
+        const double expected =
+            -T * 0.55 + c * N + a * Df + (F1 * dx + F2 * dz) + (lambda * B / 3 - 1.1) * Bh;
 
         EXPECT_NEAR(SolverState.AppendageDrag, legDrag, 1e-4 * legDrag);
         EXPECT_NEAR(SolverState.Thrust, T, 1e-5 * T);
         EXPECT_NEAR(SolverState.PlaningLift, N, 1e-5 * std::fabs(N));
-        EXPECT_NEAR(SolverState.HullDrag, (W - Bu) * TanD(tau) + Df / CosD(tau) + F2, 1e-5 * T);
+        EXPECT_NEAR(SolverState.HullDrag, W * TanD(tau) + Df / CosD(tau) + F2, 1e-5 * T);
+        EXPECT_NEAR(SolverState.Buoyancy, Bh / g, 1e-5 * 600);
         EXPECT_NEAR(M, expected, 1e-5 * W);
 
         // The resultant of the bottom's force and the plate forces.
@@ -195,6 +211,46 @@ TEST_F(RunningTrimTest, PlateForcesBuoyancyAndShaftAngleAgreeWithAHandComputatio
         EXPECT_NEAR(SolverState.Xcp, -0.135 + (xr + 0.135) / (F1 / H + 1), 1e-5);
         EXPECT_NEAR(SolverState.Zcp, -0.09 + (zr + 0.09) / (F2 / H2 + 1), 1e-5);
     }
+}
+
+TEST_F(RunningTrimTest, BuoyancyOptionMovesTheHydrostaticLiftToTheCentreOfBuoyancy)
+{
+    // One point worked by hand: 600 kg at 7 m/s and 4 deg trim, shaft angle
+    // 2 deg (the plate at 6 deg, a node of its table), plate 0.03 m2, leg
+    // 0.41 m deep, centre of buoyancy 0.8 m from the transom.  By hand:
+    // Cv = 1.81277, lambda = 2.08548, N = 5297.57 N, the hydrostatic share
+    // 0.0055 lambda^2 / (0.012 Cv^2 + 0.0055 lambda^2) = 0.377572, so
+    // Bh = 2000.21 N (203.895 kG); lambda B / 3 = 1.05664 m, eb = 0.25664 m
+    // and Mb = eb Bh = 513.345 N m.
+    SetPlateCase(2.0f, 0.8f);
+
+    struct Forces {
+        double M;
+        float thrust, lift, hullDrag, buoyancy;
+    };
+    auto evaluate = [](bool buoyancyOn) {
+        CalcOptions.BuoyancyOn = buoyancyOn;
+        SolverState.Buoyancy = buoyancyOn ? 999.0f : 0.0f;  // a placement's panel sum is not read
+        const double M = Mtot(1, 7.0f, 4.0f);
+        return Forces{M, SolverState.Thrust, SolverState.PlaningLift, SolverState.HullDrag, SolverState.Buoyancy};
+    };
+    const Forces off = evaluate(false);
+    const Forces on = evaluate(true);
+
+    // The forces are Savitsky's whole, with the option as without it.
+    EXPECT_EQ(on.thrust, off.thrust);
+    EXPECT_EQ(on.lift, off.lift);
+    EXPECT_EQ(on.hullDrag, off.hullDrag);
+    EXPECT_NEAR(on.lift, 5297.57, 0.01);
+    EXPECT_EQ(off.buoyancy, 0.0f);
+    // Bh, then the moment of Bh moved from lambda B / 3 to the centre of
+    // buoyancy: the only difference of the moments.
+    const double Bh = on.buoyancy * 9.81;
+    EXPECT_NEAR(Bh, 2000.21, 0.01);
+    EXPECT_NEAR(on.buoyancy, 203.895, 0.001);
+    const double Mb = on.M - off.M;
+    EXPECT_NEAR(Mb, 513.345, 0.01);
+    EXPECT_NEAR(Mb / Bh, 0.25664, 1e-5);
 }
 
 TEST_F(RunningTrimTest, BalancedTrimFormsTheBoatDragPerHull)

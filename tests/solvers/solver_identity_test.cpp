@@ -147,20 +147,8 @@ std::map<std::string, std::map<std::string, std::string>> ReadReference()
 
 class SolverIdentityTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() / ("boat_identity_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(folder_);
-        runfixture::ResetAll();
-    }
-    std::filesystem::path saved_, folder_;
+    void TearDown() override { runfixture::ResetAll(); }
+    demofixture::ScratchFolder folder_{"boat_identity"};
 };
 
 }  // namespace
