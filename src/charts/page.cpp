@@ -259,20 +259,22 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
 
 void DrawChartCaption()
 {
-    std::int16_t c = 0, cw = 0;
-    SetTextOutputFont(4, c, cw);
     platform::SetDrawingColour(static_cast<platform::Rgb>(ElementColour(2)));
     float width = 0, height = 0;
     if (!StartPane(5, width, height))
         return;
+    const std::string lines[2] = {platform::TrimRight(core::CaptionLines[1]), platform::TrimRight(core::CaptionLines[2])};
     // Line 1 the notice, line 2 the program title, both ending at 97 % of
-    // the pane's width.
-    for (int i = 1; i <= 2; ++i) {
-        const std::string text = platform::TrimRight(core::CaptionLines[i]);
-        const int x = static_cast<int>(std::trunc(0.97f * width - static_cast<float>(platform::TextExtent(text))));
-        const float yReal = i == 1 ? 0.15f * height : 0.15f * height + 1.1f * c;
+    // the pane's width and whole inside the pane.
+    const std::int16_t c = FittingTextFont(4, [&](std::int16_t fontHeight) {
+        return 0.15 * height + 2.1 * fontHeight <= height && platform::TextExtent(lines[0]) <= 0.97 * width &&
+               platform::TextExtent(lines[1]) <= 0.97 * width;
+    });
+    for (int i = 0; i < 2; ++i) {
+        const int x = static_cast<int>(std::trunc(0.97f * width - static_cast<float>(platform::TextExtent(lines[i]))));
+        const float yReal = i == 0 ? 0.15f * height : 0.15f * height + 1.1f * c;
         platform::MoveTo(x, static_cast<int>(std::trunc(yReal)));
-        platform::OutText(text);
+        platform::OutText(lines[i]);
     }
 }
 

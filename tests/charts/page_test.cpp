@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_window.h"
 #include "charts/colors.h"
 #include "charts/page.h"
 #include "charts/panes.h"
@@ -119,60 +120,6 @@ TEST_F(ChartPageTest, LegendSkipsBlankNamesAndCaptionEndsAtTheRight)
 
 namespace {
 
-// A white page of the given window size laid out in chart panes.
-void OpenPage(int width, int height)
-{
-    charts::InitColorTable();
-    platform::OpenChildWindow(core::MainUnit, "chart");
-    platform::WindowConfig config;
-    config.pixelWidth = width;
-    config.pixelHeight = height;
-    platform::SetWindowConfig(core::MainUnit, config);
-    platform::SetActiveWindow(core::MainUnit);
-    core::DrawingExtent = {static_cast<std::int16_t>(width - 1), static_cast<std::int16_t>(height - 1)};
-    charts::LayoutChartPanes();
-    platform::ResetViewport();
-    platform::SetBackgroundColour(platform::PackRgb(255, 255, 255));
-    platform::ClearWindow();
-}
-
-// The box of the pixels that differ from `page` inside a pane; left > right
-// when there are none.
-struct InkBox {
-    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, count = 0;
-};
-InkBox InkInPane(int pane, const std::function<bool(platform::Rgb)>& ink)
-{
-    const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
-    const auto& p = charts::ChartPane[pane];
-    InkBox box;
-    for (int y = p.PixelTop; y <= p.PixelBottom; ++y)
-        for (int x = p.PixelLeft; x <= p.PixelRight; ++x)
-            if (ink(image.At(x, y))) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-                ++box.count;
-            }
-    return box;
-}
-bool NotWhite(platform::Rgb c)
-{
-    return c != platform::PackRgb(255, 255, 255);
-}
-
-// Drawn whole inside the pane: text clipped by the pane's edge leaves ink
-// on its outermost pixel rows and columns.
-void ExpectInside(const InkBox& box, int pane, const std::string& what)
-{
-    const auto& p = charts::ChartPane[pane];
-    EXPECT_GT(box.count, 8) << what;
-    EXPECT_GT(box.left, p.PixelLeft) << what;
-    EXPECT_LT(box.right, p.PixelRight) << what;
-    EXPECT_LT(box.bottom, p.PixelBottom) << what;
-}
-
 struct WindowSize {
     int width, height;
 };
@@ -202,12 +149,12 @@ TEST_F(PageFitTest, TitleLinesLieWholeInsideTheirPane)
     for (const WindowSize size : kWindowSizes)
         for (const std::int8_t correction : {0, 3, -3})
             for (const Title& title : titles) {
-                OpenPage(size.width, size.height);
+                chartstest::OpenChartWindow(size.width, size.height);
                 core::ScrFontCorr = correction;
                 charts::ChartDescriptor.TitleLines[1] = title.line1;
                 charts::ChartDescriptor.TitleLines[2] = title.line2;
                 charts::DrawChartTitle();
-                ExpectInside(InkInPane(1, NotWhite), 1,
+                chartstest::ExpectInside(chartstest::InkInPane(1, chartstest::NotWhite), 1,
                              std::to_string(size.width) + "x" + std::to_string(size.height) + " corr " +
                                  std::to_string(correction) + " " + title.line2);
                 platform::CloseFrame();
@@ -224,15 +171,15 @@ TEST_F(PageFitTest, HeaderLinesLieWholeInsideTheirPane)
     for (const WindowSize size : kWindowSizes)
         for (const std::int8_t correction : {0, 3, -3})
             for (const auto& lines : {full, fourthOnly}) {
-                OpenPage(size.width, size.height);
+                chartstest::OpenChartWindow(size.width, size.height);
                 core::ScrFontCorr = correction;
                 for (int k = 1; k <= 5; ++k)
                     charts::ChartDescriptor.HeaderLines[static_cast<std::size_t>(k)] = lines[static_cast<std::size_t>(k)];
                 charts::DrawChartHeader();
-                const InkBox box = InkInPane(2, NotWhite);
+                const chartstest::InkBox box = chartstest::InkInPane(2, chartstest::NotWhite);
                 const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " corr " +
                                          std::to_string(correction) + (lines[1].empty() ? " fourth only" : " four");
-                ExpectInside(box, 2, what);
+                chartstest::ExpectInside(box, 2, what);
                 // The fourth line keeps its place: below the middle of the pane.
                 const auto& p = charts::ChartPane[2];
                 EXPECT_GT(box.bottom, (p.PixelTop + p.PixelBottom) / 2) << what;
@@ -269,7 +216,7 @@ TEST_F(PageFitTest, EveryNamedCurveHasAWholeLegendEntry)
     };
     for (const Legend& legend : legends)
         for (const std::int8_t correction : {0, 3}) {
-            OpenPage(legend.size.width, legend.size.height);
+            chartstest::OpenChartWindow(legend.size.width, legend.size.height);
             core::ScrFontCorr = correction;
             core::ProjectName = "Deep-V cruiser 7.0";
             const int count = static_cast<int>(legend.names.size());
@@ -286,13 +233,13 @@ TEST_F(PageFitTest, EveryNamedCurveHasAWholeLegendEntry)
             charts::DrawChartStamp(colours, true);
             const std::string what = std::to_string(legend.size.width) + "x" + std::to_string(legend.size.height) +
                                      " corr " + std::to_string(correction) + " " + legend.names.back();
-            const InkBox stamp = InkInPane(4, [](platform::Rgb c) {
+            const chartstest::InkBox stamp = chartstest::InkInPane(4, [](platform::Rgb c) {
                 return platform::RgbBlue(c) > platform::RgbRed(c);
             });
             for (int j = 1; j <= count; ++j) {
                 const auto colour = static_cast<platform::Rgb>(colours[static_cast<std::size_t>(j - 1)]);
-                const InkBox entry = InkInPane(4, [colour](platform::Rgb c) { return c == colour; });
-                ExpectInside(entry, 4, what + " entry " + std::to_string(j));
+                const chartstest::InkBox entry = chartstest::InkInPane(4, [colour](platform::Rgb c) { return c == colour; });
+                chartstest::ExpectInside(entry, 4, what + " entry " + std::to_string(j));
                 // With larger fonts a narrow pane may have no room right of
                 // the stamp.
                 if (correction == 0)
