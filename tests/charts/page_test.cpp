@@ -187,6 +187,24 @@ TEST_F(PageFitTest, HeaderLinesLieWholeInsideTheirPane)
             }
 }
 
+// The notice and the program title end at 97 % of pane 5, whole inside it,
+// also where the pane is narrow.
+TEST_F(PageFitTest, CaptionLinesLieWholeInsideTheirPane)
+{
+    for (const WindowSize size : {WindowSize{801, 601}, WindowSize{1024, 727}, WindowSize{1152, 800}})
+        for (const std::int8_t correction : {0, 3}) {
+            chartstest::OpenChartWindow(size.width, size.height);
+            core::ScrFontCorr = correction;
+            core::CaptionLines[1] = "Planing boat performance simulator";
+            core::CaptionLines[2] = "Zavrion Ver. 2.7";
+            charts::DrawChartCaption();
+            chartstest::ExpectInside(chartstest::InkInPane(5, chartstest::NotWhite), 5,
+                                     std::to_string(size.width) + "x" + std::to_string(size.height) + " corr " +
+                                         std::to_string(correction));
+            platform::CloseFrame();
+        }
+}
+
 // One entry per named curve, each in its curve's colour and whole inside
 // pane 4, right of the date and project name (drawn in blue): payload and pitch-ratio
 // series of the results charts, and long prop names.
