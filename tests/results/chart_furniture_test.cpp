@@ -124,6 +124,8 @@ TEST_F(ResultsChartFurnitureTest, EveryCurveNamedWholeAndTitlesInsideTheirPanes)
          [] { results::ShowWorkingPoints(false); }, {}, 2},
         {"propchart", results::kPropChartDialogEn, results::kPropChartDialogRu, [] { results::PropChartDialog(false); },
          {}, 5},
+        {"propcurves", results::kPropCurvesDialogEn, results::kPropCurvesDialogRu, [] { results::PropCurvesDialog(); },
+         {}, 14},
     };
     for (const WindowSize& size : kWindowSizes)
         for (const int language : {2, 1})
