@@ -187,6 +187,29 @@ TEST_F(PageFitTest, HeaderLinesLieWholeInsideTheirPane)
             }
 }
 
+// Where the panes have room, the title, header and legend keep the fonts of
+// their size steps.
+TEST_F(PageFitTest, FontsOfTheirStepsWhereThePanesHaveRoom)
+{
+    chartstest::OpenChartWindow(1920, 1400);
+    const auto stepHeight = [](std::int8_t step) {
+        std::int16_t h = 0, w = 0;
+        charts::SetTextOutputFont(step, h, w);
+        return h;
+    };
+    charts::ChartDescriptor.TitleLines[1] = "THRUSTLINE DRAG";
+    charts::ChartDescriptor.TitleLines[2] = "Deep-V cruiser 7.0 + 2xYamaha F150 XB";
+    charts::DrawChartTitle();
+    EXPECT_EQ(platform::GetFontInfo().height, stepHeight(8));
+    charts::ChartDescriptor.HeaderLines[4] = "Deep-V cruiser 7.0 + 2xYamaha F150 XB";
+    charts::DrawChartHeader();
+    EXPECT_EQ(platform::GetFontInfo().height, stepHeight(6));
+    charts::ChartDescriptor.CurveCount = 5;
+    charts::ChartCurveArrays.CurveNames = {"", "300kG", "450kG", "600kG", "750kG", "900kG"};
+    charts::DrawChartStamp(charts::CurveColours(5), true);
+    EXPECT_EQ(platform::GetFontInfo().height, stepHeight(5));
+}
+
 // The notice and the program title end at 97 % of pane 5, whole inside it,
 // also where the pane is narrow.
 TEST_F(PageFitTest, CaptionLinesLieWholeInsideTheirPane)
