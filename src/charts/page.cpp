@@ -1,6 +1,7 @@
 #include "charts/page.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,51 @@ std::string First56(const std::string& text)
     return platform::TrimRight(text.substr(0, end));
 }
 
+// Selects the text-output font at `step`, or at the largest smaller step at
+// which `fits` (given the font's pixel height) holds, down to the smallest
+// font of the table: on a short or narrow pane the page texts shrink rather
+// than run past its edges.  Gives back the pixel height of the font chosen.
+template <typename Fits>
+std::int16_t FittingTextFont(std::int8_t step, const Fits& fits)
+{
+    std::int16_t h = 0, w = 0;
+    for (int s = step;; --s) {
+        SetTextOutputFont(static_cast<std::int8_t>(s), h, w);
+        if (fits(h) || core::EffectiveFontStep(static_cast<std::int8_t>(s), core::ScrFontCorr) <= 1)
+            return h;
+    }
+}
+
+// Legend entries run down a column from the pane's top (one entry per 1.1
+// character heights) and go on at the top of the next column when the next
+// one would not fit above the pane's bottom.  All in the pane's 0..100 window
+// units; rowHeight is the character height in them.
+struct LegendCursor {
+    double rowHeight = 0.0;
+    double y = 0.0;
+    int column = 0;
+
+    explicit LegendCursor(double height) : rowHeight(height), y(Top()) {}
+    double Top() const { return 100.0 - 0.1 * rowHeight; }
+    void Next()
+    {
+        y -= 1.1 * rowHeight;
+        if (rowHeight > y) {
+            y = Top();
+            ++column;
+        }
+    }
+};
+
+// The columns `entries` legend entries take.
+int LegendColumns(int entries, double rowHeight)
+{
+    LegendCursor cursor(rowHeight);
+    for (int e = 1; e < entries; ++e)
+        cursor.Next();
+    return cursor.column + 1;
+}
+
 void LocalDateTime(int& day, int& month, int& year, int& hour, int& minute)
 {
     // "Www Mmm dd hh:mm:ss yyyy"
@@ -93,11 +139,16 @@ void DrawChartTitle()
     float width = 0, height = 0;
     if (!StartPane(1, width, height))
         return;
-    std::int16_t h = 0, w = 0;
-    SetTextOutputFont(8, h, w);
     const std::string line1 = First56(ChartDescriptor.TitleLines[1]);
-    TextAtW(50.0 - 0.5 * WidthW(line1), 75.0, line1);
     const std::string line2 = First56(ChartDescriptor.TitleLines[2]);
+    // Line 1 hangs from a quarter down the pane, line 2 0.8 character
+    // heights below it: both whole inside the pane, across and down.
+    const std::int16_t h = FittingTextFont(8, [&](std::int16_t fontHeight) {
+        const double lines = line2.empty() ? 1.0 : 1.8;
+        return 0.25 * height + lines * fontHeight <= height && platform::TextExtent(line1) <= width &&
+               platform::TextExtent(line2) <= width;
+    });
+    TextAtW(50.0 - 0.5 * WidthW(line1), 75.0, line1);
     const double w2 = WidthW(line2);
     if (w2 != 0.0)
         TextAtW(50.0 - 0.5 * w2, 75.0 - 0.8 * h * PaneUnitScale.y, line2);
@@ -106,16 +157,32 @@ void DrawChartTitle()
 void DrawChartHeader()
 {
     platform::SetDrawingColour(static_cast<platform::Rgb>(ElementColour(2)));
-    std::int16_t h = 0, w = 0;
-    SetTextOutputFont(6, h, w);
     float width = 0, height = 0;
     if (!StartPane(2, width, height))
         return;
+    std::array<std::string, 6> lines;
+    int last = 0;
+    for (int k = 1; k <= 5; ++k) {
+        lines[static_cast<std::size_t>(k)] = platform::TrimRight(ChartDescriptor.HeaderLines[static_cast<std::size_t>(k)]);
+        if (!lines[static_cast<std::size_t>(k)].empty())
+            last = k;
+    }
+    // The lines from the top at a pitch of 0.8 character heights, each from
+    // 2 % of the pane's width: down to the last one drawn, whole inside the
+    // pane.
+    const std::int16_t h = FittingTextFont(6, [&](std::int16_t fontHeight) {
+        if (0.001 * height + (last - 1) * 0.8 * fontHeight + fontHeight > height)
+            return false;
+        for (const std::string& line : lines)
+            if (0.02 * width + platform::TextExtent(line) > width)
+                return false;
+        return true;
+    });
     const double pitch = 0.8 * h * PaneUnitScale.y;
     double y = 99.9;
     for (int k = 1; k <= 5; ++k) {
         // A blank line draws nothing but keeps its place.
-        TextAtW(2.0, y, platform::TrimRight(ChartDescriptor.HeaderLines[static_cast<std::size_t>(k)]));
+        TextAtW(2.0, y, lines[static_cast<std::size_t>(k)]);
         y -= pitch;
     }
 }
@@ -132,13 +199,19 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
     // Pixel positions inside the pane; the stamp takes the current colour.
     const int x = static_cast<int>(std::trunc(0.05f * width));
     const int y = static_cast<int>(std::trunc(0.3f * height));
+    const std::string dateTime =
+        platform::TrimRight(StampDateText(day, month, year)) + "  " + platform::TrimRight(StampTimeText(hour, minute));
+    const std::string project = platform::TrimRight(core::ProjectName);
     platform::MoveTo(x, y);
-    platform::OutText(platform::TrimRight(StampDateText(day, month, year)) + "  " +
-                      platform::TrimRight(StampTimeText(hour, minute)));
+    platform::OutText(dateTime);
     platform::MoveTo(x, static_cast<int>(std::trunc(0.3f * height + 1.1f * c)));
-    platform::OutText(platform::TrimRight(core::ProjectName));
+    platform::OutText(project);
     if (!showLegend)
         return;
+    // The stamp's right end and a character's gap, in the pane's window
+    // units.
+    const double stampRight =
+        (x + std::max(platform::TextExtent(dateTime), platform::TextExtent(project)) + c) * PaneUnitScale.x;
 
     const int count = ChartDescriptor.CurveCount;
     const auto name = [](int j) -> std::string {
@@ -146,54 +219,62 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
         return j >= 1 && static_cast<std::size_t>(j) < names.size() ? platform::TrimRight(names[static_cast<std::size_t>(j)])
                                                                    : std::string();
     };
-    bool anyName = false;
+    int entries = 0;
     for (int j = 1; j <= count; ++j)
-        anyName = anyName || !name(j).empty();
-    if (!anyName)
+        entries += !name(j).empty();
+    if (entries == 0)
         return;
-    std::int16_t h = 0, hw = 0;
-    SetTextOutputFont(5, h, hw);
     const double sx = PaneUnitScale.x;
     const double sy = PaneUnitScale.y;
+    // The legend's columns end at the pane's right edge.  Every entry is
+    // drawn whole: the font is made smaller until the columns the entries
+    // need fit right of the stamp, or else in the whole pane.
     double column = 0.0;
-    for (int j = 1; j <= count; ++j)
-        column = std::max(column, (platform::TextExtent(name(j)) + h) * sx);
-    const int columns = static_cast<int>(std::trunc(count * h * sy * 1.1 / 100.0)) + 1;
-    double lx = 100.0 - columns * column;
-    double ly = 100.0 - 0.1 * h * sy;
+    int columns = 1;
+    const auto fits = [&](double room, std::int16_t fontHeight) {
+        column = 0.0;
+        for (int j = 1; j <= count; ++j)
+            column = std::max(column, (platform::TextExtent(name(j)) + fontHeight) * sx);
+        columns = LegendColumns(entries, fontHeight * sy);
+        return 1.1 * fontHeight * sy <= 100.0 && columns * column <= room;
+    };
+    std::int16_t h = FittingTextFont(5, [&](std::int16_t fontHeight) { return fits(100.0 - stampRight, fontHeight); });
+    if (columns * column > 100.0 - stampRight)
+        h = FittingTextFont(5, [&](std::int16_t fontHeight) { return fits(100.0, fontHeight); });
+    LegendCursor cursor(h * sy);
+    const double left = std::max(0.0, 100.0 - columns * column);
     for (int j = 1; j <= count; ++j) {
         const std::string text = name(j);
         if (text.empty())
             continue;
         if (static_cast<std::size_t>(j - 1) < colours.size())
             platform::SetDrawingColour(static_cast<platform::Rgb>(colours[static_cast<std::size_t>(j - 1)]));
-        platform::MoveToW(lx, ly - 0.5 * h * sy);
-        platform::LineToW(lx + h * sx, ly - 0.5 * h * sy);
-        TextAtW(lx + h * sx, ly, text);
-        ly -= 1.1 * h * sy;
-        if (h * sy > ly) {
-            ly = 100.0 - 0.1 * h * sy;
-            lx += column;
-        }
+        const double lx = left + cursor.column * column;
+        platform::MoveToW(lx, cursor.y - 0.5 * h * sy);
+        platform::LineToW(lx + h * sx, cursor.y - 0.5 * h * sy);
+        TextAtW(lx + h * sx, cursor.y, text);
+        cursor.Next();
     }
 }
 
 void DrawChartCaption()
 {
-    std::int16_t c = 0, cw = 0;
-    SetTextOutputFont(4, c, cw);
     platform::SetDrawingColour(static_cast<platform::Rgb>(ElementColour(2)));
     float width = 0, height = 0;
     if (!StartPane(5, width, height))
         return;
+    const std::string lines[2] = {platform::TrimRight(core::CaptionLines[1]), platform::TrimRight(core::CaptionLines[2])};
     // Line 1 the notice, line 2 the program title, both ending at 97 % of
-    // the pane's width.
-    for (int i = 1; i <= 2; ++i) {
-        const std::string text = platform::TrimRight(core::CaptionLines[i]);
-        const int x = static_cast<int>(std::trunc(0.97f * width - static_cast<float>(platform::TextExtent(text))));
-        const float yReal = i == 1 ? 0.15f * height : 0.15f * height + 1.1f * c;
+    // the pane's width and whole inside the pane.
+    const std::int16_t c = FittingTextFont(4, [&](std::int16_t fontHeight) {
+        return 0.15 * height + 2.1 * fontHeight <= height && platform::TextExtent(lines[0]) <= 0.97 * width &&
+               platform::TextExtent(lines[1]) <= 0.97 * width;
+    });
+    for (int i = 0; i < 2; ++i) {
+        const int x = static_cast<int>(std::trunc(0.97f * width - static_cast<float>(platform::TextExtent(lines[i]))));
+        const float yReal = i == 0 ? 0.15f * height : 0.15f * height + 1.1f * c;
         platform::MoveTo(x, static_cast<int>(std::trunc(yReal)));
-        platform::OutText(text);
+        platform::OutText(lines[i]);
     }
 }
 

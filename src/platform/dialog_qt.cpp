@@ -162,6 +162,13 @@ struct ControlWidget {
     QWidget* widget = nullptr;
 };
 
+// The window system writes the program's name into the title bar of a window
+// whose title is empty: a dialog without a caption shows a blank one.
+QString ShownTitle(const std::string& title)
+{
+    return title.empty() ? QStringLiteral(" ") : Q(title);
+}
+
 class DialogWindow : public QDialog, public DialogView {
 public:
     DialogWindow(Dialog& dialog, QWidget* parent) : QDialog(parent), dialog_(dialog), d_(dialog.impl())
@@ -176,7 +183,7 @@ public:
             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         baseX_ = std::max(1, (letters / 26 + 1) / 2);
         baseY_ = std::max(1, fm.height());
-        setWindowTitle(Q(d_.title));
+        setWindowTitle(ShownTitle(d_.title));
         setFixedSize(X(t.width), Y(t.height));
         setSizeGripEnabled(false);
         for (const ControlTemplate& ct : t.controls)
@@ -326,7 +333,7 @@ public:
         w->setVisible(c->visible);
     }
 
-    void RefreshTitle() override { setWindowTitle(Q(d_.title)); }
+    void RefreshTitle() override { setWindowTitle(ShownTitle(d_.title)); }
 
     void Close(int code) override { done(code); }
 
@@ -1006,6 +1013,12 @@ bool SimulateSpin(Dialog& dialog, int controlId, int steps)
     for (int k = 0; k < std::abs(steps) && WindowOf(dialog); ++k)
         SendClick(b, b->rect().center());
     return true;
+}
+
+std::string ShownWindowTitle(Dialog& dialog)
+{
+    DialogWindow* w = WindowOf(dialog);
+    return w ? w->windowTitle().toStdString() : std::string();
 }
 
 bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout)

@@ -141,6 +141,9 @@ struct ControlLayout {
     bool wholeText = false;
 };
 bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout);
+// The title the real window of a running dialog hands to the window system
+// (UTF-8); empty when the dialog has no window.
+std::string ShownWindowTitle(Dialog& dialog);
 // Lets queued toolkit events run (from inside a shown hook or a timer).
 void DeliverPendingInput();
 // Runs code on the user-interface thread after the current event handling

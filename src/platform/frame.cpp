@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
@@ -239,12 +240,21 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
         std::shared_ptr<canvas::Canvas> c = canvas::Find(unit_);
-        if (!c)
+        if (!c) {
+            painter.fillRect(rect(), Qt::black);
             return;
+        }
         std::lock_guard<std::mutex> lock(c->mutex);
-        painter.drawImage(0, 0, c->image);
+        const QImage& image = c->image;
+        // The picture keeps the size the pages were laid out for; a window
+        // made larger (the frame full screen, or by hand) shows the page
+        // colour of the picture's lower right corner beyond it, not a black
+        // band.
+        const QColor beyond = image.isNull() ? QColor(Qt::black) : QColor(image.pixel(image.width() - 1, image.height() - 1));
+        for (const QRect& band : QRegion(rect()).subtracted(QRegion(image.rect())))
+            painter.fillRect(band, beyond);
+        painter.drawImage(0, 0, image);
     }
 
     // The sub-window asks its widget first when the user closes it.

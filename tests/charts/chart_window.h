@@ -2,6 +2,11 @@
 // out in chart panes, with the chart state fresh and the default colours.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "charts/colors.h"
@@ -22,6 +27,61 @@ inline void OpenChartWindow(const std::string& title = "chart")
     platform::OpenChildWindow(core::MainUnit, title);
     core::DrawingExtent = {799, 599};
     charts::LayoutChartPanes();
+}
+
+// A white page in a main window of the given pixel size, laid out in chart
+// panes.
+inline void OpenChartWindow(int width, int height, const std::string& title = "chart")
+{
+    OpenChartWindow(title);
+    platform::WindowConfig config;
+    config.pixelWidth = width;
+    config.pixelHeight = height;
+    platform::SetWindowConfig(core::MainUnit, config);
+    platform::SetActiveWindow(core::MainUnit);
+    core::DrawingExtent = {static_cast<std::int16_t>(width - 1), static_cast<std::int16_t>(height - 1)};
+    charts::LayoutChartPanes();
+    platform::ResetViewport();
+    platform::SetBackgroundColour(platform::PackRgb(255, 255, 255));
+    platform::ClearWindow();
+}
+
+// The box round the main window's pixels inside a pane that `ink` picks,
+// leaving out `inset` pixels at each side (which a neighbouring pane may draw
+// over); count 0 (and left > right) when there are none.
+struct InkBox {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, count = 0;
+};
+inline InkBox InkInPane(int pane, const std::function<bool(platform::Rgb)>& ink, int inset = 0)
+{
+    const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
+    const auto& p = charts::ChartPane[pane];
+    InkBox box;
+    for (int y = p.PixelTop + inset; y <= p.PixelBottom - inset; ++y)
+        for (int x = p.PixelLeft + inset; x <= p.PixelRight - inset; ++x)
+            if (ink(image.At(x, y))) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+                ++box.count;
+            }
+    return box;
+}
+inline bool NotWhite(platform::Rgb c)
+{
+    return c != platform::PackRgb(255, 255, 255);
+}
+
+// Drawn whole inside the pane: text clipped by the pane's edge leaves ink on
+// the edge's pixels (the outermost ones the box was taken from).
+inline void ExpectInside(const InkBox& box, int pane, const std::string& what, int inset = 0)
+{
+    const auto& p = charts::ChartPane[pane];
+    EXPECT_GT(box.count, 8) << what;
+    EXPECT_GT(box.left, p.PixelLeft + inset) << what;
+    EXPECT_LT(box.right, p.PixelRight - inset) << what;
+    EXPECT_LT(box.bottom, p.PixelBottom - inset) << what;
 }
 
 // Whether the colour is on the main window's canvas at the 3-D view point, as

@@ -377,4 +377,26 @@ TEST_F(ColorsDialogTest, EveryAcceptedChangeIsPreviewedInTheElementsColour)
     Run(s, false);
 }
 
+// "Random" puts back the defaults: the preview shows the element's default
+// colour after a change, and the same picture again when the colours were
+// the defaults already.
+TEST_F(ColorsDialogTest, RandomPreviewsTheDefaultColour)
+{
+    SetTableColour(1, 1, {1, 2, 3});
+    platform::SetBackgroundColour(platform::PackRgb(0, 0, 0));
+    platform::ClearWindow();
+    const auto corner = [] {
+        const platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
+        return image.At(image.width - 1, image.height - 1);
+    };
+    DialogScript s;
+    s.Click(1410)
+        .Step([&](Dialog&) { EXPECT_EQ(corner(), platform::PackRgb(200, 180, 180)); })
+        .Click(1410)
+        .Step([&](Dialog&) { EXPECT_EQ(corner(), platform::PackRgb(200, 180, 180)); })
+        .Click(1);
+    Run(s, true);
+    EXPECT_EQ(TableColour(1, 1), (Colour{200, 180, 180}));
+}
+
 }  // namespace
