@@ -1,6 +1,7 @@
 #include "results/correction_efficiency_charts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -133,9 +134,27 @@ SlipAbscissaRange SlipChartRange(const std::vector<float>& workingX)
     return range;
 }
 
+records::PropRecord ChartedProp(int p)
+{
+    records::PropRecord prop = records::ProjectProps[static_cast<std::size_t>(p - 1)];
+    // The correction's test points come from the coefficients it found, which
+    // Prop > Save writes only after its charts: the prop under correction is
+    // drawn with them too, so that its curves and its tests agree.
+    if (core::CorrectionMode && p == records::SelectedProp) {
+        const std::array<float, 6>& c = records::CorrectionCoefficients;
+        prop.C0 = c[0];
+        prop.C1 = c[1];
+        prop.C2 = c[2];
+        prop.C3 = c[3];
+        prop.C4 = c[4];
+        prop.P = c[5];
+    }
+    return prop;
+}
+
 double LoadEfficiencyProp(int p)
 {
-    const records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(p - 1)];
+    const records::PropRecord prop = ChartedProp(p);
     records::PropBuffer = prop;
     const double q = prop.Diameter > 0.0f ? static_cast<double>(prop.Pitch) / prop.Diameter * prop.P : 0.0;
     solvers::SolverState.EffectivePitchRatio = static_cast<float>(q);
@@ -305,7 +324,7 @@ bool AdvanceChartData()
         return false;
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
     charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
-    const records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(selected - 1)];
+    const records::PropRecord prop = ChartedProp(selected);
     d.CurveCount = kAdvanceCurves;
     d.CurvePointCount = kAdvancePoints;
     a.CurveX.Allocate(kAdvancePoints, kAdvanceCurves);
