@@ -1,7 +1,6 @@
 #include "results/correction_efficiency_charts.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -140,15 +139,8 @@ records::PropRecord ChartedProp(int p)
     // The correction's test points come from the coefficients it found, which
     // Prop > Save writes only after its charts: the prop under correction is
     // drawn with them too, so that its curves and its tests agree.
-    if (core::CorrectionMode && p == records::SelectedProp) {
-        const std::array<float, 6>& c = records::CorrectionCoefficients;
-        prop.C0 = c[0];
-        prop.C1 = c[1];
-        prop.C2 = c[2];
-        prop.C3 = c[3];
-        prop.C4 = c[4];
-        prop.P = c[5];
-    }
+    if (core::CorrectionMode && p == records::SelectedProp)
+        records::SetPropCoefficients(prop, records::CorrectionCoefficients);
     return prop;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -173,13 +174,9 @@ TEST_F(CorrectionEfficiencyTest, CorrectionShowsTheTestsWithPositiveValues)
 TEST_F(CorrectionEfficiencyTest, ACorrectedPropIsDrawnWithTheCoefficientsItsTestsWereComputedWith)
 {
     records::SelectedProp = 1;
+    const std::array<float, 6> found{0.9f, 0.05f, -0.02f, 0.3f, 1.1f, 1.08f};
     records::PropRecord corrected = records::ProjectProps[0];
-    corrected.C0 = 0.9f;
-    corrected.C1 = 0.05f;
-    corrected.C2 = -0.02f;
-    corrected.C3 = 0.3f;
-    corrected.C4 = 1.1f;
-    corrected.P = 1.08f;
+    records::SetPropCoefficients(corrected, found);
     // Efficiency at slip s of a prop with pitch ratio q (the prop model's law).
     const auto law = [](const records::PropRecord& p, double s) {
         const double q = static_cast<double>(p.Pitch) / p.Diameter * p.P;
@@ -200,7 +197,7 @@ TEST_F(CorrectionEfficiencyTest, ACorrectedPropIsDrawnWithTheCoefficientsItsTest
         core::CorrectionMode = correction;
         const records::PropRecord& drawn = correction ? corrected : records::ProjectProps[0];
         efficiencyfixture::SetUpSample();
-        records::CorrectionCoefficients = {0.9f, 0.05f, -0.02f, 0.3f, 1.1f, 1.08f};
+        records::CorrectionCoefficients = found;
         records::TestSample[0].CalcSlip = 0.2f;
         records::TestSample[0].CalcEfficiency = static_cast<float>(law(corrected, 0.2));
         ASSERT_TRUE(results::SlipChartData(SlipChartUse::Correction));
