@@ -201,29 +201,77 @@ protected:
     void TearDown() override { platform::CloseFrame(); }
 };
 
-TEST_F(HistogramWindowsTest, DemoTrialsGiveOneSpeedBinAndOneRpmBinAsTheirRatiosSpanLessThanTwoWidths)
+// The demo trials as the command selects them with and without the pitch
+// group: the bins, their counts, the shares and the legend's expected value.
+TEST_F(HistogramWindowsTest, DemoTrialsGiveTheBinsOfTheirRatiosAndNoChartWithoutABin)
 {
-    // Speed ratios 1.021 .. 1.090: one bin (0.069 / 0.05 truncated), centred
-    // on 1.00, which holds only 1.021; rpm ratios 0.952 .. 1.007: one bin
-    // centred on 0.95 with the four ratios up to 0.975.  Each share is of
-    // the 13 tests with a calculation, the trial without a speed included.
-    UseSample(DemoRunaboutTrials());
-    seatrials::TestHistograms();
-    const std::vector<std::string>& lines = status_.page;
-    ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 7),
-              (std::vector<std::string>{"Speed", "1.00", "1", "rpm", "0.95", "4"}));
-    EXPECT_EQ(lines[10], " St.Dv. and Estimated value of speed, %:    5.61 105.00");
-    EXPECT_EQ(lines[11], " St.Dv. and Estimated value of rpm, %:    2.59  98.10");
-    // The legend's expected value is that of the bins (the one centre), not
-    // the mean ratio of the summary.
-    EXPECT_EQ(charts::ChartCurveArrays.CurveNames.at(1), "Tests number: 13; St.Dv.: 3%; Expected value: 95%");
-
-    // The rpm step at 4 / 13 of the tests across its bin.
-    ASSERT_TRUE(platform::SetActiveWindow(seatrials::kRpmHistogramWindow));
-    const auto curve = static_cast<platform::Rgb>(charts::CurveColours(1)[0]);
-    EXPECT_TRUE(plottest::ColourNear(0.95, 100.0 * 4 / 13, curve));
-    EXPECT_FALSE(plottest::ColourNear(0.95, 100.0 / 13, curve, 2));
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        std::vector<std::string> bins;   // the status lines from "Speed" to the rpm counts
+        std::string speedSummary, rpmSummary;
+        double speedCentre;
+        int speedCount;                  // tests in the speed bin
+        int rpmCount;                    // tests in the rpm bin at 0.95; 0: no rpm chart
+        std::string legend;              // of the rpm chart; blank when it has no bin
+    };
+    const Case cases[] = {
+        // Speed ratios 1.021 .. 1.090: one bin (0.069 / 0.05 truncated),
+        // centred on 1.00, which holds only 1.021; rpm ratios 0.952 .. 1.007:
+        // one bin centred on 0.95 with the four ratios up to 0.975.  The
+        // legend's expected value is that of the bins, not the mean ratio.
+        {"every prop of the structure",
+         {1, 2, 3, 4, 5, 6, 8, 16, 17, 18, 19, 20, 21},
+         {"Speed", "1.00", "1", "rpm", "0.95", "4"},
+         " St.Dv. and Estimated value of speed, %:    5.61 105.00",
+         " St.Dv. and Estimated value of rpm, %:    2.59  98.10",
+         1.00,
+         1,
+         4,
+         "Tests number: 13; St.Dv.: 3%; Expected value: 95%"},
+        // The pitch group of prop 2: speed ratios 1.039 .. 1.090, one bin on
+        // 1.05 with five of them; rpm ratios 0.960 .. 1.007 span less than
+        // one width: no bin, and no rpm chart.
+        {"the pitch group",
+         {1, 2, 3, 4, 16, 17, 18, 19},
+         {"Speed", "1.05", "5", "rpm", "", ""},
+         " St.Dv. and Estimated value of speed, %:    6.41 105.59",
+         " St.Dv. and Estimated value of rpm, %:    2.25  98.50",
+         1.05,
+         5,
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::CloseChildWindow(seatrials::kSpeedHistogramWindow);
+        platform::CloseChildWindow(seatrials::kRpmHistogramWindow);
+        std::vector<TestRecord> sample;
+        for (const TestRecord& t : DemoRunaboutTrials())
+            if (std::find(c.keys.begin(), c.keys.end(), t.I) != c.keys.end())
+                sample.push_back(t);
+        UseSample(sample);
+        seatrials::TestHistograms();
+        const std::vector<std::string>& lines = status_.page;
+        ASSERT_EQ(lines.size(), 12u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 7), c.bins);
+        EXPECT_EQ(lines[10], c.speedSummary);
+        EXPECT_EQ(lines[11], c.rpmSummary);
+        EXPECT_EQ(charts::ChartCurveArrays.CurveNames.at(1), c.legend);
+        EXPECT_TRUE(platform::ChildWindowExists(seatrials::kSpeedHistogramWindow));
+        EXPECT_EQ(platform::ChildWindowExists(seatrials::kRpmHistogramWindow), c.rpmCount > 0);
+        // Each step at its share of the tests across its bin.
+        const auto curve = static_cast<platform::Rgb>(charts::CurveColours(1)[0]);
+        const auto step = [&](int unit, double centre, int count) {
+            ASSERT_TRUE(platform::SetActiveWindow(unit));
+            const double share = 100.0 * count / static_cast<double>(sample.size());
+            EXPECT_TRUE(plottest::ColourNear(centre, share, curve)) << unit;
+            EXPECT_FALSE(plottest::ColourNear(centre, share / 2, curve, 2)) << unit;
+        };
+        step(seatrials::kSpeedHistogramWindow, c.speedCentre, c.speedCount);
+        if (c.rpmCount > 0)
+            step(seatrials::kRpmHistogramWindow, 0.95, c.rpmCount);
+    }
 }
 
 TEST_F(HistogramWindowsTest, BothChartsComeToTheFrontWithEveryPaneOnTheirCanvas)
