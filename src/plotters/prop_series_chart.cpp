@@ -162,8 +162,9 @@ void DrawEfficiencyChart(charts::ChartDescriptorRecord& chart, const charts::Cha
     const bool series = kind == EfficiencyChart::Series;
     // A series curve has its own abscissas; the slip chart's curves, one per
     // prop, all share the one column of the first.
-    const int abscissaCurves =
-        series ? CappedCount(chart.CurveCount, arrays.CurveX, 2) : (CappedCount(1, arrays.CurveX, 2) == 1 ? chart.CurveCount : 0);
+    int abscissaCurves = CappedCount(chart.CurveCount, arrays.CurveX, 2);
+    if (!series && abscissaCurves >= 1)
+        abscissaCurves = std::max(chart.CurveCount, 0);
     const int c = std::min(abscissaCurves, CappedCount(chart.CurveCount, arrays.CurveY, 2));
     const int n = std::min(CappedCount(chart.CurvePointCount, arrays.CurveX, 1),
                            CappedCount(chart.CurvePointCount, arrays.CurveY, 1));

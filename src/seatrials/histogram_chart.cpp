@@ -165,10 +165,10 @@ std::string TestLine()
 // and would then cut the lower panes (the legend) and the right-hand ones.
 void FitCanvasToPage(int unit)
 {
-    const int width = core::DrawingExtent.x + 1;
-    const int height = core::DrawingExtent.y + 1;
     if (core::DrawingExtent.x <= 0 || core::DrawingExtent.y <= 0)
         return;
+    const int width = core::DrawingExtent.x + 1;
+    const int height = core::DrawingExtent.y + 1;
     platform::WindowConfig config;
     if (!platform::GetWindowConfig(unit, config) || (config.pixelWidth == width && config.pixelHeight == height))
         return;
