@@ -203,12 +203,7 @@ void SaveCorrectedSeries()
             core::AddStatusLine(0, std::string(core::Tr(" Защищён: ", " Protected: ")) + name + ";");
             continue;
         }
-        record.C0 = c[0];
-        record.C1 = c[1];
-        record.C2 = c[2];
-        record.C3 = c[3];
-        record.C4 = c[4];
-        record.P = c[5];
+        records::SetPropCoefficients(record, c);
         record.SaveTime = stamp;
         if (!WriteRecordChecked(db, n)) {
             allWritten = false;

@@ -103,16 +103,6 @@ int CoefficientIndex(const OptParam& entry)
     return -1;
 }
 
-void SetCoefficients(records::PropRecord& prop, const std::array<float, 6>& c)
-{
-    prop.C0 = c[0];
-    prop.C1 = c[1];
-    prop.C2 = c[2];
-    prop.C3 = c[3];
-    prop.C4 = c[4];
-    prop.P = c[5];
-}
-
 // Sleeps up to ms, in short slices, ending at once when the run is stopped.
 void Pause(int ms)
 {
@@ -360,7 +350,7 @@ float PropCorrectionTarget()
         return kNoCriterion;
 
     solvers::SolverContext& ctx = CorrectionContext();
-    SetCoefficients(ctx.PropBuffer, c);
+    records::SetPropCoefficients(ctx.PropBuffer, c);
     if (!PlausibleLaw(ctx))
         return kNoCriterion;
 
@@ -385,7 +375,7 @@ float PropCorrectionTarget()
         t.CalcKMH = 0;
 
         records::PropRecord prop = records::SampleProps[at];
-        SetCoefficients(prop, c);
+        records::SetPropCoefficients(prop, c);
         // A prop without a size has no disc to load.
         if (!(prop.Diameter > 0))
             return kNoCriterion;
@@ -631,7 +621,7 @@ void EndCorrection(const std::string& marker)
     platform::ShowMessageBox(std::string(core::Tr(kDone)), std::string(core::Tr(kWarningCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Information);
     for (auto& prop : records::SampleProps)
-        SetCoefficients(prop, records::CorrectionCoefficients);
+        records::SetPropCoefficients(prop, records::CorrectionCoefficients);
     CorrectionTable.clear();
     SearchState.ParameterHistory.clear();
     auto& header = charts::ChartDescriptor.HeaderLines;

@@ -160,7 +160,12 @@ void DrawEfficiencyChart(charts::ChartDescriptorRecord& chart, const charts::Cha
     if (!ActivatePlotWindow(window))
         return;
     const bool series = kind == EfficiencyChart::Series;
-    const int c = std::min(CappedCount(chart.CurveCount, arrays.CurveX, 2), CappedCount(chart.CurveCount, arrays.CurveY, 2));
+    // A series curve has its own abscissas; the slip chart's curves, one per
+    // prop, all share the one column of the first.
+    int abscissaCurves = CappedCount(chart.CurveCount, arrays.CurveX, 2);
+    if (!series && abscissaCurves >= 1)
+        abscissaCurves = std::max(chart.CurveCount, 0);
+    const int c = std::min(abscissaCurves, CappedCount(chart.CurveCount, arrays.CurveY, 2));
     const int n = std::min(CappedCount(chart.CurvePointCount, arrays.CurveX, 1),
                            CappedCount(chart.CurvePointCount, arrays.CurveY, 1));
     EfficiencyLayout layout;

@@ -66,4 +66,14 @@ void ResetTestSelectionState()
     CorrectionCoefficients = {};
 }
 
+void SetPropCoefficients(PropRecord& prop, const std::array<float, 6>& c)
+{
+    prop.C0 = c[0];
+    prop.C1 = c[1];
+    prop.C2 = c[2];
+    prop.C3 = c[3];
+    prop.C4 = c[4];
+    prop.P = c[5];
+}
+
 }  // namespace records

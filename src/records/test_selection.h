@@ -98,6 +98,8 @@ extern std::vector<PropRecord> SampleProps;
 // The fit a finished prop correction leaves for Prop > Save: C0, C1, C2, C3,
 // C4 and the pitch factor P.
 extern std::array<float, 6> CorrectionCoefficients;
+// Puts six coefficients in that order into a prop's C0..C4 and P.
+void SetPropCoefficients(PropRecord& prop, const std::array<float, 6>& c);
 
 // Start values of everything above.
 void ResetTestSelectionState();

@@ -467,6 +467,10 @@ void DraftViewDialog()
     charts::ChartDescriptor.NoFurniture = false;
     solvers::SolverState.PayloadIndex = 1;
     solvers::SolverState.SpeedIndex = 1;
+    // The view's values are those of the first prop's records; its text box
+    // needs a prop, which after Calc > Drag alone no chart has chosen yet.
+    if (solvers::PropIndex < 1 || solvers::PropIndex > records::PropCount)
+        solvers::PropIndex = 1;
     if (!PlaceDraftHull(1, 1)) {
         dialog.Release();
         return;

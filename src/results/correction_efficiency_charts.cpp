@@ -133,9 +133,20 @@ SlipAbscissaRange SlipChartRange(const std::vector<float>& workingX)
     return range;
 }
 
+records::PropRecord ChartedProp(int p)
+{
+    records::PropRecord prop = records::ProjectProps[static_cast<std::size_t>(p - 1)];
+    // The correction's test points come from the coefficients it found, which
+    // Prop > Save writes only after its charts: the prop under correction is
+    // drawn with them too, so that its curves and its tests agree.
+    if (core::CorrectionMode && p == records::SelectedProp)
+        records::SetPropCoefficients(prop, records::CorrectionCoefficients);
+    return prop;
+}
+
 double LoadEfficiencyProp(int p)
 {
-    const records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(p - 1)];
+    const records::PropRecord prop = ChartedProp(p);
     records::PropBuffer = prop;
     const double q = prop.Diameter > 0.0f ? static_cast<double>(prop.Pitch) / prop.Diameter * prop.P : 0.0;
     solvers::SolverState.EffectivePitchRatio = static_cast<float>(q);
@@ -305,7 +316,7 @@ bool AdvanceChartData()
         return false;
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
     charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
-    const records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(selected - 1)];
+    const records::PropRecord prop = ChartedProp(selected);
     d.CurveCount = kAdvanceCurves;
     d.CurvePointCount = kAdvancePoints;
     a.CurveX.Allocate(kAdvancePoints, kAdvanceCurves);

@@ -34,7 +34,13 @@ SlipAbscissaRange SlipChartRange(const std::vector<float>& workingX);
 // Who draws the slip chart: the two differ in the Russian y-axis title.
 enum class SlipChartUse { PropEfficiency, Correction };
 
-// Copies project prop p (1-based) into records::PropBuffer and its effective
+// Project prop p (1-based) as the efficiency charts draw it: during a prop
+// correction the prop under correction carries the coefficients the
+// correction found (records::CorrectionCoefficients), from which its test
+// points were computed.  p must be a project prop.
+records::PropRecord ChartedProp(int p);
+
+// Copies ChartedProp(p) into records::PropBuffer and its effective
 // pitch ratio, pitch / diameter x P, into solvers::SolverState; returns that
 // ratio (0 for a prop without a diameter).  p must be a project prop.
 double LoadEfficiencyProp(int p);

@@ -59,12 +59,19 @@ std::string PointPowerText(int k)
 
 // The list numbers the whole curve and the chart holds only the points with
 // power: the plotter gets the chosen point's number among the plotted ones,
-// so that its marker, not a neighbour's, is highlighted.
+// so that its marker, not a neighbour's, is highlighted.  The plotter writes
+// its curve tag under the standard-deviation switch of the test charts,
+// which the working-points, payload and prop charts clear; the power factor
+// is this chart's own tag, so it is drawn whatever they left there (and the
+// switch is given back unchanged).
 void Redraw()
 {
     const std::int32_t chosen = charts::SelectedCurvePoint;
+    const bool stdDev = core::ShowStdDev;
     charts::SelectedCurvePoint = PlottedCurvePoint(chosen);
+    core::ShowStdDev = true;
     plotters::PlotPerformance();
+    core::ShowStdDev = stdDev;
     charts::SelectedCurvePoint = chosen;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "records/state.h"
 #include "solvers/geometry.h"
+#include "solvers/mass_balance.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
 #include "solvers/working_points.h"
@@ -114,6 +115,33 @@ bool InTable2Range(int payload, int prop, int payloads, int props)
     return payload >= 1 && payload <= payloads && prop >= 1 && prop <= props;
 }
 
+// The payload's centre of gravity as a fraction of the hull length, in
+// percent, for the page's payload: the position at which this payload gives
+// the overall centre of gravity its working point was balanced at (the Drag
+// run's, without a working point).  The option itself holds the figure of
+// whichever payload was computed last, or of the mean payload after the
+// chart text box: shown here it would name another payload than the page.
+double PagePayloadCg(int payload, const solvers::PointRecord* wp)
+{
+    const double option = 100.0 * static_cast<double>(solvers::CalcOptions.PayloadCgFraction);
+    if (payload < 1 || static_cast<std::size_t>(payload) > solvers::PayloadList.size())
+        return option;
+    double overall = 0.0;
+    const auto& table = solvers::ResistanceTable;
+    if (wp != nullptr && !wp->NoWorkingPoint)
+        overall = wp->CgX;
+    else if (table.SpeedPoints() >= 1 && payload <= table.Payloads() && table.Props() >= 1)
+        overall = table(1, payload, 1).CgX;
+    else
+        return option;
+    const records::HullRecord& hull = records::CurrentHull;
+    const double motorsWeight = solvers::CalcOptions.DriveCount * static_cast<double>(records::CurrentMotor.Weight);
+    const double motorX = solvers::DriveEntry.empty() ? 0.0 : solvers::DriveEntry.front().MotorPoint().Frame.x;
+    return 100.0 * solvers::PayloadCgFromOverall(solvers::PayloadList[static_cast<std::size_t>(payload - 1)].Payload,
+                                                 overall, hull.Lcg, motorX, hull.EmptyWeight, motorsWeight,
+                                                 hull.Length, solvers::CalcOptions.PayloadCgFraction);
+}
+
 // Step 2: the working-point column and the rows both columns share.
 void FillWotColumn(int payload, int prop)
 {
@@ -154,7 +182,7 @@ void FillWotColumn(int payload, int prop)
     Set(1, 19, field(&solvers::PointRecord::WettedArea));
 
     // Mounting rows, the same in both columns.
-    const std::optional<double> cg = static_cast<double>(solvers::CalcOptions.PayloadCgFraction) * 100.0;
+    const std::optional<double> cg = PagePayloadCg(payload, wp);
     const std::optional<double> shaft = field(&solvers::PointRecord::ShaftAngle);
     std::optional<double> immersion;
     if (!solvers::DriveDisc.empty())

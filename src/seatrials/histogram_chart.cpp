@@ -160,6 +160,24 @@ std::string TestLine()
     return line;
 }
 
+// The chart panes are laid out over the main window's drawing extent; a
+// window of its own opens at the frame's default size, which may be smaller,
+// and would then cut the lower panes (the legend) and the right-hand ones.
+void FitCanvasToPage(int unit)
+{
+    if (core::DrawingExtent.x <= 0 || core::DrawingExtent.y <= 0)
+        return;
+    const int width = core::DrawingExtent.x + 1;
+    const int height = core::DrawingExtent.y + 1;
+    platform::WindowConfig config;
+    if (!platform::GetWindowConfig(unit, config) || (config.pixelWidth == width && config.pixelHeight == height))
+        return;
+    config.pixelWidth = width;
+    config.pixelHeight = height;
+    config.title = platform::GetWindowTitle(unit);
+    platform::SetWindowConfig(unit, config);
+}
+
 }  // namespace
 
 HistogramLegend HistogramLegendFor(std::int8_t quantity, int tests, double expectedValue)
@@ -181,14 +199,14 @@ HistogramLegend HistogramLegendFor(std::int8_t quantity, int tests, double expec
     return legend;
 }
 
-void DrawHistogram(std::int8_t quantity)
+bool DrawHistogram(std::int8_t quantity)
 {
     if (quantity != 1 && quantity != 2)
-        return;
+        return false;
     const QuantityTexts& texts = kQuantities[quantity - 1];
     const int tests = TestsWithCalculation();
     if (tests == 0)
-        return;
+        return false;
 
     core::RunFlag = true;
     core::UpdateMenus();
@@ -202,6 +220,7 @@ void DrawHistogram(std::int8_t quantity)
     a.SeriesY.Release();
     a.CurveNames.assign(2, std::string());
 
+    bool drawn = false;
     long long counted = 0;
     for (int k = 0; k < bins; ++k)
         counted += HistogramCounts[static_cast<std::size_t>(k)];
@@ -243,12 +262,14 @@ void DrawHistogram(std::int8_t quantity)
 
         if (!platform::ChildWindowExists(texts.window))
             platform::OpenChildWindow(texts.window, Text(kTitle) + "-" + Text(texts.name));
+        FitCanvasToPage(texts.window);
         platform::SetActiveWindow(texts.window);
         platform::SetFocusWindow(texts.window);
 
         core::PayloadSeriesMode = true;
         plotters::PlotSeriesChart();
         core::PayloadSeriesMode = false;
+        drawn = true;
     }
 
     a.SeriesX.Release();
@@ -257,6 +278,7 @@ void DrawHistogram(std::int8_t quantity)
     a.TestY.Release();
     a.TestLabels.clear();
     core::RunFlag = false;
+    return drawn;
 }
 
 }  // namespace seatrials

@@ -17,8 +17,11 @@ constexpr int kRpmHistogramWindow = 23;
 // Draws the histogram that TestHistograms left in the histogram state for
 // quantity 1 (speed) or 2 (rpm) into its window.  Draws nothing when no
 // sample test has a calculation, when the bins hold no test, or for any
-// other quantity (planing power, 3, has no data in this program).
-void DrawHistogram(std::int8_t quantity);
+// other quantity (planing power, 3, has no data in this program).  The
+// window's canvas takes the size of the page the chart is laid out for (the
+// main window's drawing extent), so that every pane of the chart shows in it.
+// True when a chart was drawn.
+bool DrawHistogram(std::int8_t quantity);
 
 // The four header lines of the chart (index 1..4; [0] unused) and the curve
 // legend, from the data selection, the project and the N tests counted.

@@ -270,7 +270,7 @@ void TestHistograms()
 
     StatusAndLog({"Скорость", "Speed"});
     SpeedTestsUsed = RatioHistogram(1);
-    DrawHistogram(1);
+    const bool speedDrawn = DrawHistogram(1);
     ReleaseBins();
 
     StatusAndLog({"Обороты", "rpm"});
@@ -280,7 +280,7 @@ void TestHistograms()
         ClassOf(t, 1, t.SpeedDeviation, t.SpeedClass);
         ClassOf(t, 2, t.RpmDeviation, t.RpmClass);
     }
-    DrawHistogram(2);
+    const bool rpmDrawn = DrawHistogram(2);
     ReleaseBins();
 
     const auto countLine = [](const core::BiText& text, int value) {
@@ -305,6 +305,14 @@ void TestHistograms()
         core::WriteLog(line);
     }
     core::WriteLog("...done histo");
+
+    // Every status line takes the focus back to the main window, which would
+    // then hide the charts just drawn behind it: they come to the front
+    // again, the speed histogram on top.  Drawing stays with the main window.
+    if (rpmDrawn)
+        platform::SetFocusWindow(kRpmHistogramWindow);
+    if (speedDrawn)
+        platform::SetFocusWindow(kSpeedHistogramWindow);
 
     core::RunFlag = false;
     solvers::CalcOptions.QuietBatch = false;

@@ -20,6 +20,7 @@
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
+#include "platform/text.h"
 #include "records/state.h"
 #include "solvers/context.h"
 #include "solvers/drag_run.h"
@@ -473,6 +474,57 @@ TEST_F(FlowModelTest, DraftViewPictureAndPressureMap)
     results::ShowFlowModel(false);
     ASSERT_TRUE(run->ran);
     EXPECT_TRUE(run->errors.empty());
+}
+
+// After Calc > Drag alone no prop has been chosen for a chart (the prop
+// index is still 0): the draft view, whose values are of the first prop's
+// records, still carries its text box, at its first drawing and after the
+// "Text box" dialog.
+TEST_F(FlowModelTest, DraftViewCarriesItsTextBoxAfterDragAlone)
+{
+    RunDrag();
+    solvers::PropIndex = 0;
+    const auto boxPixels = [] {
+        const auto text = static_cast<platform::Rgb>(charts::ElementColour(2));
+        const int left = charts::TextBoxSettings.TextBoxX, top = charts::TextBoxSettings.TextBoxY;
+        int n = 0;
+        for (int y = top; y <= top + 599 / 2; ++y)
+            for (int x = left; x <= left + 799 / 4; ++x)
+                n += platform::CanvasPixel(core::MainUnit, x, y) == text;
+        return n;
+    };
+    // The "Text box" dialog: once to hide the box, once to show it again.
+    platform::DialogScript hide;
+    hide.Check(1093, false).Click(1);
+    platform::DialogScript show;
+    show.Check(1093, true).Click(1);
+    auto hideRun = platform::PushDialogScript(262, hide);   // "Text box", English
+    auto showRun = platform::PushDialogScript(262, show);
+    int withBox = 0, withoutBox = 0;
+    platform::DialogScript s;
+    s.Step([&](platform::Dialog&) {
+         EXPECT_EQ(charts::TextBoxLineCount, 13);
+         EXPECT_EQ(platform::TrimRight(charts::TextBoxLines[2][5]), "Payload 100. kG");
+     })
+        .Select(1139, 2)
+        .Step([&](platform::Dialog&) {
+            EXPECT_EQ(platform::TrimRight(charts::TextBoxLines[2][5]), "Payload 300. kG");
+            withBox = boxPixels();
+        })
+        .Click(1528)
+        .Step([&](platform::Dialog&) {
+            withoutBox = boxPixels();
+            EXPECT_GT(withBox, withoutBox + 100);
+        })
+        .Click(1528)
+        .Step([&](platform::Dialog&) { EXPECT_EQ(boxPixels(), withBox); })
+        .Click(2);
+    auto run = platform::PushDialogScript(results::kDraftViewDialogEn, s);
+    results::ShowFlowModel(false);
+    ASSERT_TRUE(run->ran);
+    EXPECT_TRUE(run->errors.empty());
+    EXPECT_TRUE(hideRun->ran);
+    EXPECT_TRUE(showRun->ran);
 }
 
 // Without drag results: the scheme with the View dialog, no furniture;

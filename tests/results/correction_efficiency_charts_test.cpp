@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "charts/colors.h"
+#include "records/test_selection.h"
 #include "plotters/prop_series_chart.h"
 #include "efficiency_fixture.h"
 
@@ -162,6 +164,57 @@ TEST_F(CorrectionEfficiencyTest, CorrectionShowsTheTestsWithPositiveValues)
     EXPECT_EQ(ChartDescriptor.XAxisTitle, "Скольжение");
     results::SlipChartData(SlipChartUse::PropEfficiency);
     EXPECT_EQ(ChartDescriptor.YAxisTitles[1], "КПД, %");
+}
+
+// A finished correction of prop 1 found other coefficients than the ones
+// its project entry still holds (Prop > Save writes them after the charts).
+// A test of that prop computed with them lies on the prop's curve, and the
+// advance chart shows what they predict; outside a correction both charts
+// show the entry's own coefficients.
+TEST_F(CorrectionEfficiencyTest, ACorrectedPropIsDrawnWithTheCoefficientsItsTestsWereComputedWith)
+{
+    records::SelectedProp = 1;
+    const std::array<float, 6> found{0.9f, 0.05f, -0.02f, 0.3f, 1.1f, 1.08f};
+    records::PropRecord corrected = records::ProjectProps[0];
+    records::SetPropCoefficients(corrected, found);
+    // Efficiency at slip s of a prop with pitch ratio q (the prop model's law).
+    const auto law = [](const records::PropRecord& p, double s) {
+        const double q = static_cast<double>(p.Pitch) / p.Diameter * p.P;
+        return s * (1 - s) / (1 - p.C3 * (1 - s)) * (p.C0 + p.C1 * q + p.C2 * q * q);
+    };
+    // The curve's efficiency (%) at abscissa x, between its two neighbours.
+    const auto curveAt = [](double x) {
+        for (int i = 1; i < ChartDescriptor.CurvePointCount; ++i) {
+            const double x0 = ChartCurveArrays.CurveX(i, 1), x1 = ChartCurveArrays.CurveX(i + 1, 1);
+            if (x >= x0 && x <= x1)
+                return ChartCurveArrays.CurveY(i, 1) +
+                       (x - x0) / (x1 - x0) * (ChartCurveArrays.CurveY(i + 1, 1) - ChartCurveArrays.CurveY(i, 1));
+        }
+        return -1.0;
+    };
+    for (bool correction : {true, false}) {
+        SCOPED_TRACE(correction);
+        core::CorrectionMode = correction;
+        const records::PropRecord& drawn = correction ? corrected : records::ProjectProps[0];
+        efficiencyfixture::SetUpSample();
+        records::CorrectionCoefficients = found;
+        records::TestSample[0].CalcSlip = 0.2f;
+        records::TestSample[0].CalcEfficiency = static_cast<float>(law(corrected, 0.2));
+        ASSERT_TRUE(results::SlipChartData(SlipChartUse::Correction));
+        EXPECT_NEAR(curveAt(0.8), 100.0 * law(drawn, 0.2), 0.1);
+        if (correction)
+            EXPECT_NEAR(curveAt(ChartCurveArrays.TestX(1)), ChartCurveArrays.TestY(1, 1), 0.1);
+        results::ReleaseEfficiencyArrays();
+
+        ASSERT_TRUE(results::AdvanceChartData());
+        // Curve 2 is P/D 1.00, point 36 is 36 km/h.
+        const results::AdvanceChartPoint pt = results::AdvancePoint(drawn, 1.0, 36.0);
+        EXPECT_NEAR(ChartCurveArrays.CurveX(36, 2), pt.advance, 1e-5);
+        EXPECT_NEAR(ChartCurveArrays.CurveY(36, 2), 100.0 * pt.efficiency, 1e-3);
+        results::ReleaseEfficiencyArrays();
+    }
+    // The project entry itself is left as it was.
+    EXPECT_EQ(records::ProjectProps[0].C0, 0.6f);
 }
 
 TEST_F(CorrectionEfficiencyTest, NoTestToShowDrawsNothingAndReleasesAll)

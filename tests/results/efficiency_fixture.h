@@ -81,6 +81,8 @@ inline void SetUpSample()
         t.CalcEfficiency = effs[i];
     }
     records::TestSampleCount = 3;
+    // The coefficients the correction found: those prop 1 already has.
+    records::CorrectionCoefficients = {0.6f, 0.1f, -0.05f, 0.5f, 1.0f, 1.0f};
 }
 
 // Whether the window holds a drawing: some sampled pixel differs from the

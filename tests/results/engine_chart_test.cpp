@@ -11,11 +11,13 @@
 
 #include "charts/chart_window.h"
 #include "charts/colors.h"
+#include "charts/panes.h"
 #include "charts/state.h"
 #include "core/slots.h"
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
+#include "platform/graphics.h"
 #include "plotters/plot_pictures.h"
 #include "records/state.h"
 #include "solvers/state.h"
@@ -179,6 +181,38 @@ TEST_F(EngineChartTest, DialogListsEveryPointAndOpensOnThePeak)
         EXPECT_EQ(charts::SelectedCurvePoint, 0);
         EXPECT_FALSE(charts::ChartCurveArrays.CurveX.Allocated());
         EXPECT_EQ(summaries, 1);
+    }
+}
+
+// The working-points chart's Power choice (and the payload and prop charts)
+// clear the standard-deviation switch; the power factor tag is drawn all the
+// same, and the switch stays as they left it.
+TEST_F(EngineChartTest, PowerFactorTagIsDrawnWhateverTheStdDevSwitch)
+{
+    for (bool stdDev : {false, true}) {
+        SCOPED_TRACE(stdDev);
+        core::ShowStdDev = stdDev;
+        // The top quarter of the plot pane, where the tag is written.
+        const auto band = [] {
+            const auto& p = charts::ChartPane[3];
+            std::vector<platform::Rgb> pixels;
+            for (int y = p.PixelTop; y <= p.PixelTop + (p.PixelBottom - p.PixelTop) / 4; ++y)
+                for (int x = p.PixelLeft; x <= p.PixelRight; ++x)
+                    pixels.push_back(platform::CanvasPixel(core::MainUnit, x, y));
+            return pixels;
+        };
+        std::vector<platform::Rgb> withTag;
+        platform::DialogScript s;
+        s.Step([&](platform::Dialog&) { withTag = band(); })
+            .Step([](platform::Dialog&) { charts::ChartDescriptor.CurveTags[1].clear(); })
+            .Select(1192, 12)   // the same point: a redraw, now without the tag's text
+            .Step([&](platform::Dialog&) { EXPECT_NE(band(), withTag); })
+            .Click(2);
+        auto run = platform::PushDialogScript(kEngineChartDialogEn, s);
+        results::ShowPerformanceChart(false);
+        ASSERT_TRUE(run->ran);
+        EXPECT_TRUE(run->errors.empty());
+        EXPECT_EQ(core::ShowStdDev, stdDev);
     }
 }
 

@@ -15,7 +15,10 @@
 #include "page_fixture.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
+#include "records/state.h"
 #include "solvers/result_tables.h"
+#include "solvers/run_fixture.h"
+#include "solvers/state.h"
 #include "solvers/working_points.h"
 
 namespace {
@@ -270,6 +273,38 @@ TEST_F(ResultsTextTest, RenderShowsTextInTheThirdColumnOnTheRpmRow)
     // The gap before the third column stays black on that row.
     const DrawnLine& wot = page[kTitle1 + 1 + BlockLine(2)];
     EXPECT_EQ(litPixels(wot.x + wot.width + 2, rpm.x - 2, rpm.y), 0);
+}
+
+// On the demo runabout after Calc > Working Points: the page of each payload
+// shows the position of that payload which gives its working point's overall
+// centre of gravity, so the three pages differ and each recombines to it.
+TEST(ResultsTextPayloadCg, EachPageShowsThePositionOfItsOwnPayload)
+{
+    platform::CloseFrame();
+    runfixture::SetUpDemoProject({1});
+    pagefixture::OpenMainWindow();
+    solvers::WorkingPoint(false);
+    const records::HullRecord& hull = records::CurrentHull;
+    const double motors = records::CurrentMotor.Weight;
+    const double motorX = solvers::DriveEntry.front().MotorPoint().Frame.x;
+    const int payloads = static_cast<int>(solvers::PayloadList.size());
+    ASSERT_GE(payloads, 3);
+    std::vector<float> shown;
+    for (int payload = 1; payload <= payloads; ++payload) {
+        SCOPED_TRACE(payload);
+        const solvers::PointRecord& wp = solvers::WorkingPointRecord(payload, 1);
+        ASSERT_FALSE(wp.NoWorkingPoint);
+        results::WriteResultsText(payload, 1);
+        const float percent = results::ResultsTextColumn[1].Rows[7].Value;
+        EXPECT_EQ(results::ResultsTextColumn[2].Rows[7].Value, percent);
+        const double mass = solvers::PayloadList[static_cast<std::size_t>(payload - 1)].Payload;
+        const double x = percent / 100.0 * hull.Length;
+        const double overall = (mass * x + hull.EmptyWeight * hull.Lcg + motors * motorX) / (mass + hull.EmptyWeight + motors);
+        EXPECT_NEAR(overall, wp.CgX, 1e-4);
+        shown.push_back(percent);
+    }
+    // A heavier payload sits nearer the common centre of gravity.
+    EXPECT_NE(shown.front(), shown.back());
 }
 
 }  // namespace

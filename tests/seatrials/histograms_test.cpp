@@ -11,8 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_window.h"
+#include "charts/colors.h"
+#include "charts/panes.h"
+#include "charts/state.h"
 #include "core/state.h"
 #include "platform/files.h"
+#include "platform/frame.h"
+#include "platform/graphics.h"
+#include "plotters/plot_pictures.h"
+#include "seatrials/histogram_chart.h"
 #include "records/test_selection.h"
 #include "records/testdb_fixture.h"
 #include "seatrials/state.h"
@@ -150,6 +158,149 @@ TEST_F(TestHistogramsTest, SummaryLinesCountAndShowPercentages)
                            " St.Dv. and Estimated value of speed, %:   14.14 100.00",
                            " St.Dv. and Estimated value of rpm, %:    5.66 100.00",
                        }));
+}
+
+// The demo runabout's trials as Tests > Histogram selects them for its prop 2
+// (every prop of the same structure): measured and calculated speed and rpm.
+std::vector<TestRecord> DemoRunaboutTrials()
+{
+    struct Row {
+        int key;
+        float kmh, calcKmh, rpm, calcRpm;
+    };
+    const Row rows[] = {
+        {1, 38.2f, 36.76f, 3950, 3994.1f},  {2, 37.0f, 35.57f, 3370, 3416.6f},  {3, 36.5f, 33.47f, 3200, 3315.0f},
+        {4, 48.8f, 46.83f, 4870, 4835.3f},  {5, 48.1f, 45.1f, 4000, 4164.5f},   {6, 51.2f, 49.81f, 4550, 4598.2f},
+        {8, 46.0f, 43.99f, 3850, 3936.7f},  {16, 36.6f, 35.13f, 3410, 3405.8f}, {17, 41.7f, 39.45f, 5050, 5257.5f},
+        {18, 0.0f, 39.75f, 4830, 4896.6f},  {19, 50.3f, 46.54f, 4760, 4836.7f}, {20, 51.1f, 48.77f, 3850, 4044.8f},
+        {21, 50.1f, 49.07f, 4110, 4136.5f},
+    };
+    std::vector<TestRecord> tests;
+    for (const Row& r : rows)
+        tests.push_back(Trial(r.key, r.kmh, r.calcKmh, r.rpm, r.calcRpm));
+    return tests;
+}
+
+// The histograms drawn in windows of their own beside the main window, laid
+// out as the program lays out its main window of 1024 x 727 pixels.
+class HistogramWindowsTest : public TestHistogramsTest {
+protected:
+    void SetUp() override
+    {
+        TestHistogramsTest::SetUp();
+        platform::CloseFrame();
+        chartstest::OpenChartWindow();
+        platform::WindowConfig page;
+        page.pixelWidth = 1024;
+        page.pixelHeight = 727;
+        platform::SetWindowConfig(core::MainUnit, page);
+        core::DrawingExtent = {1023, 726};
+        charts::LayoutChartPanes();
+        core::LineWeight = 2.0f;
+    }
+    void TearDown() override { platform::CloseFrame(); }
+};
+
+// The demo trials as the command selects them with and without the pitch
+// group: the bins, their counts, the shares and the legend's expected value.
+TEST_F(HistogramWindowsTest, DemoTrialsGiveTheBinsOfTheirRatiosAndNoChartWithoutABin)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        std::vector<std::string> bins;   // the status lines from "Speed" to the rpm counts
+        std::string speedSummary, rpmSummary;
+        double speedCentre;
+        int speedCount;                  // tests in the speed bin
+        int rpmCount;                    // tests in the rpm bin at 0.95; 0: no rpm chart
+        std::string legend;              // of the rpm chart; blank when it has no bin
+    };
+    const Case cases[] = {
+        // Speed ratios 1.021 .. 1.090: one bin (0.069 / 0.05 truncated),
+        // centred on 1.00, which holds only 1.021; rpm ratios 0.952 .. 1.007:
+        // one bin centred on 0.95 with the four ratios up to 0.975.  The
+        // legend's expected value is that of the bins, not the mean ratio.
+        {"every prop of the structure",
+         {1, 2, 3, 4, 5, 6, 8, 16, 17, 18, 19, 20, 21},
+         {"Speed", "1.00", "1", "rpm", "0.95", "4"},
+         " St.Dv. and Estimated value of speed, %:    5.61 105.00",
+         " St.Dv. and Estimated value of rpm, %:    2.59  98.10",
+         1.00,
+         1,
+         4,
+         "Tests number: 13; St.Dv.: 3%; Expected value: 95%"},
+        // The pitch group of prop 2: speed ratios 1.039 .. 1.090, one bin on
+        // 1.05 with five of them; rpm ratios 0.960 .. 1.007 span less than
+        // one width: no bin, and no rpm chart.
+        {"the pitch group",
+         {1, 2, 3, 4, 16, 17, 18, 19},
+         {"Speed", "1.05", "5", "rpm", "", ""},
+         " St.Dv. and Estimated value of speed, %:    6.41 105.59",
+         " St.Dv. and Estimated value of rpm, %:    2.25  98.50",
+         1.05,
+         5,
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::CloseChildWindow(seatrials::kSpeedHistogramWindow);
+        platform::CloseChildWindow(seatrials::kRpmHistogramWindow);
+        std::vector<TestRecord> sample;
+        for (const TestRecord& t : DemoRunaboutTrials())
+            if (std::find(c.keys.begin(), c.keys.end(), t.I) != c.keys.end())
+                sample.push_back(t);
+        UseSample(sample);
+        seatrials::TestHistograms();
+        const std::vector<std::string>& lines = status_.page;
+        ASSERT_EQ(lines.size(), 12u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 7), c.bins);
+        EXPECT_EQ(lines[10], c.speedSummary);
+        EXPECT_EQ(lines[11], c.rpmSummary);
+        EXPECT_EQ(charts::ChartCurveArrays.CurveNames.at(1), c.legend);
+        EXPECT_TRUE(platform::ChildWindowExists(seatrials::kSpeedHistogramWindow));
+        EXPECT_EQ(platform::ChildWindowExists(seatrials::kRpmHistogramWindow), c.rpmCount > 0);
+        // Each step at its share of the tests across its bin.
+        const auto curve = static_cast<platform::Rgb>(charts::CurveColours(1)[0]);
+        const auto step = [&](int unit, double centre, int count) {
+            ASSERT_TRUE(platform::SetActiveWindow(unit));
+            const double share = 100.0 * count / static_cast<double>(sample.size());
+            EXPECT_TRUE(plottest::ColourNear(centre, share, curve)) << unit;
+            EXPECT_FALSE(plottest::ColourNear(centre, share / 2, curve, 2)) << unit;
+        };
+        step(seatrials::kSpeedHistogramWindow, c.speedCentre, c.speedCount);
+        if (c.rpmCount > 0)
+            step(seatrials::kRpmHistogramWindow, 0.95, c.rpmCount);
+    }
+}
+
+TEST_F(HistogramWindowsTest, BothChartsComeToTheFrontWithEveryPaneOnTheirCanvas)
+{
+    UseSample(DemoRunaboutTrials());
+    seatrials::TestHistograms();
+    // The summary lines went to the main window; the charts are in front of
+    // it, the speed histogram on top, and drawing is back with the main window.
+    EXPECT_EQ(platform::GetFocusWindow(), seatrials::kSpeedHistogramWindow);
+    EXPECT_EQ(platform::GetActiveWindow(), core::MainUnit);
+
+    for (int unit : {seatrials::kSpeedHistogramWindow, seatrials::kRpmHistogramWindow}) {
+        SCOPED_TRACE(unit);
+        platform::WindowConfig config;
+        ASSERT_TRUE(platform::GetWindowConfig(unit, config));
+        EXPECT_EQ(config.pixelWidth, 1024);
+        EXPECT_EQ(config.pixelHeight, 727);
+        // The title, plot and legend panes each hold drawn pixels on the canvas.
+        const platform::Rgb background = platform::CanvasPixel(unit, 0, 0);
+        for (int pane : {1, 3, 4}) {
+            const charts::ChartPaneBox& box = charts::ChartPane[pane];
+            int drawn = 0;
+            for (int y = box.PixelTop; y <= std::min<int>(box.PixelBottom, config.pixelHeight - 1); ++y)
+                for (int x = box.PixelLeft; x <= std::min<int>(box.PixelRight, config.pixelWidth - 1); ++x)
+                    if (platform::CanvasPixel(unit, x, y) != background)
+                        ++drawn;
+            EXPECT_GT(drawn, 50) << "pane " << pane;
+        }
+    }
 }
 
 // Histo on a small test.dat: the feature dialog accepted, the sample chosen
