@@ -392,10 +392,13 @@ bool PlaceDraftHull(int payload, int point)
     solvers::PointRecord* r = PlaceForRecord(payload, point);
     if (r == nullptr)
         return false;
-    if (solvers::CalcOptions.BuoyancyOn) {
-        r->BuoyancyForce = static_cast<float>(HullBodies()) * solvers::SolverState.Buoyancy;
+    // The placement gives the centre of buoyancy at the record's trim and
+    // wetted area.  Its force is the panels' displaced volume, which the
+    // planing lift already carries as its hydrostatic share: the record keeps
+    // the share the trim search stored, so the drag table reads the same
+    // before and after the view.
+    if (solvers::CalcOptions.BuoyancyOn)
         r->BuoyancyPoint = {solvers::SolverState.BuoyancyCentreX, 0.0f, solvers::SolverState.BuoyancyCentreZ};
-    }
     return true;
 }
 

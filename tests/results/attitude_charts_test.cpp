@@ -369,9 +369,10 @@ TEST_F(FlowModelTest, DraftDataListsTheGridSpeeds)
 }
 
 // The command places the hull itself only with the RUZ model (and stores
-// that buoyancy); the dialog stores the buoyancy of its placements only
-// with the buoyancy option on.  The pressure-map box follows the placement
-// made before the dialog.
+// that buoyancy); the dialog stores the centre of buoyancy of its placements
+// only with the buoyancy option on, and keeps the force the run stored (the
+// lift's hydrostatic share, not the panels' sum).  The pressure-map box
+// follows the placement made before the dialog.
 TEST_F(FlowModelTest, PlacementsAndStoredBuoyancy)
 {
     RunDrag();
@@ -394,11 +395,13 @@ TEST_F(FlowModelTest, PlacementsAndStoredBuoyancy)
         solvers::ImmersedPanelCount = 0;   // no placement before the command
         solvers::ResistanceTable(1, 1, 1).BuoyancyForce = kSentinel;
         solvers::ResistanceTable(4, 2, 1).BuoyancyForce = kSentinel;
+        solvers::ResistanceTable(1, 1, 1).BuoyancyPoint.x = kSentinel;
+        solvers::ResistanceTable(4, 2, 1).BuoyancyPoint.x = kSentinel;
         platform::DialogScript s;
         s.Step([&](platform::Dialog& d) {
              EXPECT_EQ(d.Enabled(1093), c.commandPlaces);
-             EXPECT_EQ(solvers::ResistanceTable(1, 1, 1).BuoyancyForce != kSentinel,
-                       c.commandPlaces || c.dialogStores);
+             EXPECT_EQ(solvers::ResistanceTable(1, 1, 1).BuoyancyForce != kSentinel, c.commandPlaces);
+             EXPECT_EQ(solvers::ResistanceTable(1, 1, 1).BuoyancyPoint.x != kSentinel, c.dialogStores);
          })
             .Select(1332, 4)
             .Select(1139, 2)
@@ -406,7 +409,8 @@ TEST_F(FlowModelTest, PlacementsAndStoredBuoyancy)
                 EXPECT_EQ(solvers::SolverState.PayloadIndex, 2);
                 EXPECT_EQ(solvers::SolverState.SpeedIndex, 4);
                 EXPECT_NEAR(solvers::SolverState.Trim, solvers::ResistanceTable(4, 2, 1).Trim, 1e-6);
-                EXPECT_EQ(solvers::ResistanceTable(4, 2, 1).BuoyancyForce != kSentinel, c.dialogStores);
+                EXPECT_EQ(solvers::ResistanceTable(4, 2, 1).BuoyancyForce, kSentinel);
+                EXPECT_EQ(solvers::ResistanceTable(4, 2, 1).BuoyancyPoint.x != kSentinel, c.dialogStores);
             })
             .Click(2);
         auto run = platform::PushDialogScript(results::kDraftViewDialogEn, s);
