@@ -212,6 +212,20 @@ public:
         return it == widgets_.end() ? nullptr : it->second.widget;
     }
 
+    // The id of the control that holds the window's keyboard focus (the
+    // control itself or a part of it, such as a combo box's edit); 0 when
+    // no addressed control has it.
+    int FocusedId() const
+    {
+        QWidget* f = focusWidget();
+        if (!f)
+            return 0;
+        for (const auto& kv : widgets_)
+            if (kv.second.widget == f || kv.second.widget->isAncestorOf(f) || kv.second.widget->focusProxy() == f)
+                return kv.first;
+        return 0;
+    }
+
     // Dialog units to pixels: x in quarters, y in eighths of the base
     // units, rounded half up.
     int X(int du) const { return (du * baseX_ + 2) / 4; }
@@ -1037,6 +1051,12 @@ bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout)
         layout.wholeText = fm.horizontalAdvance(e->text()) <= box.width() - 6 && fm.height() <= box.height() - 4;
     }
     return true;
+}
+
+int FocusedControl(Dialog& dialog)
+{
+    DialogWindow* w = WindowOf(dialog);
+    return w ? w->FocusedId() : 0;
 }
 
 bool SimulateCloseButton(Dialog& dialog)

@@ -129,6 +129,10 @@ bool SimulateSelect(Dialog& dialog, int controlId, int item);
 bool SimulateSelectMore(Dialog& dialog, int controlId, int item);
 bool SimulateSpin(Dialog& dialog, int controlId, int steps);   // + up, - down
 bool SimulateCloseButton(Dialog& dialog);
+// The control that holds the keyboard focus on the real window (where Enter
+// or a typed key goes); 0 when the dialog has no window or no addressed
+// control has the focus.
+int FocusedControl(Dialog& dialog);
 // The layout of a control on the real window of a running dialog: its pixel
 // box in the dialog's client area, the height of one line of the dialog font,
 // whether its text wraps, and whether its text shows whole (not wider or

@@ -450,3 +450,39 @@ TEST_F(DrivesDialogTest, PlusDrawsTheNewDiscMirroredInTheBoatView)
 }
 
 }  // namespace
+
+namespace {
+
+// Enter on the real window, pressed where the focus opens, accepts the typed
+// values (Apply, the default button) and never adds or removes a drive; in
+// both languages.
+TEST_F(DrivesDialogTest, EnterWhereTheFocusOpensAppliesAndKeepsTheDriveCount)
+{
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        core::Language = language;
+        const int before = solvers::CalcOptions.DriveCount;
+        int focused = -1;
+        bool okAfterEnter = false;
+        std::string shownCount;
+        platform::SetDialogShownHook([&](Dialog& d) {
+            focused = platform::FocusedControl(d);
+            EXPECT_TRUE(platform::SimulateKeys(d, focused, "\r"));
+            okAfterEnter = d.Enabled(1);
+            shownCount = d.Text(1463);
+            platform::SimulateClick(d, 2);
+            if (d.IsRunning())
+                d.Exit(-99);
+        });
+        editors::DrivesDialog();
+        platform::SetDialogShownHook({});
+        EXPECT_NE(focused, 1258);
+        EXPECT_NE(focused, 1259);
+        EXPECT_GT(focused, 0);
+        EXPECT_TRUE(okAfterEnter);   // Apply ran
+        EXPECT_EQ(shownCount, std::to_string(before));
+        EXPECT_EQ(solvers::CalcOptions.DriveCount, before);
+    }
+}
+
+}  // namespace
