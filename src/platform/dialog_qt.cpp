@@ -1049,7 +1049,28 @@ bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout)
         // margin 1 more.
         const QFontMetrics fm(e->font());
         layout.wholeText = fm.horizontalAdvance(e->text()) <= box.width() - 6 && fm.height() <= box.height() - 4;
+    } else if (qobject_cast<QCheckBox*>(target) || qobject_cast<QRadioButton*>(target)) {
+        // The box or circle, its spacing and the text as the style lays them
+        // out.
+        const QSize need = target->sizeHint();
+        layout.wholeText = need.width() <= box.width() && QFontMetrics(target->font()).height() <= box.height();
+    } else if (auto* b = qobject_cast<QPushButton*>(target)) {
+        // The bevel takes 2 pixels a side.
+        const QFontMetrics fm(b->font());
+        layout.wholeText = fm.horizontalAdvance(b->text()) <= box.width() - 4 && fm.height() <= box.height() - 2;
     }
+    return true;
+}
+
+bool InspectWindow(Dialog& dialog, WindowLayout& layout)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QFont bold = w->font();
+    bold.setBold(true);
+    layout.width = w->width();
+    layout.titleWidth = QFontMetrics(bold).horizontalAdvance(w->windowTitle());
     return true;
 }
 
