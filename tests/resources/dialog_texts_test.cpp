@@ -1,10 +1,10 @@
 // Every dialog of the program on its real window: the captions of the
 // addressed labels, check boxes, radio buttons and push buttons show whole
-// (or wrap inside a label made for more lines), in both languages, as the
-// templates give them.
+// (or wrap inside a label made for more lines), and every title fits its
+// window, in both languages, as the templates give them.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,67 +30,67 @@ bool ShowsCaption(const platform::ControlTemplate& c)
            c.kind == ControlKind::Button || c.kind == ControlKind::Toggle;
 }
 
-TEST(DialogTexts, EveryAddressedCaptionShowsWhole)
+// Opens every template on its real window and runs look on it once shown;
+// what look reports goes into the returned list.
+std::vector<std::string> LookAtEveryDialog(
+    const std::function<void(const platform::DialogTemplate&, platform::Dialog&, std::vector<std::string>&)>& look)
 {
-    std::vector<std::string> cut;
+    std::vector<std::string> found;
     for (int id : platform::DialogTemplateIds()) {
         const platform::DialogTemplate* t = platform::FindDialogTemplate(id);
-        ASSERT_NE(t, nullptr);
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr)
+            continue;
         platform::Dialog d;
-        ASSERT_TRUE(d.Init(id)) << id;
+        EXPECT_TRUE(d.Init(id)) << id;
         platform::SetDialogShownHook([&](platform::Dialog& dlg) {
-            for (const platform::ControlTemplate& c : t->controls) {
+            look(*t, dlg, found);
+            dlg.Exit(2);
+        });
+        d.RunModal();
+        d.Release();
+    }
+    platform::SetDialogShownHook(nullptr);
+    return found;
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& s : lines)
+        all += s + "\n";
+    return all;
+}
+
+TEST(DialogTexts, EveryAddressedCaptionShowsWhole)
+{
+    const std::vector<std::string> cut =
+        LookAtEveryDialog([](const platform::DialogTemplate& t, platform::Dialog& dlg, std::vector<std::string>& found) {
+            for (const platform::ControlTemplate& c : t.controls) {
                 if (!ShowsCaption(c))
                     continue;
                 platform::ControlLayout layout;
                 // A label two lines high wraps its text on purpose.
                 if (platform::InspectControl(dlg, c.id, layout) && !layout.wholeText && !layout.wraps)
-                    cut.push_back(std::to_string(id) + "/" + std::to_string(c.id) + " \"" + c.text + "\"");
+                    found.push_back(std::to_string(t.id) + "/" + std::to_string(c.id) + " \"" + c.text + "\"");
             }
-            dlg.Exit(2);
         });
-        d.RunModal();
-        d.Release();
-    }
-    platform::SetDialogShownHook(nullptr);
-    EXPECT_TRUE(cut.empty()) << [&] {
-        std::string all;
-        for (const std::string& s : cut)
-            all += s + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(cut.empty()) << Lines(cut);
 }
 
 // A window manager cuts a title that does not fit between the frame's icon
-// and buttons: every dialog is at least as wide as its title in the
-// dialog's own font, bold, with room for them.
+// and buttons.  An empty title is set by the program.
 TEST(DialogTexts, EveryTitleFitsItsWindow)
 {
-    std::vector<std::string> narrow;
-    for (int id : platform::DialogTemplateIds()) {
-        const platform::DialogTemplate* t = platform::FindDialogTemplate(id);
-        ASSERT_NE(t, nullptr);
-        if (t->title.empty())
-            continue;   // set by the program
-        platform::Dialog d;
-        ASSERT_TRUE(d.Init(id)) << id;
-        platform::SetDialogShownHook([&](platform::Dialog& dlg) {
+    const std::vector<std::string> narrow =
+        LookAtEveryDialog([](const platform::DialogTemplate& t, platform::Dialog& dlg, std::vector<std::string>& found) {
             platform::WindowLayout layout;
-            if (platform::InspectWindow(dlg, layout) && layout.titleWidth + kFrameFurniture > layout.width)
-                narrow.push_back(std::to_string(id) + " \"" + t->title + "\" " + std::to_string(layout.titleWidth) +
-                                 " px in " + std::to_string(layout.width));
-            dlg.Exit(2);
+            if (!t.title.empty() && platform::InspectWindow(dlg, layout) &&
+                layout.titleWidth + kFrameFurniture > layout.width)
+                found.push_back(std::to_string(t.id) + " \"" + t.title + "\" " + std::to_string(layout.titleWidth) +
+                                " px in " + std::to_string(layout.width));
         });
-        d.RunModal();
-        d.Release();
-    }
-    platform::SetDialogShownHook(nullptr);
-    EXPECT_TRUE(narrow.empty()) << [&] {
-        std::string all;
-        for (const std::string& s : narrow)
-            all += s + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(narrow.empty()) << Lines(narrow);
 }
 
 }  // namespace
