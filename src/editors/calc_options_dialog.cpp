@@ -158,6 +158,12 @@ std::optional<long long> ReadDigitsField(const platform::Dialog& dialog, int id)
     return value;
 }
 
+// The payload step, kG, with one decimal: 0.0 for a single load.
+void ShowStep(platform::Dialog& dialog, double from, double to, int loads)
+{
+    dialog.SetText(kStepText, OneDecimalText(loads > 1 ? (to - from) / (loads - 1) : 0.0));
+}
+
 void ShowError(const core::BiText& message)
 {
     platform::ShowMessageBox(std::string(core::Tr(message)), std::string(core::Tr(core::kErrorCaption)),
@@ -214,6 +220,9 @@ bool ApplyPayloads(platform::Dialog& dialog, const MassBalanceFigures& f)
                 return false;
             }
             o.PayloadCount = static_cast<std::int32_t>(*n);
+            // The step shown follows the bounds and the count just taken, as
+            // the spin writes it, so that it never shows an older range.
+            ShowStep(dialog, static_cast<double>(*from), static_cast<double>(*to), static_cast<int>(*n));
         }
         s.BoatMass = static_cast<float>(fixedMass + o.PayloadMax);
         dialog.SetText(kDisplacementText, WholeText(s.BoatMass));
@@ -362,7 +371,7 @@ void CountSpinMoved(platform::Dialog& dialog)
         dialog.SetText(kStepText, "0.0");
         return;
     }
-    dialog.SetText(kStepText, OneDecimalText(static_cast<double>(*to - *from) / (n - 1)));
+    ShowStep(dialog, static_cast<double>(*from), static_cast<double>(*to), n);
 }
 
 void CgRadioClicked(platform::Dialog& dialog)
@@ -470,9 +479,7 @@ void CalcOptionsDialog()
     dialog.SetInt(kCountSpin, 50, platform::DlgRangeMax);
     dialog.SetInt(kCountSpin, o.PayloadCount, platform::DlgPosition);
     dialog.SetText(kCountText, std::to_string(o.PayloadCount));
-    dialog.SetText(kStepText, OneDecimalText(o.PayloadCount > 1 ? (static_cast<double>(o.PayloadMax) - o.PayloadMin) /
-                                                                       (o.PayloadCount - 1)
-                                                                 : 0.0));
+    ShowStep(dialog, o.PayloadMin, o.PayloadMax, o.PayloadCount);
 
     o.PayloadCgFraction = static_cast<float>(PayloadFractionOfXg());
     ShowFraction(dialog);

@@ -14,6 +14,7 @@
 #include "core/number_field.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "editors/field_limits.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -49,6 +50,7 @@ constexpr int kHelp = 1121;
 
 constexpr int kMaxDrives = 127;     // DriveCount is one signed byte
 constexpr double kMaxAngle = 45;    // shaft-keel angle limit, deg
+constexpr std::size_t kWholeFieldWidth = 6;   // characters of a whole-number field
 
 // What Cancel puts back: the layout as the dialog found it.  The leg size is
 // not part of it.
@@ -155,29 +157,48 @@ core::BiText FieldName(int controlId)
 
 // A signed whole number of at most six characters, blanks counting for
 // nothing; an empty field reads 0.  Anything else is refused with a message
-// naming the field (a longer number is refused rather than cut).
+// naming the field (a longer number is refused as too long rather than cut).
 bool ReadWholeField(const platform::Dialog& dialog, int controlId, long& value)
 {
     std::string text;
     for (char c : dialog.Text(controlId))
         if (c != ' ')
             text += c;
-    bool good = text.size() <= 6;
-    std::size_t first = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    if (good && first == 1 && text.size() == 1)
-        good = false;
-    for (std::size_t i = first; good && i < text.size(); ++i)
-        good = text[i] >= '0' && text[i] <= '9';
-    if (good) {
+    const std::size_t first = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    bool digits = first < text.size() || text.empty();
+    for (std::size_t i = first; digits && i < text.size(); ++i)
+        digits = text[i] >= '0' && text[i] <= '9';
+    const bool fits = text.size() <= kWholeFieldWidth;
+    if (digits && fits) {
         value = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
         return true;
     }
-    const core::BiText name = FieldName(controlId);
-    platform::ShowMessageBox(std::string(core::Tr("Поле \"", "The field \"")) + std::string(core::Tr(name)) +
-                                 std::string(core::Tr("\" должно содержать целое число",
-                                                      "\" must hold a whole number")),
-                             std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+    const std::string name(core::Tr(FieldName(controlId)));
+    const std::string message =
+        digits ? std::string(core::Tr("Число в поле \"", "The number in the field \"")) + name +
+                     std::string(core::Tr("\" слишком длинное: не больше шести знаков",
+                                          "\" is too long: six characters at most"))
+               : std::string(core::Tr("Поле \"", "The field \"")) + name +
+                     std::string(core::Tr("\" должно содержать целое число", "\" must hold a whole number"));
+    platform::ShowMessageBox(message, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
+    return false;
+}
+
+// A hinge must sit on the boat: x within a hull length of the transom (an
+// inboard's shaft may run forward of it), y and z within a beam of the keel
+// line.  A value beyond is refused with the field's range; a hull without
+// dimensions sets no limit.
+bool HingeOnTheBoat(int controlId, long millimetres)
+{
+    const auto& hull = records::CurrentHull;
+    const double beam = std::max({static_cast<double>(hull.Beam), static_cast<double>(hull.BeamOverall),
+                                  static_cast<double>(hull.BottomBeam)});
+    const double metres = controlId == kHingeX ? hull.Length : beam;
+    const long limit = std::lround(metres * 1000);
+    if (!(metres > 0) || std::labs(millimetres) <= limit)
+        return true;
+    ShowOutOfRange(FieldName(controlId), std::to_string(-limit), std::to_string(limit));
     return false;
 }
 
@@ -200,17 +221,17 @@ void ApplyLayout(platform::Dialog& dialog)
     if (!ReadWholeField(dialog, kLegZ, v))
         return;
     solvers::ProjectLeg.LegPropZ[LegIndex()] = static_cast<float>(v / 1000.0);
-    if (!ReadWholeField(dialog, kHingeX, v))
+    if (!ReadWholeField(dialog, kHingeX, v) || !HingeOnTheBoat(kHingeX, v))
         return;
     const float x = static_cast<float>(v / 1000.0);
     for (solvers::DriveEntryRecord& entry : solvers::DriveEntry)   // all drives share the transom x
         entry.Hinge().Frame.x = x;
     solvers::Coord3& hinge = HingeOf(j);
     const double oldY = hinge.y;
-    if (!ReadWholeField(dialog, kHingeY, v))
+    if (!ReadWholeField(dialog, kHingeY, v) || !HingeOnTheBoat(kHingeY, v))
         return;
     hinge.y = static_cast<float>(v / 1000.0);
-    if (!ReadWholeField(dialog, kHingeZ, v))
+    if (!ReadWholeField(dialog, kHingeZ, v) || !HingeOnTheBoat(kHingeZ, v))
         return;
     hinge.z = static_cast<float>(v / 1000.0);
     dialog.SetInt(kHingeSpin, 0, platform::DlgPosition);

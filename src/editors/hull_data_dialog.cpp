@@ -1,6 +1,7 @@
 #include "editors/hull_data_dialog.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "charts/boat_view.h"
@@ -11,6 +12,7 @@
 #include "core/number_field.h"
 #include "core/selection.h"
 #include "core/state.h"
+#include "editors/field_limits.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -78,6 +80,36 @@ constexpr double kKmPerNauticalMile = 1852.0 / 1000.0;
 const core::BiText kNoHulls{"Число корпусов должно быть не меньше 1", "The number of hulls must be 1 or more"};
 const core::BiText kNoMaterial{"Жёсткое днище: выберите материал днища",
                                "Rigid bottom: choose the hull material"};
+
+// A deadrise outside 0 to 45 degrees makes no planing bottom: a negative one
+// has no sine to raise to a power in the resistance formulas, and near 90
+// degrees the chine runs off to infinity.
+constexpr double kMaxDeadrise = 45;   // deg
+const core::BiText kDeadriseMidshipName{"Угол внеш. килеватости на миделе, град.", "Deadrise amidships, deg."};
+const core::BiText kDeadriseTransomName{"Угол внеш. килеватости на транце, град.", "Deadrise at transom, deg."};
+
+// One deadrise just read into its place, with the value it held before.
+struct DeadriseRead {
+    const core::BiText& name;
+    float& value;
+    float before;
+};
+
+// Refuses the first deadrise outside its range with the field's name and
+// range, and puts every deadrise of the set back as it was, so that no
+// refused angle stays behind for OK to accept.
+bool DeadrisesInRange(std::initializer_list<DeadriseRead> reads)
+{
+    for (const DeadriseRead& read : reads) {
+        if (read.value >= 0 && read.value <= kMaxDeadrise)
+            continue;
+        for (const DeadriseRead& back : reads)
+            back.value = back.before;
+        ShowOutOfRange(read.name, "0", "45");
+        return false;
+    }
+    return true;
+}
 
 // The material list: item n is material code n - 1.
 constexpr int kMaterialCount = 5;
@@ -228,6 +260,7 @@ void LoadDefaults(platform::Dialog& dialog)
     const bool multihull = sheet.SpecHullCount > 1;
 
     // Every field is read (each bad one shows its own box) before the check.
+    const float midshipBefore = sheet.SpecDeadriseMidship, transomBefore = sheet.SpecDeadriseTransom;
     int errors = 0;
     errors += ReadScaledField(dialog, kSpecDisplacement, sheet.SpecDisplacement, weightFactor);
     errors += ReadScaledField(dialog, kSpecEmptyWeight, sheet.SpecEmptyWeight, weightFactor);
@@ -241,6 +274,9 @@ void LoadDefaults(platform::Dialog& dialog)
     errors += ReadScaledField(dialog, kSpecDeadriseMidship, sheet.SpecDeadriseMidship, 1.0);
     errors += ReadScaledField(dialog, kSpecTransomAngle, sheet.SpecTransomAngle, 1.0);
     if (errors > 0)
+        return;
+    if (!DeadrisesInRange({{kDeadriseMidshipName, sheet.SpecDeadriseMidship, midshipBefore},
+                           {kDeadriseTransomName, sheet.SpecDeadriseTransom, transomBefore}}))
         return;
 
     // The usual proportions of a planing hull: chine 2/3 of the length, the
@@ -279,6 +315,7 @@ void Apply(platform::Dialog& dialog)
     // The calculation column is metric.  Every field is read before the
     // check; a bad one keeps its value.
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
+    const float midshipBefore = hull.DeadriseMidship, transomBefore = hull.DeadriseTransom;
     int errors = 0;
     errors += ReadScaledField(dialog, kDisplacement, hull.Displacement, 1.0);
     errors += ReadScaledField(dialog, kDesignSpeed, speedKmh, 1.0);
@@ -295,6 +332,9 @@ void Apply(platform::Dialog& dialog)
         errors += ReadScaledField(dialog, kLcg, hull.Lcg, 1.0);
     }
     if (errors != 0)
+        return;
+    if (!DeadrisesInRange({{kDeadriseMidshipName, hull.DeadriseMidship, midshipBefore},
+                           {kDeadriseTransomName, hull.DeadriseTransom, transomBefore}}))
         return;
 
     hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);

@@ -219,6 +219,20 @@ public:
         return it == widgets_.end() ? nullptr : it->second.widget;
     }
 
+    // The id of the control that holds the window's keyboard focus (the
+    // control itself or a part of it, such as a combo box's edit); 0 when
+    // no addressed control has it.
+    int FocusedId() const
+    {
+        QWidget* f = focusWidget();
+        if (!f)
+            return 0;
+        for (const auto& kv : widgets_)
+            if (kv.second.widget == f || kv.second.widget->isAncestorOf(f) || kv.second.widget->focusProxy() == f)
+                return kv.first;
+        return 0;
+    }
+
     // Dialog units to pixels: x in quarters, y in eighths of the base
     // units, rounded half up.
     int X(int du) const { return (du * baseX_ + 2) / 4; }
@@ -1048,8 +1062,35 @@ bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout)
         // margin 1 more.
         const QFontMetrics fm(e->font());
         layout.wholeText = fm.horizontalAdvance(e->text()) <= box.width() - 6 && fm.height() <= box.height() - 4;
+    } else if (qobject_cast<QCheckBox*>(target) || qobject_cast<QRadioButton*>(target)) {
+        // The box or circle, its spacing and the text as the style lays them
+        // out.
+        const QSize need = target->sizeHint();
+        layout.wholeText = need.width() <= box.width() && QFontMetrics(target->font()).height() <= box.height();
+    } else if (auto* b = qobject_cast<QPushButton*>(target)) {
+        // The bevel takes 2 pixels a side.
+        const QFontMetrics fm(b->font());
+        layout.wholeText = fm.horizontalAdvance(b->text()) <= box.width() - 4 && fm.height() <= box.height() - 2;
     }
     return true;
+}
+
+bool InspectWindow(Dialog& dialog, WindowLayout& layout)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QFont bold = w->font();
+    bold.setBold(true);
+    layout.width = w->width();
+    layout.titleWidth = QFontMetrics(bold).horizontalAdvance(w->windowTitle());
+    return true;
+}
+
+int FocusedControl(Dialog& dialog)
+{
+    DialogWindow* w = WindowOf(dialog);
+    return w ? w->FocusedId() : 0;
 }
 
 bool SimulateCloseButton(Dialog& dialog)

@@ -129,10 +129,22 @@ bool SimulateSelect(Dialog& dialog, int controlId, int item);
 bool SimulateSelectMore(Dialog& dialog, int controlId, int item);
 bool SimulateSpin(Dialog& dialog, int controlId, int steps);   // + up, - down
 bool SimulateCloseButton(Dialog& dialog);
+// The real window of a running dialog: its width in pixels and the width of
+// its title in the dialog font, bold, as a frame's title bar shows it.
+struct WindowLayout {
+    int width = 0;
+    int titleWidth = 0;
+};
+bool InspectWindow(Dialog& dialog, WindowLayout& layout);
+// The control that holds the keyboard focus on the real window (where Enter
+// or a typed key goes); 0 when the dialog has no window or no addressed
+// control has the focus.
+int FocusedControl(Dialog& dialog);
 // The layout of a control on the real window of a running dialog: its pixel
 // box in the dialog's client area, the height of one line of the dialog font,
 // whether its text wraps, and whether its text shows whole (not wider or
-// higher than the room inside its frame).  False when the dialog has no
+// higher than the room inside its frame; for a check box or radio button
+// the room beside its box, for a push button inside its bevel).  False when the dialog has no
 // window or the control is missing.
 struct ControlLayout {
     int left = 0, top = 0, width = 0, height = 0;

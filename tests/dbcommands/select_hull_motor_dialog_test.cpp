@@ -331,3 +331,36 @@ TEST_F(MotorPicker, TheDiscOfALongerLeggedMotorIsDrawnLower)
 }
 
 }  // namespace
+
+namespace {
+
+// US units use the program's factors, 0.454 kg per lb and 0.305 m per ft
+// (not the exact 0.45359 and 0.3048): 640 kg and 5.30 m show 1409.7 lb and
+// 17.38 ft, as 190 kg and 4.57 m show 418.5 lb and 14.98 ft.
+TEST_F(HullPicker, UsUnitsUseTheProgramsRoundFactors)
+{
+    struct Case {
+        float kg, metres;
+        const char* lb;
+        const char* ft;
+    };
+    const Case cases[] = {{190, 4.57f, "418.5", "14.98"}, {640, 5.30f, "1409.7", "17.38"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lb);
+        HullRecord h = testsupport::MakeHull(1, "Alpha");
+        h.EmptyWeight = c.kg;
+        h.Length = c.metres;
+        WriteHulls({h});
+        DialogScript s;
+        s.Pick(1174, "Alpha")
+            .Click(1151)
+            .Step([&](platform::Dialog& d) {
+                EXPECT_EQ(d.Text(1200), c.lb);
+                EXPECT_EQ(d.Text(1412), c.ft);
+            })
+            .Click(2);
+        Run(s, false);
+    }
+}
+
+}  // namespace

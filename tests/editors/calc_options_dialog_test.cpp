@@ -131,6 +131,18 @@ TEST_F(CalcOptionsDialogTest, ApplyValidationChain)
              EXPECT_EQ(d.Text(1060), "1");
              EXPECT_EQ(d.Text(1266), "0.0");
          }},
+        // A payload far above the displacement is an overload, shown
+        // without an error; the step follows the new bounds at once.
+        {"range 300 to 50000", 2, true, {{1051, "300"}, {1059, "50000"}}, {}, "", none,
+         [&](Dialog& d) {
+             EXPECT_EQ(o.PayloadMax, 50000);
+             EXPECT_EQ(o.PayloadCount, 5);
+             EXPECT_EQ(d.Text(1266), "12425.0");
+             EXPECT_EQ(d.Text(1524), "Overload ");
+             EXPECT_TRUE(d.Enabled(1));
+         }},
+        {"range 300 to 900", 2, true, {{1051, "300"}, {1059, "900"}}, {}, "", none,
+         [&](Dialog& d) { EXPECT_EQ(d.Text(1266), "150.0"); }},
         {"weight 0", 2, false, {{1053, "0"}}, {}, "Invalid weight", none,
          [&](Dialog&) { EXPECT_EQ(o.PayloadMax, 500); }},
         // Below hull and motors: a negative payload.

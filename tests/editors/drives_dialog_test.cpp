@@ -196,11 +196,12 @@ TEST_F(DrivesDialogTest, ApplyStopsAtAFieldThatIsNotAWholeNumber)
         const char* message;
     };
     const Case cases[] = {
-        {1337, "1234567", "The field \"Hinge to prop distance X, mm\" must hold a whole number"},
+        {1337, "1234567", "The number in the field \"Hinge to prop distance X, mm\" is too long: six characters at most"},
         {1420, "12.5", "The field \"Hinge to prop distance Z, mm\" must hold a whole number"},
         {1360, "1 0x", "The field \"Hinge coordinates X, mm\" must hold a whole number"},
-        {1362, "1234567", "The field \"Hinge coordinates Z, mm\" must hold a whole number"},
-        {1366, "9999999", "The field \"Plate area, sq.cm\" must hold a whole number"},
+        {1362, "1234567", "The number in the field \"Hinge coordinates Z, mm\" is too long: six characters at most"},
+        {1366, "99999999999999", "The number in the field \"Plate area, sq.cm\" is too long: six characters at most"},
+        {1360, "-", "The field \"Hinge coordinates X, mm\" must hold a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -243,10 +244,67 @@ TEST_F(DrivesDialogTest, ApplyStopsAtAFieldThatIsNotAWholeNumber)
     core::Language = 1;
     boxes.boxes.clear();
     DialogScript ru;
-    ru.Set(1362, "x").Click(1011).Click(2);
+    ru.Set(1362, "x").Click(1011).Set(1362, "1234567").Click(1011).Click(2);
+    Run(ru, false, 224);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Поле \"Координаты шарнира Z, мм\" должно содержать целое число");
+    EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+    EXPECT_EQ(boxes.boxes[1].text,
+              "Число в поле \"Координаты шарнира Z, мм\" слишком длинное: не больше шести знаков");
+}
+
+// A hinge off the boat is refused with the field's range (x within a hull
+// length of the transom, y and z within a beam of the keel line; the demo
+// hull is 4.5 m long and 1.92 m wide), Apply ends there and the drive stays
+// where it was; the values at the limits pass.
+TEST_F(DrivesDialogTest, HingeOffTheBoatIsRefusedWithTheFieldsRange)
+{
+    struct Case {
+        int field;
+        const char* text;
+        const char* message;   // "" when the value passes
+    };
+    const Case cases[] = {
+        {1360, "999999", "Hinge coordinates X, mm: the value must lie between -4500 and 4500"},
+        {1360, "-4501", "Hinge coordinates X, mm: the value must lie between -4500 and 4500"},
+        {1360, "-4500", ""},
+        {1361, "1921", "Hinge coordinates Y, mm: the value must lie between -1920 and 1920"},
+        {1361, "-1920", ""},
+        {1362, "-5000", "Hinge coordinates Z, mm: the value must lie between -1920 and 1920"},
+        {1362, "1920", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+        runfixture::SetUpDemoProject({1, 2});
+        ThreeDrives();   // so that the y field is open
+        core::Language = 2;
+        boxes.boxes.clear();
+        const solvers::Coord3 before = solvers::DriveEntry[1].Hinge().Frame;
+        DialogScript s;
+        s.Select(1417, 2).Set(c.field, c.text).Click(1011);
+        s.Click(2);
+        const auto run = Run(s, false);
+        const bool refused = *c.message != '\0';
+        EXPECT_EQ(run->Enabled(1), !refused);
+        if (refused) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, c.message);
+            EXPECT_EQ(boxes.boxes[0].caption, "Error");
+            EXPECT_EQ(solvers::DriveEntry[1].Hinge().Frame.x, before.x);
+            EXPECT_EQ(solvers::DriveEntry[1].Hinge().Frame.z, before.z);
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+    }
+    // In Russian.
+    runfixture::SetUpDemoProject({1, 2});
+    core::Language = 1;
+    boxes.boxes.clear();
+    DialogScript ru;
+    ru.Set(1360, "999999").Click(1011).Click(2);
     Run(ru, false, 224);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Поле \"Координаты шарнира Z, мм\" должно содержать целое число");
+    EXPECT_EQ(boxes.boxes[0].text, "Координаты шарнира X, мм: значение должно быть от -4500 до 4500");
     EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
 }
 
@@ -447,6 +505,42 @@ TEST_F(DrivesDialogTest, PlusDrawsTheNewDiscMirroredInTheBoatView)
         })
         .Click(2);
     Run(s, false);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter on the real window, pressed where the focus opens, accepts the typed
+// values (Apply, the default button) and never adds or removes a drive; in
+// both languages.
+TEST_F(DrivesDialogTest, EnterWhereTheFocusOpensAppliesAndKeepsTheDriveCount)
+{
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        core::Language = language;
+        const int before = solvers::CalcOptions.DriveCount;
+        int focused = -1;
+        bool okAfterEnter = false;
+        std::string shownCount;
+        platform::SetDialogShownHook([&](Dialog& d) {
+            focused = platform::FocusedControl(d);
+            EXPECT_TRUE(platform::SimulateKeys(d, focused, "\r"));
+            okAfterEnter = d.Enabled(1);
+            shownCount = d.Text(1463);
+            platform::SimulateClick(d, 2);
+            if (d.IsRunning())
+                d.Exit(-99);
+        });
+        editors::DrivesDialog();
+        platform::SetDialogShownHook({});
+        EXPECT_NE(focused, 1258);
+        EXPECT_NE(focused, 1259);
+        EXPECT_GT(focused, 0);
+        EXPECT_TRUE(okAfterEnter);   // Apply ran
+        EXPECT_EQ(shownCount, std::to_string(before));
+        EXPECT_EQ(solvers::CalcOptions.DriveCount, before);
+    }
 }
 
 }  // namespace

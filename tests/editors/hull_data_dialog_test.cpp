@@ -504,6 +504,19 @@ TEST_F(HullDataDialogTest, RefusalsGiveAMessage)
         {"rigid bottom checked anew", 1,
          [](DialogScript& s) { s.Click(1093).Click(1093).Click(1011); },
          "Жёсткое днище: выберите материал днища"},
+        // A deadrise makes a planing bottom only between 0 and 45 degrees.
+        {"Apply, deadrise amidships 999", 2, [](DialogScript& s) { s.Set(1004, "999").Click(1011); },
+         "Deadrise amidships, deg.: the value must lie between 0 and 45"},
+        {"Apply, deadrise at transom -1", 2, [](DialogScript& s) { s.Set(1005, "-1").Click(1011); },
+         "Deadrise at transom, deg.: the value must lie between 0 and 45"},
+        {"Apply, deadrise at transom 45.1", 1, [](DialogScript& s) { s.Set(1005, "45.1").Click(1011); },
+         "Угол внеш. килеватости на транце, град.: значение должно быть от 0 до 45"},
+        {"Load defaults, sheet deadrise amidships 999", 2,
+         [](DialogScript& s) { s.Set(1018, "999").Click(1123); },
+         "Deadrise amidships, deg.: the value must lie between 0 and 45"},
+        {"Load defaults, sheet deadrise at transom 90", 1,
+         [](DialogScript& s) { s.Set(1019, "90").Click(1123); },
+         "Угол внеш. килеватости на транце, град.: значение должно быть от 0 до 45"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -519,6 +532,11 @@ TEST_F(HullDataDialogTest, RefusalsGiveAMessage)
             EXPECT_EQ(records::CurrentHullSpecs.SpecHullCount, 1);
             EXPECT_FLOAT_EQ(records::CurrentHullSpecs.SpecDisplacement, 760.0f);
             EXPECT_FLOAT_EQ(solvers::SolverState.Xg, 1.45f);
+            // No refused angle stays behind, in the hull or in its sheet.
+            EXPECT_FLOAT_EQ(records::CurrentHull.DeadriseMidship, 14.0f);
+            EXPECT_FLOAT_EQ(records::CurrentHull.DeadriseTransom, 11.0f);
+            EXPECT_FLOAT_EQ(records::CurrentHullSpecs.SpecDeadriseMidship, 14.0f);
+            EXPECT_FLOAT_EQ(records::CurrentHullSpecs.SpecDeadriseTransom, 11.0f);
         }).Click(2);
         Run(s, false);
         ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -537,6 +555,17 @@ TEST_F(HullDataDialogTest, RefusalsGiveAMessage)
     EXPECT_FALSE(records::CurrentHull.RigidBottom);
     EXPECT_EQ(records::CurrentHull.Material, 0);
     EXPECT_TRUE(boxes.boxes.empty());
+
+    // The ends of the deadrise range pass; a refused deadrise after a good
+    // Apply leaves OK with the angles of that Apply.
+    SetUp();
+    boxes.boxes.clear();
+    DialogScript ends;
+    ends.Set(1004, "45").Set(1005, "0").Click(1011).Set(1004, "999").Click(1011).Click(1);
+    Run(ends, true);
+    EXPECT_FLOAT_EQ(records::CurrentHull.DeadriseMidship, 45.0f);
+    EXPECT_FLOAT_EQ(records::CurrentHull.DeadriseTransom, 0.0f);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
 }
 
 // The dialog edits the project's data sheet, never the read buffer's, and
@@ -641,6 +670,31 @@ TEST_F(HullDataDialogTest, RealWidgets)
         EXPECT_FALSE(core::OkFlag);
         EXPECT_EQ(records::CurrentHull.HullCount, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The data sheet is read only by Load defaults: letters typed into a sheet
+// field go unread by Apply and OK (no box, the sheet unchanged), while Load
+// defaults refuses them with the reader's "Input Error".
+TEST_F(HullDataDialogTest, SheetFieldsAreReadOnlyByLoadDefaults)
+{
+    boxes.boxes.clear();
+    DialogScript s;
+    s.Set(1013, "9x0").Click(1011).Click(1);
+    Run(s, true);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FLOAT_EQ(records::CurrentHullSpecs.SpecDisplacement, 760.0f);
+
+    SetUp();
+    boxes.boxes.clear();
+    DialogScript load;
+    load.Set(1013, "9x0").Click(1123).Click(2);
+    Run(load, false);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Input Error");
 }
 
 }  // namespace
