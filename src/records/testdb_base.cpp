@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/bitext.h"
@@ -163,8 +165,10 @@ void RebuildTestLists()
     core::OkFlag = okBefore;
 }
 
-// Copies test.dat to its backup through a temporary file, so that an old
-// backup survives a copy that fails.  FileNameBuffer holds the backup path.
+}  // namespace
+
+// Records are copied through a temporary file, so that an old backup
+// survives a copy that fails.
 bool WriteTestBackup()
 {
     const std::string backup = FileNameBuffer;
@@ -191,8 +195,6 @@ bool WriteTestBackup()
     }
     return ok;
 }
-
-}  // namespace
 
 void OpenTestBase()
 {
@@ -499,8 +501,11 @@ void WriteLogProps()
     core::ShowProgress(title, RefTestRecordCount, 0, 0);
 
     // test.dat is searched once per reference record: its live records are
-    // read once and searched in memory, in record order.
+    // read once, and each key leads to the first of them that carries it.
     const std::vector<TestRecord> tests = LiveTestsOf(TestUnit, TestRecordCount);
+    std::unordered_map<std::int32_t, std::size_t> firstTestOfKey;
+    firstTestOfKey.reserve(tests.size());
+    for (std::size_t k = 0; k < tests.size(); ++k) firstTestOfKey.try_emplace(tests[k].I, k);
     std::vector<TestRecord> refs;
     refs.reserve(static_cast<std::size_t>(std::max(RefTestRecordCount, 0)));
 
@@ -518,10 +523,9 @@ void WriteLogProps()
         const TestRecord ref = TestBuffer;
         if (!IsLiveTest(ref)) continue;
         refs.push_back(ref);
-        const auto found =
-            std::find_if(tests.begin(), tests.end(), [&](const TestRecord& t) { return t.I == ref.I; });
-        if (found == tests.end()) continue;
-        const TestRecord& test = *found;
+        const auto found = firstTestOfKey.find(ref.I);
+        if (found == firstTestOfKey.end()) continue;
+        const TestRecord& test = tests[found->second];
 
         if (!PairAgrees(test, ref)) {
             ++differences;
@@ -569,15 +573,20 @@ void WriteLogProps()
         put(" " + platform::FormatI(wrongHulls, 5) + "  " + " wrong hull records detected!");
     }
     if (!keys.empty()) {
+        // Each key once, at its first place in the list.
         std::vector<std::int32_t> unique;
+        std::unordered_set<std::int32_t> listed;
         for (std::int32_t key : keys)
-            if (std::find(unique.begin(), unique.end(), key) == unique.end()) unique.push_back(key);
+            if (listed.insert(key).second) unique.push_back(key);
         std::string line;
         for (std::int32_t key : unique) line += " " + platform::FormatI(key, 5) + ", ";
         put(line + " ");
+        // Every live reference record of each listed key, in file order.
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> refsOfKey;
+        for (std::size_t k = 0; k < refs.size(); ++k)
+            if (listed.count(refs[k].I) != 0) refsOfKey[refs[k].I].push_back(k);
         for (std::int32_t key : unique)
-            for (const TestRecord& ref : refs)
-                if (ref.I == key) DumpRecord(unit, ref);
+            for (std::size_t k : refsOfKey[key]) DumpRecord(unit, refs[k]);
     }
     platform::CloseUnit(unit);
     core::OkFlag = okBefore;

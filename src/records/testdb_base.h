@@ -118,6 +118,11 @@ void ReportTestWriteFailure(int n);
 // OkFlag false.
 void WrongFileFormat();
 
+// Copies test.dat (open on TestUnit) record for record, deleted ones
+// included, to the backup file whose path FileNameBuffer holds.  False, with
+// the old backup intact, after the "File write error" box (OkFlag false).
+bool WriteTestBackup();
+
 // The backup file name of a database name: up to its last "." + ".bak".
 std::string BackupNameOf(std::string_view dbName);
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/bitext.h"
@@ -71,48 +73,71 @@ void OpenTestDatabase(bool /*checked*/)
     core::OkFlag = true;
 }
 
+namespace {
+
+// For each position i (1-based) of a list of n entries, the first later
+// position whose entry has the same key, or 0; an entry without a key
+// (keyOf gives nullopt) matches none.  One pass from the end with a hash of
+// the keys seen, in place of a search of every later entry.
+template <class Key, class KeyOf>
+std::vector<int> NextSamePositions(int n, KeyOf keyOf)
+{
+    std::vector<int> next(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
+    std::unordered_map<Key, int> latest;
+    latest.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = n; i >= 1; --i) {
+        const std::optional<Key> key = keyOf(i);
+        if (!key) continue;
+        auto [at, inserted] = latest.try_emplace(*key, i);
+        if (!inserted) {
+            next[static_cast<std::size_t>(i)] = at->second;
+            at->second = i;
+        }
+    }
+    return next;
+}
+
+}  // namespace
+
 bool CheckTestIndices()
 {
     const int n = std::min(TestList.Count(), static_cast<int>(TestSample.size()));
 
     // Repeated keys: the caption names the positions in the list.
+    const std::vector<int> nextSameKey = NextSamePositions<std::int32_t>(
+        n, [](int i) { return std::optional<std::int32_t>(TestList.Keys[static_cast<std::size_t>(i - 1)]); });
     for (int i = 1; i <= n - 1; ++i) {
-        const std::int32_t key = TestList.Keys[static_cast<std::size_t>(i - 1)];
-        for (int j = i + 1; j <= n; ++j) {
-            if (TestList.Keys[static_cast<std::size_t>(j - 1)] != key) continue;
-            const MsgAnswer answer = platform::ShowMessageBox(
-                std::string(core::Tr("Найдены одинаковые индексы.\rПродожить поиск?",
-                                     "Same indices detected.\rContinue search?")),
-                "Rec. " + std::to_string(i) + " vs " + std::to_string(j) + " ", MsgButtons::YesNo,
-                MsgIcon::Question);
-            if (answer == MsgAnswer::No) return true;
-            break;
-        }
+        const int j = nextSameKey[static_cast<std::size_t>(i)];
+        if (j == 0) continue;
+        const MsgAnswer answer = platform::ShowMessageBox(
+            std::string(core::Tr("Найдены одинаковые индексы.\rПродожить поиск?",
+                                 "Same indices detected.\rContinue search?")),
+            "Rec. " + std::to_string(i) + " vs " + std::to_string(j) + " ", MsgButtons::YesNo, MsgIcon::Question);
+        if (answer == MsgAnswer::No) return true;
     }
 
     // Duplicated records: the caption names the keys.
     const std::string title(core::Tr("Проверка данных...", "Checking data..."));
     core::ShowProgress(title, 0, 0, 0);
+    const std::vector<int> nextSameContents = NextSamePositions<std::string>(
+        n, [](int i) { return TestContentsKey(TestSample[static_cast<std::size_t>(i - 1)]); });
     const int step = (n - 1) / 30;
     int counter = 0;
     int progress = 0;
     bool duplicate = false;
     for (int i = 1; i <= n - 1; ++i) {
-        const TestRecord& a = TestSample[static_cast<std::size_t>(i - 1)];
-        bool stop = false;
-        for (int j = i + 1; j <= n; ++j) {
+        const int j = nextSameContents[static_cast<std::size_t>(i)];
+        if (j != 0) {
+            const TestRecord& a = TestSample[static_cast<std::size_t>(i - 1)];
             const TestRecord& b = TestSample[static_cast<std::size_t>(j - 1)];
-            if (!SameTestContents(a, b)) continue;
             duplicate = true;
             const MsgAnswer answer = platform::ShowMessageBox(
                 std::string(core::Tr("Найдены дублирущие записи.\rПродожить поиск?",
                                      "Duplicating records detected.\rContinue search?")),
                 "Rec. " + std::to_string(a.I) + " vs " + std::to_string(b.I) + " ", MsgButtons::YesNo,
                 MsgIcon::Question);
-            stop = answer == MsgAnswer::No;
-            break;
+            if (answer == MsgAnswer::No) break;
         }
-        if (stop) break;
         ++counter;
         if (counter == step) {
             ++progress;
@@ -329,6 +354,13 @@ void UpdateTestDatabase(bool /*checked*/)
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
     OpenTestBase();
+    // The backup follows the compacted file: the check of the next update
+    // looks each backup record up from its own record number on, and the
+    // records of the old backup have moved down.
+    if (core::OkFlag && TestFileOpen()) {
+        FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
+        WriteTestBackup();
+    }
     logPiece("...Done Updating database");
     if (!notes.empty()) {
         const std::string count = std::to_string(notes.size());
