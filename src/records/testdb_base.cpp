@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
@@ -144,6 +145,18 @@ void WrongFileFormat()
 
 namespace {
 
+// What the count pass of an opening read: the live records with their
+// record numbers, whether every record (and its prop) could be read, and the
+// buffers the last reads left.
+struct OpeningRead {
+    std::vector<TestRecord> live;
+    std::vector<std::int32_t> liveNumbers;
+    bool complete = true;
+    TestRecord lastTest;
+    bool propRead = false;  // some test's prop was read into PropBuffer
+    PropRecord lastProp;
+};
+
 // Rebuilds TestList and TestSample from the file on TestUnit: the keys,
 // record numbers and records of the live tests, in record order.  The lists
 // grow with what the file holds, so they always match it.
@@ -152,6 +165,7 @@ void RebuildTestLists()
     const bool okBefore = core::OkFlag;
     TestList.Clear();
     TestSample.clear();
+    TestSample.reserve(static_cast<std::size_t>(std::max(TestRecordCount, 0)));
     {
         core::LogPause quiet;
         for (int n = 1; n <= TestRecordCount; ++n) {
@@ -165,10 +179,21 @@ void RebuildTestLists()
     core::OkFlag = okBefore;
 }
 
-}  // namespace
+// The same lists from the records the count pass read, when reading the
+// unchanged file again would give them: the buffers are left as that second
+// reading would leave them.
+void RebuildTestLists(OpeningRead&& read)
+{
+    TestList.Keys.clear();
+    for (const TestRecord& test : read.live) TestList.Keys.push_back(test.I);
+    TestList.RecordNumbers = std::move(read.liveNumbers);
+    TestSample = std::move(read.live);
+    if (TestRecordCount > 0) TestBuffer = read.lastTest;
+    if (read.propRead) PropBuffer = read.lastProp;
+}
 
-// Records are copied through a temporary file, so that an old backup
-// survives a copy that fails.
+// Copies test.dat to its backup through a temporary file, so that an old
+// backup survives a copy that fails.  FileNameBuffer holds the backup path.
 bool WriteTestBackup()
 {
     const std::string backup = FileNameBuffer;
@@ -196,6 +221,8 @@ bool WriteTestBackup()
     return ok;
 }
 
+}  // namespace
+
 void OpenTestBase()
 {
     core::OkFlag = true;
@@ -214,13 +241,30 @@ void OpenTestBase()
         return;
     }
 
-    // Count pass (the reader logs every test whose prop is missing).
+    // Count pass (the reader logs every test whose prop is missing).  Its
+    // live records are kept: when every record was read and no repair
+    // rewrote the file, the comparison and the lists take them instead of
+    // reading the file twice more.
     int missing = 0;
+    OpeningRead read;
+    read.live.reserve(static_cast<std::size_t>(TestRecordCount));
+    read.liveNumbers.reserve(static_cast<std::size_t>(TestRecordCount));
     for (int n = 1; n <= TestRecordCount; ++n) {
         bool propMissing = false;
         ReadTestRecord(n, TestUnit, propMissing);
-        if (core::OkFlag && IsLiveTest(TestBuffer) && propMissing) ++missing;
+        if (!core::OkFlag) {
+            read.complete = false;
+            continue;
+        }
+        read.propRead = read.propRead || !propMissing;
+        if (!IsLiveTest(TestBuffer)) continue;
+        if (propMissing) ++missing;
+        read.live.push_back(TestBuffer);
+        read.liveNumbers.push_back(n);
     }
+    read.lastTest = TestBuffer;
+    read.lastProp = PropBuffer;
+    const bool reuse = read.complete && missing == 0;
     core::OkFlag = true;
 
     if (missing > 0) {
@@ -269,7 +313,10 @@ void OpenTestBase()
                     WrongFileFormat();
                     return;
                 }
-                WriteLogProps();
+                if (reuse)
+                    WriteLogProps(read.live);
+                else
+                    WriteLogProps();
                 platform::CloseUnit(RefTestUnit);
                 RefTestUnit = 0;
             }
@@ -277,7 +324,10 @@ void OpenTestBase()
         }
     }
 
-    RebuildTestLists();
+    if (reuse)
+        RebuildTestLists(std::move(read));
+    else
+        RebuildTestLists();
 
     if (TestBackupPending) {
         FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
@@ -486,9 +536,9 @@ std::vector<TestRecord> LiveTestsOf(int unit, int count)
     return tests;
 }
 
-}  // namespace
-
-void WriteLogProps()
+// The comparison with the live records of test.dat given, or read from the
+// file once LogProps.txt is open.
+void WriteLogPropsOf(const std::vector<TestRecord>* liveTests)
 {
     const bool okBefore = core::OkFlag;
     const int unit = platform::FirstFreeUnit();
@@ -500,9 +550,10 @@ void WriteLogProps()
     const std::string title(core::Tr("Сравнение баз данных замеров... ", "Comparing test databases...     "));
     core::ShowProgress(title, RefTestRecordCount, 0, 0);
 
-    // test.dat is searched once per reference record: its live records are
-    // read once, and each key leads to the first of them that carries it.
-    const std::vector<TestRecord> tests = LiveTestsOf(TestUnit, TestRecordCount);
+    const std::vector<TestRecord> readNow = liveTests ? std::vector<TestRecord>{} : LiveTestsOf(TestUnit, TestRecordCount);
+    const std::vector<TestRecord>& tests = liveTests ? *liveTests : readNow;
+    // test.dat is searched once per reference record: each key leads to the
+    // first of its live records that carries it.
     std::unordered_map<std::int32_t, std::size_t> firstTestOfKey;
     firstTestOfKey.reserve(tests.size());
     for (std::size_t k = 0; k < tests.size(); ++k) firstTestOfKey.try_emplace(tests[k].I, k);
@@ -592,19 +643,133 @@ void WriteLogProps()
     core::OkFlag = okBefore;
 }
 
-bool LoadTestMotorProp()
+}  // namespace
+
+void WriteLogProps()
 {
-    const int motor = MotorList.Find(TestBuffer.MotKey);
-    const int prop = PropList.Find(TestBuffer.PropKey);
-    if (motor > 0) ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motor - 1)]);
-    if (prop > 0) ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(prop - 1)]);
-    if (motor == 0 || prop == 0) {
+    WriteLogPropsOf(nullptr);
+}
+
+void WriteLogProps(const std::vector<TestRecord>& liveTests)
+{
+    WriteLogPropsOf(&liveTests);
+}
+
+namespace {
+
+template <typename Map, typename Key>
+int EntryIn(const Map& entries, Key key)
+{
+    const auto found = entries.find(key);
+    return found == entries.end() ? 0 : found->second;
+}
+
+// Record n from the kept ones, or read and kept; the reader leaves OkFlag
+// alone on success and clears it on failure.
+template <typename Map, typename Read, typename Keep, typename Restore>
+bool ReadOnce(Map& kept, int n, Read read, Keep keep, Restore restore)
+{
+    if (const auto known = kept.find(n); known != kept.end()) {
+        restore(known->second);
+        return true;
+    }
+    const bool okBefore = core::OkFlag;
+    core::OkFlag = true;
+    read(n);
+    if (!core::OkFlag) return false;
+    kept.emplace(n, keep());
+    core::OkFlag = okBefore;
+    return true;
+}
+
+}  // namespace
+
+RecordReads::RecordReads()
+{
+    for (int e = HullList.Count(); e >= 1; --e) hullEntry_[HullList.Keys[static_cast<std::size_t>(e - 1)]] = e;
+    for (int e = MotorList.Count(); e >= 1; --e) motorEntry_[MotorList.Keys[static_cast<std::size_t>(e - 1)]] = e;
+    for (int e = 1; e <= PropList.Count(); ++e)
+        propEntries_[PropList.Keys[static_cast<std::size_t>(e - 1)]].push_back(e);
+}
+
+int RecordReads::HullEntry(std::int32_t key) const
+{
+    return EntryIn(hullEntry_, key);
+}
+
+int RecordReads::MotorEntry(std::int32_t key) const
+{
+    return EntryIn(motorEntry_, key);
+}
+
+int RecordReads::PropEntry(std::int32_t key) const
+{
+    const auto found = propEntries_.find(key);
+    return found == propEntries_.end() ? 0 : found->second.front();
+}
+
+const std::vector<int>& RecordReads::PropEntries(std::int32_t key) const
+{
+    static const std::vector<int> none;
+    const auto found = propEntries_.find(key);
+    return found == propEntries_.end() ? none : found->second;
+}
+
+bool RecordReads::Hull(int n)
+{
+    return ReadOnce(
+        hulls_, n, ReadHullRecord, [] { return std::make_pair(HullBuffer, HullSpecs); },
+        [](const std::pair<HullRecord, HullSpecsData>& kept) {
+            HullBuffer = kept.first;
+            HullSpecs = kept.second;
+        });
+}
+
+bool RecordReads::Motor(int n)
+{
+    return ReadOnce(
+        motors_, n, ReadMotorRecord, [] { return MotorBuffer; }, [](const MotorRecord& kept) { MotorBuffer = kept; });
+}
+
+bool RecordReads::Prop(int n)
+{
+    return ReadOnce(
+        props_, n, ReadPropRecord, [] { return PropBuffer; }, [](const PropRecord& kept) { PropBuffer = kept; });
+}
+
+namespace {
+
+// The slip of the test in TestBuffer from the motor and prop in their
+// buffers; 0 when either was not found.
+bool SetLoadedTestSlip(bool found)
+{
+    if (!found) {
         TestBuffer.Slip = 0;
         return false;
     }
     TestBuffer.Slip = static_cast<float>(
         TestPropSlip(PropBuffer.Pitch, TestBuffer.KMH, TestBuffer.RPM, MotorBuffer.GearRatio));
     return true;
+}
+
+}  // namespace
+
+bool LoadTestMotorProp()
+{
+    const int motor = MotorList.Find(TestBuffer.MotKey);
+    const int prop = PropList.Find(TestBuffer.PropKey);
+    if (motor > 0) ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motor - 1)]);
+    if (prop > 0) ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(prop - 1)]);
+    return SetLoadedTestSlip(motor > 0 && prop > 0);
+}
+
+bool LoadTestMotorProp(RecordReads& reads)
+{
+    const int motor = reads.MotorEntry(TestBuffer.MotKey);
+    const int prop = reads.PropEntry(TestBuffer.PropKey);
+    if (motor > 0) reads.Motor(MotorList.RecordNumbers[static_cast<std::size_t>(motor - 1)]);
+    if (prop > 0) reads.Prop(PropList.RecordNumbers[static_cast<std::size_t>(prop - 1)]);
+    return SetLoadedTestSlip(motor > 0 && prop > 0);
 }
 
 }  // namespace records

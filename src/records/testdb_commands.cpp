@@ -167,26 +167,24 @@ std::string NotFoundNote(const TestRecord& test, const core::BiText& what, std::
 // Refreshes a test from its prop, hull and motor records.  A key that is in
 // no list leaves the test's own copies and adds a note.  False when a record
 // of the databases could not be read (its reader has shown the message).
-bool RebuildTest(TestRecord& test, std::vector<std::string>& notes)
+bool RebuildTest(TestRecord& test, std::vector<std::string>& notes, RecordReads& reads)
 {
-    // Prop: the live record with the test's key.
+    // Prop: the first live record with the test's key, in list order.
     bool propFound = false;
-    for (int e = 1; e <= PropList.Count() && !propFound; ++e) {
-        if (PropList.Keys[static_cast<std::size_t>(e - 1)] != test.PropKey) continue;
+    const std::vector<int>& propEntries = reads.PropEntries(test.PropKey);
+    for (std::size_t k = 0; k < propEntries.size() && !propFound; ++k) {
         core::OkFlag = true;
-        ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(e - 1)]);
-        if (!core::OkFlag) return false;
+        if (!reads.Prop(PropList.RecordNumbers[static_cast<std::size_t>(propEntries[k] - 1)])) return false;
         if (PropBuffer.Deleted || PropBuffer.Key != test.PropKey) continue;
         CopyPropIntoTest(PropBuffer, test);
         propFound = true;
     }
     if (!propFound) notes.push_back(NotFoundNote(test, {"винт", "prop"}, test.PropKey));
 
-    const int hullEntry = HullList.Find(test.HullKey);
+    const int hullEntry = reads.HullEntry(test.HullKey);
     if (hullEntry > 0) {
         core::OkFlag = true;
-        ReadHullRecord(HullList.RecordNumbers[static_cast<std::size_t>(hullEntry - 1)]);
-        if (!core::OkFlag) return false;
+        if (!reads.Hull(HullList.RecordNumbers[static_cast<std::size_t>(hullEntry - 1)])) return false;
         test.Hull = HullBuffer.Name;
         test.RigidBottom = HullBuffer.RigidBottom;
         if (test.Zg == 0) test.Zg = static_cast<float>(0.2 * static_cast<double>(HullBuffer.Lcg));
@@ -194,11 +192,10 @@ bool RebuildTest(TestRecord& test, std::vector<std::string>& notes)
         notes.push_back(NotFoundNote(test, {"корпус", "hull"}, test.HullKey));
     }
 
-    const int motorEntry = MotorList.Find(test.MotKey);
+    const int motorEntry = reads.MotorEntry(test.MotKey);
     if (motorEntry > 0) {
         core::OkFlag = true;
-        ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motorEntry - 1)]);
-        if (!core::OkFlag) return false;
+        if (!reads.Motor(MotorList.RecordNumbers[static_cast<std::size_t>(motorEntry - 1)])) return false;
         test.Mot = MotorBuffer.Name;
         test.Slip = static_cast<float>(TestPropSlip(test.H, test.KMH, test.RPM, MotorBuffer.GearRatio));
     } else {
@@ -275,6 +272,7 @@ void UpdateTestDatabase(bool /*checked*/)
     // Every live test, read before anything is written: a record that cannot
     // be read stops the update before it could drop that test.
     std::vector<TestRecord> sample;
+    sample.reserve(static_cast<std::size_t>(TestRecordCount));
     bool readOk = true;
     {
         core::LogPause quiet;
@@ -293,8 +291,11 @@ void UpdateTestDatabase(bool /*checked*/)
     logPiece("1");
     DrawAfter(" .");
 
+    // The databases do not change during the rebuild: each of their records
+    // is read once.
+    RecordReads reads;
     for (int k = 1; k <= TestSampleCount; ++k) {
-        if (!RebuildTest(TestSample[static_cast<std::size_t>(k - 1)], notes)) {
+        if (!RebuildTest(TestSample[static_cast<std::size_t>(k - 1)], notes, reads)) {
             unchanged();
             return;
         }
@@ -357,9 +358,13 @@ void UpdateTestDatabase(bool /*checked*/)
     // The backup follows the compacted file: the check of the next update
     // looks each backup record up from its own record number on, and the
     // records of the old backup have moved down.
+    // The file was written whole and closed before it was renamed: its copy
+    // is made in one piece, through a temporary file.
     if (core::OkFlag && TestFileOpen()) {
-        FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
-        WriteTestBackup();
+        const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
+        if (!platform::CopyFile(TestDbPath, backup))
+            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+                                     platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
     }
     logPiece("...Done Updating database");
     if (!notes.empty()) {

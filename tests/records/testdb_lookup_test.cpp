@@ -245,6 +245,29 @@ TEST_F(TestDbLookups, TheReferenceComparisonPairsAndDumpsAsALinearSearchDoes)
     }
 }
 
+// An opening reads test.dat once and takes the lists and the comparison
+// from that reading: afterwards the test and prop buffers hold what the last
+// reading of test.dat leaves in them, not the reference copy's records.
+TEST_F(TestDbLookups, AnOpeningWithTheComparisonLeavesTheBuffersOfTestDat)
+{
+    TestRecord last = Trial(9, 9);
+    last.Del = true;
+    WriteTests("Test/test.dat", {Trial(1, 1), MakeTest(2, 2), last});
+    WriteTests("Test/testref.dat", {MakeTest(1, 3), MakeTest(4, 3)});
+    answers_ = {MsgAnswer::Yes};
+    records::RefComparePending = true;
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_FALSE(records::RefComparePending);
+    EXPECT_EQ(records::TestBuffer.I, 9);
+    EXPECT_TRUE(records::TestBuffer.Del);
+    EXPECT_EQ(records::PropBuffer.Key, 1);   // the prop of test 9, read last
+    EXPECT_EQ(records::TestList.Keys, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(records::TestList.RecordNumbers, (std::vector<std::int32_t>{1, 2}));
+    ASSERT_EQ(records::TestSample.size(), 2u);
+    EXPECT_EQ(records::TestSample[1].PropKey, 2);
+}
+
 TEST_F(TestDbLookups, ASecondUpdateInOneSessionFindsEveryCompactedRecord)
 {
     TestRecord deleted2 = Trial(2, 2);
