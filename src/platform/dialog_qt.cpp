@@ -12,10 +12,10 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QItemSelection>
-#include <QItemSelectionModel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
