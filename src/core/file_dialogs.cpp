@@ -1,6 +1,7 @@
 #include "core/file_dialogs.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/bitext.h"
@@ -22,10 +23,14 @@ constexpr int kSaveCombo = 1044;
 constexpr std::size_t kMaxListedName = 128;
 constexpr std::size_t kMaxListedFiles = 32767;
 
-std::vector<platform::FolderEntry> ListMatching(const std::string& folder, std::string_view extension)
+// The matching files of the folder, at most kMaxListedFiles of them (the
+// list counts its lines in 16 bits); leftOut gets the number of the others.
+std::vector<platform::FolderEntry> ListMatching(const std::string& folder, std::string_view extension,
+                                               std::size_t& leftOut)
 {
     std::vector<platform::FolderEntry> files =
         platform::ListFolder(platform::TrimRight(folder), "*" + std::string(extension));
+    leftOut = files.size() > kMaxListedFiles ? files.size() - kMaxListedFiles : 0;
     if (files.size() > kMaxListedFiles)
         files.resize(kMaxListedFiles);
     for (auto& f : files)
@@ -54,7 +59,8 @@ void ShowForbiddenMessage()
 bool OpenProjectDialog(const std::string& folder, std::string_view extension, std::string_view proposed,
                        std::string& chosen)
 {
-    const std::vector<platform::FolderEntry> files = ListMatching(folder, extension);
+    std::size_t leftOut = 0;
+    const std::vector<platform::FolderEntry> files = ListMatching(folder, extension, leftOut);
     if (files.empty()) {
         const std::string path = platform::TrimRight(folder);
         const std::string ext(extension);
@@ -75,6 +81,18 @@ bool OpenProjectDialog(const std::string& folder, std::string_view extension, st
                      [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.lastWrite > b.lastWrite; });
     for (const auto& f : sorted)
         byDate.push_back(f.name);
+
+    if (leftOut > 0) {
+        // A file left out of the list can still be opened by typing its name.
+        const std::string count = std::to_string(leftOut);
+        const std::string limit = std::to_string(kMaxListedFiles);
+        platform::ShowMessageBox(
+            Language == 2 ? "The list shows " + limit + " files; " + count +
+                                " more files of the folder are not listed. Type the name of one of them to open it."
+                          : "В списке " + limit + " файлов; ещё " + count +
+                                " файлов папки в список не вошли. Чтобы открыть один из них, введите его имя.",
+            platform::TrimRight(folder), platform::MsgButtons::Ok, platform::MsgIcon::Information);
+    }
 
     bool accepted = false;
     platform::Dialog dialog;
@@ -121,7 +139,8 @@ bool OpenProjectDialog(const std::string& folder, std::string_view extension, st
 bool SaveAsDialog(const std::string& folder, std::string_view extension, std::string_view proposed,
                   std::string& chosen)
 {
-    const std::vector<platform::FolderEntry> files = ListMatching(folder, extension);
+    std::size_t leftOut = 0;
+    const std::vector<platform::FolderEntry> files = ListMatching(folder, extension, leftOut);
     bool accepted = false;
     platform::Dialog dialog;
     dialog.Init(Language == 2 ? 172 : 110);

@@ -29,6 +29,9 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
+// The project file holds the number of its props in one signed byte.
+constexpr int kMaxProjectProps = 127;
+
 constexpr int kPropName = 1273;
 constexpr int kProtectedBox = 1082;
 constexpr int kSelectedPropMode = 1221;
@@ -103,7 +106,8 @@ bool CollectTestProps()
 // Appends the chosen props to the project.  A record that cannot be read
 // is skipped (the buffer would still hold the prop read before it), and so
 // is a prop the project already holds: two found props of the same name
-// both return the first of them.
+// both return the first of them.  A project that is full takes no more: the
+// rest of the choice is left out with a message naming the limit.
 void AppendChosenProps()
 {
     for (int j = 0; j < ChosenPropCount && j < static_cast<int>(ChosenProps.size()); ++j) {
@@ -114,6 +118,13 @@ void AppendChosenProps()
         records::ReadPropRecord(record);
         if (!core::OkFlag) continue;
         if (ProjectHasKey(records::PropBuffer.Key)) continue;
+        if (ProjectPropCount() >= kMaxProjectProps) {
+            platform::ShowMessageBox(
+                std::string(core::Tr("В проекте может быть не более 127 винтов: остальные выбранные винты не добавлены.",
+                                     "A project can hold at most 127 props: the other chosen props were not added.")),
+                std::string(core::Tr(core::kWarningCaption)), MsgButtons::Ok, MsgIcon::Exclamation);
+            return;
+        }
         records::ProjectProps.resize(static_cast<std::size_t>(ProjectPropCount()));
         records::ProjectProps.push_back(records::PropBuffer);
         records::ProjectProps.back().Edited = false;

@@ -1,8 +1,10 @@
 #include "dbcommands/save_prop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/bitext.h"
 #include "core/log.h"
@@ -238,12 +240,16 @@ void SaveCorrectedSeries()
 
 std::int32_t NewRecordId(int n, const std::vector<std::int32_t>& keys)
 {
-    const int count = std::min(n, static_cast<int>(keys.size()));
-    for (std::int32_t c = 1;; ++c) {
-        bool used = false;
-        for (int i = 0; i < count && !used; ++i) used = keys[static_cast<std::size_t>(i)] == c;
-        if (!used) return c;
+    const int count = std::max(0, std::min(n, static_cast<int>(keys.size())));
+    // count keys leave at least one of 1..count + 1 free: only those matter.
+    std::vector<bool> used(static_cast<std::size_t>(count) + 2, false);
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t key = keys[static_cast<std::size_t>(i)];
+        if (key >= 1 && key <= count + 1) used[static_cast<std::size_t>(key)] = true;
     }
+    std::int32_t c = 1;
+    while (used[static_cast<std::size_t>(c)]) ++c;
+    return c;
 }
 
 void SaveProp()

@@ -177,10 +177,32 @@ void Dialog::Impl::Build(const DialogTemplate& t)
     }
 }
 
+long LineSelection::KthSelected(int k) const
+{
+    if (k < 1)
+        return -1;
+    // Go on from the line found last when it lies before the one wanted.
+    int seen = 0;
+    std::size_t line = 0;
+    if (lastK_ >= 1 && lastK_ <= k) {
+        if (lastK_ == k)
+            return static_cast<long>(lastLine_);
+        seen = lastK_;
+        line = lastLine_ + 1;
+    }
+    for (; line < flags_.size(); ++line)
+        if (flags_[line] && ++seen == k) {
+            lastK_ = k;
+            lastLine_ = line;
+            return static_cast<long>(line);
+        }
+    return -1;
+}
+
 void Dialog::Impl::Resort(ControlState& c)
 {
     c.shownDirty = true;
-    c.selected.resize(c.items.size(), false);
+    c.selected.Resize(c.items.size());
     if (c.current > static_cast<int>(c.items.size()))
         c.current = 0;
 }
@@ -461,8 +483,8 @@ bool Dialog::Impl::UserSelect(int id, int item, int reason, std::string& why)
     }
     c->current = item;
     if (c->multi) {
-        std::fill(c->selected.begin(), c->selected.end(), false);
-        c->selected[item - 1] = true;
+        c->selected.Clear();
+        c->selected.Set(static_cast<std::size_t>(item - 1), true);
     }
     if (c->HasEditField())
         c->text = c->shown[item - 1];
@@ -485,9 +507,9 @@ bool Dialog::Impl::UserSelectMany(int id, const std::vector<int>& items, std::st
             why = "control " + std::to_string(id) + " has no line " + std::to_string(k);
             return false;
         }
-    std::fill(c->selected.begin(), c->selected.end(), false);
+    c->selected.Clear();
     for (int k : items)
-        c->selected[k - 1] = true;
+        c->selected.Set(static_cast<std::size_t>(k - 1), true);
     c->current = items.empty() ? 0 : items.back();
     RefreshView(id);
     Fire(id, DlgSelChange);
@@ -579,7 +601,7 @@ bool Dialog::SetInt(int controlId, int value, int index)
         c->items.resize(static_cast<std::size_t>(value));
         d.Resort(*c);
         c->current = 0;
-        std::fill(c->selected.begin(), c->selected.end(), false);
+        c->selected.Clear();
         break;
     case DlgRangeMin:
     case DlgRangeMax:
@@ -609,9 +631,9 @@ bool Dialog::SetInt(int controlId, int value, int index)
                 return false;
             c->current = value;
             if (c->multi) {
-                std::fill(c->selected.begin(), c->selected.end(), false);
+                c->selected.Clear();
                 if (value > 0)
-                    c->selected[value - 1] = true;
+                    c->selected.Set(static_cast<std::size_t>(value - 1), true);
             }
             if (c->HasEditField() && value > 0)
                 c->text = c->shown[value - 1];
@@ -662,7 +684,7 @@ bool Dialog::SetLogical(int controlId, bool value, int index)
         if (c->kind != ControlKind::List || index > static_cast<int>(c->shown.size()))
             return false;
         if (c->multi) {
-            c->selected[index - 1] = value;
+            c->selected.Set(static_cast<std::size_t>(index - 1), value);
             if (value)
                 c->current = index;
         } else if (value) {
@@ -709,12 +731,12 @@ bool Dialog::SetText(int controlId, std::string_view utf8, int index)
             std::string want = TrimRightBlanks(text);
             c->current = 0;
             if (c->multi)
-                std::fill(c->selected.begin(), c->selected.end(), false);
+                c->selected.Clear();
             for (std::size_t k = 0; k < c->shown.size(); ++k)
                 if (TrimRightBlanks(c->shown[k]) == want) {
                     c->current = static_cast<int>(k) + 1;
                     if (c->multi)
-                        c->selected[k] = true;
+                        c->selected.Set(k, true);
                     break;
                 }
         } else if (HasCaption(c->kind) || c->HasEditField()) {
@@ -789,14 +811,8 @@ bool Dialog::GetInt(int controlId, int& value, int index) const
             return false;
         if (c->HasItems()) {
             value = c->current;
-            if (c->multi) {
-                value = 0;
-                for (std::size_t k = 0; k < c->selected.size(); ++k)
-                    if (c->selected[k]) {
-                        value = static_cast<int>(k) + 1;
-                        break;
-                    }
-            }
+            if (c->multi)
+                value = static_cast<int>(c->selected.KthSelected(1)) + 1;
             return true;
         }
         if (IsButtonLike(c->kind) && c->kind != ControlKind::Button) {
@@ -817,12 +833,7 @@ bool Dialog::GetInt(int controlId, int& value, int index) const
                 value = c->current;
             return true;
         }
-        int seen = 0;
-        for (std::size_t k = 0; k < c->selected.size(); ++k)
-            if (c->selected[k] && ++seen == index) {
-                value = static_cast<int>(k) + 1;
-                break;
-            }
+        value = static_cast<int>(c->selected.KthSelected(index)) + 1;
         return true;
     }
     return false;

@@ -26,6 +26,45 @@ public:
     virtual void Close(int code) = 0;
 };
 
+// The selected flags of a list's shown lines, with a running index of the
+// k-th selected line: a caller that asks for k = 1, 2, 3, ... in turn (every
+// chosen line of a long list) takes one step on from the line it found last,
+// instead of walking from the first line for each k.  Every change of the
+// flags forgets the index.
+class LineSelection {
+public:
+    std::size_t size() const { return flags_.size(); }
+    bool operator[](std::size_t k) const { return flags_[k]; }
+    void Set(std::size_t k, bool on)
+    {
+        flags_[k] = on;
+        Forget();
+    }
+    void Clear()
+    {
+        flags_.assign(flags_.size(), false);
+        Forget();
+    }
+    void Resize(std::size_t n)
+    {
+        flags_.resize(n, false);
+        Forget();
+    }
+    // The 0-based line of the k-th selected line (k from 1), in line order;
+    // -1 when fewer than k lines are selected.
+    long KthSelected(int k) const;
+
+private:
+    void Forget() const
+    {
+        lastK_ = 0;
+        lastLine_ = 0;
+    }
+    std::vector<bool> flags_;
+    mutable int lastK_ = 0;            // the k answered last, 0 none
+    mutable std::size_t lastLine_ = 0; // its line
+};
+
 struct ControlState {
     ControlKind kind = ControlKind::Static;
     int id = -1;
@@ -38,7 +77,7 @@ struct ControlState {
     // read after the lines changed, so that filling a long list stays cheap.
     mutable std::vector<std::string> shown;
     mutable bool shownDirty = false;
-    std::vector<bool> selected;        // per shown line (lists)
+    LineSelection selected;            // per shown line (lists)
     int current = 0;               // highlighted shown line, 1-based, 0 none
     int rangeMin = 0, rangeMax = 100, position = 0;
     int smallStep = 1, bigStep = 10, tickFreq = 1;

@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,8 +333,20 @@ public:
             auto* l = static_cast<QListWidget*>(w);
             FillList(l, *c);
             if (c->multi) {
-                for (int k = 0; k < l->count(); ++k)
-                    l->item(k)->setSelected(k < static_cast<int>(c->selected.size()) && c->selected[k]);
+                // The selected lines as runs, given to the view at once: one
+                // selection change for the whole list, not one per line.
+                QItemSelection lines;
+                const int count = std::min(l->count(), static_cast<int>(c->selected.size()));
+                for (int k = 0; k < count; ++k) {
+                    if (!c->selected[static_cast<std::size_t>(k)])
+                        continue;
+                    int last = k;
+                    while (last + 1 < count && c->selected[static_cast<std::size_t>(last + 1)])
+                        ++last;
+                    lines.select(l->model()->index(k, 0), l->model()->index(last, 0));
+                    k = last;
+                }
+                l->selectionModel()->select(lines, QItemSelectionModel::ClearAndSelect);
             } else {
                 l->clearSelection();
                 if (c->current >= 1) {
@@ -397,9 +411,16 @@ private:
             same = l->item(k)->text() == Q(c.shown[k]);
         if (same)
             return;
-        l->clear();
+        // All lines in one insertion, painted once: a list of tens of
+        // thousands of tests fills as fast as a short one.
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(c.shown.size()));
         for (const std::string& s : c.shown)
-            l->addItem(Q(s));
+            lines.append(Q(s));
+        l->setUpdatesEnabled(false);
+        l->clear();
+        l->addItems(lines);
+        l->setUpdatesEnabled(true);
     }
 
     static void FillCombo(QComboBox* b, const ControlState& c)
@@ -609,6 +630,9 @@ private:
         }
         case ControlKind::List: {
             auto* l = new QListWidget(this);
+            // One line of text each: the view lays out a long list without
+            // measuring every line.
+            l->setUniformItemSizes(true);
             l->setSelectionMode(ct.Has("extended")   ? QAbstractItemView::ExtendedSelection
                                 : ct.Has("multiple") ? QAbstractItemView::MultiSelection
                                                      : QAbstractItemView::SingleSelection);
@@ -617,11 +641,11 @@ private:
                     ControlState* c = d_.Find(id);
                     if (!c)
                         return;
-                    std::fill(c->selected.begin(), c->selected.end(), false);
+                    c->selected.Clear();
                     int first = 0;
                     for (int k = 0; k < l->count() && k < static_cast<int>(c->selected.size()); ++k)
                         if (l->item(k)->isSelected()) {
-                            c->selected[k] = true;
+                            c->selected.Set(static_cast<std::size_t>(k), true);
                             if (first == 0)
                                 first = k + 1;
                         }

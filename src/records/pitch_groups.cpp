@@ -52,6 +52,12 @@ std::optional<std::int32_t> IntegerField(std::string_view field)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// Column c (1-based) of a line holds a digit.
+bool DigitAt(std::string_view line, std::size_t c)
+{
+    return c <= line.size() && line[c - 1] >= '0' && line[c - 1] <= '9';
+}
+
 // An integer right-aligned in width columns; asterisks when it does not fit.
 std::string RightAligned(long long value, std::size_t width)
 {
@@ -97,7 +103,10 @@ void ReadPitGroups()
     }
     for (std::size_t k = 2; k < lines.size(); ++k) {
         const auto number = IntegerField(Columns(lines[k], 1, 3));
-        if (!number) {
+        // A number that runs on into the separator's column (1000 and more)
+        // does not fit its field: read as its first three digits it would
+        // name another group, with the name shifted.
+        if (!number || (DigitAt(lines[k], 3) && DigitAt(lines[k], 4))) {
             Failure("Неверный формат файла или файл повреждён", "Wrong file format or file is corrupted");
             return;
         }

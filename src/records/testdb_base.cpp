@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
@@ -147,6 +150,18 @@ void WrongFileFormat()
 
 namespace {
 
+// What the count pass of an opening read: the live records with their
+// record numbers, whether every record (and its prop) could be read, and the
+// buffers the last reads left.
+struct OpeningRead {
+    std::vector<TestRecord> live;
+    std::vector<std::int32_t> liveNumbers;
+    bool complete = true;
+    TestRecord lastTest;
+    bool propRead = false;  // some test's prop was read into PropBuffer
+    PropRecord lastProp;
+};
+
 // Rebuilds TestList and TestSample from the file on TestUnit: the keys,
 // record numbers and records of the live tests, in record order.  The lists
 // grow with what the file holds, so they always match it.
@@ -155,6 +170,7 @@ void RebuildTestLists()
     const bool okBefore = core::OkFlag;
     TestList.Clear();
     TestSample.clear();
+    TestSample.reserve(static_cast<std::size_t>(std::max(TestRecordCount, 0)));
     {
         core::LogPause quiet;
         for (int n = 1; n <= TestRecordCount; ++n) {
@@ -166,6 +182,19 @@ void RebuildTestLists()
         }
     }
     core::OkFlag = okBefore;
+}
+
+// The same lists from the records the count pass read, when reading the
+// unchanged file again would give them: the buffers are left as that second
+// reading would leave them.
+void RebuildTestLists(OpeningRead&& read)
+{
+    TestList.Keys.clear();
+    for (const TestRecord& test : read.live) TestList.Keys.push_back(test.I);
+    TestList.RecordNumbers = std::move(read.liveNumbers);
+    TestSample = std::move(read.live);
+    if (TestRecordCount > 0) TestBuffer = read.lastTest;
+    if (read.propRead) PropBuffer = read.lastProp;
 }
 
 // Copies test.dat to its backup through a temporary file, so that an old
@@ -217,13 +246,30 @@ void OpenTestBase()
         return;
     }
 
-    // Count pass (the reader logs every test whose prop is missing).
+    // Count pass (the reader logs every test whose prop is missing).  Its
+    // live records are kept: when every record was read and no repair
+    // rewrote the file, the comparison and the lists take them instead of
+    // reading the file twice more.
     int missing = 0;
+    OpeningRead read;
+    read.live.reserve(static_cast<std::size_t>(TestRecordCount));
+    read.liveNumbers.reserve(static_cast<std::size_t>(TestRecordCount));
     for (int n = 1; n <= TestRecordCount; ++n) {
         bool propMissing = false;
         ReadTestRecord(n, TestUnit, propMissing);
-        if (core::OkFlag && IsLiveTest(TestBuffer) && propMissing) ++missing;
+        if (!core::OkFlag) {
+            read.complete = false;
+            continue;
+        }
+        read.propRead = read.propRead || !propMissing;
+        if (!IsLiveTest(TestBuffer)) continue;
+        if (propMissing) ++missing;
+        read.live.push_back(TestBuffer);
+        read.liveNumbers.push_back(n);
     }
+    read.lastTest = TestBuffer;
+    read.lastProp = PropBuffer;
+    const bool reuse = read.complete && missing == 0;
     core::OkFlag = true;
 
     if (missing > 0) {
@@ -272,7 +318,10 @@ void OpenTestBase()
                     WrongFileFormat();
                     return;
                 }
-                WriteLogProps();
+                if (reuse)
+                    WriteLogProps(read.live);
+                else
+                    WriteLogProps();
                 platform::CloseUnit(RefTestUnit);
                 RefTestUnit = 0;
             }
@@ -280,7 +329,10 @@ void OpenTestBase()
         }
     }
 
-    RebuildTestLists();
+    if (reuse)
+        RebuildTestLists(std::move(read));
+    else
+        RebuildTestLists();
 
     if (TestBackupPending) {
         FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
@@ -489,9 +541,9 @@ std::vector<TestRecord> LiveTestsOf(int unit, int count)
     return tests;
 }
 
-}  // namespace
-
-void WriteLogProps()
+// The comparison with the live records of test.dat given, or read from the
+// file once LogProps.txt is open.
+void WriteLogPropsOf(const std::vector<TestRecord>* liveTests)
 {
     const bool okBefore = core::OkFlag;
     const int unit = platform::FirstFreeUnit();
@@ -503,9 +555,13 @@ void WriteLogProps()
     const std::string title(core::Tr("Сравнение баз данных замеров... ", "Comparing test databases...     "));
     core::ShowProgress(title, RefTestRecordCount, 0, 0);
 
-    // test.dat is searched once per reference record: its live records are
-    // read once and searched in memory, in record order.
-    const std::vector<TestRecord> tests = LiveTestsOf(TestUnit, TestRecordCount);
+    const std::vector<TestRecord> readNow = liveTests ? std::vector<TestRecord>{} : LiveTestsOf(TestUnit, TestRecordCount);
+    const std::vector<TestRecord>& tests = liveTests ? *liveTests : readNow;
+    // test.dat is searched once per reference record: each key leads to the
+    // first of its live records that carries it.
+    std::unordered_map<std::int32_t, std::size_t> firstTestOfKey;
+    firstTestOfKey.reserve(tests.size());
+    for (std::size_t k = 0; k < tests.size(); ++k) firstTestOfKey.try_emplace(tests[k].I, k);
     std::vector<TestRecord> refs;
     refs.reserve(static_cast<std::size_t>(std::max(RefTestRecordCount, 0)));
 
@@ -523,10 +579,9 @@ void WriteLogProps()
         const TestRecord ref = TestBuffer;
         if (!IsLiveTest(ref)) continue;
         refs.push_back(ref);
-        const auto found =
-            std::find_if(tests.begin(), tests.end(), [&](const TestRecord& t) { return t.I == ref.I; });
-        if (found == tests.end()) continue;
-        const TestRecord& test = *found;
+        const auto found = firstTestOfKey.find(ref.I);
+        if (found == firstTestOfKey.end()) continue;
+        const TestRecord& test = tests[found->second];
 
         if (!PairAgrees(test, ref)) {
             ++differences;
@@ -574,19 +629,135 @@ void WriteLogProps()
         put(" " + platform::FormatI(wrongHulls, 5) + "  " + " wrong hull records detected!");
     }
     if (!keys.empty()) {
+        // Each key once, at its first place in the list.
         std::vector<std::int32_t> unique;
+        std::unordered_set<std::int32_t> listed;
         for (std::int32_t key : keys)
-            if (std::find(unique.begin(), unique.end(), key) == unique.end()) unique.push_back(key);
+            if (listed.insert(key).second) unique.push_back(key);
         std::string line;
         for (std::int32_t key : unique) line += " " + platform::FormatI(key, 5) + ", ";
         put(line + " ");
+        // Every live reference record of each listed key, in file order.
+        std::unordered_map<std::int32_t, std::vector<std::size_t>> refsOfKey;
+        for (std::size_t k = 0; k < refs.size(); ++k)
+            if (listed.count(refs[k].I) != 0) refsOfKey[refs[k].I].push_back(k);
         for (std::int32_t key : unique)
-            for (const TestRecord& ref : refs)
-                if (ref.I == key) DumpRecord(unit, ref);
+            for (std::size_t k : refsOfKey[key]) DumpRecord(unit, refs[k]);
     }
     platform::CloseUnit(unit);
     core::OkFlag = okBefore;
 }
+
+}  // namespace
+
+void WriteLogProps()
+{
+    WriteLogPropsOf(nullptr);
+}
+
+void WriteLogProps(const std::vector<TestRecord>& liveTests)
+{
+    WriteLogPropsOf(&liveTests);
+}
+
+namespace {
+
+template <typename Map, typename Key>
+int EntryIn(const Map& entries, Key key)
+{
+    const auto found = entries.find(key);
+    return found == entries.end() ? 0 : found->second;
+}
+
+// Record n from the kept ones, or read and kept; the reader leaves OkFlag
+// alone on success and clears it on failure.
+template <typename Map, typename Read, typename Keep, typename Restore>
+bool ReadOnce(Map& kept, int n, Read read, Keep keep, Restore restore)
+{
+    if (const auto known = kept.find(n); known != kept.end()) {
+        restore(known->second);
+        return true;
+    }
+    const bool okBefore = core::OkFlag;
+    core::OkFlag = true;
+    read(n);
+    if (!core::OkFlag) return false;
+    kept.emplace(n, keep());
+    core::OkFlag = okBefore;
+    return true;
+}
+
+}  // namespace
+
+RecordReads::RecordReads()
+{
+    for (int e = HullList.Count(); e >= 1; --e) hullEntry_[HullList.Keys[static_cast<std::size_t>(e - 1)]] = e;
+    for (int e = MotorList.Count(); e >= 1; --e) motorEntry_[MotorList.Keys[static_cast<std::size_t>(e - 1)]] = e;
+    for (int e = 1; e <= PropList.Count(); ++e)
+        propEntries_[PropList.Keys[static_cast<std::size_t>(e - 1)]].push_back(e);
+}
+
+int RecordReads::HullEntry(std::int32_t key) const
+{
+    return EntryIn(hullEntry_, key);
+}
+
+int RecordReads::MotorEntry(std::int32_t key) const
+{
+    return EntryIn(motorEntry_, key);
+}
+
+int RecordReads::PropEntry(std::int32_t key) const
+{
+    const auto found = propEntries_.find(key);
+    return found == propEntries_.end() ? 0 : found->second.front();
+}
+
+const std::vector<int>& RecordReads::PropEntries(std::int32_t key) const
+{
+    static const std::vector<int> none;
+    const auto found = propEntries_.find(key);
+    return found == propEntries_.end() ? none : found->second;
+}
+
+bool RecordReads::Hull(int n)
+{
+    return ReadOnce(
+        hulls_, n, ReadHullRecord, [] { return std::make_pair(HullBuffer, HullSpecs); },
+        [](const std::pair<HullRecord, HullSpecsData>& kept) {
+            HullBuffer = kept.first;
+            HullSpecs = kept.second;
+        });
+}
+
+bool RecordReads::Motor(int n)
+{
+    return ReadOnce(
+        motors_, n, ReadMotorRecord, [] { return MotorBuffer; }, [](const MotorRecord& kept) { MotorBuffer = kept; });
+}
+
+bool RecordReads::Prop(int n)
+{
+    return ReadOnce(
+        props_, n, ReadPropRecord, [] { return PropBuffer; }, [](const PropRecord& kept) { PropBuffer = kept; });
+}
+
+namespace {
+
+// The slip of the test in TestBuffer from the motor and prop in their
+// buffers; 0 when either was not found.
+bool SetLoadedTestSlip(bool found)
+{
+    if (!found) {
+        TestBuffer.Slip = 0;
+        return false;
+    }
+    TestBuffer.Slip = static_cast<float>(
+        TestPropSlip(PropBuffer.Pitch, TestBuffer.KMH, TestBuffer.RPM, MotorBuffer.GearRatio));
+    return true;
+}
+
+}  // namespace
 
 bool LoadTestMotorProp()
 {
@@ -594,13 +765,16 @@ bool LoadTestMotorProp()
     const int prop = PropList.Find(TestBuffer.PropKey);
     if (motor > 0) ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motor - 1)]);
     if (prop > 0) ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(prop - 1)]);
-    if (motor == 0 || prop == 0) {
-        TestBuffer.Slip = 0;
-        return false;
-    }
-    TestBuffer.Slip = static_cast<float>(
-        TestPropSlip(PropBuffer.Pitch, TestBuffer.KMH, TestBuffer.RPM, MotorBuffer.GearRatio));
-    return true;
+    return SetLoadedTestSlip(motor > 0 && prop > 0);
+}
+
+bool LoadTestMotorProp(RecordReads& reads)
+{
+    const int motor = reads.MotorEntry(TestBuffer.MotKey);
+    const int prop = reads.PropEntry(TestBuffer.PropKey);
+    if (motor > 0) reads.Motor(MotorList.RecordNumbers[static_cast<std::size_t>(motor - 1)]);
+    if (prop > 0) reads.Prop(PropList.RecordNumbers[static_cast<std::size_t>(prop - 1)]);
+    return SetLoadedTestSlip(motor > 0 && prop > 0);
 }
 
 }  // namespace records

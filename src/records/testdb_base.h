@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
@@ -80,11 +82,45 @@ void ReplaceTestPropCallback(platform::Dialog& dialog, int controlId, int reason
 // Compares testref.dat (open on RefTestUnit) with test.dat (open on
 // TestUnit) and writes LogProps.txt in the current folder.
 void WriteLogProps();
+// The same with the live records of test.dat, in record order, already read.
+void WriteLogProps(const std::vector<TestRecord>& liveTests);
 // Loads the motor and prop records named by the test in TestBuffer into
 // MotorBuffer and PropBuffer and sets its Slip.  False when the motor or the
 // prop key is not in its list: the buffer of a key not found is left as it
 // was and Slip is 0.
 bool LoadTestMotorProp();
+
+// The hull, motor and prop records that a pass over many tests reads, each
+// read from its file once while the databases do not change: a later use
+// puts the kept record in its buffer exactly as reading it again would.  A
+// record that cannot be read is not kept, so each use reads (and reports)
+// it again.  Each list entry of a key is found through an index.
+class RecordReads {
+public:
+    RecordReads();
+    // Position (1-based) of the first entry of a key in HullList, MotorList
+    // or PropList; 0 when absent.
+    int HullEntry(std::int32_t key) const;
+    int MotorEntry(std::int32_t key) const;
+    int PropEntry(std::int32_t key) const;
+    // Every entry of a key in PropList, in list order (1-based).
+    const std::vector<int>& PropEntries(std::int32_t key) const;
+    // Record n into HullBuffer and HullSpecs, MotorBuffer or PropBuffer, as
+    // ReadHullRecord, ReadMotorRecord and ReadPropRecord do (OkFlag false
+    // after a failed read, else left alone); true when it was read.
+    bool Hull(int n);
+    bool Motor(int n);
+    bool Prop(int n);
+
+private:
+    std::unordered_map<std::int32_t, int> hullEntry_, motorEntry_;
+    std::unordered_map<std::int32_t, std::vector<int>> propEntries_;
+    std::unordered_map<int, std::pair<HullRecord, HullSpecsData>> hulls_;
+    std::unordered_map<int, MotorRecord> motors_;
+    std::unordered_map<int, PropRecord> props_;
+};
+// LoadTestMotorProp with the records read through reads.
+bool LoadTestMotorProp(RecordReads& reads);
 
 // Slip of a prop from a measured speed (km/h) and crank-shaft rpm:
 // 1 - v / ((rpm / (gear ratio x 60)) x pitch); 1 when the speed, the rpm,

@@ -1,6 +1,9 @@
 #include "records/testdb_check.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +34,36 @@ bool SameTestContents(const TestRecord& a, const TestRecord& b)
            a.HingeX == b.HingeX && a.DriveSpacing == b.DriveSpacing && a.HingeZ == b.HingeZ &&
            a.Shaft == b.Shaft && a.Ta == b.Ta && a.Rh == b.Rh && a.mmHg == b.mmHg && a.Tw == b.Tw &&
            a.Sea == b.Sea;
+}
+
+std::optional<std::string> TestContentsKey(const TestRecord& t)
+{
+    std::string key;
+    key.reserve(128);
+    auto bytes = [&key](const auto& value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    bool comparable = true;
+    auto real = [&](float value) {
+        if (std::isnan(value)) comparable = false;
+        bytes(value == 0.0f ? 0.0f : value);
+    };
+    bytes(t.HullKey);
+    bytes(t.MotKey);
+    bytes(t.PropKey);
+    bytes(t.Zp);
+    key.append(t.User.View());
+    bytes(static_cast<char>(t.Mail));
+    for (float value : {t.PL, t.RPM, t.KMH, t.Xg, t.Zg, t.ShaftAngle, t.HingeX, t.DriveSpacing, t.HingeZ})
+        real(value);
+    bytes(t.Shaft);
+    bytes(t.Ta);
+    bytes(t.Rh);
+    bytes(t.mmHg);
+    bytes(t.Tw);
+    bytes(static_cast<char>(t.Sea));
+    if (!comparable) return std::nullopt;
+    return key;
 }
 
 bool CompareTestRecords(const TestRecord& a, const TestRecord& b)
@@ -112,10 +145,17 @@ void CheckTestDatabase()
         core::LogPause quiet;
         const bool okBefore = core::OkFlag;
         // The database records are read once; each backup record is then
-        // looked up among them from its own record number on.
+        // looked up among them from its own record number on, through the
+        // record numbers of each key in ascending order.
         std::vector<std::optional<TestRecord>> db(static_cast<std::size_t>(dbCount));
-        for (int j = 1; j <= dbCount; ++j)
-            if (ReadTestOk(j, TestUnit)) db[static_cast<std::size_t>(j - 1)] = TestBuffer;
+        std::unordered_map<std::int32_t, std::vector<int>> numbersOfKey;
+        int lastRead = 0;
+        for (int j = 1; j <= dbCount; ++j) {
+            if (!ReadTestOk(j, TestUnit)) continue;
+            db[static_cast<std::size_t>(j - 1)] = TestBuffer;
+            numbersOfKey[TestBuffer.I].push_back(j);
+            lastRead = j;
+        }
 
         const int step = backupCount / 30;
         int counter = 0;
@@ -123,12 +163,16 @@ void CheckTestDatabase()
             if (ReadTestOk(i, backupUnit)) {
                 BackupTestRecord = TestBuffer;
                 bool found = false;
-                for (int j = i; j <= dbCount && !found; ++j) {
-                    const auto& candidate = db[static_cast<std::size_t>(j - 1)];
-                    if (!candidate) continue;
-                    OtherTestRecord = *candidate;
-                    found = OtherTestRecord.I == BackupTestRecord.I;
+                const auto numbers = numbersOfKey.find(BackupTestRecord.I);
+                if (numbers != numbersOfKey.end()) {
+                    const auto j = std::lower_bound(numbers->second.begin(), numbers->second.end(), i);
+                    if (j != numbers->second.end()) {
+                        OtherTestRecord = *db[static_cast<std::size_t>(*j - 1)];
+                        found = true;
+                    }
                 }
+                // A search that fails has read every record after i.
+                if (!found && lastRead >= i) OtherTestRecord = *db[static_cast<std::size_t>(lastRead - 1)];
                 if (found && !TestRecordsEqual()) {
                     if (OtherTestRecord.Del)
                         log(" " + platform::FormatI(OtherTestRecord.I, 6) + removed);

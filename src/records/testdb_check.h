@@ -4,6 +4,9 @@
 // current folder.  Neither file is changed.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "records/records.h"
 
 namespace records {
@@ -26,6 +29,12 @@ bool TestRecordsEqual();
 // Shaft, Ta, Rh, mmHg, Tw and Sea agree (reals exactly).  The keys are not
 // compared.
 bool SameTestContents(const TestRecord& a, const TestRecord& b);
+// The fields that SameTestContents compares, as bytes: two records agree
+// exactly when both have a key and the keys are equal.  A real of -0 gives
+// the bytes of +0 (they compare equal); a record with a NaN among those
+// reals agrees with no record, itself included, and has no key.  Lets a
+// long list be searched for duplicates through a hash instead of pairwise.
+std::optional<std::string> TestContentsKey(const TestRecord& test);
 // Same key and same contents.
 bool CompareTestRecords(const TestRecord& a, const TestRecord& b);
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/bitext.h"
@@ -71,48 +73,71 @@ void OpenTestDatabase(bool /*checked*/)
     core::OkFlag = true;
 }
 
+namespace {
+
+// For each position i (1-based) of a list of n entries, the first later
+// position whose entry has the same key, or 0; an entry without a key
+// (keyOf gives nullopt) matches none.  One pass from the end with a hash of
+// the keys seen, in place of a search of every later entry.
+template <class Key, class KeyOf>
+std::vector<int> NextSamePositions(int n, KeyOf keyOf)
+{
+    std::vector<int> next(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
+    std::unordered_map<Key, int> latest;
+    latest.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = n; i >= 1; --i) {
+        const std::optional<Key> key = keyOf(i);
+        if (!key) continue;
+        auto [at, inserted] = latest.try_emplace(*key, i);
+        if (!inserted) {
+            next[static_cast<std::size_t>(i)] = at->second;
+            at->second = i;
+        }
+    }
+    return next;
+}
+
+}  // namespace
+
 bool CheckTestIndices()
 {
     const int n = std::min(TestList.Count(), static_cast<int>(TestSample.size()));
 
     // Repeated keys: the caption names the positions in the list.
+    const std::vector<int> nextSameKey = NextSamePositions<std::int32_t>(
+        n, [](int i) { return std::optional<std::int32_t>(TestList.Keys[static_cast<std::size_t>(i - 1)]); });
     for (int i = 1; i <= n - 1; ++i) {
-        const std::int32_t key = TestList.Keys[static_cast<std::size_t>(i - 1)];
-        for (int j = i + 1; j <= n; ++j) {
-            if (TestList.Keys[static_cast<std::size_t>(j - 1)] != key) continue;
-            const MsgAnswer answer = platform::ShowMessageBox(
-                std::string(core::Tr("Найдены одинаковые индексы.\rПродожить поиск?",
-                                     "Same indices detected.\rContinue search?")),
-                "Rec. " + std::to_string(i) + " vs " + std::to_string(j) + " ", MsgButtons::YesNo,
-                MsgIcon::Question);
-            if (answer == MsgAnswer::No) return true;
-            break;
-        }
+        const int j = nextSameKey[static_cast<std::size_t>(i)];
+        if (j == 0) continue;
+        const MsgAnswer answer = platform::ShowMessageBox(
+            std::string(core::Tr("Найдены одинаковые индексы.\rПродожить поиск?",
+                                 "Same indices detected.\rContinue search?")),
+            "Rec. " + std::to_string(i) + " vs " + std::to_string(j) + " ", MsgButtons::YesNo, MsgIcon::Question);
+        if (answer == MsgAnswer::No) return true;
     }
 
     // Duplicated records: the caption names the keys.
     const std::string title(core::Tr("Проверка данных...", "Checking data..."));
     core::ShowProgress(title, 0, 0, 0);
+    const std::vector<int> nextSameContents = NextSamePositions<std::string>(
+        n, [](int i) { return TestContentsKey(TestSample[static_cast<std::size_t>(i - 1)]); });
     const int step = (n - 1) / 30;
     int counter = 0;
     int progress = 0;
     bool duplicate = false;
     for (int i = 1; i <= n - 1; ++i) {
-        const TestRecord& a = TestSample[static_cast<std::size_t>(i - 1)];
-        bool stop = false;
-        for (int j = i + 1; j <= n; ++j) {
+        const int j = nextSameContents[static_cast<std::size_t>(i)];
+        if (j != 0) {
+            const TestRecord& a = TestSample[static_cast<std::size_t>(i - 1)];
             const TestRecord& b = TestSample[static_cast<std::size_t>(j - 1)];
-            if (!SameTestContents(a, b)) continue;
             duplicate = true;
             const MsgAnswer answer = platform::ShowMessageBox(
                 std::string(core::Tr("Найдены дублирущие записи.\rПродожить поиск?",
                                      "Duplicating records detected.\rContinue search?")),
                 "Rec. " + std::to_string(a.I) + " vs " + std::to_string(b.I) + " ", MsgButtons::YesNo,
                 MsgIcon::Question);
-            stop = answer == MsgAnswer::No;
-            break;
+            if (answer == MsgAnswer::No) break;
         }
-        if (stop) break;
         ++counter;
         if (counter == step) {
             ++progress;
@@ -142,26 +167,24 @@ std::string NotFoundNote(const TestRecord& test, const core::BiText& what, std::
 // Refreshes a test from its prop, hull and motor records.  A key that is in
 // no list leaves the test's own copies and adds a note.  False when a record
 // of the databases could not be read (its reader has shown the message).
-bool RebuildTest(TestRecord& test, std::vector<std::string>& notes)
+bool RebuildTest(TestRecord& test, std::vector<std::string>& notes, RecordReads& reads)
 {
-    // Prop: the live record with the test's key.
+    // Prop: the first live record with the test's key, in list order.
     bool propFound = false;
-    for (int e = 1; e <= PropList.Count() && !propFound; ++e) {
-        if (PropList.Keys[static_cast<std::size_t>(e - 1)] != test.PropKey) continue;
+    const std::vector<int>& propEntries = reads.PropEntries(test.PropKey);
+    for (std::size_t k = 0; k < propEntries.size() && !propFound; ++k) {
         core::OkFlag = true;
-        ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(e - 1)]);
-        if (!core::OkFlag) return false;
+        if (!reads.Prop(PropList.RecordNumbers[static_cast<std::size_t>(propEntries[k] - 1)])) return false;
         if (PropBuffer.Deleted || PropBuffer.Key != test.PropKey) continue;
         CopyPropIntoTest(PropBuffer, test);
         propFound = true;
     }
     if (!propFound) notes.push_back(NotFoundNote(test, {"винт", "prop"}, test.PropKey));
 
-    const int hullEntry = HullList.Find(test.HullKey);
+    const int hullEntry = reads.HullEntry(test.HullKey);
     if (hullEntry > 0) {
         core::OkFlag = true;
-        ReadHullRecord(HullList.RecordNumbers[static_cast<std::size_t>(hullEntry - 1)]);
-        if (!core::OkFlag) return false;
+        if (!reads.Hull(HullList.RecordNumbers[static_cast<std::size_t>(hullEntry - 1)])) return false;
         test.Hull = HullBuffer.Name;
         test.RigidBottom = HullBuffer.RigidBottom;
         if (test.Zg == 0) test.Zg = static_cast<float>(0.2 * static_cast<double>(HullBuffer.Lcg));
@@ -169,11 +192,10 @@ bool RebuildTest(TestRecord& test, std::vector<std::string>& notes)
         notes.push_back(NotFoundNote(test, {"корпус", "hull"}, test.HullKey));
     }
 
-    const int motorEntry = MotorList.Find(test.MotKey);
+    const int motorEntry = reads.MotorEntry(test.MotKey);
     if (motorEntry > 0) {
         core::OkFlag = true;
-        ReadMotorRecord(MotorList.RecordNumbers[static_cast<std::size_t>(motorEntry - 1)]);
-        if (!core::OkFlag) return false;
+        if (!reads.Motor(MotorList.RecordNumbers[static_cast<std::size_t>(motorEntry - 1)])) return false;
         test.Mot = MotorBuffer.Name;
         test.Slip = static_cast<float>(TestPropSlip(test.H, test.KMH, test.RPM, MotorBuffer.GearRatio));
     } else {
@@ -250,6 +272,7 @@ void UpdateTestDatabase(bool /*checked*/)
     // Every live test, read before anything is written: a record that cannot
     // be read stops the update before it could drop that test.
     std::vector<TestRecord> sample;
+    sample.reserve(static_cast<std::size_t>(TestRecordCount));
     bool readOk = true;
     {
         core::LogPause quiet;
@@ -268,8 +291,11 @@ void UpdateTestDatabase(bool /*checked*/)
     logPiece("1");
     DrawAfter(" .");
 
+    // The databases do not change during the rebuild: each of their records
+    // is read once.
+    RecordReads reads;
     for (int k = 1; k <= TestSampleCount; ++k) {
-        if (!RebuildTest(TestSample[static_cast<std::size_t>(k - 1)], notes)) {
+        if (!RebuildTest(TestSample[static_cast<std::size_t>(k - 1)], notes, reads)) {
             unchanged();
             return;
         }
@@ -329,6 +355,17 @@ void UpdateTestDatabase(bool /*checked*/)
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
     OpenTestBase();
+    // The backup follows the compacted file: the check of the next update
+    // looks each backup record up from its own record number on, and the
+    // records of the old backup have moved down.
+    // The file was written whole and closed before it was renamed: its copy
+    // is made in one piece, through a temporary file.
+    if (core::OkFlag && TestFileOpen()) {
+        const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
+        if (!platform::CopyFile(TestDbPath, backup))
+            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+                                     platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
+    }
     logPiece("...Done Updating database");
     if (!notes.empty()) {
         const std::string count = std::to_string(notes.size());

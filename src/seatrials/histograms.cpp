@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/bitext.h"
@@ -187,6 +188,9 @@ bool WriteBackClasses()
     const int step = count / 10;
     int counter = 0;
     bool written = records::TestFileOpen();
+    // The sample entries of each key, in sample order.
+    std::unordered_map<std::int32_t, std::vector<int>> entriesOfKey;
+    for (int k = 0; k < SampleSize(); ++k) entriesOfKey[SampleEntry(k).I].push_back(k);
     {
         core::LogPause pause;
         for (int r = 1; r <= count && written; ++r) {
@@ -194,12 +198,10 @@ bool WriteBackClasses()
             records::ReadTestRecord(r, records::TestUnit, propMissing);
             // An unreadable record was reported by the reader.  A deleted
             // record keeps its key (keys are reused): it stays deleted.
-            if (core::OkFlag && records::IsLiveTest(records::TestBuffer)) {
-                const std::int32_t key = records::TestBuffer.I;
-                for (int k = 0; k < SampleSize() && written; ++k) {
-                    if (SampleEntry(k).I != key)
-                        continue;
-                    records::TestBuffer = SampleEntry(k);
+            const auto entries = entriesOfKey.find(records::TestBuffer.I);
+            if (core::OkFlag && records::IsLiveTest(records::TestBuffer) && entries != entriesOfKey.end()) {
+                for (std::size_t e = 0; e < entries->second.size() && written; ++e) {
+                    records::TestBuffer = SampleEntry(entries->second[e]);
                     core::OkFlag = true;
                     records::WriteTestRecord(r, records::TestUnit);
                     if (!core::OkFlag) {

@@ -243,10 +243,12 @@ void MeasureSampleSlips()
     const records::MotorRecord motorKept = records::MotorBuffer;
     const records::PropRecord propKept = records::PropBuffer;
     const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    // Each motor and prop record is read once for all the tests.
+    records::RecordReads reads;
     for (int t = 0; t < count; ++t) {
         records::TestRecord& test = records::TestSample[static_cast<std::size_t>(t)];
         records::TestBuffer = test;
-        records::LoadTestMotorProp();
+        records::LoadTestMotorProp(reads);
         test.Slip = records::TestBuffer.Slip;
     }
     records::MotorBuffer = motorKept;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/bitext.h"
@@ -203,6 +204,7 @@ std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& s
     core::ClearGraphicsWindow();
     records::SingleTestMode = false;
     std::vector<records::TestRecord> chosen;
+    std::unordered_set<std::int32_t> chosenKeys;  // the keys of chosen
     for (;;) {
         showDialog();
         if (!core::OkFlag)
@@ -216,11 +218,10 @@ std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& s
             if (line < 1 || line > static_cast<int>(ShownTests.size()))
                 continue;
             const records::TestRecord& test = ShownTests[static_cast<std::size_t>(line - 1)];
-            for (const records::TestRecord& c : chosen)
-                if (c.I == test.I)
-                    repeat = true;
-            if (repeat)
+            if (!chosenKeys.insert(test.I).second) {
+                repeat = true;
                 break;
+            }
             chosen.push_back(test);
             turn.push_back(test.I);
         }

@@ -85,6 +85,50 @@ TEST_F(FileDialogsTest, OpenListsSortsByDateAndCutsTheExtension)
     EXPECT_TRUE(core::OkFlag);
 }
 
+// The list holds at most 32767 names; the Open dialog says how many files
+// it left out (none below the limit), and a typed name still opens one.
+TEST_F(FileDialogsTest, OpenSaysHowManyFilesTheListLeavesOut)
+{
+    const int limit = 32767;
+    for (int k = 1; k <= limit + 3; ++k) {
+        std::string digits = std::to_string(k);
+        std::ofstream(Folder() + "p" + std::string(5 - digits.size(), '0') + digits + ".vad");
+    }
+    for (const int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        core::Language = language;
+        boxes.clear();
+        platform::DialogScript s;
+        s.Step([&](platform::Dialog& d) {
+             EXPECT_EQ(d.Int(1045, platform::DlgNumItems), limit);
+             EXPECT_EQ(d.Text(1045, limit), "p32767.vad");
+         })
+            .Set(1045, "p32770.vad")
+            .Click(1);
+        auto run = platform::PushDialogScript(language == 2 ? 166 : 109, s);
+        std::string chosen;
+        EXPECT_TRUE(core::OpenProjectDialog(Folder(), ".vad", ".vad", chosen));
+        EXPECT_TRUE(run->ran);
+        EXPECT_EQ(chosen, "p32770");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  language == 2 ? "The list shows 32767 files; 3 more files of the folder are not listed. Type the "
+                                  "name of one of them to open it."
+                                : "В списке 32767 файлов; ещё 3 файлов папки в список не вошли. Чтобы открыть один из "
+                                  "них, введите его имя.");
+    }
+    // At the limit: every file is listed, without a word.
+    for (int k = limit + 1; k <= limit + 3; ++k) std::filesystem::remove(Folder() + "p" + std::to_string(k) + ".vad");
+    boxes.clear();
+    platform::DialogScript s;
+    s.Click(2);
+    auto run = platform::PushDialogScript(166, s);
+    core::Language = 2;
+    std::string chosen;
+    EXPECT_FALSE(core::OpenProjectDialog(Folder(), ".vad", ".vad", chosen));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(FileDialogsTest, SaveAsRefusesForbiddenCharactersAndCutsTheExtension)
 {
     core::Language = 2;

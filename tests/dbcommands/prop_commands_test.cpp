@@ -132,6 +132,44 @@ TEST_F(PropCommands, FindInTestsAddsTheChosenPropsWithTheirOwnKeys)
     EXPECT_EQ(status_.back(), " Props found: 5");
 }
 
+// The project file counts its props in one signed byte: Find In Tests adds
+// props in the order of the choice until the project holds 127, and says
+// that the rest were left out.
+TEST_F(PropCommands, FindInTestsStopsAtTheProjectsLimitOf127PropsWithAMessage)
+{
+    WriteTests("Test/test.dat", {Test(1, 1), Test(2, 2), Test(3, 3), Test(4, 4), Test(5, 5)});
+    struct Case {
+        int projectProps;
+        std::vector<int> added;
+        bool message;
+    };
+    const Case cases[] = {
+        {124, {1, 2, 3}, true},
+        {122, {1, 2, 3, 4, 5}, false},
+        {127, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.projectProps);
+        std::vector<int> keys;
+        for (int k = 1; k <= c.projectProps; ++k) keys.push_back(1000 + k);
+        ProjectProps(keys);
+        boxes_.clear();
+        auto run = platform::PushDialogScript(
+            kAddFromTestsEn, Choose({"1x Prop 1", "1x Prop 2", "1x Prop 3", "1x Prop 4", "1x Prop 5"}));
+        dbcommands::PropFindInTests();
+        EXPECT_TRUE(run->ran);
+        for (int key : c.added) keys.push_back(key);
+        EXPECT_EQ(ProjectKeys(), keys);
+        EXPECT_EQ(records::ProjectProps.size(), keys.size());
+        if (c.message) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, "A project can hold at most 127 props: the other chosen props were not added.");
+        } else {
+            EXPECT_TRUE(boxes_.empty());
+        }
+    }
+}
+
 TEST_F(PropCommands, FindInTestsCancelledAddsNothingButSetsTheFlags)
 {
     WriteTests("Test/test.dat", {Test(1, 1), Test(2, 2)});

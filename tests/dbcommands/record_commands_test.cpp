@@ -2,6 +2,7 @@
 // generated databases.
 #include "dbcommands/record_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,30 @@ TEST(NewRecordId, SmallestKeyNotTaken)
         {{5}, -1, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(dbcommands::NewRecordId(c.n, c.keys), c.expected);
+}
+
+// The smallest positive key that none of the first n keys takes, as trying
+// 1, 2, 3, ... against every key finds it: repeated keys, gaps, keys below 1
+// and far above the count.
+TEST(NewRecordId, AgreesWithTryingEachKeyInTurn)
+{
+    auto tryEach = [](int n, const std::vector<std::int32_t>& keys) {
+        const int count = std::min(n, static_cast<int>(keys.size()));
+        for (std::int32_t c = 1;; ++c)
+            if (std::find(keys.begin(), keys.begin() + std::max(count, 0), c) == keys.begin() + std::max(count, 0))
+                return c;
+    };
+    const std::vector<std::vector<std::int32_t>> tables = {
+        {3, 3, 1, 1, 2, 2},
+        {4, 2, 1},
+        {0, -1, -2147483647 - 1, 2147483647, 1},
+        {6, 5, 4, 3, 2, 1},
+        {1, 100000, 2, 7, 3},
+        {2, 2, 2},
+    };
+    for (const auto& keys : tables)
+        for (int n = -1; n <= static_cast<int>(keys.size()) + 1; ++n)
+            EXPECT_EQ(dbcommands::NewRecordId(n, keys), tryEach(n, keys)) << "n " << n;
 }
 
 class RecordCommands : public dbtest::DbFixture {

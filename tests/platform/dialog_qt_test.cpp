@@ -371,6 +371,45 @@ TEST_F(DialogQtTest, AListRefilledByACallbackShowsTheNewLines)
     *alive = false;
 }
 
+// A list of fifty thousand lines filled and selected by a callback: the
+// window shows every line in its place and the program's selection, runs and
+// single lines alike, so that a further click adds to exactly that.
+TEST_F(DialogQtTest, ALongListShowsEveryLineAndTheProgramsSelection)
+{
+    const int lines = 50000;
+    auto name = [](int k) {
+        std::string digits = std::to_string(k);
+        return "test " + std::string(5 - digits.size(), '0') + digits;
+    };
+    Dialog d;
+    d.Init(9101);
+    d.SetCallback(303, [&](Dialog& dlg, int, int) {
+        dlg.SetInt(311, lines, platform::DlgNumItems);
+        for (int k = 1; k <= lines; ++k)
+            dlg.SetText(311, name(k), k);
+        for (int k : {1, 2, 3, 7, lines - 1, lines})
+            dlg.SetLogical(311, true, k);
+    });
+    std::vector<int> chosen;
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        platform::SimulateClick(dlg, 303);
+        EXPECT_EQ(dlg.Int(311, platform::DlgNumItems), lines);
+        EXPECT_TRUE(platform::SimulateSelectMore(dlg, 311, 10));
+        for (int k = 1; dlg.Int(311, k) != 0; ++k)
+            chosen.push_back(dlg.Int(311, k));
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 311, lines));
+        EXPECT_EQ(dlg.Text(311), name(lines));
+        platform::SimulateCloseButton(dlg);
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 2);
+    *alive = false;
+    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 3, 7, 10, lines - 1, lines}));
+}
+
 // Every template built into the program can be shown as a window and closed
 // by its close button.
 TEST_F(DialogQtTest, EveryBuiltInTemplateOpensAsAWindow)

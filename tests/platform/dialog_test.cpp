@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -464,6 +465,53 @@ TEST_F(DialogTest, ScriptedListActionsSelectByShownLines)
     EXPECT_EQ(chosen, (std::vector<int>{2, 3}));   // in list order
     ASSERT_EQ(run->errors.size(), 1u);           // the combo has no such line
     EXPECT_NE(run->errors[0].find("Pick(115)"), std::string::npos);
+}
+
+// The k-th selected line of a multiple-selection list, asked for in turn as
+// a caller collects every chosen line, is what counting the selected lines
+// from the first gives, through every change of the selection between asks.
+TEST_F(DialogTest, TheKthSelectedLineFollowsEveryChangeOfTheSelection)
+{
+    Dialog d;
+    ASSERT_TRUE(d.Init(9001));
+    const int lines = 12;
+    for (int k = 1; k <= lines; ++k)
+        d.SetText(111, "line " + std::string(k < 10 ? "0" : "") + std::to_string(k), platform::DlgAddString);
+    auto counted = [&](int k) {
+        int seen = 0;
+        for (int line = 1; line <= lines; ++line)
+            if (d.Logical(111, line) && ++seen == k)
+                return line;
+        return 0;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> asks;
+    };
+    auto select = [&](std::vector<int> on, bool value) {
+        return [&d, on, value] {
+            for (int line : on)
+                d.SetLogical(111, value, line);
+        };
+    };
+    const std::vector<Step> steps = {
+        {"four lines", select({2, 5, 6, 11}, true), {1, 2, 3, 4, 5}},
+        {"a line before the last found goes", select({5}, false), {2, 3, 4}},
+        {"the first line comes", select({1}, true), {1, 2, 3, 4}},
+        {"the last line comes", select({12}, true), {4, 5, 6}},
+        {"asked out of order and twice", [] {}, {5, 1, 4, 4, 2, 3, 6}},
+        {"one line set as the selection", [&d] { d.SetInt(111, 7); }, {1, 2}},
+        {"a line chosen by its text", [&d] { d.SetText(111, "line 09"); }, {1, 2}},
+        {"the lines cut to eight", [&d] { d.SetInt(111, 8, platform::DlgNumItems); }, {1}},
+        {"none", select({2, 6, 11, 1, 12, 7, 9}, false), {1, 2}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (int k : step.asks)
+            EXPECT_EQ(d.Int(111, k), counted(k)) << "k " << k;
+    }
 }
 
 TEST_F(DialogTest, DigitsOnlyFieldsTakeNoOtherKeys)

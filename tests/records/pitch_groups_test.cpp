@@ -83,6 +83,37 @@ TEST_F(PitchGroups, LettersInANumberGiveTheFormatMessageAndKeepTheGroupsBefore)
     }
 }
 
+// A group number of four digits or more runs past its three columns: the
+// line is refused as damaged, and the groups before it stay.
+TEST_F(PitchGroups, AGroupNumberOf1000OrMoreGivesTheFormatMessage)
+{
+    core::Language = 2;
+    struct Case {
+        const char* line;
+        bool refused;
+    } cases[] = {
+        {"1000.Big", true},
+        {"12345.Bigger", true},
+        {"-100.Negative", true},
+        {"999.Largest", false},
+        {"999", false},
+        {" 12 .Blank separator", false},
+        {"  7Name at once", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        boxes_.clear();
+        WriteGroupFile(std::string("h\nNTh:    5\n  1.First\n") + c.line + "\n");
+        ReadPitGroups();
+        EXPECT_EQ(core::OkFlag, !c.refused);
+        ASSERT_EQ(boxes_.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(boxes_[0].text, "Wrong file format or file is corrupted");
+        }
+        EXPECT_EQ(PitchGroupTable[0].Number, 1);
+    }
+}
+
 TEST_F(PitchGroups, MoreThan127GroupsAreCountedWithoutWrapping)
 {
     std::string text = "h\nNTh:   20\n";

@@ -379,6 +379,35 @@ TEST_F(HistoCommand, WriteBackRewritesTheLiveRecordOfEachKeyAndLeavesADeletedOne
     EXPECT_TRUE(AnyStatus(" Database file changed: 0"));
 }
 
+// Every live record is rewritten from the sample entries of its key in
+// sample order (the last one stays), as a search of the whole sample for
+// each record gives it: keys repeated in the file and in the sample, keys
+// with gaps, a deleted record whose key the sample carries.
+TEST_F(HistoCommand, WriteBackOfRepeatedAndGappedKeysMatchesASearchOfTheWholeSample)
+{
+    TestRecord deleted = Trial(7, 45, 50);
+    deleted.Del = true;
+    const std::vector<TestRecord> tests{deleted,          Trial(100000, 50, 50), Trial(7, 55, 50),
+                                        Trial(3, 60, 50), Trial(7, 40, 50),      Trial(12, 52, 50)};
+    Open(tests);
+    sample_ = {Trial(7, 55, 50), tests[1], Trial(7, 70, 50), tests[3], Trial(100000, 30, 50)};
+    answers_.push_back(platform::MsgAnswer::Yes);
+    seatrials::Histo(false);
+
+    std::vector<std::uint8_t> expected = before_;
+    for (std::size_t r = 0; r < tests.size(); ++r) {
+        if (!records::IsLiveTest(tests[r])) continue;
+        const TestRecord* last = nullptr;
+        for (const TestRecord& entry : records::TestSample)
+            if (entry.I == tests[r].I) last = &entry;
+        if (last == nullptr) continue;
+        const auto bytes = records::PackTest(*last);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(r * 400));
+    }
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), expected);
+    EXPECT_NE(FileBytes(Path("Test/test.dat")), before_);
+}
+
 TEST_F(HistoCommand, ASizeChangeOfTheDatabaseGivesTheRestoreBoxAndTheProgramGoesOn)
 {
     const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 55, 50)};

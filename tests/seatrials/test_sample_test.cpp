@@ -3,6 +3,7 @@
 // small test.dat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -299,6 +300,63 @@ TEST_F(SampleSelection, ChosenLinesMapThroughTheShownListAndARepeatDropsTheRestO
     EXPECT_TRUE(core::OkFlag);
     EXPECT_EQ(seatrials::ChosenTestCount, 0);
     EXPECT_EQ(status_, (std::vector<std::string>{"Test selected: 30", "Test selected: 10"}));
+}
+
+// The hand choice keeps what a search of every chosen test for each new
+// line keeps: repeated keys in one turn and across turns, repeated lines,
+// lines outside the list, keys with gaps.
+TEST_F(SampleSelection, TheHandChoiceKeepsWhatASearchOfEveryChosenTestKeeps)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> shownKeys;
+        std::vector<std::vector<std::int32_t>> turns;
+    };
+    const std::vector<Case> cases = {
+        {"repeated keys in the list", {5, 9, 5, 2}, {{1, 2, 3, 4}, {4}}},
+        {"a repeated line", {1, 2, 3}, {{2, 2, 3}, {1}}},
+        {"repeats across turns", {4, 8, 15, 16}, {{1, 2}, {3, 1, 4}, {4}, {3}}},
+        {"lines outside the list", {100000, 3, 77}, {{0, 3, 9, -1, 1}, {2}}},
+        {"nothing chosen", {1, 2}, {{}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seatrials::ShownTests.clear();
+        for (int key : c.shownKeys) seatrials::ShownTests.push_back(MakeTest(key, 1));
+        std::size_t turn = 0;
+        const auto dialog = [&] {
+            if (turn == c.turns.size()) {
+                core::OkFlag = false;
+                return;
+            }
+            seatrials::ChosenTests = c.turns[turn++];
+            seatrials::ChosenTestCount = static_cast<int>(seatrials::ChosenTests.size());
+            core::OkFlag = true;
+        };
+        status_.clear();
+        const std::vector<TestRecord> chosen = seatrials::ManualTestChoice(dialog);
+
+        std::vector<std::int32_t> expectedKeys;
+        std::vector<std::string> expectedLines;
+        for (const auto& lines : c.turns) {
+            std::vector<std::int32_t> taken;
+            bool repeat = false;
+            for (std::int32_t line : lines) {
+                if (line < 1 || line > static_cast<int>(c.shownKeys.size())) continue;
+                const std::int32_t key = c.shownKeys[static_cast<std::size_t>(line - 1)];
+                repeat = std::find(expectedKeys.begin(), expectedKeys.end(), key) != expectedKeys.end();
+                if (repeat) break;
+                expectedKeys.push_back(key);
+                taken.push_back(key);
+            }
+            if (repeat) continue;
+            for (std::int32_t key : taken) expectedLines.push_back("Test selected: " + std::to_string(key));
+        }
+        std::vector<std::int32_t> keys;
+        for (const TestRecord& t : chosen) keys.push_back(t.I);
+        EXPECT_EQ(keys, expectedKeys);
+        EXPECT_EQ(status_, expectedLines);
+    }
 }
 
 // --- SelectTestSample.

@@ -1,0 +1,222 @@
+// A working folder grown to what a long-time user keeps, written with the
+// program's own record writers: 1000 hulls, 1000 motors (every fifth a stern
+// drive), 2000 props and n sea trials with varied names, keys and values,
+// keys with gaps, newer trials later in the file and 2 % of them removed;
+// beside test.dat a reference copy testref.dat in which every 25th trial
+// names another hull.  The hull, motor and prop databases are opened and the
+// tests database is named as Tests > Open Database names it.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/state.h"
+#include "platform/application.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "records/databases.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+
+namespace trials {
+
+constexpr int kHulls = 1000;
+constexpr int kMotors = 1000;
+constexpr int kProps = 2000;
+
+inline void StartOffscreenApplication()
+{
+    static bool started = false;
+    if (started)
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "boat_benchmarks";
+    static char* argv[] = {name, nullptr};
+    platform::InitApplication(argc, argv);
+    started = true;
+}
+
+// The key of the n-th trial: rising, with a gap after every seventh.
+inline std::int32_t TrialKey(int n)
+{
+    return n + n / 7;
+}
+
+// Trial n as the program stores it (its names those of its records).
+inline records::TestRecord MakeTrial(int n)
+{
+    records::TestRecord t;
+    t.I = TrialKey(n);
+    t.Del = n % 50 == 0;
+    t.Good = n % 3 != 0;
+    t.HullKey = 1 + (n * 37) % kHulls;
+    t.MotKey = 1 + (n * 53) % kMotors;
+    t.PropKey = 1 + (n * 97) % kProps;
+    t.Hull.SetUtf8("Hull " + std::to_string(t.HullKey));
+    t.Mot.SetUtf8("Motor " + std::to_string(t.MotKey));
+    t.Prop.SetUtf8("Prop " + std::to_string(t.PropKey));
+    t.User.SetUtf8("Tester " + std::to_string(n % 40));
+    t.Zp = static_cast<std::int8_t>(1 + n % 2);
+    t.Shaft = static_cast<std::int8_t>(1 + n % 3);
+    t.PL = static_cast<float>(150 + n % 900);
+    t.KMH = static_cast<float>(20 + (n * 13) % 600) / 10.0f;
+    t.RPM = static_cast<float>(3000 + (n * 29) % 3000);
+    t.CalcKMH = t.KMH * (0.9f + static_cast<float>(n % 21) / 100.0f);
+    t.CalcRPM = t.RPM * (0.92f + static_cast<float>(n % 17) / 100.0f);
+    t.D = 0.2f + static_cast<float>(t.PropKey % 20) / 100.0f;
+    t.H = 0.25f + static_cast<float>(t.PropKey % 30) / 100.0f;
+    t.B = static_cast<std::int8_t>(3 + t.PropKey % 2);
+    t.M = static_cast<std::int8_t>(t.PropKey % 5);
+    t.Ta = static_cast<std::int8_t>(10 + n % 25);
+    t.Tw = static_cast<std::int8_t>(8 + n % 20);
+    t.mmHg = static_cast<std::int16_t>(740 + n % 30);
+    t.Sea = n % 4 == 0;
+    // Newer trials later: the year rises through the file.
+    const int year = 1 + (n * 30) / 50000;
+    t.Year.Assign(std::to_string(100 + year).substr(1));
+    t.Mon.Assign(std::to_string(10 + n % 3));
+    t.Day.Assign(std::to_string(10 + n % 19));
+    return t;
+}
+
+class TrialsFolder {
+public:
+    TrialsFolder(const std::string& name, int trials) : trials_(trials)
+    {
+        StartOffscreenApplication();
+        platform::CloseAllUnits();
+        saved_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        for (const char* f : {"Hulls", "Motors", "Props", "Test"})
+            std::filesystem::create_directories(folder_ / f);
+        std::filesystem::current_path(folder_);
+        core::ResolveFolderPaths();
+        core::LogEnabled = false;
+        ok_ = WriteHulls() && WriteMotors() && WriteProps();
+        records::OpenHullBase();
+        ok_ = ok_ && core::OkFlag;
+        records::OpenMotorBase();
+        ok_ = ok_ && core::OkFlag;
+        records::OpenPropBase();
+        ok_ = ok_ && core::OkFlag;
+        ok_ = ok_ && WriteTrials("Test/test.dat", false) && WriteTrials("Test/testref.dat", true);
+        records::TestDbName = records::kTestDbFile;
+        records::TestDbPath = core::FolderPaths.Test + records::kTestDbFile;
+        records::RefComparePending = false;
+        records::TestBackupPending = false;
+        grown_ = folder_ / "grown.dat";
+        ok_ = ok_ && std::filesystem::copy_file(folder_ / "Test/test.dat", grown_);
+    }
+    ~TrialsFolder()
+    {
+        platform::CloseAllUnits();
+        records::TestUnit = 0;
+        platform::SetMessageBoxHook({});
+        std::filesystem::current_path(saved_);
+        std::filesystem::remove_all(folder_);
+    }
+    TrialsFolder(const TrialsFolder&) = delete;
+    TrialsFolder& operator=(const TrialsFolder&) = delete;
+
+    bool Ok() const { return ok_; }
+    int Trials() const { return trials_; }
+    // test.dat as it was grown, and test.bak its copy (as an Open Database
+    // leaves them); the tests database closed.
+    void RestoreTestDat()
+    {
+        records::CloseTestFile();
+        const auto options = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(grown_, folder_ / "Test/test.dat", options);
+        std::filesystem::copy_file(grown_, folder_ / "Test/test.bak", options);
+    }
+
+private:
+    // Writes count records through the writer on a new direct-access file.
+    template <typename Fill, typename Write>
+    static bool WriteFile(const std::string& path, int length, int count, Fill fill, Write write)
+    {
+        const int unit = platform::FirstFreeUnit();
+        if (!platform::OpenDirectFile(unit, path, length, platform::FileAccess::Replace))
+            return false;
+        core::OkFlag = true;
+        for (int n = 1; n <= count && core::OkFlag; ++n) {
+            fill(n);
+            write(n, unit);
+        }
+        const bool written = core::OkFlag;
+        return platform::CloseUnit(unit) && written;
+    }
+    static bool WriteHulls()
+    {
+        return WriteFile(
+            "Hulls/AllHulls.hub", records::kHullRecordLength, kHulls,
+            [](int n) {
+                records::HullBuffer = records::HullRecord{};
+                records::HullSpecs = records::HullSpecsData{};
+                records::HullBuffer.Key = n;
+                records::HullBuffer.Name.SetUtf8("Hull " + std::to_string(n));
+                records::HullBuffer.Lcg = 1.5f + static_cast<float>(n % 50) / 20.0f;
+                records::HullBuffer.TransomAngle = static_cast<float>(n % 15);
+                records::HullBuffer.RigidBottom = n % 9 != 0;
+            },
+            records::WriteHullRecord);
+    }
+    static bool WriteMotors()
+    {
+        return WriteFile(
+            "Motors/AllMotors.mob", records::kMotorRecordLength, kMotors,
+            [](int n) {
+                records::MotorBuffer = records::MotorRecord{};
+                records::MotorBuffer.Key = n;
+                records::MotorBuffer.Name.SetUtf8("Motor " + std::to_string(n));
+                records::MotorBuffer.MaxPower = static_cast<float>(20 + n % 400);
+                records::MotorBuffer.GearRatio = 0.4f + static_cast<float>(n % 5) / 10.0f;
+                records::MotorBuffer.Transmission = static_cast<std::int8_t>(n % 5 == 0 ? 3 : 1);
+                for (std::size_t leg = 0; leg < 3; ++leg)
+                    records::MotorBuffer.Leg.LegPropZ[leg] = 0.4f + 0.1f * static_cast<float>(leg);
+            },
+            records::WriteMotorRecord);
+    }
+    static bool WriteProps()
+    {
+        return WriteFile(
+            "Props/AllProps.prb", records::kPropRecordLength, kProps,
+            [](int n) {
+                records::PropBuffer = records::PropRecord{};
+                records::PropBuffer.Key = n;
+                records::PropBuffer.Name.SetUtf8("Prop " + std::to_string(n));
+                records::PropBuffer.Diameter = 0.2f + static_cast<float>(n % 20) / 100.0f;
+                records::PropBuffer.Pitch = 0.25f + static_cast<float>(n % 30) / 100.0f;
+                records::PropBuffer.Blades = static_cast<std::int8_t>(3 + n % 2);
+                records::PropBuffer.Material = static_cast<std::int8_t>(n % 5);
+            },
+            records::WritePropRecord);
+    }
+    bool WriteTrials(const std::string& path, bool reference) const
+    {
+        return WriteFile(
+            path, records::kTestRecordLength, trials_,
+            [reference](int n) {
+                records::TestBuffer = MakeTrial(n);
+                if (reference && n % 25 == 0) {
+                    records::TestBuffer.HullKey = 1 + (records::TestBuffer.HullKey % kHulls);
+                    records::TestBuffer.Hull.SetUtf8("Hull " + std::to_string(records::TestBuffer.HullKey));
+                }
+            },
+            records::WriteTestRecord);
+    }
+
+    int trials_;
+    bool ok_ = false;
+    std::filesystem::path saved_;
+    std::filesystem::path folder_;
+    std::filesystem::path grown_;
+};
+
+}  // namespace trials
