@@ -460,8 +460,10 @@ float PropCorrectionTarget()
         t.KT = static_cast<float>(solvers::kPi / 8.0 * loading * J * J);
         t.CalcFailed = false;
         t.CalcError = false;
+        // The record's reading reports through OkFlag: on the user-interface
+        // thread, where no dialog can write the flag in between.
         if (final)
-            RewriteTestRecord(t);
+            platform::RunOnUiThread([&t] { RewriteTestRecord(t); });
         if (FitVariables.FitBySpeed && t.KMH > 0) {
             const double d = (t.CalcKMH - t.KMH) / t.KMH;
             speedSum += d * d;
@@ -675,9 +677,15 @@ void EndCorrection(const std::string& marker)
         aborted();
         return;
     }
-    dbcommands::SaveProp();
-    if (core::OkFlag)
-        RewriteSample();
+    // The save asks its question on the user-interface thread and gives the
+    // answer in OkFlag, which the dialogs there write as well: the save, the
+    // reading of its answer and the rewrite of the sample run there in one
+    // go, so that no dialog comes between them.
+    platform::RunOnUiThread([] {
+        dbcommands::SaveProp();
+        if (core::OkFlag)
+            RewriteSample();
+    });
     finish();
 }
 

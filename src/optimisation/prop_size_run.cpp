@@ -14,6 +14,7 @@
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
 #include "optimisation/state.h"
+#include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
@@ -362,8 +363,15 @@ void PropSizeThread()
 
     solvers::CalcOptions.QuietBatch = false;
     core::WorkingPointsDone = false;
-    solvers::Resistance(true);
-    if (!core::OkFlag)
+    // The Drag run with its dialogs, on the user-interface thread as from
+    // the menu; its outcome is read there too, before any other dialog can
+    // write OkFlag.
+    bool resisted = false;
+    platform::RunOnUiThread([&resisted] {
+        solvers::Resistance(true);
+        resisted = core::OkFlag;
+    });
+    if (!resisted)
         return end();
 
     PreparePropSizeSearch();
