@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "optimisation/fit_variables_dialog.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "optimisation/state.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -90,8 +90,6 @@ constexpr core::BiText kTargetFunction{" Целевая функция:   ", " T
 constexpr core::BiText kTestsNumber{" Число замеров:     ", " Tests number:     "};
 constexpr core::BiText kOutOfRange{" Вне диапазона:     ", " Out of range:     "};
 constexpr core::BiText kNoWorkingPoint{" Нет рабочей точки: ", " No working point: "};
-
-std::unique_ptr<solvers::SolverContextCopy> g_context;
 
 // The entry of the coefficient a table entry names (-1: none).
 int CoefficientIndex(const OptParam& entry)
@@ -323,19 +321,17 @@ const records::PropRecord* SelectedProjectProp()
 
 solvers::SolverContext& CorrectionContext()
 {
-    if (!g_context)
-        TakeCorrectionContext();
-    return g_context->Context();
+    return CorrectionRunContext.Context();
 }
 
 void TakeCorrectionContext()
 {
-    g_context = std::make_unique<solvers::SolverContextCopy>(solvers::ProgramContext());
+    CorrectionRunContext.Take();
 }
 
 void ReleaseCorrectionContext()
 {
-    g_context.reset();
+    CorrectionRunContext.Release();
 }
 
 void ResetCorrectionRun()
@@ -559,15 +555,20 @@ void EndCorrection(const std::string& marker)
     const bool logOn = core::LogEnabled;
     auto finish = [&] {
         core::LogEnabled = logOn;
+        // The speed grid the command saved goes back into the project's
+        // options on the user-interface thread, which reads them, while the
+        // menus are still greyed.
+        platform::RunOnUiThread([] {
+            const auto& saved = seatrials::SavedSpeedGrid;
+            solvers::CalcOptions.DriveCount = saved.DriveCount;
+            solvers::CalcOptions.SpeedCount = saved.SpeedCount;
+            solvers::CalcOptions.SpeedMaxKmh = saved.SpeedMaxKmh;
+            solvers::CalcOptions.SpeedMinKmh = saved.SpeedMinKmh;
+        });
         core::RunFlag = false;
         core::CorrectionMode = false;
         core::WorkingPointsDone = false;
         core::DragDone = false;
-        const auto& saved = seatrials::SavedSpeedGrid;
-        solvers::CalcOptions.DriveCount = saved.DriveCount;
-        solvers::CalcOptions.SpeedCount = saved.SpeedCount;
-        solvers::CalcOptions.SpeedMaxKmh = saved.SpeedMaxKmh;
-        solvers::CalcOptions.SpeedMinKmh = saved.SpeedMinKmh;
         Log(" ...done Prop correction");
         ReleaseCorrectionContext();
         platform::RunOnUiThread([] { core::UpdateMenus(); });

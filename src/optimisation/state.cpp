@@ -3,6 +3,7 @@
 #include "optimisation/correction_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "platform/state.h"
 #include "results/state.h"
 
@@ -55,6 +56,7 @@ void RegisterResets()
     results::RegisterResets();
     platform::AddProgramReset(ResetOptimisationState);
     platform::AddProgramReset(ResetCorrectionRun);
+    platform::AddProgramReset(ReleaseRunContexts);
 }
 
 }  // namespace optimisation

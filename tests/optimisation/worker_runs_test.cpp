@@ -95,6 +95,18 @@ void AroundPropSizeTarget(std::function<float(const std::function<float()>&)> ar
     optimisation::TargetOverride.PropSize = [around] { return around(optimisation::PropSizeTarget); };
 }
 
+// A Stop > Now after the given number of target calls (0: none).
+std::function<float(const std::function<float()>&)> StopAfter(int calls)
+{
+    auto count = std::make_shared<int>(0);
+    return [count, calls](const std::function<float()>& target) {
+        const float criterion = target();
+        if (calls > 0 && ++*count == calls)
+            core::RunFlag = false;
+        return criterion;
+    };
+}
+
 class WorkerRuns : public ::testing::Test {
 protected:
     void SetUp() override
@@ -144,6 +156,14 @@ void PropSizeCase()
     runfixture::SetUpDemoProject({2});
     optimisation::DesignProp = runfixture::DemoProp(2);
     core::SetLanguage(2);
+}
+
+void SetUpCase(LongRun run)
+{
+    if (run == LongRun::Mounting)
+        MountingCase();
+    else
+        PropSizeCase();
 }
 
 // Every prop counting and only the shaft angle moving: the search's last
@@ -239,6 +259,93 @@ TEST_F(WorkerRuns, DisplayOptionsAnsweredWhileARunWorksChangeNothingItLeaves)
         }
         // The undisturbed run made progress, so a final evaluation was at stake.
         EXPECT_LT(outcomes.front().best, optimisation::kNoCriterion);
+    }
+}
+
+// The project's solver state as the mounting and prop-size runs have always
+// left it, at the end and after a Stop during the search.
+struct EndCase {
+    LongRun run;
+    int stopAfter;  // target calls before Stop > Now; 0: none
+    const char* digest;
+};
+const EndCase kEndCases[] = {
+    {LongRun::Mounting, 0,
+     "acceleration=c35b7a67516bb0b2 low_speed=47fe0d7eaf8e51e3 placement=375edceb60893a56 "
+     "resistance=7de3180af0a9db29 state=d5bed5cb89f3c806 working_points=34fb0c6b975b5f52 options=ac1b26d9ec687bae"},
+    {LongRun::Mounting, 7,
+     "acceleration=c35b7a67516bb0b2 low_speed=47fe0d7eaf8e51e3 placement=2e7646e637ca2c5e "
+     "resistance=dc8ae2b2765f2468 state=d16f9e01b25a82e4 working_points=6c6a6cd43555f4ec options=5d50f14460049d9e"},
+    {LongRun::PropSize, 0,
+     "acceleration=47fe0d7eaf8e51e3 low_speed=0e356777f00d3514 placement=5b7cf19c54cfe044 "
+     "resistance=b839575f6465478b state=09eb5bf6dedf49f6 working_points=1af5936d8bd585c5 options=43bac912fd323de4"},
+    {LongRun::PropSize, 3,
+     "acceleration=47fe0d7eaf8e51e3 low_speed=0e356777f00d3514 placement=5b7cf19c54cfe044 "
+     "resistance=814b6fdb9e59933a state=27c6a9487b40cc2a working_points=be8b498b33df706c options=bd0298d2a1f38bdf"},
+};
+
+std::string CaseName(const EndCase& c)
+{
+    return std::string(c.run == LongRun::Mounting ? "mounting" : "prop size") +
+           (c.stopAfter > 0 ? ", stopped after " + std::to_string(c.stopAfter) + " trials" : ", to the end");
+}
+
+// The trials do not touch the project's solver state: every target call
+// finds it as the search started (the prop-size run's Drag run comes first,
+// from the menu's routine, and is part of that start).
+TEST_F(WorkerRuns, TheProjectsSolverStateStaysUntilTheRunEndsAndThenIsWhatTheRunAlwaysLeft)
+{
+    for (const EndCase& c : kEndCases) {
+        SCOPED_TRACE(CaseName(c));
+        SetUpCase(c.run);
+        auto atSearchStart = std::make_shared<std::string>();
+        auto calls = std::make_shared<int>(0);
+        auto changedAt = std::make_shared<int>(0);
+        AroundTarget(c.run, [=, stop = StopAfter(c.stopAfter)](const std::function<float()>& target) {
+            std::string now;
+            platform::RunOnUiThread([&now] { now = SolverStateDigest(); });
+            if (++*calls == 1)
+                *atSearchStart = now;
+            else if (now != *atSearchStart && *changedAt == 0)
+                *changedAt = *calls;
+            return stop(target);
+        });
+        if (c.run == LongRun::Mounting)
+            RunMounting();
+        else
+            RunPropSize();
+        ASSERT_GT(*calls, 1);
+        EXPECT_EQ(*changedAt, 0) << "changed before target call " << *changedAt;
+        EXPECT_EQ(SolverStateDigest(), c.digest);
+        if (c.run == LongRun::Mounting && c.stopAfter == 0) {
+            // Two working points count (prop 2 at two payloads); one without a
+            // working point alone would cost 100.
+            EXPECT_LT(optimisation::MountingSearchSettings.BestCriterion, 1.0f);
+        }
+    }
+}
+
+// Run under ThreadSanitizer by tools/test.sh: the user-interface thread reads
+// the project's solver state (as a chart, a page or a dialog would) all the
+// while a run works on its worker.
+TEST_F(WorkerRuns, TheUserInterfaceReadsTheSolverStateWhileARunWorks)
+{
+    for (const EndCase& c : kEndCases) {
+        if (c.stopAfter != 0)
+            continue;
+        SCOPED_TRACE(CaseName(c));
+        SetUpCase(c.run);
+        core::RunFlag = false;
+        ASSERT_TRUE(c.run == LongRun::Mounting ? optimisation::StartMountingThread() : optimisation::StartPropSizeRun());
+        int reads = 0;
+        while (platform::RunInProgress()) {
+            EXPECT_FALSE(SolverStateDigest().empty());
+            ++reads;
+            platform::ProcessPendingEvents();
+        }
+        platform::JoinRun();
+        EXPECT_GT(reads, 0);
+        EXPECT_EQ(SolverStateDigest(), c.digest);
     }
 }
 
