@@ -49,6 +49,10 @@ constexpr core::BiText kStatusCaption{"Статус", "Status"};
 constexpr core::BiText kOptimumAngle{"Оптимальный наклон вала: ", "Optimum shaft inclination: "};
 constexpr core::BiText kOptimumHinge{"Оптимальная Z шарнира, мм: ", "Optimum hinge Z, mm: "};
 constexpr core::BiText kOptimumPayload{"Оптимальная центровка груза: ", "Optimum payload location: "};
+// After the optimum lines of a run none of whose trials found a working
+// point: every trial scored alike, so the lines show no optimum.
+constexpr core::BiText kNoTrialWorkingPoint{"Ни в одном расчёте не найдена рабочая точка.",
+                                            "No trial found a working point."};
 
 enum class Quantity { None, Angle, Hinge, Payload };
 
@@ -243,6 +247,8 @@ bool CriterionSum(const solvers::SolverContext& ctx, double& sum, int& terms)
                 return false;
             sum += MountingTerm(wp.SpeedKmh, wp.Trim, wp.PorpoisingTrim, wp.Rpm, rpmLimit);
             ++terms;
+            if (wp.SpeedKmh >= 0)
+                MountingWorkingPointFound = true;
         }
     }
     return true;
@@ -349,6 +355,7 @@ void SetUpMountingTable()
     if (MountingOptions.PayloadCg)
         MountingTable.push_back(Entry(0.1f, 0.45f, 0.8f, 0.1f, kPayloadName));
 
+    MountingWorkingPointFound = false;
     MountingSearchSettings.HighestMoveCode = 0;
     MountingSearchSettings.BestCriterion = kNoCriterion;
     MountingSearchSettings.FinalEvaluation = false;
@@ -443,6 +450,8 @@ void HJ3()
         core::ShowStatus(" ");
         for (const std::string& line : MountingReportLines())
             core::AddStatusLine(0, line);
+        if (!MountingWorkingPointFound)
+            core::AddStatusLine(0, " " + std::string(core::Tr(kNoTrialWorkingPoint)));
     }
     if (core::LogEnabled) {
         core::WriteLog("");

@@ -23,6 +23,7 @@ ProgressChartSet MountingProgressChart;
 ProgressChartSet PropSizeProgressChart;
 FitVariablesSet FitVariables;
 MountingOptionsSet MountingOptions;
+bool MountingWorkingPointFound = false;
 records::PropRecord DesignProp;
 PropSizeResultSet PropSizeResults;
 ComparePropsSet ComparePropsState;
@@ -46,6 +47,7 @@ void ResetOptimisationState()
     MountingProgressPauseMs = 3000;
     FitVariables = FitVariablesSet{};
     MountingOptions = MountingOptionsSet{};
+    MountingWorkingPointFound = false;
     DesignProp = records::PropRecord{};
     PropSizeResults = PropSizeResultSet{};
     ComparePropsState = ComparePropsSet{};

@@ -238,6 +238,39 @@ TEST(MountingRun, AFinishedRunReportsItsOptimumAndFreesTheMenus)
     EXPECT_TRUE(has(" Optimum payload location: "));
 }
 
+// A run none of whose trials found a working point (here every trial scores
+// alike, as when each point costs its penalty) ends with the optimum lines
+// and then says that no trial found a working point, in the program's
+// language.
+TEST(MountingRun, ARunWithoutAnyWorkingPointSaysSoAfterTheOptimumLines)
+{
+    struct Case {
+        int language;
+        const char* angleLine;
+        const char* noWorkingPoint;
+    };
+    const Case cases[] = {
+        {1, " Оптимальный наклон вала: ", " Ни в одном расчёте не найдена рабочая точка."},
+        {2, " Optimum shaft inclination: ", " No trial found a working point."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetUpRunabout();
+        solvers::CalcOptions.QuietMounting = false;
+        core::SetLanguage(c.language);
+        optimisation::MountingOptions = {true, false, false};
+        testsupport::StatusRecorder status;
+        testsupport::MessageBoxRecorder boxes;
+        core::RunFlag = true;
+        optimisation::TargetOverride.Mounting = [] { return 200.0f; };
+        optimisation::HJ3();
+        ASSERT_EQ(status.page.size(), 3u);
+        EXPECT_EQ(status.page[1].rfind(c.angleLine, 0), 0u) << status.page[1];
+        EXPECT_EQ(status.page[2], c.noWorkingPoint);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+}
+
 TEST(MountingRun, AStoppedRunSaysSoAndKeepsTheLastTrial)
 {
     SetUpRunabout();

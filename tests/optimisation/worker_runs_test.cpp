@@ -143,7 +143,6 @@ protected:
     }
 
     testsupport::MessageBoxRecorder boxes_;
-    testsupport::StatusRecorder status_;
     std::filesystem::path saved_, folder_;
 };
 
@@ -164,6 +163,14 @@ void SetUpCase(LongRun run)
         MountingCase();
     else
         PropSizeCase();
+}
+
+// The same boat with a motor whose transmission delivers nothing: no trial
+// finds a working point, and every counted point costs its penalty.
+void MountingCaseWithoutWorkingPoint()
+{
+    MountingCase();
+    records::CurrentMotor.Transmission = -1;
 }
 
 // Every prop counting and only the shaft angle moving: the search's last
@@ -267,28 +274,43 @@ TEST_F(WorkerRuns, DisplayOptionsAnsweredWhileARunWorksChangeNothingItLeaves)
 struct EndCase {
     LongRun run;
     int stopAfter;  // target calls before Stop > Now; 0: none
+    bool workingPoints;  // the trials can find working points
     const char* digest;
 };
 const EndCase kEndCases[] = {
-    {LongRun::Mounting, 0,
+    {LongRun::Mounting, 0, true,
      "acceleration=c35b7a67516bb0b2 low_speed=47fe0d7eaf8e51e3 placement=375edceb60893a56 "
      "resistance=7de3180af0a9db29 state=d5bed5cb89f3c806 working_points=34fb0c6b975b5f52 options=ac1b26d9ec687bae"},
-    {LongRun::Mounting, 7,
+    {LongRun::Mounting, 7, true,
      "acceleration=c35b7a67516bb0b2 low_speed=47fe0d7eaf8e51e3 placement=2e7646e637ca2c5e "
      "resistance=dc8ae2b2765f2468 state=d16f9e01b25a82e4 working_points=6c6a6cd43555f4ec options=5d50f14460049d9e"},
-    {LongRun::PropSize, 0,
+    {LongRun::PropSize, 0, true,
      "acceleration=47fe0d7eaf8e51e3 low_speed=0e356777f00d3514 placement=5b7cf19c54cfe044 "
      "resistance=b839575f6465478b state=09eb5bf6dedf49f6 working_points=1af5936d8bd585c5 options=43bac912fd323de4"},
-    {LongRun::PropSize, 3,
+    {LongRun::PropSize, 3, true,
      "acceleration=47fe0d7eaf8e51e3 low_speed=0e356777f00d3514 placement=5b7cf19c54cfe044 "
      "resistance=814b6fdb9e59933a state=27c6a9487b40cc2a working_points=be8b498b33df706c options=bd0298d2a1f38bdf"},
+    {LongRun::Mounting, 0, false,
+     "acceleration=c35b7a67516bb0b2 low_speed=47fe0d7eaf8e51e3 placement=c0fbba303c6ef86b "
+     "resistance=b5f4d1cbd247b3be state=abb3dbc0948d7a16 working_points=7c5bc8c5ac3abb75 options=5a11a6dd0d668f77"},
 };
+
+void SetUpEndCase(const EndCase& c)
+{
+    if (c.run == LongRun::Mounting && !c.workingPoints)
+        MountingCaseWithoutWorkingPoint();
+    else
+        SetUpCase(c.run);
+}
 
 std::string CaseName(const EndCase& c)
 {
     return std::string(c.run == LongRun::Mounting ? "mounting" : "prop size") +
+           (c.workingPoints ? "" : " without any working point") +
            (c.stopAfter > 0 ? ", stopped after " + std::to_string(c.stopAfter) + " trials" : ", to the end");
 }
+
+const std::string kNoWorkingPointLine = " No trial found a working point.";
 
 // The trials do not touch the project's solver state: every target call
 // finds it as the search started (the prop-size run's Drag run comes first,
@@ -297,7 +319,8 @@ TEST_F(WorkerRuns, TheProjectsSolverStateStaysUntilTheRunEndsAndThenIsWhatTheRun
 {
     for (const EndCase& c : kEndCases) {
         SCOPED_TRACE(CaseName(c));
-        SetUpCase(c.run);
+        SetUpEndCase(c);
+        testsupport::StatusRecorder status;
         auto atSearchStart = std::make_shared<std::string>();
         auto calls = std::make_shared<int>(0);
         auto changedAt = std::make_shared<int>(0);
@@ -317,10 +340,22 @@ TEST_F(WorkerRuns, TheProjectsSolverStateStaysUntilTheRunEndsAndThenIsWhatTheRun
         ASSERT_GT(*calls, 1);
         EXPECT_EQ(*changedAt, 0) << "changed before target call " << *changedAt;
         EXPECT_EQ(SolverStateDigest(), c.digest);
-        if (c.run == LongRun::Mounting && c.stopAfter == 0) {
-            // Two working points count (prop 2 at two payloads); one without a
-            // working point alone would cost 100.
+        if (c.run != LongRun::Mounting || c.stopAfter != 0)
+            continue;
+        // Two points count (prop 2 at two payloads); each without a working
+        // point costs 100.  A run that found none says so after the optimum
+        // lines, which then show no optimum.
+        const std::vector<std::string>& page = status.page;
+        ASSERT_GE(page.size(), 5u);
+        EXPECT_EQ(page[4].rfind(" Optimum payload location: ", 0), 0u) << page[4];
+        if (c.workingPoints) {
             EXPECT_LT(optimisation::MountingSearchSettings.BestCriterion, 1.0f);
+            EXPECT_EQ(page.size(), 5u);
+            EXPECT_NE(page.back(), kNoWorkingPointLine);
+        } else {
+            EXPECT_EQ(optimisation::MountingSearchSettings.BestCriterion, 200.0f);
+            EXPECT_EQ(page.size(), 6u);
+            EXPECT_EQ(page.back(), kNoWorkingPointLine);
         }
     }
 }
@@ -334,7 +369,7 @@ TEST_F(WorkerRuns, TheUserInterfaceReadsTheSolverStateWhileARunWorks)
         if (c.stopAfter != 0)
             continue;
         SCOPED_TRACE(CaseName(c));
-        SetUpCase(c.run);
+        SetUpEndCase(c);
         core::RunFlag = false;
         ASSERT_TRUE(c.run == LongRun::Mounting ? optimisation::StartMountingThread() : optimisation::StartPropSizeRun());
         int reads = 0;
