@@ -153,6 +153,20 @@ protected:
         ASSERT_TRUE(optimisation::StartPropCorrectionRun());
         platform::JoinRun();
     }
+    // A whole correction in correction mode, its two chart dialogs closed by
+    // the user as they come.
+    void RunClosingTheChartDialogs()
+    {
+        for (int k = 0; k < 2; ++k) {
+            platform::DialogScript close;
+            close.Close();
+            platform::PushDialogScript(145, close);
+        }
+        core::CorrectionMode = true;
+        core::RunFlag = false;
+        RunToTheEnd();
+        platform::ClearDialogScripts();
+    }
 };
 
 TEST_F(PropCorrection, TheTargetIsNearZeroAtTheTrueSetAndGrowsAwayFromIt)
@@ -342,15 +356,7 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
             for (auto& t : records::TestSample)
                 t.CalcKMH = 999;
         };
-        for (int k = 0; k < 2; ++k) {
-            platform::DialogScript close;
-            close.Close();
-            platform::PushDialogScript(145, close);
-        }
-        core::CorrectionMode = true;
-        core::RunFlag = false;
-        RunToTheEnd();
-        platform::ClearDialogScripts();
+        RunClosingTheChartDialogs();
 
         const bool yes = c.rewritten;
         EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена")) << yes;
@@ -411,15 +417,7 @@ TEST_F(PropCorrection, DisplayOptionsAnsweredWhileTheCorrectionWorksChangeNothin
                 uianswer::AnswerDisplayOptions(button);
             return criterion;
         };
-        for (int k = 0; k < 2; ++k) {
-            platform::DialogScript close;
-            close.Close();
-            platform::PushDialogScript(145, close);
-        }
-        core::CorrectionMode = true;
-        core::RunFlag = false;
-        RunToTheEnd();
-        platform::ClearDialogScripts();
+        RunClosingTheChartDialogs();
         core::CloseLog();
 
         Outcome o;

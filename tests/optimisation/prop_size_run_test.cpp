@@ -30,6 +30,8 @@
 #include "support/message_boxes.h"
 #include "support/status_lines.h"
 
+#include "optimisation/run_folder.h"
+
 namespace {
 
 using namespace optimisation;
@@ -38,25 +40,9 @@ const char* const kStamp = "Mon Dec 14 19:30:00 2026";
 
 // The demo runabout after its Drag run, with prop 2 (13 x 15 in) as the
 // design prop, prepared for the search; run in a folder of its own.
-class PropSizeRunTest : public ::testing::Test {
+class PropSizeRunTest : public runfolder::RunFolderTest {
 protected:
-    void SetUp() override
-    {
-        saved_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() / ("boat_propsize_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        platform::CloseFrame();
-        platform::OpenChildWindow(core::MainUnit, "main");
-    }
-    void TearDown() override
-    {
-        core::StopLongRunAndWait();
-        platform::CloseFrame();
-        std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(folder_);
-    }
+    PropSizeRunTest() : RunFolderTest("boat_propsize") {}
 
     static void DemoWithDesignProp()
     {
@@ -131,7 +117,6 @@ protected:
         return false;
     }
 
-    std::filesystem::path saved_, folder_;
 };
 
 TEST_F(PropSizeRunTest, TheTableHoldsTheDiameterAndSpansThePitchFromIt)

@@ -39,6 +39,7 @@
 #include "support/status_lines.h"
 
 #include "optimisation/display_options_answer.h"
+#include "optimisation/run_folder.h"
 
 namespace {
 
@@ -107,25 +108,9 @@ std::function<float(const std::function<float()>&)> StopAfter(int calls)
     };
 }
 
-class WorkerRuns : public ::testing::Test {
+class WorkerRuns : public runfolder::RunFolderTest {
 protected:
-    void SetUp() override
-    {
-        saved_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() / ("boat_worker_runs_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        platform::CloseFrame();
-        platform::OpenChildWindow(core::MainUnit, "main");
-    }
-    void TearDown() override
-    {
-        platform::StopAndJoinRun();
-        platform::CloseFrame();
-        std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(folder_);
-    }
+    WorkerRuns() : RunFolderTest("boat_worker_runs") {}
 
     static void RunMounting()
     {
@@ -143,7 +128,6 @@ protected:
     }
 
     testsupport::MessageBoxRecorder boxes_;
-    std::filesystem::path saved_, folder_;
 };
 
 enum class LongRun { Mounting, PropSize };
