@@ -111,6 +111,10 @@ void BM_FindPropGroups(benchmark::State& state)
         state.counters["groups"] = dbcommands::GroupCount;
         state.counters["largest"] = dbcommands::LargestGroupSize;
     }
+    // The databases closed and their unit numbers forgotten: numbers kept
+    // after their files are closed would be taken for the files that the
+    // next set-up opens under them.
+    records::ResetRecordsState();
     platform::CloseAllUnits();
     platform::SetMessageBoxHook({});
     std::filesystem::current_path(saved);

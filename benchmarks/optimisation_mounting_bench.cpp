@@ -14,24 +14,28 @@
 #include "optimisation/mounting_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "optimisation/state.h"
 
 namespace {
 
-void SetUpRunabout()
+// The project, and the mounting run's copy of it taken afresh (as the run's
+// start takes it).
+void SetUpRunabout(bool quiet = false)
 {
     deepv::ViewWindow();
     runfixture::SetUpDemoProject({1, 2, 3, 4}, runfixture::kFullSize);
+    solvers::CalcOptions.QuietMounting = quiet;
+    optimisation::MountingRunContext.Take();
     optimisation::MountingProgressPauseMs = 0;
     optimisation::TargetOverride = {};
 }
 
 void BM_MountingTarget_DemoRunabout(benchmark::State& state)
 {
-    SetUpRunabout();
+    SetUpRunabout(true);
     optimisation::MountingOptions = {true, true, true};
     optimisation::SetUpMountingTable();
-    solvers::CalcOptions.QuietMounting = true;
     for (auto _ : state) {
         // A fresh history, so that every call is computed.
         auto& s = optimisation::MountingSearchState;
@@ -41,6 +45,7 @@ void BM_MountingTarget_DemoRunabout(benchmark::State& state)
         benchmark::DoNotOptimize(optimisation::MountingTarget());
     }
     solvers::CalcOptions.QuietMounting = false;
+    optimisation::MountingRunContext.Release();
 }
 BENCHMARK(BM_MountingTarget_DemoRunabout)->Unit(benchmark::kMillisecond);
 

@@ -117,6 +117,10 @@ void WithTests(benchmark::State& state, const char* name, Body body)
         state.SkipWithError("the tests database could not be set up");
     else
         body();
+    // The databases closed and their unit numbers forgotten: numbers kept
+    // after their files are closed would be taken for the files that the
+    // next set-up opens under them.
+    records::ResetRecordsState();
     platform::CloseAllUnits();
     platform::SetMessageBoxHook({});
     std::filesystem::current_path(saved);

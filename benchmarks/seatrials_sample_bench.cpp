@@ -144,6 +144,10 @@ void BM_SelectTestsForProp(benchmark::State& state)
         state.counters["tests"] = kTests;
         state.counters["sample"] = records::TestSampleCount;
     }
+    // The databases closed and their unit numbers forgotten: numbers kept
+    // after their files are closed would be taken for the files that the
+    // next set-up opens under them.
+    records::ResetRecordsState();
     platform::CloseAllUnits();
     platform::SetMessageBoxHook({});
     std::filesystem::current_path(saved);

@@ -2,18 +2,19 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test under Qt's offscreen platform.  The tests of the layers a
 # run's worker shares with the user interface (the platform: threads, the long
-# run, drawing from workers; the core's status lines; the chart settings) run
-# once more under ThreadSanitizer first, and the solvers' tests once more in
-# the optimised build.
+# run, drawing from workers; the core's status lines; the chart settings; the
+# long runs themselves, with the user interface reading the project's solver
+# state while they work) run once more under ThreadSanitizer first, and the
+# solvers' tests once more in the optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_TSAN=ON -DBOAT_BENCHMARKS=OFF
-cmake --build build/tsan --target platform_tests core_tests charts_tests
+cmake --build build/tsan --target platform_tests core_tests charts_tests optimisation_tests
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1" \
-  ctest --test-dir build/tsan --output-on-failure -R '^(platform|core|charts)_tests$'
+  ctest --test-dir build/tsan --output-on-failure -R '^(platform|core|charts|optimisation)_tests$'
 
 # The solvers once more optimised, as the program ships them: the identity
 # test holds their results to the reference bits in tests/data, and an

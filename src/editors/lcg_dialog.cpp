@@ -8,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/mass_balance.h"
 #include "solvers/state.h"
 
@@ -31,14 +32,19 @@ long long Whole(double value)
 
 MassBalanceFigures CurrentMassBalance()
 {
+    return MassBalanceOf(solvers::ProgramContext());
+}
+
+MassBalanceFigures MassBalanceOf(const solvers::SolverContext& ctx)
+{
     MassBalanceFigures f;
-    const auto& options = solvers::CalcOptions;
+    const auto& options = ctx.CalcOptions;
     f.PayloadMean = (static_cast<double>(options.PayloadMin) + options.PayloadMax) / 2.0;
-    f.HullMass = records::CurrentHull.EmptyWeight;
-    f.HullLcg = records::CurrentHull.Lcg;
-    f.HullLength = records::CurrentHull.Length;
-    f.MotorsMass = options.DriveCount * static_cast<double>(records::CurrentMotor.Weight);
-    f.MotorsX = solvers::DriveEntry.empty() ? 0.0 : solvers::DriveEntry.front().MotorPoint().Frame.x;
+    f.HullMass = ctx.CurrentHull.EmptyWeight;
+    f.HullLcg = ctx.CurrentHull.Lcg;
+    f.HullLength = ctx.CurrentHull.Length;
+    f.MotorsMass = options.DriveCount * static_cast<double>(ctx.CurrentMotor.Weight);
+    f.MotorsX = ctx.DriveEntry.empty() ? 0.0 : ctx.DriveEntry.front().MotorPoint().Frame.x;
     return f;
 }
 

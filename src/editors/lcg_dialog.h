@@ -9,6 +9,9 @@
 namespace platform {
 class Dialog;
 }
+namespace solvers {
+struct SolverContext;
+}
 
 namespace editors {
 
@@ -26,6 +29,8 @@ struct MassBalanceFigures {
     double HullLength = 0;
 };
 MassBalanceFigures CurrentMassBalance();
+// The same figures of a solver context (a run's copy of the project).
+MassBalanceFigures MassBalanceOf(const solvers::SolverContext& ctx);
 
 // The payload fraction at which the mean payload gives the current Xg; a
 // zero payload or hull length keeps the fraction held now.

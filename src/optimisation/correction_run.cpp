@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "optimisation/fit_variables_dialog.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "optimisation/state.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -90,8 +90,6 @@ constexpr core::BiText kTargetFunction{" Целевая функция:   ", " T
 constexpr core::BiText kTestsNumber{" Число замеров:     ", " Tests number:     "};
 constexpr core::BiText kOutOfRange{" Вне диапазона:     ", " Out of range:     "};
 constexpr core::BiText kNoWorkingPoint{" Нет рабочей точки: ", " No working point: "};
-
-std::unique_ptr<solvers::SolverContextCopy> g_context;
 
 // The entry of the coefficient a table entry names (-1: none).
 int CoefficientIndex(const OptParam& entry)
@@ -313,19 +311,17 @@ const records::PropRecord* SelectedProjectProp()
 
 solvers::SolverContext& CorrectionContext()
 {
-    if (!g_context)
-        TakeCorrectionContext();
-    return g_context->Context();
+    return CorrectionRunContext.Context();
 }
 
 void TakeCorrectionContext()
 {
-    g_context = std::make_unique<solvers::SolverContextCopy>(solvers::ProgramContext());
+    CorrectionRunContext.Take();
 }
 
 void ReleaseCorrectionContext()
 {
-    g_context.reset();
+    CorrectionRunContext.Release();
 }
 
 void ResetCorrectionRun()
@@ -450,8 +446,10 @@ float PropCorrectionTarget()
         t.KT = static_cast<float>(solvers::kPi / 8.0 * loading * J * J);
         t.CalcFailed = false;
         t.CalcError = false;
+        // The record's reading reports through OkFlag: on the user-interface
+        // thread, where no dialog can write the flag in between.
         if (final)
-            RewriteTestRecord(t);
+            platform::RunOnUiThread([&t] { RewriteTestRecord(t); });
         if (FitVariables.FitBySpeed && t.KMH > 0) {
             const double d = (t.CalcKMH - t.KMH) / t.KMH;
             speedSum += d * d;
@@ -547,15 +545,20 @@ void EndCorrection(const std::string& marker)
     const bool logOn = core::LogEnabled;
     auto finish = [&] {
         core::LogEnabled = logOn;
+        // The speed grid the command saved goes back into the project's
+        // options on the user-interface thread, which reads them, while the
+        // menus are still greyed.
+        platform::RunOnUiThread([] {
+            const auto& saved = seatrials::SavedSpeedGrid;
+            solvers::CalcOptions.DriveCount = saved.DriveCount;
+            solvers::CalcOptions.SpeedCount = saved.SpeedCount;
+            solvers::CalcOptions.SpeedMaxKmh = saved.SpeedMaxKmh;
+            solvers::CalcOptions.SpeedMinKmh = saved.SpeedMinKmh;
+        });
         core::RunFlag = false;
         core::CorrectionMode = false;
         core::WorkingPointsDone = false;
         core::DragDone = false;
-        const auto& saved = seatrials::SavedSpeedGrid;
-        solvers::CalcOptions.DriveCount = saved.DriveCount;
-        solvers::CalcOptions.SpeedCount = saved.SpeedCount;
-        solvers::CalcOptions.SpeedMaxKmh = saved.SpeedMaxKmh;
-        solvers::CalcOptions.SpeedMinKmh = saved.SpeedMinKmh;
         Log(" ...done Prop correction");
         ReleaseCorrectionContext();
         platform::RunOnUiThread([] { core::UpdateMenus(); });
@@ -665,9 +668,15 @@ void EndCorrection(const std::string& marker)
         aborted();
         return;
     }
-    dbcommands::SaveProp();
-    if (core::OkFlag)
-        RewriteSample();
+    // The save asks its question on the user-interface thread and gives the
+    // answer in OkFlag, which the dialogs there write as well: the save, the
+    // reading of its answer and the rewrite of the sample run there in one
+    // go, so that no dialog comes between them.
+    platform::RunOnUiThread([] {
+        dbcommands::SaveProp();
+        if (core::OkFlag)
+            RewriteSample();
+    });
     finish();
 }
 

@@ -15,6 +15,7 @@
 #include "editors/lcg_dialog.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "optimisation/state.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -23,6 +24,8 @@
 #include "platform/run.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
+#include "solvers/context.h"
+#include "solvers/drag_run.h"
 #include "solvers/drive_layout.h"
 #include "solvers/mass_balance.h"
 #include "solvers/result_tables.h"
@@ -46,6 +49,10 @@ constexpr core::BiText kStatusCaption{"Статус", "Status"};
 constexpr core::BiText kOptimumAngle{"Оптимальный наклон вала: ", "Optimum shaft inclination: "};
 constexpr core::BiText kOptimumHinge{"Оптимальная Z шарнира, мм: ", "Optimum hinge Z, mm: "};
 constexpr core::BiText kOptimumPayload{"Оптимальная центровка груза: ", "Optimum payload location: "};
+// After the optimum lines of a run none of whose trials found a working
+// point: every trial scored alike, so the lines show no optimum.
+constexpr core::BiText kNoTrialWorkingPoint{"Ни в одном расчёте не найдена рабочая точка.",
+                                            "No trial found a working point."};
 
 enum class Quantity { None, Angle, Hinge, Payload };
 
@@ -78,72 +85,91 @@ OptParam Entry(float lower, float initial, float upper, float step, const core::
     return p;
 }
 
-int Drives()
+int Drives(const solvers::SolverContext& ctx)
 {
-    return std::min<int>(solvers::CalcOptions.DriveCount, static_cast<int>(solvers::DriveEntry.size()));
+    return std::min<int>(ctx.CalcOptions.DriveCount, static_cast<int>(ctx.DriveEntry.size()));
 }
 
-float HingeY(int d)
+float HingeY(const solvers::SolverContext& ctx, int d)
 {
-    return solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.y;
+    return ctx.DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.y;
 }
 
 // The project prop that decides the shaft-angle rule and the immersion check:
 // the selected one, else the first.  (The prop buffer would do only after a
 // working-point run; before the first one it may hold any prop.)
-bool SurfacePiercingProp()
+bool SurfacePiercingProp(const solvers::SolverContext& ctx)
 {
-    const auto& props = records::ProjectProps;
-    const int count = std::min<int>(records::PropCount, static_cast<int>(props.size()));
+    const auto& props = ctx.ProjectProps;
+    const int count = std::min<int>(ctx.PropCount, static_cast<int>(props.size()));
     if (count < 1)
         return false;
-    const int sel = records::SelectedProp;
+    const int sel = ctx.SelectedProp;
     const int j = sel >= 1 && sel <= count ? sel : 1;
     return props[static_cast<std::size_t>(j - 1)].SurfacePiercing;
 }
 
-}  // namespace
-
-void ApplyMountingTable()
+// The trials' Working Points run (WorkingPoint with a quiet flag set): the
+// Drag run and the balance of the handled props, nothing shown or logged.
+// An empty speed grid or payload list leaves the working points empty.
+void QuietWorkingPoints(solvers::SolverContext& ctx)
 {
-    auto& state = solvers::SolverState;
+    solvers::PrepareDragRun(ctx);
+    if (!solvers::DragRunCore(ctx, solvers::RunControl{}))
+        return;
+    solvers::PrepareWorkingPoints(ctx);
+    solvers::WorkingPointsCore(ctx, false, solvers::RunControl{});
+}
+
+void ApplyMountingTable(solvers::SolverContext& ctx)
+{
+    auto& state = ctx.SolverState;
     int hingeEntry = 0;
     for (const OptParam& p : MountingTable) {
         switch (QuantityOf(p)) {
         case Quantity::Angle:
-            state.ShaftAngle = SurfacePiercingProp() ? 20 * p.Value : 20 * p.Value - 15;
+            state.ShaftAngle = SurfacePiercingProp(ctx) ? 20 * p.Value : 20 * p.Value - 15;
             break;
         case Quantity::Hinge: {
             // Entry m moves the m-th drive with a lateral position >= 0 only.
             ++hingeEntry;
             int m = 0;
-            for (int d = 1; d <= Drives(); ++d)
-                if (HingeY(d) >= 0 && ++m == hingeEntry)
-                    solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z = p.Value;
+            for (int d = 1; d <= Drives(ctx); ++d)
+                if (HingeY(ctx, d) >= 0 && ++m == hingeEntry)
+                    ctx.DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z = p.Value;
             break;
         }
         case Quantity::Payload: {
-            solvers::CalcOptions.PayloadCgFraction = p.Value;
-            const editors::MassBalanceFigures f = editors::CurrentMassBalance();
+            ctx.CalcOptions.PayloadCgFraction = p.Value;
+            const editors::MassBalanceFigures f = editors::MassBalanceOf(ctx);
             state.Xg = static_cast<float>(solvers::CombinedCg(f.PayloadMean, p.Value * f.HullLength, f.HullLcg,
                                                               f.MotorsX, f.HullMass, f.MotorsMass));
-            solvers::CgPoint.Frame.x = state.Xg;
+            ctx.CgPoint.Frame.x = state.Xg;
             break;
         }
         case Quantity::None:
             break;
         }
     }
-    // Drives on the port side copy their starboard partner's height.
-    for (int d = 1; d <= Drives(); ++d) {
-        const float y = HingeY(d);
+    // Drives on the port side copy their starboard partner's height.  The
+    // partner is found in the project's layout: the run moves no drive
+    // sideways, so its lateral positions are those of the run's copy.
+    for (int d = 1; d <= Drives(ctx); ++d) {
+        const float y = HingeY(ctx, d);
         if (y >= 0)
             continue;
         const int k = solvers::MirrorDrive(d, y);
         if (k != 0)
-            solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z =
-                solvers::DriveEntry[static_cast<std::size_t>(k - 1)].Hinge().Frame.z;
+            ctx.DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z =
+                ctx.DriveEntry[static_cast<std::size_t>(k - 1)].Hinge().Frame.z;
     }
+}
+
+}  // namespace
+
+void ApplyMountingTable()
+{
+    ApplyMountingTable(MountingRunContext.Context());
 }
 
 double MountingTerm(float speedKmh, float trim, float porpoisingTrim, float rpm, double rpmLimit)
@@ -173,24 +199,24 @@ float PayloadFractionEntry(bool& found)
     return 0;
 }
 
-void LogTrial()
+void LogTrial(const solvers::SolverContext& ctx)
 {
     std::string line = " Iter:      " + platform::FormatI(MountingSearchState.EvaluationCount, 6) + " Ang: " +
-                       platform::FormatF(solvers::SolverState.ShaftAngle, 9, 2);
-    for (int d = 1; d <= Drives(); ++d)
+                       platform::FormatF(ctx.SolverState.ShaftAngle, 9, 2);
+    for (int d = 1; d <= Drives(ctx); ++d)
         line += "     Drive: " + platform::FormatI(d, 6) + "   Z: " +
-                platform::FormatF(solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z, 9, 3);
+                platform::FormatF(ctx.DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z, 9, 3);
     core::WriteLog(line);
 }
 
 // Whether a drive's prop runs as it should: a submerged prop wholly under
 // water, a surface-piercing one partly.
-bool PropsImmersed()
+bool PropsImmersed(const solvers::SolverContext& ctx)
 {
-    const bool surface = SurfacePiercingProp();
-    const int drives = std::min<int>(Drives(), static_cast<int>(solvers::DriveDisc.size()));
+    const bool surface = SurfacePiercingProp(ctx);
+    const int drives = std::min<int>(Drives(ctx), static_cast<int>(ctx.DriveDisc.size()));
     for (int d = 1; d <= drives; ++d) {
-        const solvers::DriveDiscRecord& disc = solvers::DriveDisc[static_cast<std::size_t>(d - 1)];
+        const solvers::DriveDiscRecord& disc = ctx.DriveDisc[static_cast<std::size_t>(d - 1)];
         if (!surface && disc.ImmersedArea < disc.DiscArea)
             return false;
         if (surface && (disc.ImmersedArea <= 0 || disc.ImmersedArea >= disc.DiscArea))
@@ -201,35 +227,37 @@ bool PropsImmersed()
 
 // The sum of the terms of every counted working point; false when the
 // trial is to be rejected (a selected surface-piercing prop over-revs).
-bool CriterionSum(double& sum, int& terms)
+bool CriterionSum(const solvers::SolverContext& ctx, double& sum, int& terms)
 {
     sum = 0;
     terms = 0;
-    const auto& table = solvers::WorkingPointRecord;
-    const int payloads = std::min<int>(table.Payloads(), static_cast<int>(solvers::PayloadList.size()));
-    const int props = std::min<int>(table.Props(), records::PropCount);
-    const int sel = records::SelectedProp;
+    const auto& table = ctx.WorkingPointRecord;
+    const int payloads = std::min<int>(table.Payloads(), static_cast<int>(ctx.PayloadList.size()));
+    const int props = std::min<int>(table.Props(), ctx.PropCount);
+    const int sel = ctx.SelectedProp;
     const bool selected = sel >= 1 && sel <= props;
-    const double rpmLimit = records::CurrentMotor.MaxRpm;
+    const double rpmLimit = ctx.CurrentMotor.MaxRpm;
     for (int j = 1; j <= props; ++j) {
         if (selected && j != sel)
             continue;
-        const bool surface = records::ProjectProps[static_cast<std::size_t>(j - 1)].SurfacePiercing;
+        const bool surface = ctx.ProjectProps[static_cast<std::size_t>(j - 1)].SurfacePiercing;
         for (int p = 1; p <= payloads; ++p) {
             const solvers::PointRecord& wp = table(p, j);
             if (wp.Rpm > rpmLimit && selected && surface)
                 return false;
             sum += MountingTerm(wp.SpeedKmh, wp.Trim, wp.PorpoisingTrim, wp.Rpm, rpmLimit);
             ++terms;
+            if (wp.SpeedKmh >= 0)
+                MountingWorkingPointFound = true;
         }
     }
     return true;
 }
 
-void LogWorkingPoint(float criterion)
+void LogWorkingPoint(const solvers::SolverContext& ctx, float criterion)
 {
-    const auto& table = solvers::WorkingPointRecord;
-    const int sel = records::SelectedProp;
+    const auto& table = ctx.WorkingPointRecord;
+    const int sel = ctx.SelectedProp;
     const int j = sel >= 1 && sel <= table.Props() ? sel : 1;
     float rpm = 0, kph = 0;
     if (table.Payloads() >= 1 && table.Props() >= j) {
@@ -237,18 +265,18 @@ void LogWorkingPoint(float criterion)
         kph = table(1, j).SpeedKmh;
     }
     core::WriteLog("     rpm: " + platform::FormatE(rpm, 9, 3) + "     kph: " + platform::FormatE(kph, 9, 3) +
-                   " LU  drag: " + platform::FormatE(solvers::SolverState.AppendageDrag / 9.81, 9, 3) +
+                   " LU  drag: " + platform::FormatE(ctx.SolverState.AppendageDrag / 9.81, 9, 3) +
                    "    Fun1: " + platform::FormatE(criterion, 9, 3));
 }
 
 // The computed criterion into the history, the best values, the progress
 // data and the page (drawn only while the solvers are not quiet).  A
 // rejected trial leaves the curve alone.
-void RecordMountingCriterion(float criterion)
+void RecordMountingCriterion(const solvers::SolverContext& ctx, float criterion)
 {
     RecordCriterion(SearchKind::Mounting, criterion);
     if (criterion < kNoCriterion)
-        RecordProgress(SearchKind::Mounting, criterion, !solvers::CalcOptions.QuietBatch);
+        RecordProgress(SearchKind::Mounting, criterion, !ctx.CalcOptions.QuietBatch);
 }
 
 std::string Blank(std::string_view text)
@@ -263,19 +291,20 @@ float MountingTarget()
     // After a stop the project keeps the trial that was being computed.
     if (!core::RunFlag)
         return kNoCriterion;
+    solvers::SolverContext& ctx = MountingRunContext.Context();
     BeginTargetCall(SearchKind::Mounting);
-    ApplyMountingTable();
+    ApplyMountingTable(ctx);
     if (core::LogEnabled)
-        LogTrial();
+        LogTrial(ctx);
 
     float stored = 0;
     if (HistoryAnswer(SearchKind::Mounting, stored))
         return stored;
 
-    solvers::BuildDriveGeometry(records::CurrentMotor.Leg);
+    solvers::BuildDriveGeometry(ctx, ctx.CurrentMotor.Leg);
     // A rejected trial is kept in the history as such, so that its values are
     // never answered with another trial's criterion.
-    if (!PropsImmersed()) {
+    if (!PropsImmersed(ctx)) {
         RecordCriterion(SearchKind::Mounting, kNoCriterion);
         return kNoCriterion;
     }
@@ -283,50 +312,50 @@ float MountingTarget()
     bool hasPayloadEntry = false;
     const float fraction = PayloadFractionEntry(hasPayloadEntry);
     // The table of the last run would answer for a run that failed.
-    solvers::WorkingPointRecord.Release();
-    // The run reports its failure through OkFlag only; a stop shows in RunFlag.
-    core::OkFlag = true;
-    solvers::WorkingPoint(true);
+    ctx.WorkingPointRecord.Release();
+    QuietWorkingPoints(ctx);
     if (!core::RunFlag)
         return kNoCriterion;
     // The drag run leaves the fraction of its last payload behind; the
     // project keeps the trial's.
     if (hasPayloadEntry)
-        solvers::CalcOptions.PayloadCgFraction = fraction;
+        ctx.CalcOptions.PayloadCgFraction = fraction;
 
     double sum = 0;
     int terms = 0;
-    if (!CriterionSum(sum, terms)) {
+    if (!CriterionSum(ctx, sum, terms)) {
         RecordCriterion(SearchKind::Mounting, kNoCriterion);
         return kNoCriterion;
     }
     // No working point counted at all (no payload, no prop) is no result.
     const float criterion = terms > 0 ? static_cast<float>(sum) : kNoCriterion;
     if (core::LogEnabled)
-        LogWorkingPoint(criterion);
-    RecordMountingCriterion(criterion);
+        LogWorkingPoint(ctx, criterion);
+    RecordMountingCriterion(ctx, criterion);
     return criterion;
 }
 
 void SetUpMountingTable()
 {
+    const solvers::SolverContext& ctx = MountingRunContext.Context();
     double radius = 0;
-    const int props = std::min<int>(records::PropCount, static_cast<int>(records::ProjectProps.size()));
+    const int props = std::min<int>(ctx.PropCount, static_cast<int>(ctx.ProjectProps.size()));
     for (int j = 1; j <= props; ++j)
-        radius = std::max(radius, 0.5 * records::ProjectProps[static_cast<std::size_t>(j - 1)].Diameter);
-    const float z1 = Drives() >= 1 ? solvers::DriveEntry.front().Hinge().Frame.z : 0.0f;
+        radius = std::max(radius, 0.5 * ctx.ProjectProps[static_cast<std::size_t>(j - 1)].Diameter);
+    const float z1 = Drives(ctx) >= 1 ? ctx.DriveEntry.front().Hinge().Frame.z : 0.0f;
     const auto R = static_cast<float>(radius);
 
     MountingTable.clear();
     if (MountingOptions.ShaftAngle)
         MountingTable.push_back(Entry(0.0f, 0.5f, 1.0f, 0.1f, kAngleName));
     if (MountingOptions.HingeZ)
-        for (int d = 1; d <= Drives(); ++d)
-            if (HingeY(d) >= 0)
+        for (int d = 1; d <= Drives(ctx); ++d)
+            if (HingeY(ctx, d) >= 0)
                 MountingTable.push_back(Entry(z1 - R, z1, z1 + R, R / 2, kHingeName));
     if (MountingOptions.PayloadCg)
         MountingTable.push_back(Entry(0.1f, 0.45f, 0.8f, 0.1f, kPayloadName));
 
+    MountingWorkingPointFound = false;
     MountingSearchSettings.HighestMoveCode = 0;
     MountingSearchSettings.BestCriterion = kNoCriterion;
     MountingSearchSettings.FinalEvaluation = false;
@@ -338,21 +367,22 @@ void SetUpMountingTable()
 
 std::vector<std::string> MountingReportLines()
 {
+    const solvers::SolverContext& ctx = solvers::ProgramContext();
     std::vector<std::string> lines;
     if (MountingOptions.ShaftAngle)
         lines.push_back(Blank(std::string(core::Tr(kOptimumAngle)) +
-                              core::TrimmedNumber(platform::FormatF(solvers::SolverState.ShaftAngle, 9, 3))));
+                              core::TrimmedNumber(platform::FormatF(ctx.SolverState.ShaftAngle, 9, 3))));
     if (MountingOptions.HingeZ) {
         lines.push_back(Blank(core::Tr(kOptimumHinge)));
-        for (int d = 1; d <= Drives(); ++d) {
+        for (int d = 1; d <= Drives(ctx); ++d) {
             const long long mm =
-                std::llround(1000.0 * solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z);
+                std::llround(1000.0 * ctx.DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame.z);
             lines.push_back(Blank(platform::FormatI(d, 3) + ":   " + platform::FormatI(mm, 6)));
         }
     }
     if (MountingOptions.PayloadCg)
         lines.push_back(Blank(std::string(core::Tr(kOptimumPayload)) +
-                              core::TrimmedNumber(platform::FormatF(100.0 * solvers::CalcOptions.PayloadCgFraction, 5, 1)) +
+                              core::TrimmedNumber(platform::FormatF(100.0 * ctx.CalcOptions.PayloadCgFraction, 5, 1)) +
                               "%"));
     return lines;
 }
@@ -366,8 +396,11 @@ void HJ3()
     }
     // RunFlag was set by the command before the thread started.
     platform::RunOnUiThread([] { core::UpdateMenus(); });
-    solvers::CalcOptions.QuietMounting = true;
-    const bool quiet = solvers::CalcOptions.QuietBatch;
+    // The trials work on the run's own copy of the solver state; the project
+    // gets it back at the end.
+    solvers::SolverContext& ctx = MountingRunContext.Context();
+    ctx.CalcOptions.QuietMounting = true;
+    const bool quiet = ctx.CalcOptions.QuietBatch;
 
     SetUpMountingTable();
     if (!quiet) {
@@ -400,7 +433,16 @@ void HJ3()
 
     MountingTable.clear();
     MountingSearchState.ParameterHistory.clear();
-    solvers::CalcOptions.QuietMounting = false;
+    ctx.CalcOptions.QuietMounting = false;
+    // What the project is left with, after the final evaluation (or the last
+    // trial after a stop or without progress), published on the
+    // user-interface thread while the menus are still greyed.
+    platform::RunOnUiThread([] {
+        MountingRunContext.Publish();
+        core::WorkingPointsDone = false;
+        core::DragDone = false;
+        solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
+    });
 
     // The report comes before the menus open again, so that no command can
     // write into the page meanwhile.
@@ -408,15 +450,14 @@ void HJ3()
         core::ShowStatus(" ");
         for (const std::string& line : MountingReportLines())
             core::AddStatusLine(0, line);
+        if (!MountingWorkingPointFound)
+            core::AddStatusLine(0, " " + std::string(core::Tr(kNoTrialWorkingPoint)));
     }
     if (core::LogEnabled) {
         core::WriteLog("");
         core::WriteLog("...done Running DPI");
     }
 
-    core::WorkingPointsDone = false;
-    core::DragDone = false;
-    solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
     core::RunFlag = false;
     platform::RunOnUiThread([] { core::UpdateMenus(); });
 }
@@ -425,9 +466,13 @@ bool StartMountingThread()
 {
     core::RunFlag = true;
     core::UpdateMenus();
+    // Another run holds the worker: it keeps its flag (and its state).
+    if (platform::RunInProgress())
+        return false;
+    MountingRunContext.Take();
     if (core::StartLongRun(HJ3))
         return true;
-    // Another run holds the worker: it keeps its flag.
+    MountingRunContext.Release();
     if (!platform::RunInProgress()) {
         core::RunFlag = false;
         core::UpdateMenus();

@@ -16,13 +16,18 @@ float MountingTarget();
 bool StartMountingThread();
 
 // The thread procedure: builds the mounting table from MountingOptions, runs
-// the search, reports the optimum (or the abort) and clears RunFlag.
+// the search on the run's copy of the solver state (taken by
+// StartMountingThread, or here when none is held), publishes the copy to the
+// project on the user-interface thread, reports the optimum (or the abort)
+// and clears RunFlag.
 void HJ3();
 
-// Puts the trial values of the mounting table into the project: the shaft
-// angle, the hinge height of the drive each hinge-Z entry stands for (entry m:
-// the m-th drive with a lateral position >= 0; port drives copy their
-// starboard partner), the payload position and the centre of gravity.
+// Puts the trial values of the mounting table into the run's copy of the
+// solver state (MountingRunContext, run_context.h): the shaft angle, the
+// hinge height of the drive each hinge-Z entry stands for (entry m: the m-th
+// drive with a lateral position >= 0; port drives copy their starboard
+// partner), the payload position and the centre of gravity.  The project
+// gets the copy when the run ends.
 void ApplyMountingTable();
 
 // The criterion term of one working point (speed km/h, -1 without one; trim
@@ -31,9 +36,10 @@ void ApplyMountingTable();
 // over-revving, w for a missing working point, whose speed counts as 0.
 double MountingTerm(float speedKmh, float trim, float porpoisingTrim, float rpm, double rpmLimit);
 
-// Builds the mounting table from MountingOptions and the project (shaft
-// angle, one hinge-Z entry per drive with a lateral position >= 0, payload
-// CG), and resets the mounting search's settings, state and history.
+// Builds the mounting table from MountingOptions and the run's copy of the
+// project (shaft angle, one hinge-Z entry per drive with a lateral position
+// >= 0, payload CG), and resets the mounting search's settings, state and
+// history.
 void SetUpMountingTable();
 
 // The optimum lines of the status page after a finished run, in the order of

@@ -87,11 +87,19 @@ void Evaluate(SearchKind kind, std::int8_t moveCode)
     set.state.LastCriterion = CallTarget(kind);
 }
 
+// Whether the search has made a pattern move since its run reset the
+// highest move code.  The search's own outcome: kept with the run's settings,
+// never in a flag that a dialog on the user-interface thread also writes.
+bool PatternMoveMade(const SearchSettingsSet& settings)
+{
+    return settings.HighestMoveCode >= kMovePattern;
+}
+
 // The one search routine.  The three runs differ only in which table and
 // set it works on, whether it reads RunFlag between parameters and moves
 // (the mounting search, which then returns at once), and whether it keeps
 // the final criterion (not the mounting search).
-void PatternSearch(SearchKind kind)
+bool PatternSearch(SearchKind kind)
 {
     SearchSet set = SetOf(kind);
     const bool checksStop = kind == SearchKind::Mounting;
@@ -112,7 +120,6 @@ void PatternSearch(SearchKind kind)
 
     std::vector<float> current(size), pattern(size), base(size);
     settings.FinalEvaluation = false;
-    core::OkFlag = true;
     state.MoveCounter = 0;
     state.ParameterIndex = 0;
     for (std::size_t i = 0; i < size; ++i) {
@@ -151,7 +158,7 @@ void PatternSearch(SearchKind kind)
             Evaluate(kind, kMoveKept);
             explored = state.LastCriterion;
             if (checksStop && !core::RunFlag)
-                return;
+                return PatternMoveMade(settings);
         }
         state.ParameterIndex = static_cast<std::int8_t>(n);
 
@@ -164,7 +171,6 @@ void PatternSearch(SearchKind kind)
                 current[i] = pattern[i];
             }
             Evaluate(kind, kMovePattern);
-            core::OkFlag = true;
             baseCriterion = explored;
             patternPhase = true;
             explored = state.LastCriterion;
@@ -187,13 +193,14 @@ void PatternSearch(SearchKind kind)
             baseCriterion = state.LastCriterion;
         }
         if (checksStop && !core::RunFlag)
-            return;
+            return PatternMoveMade(settings);
     }
     state.MoveCounter = settings.Moves;
 
-    if (settings.HighestMoveCode < kMovePattern)
-        core::OkFlag = false;
-    if (core::OkFlag || !core::RunFlag) {
+    // The best values are evaluated once more after progress, and after a
+    // stop (when the target refuses the evaluation at once).
+    const bool progressed = PatternMoveMade(settings);
+    if (progressed || !core::RunFlag) {
         settings.FinalEvaluation = true;
         for (std::size_t i = 0; i < size; ++i)
             table[i].Value = table[i].Best;
@@ -201,23 +208,24 @@ void PatternSearch(SearchKind kind)
         if (keepsFinal)
             state.FinalCriterion = state.LastCriterion;
     }
+    return progressed;
 }
 
 }  // namespace
 
-void PatternSearchForCorrection()
+bool PatternSearchForCorrection()
 {
-    PatternSearch(SearchKind::Correction);
+    return PatternSearch(SearchKind::Correction);
 }
 
-void PatternSearchForMounting()
+bool PatternSearchForMounting()
 {
-    PatternSearch(SearchKind::Mounting);
+    return PatternSearch(SearchKind::Mounting);
 }
 
-void PatternSearchForPropSize()
+bool PatternSearchForPropSize()
 {
-    PatternSearch(SearchKind::PropSize);
+    return PatternSearch(SearchKind::PropSize);
 }
 
 void EvaluateCorrection(std::int8_t moveCode)

@@ -23,10 +23,12 @@ constexpr std::int8_t kMovePattern = 6;   // pattern move
 
 // The searches.  Each works on its run's table, settings and state, which
 // the run has prepared; after a final evaluation the table's values hold the
-// best values found.  OkFlag tells whether a pattern move was made.
-void PatternSearchForCorrection();
-void PatternSearchForMounting();
-void PatternSearchForPropSize();
+// best values found.  The result tells whether a pattern move was made (the
+// run's highest move code reached kMovePattern); the program-wide OkFlag is
+// neither read nor written.
+bool PatternSearchForCorrection();
+bool PatternSearchForMounting();
+bool PatternSearchForPropSize();
 
 // The evaluation wrappers: keep the move code (and the highest one), call
 // the run's target, keep its result as the search's last criterion.

@@ -13,7 +13,9 @@
 #include "core/status.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "optimisation/state.h"
+#include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
@@ -21,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/drag_run.h"
 #include "solvers/environment.h"
 #include "solvers/prop_balance.h"
@@ -163,22 +166,22 @@ void ReportSuccess()
 
 void PreparePropSizeSearch()
 {
-    using namespace solvers;
+    solvers::SolverContext& ctx = PropSizeRunContext.Context();
+    auto& water = ctx.Environment.Water;
     core::DragDone = true;
-    SolverState.WorkingPointsComputed = true;
-    records::MotorBuffer = records::CurrentMotor;
-    records::HullBuffer = records::CurrentHull;
-    WaterProperties(Environment.Water.Temperature, Environment.Water.Sea, Environment.Water.Density,
-                    Environment.Water.Viscosity, Environment.Water.VapourPressure);
-    CalcOptions.QuietBatch = true;
+    ctx.SolverState.WorkingPointsComputed = true;
+    ctx.MotorBuffer = ctx.CurrentMotor;
+    ctx.HullBuffer = ctx.CurrentHull;
+    solvers::WaterProperties(water.Temperature, water.Sea, water.Density, water.Viscosity, water.VapourPressure);
+    ctx.CalcOptions.QuietBatch = true;
 
     // The balance's work arrays over the grid and one prop (the design prop)
     // per payload.
-    const int N = std::max(0, ResistanceTable.SpeedPoints());
-    BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
-    BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
-    WorkingPointRecord.Release();
-    WorkingPointRecord.Allocate(static_cast<int>(PayloadList.size()), 1, NewWorkingPointRecord());
+    const int N = std::max(0, ctx.ResistanceTable.SpeedPoints());
+    ctx.BalanceWorkArrays.BalanceRpm.assign(static_cast<std::size_t>(N), 0.0f);
+    ctx.BalanceWorkArrays.BalancePower.assign(static_cast<std::size_t>(N), 0.0f);
+    ctx.WorkingPointRecord.Release();
+    ctx.WorkingPointRecord.Allocate(static_cast<int>(ctx.PayloadList.size()), 1, solvers::NewWorkingPointRecord());
 
     const float D0 = DesignProp.Diameter;
     OptParam diameter;
@@ -214,29 +217,30 @@ void PreparePropSizeSearch()
 
 float PropSizeTarget()
 {
-    using namespace solvers;
+    solvers::SolverContext& ctx = PropSizeRunContext.Context();
+    auto& state = ctx.SolverState;
     BeginTargetCall(SearchKind::PropSize);
 
     const OptParam* d = Entry(kDiameterName);
     const OptParam* h = Entry(kPitchName);
     if (d == nullptr || h == nullptr)
         return kNoCriterion;
-    records::PropBuffer = DesignProp;
-    records::PropBuffer.Diameter = d->Value;
-    records::PropBuffer.Pitch = h->Value;
+    ctx.PropBuffer = DesignProp;
+    ctx.PropBuffer.Diameter = d->Value;
+    ctx.PropBuffer.Pitch = h->Value;
     // A diameter pushed to 0 or below by a tiny design prop's bounds has no
     // pitch ratio.
     if (!(d->Value > 0))
         return kNoCriterion;
-    SolverState.EffectivePitchRatio = h->Value / d->Value;
+    state.EffectivePitchRatio = h->Value / d->Value;
 
     std::string logText;
     if (core::LogEnabled)
         logText = " Iter:" + I(SearchState.EvaluationCount, 4) + " Ncall:" + I(SearchState.MoveCode, 1) +
                   " Diameter: " + F(d->Value, 6, 3) + " Pitch: " + F(h->Value, 6, 3) + " P/D: " +
-                  F(SolverState.EffectivePitchRatio, 6, 3);
+                  F(state.EffectivePitchRatio, 6, 3);
 
-    if (SolverState.EffectivePitchRatio > 2.0f)
+    if (state.EffectivePitchRatio > 2.0f)
         return kNoCriterion;
 
     float answered = 0;
@@ -245,31 +249,33 @@ float PropSizeTarget()
     if (!core::RunFlag)
         return kNoCriterion;
 
-    SolverState.WorkingPointsComputed = true;
-    PropIndex = 1;
+    state.WorkingPointsComputed = true;
+    ctx.PropIndex = 1;
     int count = 0;
     double sum = 0;
     PropSizeResults = PropSizeResultSet{};
-    const records::HullRecord& hull = records::CurrentHull;
-    const records::MotorRecord& motor = records::CurrentMotor;
+    const records::HullRecord& hull = ctx.CurrentHull;
+    const records::MotorRecord& motor = ctx.CurrentMotor;
+    const solvers::CalcOptionsRecord& options = ctx.CalcOptions;
     const double rpmLimit = motor.MaxRpm;
-    const int payloads = std::min({static_cast<int>(CalcOptions.PayloadCount), static_cast<int>(PayloadList.size()),
-                                   ResistanceTable.Payloads(), WorkingPointRecord.Payloads()});
+    const int payloads =
+        std::min({static_cast<int>(options.PayloadCount), static_cast<int>(ctx.PayloadList.size()),
+                  ctx.ResistanceTable.Payloads(), ctx.WorkingPointRecord.Payloads()});
     // The minimum planing speed of the lightest load, for every payload.
-    const double totalMass = static_cast<double>(hull.EmptyWeight) + CalcOptions.PayloadMin +
-                             CalcOptions.DriveCount * static_cast<double>(motor.Weight);
-    const double planingKmh =
-        3.6 * MinPlaningSpeed(totalMass, hull.ChineLength, hull.BottomBeam, Environment.Water.Density);
+    const double totalMass = static_cast<double>(hull.EmptyWeight) + options.PayloadMin +
+                             options.DriveCount * static_cast<double>(motor.Weight);
+    const double planingKmh = 3.6 * solvers::MinPlaningSpeed(totalMass, hull.ChineLength, hull.BottomBeam,
+                                                             ctx.Environment.Water.Density);
     for (int p = 1; p <= payloads; ++p) {
-        PropBalanceColumn(p, 1);
-        const PointRecord& wp = WorkingPointRecord(p, 1);
+        solvers::PropBalanceColumn(ctx, core::RunFlag, p, 1);
+        const solvers::PointRecord& wp = ctx.WorkingPointRecord(p, 1);
         if (wp.Status != 0 || !(wp.SpeedKmh > 0) || !(wp.Rpm > 0))
             continue;
         PropSizeResults.SpeedKmh = wp.SpeedKmh;
         PropSizeResults.Rpm = wp.Rpm;
         const double weight = (wp.Rpm > rpmLimit || wp.SpeedKmh < planingKmh) ? kPenaltyWeight : 1.0;
         ++count;
-        sum += wp.SpeedKmh * PayloadList[static_cast<std::size_t>(p - 1)].Payload * 0.001 * weight;
+        sum += wp.SpeedKmh * ctx.PayloadList[static_cast<std::size_t>(p - 1)].Payload * 0.001 * weight;
     }
     // A stop during the balances leaves no trustworthy sum.
     if (!core::RunFlag)
@@ -352,22 +358,37 @@ void PropSizeThread()
 {
     // RunFlag was set by the starter: setting it here again could undo a
     // Stop given before the thread got going.
+    // The project's options are written on the user-interface thread only.
     auto end = [] {
-        solvers::CalcOptions.QuietBatch = false;
+        platform::RunOnUiThread([] { solvers::CalcOptions.QuietBatch = false; });
         core::RunFlag = false;
         core::UpdateMenus();
     };
     if (RefuseDesignProp())
         return end();
 
-    solvers::CalcOptions.QuietBatch = false;
     core::WorkingPointsDone = false;
-    solvers::Resistance(true);
-    if (!core::OkFlag)
+    // The Drag run with its dialogs, on the user-interface thread as from
+    // the menu; its outcome is read there too, before any other dialog can
+    // write OkFlag.  The search then works on a copy of the state the Drag
+    // run left.
+    bool resisted = false;
+    platform::RunOnUiThread([&resisted] {
+        solvers::CalcOptions.QuietBatch = false;
+        solvers::Resistance(true);
+        resisted = core::OkFlag;
+        if (resisted)
+            PropSizeRunContext.Take();
+    });
+    if (!resisted)
         return end();
 
     PreparePropSizeSearch();
     PatternSearchForPropSize();
+    // What the project is left with (the final evaluation's state, or the
+    // last trial's after a stop or without progress), published on the
+    // user-interface thread while the menus are still greyed.
+    platform::RunOnUiThread([] { PropSizeRunContext.Publish(); });
 
     if (core::LogEnabled) {
         core::WriteLog("");

@@ -25,14 +25,18 @@ float PropSizeTarget();
 // second run can slip in between.  False when a run is already in progress.
 bool StartPropSizeRun();
 
-// The run itself (on the worker): the Drag run with its dialogs, the search,
-// the status lines, OptiProps.txt and the closing message box.
+// The run itself (on the worker): the Drag run with its dialogs (on the
+// user-interface thread), the search on the run's copy of the solver state,
+// the copy published to the project, the status lines, OptiProps.txt and the
+// closing message box.
 void PropSizeThread();
 
-// What the thread does between the Drag run and the search: the work hull,
-// motor and water, the quiet flag, one working point per payload for the
-// design prop, PropSizeTable, the search's settings, histories and progress
-// data.
+// What the thread does between the Drag run and the search, on the run's
+// copy of the solver state (PropSizeRunContext, run_context.h, which the
+// thread takes after the Drag run and publishes to the project at the end):
+// the work hull, motor and water, the quiet flag, one working point per
+// payload for the design prop; and PropSizeTable, the search's settings,
+// histories and progress data.
 void PreparePropSizeSearch();
 
 // OptiProps.txt as code page 1251 lines ending in CR LF, in the current

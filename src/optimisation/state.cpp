@@ -3,6 +3,7 @@
 #include "optimisation/correction_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "platform/state.h"
 #include "results/state.h"
 
@@ -22,6 +23,7 @@ ProgressChartSet MountingProgressChart;
 ProgressChartSet PropSizeProgressChart;
 FitVariablesSet FitVariables;
 MountingOptionsSet MountingOptions;
+bool MountingWorkingPointFound = false;
 records::PropRecord DesignProp;
 PropSizeResultSet PropSizeResults;
 ComparePropsSet ComparePropsState;
@@ -45,6 +47,7 @@ void ResetOptimisationState()
     MountingProgressPauseMs = 3000;
     FitVariables = FitVariablesSet{};
     MountingOptions = MountingOptionsSet{};
+    MountingWorkingPointFound = false;
     DesignProp = records::PropRecord{};
     PropSizeResults = PropSizeResultSet{};
     ComparePropsState = ComparePropsSet{};
@@ -55,6 +58,7 @@ void RegisterResets()
     results::RegisterResets();
     platform::AddProgramReset(ResetOptimisationState);
     platform::AddProgramReset(ResetCorrectionRun);
+    platform::AddProgramReset(ReleaseRunContexts);
 }
 
 }  // namespace optimisation

@@ -122,6 +122,10 @@ struct MountingOptionsSet {
     bool PayloadCg = false;
 };
 extern MountingOptionsSet MountingOptions;
+// Whether a computed trial of the mounting run found a working point for
+// any payload and prop it counted (a run without one ends with its start
+// values and says so).
+extern bool MountingWorkingPointFound;
 
 // The prop-size run: the design prop whose diameter and pitch it searches
 // (its starter fills it; all zeros with a blank name at start), and what the

@@ -9,8 +9,11 @@
 // object file.  ResetProgramState then runs them all, lowest library first.
 //
 // The tests run ResetProgramState before every test (tests/support).  It
-// resets values, hooks and test seams; it leaves the frame, its windows and
-// the open file units alone, which the code that opened them closes.
+// resets values, hooks and test seams; it leaves the frame and its windows
+// alone.  Open file units stay with the code that opened them, except those
+// whose numbers a reset forgets (the databases' units of records): once a
+// number is 0 no code could close its file, so that reset closes the unit
+// first, silently (a failed flush is not reported).
 #pragma once
 
 namespace platform {

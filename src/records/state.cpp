@@ -79,7 +79,15 @@ void ResetRecordsState()
     HullList.Clear();
     MotorList.Clear();
     PropList.Clear();
-    HullUnit = MotorUnit = PropUnit = TestUnit = 0;
+    // The databases' files are closed before their units are forgotten: with
+    // the numbers at 0 no code could close them, and each reset would leak
+    // them.  Silently: a flush that fails while the reset abandons a database
+    // is not reported.
+    for (int* unit : {&HullUnit, &MotorUnit, &PropUnit, &TestUnit}) {
+        if (*unit > 0)
+            static_cast<void>(platform::CloseUnit(*unit));
+        *unit = 0;
+    }
     HullRecordCount = MotorRecordCount = PropRecordCount = TestRecordCount = 0;
     HullDbPath.clear();
     MotorDbPath.clear();

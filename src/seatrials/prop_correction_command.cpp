@@ -21,9 +21,11 @@ namespace {
 
 constexpr core::BiText kSurfacePropsDisabled{"Отключено для полупогружённых винтов",
                                              "Disabled for surface propellers"};
-constexpr core::BiText kCorrectionNotAvailable{
-    "Коррекция винта пока недоступна: подбор коэффициентов ещё не встроен в программу.",
-    "Prop correction is not available yet: the fit of the coefficients is not part of the program yet."};
+// The default of an empty slot: the program fills it at start-up, so only a
+// test that leaves it empty meets this.
+constexpr core::BiText kNoCorrectionRoutine{
+    "Процедура коррекции винта не подключена: коррекция не запущена.",
+    "No prop correction routine is connected: the correction was not started."};
 
 // A cancelled or failed step: the correction mode goes back, and with it the
 // dialogs that depend on it.
@@ -98,7 +100,7 @@ void PropCorrectionCommand(bool /*checked*/)
     SavedSpeedGrid.SpeedMinKmh = solvers::CalcOptions.SpeedMinKmh;
 
     if (!Slots.StartPropCorrection) {
-        platform::ShowMessageBox(std::string(core::Tr(kCorrectionNotAvailable)),
+        platform::ShowMessageBox(std::string(core::Tr(kNoCorrectionRoutine)),
                                  std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Exclamation);
         GiveCorrectionModeBack();

@@ -12,8 +12,8 @@ struct SeatrialsSlots {
     // the fit variables, the additional parameters and the start of the
     // correction run on a worker thread.  Returns true when the run was
     // started, false when the user cancelled a dialog (the command then
-    // gives the correction mode back).  Empty: the correction is not
-    // available.
+    // gives the correction mode back).  Empty: a message that no
+    // correction routine is connected (only tests leave it empty).
     std::function<bool()> StartPropCorrection;
 };
 extern SeatrialsSlots Slots;

@@ -1,5 +1,7 @@
 #include "solvers/context.h"
 
+#include <utility>
+
 #include "core/state.h"
 #include "records/state.h"
 #include "solvers/drag_run.h"
@@ -74,6 +76,55 @@ SolverContextCopy::SolverContextCopy(const SolverContext& from)
     // A copy runs quietly and never reuses a menu Drag run: its memory is
     // given back.
     data_.Caches.DragRun = DragRunRecord{};
+}
+
+void PublishContext(const SolverContext& from, SolverContext& to)
+{
+    if (&from.SolverState == &to.SolverState)
+        return;
+    to.SolverState = from.SolverState;
+    to.Environment = from.Environment;
+    to.PowerFactor = from.PowerFactor;
+    to.CalcOptions = from.CalcOptions;
+    to.HullModel = from.HullModel;
+    to.FaceCount = from.FaceCount;
+    to.CgPoint = from.CgPoint;
+    to.WaterPlane = from.WaterPlane;
+    to.DriveEntry = from.DriveEntry;
+    to.DriveDisc = from.DriveDisc;
+    to.ImmersedDiscPolygon = from.ImmersedDiscPolygon;
+    to.ProjectLeg = from.ProjectLeg;
+    to.LegSize = from.LegSize;
+    to.PanelArray = from.PanelArray;
+    to.PanelCount = from.PanelCount;
+    to.ImmersedPanelArray = from.ImmersedPanelArray;
+    to.ImmersedPanelCount = from.ImmersedPanelCount;
+    to.CellSize = from.CellSize;
+    to.MeshDivisions = from.MeshDivisions;
+    to.PressureCentre = from.PressureCentre;
+    to.HullBuffer = from.HullBuffer;
+    to.CurrentHullSpecs = from.CurrentHullSpecs;
+    to.MotorBuffer = from.MotorBuffer;
+    to.PropBuffer = from.PropBuffer;
+    to.CurrentHull = from.CurrentHull;
+    to.CurrentMotor = from.CurrentMotor;
+    to.ProjectProps = from.ProjectProps;
+    to.PropCount = from.PropCount;
+    to.SelectedProp = from.SelectedProp;
+    to.PayloadList = from.PayloadList;
+    to.ResistanceTable = from.ResistanceTable;
+    to.WorkingPointRecord = from.WorkingPointRecord;
+    to.LowSpeedCurves = from.LowSpeedCurves;
+    to.BalanceWorkArrays = from.BalanceWorkArrays;
+    to.AccelRecord = from.AccelRecord;
+    to.PropIndex = from.PropIndex;
+    to.CurrentSlip = from.CurrentSlip;
+    to.DragFailedPoints = from.DragFailedPoints;
+    DragRunRecord keptRun = std::move(to.Caches.DragRun);
+    const int guards = to.Caches.Placement.Guards;
+    to.Caches = from.Caches;
+    to.Caches.DragRun = std::move(keptRun);
+    to.Caches.Placement.Guards = guards;
 }
 
 const std::atomic<bool>& RunControl::Flag() const

@@ -283,6 +283,13 @@ private:
     SolverContext context_;
 };
 
+// Writes every value `from` holds into what `to` refers to, so that a run
+// that worked on a copy leaves the program's state as a run on the state
+// itself would have left it.  The caches go along but for what belongs to
+// `to` alone: its last menu Drag run and its open placement guards.  Both
+// contexts must be left alone by other threads meanwhile.
+void PublishContext(const SolverContext& from, SolverContext& to);
+
 // What the numeric core of a run takes from its caller besides the context:
 // a progress report (points done of the run's total; empty: none) and the
 // stop request, the run flag that Stop > Now clears.

@@ -4,6 +4,7 @@
 // search (its ends: Stop, decline of the save, refusal before the start).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/log.h"
 #include "core/slots.h"
 #include "core/state.h"
 #include "optimisation/correction_run.h"
@@ -28,6 +30,8 @@
 #include "seatrials/state.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
+
+#include "optimisation/display_options_answer.h"
 
 namespace {
 
@@ -148,6 +152,20 @@ protected:
     {
         ASSERT_TRUE(optimisation::StartPropCorrectionRun());
         platform::JoinRun();
+    }
+    // A whole correction in correction mode, its two chart dialogs closed by
+    // the user as they come.
+    void RunClosingTheChartDialogs()
+    {
+        for (int k = 0; k < 2; ++k) {
+            platform::DialogScript close;
+            close.Close();
+            platform::PushDialogScript(145, close);
+        }
+        core::CorrectionMode = true;
+        core::RunFlag = false;
+        RunToTheEnd();
+        platform::ClearDialogScripts();
     }
 };
 
@@ -338,15 +356,7 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
             for (auto& t : records::TestSample)
                 t.CalcKMH = 999;
         };
-        for (int k = 0; k < 2; ++k) {
-            platform::DialogScript close;
-            close.Close();
-            platform::PushDialogScript(145, close);
-        }
-        core::CorrectionMode = true;
-        core::RunFlag = false;
-        RunToTheEnd();
-        platform::ClearDialogScripts();
+        RunClosingTheChartDialogs();
 
         const bool yes = c.rewritten;
         EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена")) << yes;
@@ -364,6 +374,74 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
         EXPECT_FALSE(core::RunFlag);
         EXPECT_FALSE(core::CorrectionMode);
     }
+}
+
+// Window > Display Options answered on the user-interface thread after
+// every trial of a whole correction, Cancel in one run and OK in another:
+// the fit, the boxes, Log.txt, the test database and the saved prop are
+// those of the undisturbed run.
+TEST_F(PropCorrection, DisplayOptionsAnsweredWhileTheCorrectionWorksChangeNothingItLeaves)
+{
+    MeasureWithDefaults();
+    // Only C0 and P fitted, C0 starting a step off the exact fit: a short
+    // search whose last move makes no pattern move, so that whether it
+    // evaluates its best values once more hangs on its own outcome alone.
+    FitVariables.Records[0].Initial = 1.25f;
+    for (int k = 1; k <= 4; ++k)
+        FitVariables.Fit[static_cast<std::size_t>(k)] = false;
+    const std::vector<TestRecord> sample = records::TestSample;
+    boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
+        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
+    };
+
+    struct Outcome {
+        std::array<float, 6> coefficients{};
+        float finalCriterion = 0;
+        std::vector<std::string> boxes;
+        std::vector<unsigned char> log, tests;
+        // The project's prop as the save read it back from the prop
+        // database (whose records also carry the time of the save).
+        std::array<float, 6> savedProp{};
+    };
+    std::vector<Outcome> outcomes;
+    for (int button : {0, uianswer::kDisplayOptionsCancel, uianswer::kDisplayOptionsOk}) {
+        SCOPED_TRACE(button == 0 ? "undisturbed" : button == 1 ? "OK after every trial" : "Cancel after every trial");
+        UseSample(sample);
+        WriteTestDb(sample);
+        core::LogEnabled = true;
+        ASSERT_TRUE(core::OpenLog());
+        boxes_.clear();
+        optimisation::TargetOverride.Correction = [button] {
+            const float criterion = PropCorrectionTarget();
+            if (button != 0)
+                uianswer::AnswerDisplayOptions(button);
+            return criterion;
+        };
+        RunClosingTheChartDialogs();
+        core::CloseLog();
+
+        Outcome o;
+        for (std::size_t k = 0; k < 6; ++k)
+            o.coefficients[k] = records::CorrectionCoefficients[k];
+        o.finalCriterion = SearchState.FinalCriterion;
+        for (const auto& b : boxes_)
+            o.boxes.push_back(b.text);
+        o.log = FileBytes(Path("Log.txt"));
+        o.tests = FileBytes(Path("Test/test.dat"));
+        const records::PropRecord& prop = records::ProjectProps.at(0);
+        o.savedProp = {prop.C0, prop.C1, prop.C2, prop.C3, prop.C4, prop.P};
+        outcomes.push_back(o);
+        const Outcome& undisturbed = outcomes.front();
+        EXPECT_EQ(o.coefficients, undisturbed.coefficients);
+        EXPECT_EQ(o.finalCriterion, undisturbed.finalCriterion);
+        EXPECT_EQ(o.boxes, undisturbed.boxes);
+        EXPECT_EQ(o.log, undisturbed.log);
+        EXPECT_EQ(o.tests, undisturbed.tests);
+        EXPECT_EQ(o.savedProp, undisturbed.savedProp);
+    }
+    // The undisturbed run finished its fit and saved it.
+    EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена"));
+    EXPECT_EQ(outcomes.front().savedProp, outcomes.front().coefficients);
 }
 
 TEST_F(PropCorrection, AFitAgainstNeitherSpeedNorRpmIsRefusedBeforeTheStart)

@@ -12,10 +12,12 @@
 #include "optimisation/mounting_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_context.h"
 #include "optimisation/state.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/demo_fixture.h"
 #include "solvers/drive_layout.h"
 #include "solvers/result_tables.h"
@@ -27,6 +29,13 @@ namespace {
 
 using optimisation::MountingTable;
 using optimisation::OptParam;
+
+// The solver state the run's trials work on: a copy of the project's, which
+// the project gets back when the run ends.
+solvers::SolverContext& RunState()
+{
+    return optimisation::MountingRunContext.Context();
+}
 
 // The demo runabout with a small grid (two payloads, 20 speeds), its second
 // prop selected, charts quiet: one target call is a few quick solves.
@@ -90,13 +99,13 @@ TEST(MountingTarget, TheCriterionSumsTheSelectedPropsPoints)
     SetUpRunabout();
     UseTable({Param("Angle", 0.75f, 0, 1)});
     const float criterion = optimisation::MountingTarget();
-    EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, 20 * 0.75f - 15);
+    EXPECT_FLOAT_EQ(RunState().SolverState.ShaftAngle, 20 * 0.75f - 15);
     ASSERT_LT(criterion, optimisation::kNoCriterion);
-    ASSERT_FALSE(solvers::WorkingPointRecord.Empty());
+    ASSERT_FALSE(RunState().WorkingPointRecord.Empty());
 
     double expected = 0;
     for (int p = 1; p <= 2; ++p) {
-        const solvers::PointRecord& wp = solvers::WorkingPointRecord(p, 2);
+        const solvers::PointRecord& wp = RunState().WorkingPointRecord(p, 2);
         expected += optimisation::MountingTerm(wp.SpeedKmh, wp.Trim, wp.PorpoisingTrim, wp.Rpm,
                                                records::CurrentMotor.MaxRpm);
     }
@@ -113,11 +122,11 @@ TEST(MountingTarget, APropOutOfTheWaterIsRejectedWithoutASolve)
     // upper half of the disc runs in the air behind the transom.
     const float raised = z1 - centre;
     UseTable({Param("Z", raised, z1 - 2, z1 + 2)});
-    solvers::WorkingPointRecord.Release();
+    RunState().WorkingPointRecord.Release();
     EXPECT_EQ(optimisation::MountingTarget(), optimisation::kNoCriterion);
-    EXPECT_FLOAT_EQ(solvers::DriveEntry.front().Hinge().Frame.z, raised);
-    EXPECT_LT(solvers::DriveDisc.front().ImmersedArea, solvers::DriveDisc.front().DiscArea);
-    EXPECT_TRUE(solvers::WorkingPointRecord.Empty());
+    EXPECT_FLOAT_EQ(RunState().DriveEntry.front().Hinge().Frame.z, raised);
+    EXPECT_LT(RunState().DriveDisc.front().ImmersedArea, RunState().DriveDisc.front().DiscArea);
+    EXPECT_TRUE(RunState().WorkingPointRecord.Empty());
     EXPECT_EQ(optimisation::MountingSearchSettings.BestCriterion, optimisation::kNoCriterion);
 }
 
@@ -139,6 +148,7 @@ TEST(MountingTarget, EachHingeEntryMovesItsOwnDriveAndItsMirror)
         while (solvers::CalcOptions.DriveCount < drives)
             solvers::AddDrive(1);
         solvers::RespaceDrives();
+        optimisation::MountingRunContext.Take();
         optimisation::MountingOptions.HingeZ = true;
         optimisation::SetUpMountingTable();
         ASSERT_EQ(MountingTable.size(), drives == 2 ? 1u : 2u);
@@ -149,14 +159,14 @@ TEST(MountingTarget, EachHingeEntryMovesItsOwnDriveAndItsMirror)
 
         std::size_t m = 0;
         for (int d = 1; d <= drives; ++d) {
-            const auto& hinge = solvers::DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame;
+            const auto& hinge = RunState().DriveEntry[static_cast<std::size_t>(d - 1)].Hinge().Frame;
             if (hinge.y < 0)
                 continue;
             EXPECT_FLOAT_EQ(hinge.z, MountingTable[m++].Value) << "drive " << d;
             const int mirror = solvers::MirrorDrive(d, hinge.y);
             if (hinge.y > 0) {
                 ASSERT_NE(mirror, 0);
-                EXPECT_FLOAT_EQ(solvers::DriveEntry[static_cast<std::size_t>(mirror - 1)].Hinge().Frame.z,
+                EXPECT_FLOAT_EQ(RunState().DriveEntry[static_cast<std::size_t>(mirror - 1)].Hinge().Frame.z,
                                 hinge.z);
             }
         }
@@ -191,9 +201,9 @@ TEST(MountingTable, TheOptionsGiveTheirEntriesInOrder)
     MountingTable[1].Value = z1 - 0.01f;
     MountingTable[2].Value = 0.3f;
     optimisation::ApplyMountingTable();
-    EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, 20 * 0.25f - 15);
-    EXPECT_FLOAT_EQ(solvers::DriveEntry.front().Hinge().Frame.z, z1 - 0.01f);
-    EXPECT_FLOAT_EQ(solvers::CalcOptions.PayloadCgFraction, 0.3f);
+    EXPECT_FLOAT_EQ(RunState().SolverState.ShaftAngle, 20 * 0.25f - 15);
+    EXPECT_FLOAT_EQ(RunState().DriveEntry.front().Hinge().Frame.z, z1 - 0.01f);
+    EXPECT_FLOAT_EQ(RunState().CalcOptions.PayloadCgFraction, 0.3f);
 }
 
 TEST(MountingRun, AFinishedRunReportsItsOptimumAndFreesTheMenus)
@@ -226,6 +236,39 @@ TEST(MountingRun, AFinishedRunReportsItsOptimumAndFreesTheMenus)
     const long long mm = std::llround(1000.0 * solvers::DriveEntry.front().Hinge().Frame.z);
     EXPECT_TRUE(has(" " + platform::FormatI(1, 3) + ":   " + platform::FormatI(mm, 6)));
     EXPECT_TRUE(has(" Optimum payload location: "));
+}
+
+// A run none of whose trials found a working point (here every trial scores
+// alike, as when each point costs its penalty) ends with the optimum lines
+// and then says that no trial found a working point, in the program's
+// language.
+TEST(MountingRun, ARunWithoutAnyWorkingPointSaysSoAfterTheOptimumLines)
+{
+    struct Case {
+        int language;
+        const char* angleLine;
+        const char* noWorkingPoint;
+    };
+    const Case cases[] = {
+        {1, " Оптимальный наклон вала: ", " Ни в одном расчёте не найдена рабочая точка."},
+        {2, " Optimum shaft inclination: ", " No trial found a working point."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetUpRunabout();
+        solvers::CalcOptions.QuietMounting = false;
+        core::SetLanguage(c.language);
+        optimisation::MountingOptions = {true, false, false};
+        testsupport::StatusRecorder status;
+        testsupport::MessageBoxRecorder boxes;
+        core::RunFlag = true;
+        optimisation::TargetOverride.Mounting = [] { return 200.0f; };
+        optimisation::HJ3();
+        ASSERT_EQ(status.page.size(), 3u);
+        EXPECT_EQ(status.page[1].rfind(c.angleLine, 0), 0u) << status.page[1];
+        EXPECT_EQ(status.page[2], c.noWorkingPoint);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
 }
 
 TEST(MountingRun, AStoppedRunSaysSoAndKeepsTheLastTrial)
@@ -262,7 +305,7 @@ TEST(MountingRun, AStopInTheSearchLeavesTheTrialInProgressInTheProject)
     optimisation::TargetOverride.Mounting = [&] {
         const float criterion = optimisation::MountingTarget();
         if (++calls == 3) {
-            angleAtStop = solvers::SolverState.ShaftAngle;
+            angleAtStop = RunState().SolverState.ShaftAngle;
             core::RunFlag = false;   // Stop > Now during this trial's solve
         }
         return criterion;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <functional>
 #include <vector>
 
 #include "core/state.h"
@@ -74,14 +76,14 @@ public:
             optimisation::TargetOverride.Correction = target;
     }
 
-    void Search()
+    // The search's own outcome: whether it made a pattern move.
+    bool Search()
     {
         if (kind_ == SearchKind::Mounting)
-            optimisation::PatternSearchForMounting();
-        else if (kind_ == SearchKind::PropSize)
-            optimisation::PatternSearchForPropSize();
-        else
-            optimisation::PatternSearchForCorrection();
+            return optimisation::PatternSearchForMounting();
+        if (kind_ == SearchKind::PropSize)
+            return optimisation::PatternSearchForPropSize();
+        return optimisation::PatternSearchForCorrection();
     }
 
     std::vector<std::int8_t> codes;
@@ -125,13 +127,13 @@ TEST(PatternSearch, FindsTheBowlMinimumFromTheOriginInEveryRun)
     for (SearchKind kind : {SearchKind::Correction, SearchKind::Mounting, SearchKind::PropSize}) {
         SCOPED_TRACE(static_cast<int>(kind));
         StubRun run(kind, {0.0, 0.0});
-        run.Search();
+        const bool progressed = run.Search();
         RunSet set = SetOf(kind);
         EXPECT_EQ(run.codes, kFromOrigin);
         EXPECT_EQ(set.state.EvaluationCount, 25);
         // The start point is computed although a fresh history holds zeros.
         EXPECT_EQ(run.computed, 16);
-        EXPECT_TRUE(core::OkFlag);
+        EXPECT_TRUE(progressed);
         EXPECT_TRUE(set.settings.FinalEvaluation);
         EXPECT_EQ(set.settings.HighestMoveCode, optimisation::kMovePattern);
         EXPECT_EQ(set.state.MoveCounter, 4);
@@ -147,17 +149,57 @@ TEST(PatternSearch, FindsTheBowlMinimumFromTheOriginInEveryRun)
     }
 }
 
+// The accept flag that dialogs on the user-interface thread write (Window >
+// Display Options stays open to the user during a run) may change at any
+// moment of a search: the search neither decides by it nor leaves its
+// outcome in it.
+TEST(PatternSearch, TheProgramWideAcceptFlagNeitherDecidesNorCarriesTheOutcome)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> start;
+        bool written;   // what a dialog leaves in the flag after every call
+        bool progressed;
+    };
+    const Case cases[] = {
+        {"a Cancel after every call of a search that progresses", {0.0, 0.0}, false, true},
+        {"an OK after every call of a search without a pattern move", {1.0, -1.0}, true, false},
+    };
+    for (const Case& c : cases)
+        for (SearchKind kind : {SearchKind::Correction, SearchKind::Mounting, SearchKind::PropSize}) {
+            SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(static_cast<int>(kind)));
+            StubRun run(kind, c.start);
+            std::function<float()>& target = kind == SearchKind::Mounting   ? optimisation::TargetOverride.Mounting
+                                             : kind == SearchKind::PropSize ? optimisation::TargetOverride.PropSize
+                                                                            : optimisation::TargetOverride.Correction;
+            target = [inner = target, written = c.written] {
+                const float criterion = inner();
+                core::OkFlag = written;
+                return criterion;
+            };
+            EXPECT_EQ(run.Search(), c.progressed);
+            EXPECT_EQ(core::OkFlag, c.written);
+            RunSet set = SetOf(kind);
+            EXPECT_EQ(set.settings.FinalEvaluation, c.progressed);
+            if (c.progressed) {
+                EXPECT_EQ(run.codes, kFromOrigin);
+                EXPECT_FLOAT_EQ(set.table[0].Value, 1.0f);
+                EXPECT_FLOAT_EQ(set.table[1].Value, -1.0f);
+            }
+        }
+}
+
 TEST(PatternSearch, AStartAtTheOptimumReturnsToItEveryMoveAndEndsWithoutFinalEvaluation)
 {
     StubRun run(SearchKind::Correction, {1.0, -1.0});
-    run.Search();
+    const bool progressed = run.Search();
     const std::vector<std::int8_t> move = {2, 3, 4, 2, 3, 4, 5};
     std::vector<std::int8_t> expected = {1};
     for (int m = 0; m < 4; ++m)
         expected.insert(expected.end(), move.begin(), move.end());
     EXPECT_EQ(run.codes, expected);
     EXPECT_EQ(run.codes.size(), 29u);
-    EXPECT_FALSE(core::OkFlag);
+    EXPECT_FALSE(progressed);
     EXPECT_FALSE(optimisation::SearchSettings.FinalEvaluation);
     EXPECT_FLOAT_EQ(optimisation::SearchState.FinalCriterion, -7.0f);
     // Failed explorations around the base point keep the steps.
@@ -169,9 +211,8 @@ TEST(PatternSearch, AStartAtTheOptimumReturnsToItEveryMoveAndEndsWithoutFinalEva
 TEST(PatternSearch, AnEmptyTableMakesNoProgress)
 {
     StubRun run(SearchKind::Correction, {});
-    run.Search();
+    EXPECT_FALSE(run.Search());
     EXPECT_EQ(run.codes, (std::vector<std::int8_t>{1, 5, 5, 5, 5}));
-    EXPECT_FALSE(core::OkFlag);
 }
 
 TEST(PatternSearch, ASearchKeepsTheValueTheTargetClamped)
@@ -180,8 +221,7 @@ TEST(PatternSearch, ASearchKeepsTheValueTheTargetClamped)
     // the clamped value is the one the search goes on from.
     StubRun run(SearchKind::PropSize, {0.0, 0.0});
     optimisation::PropSizeTable[0].Upper = 0.5f;
-    run.Search();
-    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(run.Search());
     EXPECT_FLOAT_EQ(optimisation::PropSizeTable[0].Value, 0.5f);
     EXPECT_FLOAT_EQ(optimisation::PropSizeTable[1].Value, -1.0f);
     EXPECT_FLOAT_EQ(optimisation::SearchState.FinalCriterion, 0.25f);

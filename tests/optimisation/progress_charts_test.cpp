@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <thread>
 
@@ -93,13 +95,23 @@ TEST_F(ProgressChartsTest, TheCorrectionNamesItsPropUnderTheTitle)
     EXPECT_GT(CountColour(kTitle, kYellow), titleOnly + 10);
 }
 
+// The mounting page pauses after each drawing while the run goes on, and a
+// stop ends the pause at once.  The pause is long enough to tell the two
+// apart, and ends by itself, so that a pause that ignored the stop fails the
+// test instead of hanging it.
 TEST_F(ProgressChartsTest, AStopEndsTheMountingPagesPause)
 {
-    optimisation::MountingProgressPauseMs = 24 * 3600 * 1000;
-    core::RunFlag = false;
-    optimisation::DrawMountingProgress(optimisation::kProgressPage, 0.0f);
-    optimisation::DrawMountingProgress(optimisation::kProgressValues, 1.0f);
-    SUCCEED();   // a pause that ignored the stop would never return
+    using Clock = std::chrono::steady_clock;
+    const auto drawn = [](bool running, int pauseMs) {
+        optimisation::MountingProgressPauseMs = pauseMs;
+        core::RunFlag = running;
+        const Clock::time_point start = Clock::now();
+        optimisation::DrawMountingProgress(optimisation::kProgressPage, 0.0f);
+        optimisation::DrawMountingProgress(optimisation::kProgressValues, 1.0f);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    EXPECT_GE(drawn(true, 300), 2 * 300);
+    EXPECT_LT(drawn(false, 15000), 15000);
 }
 
 TEST_F(ProgressChartsTest, TheValueColumnTakesTheMoveCountersColour)

@@ -15,18 +15,22 @@
 #include "core/run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/prop_size_run.h"
+#include "optimisation/run_context.h"
 #include "optimisation/state.h"
 #include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/run.h"
 #include "platform/text.h"
 #include "records/state.h"
+#include "solvers/context.h"
 #include "solvers/drag_run.h"
 #include "solvers/run_fixture.h"
 #include "solvers/slots.h"
 #include "solvers/state.h"
 #include "support/message_boxes.h"
 #include "support/status_lines.h"
+
+#include "optimisation/run_folder.h"
 
 namespace {
 
@@ -36,38 +40,27 @@ const char* const kStamp = "Mon Dec 14 19:30:00 2026";
 
 // The demo runabout after its Drag run, with prop 2 (13 x 15 in) as the
 // design prop, prepared for the search; run in a folder of its own.
-class PropSizeRunTest : public ::testing::Test {
+class PropSizeRunTest : public runfolder::RunFolderTest {
 protected:
-    void SetUp() override
-    {
-        saved_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() / ("boat_propsize_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        platform::CloseFrame();
-        platform::OpenChildWindow(core::MainUnit, "main");
-    }
-    void TearDown() override
-    {
-        core::StopLongRunAndWait();
-        platform::CloseFrame();
-        std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(folder_);
-    }
+    PropSizeRunTest() : RunFolderTest("boat_propsize") {}
 
     static void DemoWithDesignProp()
     {
         runfixture::SetUpDemoProject({2});
         DesignProp = runfixture::DemoProp(2);
     }
+    // The search's preparation on a copy of the state the Drag run left, as
+    // the run takes it.
     static void DemoPrepared()
     {
         DemoWithDesignProp();
         solvers::Resistance(true);
         ASSERT_TRUE(core::OkFlag);
+        PropSizeRunContext.Take();
         PreparePropSizeSearch();
     }
+    // The solver state the run's trials work on.
+    static solvers::SolverContext& RunState() { return PropSizeRunContext.Context(); }
     static OptParam& Diameter() { return PropSizeTable.at(0); }
     static OptParam& Pitch() { return PropSizeTable.at(1); }
 
@@ -124,7 +117,6 @@ protected:
         return false;
     }
 
-    std::filesystem::path saved_, folder_;
 };
 
 TEST_F(PropSizeRunTest, TheTableHoldsTheDiameterAndSpansThePitchFromIt)
@@ -143,11 +135,14 @@ TEST_F(PropSizeRunTest, TheTableHoldsTheDiameterAndSpansThePitchFromIt)
     EXPECT_FLOAT_EQ(Pitch().Value, 1.35f * (D0 + 0.001f));
     EXPECT_FLOAT_EQ(Pitch().Best, Pitch().Value);
     // One design prop per payload, and a search that starts afresh.
-    EXPECT_EQ(solvers::WorkingPointRecord.Props(), 1);
-    EXPECT_EQ(solvers::WorkingPointRecord.Payloads(), static_cast<int>(solvers::PayloadList.size()));
+    EXPECT_EQ(RunState().WorkingPointRecord.Props(), 1);
+    EXPECT_EQ(RunState().WorkingPointRecord.Payloads(), static_cast<int>(RunState().PayloadList.size()));
     EXPECT_EQ(SearchSettings.BestCriterion, kNoCriterion);
     EXPECT_EQ(SearchState.ParameterHistory.size(), 20u);
-    EXPECT_TRUE(solvers::CalcOptions.QuietBatch);
+    EXPECT_TRUE(RunState().CalcOptions.QuietBatch);
+    // The project's own state is left as the Drag run left it.
+    EXPECT_FALSE(solvers::CalcOptions.QuietBatch);
+    EXPECT_NE(solvers::WorkingPointRecord.Props(), 1);
 }
 
 TEST_F(PropSizeRunTest, TheDemoRunaboutGivesAFiniteCriterionFromItsWorkingPoints)
@@ -158,16 +153,16 @@ TEST_F(PropSizeRunTest, TheDemoRunaboutGivesAFiniteCriterionFromItsWorkingPoints
     EXPECT_GT(criterion, 0.0f);
     EXPECT_LT(criterion, kNoCriterion);
     // The design prop was balanced with the trial pitch at every payload.
-    EXPECT_FLOAT_EQ(records::PropBuffer.Pitch, Pitch().Value);
+    EXPECT_FLOAT_EQ(RunState().PropBuffer.Pitch, Pitch().Value);
     EXPECT_GT(PropSizeResults.SpeedKmh, 0.0f);
     EXPECT_GT(PropSizeResults.Rpm, 0.0f);
     // 1 / sum of speed x payload in tonnes: no payload can weigh more than
     // its full speed, and none less than a tenth of it.
     double full = 0;
-    for (int p = 1; p <= solvers::WorkingPointRecord.Payloads(); ++p) {
-        const auto& wp = solvers::WorkingPointRecord(p, 1);
+    for (int p = 1; p <= RunState().WorkingPointRecord.Payloads(); ++p) {
+        const auto& wp = RunState().WorkingPointRecord(p, 1);
         if (wp.Status == 0 && wp.SpeedKmh > 0 && wp.Rpm > 0)
-            full += wp.SpeedKmh * solvers::PayloadList[static_cast<std::size_t>(p - 1)].Payload * 0.001;
+            full += wp.SpeedKmh * RunState().PayloadList[static_cast<std::size_t>(p - 1)].Payload * 0.001;
     }
     ASSERT_GT(full, 0.0);
     EXPECT_GE(criterion, 1.0 / full * 0.999);
@@ -198,10 +193,11 @@ TEST_F(PropSizeRunTest, OnePayloadCountsItsSpeedTimesItsTonnes)
         solvers::CalcOptions.PayloadMax = c.payload;
         solvers::Resistance(true);
         ASSERT_TRUE(core::OkFlag);
+        PropSizeRunContext.Take();
         PreparePropSizeSearch();
-        records::CurrentMotor.MaxRpm = c.maxRpm;
+        RunState().CurrentMotor.MaxRpm = c.maxRpm;
         const float criterion = PropSizeTarget();
-        const auto& wp = solvers::WorkingPointRecord(1, 1);
+        const auto& wp = RunState().WorkingPointRecord(1, 1);
         ASSERT_EQ(wp.Status, 0);
         EXPECT_NEAR(criterion * wp.SpeedKmh * c.payload * 0.001 * c.weight, 1.0, 1e-5);
     }
@@ -228,7 +224,7 @@ TEST_F(PropSizeRunTest, RejectedTrialsGetTheLargeCriterion)
         Pitch().Upper = 3.0f * Diameter().Value;
         core::RunFlag = c.running;
         if (!c.motorDrives)
-            records::MotorBuffer.Transmission = 0;
+            RunState().MotorBuffer.Transmission = 0;
         EXPECT_EQ(PropSizeTarget(), kNoCriterion);
     }
 }
@@ -243,7 +239,7 @@ TEST_F(PropSizeRunTest, TheDiameterStaysWithinAMillimetreOfTheDesignProp)
         SCOPED_TRACE(trial);
         Diameter().Value = trial;
         PropSizeTarget();
-        EXPECT_LE(std::fabs(records::PropBuffer.Diameter - D0), 0.001f + 1e-6f);
+        EXPECT_LE(std::fabs(RunState().PropBuffer.Diameter - D0), 0.001f + 1e-6f);
         EXPECT_LE(std::fabs(Diameter().Value - D0), 0.001f + 1e-6f);
     }
 }

@@ -113,17 +113,37 @@ TEST_F(AttitudeChartTest, MissingPointsDoNotPullTheRangeDown)
     EXPECT_FLOAT_EQ(flat.ymax, 4.0f);
 }
 
+// Counts beyond the arrays (30 points, 4 curves) draw only what the arrays
+// hold, pixel for pixel the picture of the true counts; a series selector
+// past the three series draws no curve, and a curve selector past the
+// payloads still draws the one curve.
 TEST_F(AttitudeChartTest, BadSelectorsAndCountsDrawLess)
 {
-    SetCurves({{{10, 3}, {20, 4}}});
-    ChartDescriptor.SeriesPointCount = 30;
-    ChartDescriptor.CurveCount = 4;
-    ChartDescriptor.CurveSelector = 9;
-    ChartDescriptor.SeriesSelector = 7;
-    plotters::PlotAttitudeChart();
-    ChartDescriptor.SeriesSelector = 1;
-    plotters::PlotAttitudeChart();
-    SUCCEED();
+    const auto draw = [](bool beyond, int seriesSelector) {
+        SetCurves({{{10, 3}, {20, 4}}});
+        if (beyond) {
+            ChartDescriptor.SeriesPointCount = 30;
+            ChartDescriptor.CurveCount = 4;
+        }
+        ChartDescriptor.CurveSelector = 9;
+        ChartDescriptor.SeriesSelector = seriesSelector;
+        plotters::PlotAttitudeChart();
+        return platform::CopyCanvas(core::MainUnit);
+    };
+    const std::int32_t curve = charts::CurveColours(1)[0];
+    struct Case {
+        int seriesSelector;
+        bool curveDrawn;
+    };
+    for (const Case c : {Case{7, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.seriesSelector);
+        const platform::CanvasImage truth = draw(false, c.seriesSelector);
+        const platform::CanvasImage beyond = draw(true, c.seriesSelector);
+        ASSERT_FALSE(truth.pixels.empty());
+        EXPECT_EQ(plottest::ColourCount(beyond, curve), plottest::ColourCount(truth, curve));
+        EXPECT_TRUE(beyond.pixels == truth.pixels);
+        EXPECT_EQ(plottest::ColourNear(15, 3.5, curve), c.curveDrawn);
+    }
 }
 
 }  // namespace

@@ -43,6 +43,16 @@ inline int ColourCountAlongRow(double x, double y, std::int32_t colour, int leng
     return count;
 }
 
+// How many pixels of the colour a canvas holds.
+inline int ColourCount(const platform::CanvasImage& image, std::int32_t colour)
+{
+    int count = 0;
+    for (platform::Rgb pixel : image.pixels)
+        if (pixel == static_cast<platform::Rgb>(colour))
+            ++count;
+    return count;
+}
+
 // The pixels of a 24- or 32-bit .bmp file, top row first; empty when the
 // file is not one.
 inline platform::CanvasImage ReadBitmap(const std::filesystem::path& path)

@@ -169,26 +169,60 @@ TEST_F(SeriesChartTest, PayloadChartDrawsTheRpmBoundsOfSeriesOneOnly)
     EXPECT_EQ(plottest::ColourCountAlongRow(150, 37, lower, 200), 0);
 }
 
+// Counts beyond what the arrays hold (50 points, 7 curves, 9 tests) draw
+// only what the arrays hold: pixel for pixel the picture of the true counts,
+// for the series chart, a payload chart of a series the arrays lack and a
+// curve selector past the last curve.
 TEST_F(SeriesChartTest, CountsBeyondTheArraysDrawLess)
 {
     core::PayloadSeriesMode = true;
     core::ShowMarkers = true;
     core::SmoothCurves = true;
     core::ShowStdDev = true;
-    SetCurves({{{1, 10, 0}, {2, 20, 0}}});
-    ChartDescriptor.SeriesPointCount = 50;
-    ChartDescriptor.CurveCount = 7;
-    ChartDescriptor.TestCount = 9;
-    ChartDescriptor.TestSelector = 12;
-    ChartDescriptor.ShowIndexes = true;
-    ChartDescriptor.TagIndex = 5;
-    ChartCurveArrays.TestX.Allocate(2);
-    ChartCurveArrays.TestY.Allocate(1, 1);
-    plotters::PlotSeriesChart();
-    plotters::PlotPayloadChart(7);
-    ChartDescriptor.CurveSelector = 40;
-    plotters::PlotPayloadChart(1);
-    SUCCEED();
+    const auto draw = [](bool beyond, int series, int curveSelector) {
+        SetCurves({{{1, 10, 0}, {2, 20, 0}}});
+        ChartCurveArrays.TestX.Allocate(2);
+        ChartCurveArrays.TestY.Allocate(1, 1);
+        ChartCurveArrays.TestX(1) = 1.5f;
+        ChartCurveArrays.TestY(1, 1) = 12.0f;
+        ChartDescriptor.TestCount = 2;
+        if (beyond) {
+            ChartDescriptor.SeriesPointCount = 50;
+            ChartDescriptor.CurveCount = 7;
+            ChartDescriptor.TestCount = 9;
+        }
+        ChartDescriptor.TestSelector = 12;
+        ChartDescriptor.ShowIndexes = true;
+        ChartDescriptor.TagIndex = 5;
+        ChartDescriptor.CurveSelector = curveSelector;
+        if (series == 0)
+            plotters::PlotSeriesChart();
+        else
+            plotters::PlotPayloadChart(static_cast<std::int8_t>(series));
+        return platform::CopyCanvas(core::MainUnit);
+    };
+    const std::int32_t curve = charts::CurveColours(1)[0];
+    struct Case {
+        const char* what;
+        int series;         // 0: the series chart
+        int curveSelector;
+        bool curveDrawn;
+    };
+    const Case cases[] = {{"series chart", 0, 0, true},
+                          {"payload chart of series 7", 7, 0, false},
+                          {"curve 40 of one", 1, 40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::CanvasImage truth = draw(false, c.series, c.curveSelector);
+        const platform::CanvasImage beyond = draw(true, c.series, c.curveSelector);
+        ASSERT_FALSE(truth.pixels.empty());
+        EXPECT_EQ(plottest::ColourCount(beyond, curve), plottest::ColourCount(truth, curve));
+        EXPECT_TRUE(beyond.pixels == truth.pixels);
+        EXPECT_EQ(plottest::ColourNear(1.5, 15.0, curve), c.curveDrawn);
+    }
+    // The one test with a value is drawn on the series chart.
+    draw(true, 0, 0);
+    EXPECT_TRUE(plottest::ColourNear(1.5, 12.0, curve));
 }
 
 }  // namespace

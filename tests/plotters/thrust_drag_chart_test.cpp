@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "charts/chart_window.h"
 #include "charts/colors.h"
 #include "charts/state.h"
@@ -145,14 +147,33 @@ TEST_F(ThrustDragTest, ManyPayloadsAndBadIndicesDrawWithoutOverrun)
 {
     SetUpTables(20);
     charts::ChartDescriptor.ArgumentIsSpeed = true;
+    // Whether any payload's curve colour lies on the drag (100 kG) or thrust
+    // (200 kG) line at 20 km/h.
+    const std::vector<std::int32_t> colours = charts::CurveColours(20);
+    const auto curvesDrawn = [&colours] {
+        int found = 0;
+        for (std::int32_t colour : colours)
+            found += RowsOfColour(20, 100, colour, 4) + RowsOfColour(20, 200, colour, 4);
+        return found > 0;
+    };
     solvers::SolverState.PayloadIndex = 0;
     plotters::PlotThrustDrag();
     EXPECT_EQ(charts::ChartDescriptor.CurveCount, 20);
+    // The payloads' curves lie on each other: the last drawn is seen.
+    EXPECT_EQ(RowsOfColour(20, 100, colours.back(), 4), 2);
+
+    // A payload beyond the tables: the page without curves, the choice kept.
     solvers::SolverState.PayloadIndex = 25;
     plotters::PlotThrustDrag();
+    EXPECT_FALSE(curvesDrawn());
+    EXPECT_EQ(solvers::SolverState.PayloadIndex, 25);
+    EXPECT_TRUE(charts::ChartDescriptor.HeaderLines[3].empty());
+
+    // A prop beyond the tables: no payload and no curve.
     solvers::PropIndex = 3;
     plotters::PlotThrustDrag();
-    SUCCEED();
+    EXPECT_EQ(charts::ChartDescriptor.CurveCount, 0);
+    EXPECT_FALSE(curvesDrawn());
 }
 
 TEST(ThrustDragTexts, BothLanguages)

@@ -70,7 +70,8 @@ TEST_F(CorrectionCommand, EveryWayOutButAStartedRunLeavesTheCorrectionModeOff)
     const Case cases[] = {
         {"feature dialog cancelled", Design::Cancel, true, Slot::Starts, false, false, ""},
         {"no tests", Design::Accept, false, Slot::Starts, false, false, "No test records for this hull/motor/prop"},
-        {"no correction run in the program", Design::Accept, true, Slot::Empty, false, false, "not available yet"},
+        {"no correction routine connected", Design::Accept, true, Slot::Empty, false, false,
+         "No prop correction routine is connected"},
         {"fit dialogs cancelled", Design::Accept, true, Slot::Cancels, false, true, ""},
         {"run started", Design::Accept, true, Slot::Starts, true, true, ""},
     };

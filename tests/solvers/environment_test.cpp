@@ -266,8 +266,19 @@ TEST_F(EnvironmentTest, SpeedGridPlanesEachHullButTakesTheFroudeNumberOfTheWhole
     EXPECT_NEAR(SolverState.Vmin, vmin, 1e-5);
     EXPECT_NEAR(CalcOptions.SpeedMinKmh, vmin * 3.6 / 2, 1e-4);
     EXPECT_NEAR(SolverState.VolumeFroudeNumber, VolumeFroude(SolverState.Vmax, 3000, rho), 1e-5);
-    EXPECT_NEAR(SolverState.SpeedStep,
-                (CalcOptions.SpeedMaxKmh - CalcOptions.SpeedMinKmh) / 3.6 / (CalcOptions.SpeedCount - 1), 1e-6);
+    // Worked by hand for fresh water at 20 degrees (997.3 kg/m3), 100
+    // points: each hull planes from
+    //   vmin = (2.348 + 0.826 ln(5 / 1.2)) sqrt(9.81 (1500 / 997.3)^(1/3))
+    //        = 3.526798 x sqrt(9.81 x 1.145746) = 11.82386 m/s = 42.5659 km/h,
+    // so the grid runs from 42.5659 / 2 = 21.2830 km/h to 2 x 42.5659 =
+    // 85.1318 km/h (below the Froude limit 0.95 x 10 sqrt(9.81 x 1.2) x 3.6 =
+    // 117.34 km/h) in steps of (85.1318 - 21.2830) / 3.6 / 99 = 0.179149 m/s.
+    // The whole boat's 3000 kg would give steps of 0.201088 m/s.
+    ASSERT_EQ(CalcOptions.SpeedCount, 100);
+    EXPECT_NEAR(rho, 997.3, 1e-3);
+    EXPECT_NEAR(CalcOptions.SpeedMinKmh, 21.2830, 1e-3);
+    EXPECT_NEAR(CalcOptions.SpeedMaxKmh, 85.1318, 1e-3);
+    EXPECT_NEAR(SolverState.SpeedStep, 0.179149, 2e-6);
 }
 
 TEST_F(EnvironmentTest, SpeedGridWithoutTableStillSetsTheRange)
