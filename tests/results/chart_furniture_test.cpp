@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "plotters/prop_series_chart.h"
+#include "records/state.h"
 #include "results/attitude_charts.h"
 #include "results/drag_charts.h"
 #include "results/efficiency_charts.h"
@@ -151,9 +152,27 @@ TEST_F(ResultsChartFurnitureTest, EveryCurveNamedWholeAndTitlesInsideTheirPanes)
             }
 }
 
-// The open-water series chart of the selected prop: five pitch ratios.
+// Whether the colour lies on the plot within two pixels of the data point
+// (the plotter leaves the plot pane's viewport and coordinates behind).
+bool ColourNearDataPoint(double x, double y, platform::Rgb colour)
+{
+    const platform::PixelPoint p = platform::WindowToPixel(x, y);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (platform::GetPixel(p.x + dx, p.y + dy) == colour)
+                return true;
+    return false;
+}
+
+// The open-water series chart of the selected prop: five pitch ratios, each
+// drawn through its own points in its own colour.  The chart belongs to a
+// project of surface-piercing props (the demo's are submerged and carry no
+// open-water coefficients of their own: every point of theirs is left out).
 TEST_F(ResultsChartFurnitureTest, SeriesChartNamesItsFivePitchRatios)
 {
+    for (records::PropRecord& prop : records::ProjectProps)
+        prop.SurfacePiercing = true;
+    const std::vector<std::int32_t> colours = charts::CurveColours(5);
     for (const WindowSize& size : kWindowSizes)
         for (const int language : {2, 1}) {
             platform::CloseFrame();
@@ -161,6 +180,17 @@ TEST_F(ResultsChartFurnitureTest, SeriesChartNamesItsFivePitchRatios)
             ASSERT_TRUE(results::SeriesEfficiencyChartFill());
             ASSERT_EQ(charts::ChartDescriptor.CurveCount, 5);
             plotters::PlotPropSeries(false);
+            const charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
+            for (int c = 1; c <= 5; ++c) {
+                int kept = 0;
+                while (kept < charts::ChartDescriptor.CurvePointCount && a.CurveX(kept + 1, c) != -1.0f)
+                    ++kept;
+                ASSERT_GT(kept, 4) << "P/D curve " << c;
+                const auto colour = static_cast<platform::Rgb>(colours[static_cast<std::size_t>(c - 1)]);
+                for (const int j : {kept / 4, kept / 2, 3 * kept / 4})
+                    EXPECT_TRUE(ColourNearDataPoint(a.CurveX(j, c), a.CurveY(j, c), colour))
+                        << "P/D curve " << c << " at J = " << a.CurveX(j, c) << ", " << SizeText(size);
+            }
             CheckChartPage(5, "series " + SizeText(size));
             SaveRender("series_" + SizeText(size) + (language == 2 ? "_en" : "_ru"));
         }
