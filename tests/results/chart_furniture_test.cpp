@@ -20,6 +20,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "plotters/plot_pictures.h"
 #include "plotters/prop_series_chart.h"
 #include "records/state.h"
 #include "results/attitude_charts.h"
@@ -152,18 +153,6 @@ TEST_F(ResultsChartFurnitureTest, EveryCurveNamedWholeAndTitlesInsideTheirPanes)
             }
 }
 
-// Whether the colour lies on the plot within two pixels of the data point
-// (the plotter leaves the plot pane's viewport and coordinates behind).
-bool ColourNearDataPoint(double x, double y, platform::Rgb colour)
-{
-    const platform::PixelPoint p = platform::WindowToPixel(x, y);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            if (platform::GetPixel(p.x + dx, p.y + dy) == colour)
-                return true;
-    return false;
-}
-
 // The open-water series chart of the selected prop: five pitch ratios, each
 // drawn through its own points in its own colour.  The chart belongs to a
 // project of surface-piercing props (the demo's are submerged and carry no
@@ -186,9 +175,10 @@ TEST_F(ResultsChartFurnitureTest, SeriesChartNamesItsFivePitchRatios)
                 while (kept < charts::ChartDescriptor.CurvePointCount && a.CurveX(kept + 1, c) != -1.0f)
                     ++kept;
                 ASSERT_GT(kept, 4) << "P/D curve " << c;
-                const auto colour = static_cast<platform::Rgb>(colours[static_cast<std::size_t>(c - 1)]);
+                // The plotter leaves the plot pane's viewport and coordinates behind.
                 for (const int j : {kept / 4, kept / 2, 3 * kept / 4})
-                    EXPECT_TRUE(ColourNearDataPoint(a.CurveX(j, c), a.CurveY(j, c), colour))
+                    EXPECT_TRUE(plottest::ColourNear(a.CurveX(j, c), a.CurveY(j, c),
+                                                     colours[static_cast<std::size_t>(c - 1)], 2))
                         << "P/D curve " << c << " at J = " << a.CurveX(j, c) << ", " << SizeText(size);
             }
             CheckChartPage(5, "series " + SizeText(size));
