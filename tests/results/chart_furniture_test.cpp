@@ -20,7 +20,9 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "plotters/plot_pictures.h"
 #include "plotters/prop_series_chart.h"
+#include "records/state.h"
 #include "results/attitude_charts.h"
 #include "results/drag_charts.h"
 #include "results/efficiency_charts.h"
@@ -151,9 +153,15 @@ TEST_F(ResultsChartFurnitureTest, EveryCurveNamedWholeAndTitlesInsideTheirPanes)
             }
 }
 
-// The open-water series chart of the selected prop: five pitch ratios.
+// The open-water series chart of the selected prop: five pitch ratios, each
+// drawn through its own points in its own colour.  The chart belongs to a
+// project of surface-piercing props (the demo's are submerged and carry no
+// open-water coefficients of their own: every point of theirs is left out).
 TEST_F(ResultsChartFurnitureTest, SeriesChartNamesItsFivePitchRatios)
 {
+    for (records::PropRecord& prop : records::ProjectProps)
+        prop.SurfacePiercing = true;
+    const std::vector<std::int32_t> colours = charts::CurveColours(5);
     for (const WindowSize& size : kWindowSizes)
         for (const int language : {2, 1}) {
             platform::CloseFrame();
@@ -161,6 +169,18 @@ TEST_F(ResultsChartFurnitureTest, SeriesChartNamesItsFivePitchRatios)
             ASSERT_TRUE(results::SeriesEfficiencyChartFill());
             ASSERT_EQ(charts::ChartDescriptor.CurveCount, 5);
             plotters::PlotPropSeries(false);
+            const charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
+            for (int c = 1; c <= 5; ++c) {
+                int kept = 0;
+                while (kept < charts::ChartDescriptor.CurvePointCount && a.CurveX(kept + 1, c) != -1.0f)
+                    ++kept;
+                ASSERT_GT(kept, 4) << "P/D curve " << c;
+                // The plotter leaves the plot pane's viewport and coordinates behind.
+                for (const int j : {kept / 4, kept / 2, 3 * kept / 4})
+                    EXPECT_TRUE(plottest::ColourNear(a.CurveX(j, c), a.CurveY(j, c),
+                                                     colours[static_cast<std::size_t>(c - 1)], 2))
+                        << "P/D curve " << c << " at J = " << a.CurveX(j, c) << ", " << SizeText(size);
+            }
             CheckChartPage(5, "series " + SizeText(size));
             SaveRender("series_" + SizeText(size) + (language == 2 ? "_en" : "_ru"));
         }
