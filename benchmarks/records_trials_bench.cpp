@@ -3,7 +3,7 @@
 //  - Tests > Open Database without its editor: the opening, the backup copy
 //    and the check for repeated keys and duplicated trials;
 //  - the opening with the comparison with testref.dat (LogProps.txt);
-//  - Tests > Update Database twice in one session;
+//  - Tests > Update Database, once and twice in one session;
 //  - the "Select Tests" form with every line chosen, and the hand choice
 //    that takes them;
 //  - Tests > Histogram with its classes written back into test.dat;
@@ -97,6 +97,24 @@ void BM_CompareWithTestRef(benchmark::State& state)
         state.SkipWithError("the comparison did not run");
 }
 BENCHMARK(BM_CompareWithTestRef)->Apply(Sizes);
+
+void BM_UpdateDatabase(benchmark::State& state)
+{
+    const auto folder = Grow(state, "boat_trials_update_once");
+    if (!folder)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder->RestoreTestDat();
+        state.ResumeTiming();
+        records::UpdateTestDatabase(false);
+        benchmark::DoNotOptimize(records::TestSampleCount);
+    }
+    if (!core::OkFlag)
+        state.SkipWithError("the update failed");
+    state.counters["kept"] = records::TestSampleCount;
+}
+BENCHMARK(BM_UpdateDatabase)->Apply(Sizes);
 
 void BM_UpdateDatabaseTwice(benchmark::State& state)
 {
