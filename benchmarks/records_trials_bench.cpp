@@ -98,40 +98,35 @@ void BM_CompareWithTestRef(benchmark::State& state)
 }
 BENCHMARK(BM_CompareWithTestRef)->Apply(Sizes);
 
-void BM_UpdateDatabase(benchmark::State& state)
+// Tests > Update Database, the given number of times in one session, from
+// the grown test.dat and its backup.
+void UpdateDatabase(benchmark::State& state, const char* name, int updates)
 {
-    const auto folder = Grow(state, "boat_trials_update_once");
+    const auto folder = Grow(state, name);
     if (!folder)
         return;
     for (auto _ : state) {
         state.PauseTiming();
         folder->RestoreTestDat();
         state.ResumeTiming();
-        records::UpdateTestDatabase(false);
+        for (int k = 0; k < updates; ++k)
+            records::UpdateTestDatabase(false);
         benchmark::DoNotOptimize(records::TestSampleCount);
     }
     if (!core::OkFlag)
         state.SkipWithError("the update failed");
     state.counters["kept"] = records::TestSampleCount;
 }
+
+void BM_UpdateDatabase(benchmark::State& state)
+{
+    UpdateDatabase(state, "boat_trials_update_once", 1);
+}
 BENCHMARK(BM_UpdateDatabase)->Apply(Sizes);
 
 void BM_UpdateDatabaseTwice(benchmark::State& state)
 {
-    const auto folder = Grow(state, "boat_trials_update");
-    if (!folder)
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        folder->RestoreTestDat();
-        state.ResumeTiming();
-        records::UpdateTestDatabase(false);
-        records::UpdateTestDatabase(false);
-        benchmark::DoNotOptimize(records::TestSampleCount);
-    }
-    if (!core::OkFlag)
-        state.SkipWithError("the update failed");
-    state.counters["kept"] = records::TestSampleCount;
+    UpdateDatabase(state, "boat_trials_update", 2);
 }
 BENCHMARK(BM_UpdateDatabaseTwice)->Apply(Sizes);
 
