@@ -3,7 +3,7 @@
 //  - Tests > Open Database without its editor: the opening, the backup copy
 //    and the check for repeated keys and duplicated trials;
 //  - the opening with the comparison with testref.dat (LogProps.txt);
-//  - Tests > Update Database twice in one session;
+//  - Tests > Update Database, once and twice in one session;
 //  - the "Select Tests" form with every line chosen, and the hand choice
 //    that takes them;
 //  - Tests > Histogram with its classes written back into test.dat;
@@ -98,22 +98,35 @@ void BM_CompareWithTestRef(benchmark::State& state)
 }
 BENCHMARK(BM_CompareWithTestRef)->Apply(Sizes);
 
-void BM_UpdateDatabaseTwice(benchmark::State& state)
+// Tests > Update Database, the given number of times in one session, from
+// the grown test.dat and its backup.
+void UpdateDatabase(benchmark::State& state, const char* name, int updates)
 {
-    const auto folder = Grow(state, "boat_trials_update");
+    const auto folder = Grow(state, name);
     if (!folder)
         return;
     for (auto _ : state) {
         state.PauseTiming();
         folder->RestoreTestDat();
         state.ResumeTiming();
-        records::UpdateTestDatabase(false);
-        records::UpdateTestDatabase(false);
+        for (int k = 0; k < updates; ++k)
+            records::UpdateTestDatabase(false);
         benchmark::DoNotOptimize(records::TestSampleCount);
     }
     if (!core::OkFlag)
         state.SkipWithError("the update failed");
     state.counters["kept"] = records::TestSampleCount;
+}
+
+void BM_UpdateDatabase(benchmark::State& state)
+{
+    UpdateDatabase(state, "boat_trials_update_once", 1);
+}
+BENCHMARK(BM_UpdateDatabase)->Apply(Sizes);
+
+void BM_UpdateDatabaseTwice(benchmark::State& state)
+{
+    UpdateDatabase(state, "boat_trials_update", 2);
 }
 BENCHMARK(BM_UpdateDatabaseTwice)->Apply(Sizes);
 

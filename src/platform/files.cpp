@@ -85,18 +85,24 @@ bool SyncAllowed()
     return g_fault.failingSync <= 0 || ++g_syncsSeen != g_fault.failingSync;
 }
 
+// Reads up to n bytes at offset; the bytes read before the end of the file
+// or an error.
+std::size_t ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset)
+{
+    std::size_t total = 0;
+    while (total < n) {
+        ssize_t got = ::pread(fd, buffer + total, n - total, offset + static_cast<off_t>(total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
 // Reads exactly n bytes at offset; false on a short read or an error.
 bool ReadFully(int fd, char* buffer, std::size_t n, off_t offset)
 {
-    while (n > 0) {
-        ssize_t got = ::pread(fd, buffer, n, offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        buffer += got;
-        n -= static_cast<std::size_t>(got);
-        offset += got;
-    }
-    return true;
+    return ReadUpTo(fd, buffer, n, offset) == n;
 }
 
 bool PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset)
@@ -264,6 +270,21 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer)
     if (!ReadFully(u->fd, bytes.data(), bytes.size(), offset)) return false;
     std::memcpy(buffer, bytes.data(), bytes.size());
     return true;
+}
+
+int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Direct || firstRecord < 1 || count < 1 || !buffer) return 0;
+    const off_t offset = static_cast<off_t>(firstRecord - 1) * u->recordLength;
+    const auto length = static_cast<std::size_t>(u->recordLength);
+    // As for one record: the records the file holds only partly, or that an
+    // error cut short, stay as the caller's buffer held them.
+    std::vector<char> bytes(length * static_cast<std::size_t>(count));
+    const std::size_t whole = ReadUpTo(u->fd, bytes.data(), bytes.size(), offset) / length;
+    std::memcpy(buffer, bytes.data(), whole * length);
+    return static_cast<int>(whole);
 }
 
 bool WriteDirectRecord(int unit, int recordNumber, const void* buffer)

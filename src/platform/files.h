@@ -39,6 +39,14 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
 // beyond the end, or a short last record).
 bool ReadDirectRecord(int unit, int recordNumber, void* buffer);
 
+// Reads the run of count records from firstRecord on into buffer (count
+// record lengths) in one go.  Returns how many of them, from the first on,
+// were read wholly: the run stops at the end of the file, at a short last
+// record or at a read error, and the records after it keep the bytes the
+// buffer held.  A caller that gets fewer records than it asked for learns
+// the fate of the next one from ReadDirectRecord.
+int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer);
+
 // Writes record recordNumber; writing count + 1 appends, a record further
 // on leaves a zero-filled gap.  Fails on a read-only unit or a write error.
 // A write that fails part-way leaves the file as it was: a record written

@@ -1,5 +1,6 @@
 #include "records/record_io.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -518,16 +519,30 @@ void WriteMotorRecord(int n, int unit)
     MotorBuffer.Edited = false;
 }
 
+namespace {
+
+// The bytes of record n of the prop database; false after the corrupt-record
+// box.
+bool ReadPropBytes(int n, PropBytes& bytes)
+{
+    if (ReadBytes(PropUnit, n, bytes)) return true;
+    CorruptRecordMessage(n, "PUnit=", PropUnit);
+    core::OkFlag = false;
+    return false;
+}
+
+void TakePropBytes(const PropBytes& bytes)
+{
+    UnpackProp(bytes, PropBuffer);
+    PropBuffer.Edited = false;
+}
+
+}  // namespace
+
 void ReadPropRecord(int n)
 {
     PropBytes bytes;
-    if (!ReadBytes(PropUnit, n, bytes)) {
-        CorruptRecordMessage(n, "PUnit=", PropUnit);
-        core::OkFlag = false;
-        return;
-    }
-    UnpackProp(bytes, PropBuffer);
-    PropBuffer.Edited = false;
+    if (ReadPropBytes(n, bytes)) TakePropBytes(bytes);
 }
 
 void WritePropRecord(int n, int unit)
@@ -539,12 +554,18 @@ void WritePropRecord(int n, int unit)
     PropBuffer.Edited = false;
 }
 
-void ReadTestRecord(int n, int unit, bool& propMissing)
+namespace {
+
+// ReadTestRecord with its reads given: readTest(bytes) reads the test's
+// record (false when it cannot), findProp(key) gives the PropList entry of a
+// prop key, readProp(n) reads prop record n as ReadPropRecord does.
+template <class ReadTest, class FindProp, class ReadProp>
+void ReadTestRecordBy(int n, bool& propMissing, ReadTest readTest, FindProp findProp, ReadProp readProp)
 {
     propMissing = false;
     core::OkFlag = true;
     TestBytes bytes;
-    if (!ReadBytes(unit, n, bytes)) {
+    if (!readTest(bytes)) {
         // The caption names the tests database whichever file was read.
         CorruptRecordMessage(n, "TUnit=", TestUnit);
         core::OkFlag = false;
@@ -553,9 +574,9 @@ void ReadTestRecord(int n, int unit, bool& propMissing)
     UnpackTest(bytes, TestBuffer);
     TestBuffer.CalcShaftAngle = 0;
 
-    const int entry = PropList.Find(TestBuffer.PropKey);
+    const int entry = findProp(TestBuffer.PropKey);
     if (TestBuffer.PropKey != 0 && entry > 0) {
-        ReadPropRecord(PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        readProp(PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
         // A prop that cannot be read leaves PropBuffer holding another
         // record; its series would be wrong, so keep the test's own.
         if (core::OkFlag) TestBuffer.Series = PropBuffer.Series;
@@ -566,6 +587,72 @@ void ReadTestRecord(int n, int unit, bool& propMissing)
         core::WriteLog(" Замер: " + std::to_string(TestBuffer.I) + "  В базе винтов не найден: " +
                        TestBuffer.Prop.Utf8() + " инд. " + std::to_string(TestBuffer.PropKey));
     }
+}
+
+}  // namespace
+
+void ReadTestRecord(int n, int unit, bool& propMissing)
+{
+    ReadTestRecordBy(
+        n, propMissing, [n, unit](TestBytes& bytes) { return ReadBytes(unit, n, bytes); },
+        [](std::int32_t key) { return PropList.Find(key); }, ReadPropRecord);
+}
+
+TestRecordReader::TestRecordReader(int unit, int count)
+    : unit_(unit), count_(count), block_(static_cast<std::size_t>(kBlockRecords) * kTestRecordLength)
+{
+}
+
+void TestRecordReader::Read(int n, bool& propMissing)
+{
+    ReadTestRecordBy(
+        n, propMissing, [this, n](TestBytes& bytes) { return ReadTest(n, bytes); },
+        [this](std::int32_t key) { return PropEntry(key); }, [this](int record) { ReadProp(record); });
+}
+
+bool TestRecordReader::ReadOk(int n)
+{
+    bool propMissing = false;
+    Read(n, propMissing);
+    return core::OkFlag;
+}
+
+bool TestRecordReader::ReadTest(int n, TestBytes& bytes)
+{
+    if (n < first_ || n >= first_ + held_) {
+        first_ = n;
+        held_ = 0;
+        if (unit_ > 0 && n >= 1 && n <= count_)
+            held_ = platform::ReadDirectRecords(unit_, n, std::min(kBlockRecords, count_ - n + 1), block_.data());
+        // A record the run did not bring is read on its own: its failure is
+        // the one a record-by-record reading reports.
+        if (held_ == 0) return ReadBytes(unit_, n, bytes);
+    }
+    const auto at = static_cast<std::size_t>(n - first_) * kTestRecordLength;
+    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(at), kTestRecordLength, bytes.begin());
+    return true;
+}
+
+int TestRecordReader::PropEntry(std::int32_t key)
+{
+    const auto kept = propEntries_.find(key);
+    if (kept != propEntries_.end()) return kept->second;
+    const int entry = PropList.Find(key);
+    propEntries_.emplace(key, entry);
+    return entry;
+}
+
+void TestRecordReader::ReadProp(int n)
+{
+    auto kept = props_.find(n);
+    if (kept == props_.end()) {
+        // A prop record that cannot be read is tried again, with its box,
+        // whenever a test asks for it.
+        PropBytes bytes;
+        if (!ReadPropBytes(n, bytes)) return;
+        kept = props_.emplace(n, bytes).first;
+    }
+    TakePropBytes(kept->second);
 }
 
 void WriteTestRecord(int n, int unit)

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "records/records.h"
 
@@ -64,6 +66,37 @@ PropBytes PackProp(const PropRecord& prop);
 void UnpackProp(const PropBytes& bytes, PropRecord& prop);
 TestBytes PackTest(const TestRecord& test);
 void UnpackTest(const TestBytes& bytes, TestRecord& test);
+
+// Reads the records of a tests-format file as ReadTestRecord does, with
+// the same buffers, flags, boxes and log lines, but with fewer reads of the
+// disk: the test records come in runs of kBlockRecords, and each prop record
+// and each prop key's PropList entry are looked up once.  Neither the file
+// on the unit, the prop database nor PropList may change while a reader is
+// in use: a reader lives for one pass over the file.
+class TestRecordReader {
+public:
+    static constexpr int kBlockRecords = 128;
+
+    // count: the records 1..count of the file that a run may take.
+    TestRecordReader(int unit, int count);
+    // As ReadTestRecord(n, unit, propMissing).
+    void Read(int n, bool& propMissing);
+    // As Read; returns core::OkFlag.
+    bool ReadOk(int n);
+
+private:
+    bool ReadTest(int n, TestBytes& bytes);
+    int PropEntry(std::int32_t key);
+    void ReadProp(int n);
+
+    int unit_;
+    int count_;
+    std::vector<std::uint8_t> block_;  // records first_ .. first_ + held_ - 1
+    int first_ = 0;
+    int held_ = 0;
+    std::unordered_map<std::int32_t, int> propEntries_;
+    std::unordered_map<int, PropBytes> props_;
+};
 
 // A real as whole hundredths in 16 bits: rounded half away from zero and
 // clamped to -32768..32767 (-327.68..327.67), so an out-of-range value is

@@ -173,8 +173,9 @@ void RebuildTestLists()
     TestSample.reserve(static_cast<std::size_t>(std::max(TestRecordCount, 0)));
     {
         core::LogPause quiet;
+        TestRecordReader reader(TestUnit, TestRecordCount);
         for (int n = 1; n <= TestRecordCount; ++n) {
-            if (!ReadTestOk(n, TestUnit)) continue;
+            if (!reader.ReadOk(n)) continue;
             if (!IsLiveTest(TestBuffer)) continue;
             TestList.Keys.push_back(TestBuffer.I);
             TestList.RecordNumbers.push_back(n);
@@ -254,9 +255,10 @@ void OpenTestBase()
     OpeningRead read;
     read.live.reserve(static_cast<std::size_t>(TestRecordCount));
     read.liveNumbers.reserve(static_cast<std::size_t>(TestRecordCount));
+    TestRecordReader reader(TestUnit, TestRecordCount);
     for (int n = 1; n <= TestRecordCount; ++n) {
         bool propMissing = false;
-        ReadTestRecord(n, TestUnit, propMissing);
+        reader.Read(n, propMissing);
         if (!core::OkFlag) {
             read.complete = false;
             continue;

@@ -150,8 +150,9 @@ void CheckTestDatabase()
         std::vector<std::optional<TestRecord>> db(static_cast<std::size_t>(dbCount));
         std::unordered_map<std::int32_t, std::vector<int>> numbersOfKey;
         int lastRead = 0;
+        TestRecordReader dbReader(TestUnit, dbCount);
         for (int j = 1; j <= dbCount; ++j) {
-            if (!ReadTestOk(j, TestUnit)) continue;
+            if (!dbReader.ReadOk(j)) continue;
             db[static_cast<std::size_t>(j - 1)] = TestBuffer;
             numbersOfKey[TestBuffer.I].push_back(j);
             lastRead = j;
@@ -159,8 +160,9 @@ void CheckTestDatabase()
 
         const int step = backupCount / 30;
         int counter = 0;
+        TestRecordReader backupReader(backupUnit, backupCount);
         for (int i = 1; i <= backupCount; ++i) {
-            if (ReadTestOk(i, backupUnit)) {
+            if (backupReader.ReadOk(i)) {
                 BackupTestRecord = TestBuffer;
                 bool found = false;
                 const auto numbers = numbersOfKey.find(BackupTestRecord.I);
@@ -256,10 +258,11 @@ bool CheckTestBaseAgainstBackup()
     {
         core::LogPause quiet;
         std::set<std::int32_t> liveKeys;
+        TestRecordReader reader(unit, count);
         for (int n = 1; n <= count && clean; ++n) {
             // A record that cannot be read has no key to name: its number
             // stands in for it.
-            const bool read = ReadTestOk(n, unit);
+            const bool read = reader.ReadOk(n);
             if (!read || TestBuffer.I <= 0) {
                 const std::string key = std::to_string(read ? TestBuffer.I : n);
                 FatalTestBaseError("База повреждена в записи " + key, "Corrupted record " + key);

@@ -276,8 +276,9 @@ void UpdateTestDatabase(bool /*checked*/)
     bool readOk = true;
     {
         core::LogPause quiet;
+        TestRecordReader reader(TestUnit, TestRecordCount);
         for (int n = 1; n <= TestRecordCount && readOk; ++n) {
-            readOk = ReadTestOk(n, TestUnit);
+            readOk = reader.ReadOk(n);
             if (readOk && IsLiveTest(TestBuffer)) sample.push_back(TestBuffer);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +283,52 @@ TEST_F(FilesTest, AtomicWriteThatFailsKeepsTheOldFile)
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadRaw("keep"), "old contents");
     EXPECT_EQ(ListFolder(dir_, "*").size(), 1u) << "the temporary file is removed";
+}
+
+
+// A run of records read in one go gives, record for record, what reading
+// them one by one gives: the same bytes, the same records refused (beyond
+// the end, a short last record, a read error), and the buffer untouched
+// where a record was not read.
+TEST_F(FilesTest, RunOfRecordsReadsWhatRecordByRecordReads)
+{
+    WriteRaw("empty", "");
+    WriteRaw("whole", "AAAABBBBCCCCDDDDEEEE");  // five records of 4
+    WriteRaw("partial", "AAAABBBBCC");        // two and a half
+    const std::string fifo = Path("fifo");     // no position to read at
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* file;
+        int first, count;
+        int expected;
+    } cases[] = {
+        {"empty", 1, 3, 0},   {"whole", 1, 5, 5},   {"whole", 2, 3, 3},   {"whole", 4, 4, 2},
+        {"whole", 5, 1, 1},   {"whole", 6, 2, 0},   {"whole", 1, 0, 0},   {"partial", 1, 3, 2},
+        {"partial", 2, 2, 1}, {"partial", 3, 1, 0}, {"fifo", 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " from " + std::to_string(c.first) + ", " + std::to_string(c.count));
+        // A fifo opens without waiting for a writer only for reading and
+        // writing.
+        ASSERT_TRUE(OpenDirectFile(3, Path(c.file), 4, FileAccess::ReadWrite));
+        const std::size_t size = 4 * static_cast<std::size_t>(std::max(c.count, 1));
+        std::string run(size, '?');
+        const int read = ReadDirectRecords(3, c.first, c.count, run.data());
+        EXPECT_EQ(read, c.expected);
+        for (int k = 0; k < c.count; ++k) {
+            char one[4] = {'?', '?', '?', '?'};
+            EXPECT_EQ(ReadDirectRecord(3, c.first + k, one), k < read) << "record " << c.first + k;
+            EXPECT_EQ(run.substr(4 * static_cast<std::size_t>(k), 4), std::string(one, 4)) << "record " << c.first + k;
+        }
+        if (c.count == 0) EXPECT_EQ(run, "????");
+        EXPECT_TRUE(CloseUnit(3));
+    }
+    // Like record 0, a run from before record 1 is no run.
+    ASSERT_TRUE(OpenDirectFile(3, Path("whole"), 4, FileAccess::Read));
+    char buffer[12] = {};
+    for (int first : {0, -1}) EXPECT_EQ(ReadDirectRecords(3, first, 3, buffer), 0) << first;
+    EXPECT_EQ(ReadDirectRecords(4, 1, 1, buffer), 0) << "nothing open on the unit";
+    EXPECT_EQ(ReadRaw("partial"), "AAAABBBBCC");
 }
 
 }  // namespace

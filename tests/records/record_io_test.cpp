@@ -513,4 +513,99 @@ TEST_F(RecordIo, SuccessLeavesOkFlagAsTheCallerSetIt)
     EXPECT_TRUE(boxes_.empty());
 }
 
+// A pass of the reader leaves after each record what ReadTestRecord leaves:
+// the test and its prop in the buffers, the flags, the boxes; across runs
+// of records, a short last record, records beyond the file, tests without a
+// prop, and a prop record that cannot be read (asked for again and again).
+TEST_F(RecordIo, ReaderGivesWhatRecordByRecordReadingGives)
+{
+    PropUnit = OpenOn(12, "Props/AllProps.prb", kPropRecordLength);
+    for (int r = 1; r <= 3; ++r) {
+        PropBuffer = PropRecord{};
+        PropBuffer.Key = 4 + r;
+        PropBuffer.Series = 10 * r;
+        PropBuffer.Name.Assign("Prop " + std::to_string(r));
+        WritePropRecord(r, PropUnit);
+    }
+    // Key 11's entry points past the end of the prop file.
+    PropList.Keys = {5, 6, 7, 6, 11};
+    PropList.RecordNumbers = {1, 2, 3, 3, 9};
+    PropList.Names.resize(5);
+
+    // 300 tests and half a record: runs of the reader end within the file.
+    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+    const std::int32_t propKeys[] = {5, 6, 7, 0, 88, 11, 6};
+    const int whole = 300;
+    for (int n = 1; n <= whole; ++n) {
+        TestBuffer = DistinctTest();
+        TestBuffer.I = n;
+        TestBuffer.Del = n % 9 == 0;
+        TestBuffer.PropKey = propKeys[n % 7];
+        TestBuffer.KMH = 0.25f * static_cast<float>(n);
+        WriteTestRecord(n, TestUnit);
+    }
+    ASSERT_TRUE(platform::CloseUnit(TestUnit));
+    {
+        std::ofstream out(Path("Test/test.dat"), std::ios::binary | std::ios::app);
+        out << std::string(kTestRecordLength / 2, 'x');
+    }
+    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+
+    std::vector<int> order;
+    for (int n = 1; n <= whole + 2; ++n) order.push_back(n);
+    for (int n : {129, 128, 0, 5, 300, 256, 257}) order.push_back(n);
+
+    struct After {
+        bool ok, missing;
+        TestBytes test;
+        std::int32_t series;
+        float calcShaftAngle;
+        PropBytes prop;
+        std::size_t boxes;
+        std::string lastBox;
+    };
+    auto pass = [&](const std::function<void(int, bool&)>& read) {
+        std::vector<After> states;
+        boxes_.clear();
+        TestBuffer = DistinctTest();
+        PropBuffer = PropRecord{};
+        for (int n : order) {
+            TestBuffer.Series = 55;
+            TestBuffer.CalcShaftAngle = 3.0f;
+            bool missing = false;
+            read(n, missing);
+            states.push_back({core::OkFlag, missing, PackTest(TestBuffer), TestBuffer.Series,
+                              TestBuffer.CalcShaftAngle, PackProp(PropBuffer), boxes_.size(),
+                              boxes_.empty() ? "" : boxes_.back().caption + ": " + boxes_.back().text});
+        }
+        return states;
+    };
+    core::Language = 2;
+    const std::vector<After> byRecord = pass([](int n, bool& missing) { ReadTestRecord(n, TestUnit, missing); });
+    TestRecordReader reader(TestUnit, whole + 1);
+    const std::vector<After> byReader = pass([&reader](int n, bool& missing) { reader.Read(n, missing); });
+
+    ASSERT_EQ(byReader.size(), byRecord.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        SCOPED_TRACE("record " + std::to_string(order[k]));
+        const After& a = byRecord[k];
+        const After& b = byReader[k];
+        EXPECT_EQ(b.ok, a.ok);
+        EXPECT_EQ(b.missing, a.missing);
+        EXPECT_EQ(b.test, a.test);
+        EXPECT_EQ(b.series, a.series);
+        EXPECT_EQ(b.calcShaftAngle, a.calcShaftAngle);
+        EXPECT_EQ(b.prop, a.prop);
+        EXPECT_EQ(b.boxes, a.boxes);
+        EXPECT_EQ(b.lastBox, a.lastBox);
+    }
+    // The cases the table must hold to mean anything.
+    EXPECT_FALSE(byRecord[whole].ok) << "half a record";
+    EXPECT_EQ(byRecord[whole].lastBox, "TUnit=13: Wrong format or file is corrupted @ REC=301");
+    EXPECT_FALSE(byRecord[4].ok) << "unreadable prop";
+    EXPECT_EQ(byRecord[4].lastBox, "PUnit=12: Wrong format or file is corrupted @ REC=9");
+    EXPECT_TRUE(byRecord[3].missing && byRecord[2].missing) << "no prop key, unknown key";
+    EXPECT_EQ(byRecord[0].series, 20) << "key 6: its first entry";
+}
+
 }  // namespace
