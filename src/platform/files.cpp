@@ -258,11 +258,13 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     return true;
 }
 
-bool ReadDirectRecord(int unit, int recordNumber, void* buffer)
+bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t bufferBytes)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
-    if (!u || u->kind != UnitKind::Direct || recordNumber < 1 || !buffer) return false;
+    if (!u || u->kind != UnitKind::Direct || recordNumber < 1 || !buffer ||
+        bufferBytes != static_cast<std::size_t>(u->recordLength))
+        return false;
     off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
     // A record that the file holds only partly is no record: the short read
     // fails and the caller's buffer keeps what it held, never half a record.
@@ -272,13 +274,14 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer)
     return true;
 }
 
-int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer)
+int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::size_t bufferBytes)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Direct || firstRecord < 1 || count < 1 || !buffer) return 0;
     const off_t offset = static_cast<off_t>(firstRecord - 1) * u->recordLength;
     const auto length = static_cast<std::size_t>(u->recordLength);
+    if (bufferBytes / length < static_cast<std::size_t>(count)) return 0;
     // As for one record: the records the file holds only partly, or that an
     // error cut short, stay as the caller's buffer held them.
     std::vector<char> bytes(length * static_cast<std::size_t>(count));
@@ -287,11 +290,13 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer)
     return static_cast<int>(whole);
 }
 
-bool WriteDirectRecord(int unit, int recordNumber, const void* buffer)
+bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
-    if (!u || u->kind != UnitKind::Direct || !u->writable || recordNumber < 1 || !buffer) return false;
+    if (!u || u->kind != UnitKind::Direct || !u->writable || recordNumber < 1 || !buffer ||
+        bufferBytes != static_cast<std::size_t>(u->recordLength))
+        return false;
     const off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
     const auto length = static_cast<std::size_t>(u->recordLength);
     u->damagedRecord = 0;

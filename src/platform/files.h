@@ -34,18 +34,21 @@ enum class FileAccess {
 // or the system refuses.
 bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAccess access);
 
-// Reads record recordNumber (1-based) into buffer (recordLength bytes).
-// Fails when the record does not exist wholly in the file (0, negative,
-// beyond the end, or a short last record).
-bool ReadDirectRecord(int unit, int recordNumber, void* buffer);
+// Reads record recordNumber (1-based) into buffer, which holds bufferBytes:
+// one record of the unit.  Fails when the record does not exist wholly in
+// the file (0, negative, beyond the end, or a short last record), and
+// without reading when the buffer is not one record of the unit (a record
+// of another file would run past it or leave part of it stale).
+bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t bufferBytes);
 
 // Reads the run of count records from firstRecord on into buffer (count
 // record lengths) in one go.  Returns how many of them, from the first on,
 // were read wholly: the run stops at the end of the file, at a short last
 // record or at a read error, and the records after it keep the bytes the
 // buffer held.  A caller that gets fewer records than it asked for learns
-// the fate of the next one from ReadDirectRecord.
-int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer);
+// the fate of the next one from ReadDirectRecord.  Nothing is read when the
+// buffer's bufferBytes cannot hold count records of the unit.
+int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::size_t bufferBytes);
 
 // Writes record recordNumber; writing count + 1 appends, a record further
 // on leaves a zero-filled gap.  Fails on a read-only unit or a write error.
@@ -53,7 +56,9 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer);
 // beyond the old end (an append, or a record past a gap) is cut back to the
 // old size, and a record rewritten in place gets its old bytes back.  When
 // either of these fails too, DamagedRecord tells which record is spoilt.
-bool WriteDirectRecord(int unit, int recordNumber, const void* buffer);
+// Nothing is written when the buffer's bufferBytes are not one record of the
+// unit.
+bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes);
 
 // The record of the last WriteDirectRecord on the unit that failed and could
 // not be put back as it was (its bytes, or the file's old size); 0 when the

@@ -90,7 +90,7 @@ template <std::size_t L>
 bool ReadBytes(int unit, int n, std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
-    return platform::ReadDirectRecord(unit, n, bytes.data());
+    return platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size());
 }
 
 // A write that failed and left record n of a database damaged: the user
@@ -118,7 +118,7 @@ template <std::size_t L>
 bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
-    if (platform::WriteDirectRecord(unit, n, bytes.data())) return true;
+    if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size())) return true;
     ReportDamagedRecord(unit);
     return false;
 }
@@ -623,7 +623,8 @@ bool TestRecordReader::ReadTest(int n, TestBytes& bytes)
         first_ = n;
         held_ = 0;
         if (unit_ > 0 && n >= 1 && n <= count_)
-            held_ = platform::ReadDirectRecords(unit_, n, std::min(kBlockRecords, count_ - n + 1), block_.data());
+            held_ = platform::ReadDirectRecords(unit_, n, std::min(kBlockRecords, count_ - n + 1), block_.data(),
+                                               block_.size());
         // A record the run did not bring is read on its own: its failure is
         // the one a record-by-record reading reports.
         if (held_ == 0) return ReadBytes(unit_, n, bytes);

@@ -213,8 +213,8 @@ bool WriteTestBackup()
     bool ok = true;
     std::vector<std::uint8_t> bytes(kTestRecordLength);
     for (int r = 1; r <= TestRecordCount && ok; ++r) {
-        ok = platform::ReadDirectRecord(TestUnit, r, bytes.data()) &&
-             platform::WriteDirectRecord(unit, r, bytes.data());
+        ok = platform::ReadDirectRecord(TestUnit, r, bytes.data(), bytes.size()) &&
+             platform::WriteDirectRecord(unit, r, bytes.data(), bytes.size());
     }
     ok = platform::CloseUnit(unit) && ok;
     if (ok) ok = platform::RenameFile(temporary, backup) == platform::kRenameOk;

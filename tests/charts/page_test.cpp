@@ -283,8 +283,9 @@ TEST_F(PageFitTest, EveryNamedCurveHasAWholeLegendEntry)
                 chartstest::ExpectInside(entry, 4, what + " entry " + std::to_string(j));
                 // With larger fonts a narrow pane may have no room right of
                 // the stamp.
-                if (correction == 0)
+                if (correction == 0) {
                     EXPECT_GT(entry.left, stamp.right) << what << " entry " << j;
+                }
             }
             platform::CloseFrame();
         }

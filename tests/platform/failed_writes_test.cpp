@@ -72,7 +72,7 @@ TEST_F(FailedWrites, AFailedWriteLeavesWholeRecordsAndTheirOldBytes)
         std::ofstream(path_, std::ios::binary | std::ios::trunc) << old_;
         ASSERT_TRUE(OpenDirectFile(1, path_, kLength, FileAccess::ReadWrite));
         InjectWriteFault(c.fault);
-        EXPECT_FALSE(WriteDirectRecord(1, c.record, "xxxxxxxx"));
+        EXPECT_FALSE(WriteDirectRecord(1, c.record, "xxxxxxxx", kLength));
         EXPECT_EQ(DamagedRecord(1), c.damaged);
         EXPECT_EQ(DirectRecordCount(1), 3);
         ClearWriteFault();
@@ -86,13 +86,13 @@ TEST_F(FailedWrites, TheNthWriteFailsAndTheOnesBeforeItStay)
 {
     ASSERT_TRUE(OpenDirectFile(1, path_, kLength, FileAccess::ReadWrite));
     InjectWriteFault({3, 2, false});
-    EXPECT_TRUE(WriteDirectRecord(1, 4, "DDDDDDDD"));
-    EXPECT_TRUE(WriteDirectRecord(1, 1, "aaaaaaaa"));
-    EXPECT_FALSE(WriteDirectRecord(1, 5, "EEEEEEEE"));
+    EXPECT_TRUE(WriteDirectRecord(1, 4, "DDDDDDDD", kLength));
+    EXPECT_TRUE(WriteDirectRecord(1, 1, "aaaaaaaa", kLength));
+    EXPECT_FALSE(WriteDirectRecord(1, 5, "EEEEEEEE", kLength));
     EXPECT_EQ(DamagedRecord(1), 0);
     // Only the third write failed: the next one goes through, and a good
     // write clears the damage mark of the unit.
-    EXPECT_TRUE(WriteDirectRecord(1, 5, "EEEEEEEE"));
+    EXPECT_TRUE(WriteDirectRecord(1, 5, "EEEEEEEE", kLength));
     EXPECT_EQ(DamagedRecord(1), 0);
     EXPECT_EQ(UnitPath(1), path_);
     CloseUnit(1);
@@ -105,7 +105,7 @@ TEST_F(FailedWrites, ASyncThatFailsIsReportedByEveryLaterSyncAndTheClose)
     InjectWriteFault({0, 0, false, 1});
     // Nothing written yet: nothing to sync, the fault waits.
     EXPECT_TRUE(SyncUnit(1));
-    ASSERT_TRUE(WriteDirectRecord(1, 4, "DDDDDDDD"));
+    ASSERT_TRUE(WriteDirectRecord(1, 4, "DDDDDDDD", kLength));
     EXPECT_FALSE(SyncUnit(1));
     EXPECT_FALSE(SyncUnit(1)) << "the kernel reports a failed write-back once; the unit keeps it";
     EXPECT_FALSE(CloseUnit(1));
@@ -115,7 +115,7 @@ TEST_F(FailedWrites, ASyncThatFailsIsReportedByEveryLaterSyncAndTheClose)
     ASSERT_TRUE(OpenDirectFile(1, path_, kLength, FileAccess::ReadWrite));
     InjectWriteFault({0, 0, false, 1});
     char buffer[kLength];
-    EXPECT_TRUE(ReadDirectRecord(1, 1, buffer));
+    EXPECT_TRUE(ReadDirectRecord(1, 1, buffer, sizeof buffer));
     EXPECT_TRUE(CloseUnit(1));
 }
 

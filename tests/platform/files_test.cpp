@@ -72,20 +72,44 @@ TEST_F(FilesTest, DirectRecordsAppendGapAndRefuseMissingRecords)
     ASSERT_TRUE(OpenDirectFile(1, Path("db"), 4, FileAccess::Replace));
     EXPECT_EQ(DirectRecordCount(1), 0);
     char buf[4];
-    EXPECT_FALSE(ReadDirectRecord(1, 1, buf)) << "empty file";
-    EXPECT_TRUE(WriteDirectRecord(1, 1, "AAAA"));
-    EXPECT_TRUE(WriteDirectRecord(1, 2, "BBBB")) << "count + 1 appends";
-    EXPECT_TRUE(WriteDirectRecord(1, 4, "DDDD")) << "far record leaves a gap";
+    EXPECT_FALSE(ReadDirectRecord(1, 1, buf, sizeof buf)) << "empty file";
+    EXPECT_TRUE(WriteDirectRecord(1, 1, "AAAA", 4));
+    EXPECT_TRUE(WriteDirectRecord(1, 2, "BBBB", 4)) << "count + 1 appends";
+    EXPECT_TRUE(WriteDirectRecord(1, 4, "DDDD", 4)) << "far record leaves a gap";
     EXPECT_EQ(DirectRecordCount(1), 4);
-    ASSERT_TRUE(ReadDirectRecord(1, 3, buf));
+    ASSERT_TRUE(ReadDirectRecord(1, 3, buf, sizeof buf));
     EXPECT_EQ(std::string(buf, 4), std::string(4, '\0'));
-    ASSERT_TRUE(ReadDirectRecord(1, 2, buf));
+    ASSERT_TRUE(ReadDirectRecord(1, 2, buf, sizeof buf));
     EXPECT_EQ(std::string(buf, 4), "BBBB");
-    EXPECT_TRUE(WriteDirectRecord(1, 1, "aaaa")) << "rewrite in place";
-    for (int bad : {0, -1, 5}) EXPECT_FALSE(ReadDirectRecord(1, bad, buf)) << bad;
-    EXPECT_FALSE(WriteDirectRecord(1, 0, "xxxx"));
+    EXPECT_TRUE(WriteDirectRecord(1, 1, "aaaa", 4)) << "rewrite in place";
+    for (int bad : {0, -1, 5}) EXPECT_FALSE(ReadDirectRecord(1, bad, buf, sizeof buf)) << bad;
+    EXPECT_FALSE(WriteDirectRecord(1, 0, "xxxx", 4));
     ASSERT_TRUE(CloseUnit(1));
     EXPECT_EQ(ReadRaw("db"), std::string("aaaaBBBB") + std::string(4, '\0') + "DDDD");
+}
+
+// A buffer that is not one record of the unit (a record kind read from or
+// written to another kind's file) is refused before any byte moves: a longer
+// record would run past the buffer, a shorter one would leave it half stale.
+TEST_F(FilesTest, ABufferOfAnotherRecordLengthIsRefused)
+{
+    WriteRaw("six", "AAAAAABBBBBB");  // two records of 6
+    ASSERT_TRUE(OpenDirectFile(1, Path("six"), 6, FileAccess::ReadWrite));
+    for (const std::size_t bytes : {std::size_t{4}, std::size_t{5}, std::size_t{7}, std::size_t{12}}) {
+        SCOPED_TRACE(bytes);
+        std::string buffer(bytes, '?');
+        EXPECT_FALSE(ReadDirectRecord(1, 1, buffer.data(), buffer.size()));
+        EXPECT_EQ(buffer, std::string(bytes, '?'));
+        EXPECT_FALSE(WriteDirectRecord(1, 1, buffer.data(), buffer.size()));
+        EXPECT_FALSE(WriteDirectRecord(1, 3, buffer.data(), buffer.size()));
+    }
+    std::string run(11, '?');
+    EXPECT_EQ(ReadDirectRecords(1, 1, 2, run.data(), run.size()), 0) << "two records need 12 bytes";
+    EXPECT_EQ(run, std::string(11, '?'));
+    EXPECT_EQ(ReadDirectRecords(1, 1, 1, run.data(), run.size()), 1) << "one record fits in 11";
+    EXPECT_EQ(run.substr(0, 6), "AAAAAA");
+    EXPECT_TRUE(CloseUnit(1));
+    EXPECT_EQ(ReadRaw("six"), "AAAAAABBBBBB");
 }
 
 TEST_F(FilesTest, ShortLastRecordIsNoRecord)
@@ -94,11 +118,11 @@ TEST_F(FilesTest, ShortLastRecordIsNoRecord)
     ASSERT_TRUE(OpenDirectFile(2, Path("short"), 4, FileAccess::Read));
     EXPECT_EQ(DirectRecordCount(2), 2);
     char buf[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_TRUE(ReadDirectRecord(2, 2, buf));
+    EXPECT_TRUE(ReadDirectRecord(2, 2, buf, sizeof buf));
     EXPECT_EQ(std::string(buf, 4), "5678");
-    EXPECT_FALSE(ReadDirectRecord(2, 3, buf));
+    EXPECT_FALSE(ReadDirectRecord(2, 3, buf, sizeof buf));
     EXPECT_EQ(std::string(buf, 4), "5678") << "a failed read leaves the buffer as it was";
-    EXPECT_FALSE(WriteDirectRecord(2, 1, "zzzz")) << "read-only unit";
+    EXPECT_FALSE(WriteDirectRecord(2, 1, "zzzz", 4)) << "read-only unit";
     CloseUnit(2);
     EXPECT_EQ(ReadRaw("short"), "12345678ab");
 }
@@ -313,21 +337,23 @@ TEST_F(FilesTest, RunOfRecordsReadsWhatRecordByRecordReads)
         ASSERT_TRUE(OpenDirectFile(3, Path(c.file), 4, FileAccess::ReadWrite));
         const std::size_t size = 4 * static_cast<std::size_t>(std::max(c.count, 1));
         std::string run(size, '?');
-        const int read = ReadDirectRecords(3, c.first, c.count, run.data());
+        const int read = ReadDirectRecords(3, c.first, c.count, run.data(), run.size());
         EXPECT_EQ(read, c.expected);
         for (int k = 0; k < c.count; ++k) {
             char one[4] = {'?', '?', '?', '?'};
-            EXPECT_EQ(ReadDirectRecord(3, c.first + k, one), k < read) << "record " << c.first + k;
+            EXPECT_EQ(ReadDirectRecord(3, c.first + k, one, sizeof one), k < read) << "record " << c.first + k;
             EXPECT_EQ(run.substr(4 * static_cast<std::size_t>(k), 4), std::string(one, 4)) << "record " << c.first + k;
         }
-        if (c.count == 0) EXPECT_EQ(run, "????");
+        if (c.count == 0) {
+            EXPECT_EQ(run, "????");
+        }
         EXPECT_TRUE(CloseUnit(3));
     }
     // Like record 0, a run from before record 1 is no run.
     ASSERT_TRUE(OpenDirectFile(3, Path("whole"), 4, FileAccess::Read));
     char buffer[12] = {};
-    for (int first : {0, -1}) EXPECT_EQ(ReadDirectRecords(3, first, 3, buffer), 0) << first;
-    EXPECT_EQ(ReadDirectRecords(4, 1, 1, buffer), 0) << "nothing open on the unit";
+    for (int first : {0, -1}) EXPECT_EQ(ReadDirectRecords(3, first, 3, buffer, sizeof buffer), 0) << first;
+    EXPECT_EQ(ReadDirectRecords(4, 1, 1, buffer, sizeof buffer), 0) << "nothing open on the unit";
     EXPECT_EQ(ReadRaw("partial"), "AAAABBBBCC");
 }
 

@@ -202,8 +202,9 @@ TEST_F(CorrectionEfficiencyTest, ACorrectedPropIsDrawnWithTheCoefficientsItsTest
         records::TestSample[0].CalcEfficiency = static_cast<float>(law(corrected, 0.2));
         ASSERT_TRUE(results::SlipChartData(SlipChartUse::Correction));
         EXPECT_NEAR(curveAt(0.8), 100.0 * law(drawn, 0.2), 0.1);
-        if (correction)
+        if (correction) {
             EXPECT_NEAR(curveAt(ChartCurveArrays.TestX(1)), ChartCurveArrays.TestY(1, 1), 0.1);
+        }
         results::ReleaseEfficiencyArrays();
 
         ASSERT_TRUE(results::AdvanceChartData());

@@ -59,7 +59,7 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
     const int count = platform::DirectRecordCount(in);
     for (int n = 1; n <= count && ok; ++n) {
         records::TestBytes bytes{};
-        ok = platform::ReadDirectRecord(in, n, bytes.data());
+        ok = platform::ReadDirectRecord(in, n, bytes.data(), bytes.size());
         if (!ok)
             break;
         if (n == 3 || n == 7 || n == 11) {
@@ -70,7 +70,7 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
             if (n == 11) test.D *= 1.06f;
             bytes = records::PackTest(test);
         }
-        ok = platform::WriteDirectRecord(out, n, bytes.data());
+        ok = platform::WriteDirectRecord(out, n, bytes.data(), bytes.size());
     }
     platform::CloseUnit(in);
     ok = platform::CloseUnit(out) && ok;
