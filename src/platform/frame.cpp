@@ -195,6 +195,14 @@ void RunWait(Waiter& waiter)
 {
     {
         std::lock_guard<std::mutex> lock(waitMutex);
+        // A key typed after the caller last looked at the queue, but before
+        // the wait was registered here, is in the queue: it ends the wait at
+        // once rather than lie there while the wait takes the next key.
+        if (waiter.key && !pendingKeys.empty()) {
+            waiter.keyCode = pendingKeys.front();
+            pendingKeys.pop_front();
+            waiter.done = true;
+        }
         waiters.push_back(&waiter);
     }
     if (IsUiThread() && QCoreApplication::instance() != nullptr) {
