@@ -23,6 +23,8 @@
 
 namespace plotters {
 
+std::vector<bool> SlipTestOfOtherProp;
+
 namespace {
 
 constexpr int kEsc = 27;
@@ -134,19 +136,23 @@ void DrawEfficiencyPlot(const charts::ChartDescriptorRecord& chart, const charts
         const double y = arrays.TestY(i, 1);
         if (y == 0.0 || y == 100.0 || x == 0.0)
             continue;
-        platform::SetDrawingColour(static_cast<platform::Rgb>(black));
-        platform::EllipseW(true, x - tx, y + ty, x + tx, y - ty);
-        platform::SetDrawingColour(static_cast<platform::Rgb>(rim));
-        platform::EllipseW(false, x - tx, y + ty, x + tx, y - ty);
+        // A test of another prop is drawn hollow; a selected test with the
+        // colours exchanged.
+        const bool otherProp = static_cast<std::size_t>(i - 1) < SlipTestOfOtherProp.size() &&
+                               SlipTestOfOtherProp[static_cast<std::size_t>(i - 1)];
+        const auto marker = [&](bool hollow) {
+            platform::SetDrawingColour(static_cast<platform::Rgb>(hollow ? rim : black));
+            platform::EllipseW(true, x - tx, y + ty, x + tx, y - ty);
+            platform::SetDrawingColour(static_cast<platform::Rgb>(hollow ? black : rim));
+            platform::EllipseW(false, x - tx, y + ty, x + tx, y - ty);
+        };
+        marker(otherProp);
         if (!chart.ShowIndexes)
             continue;
         if (chart.TestSelector == 0) {
             label(i, x, y);
         } else if (chart.TestSelector == i) {
-            platform::SetDrawingColour(static_cast<platform::Rgb>(rim));
-            platform::EllipseW(true, x - tx, y + ty, x + tx, y - ty);
-            platform::SetDrawingColour(static_cast<platform::Rgb>(black));
-            platform::EllipseW(false, x - tx, y + ty, x + tx, y - ty);
+            marker(!otherProp);
             label(i, x, y);
         }
     }

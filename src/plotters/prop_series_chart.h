@@ -11,12 +11,22 @@
 // scale of a drawing lives in the call.
 #pragma once
 
+#include <vector>
+
 #include "charts/state.h"
 
 namespace plotters {
 
 void PlotPropSeries(bool keyLoop);
 void PlotSlipEfficiency(bool showTests, bool reversed, bool keyLoop);
+
+// Per test point of the slip chart (entry i - 1 for test i): the test was
+// run with another prop than the one whose curve is drawn.  Its point comes
+// from that prop's own pitch ratio, so it need not lie on the curve: it is
+// drawn hollow (element 3 inside a black rim) instead of filled black.  The
+// slip chart's data routine fills it with the test arrays; tests beyond its
+// length are the drawn prop's own.
+extern std::vector<bool> SlipTestOfOtherProp;
 
 // Which of the two charts.
 enum class EfficiencyChart { Series, Slip };

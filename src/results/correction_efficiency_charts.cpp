@@ -73,8 +73,14 @@ void ReleaseTestArrays()
     a.TestX.Release();
     a.TestY.Release();
     a.TestLabels.clear();
+    plotters::SlipTestOfOtherProp.clear();
     charts::ChartDescriptor.TestCount = 0;
 }
+
+// The header note of a slip chart whose tests include some of other props
+// than the one drawn: their points sit at their own props' pitch ratios.
+constexpr core::BiText kOtherPropTestsNote{"Полые точки: замеры других винтов, при их P/D",
+                                           "Hollow points: tests of other props, at their own P/D"};
 
 // The working points of the selected prop p (q its effective pitch ratio),
 // one per payload: a = 1 - slip and the efficiency in %; -1 in both for a
@@ -221,6 +227,10 @@ bool SlipChartData(SlipChartUse use)
         a.TestX.Allocate(shown);
         a.TestY.Allocate(shown, 1);
         a.TestLabels.assign(static_cast<std::size_t>(shown) + 1, std::string());
+        // The correction computed every test with its own prop (the found
+        // coefficients at that prop's pitch ratio): only the drawn prop's
+        // tests belong on its curve.
+        const int drawnKey = selected > 0 ? records::ProjectProps[static_cast<std::size_t>(selected - 1)].Key : 0;
         int i = 0;
         for (int t = 0; t < sample; ++t) {
             const records::TestRecord& test = records::TestSample[static_cast<std::size_t>(t)];
@@ -231,10 +241,14 @@ bool SlipChartData(SlipChartUse use)
             a.TestY(i, 1) = 100.0f * test.CalcEfficiency;
             // Right-aligned in four places like the other charts' labels.
             a.TestLabels[static_cast<std::size_t>(i)] = platform::FormatI(test.I, 4);
+            plotters::SlipTestOfOtherProp.push_back(selected > 0 && test.PropKey != drawnKey);
         }
         d.TestCount = shown;
     }
     SetSlipTexts(use);
+    const std::vector<bool>& other = plotters::SlipTestOfOtherProp;
+    if (std::find(other.begin(), other.end(), true) != other.end())
+        d.HeaderLines[1] = std::string(core::Tr(kOtherPropTestsNote));
     return true;
 }
 

@@ -49,7 +49,10 @@ double LoadEfficiencyProp(int p);
 // one curve for the selected prop (its working points, one per payload, in
 // plotters::SlipWorkingPointX/Y and the abscissas fitted to them) or one per
 // project prop over 0..1; during a correction the sample tests with a
-// positive calculated slip and efficiency as test points.  False when a
+// positive calculated slip and efficiency as test points; with a selected
+// prop, the tests of other props are marked in
+// plotters::SlipTestOfOtherProp and header line 1 says what their hollow
+// points mean (they sit at their own props' pitch ratios).  False when a
 // correction has no such test: nothing is to be drawn and every array is
 // released.
 bool SlipChartData(SlipChartUse use);

@@ -10,9 +10,12 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "charts/colors.h"
+#include "charts/panes.h"
+#include "platform/graphics.h"
 #include "records/test_selection.h"
 #include "plotters/prop_series_chart.h"
 #include "efficiency_fixture.h"
@@ -216,6 +219,71 @@ TEST_F(CorrectionEfficiencyTest, ACorrectedPropIsDrawnWithTheCoefficientsItsTest
     }
     // The project entry itself is left as it was.
     EXPECT_EQ(records::ProjectProps[0].C0, 0.6f);
+}
+
+// The correction computes each test with its own prop: a test of another
+// prop of the sample sits at that prop's pitch ratio, off the drawn prop's
+// curve. Such a test is drawn hollow and the header says what hollow means;
+// the drawn prop's tests stay filled black.
+TEST_F(CorrectionEfficiencyTest, TestsOfOtherPropsAreHollowAndTheHeaderSaysWhy)
+{
+    core::CorrectionMode = true;
+    records::ProjectProps[0].Key = 5;
+    records::ProjectProps[1].Key = 9;
+    struct Case {
+        int selected;
+        int language;
+        int keyOfTest31;    // test 12 is always of prop 1 (key 5)
+        bool test31Hollow;
+        const char* header;
+    };
+    const Case cases[] = {
+        {1, 2, 9, true, "Hollow points: tests of other props, at their own P/D"},
+        {1, 1, 9, true, "Полые точки: замеры других винтов, при их P/D"},
+        {1, 2, 5, false, ""},   // every test of the drawn prop: nothing to say
+        {0, 2, 9, false, ""},   // every prop drawn: no test is of another
+    };
+    const platform::Rgb black = static_cast<platform::Rgb>(charts::PackRgb(0, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selected) + " " + std::to_string(c.language) + " " +
+                     std::to_string(c.keyOfTest31));
+        core::SetLanguage(c.language);
+        efficiencyfixture::SetUpSample();
+        records::TestSample[0].PropKey = 5;
+        records::TestSample[1].PropKey = 5;
+        records::TestSample[2].PropKey = c.keyOfTest31;
+        records::SelectedProp = c.selected;
+        platform::SetActiveWindow(core::MainUnit);
+        platform::ClearWindow();
+        ASSERT_TRUE(results::SlipChartData(SlipChartUse::Correction));
+        EXPECT_EQ(ChartDescriptor.HeaderLines[1], c.header);
+        for (int k = 2; k <= 5; ++k)
+            EXPECT_TRUE(ChartDescriptor.HeaderLines[static_cast<std::size_t>(k)].empty());
+        plotters::PlotSlipEfficiency(true, true, false);
+        // The marker's centre, and whether a black rim lies around it.
+        const auto& pane = charts::ChartPane[3];
+        const auto centreAndRim = [&](int test) {
+            const platform::PixelPoint p =
+                platform::WindowToPixel(ChartCurveArrays.TestX(test), ChartCurveArrays.TestY(test, 1));
+            const int px = pane.PixelLeft + p.x, py = pane.PixelTop + p.y;
+            bool rim = false;
+            for (int dy = -5; dy <= 5; ++dy)
+                for (int dx = -5; dx <= 5; ++dx)
+                    if (dx * dx + dy * dy >= 4)
+                        rim = rim || platform::CanvasPixel(core::MainUnit, px + dx, py + dy) == black;
+            return std::make_pair(platform::CanvasPixel(core::MainUnit, px, py), rim);
+        };
+        EXPECT_EQ(centreAndRim(1).first, black);   // test 12, of the drawn prop
+        const auto [centre, rim] = centreAndRim(2);
+        if (c.test31Hollow) {
+            EXPECT_EQ(centre, static_cast<platform::Rgb>(charts::ElementColour(3)));
+            EXPECT_TRUE(rim);
+        } else {
+            EXPECT_EQ(centre, black);
+        }
+        results::ReleaseEfficiencyArrays();
+        EXPECT_TRUE(plotters::SlipTestOfOtherProp.empty());
+    }
 }
 
 TEST_F(CorrectionEfficiencyTest, NoTestToShowDrawsNothingAndReleasesAll)
