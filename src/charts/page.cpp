@@ -208,10 +208,9 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
     platform::OutText(project);
     if (!showLegend)
         return;
-    // The stamp's right end and a character's gap, in the pane's window
-    // units.
-    const double stampRight =
-        (x + std::max(platform::TextExtent(dateTime), platform::TextExtent(project)) + c) * PaneUnitScale.x;
+    // The stamp's right end in the pane's window units.
+    const double stampInk = (x + std::max(platform::TextExtent(dateTime), platform::TextExtent(project))) * PaneUnitScale.x;
+    const double stampRight = stampInk + c * PaneUnitScale.x;
 
     const int count = ChartDescriptor.CurveCount;
     const auto name = [](int j) -> std::string {
@@ -226,30 +225,53 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
         return;
     const double sx = PaneUnitScale.x;
     const double sy = PaneUnitScale.y;
-    // The legend's columns end at the pane's right edge.  Every entry is
-    // drawn whole: the font is made smaller until the columns the entries
-    // need fit right of the stamp, or else in the whole pane.
+    // The legend's columns end at the pane's right edge, parted by a gap of
+    // half a character height (none after the last), so that no name runs
+    // into the next column's line.  Every entry is drawn whole: the font is
+    // made smaller until the columns the entries need and their gaps fit
+    // right of the stamp, else the columns alone fit there, else in the
+    // whole pane.
     double column = 0.0;
     int columns = 1;
-    const auto fits = [&](double room, std::int16_t fontHeight) {
+    const auto fits = [&](double room, double gapShare, std::int16_t fontHeight) {
         column = 0.0;
         for (int j = 1; j <= count; ++j)
             column = std::max(column, (platform::TextExtent(name(j)) + fontHeight) * sx);
         columns = LegendColumns(entries, fontHeight * sy);
-        return 1.1 * fontHeight * sy <= 100.0 && columns * column <= room;
+        return 1.1 * fontHeight * sy <= 100.0 && columns * column + (columns - 1) * gapShare * fontHeight * sx <= room;
     };
-    std::int16_t h = FittingTextFont(5, [&](std::int16_t fontHeight) { return fits(100.0 - stampRight, fontHeight); });
-    if (columns * column > 100.0 - stampRight)
-        h = FittingTextFont(5, [&](std::int16_t fontHeight) { return fits(100.0, fontHeight); });
+    struct Trial {
+        double room, gapShare;
+    };
+    const Trial trials[] = {{100.0 - stampRight, 0.5}, {100.0 - stampRight, 0.0}, {100.0, 0.0}};
+    std::int16_t h = 0;
+    for (const Trial& trial : trials) {
+        h = FittingTextFont(5, [&](std::int16_t fontHeight) { return fits(trial.room, trial.gapShare, fontHeight); });
+        if (fits(trial.room, trial.gapShare, h))
+            break;
+    }
+    // A gap too wide for the room shrinks to what is left: beside the
+    // stamp's character gap, else beside the stamp's ink (where the columns
+    // alone reach past the character gap but not the ink), else in the
+    // whole pane.
+    double gap = 0.0;
+    if (columns > 1)
+        for (const double bound : {stampRight, stampInk, 0.0}) {
+            const double spare = 100.0 - bound - columns * column;
+            if (spare >= 0.0) {
+                gap = std::min(spare / (columns - 1), 0.5 * h * sx);
+                break;
+            }
+        }
     LegendCursor cursor(h * sy);
-    const double left = std::max(0.0, 100.0 - columns * column);
+    const double left = std::max(0.0, 100.0 - columns * column - (columns - 1) * gap);
     for (int j = 1; j <= count; ++j) {
         const std::string text = name(j);
         if (text.empty())
             continue;
         if (static_cast<std::size_t>(j - 1) < colours.size())
             platform::SetDrawingColour(static_cast<platform::Rgb>(colours[static_cast<std::size_t>(j - 1)]));
-        const double lx = left + cursor.column * column;
+        const double lx = left + cursor.column * (column + gap);
         platform::MoveToW(lx, cursor.y - 0.5 * h * sy);
         platform::LineToW(lx + h * sx, cursor.y - 0.5 * h * sy);
         TextAtW(lx + h * sx, cursor.y, text);

@@ -6,6 +6,7 @@
 // saved there as a .png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -63,11 +64,41 @@ constexpr platform::Rgb kPageText = platform::PackRgb(1, 2, 3);
 void CheckChartPage(int curves, const std::string& what)
 {
     const std::vector<std::int32_t> colours = charts::CurveColours(curves);
+    std::vector<chartstest::InkBox> entries;
     for (int j = 1; j <= curves; ++j) {
         const auto colour = static_cast<platform::Rgb>(colours[static_cast<std::size_t>(j - 1)]);
-        chartstest::ExpectInside(chartstest::InkInPane(4, [colour](platform::Rgb c) { return c == colour; }), 4,
-                                 what + " legend entry " + std::to_string(j));
+        entries.push_back(chartstest::InkInPane(4, [colour](platform::Rgb c) { return c == colour; }));
+        chartstest::ExpectInside(entries.back(), 4, what + " legend entry " + std::to_string(j));
     }
+    // Entries side by side in one row (their inks share most of their
+    // height) stand apart: a name ends a few pixels before the next
+    // column's line starts.  The stamp takes the colour current before it,
+    // which may be a curve's: an entry whose colour inks the stamp's start
+    // (5 % of the pane's width) is not told apart.  Among fourteen colours
+    // a smoothed text edge may take another entry's colour exactly: the
+    // payload and prop charts (up to five curves) are measured.
+    constexpr int kLegendGapPixels = 4;
+    const auto& pane = charts::ChartPane[4];
+    const auto apart = [&](std::size_t j) {
+        return curves <= 5 && entries[j].left > pane.PixelLeft + (pane.PixelRight - pane.PixelLeft) / 10;
+    };
+    int pairs = 0;
+    for (std::size_t j = 0; j < entries.size(); ++j)
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (!apart(j) || !apart(k))
+                continue;
+            const chartstest::InkBox& a = entries[j];
+            const chartstest::InkBox& b = entries[k];
+            const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            if (a.left < b.left && 2 * shared > std::min(a.bottom - a.top, b.bottom - b.top)) {
+                ++pairs;
+                EXPECT_GE(b.left - a.right - 1, kLegendGapPixels)
+                    << what << " legend entries " << j + 1 << " and " << k + 1;
+            }
+        }
+    // Five payloads take more than one column at these sizes.
+    if (curves == 5)
+        EXPECT_GT(pairs, 0) << what;
     // The plot pane's frame may lie on the outermost pixels of panes 1 and 2.
     const auto text = [](platform::Rgb c) { return c == kPageText; };
     chartstest::ExpectInside(chartstest::InkInPane(1, text, 1), 1, what + " title", 1);
