@@ -97,8 +97,9 @@ void CheckChartPage(int curves, const std::string& what)
             }
         }
     // Five payloads take more than one column at these sizes.
-    if (curves == 5)
+    if (curves == 5) {
         EXPECT_GT(pairs, 0) << what;
+    }
     // The plot pane's frame may lie on the outermost pixels of panes 1 and 2.
     const auto text = [](platform::Rgb c) { return c == kPageText; };
     chartstest::ExpectInside(chartstest::InkInPane(1, text, 1), 1, what + " title", 1);
