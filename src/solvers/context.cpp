@@ -1,5 +1,6 @@
 #include "solvers/context.h"
 
+#include <tuple>
 #include <utility>
 
 #include "core/state.h"
@@ -30,40 +31,33 @@ SolverContext& ProgramContext()
     return context;
 }
 
+namespace {
+
+// Every member of a context, or of the data a copy binds it to (the two
+// share their member names), as one tuple of references: the one list that
+// copying, binding and publishing a context walk.
+template <typename C>
+auto Members(C& c)
+{
+    return std::tie(c.SolverState, c.Environment, c.PowerFactor, c.CalcOptions, c.HullModel, c.FaceCount, c.CgPoint,
+                    c.WaterPlane, c.DriveEntry, c.DriveDisc, c.ImmersedDiscPolygon, c.ProjectLeg, c.LegSize,
+                    c.PanelArray, c.PanelCount, c.ImmersedPanelArray, c.ImmersedPanelCount, c.CellSize,
+                    c.MeshDivisions, c.PressureCentre, c.HullBuffer, c.CurrentHullSpecs, c.MotorBuffer,
+                    c.PropBuffer, c.CurrentHull, c.CurrentMotor, c.ProjectProps, c.PropCount, c.SelectedProp,
+                    c.PayloadList, c.ResistanceTable, c.WorkingPointRecord, c.LowSpeedCurves, c.BalanceWorkArrays,
+                    c.AccelRecord, c.PropIndex, c.CurrentSlip, c.DragFailedPoints, c.Caches);
+}
+
+}  // namespace
+
 SolverContextCopy::Data SolverContextCopy::CopyOf(const SolverContext& c)
 {
-    return Data{
-        c.SolverState,       c.Environment,        c.PowerFactor,     c.CalcOptions,
-        c.HullModel,         c.FaceCount,          c.CgPoint,         c.WaterPlane,
-        c.DriveEntry,        c.DriveDisc,          c.ImmersedDiscPolygon, c.ProjectLeg,
-        c.LegSize,           c.PanelArray,         c.PanelCount,      c.ImmersedPanelArray,
-        c.ImmersedPanelCount, c.CellSize,          c.MeshDivisions,   c.PressureCentre,
-        c.HullBuffer,        c.CurrentHullSpecs,         c.MotorBuffer,     c.PropBuffer,
-        c.CurrentHull,       c.CurrentMotor,       c.ProjectProps,    c.PropCount,
-        c.SelectedProp,
-        c.PayloadList,       c.ResistanceTable,    c.WorkingPointRecord, c.LowSpeedCurves,
-        c.BalanceWorkArrays, c.AccelRecord,        c.PropIndex,
-        c.CurrentSlip,       c.DragFailedPoints,
-        c.Caches,
-    };
+    return std::apply([](auto&... member) { return Data{member...}; }, Members(c));
 }
 
 SolverContext SolverContextCopy::Bind(Data& d)
 {
-    return SolverContext{
-        d.SolverState,       d.Environment,        d.PowerFactor,     d.CalcOptions,
-        d.HullModel,         d.FaceCount,          d.CgPoint,         d.WaterPlane,
-        d.DriveEntry,        d.DriveDisc,          d.ImmersedDiscPolygon, d.ProjectLeg,
-        d.LegSize,           d.PanelArray,         d.PanelCount,      d.ImmersedPanelArray,
-        d.ImmersedPanelCount, d.CellSize,          d.MeshDivisions,   d.PressureCentre,
-        d.HullBuffer,        d.CurrentHullSpecs,         d.MotorBuffer,     d.PropBuffer,
-        d.CurrentHull,       d.CurrentMotor,       d.ProjectProps,    d.PropCount,
-        d.SelectedProp,
-        d.PayloadList,       d.ResistanceTable,    d.WorkingPointRecord, d.LowSpeedCurves,
-        d.BalanceWorkArrays, d.AccelRecord,        d.PropIndex,
-        d.CurrentSlip,       d.DragFailedPoints,
-        d.Caches,
-    };
+    return std::apply([](auto&... member) { return SolverContext{member...}; }, Members(d));
 }
 
 SolverContextCopy::SolverContextCopy(const SolverContext& from)
@@ -82,47 +76,9 @@ void PublishContext(const SolverContext& from, SolverContext& to)
 {
     if (&from.SolverState == &to.SolverState)
         return;
-    to.SolverState = from.SolverState;
-    to.Environment = from.Environment;
-    to.PowerFactor = from.PowerFactor;
-    to.CalcOptions = from.CalcOptions;
-    to.HullModel = from.HullModel;
-    to.FaceCount = from.FaceCount;
-    to.CgPoint = from.CgPoint;
-    to.WaterPlane = from.WaterPlane;
-    to.DriveEntry = from.DriveEntry;
-    to.DriveDisc = from.DriveDisc;
-    to.ImmersedDiscPolygon = from.ImmersedDiscPolygon;
-    to.ProjectLeg = from.ProjectLeg;
-    to.LegSize = from.LegSize;
-    to.PanelArray = from.PanelArray;
-    to.PanelCount = from.PanelCount;
-    to.ImmersedPanelArray = from.ImmersedPanelArray;
-    to.ImmersedPanelCount = from.ImmersedPanelCount;
-    to.CellSize = from.CellSize;
-    to.MeshDivisions = from.MeshDivisions;
-    to.PressureCentre = from.PressureCentre;
-    to.HullBuffer = from.HullBuffer;
-    to.CurrentHullSpecs = from.CurrentHullSpecs;
-    to.MotorBuffer = from.MotorBuffer;
-    to.PropBuffer = from.PropBuffer;
-    to.CurrentHull = from.CurrentHull;
-    to.CurrentMotor = from.CurrentMotor;
-    to.ProjectProps = from.ProjectProps;
-    to.PropCount = from.PropCount;
-    to.SelectedProp = from.SelectedProp;
-    to.PayloadList = from.PayloadList;
-    to.ResistanceTable = from.ResistanceTable;
-    to.WorkingPointRecord = from.WorkingPointRecord;
-    to.LowSpeedCurves = from.LowSpeedCurves;
-    to.BalanceWorkArrays = from.BalanceWorkArrays;
-    to.AccelRecord = from.AccelRecord;
-    to.PropIndex = from.PropIndex;
-    to.CurrentSlip = from.CurrentSlip;
-    to.DragFailedPoints = from.DragFailedPoints;
     DragRunRecord keptRun = std::move(to.Caches.DragRun);
     const int guards = to.Caches.Placement.Guards;
-    to.Caches = from.Caches;
+    Members(to) = Members(from);
     to.Caches.DragRun = std::move(keptRun);
     to.Caches.Placement.Guards = guards;
 }
