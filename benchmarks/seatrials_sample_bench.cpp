@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../tests/solvers/run_fixture.h"
+#include "offscreen_application.h"
 #include "core/state.h"
 #include "core/status.h"
 #include "platform/application.h"
@@ -32,19 +33,6 @@ namespace {
 
 constexpr int kProps = 50;
 constexpr int kTests = 5000;
-
-void StartOffscreenApplication()
-{
-    static bool started = false;
-    if (started)
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "boat_benchmarks";
-    static char* argv[] = {name, nullptr};
-    platform::InitApplication(argc, argv);
-    started = true;
-}
 
 template <typename Bytes>
 void Append(std::ofstream& out, const Bytes& bytes)
@@ -120,7 +108,7 @@ bool SetUpDatabases(const std::filesystem::path& folder)
 
 void BM_SelectTestsForProp(benchmark::State& state)
 {
-    StartOffscreenApplication();
+    benchapp::StartOffscreenApplication();
     platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MsgAnswer::Ok; });
     const std::filesystem::path saved = std::filesystem::current_path();
     const std::filesystem::path folder =
@@ -158,7 +146,7 @@ BENCHMARK(BM_SelectTestsForProp)->Unit(benchmark::kMillisecond);
 // Five trials of the runabout with its 13 x 15 in prop, 100 to 500 kg.
 void BM_PayloadSeriesRun_DemoRunabout(benchmark::State& state)
 {
-    StartOffscreenApplication();
+    benchapp::StartOffscreenApplication();
     runfixture::SetUpDemoProject({2});
     records::SelectedProp = 1;
     core::RunFlag = false;

@@ -21,25 +21,13 @@
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
+#include "offscreen_application.h"
 
 namespace trials {
 
 constexpr int kHulls = 1000;
 constexpr int kMotors = 1000;
 constexpr int kProps = 2000;
-
-inline void StartOffscreenApplication()
-{
-    static bool started = false;
-    if (started)
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "boat_benchmarks";
-    static char* argv[] = {name, nullptr};
-    platform::InitApplication(argc, argv);
-    started = true;
-}
 
 // The key of the n-th trial: rising, with a gap after every seventh.
 inline std::int32_t TrialKey(int n)
@@ -88,7 +76,7 @@ class TrialsFolder {
 public:
     TrialsFolder(const std::string& name, int trials) : trials_(trials)
     {
-        StartOffscreenApplication();
+        benchapp::StartOffscreenApplication();
         platform::CloseAllUnits();
         saved_ = std::filesystem::current_path();
         folder_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
