@@ -1,8 +1,10 @@
 #include "editors/drives_dialog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,15 +94,17 @@ std::size_t LegIndex()
     return static_cast<std::size_t>(std::clamp<int>(solvers::LegSize, 1, 3) - 1);
 }
 
-// Metres as whole millimetres, halves away from zero.
+// Metres as whole millimetres, halves away from zero.  A layout read from a
+// project may hold any real: a size too large for an integer is written with
+// all its digits (Apply then calls it too long), one that is no number as 0.
 std::string Millimetres(double metres)
 {
-    return std::to_string(std::lround(metres * 1000));
+    return WholeText(metres * 1000);
 }
 
 std::string SquareCentimetres(double squareMetres)
 {
-    return std::to_string(std::lround(squareMetres * 10000));
+    return WholeText(squareMetres * 10000);
 }
 
 std::string AngleText(double degrees)
@@ -187,19 +191,47 @@ bool ReadWholeField(const platform::Dialog& dialog, int controlId, long& value)
 
 // A hinge must sit on the boat: x within a hull length of the transom (an
 // inboard's shaft may run forward of it), y and z within a beam of the keel
-// line.  A value beyond is refused with the field's range; a hull without
-// dimensions sets no limit.
+// line.  A value beyond is refused with the field's range.  A hull without
+// dimensions sets no limit, nor does one whose size lies outside the range of
+// its Hull Data field (the dialog said so when it opened): such a size tells
+// nothing about the boat.
 bool HingeOnTheBoat(int controlId, long millimetres)
 {
     const auto& hull = records::CurrentHull;
-    const double beam = std::max({static_cast<double>(hull.Beam), static_cast<double>(hull.BeamOverall),
-                                  static_cast<double>(hull.BottomBeam)});
-    const double metres = controlId == kHingeX ? hull.Length : beam;
-    const long limit = std::lround(metres * 1000);
-    if (!(metres > 0) || std::labs(millimetres) <= limit)
+    const double beams[] = {hull.Beam, hull.BeamOverall, hull.BottomBeam};
+    const bool inRange = controlId == kHingeX ? HullSizeInRange(hull.Length)
+                                              : std::all_of(std::begin(beams), std::end(beams), HullSizeInRange);
+    const double metres = controlId == kHingeX ? hull.Length : *std::max_element(std::begin(beams), std::end(beams));
+    if (!inRange || !(metres > 0))
         return true;
-    ShowOutOfRange(FieldName(controlId), std::to_string(-limit), std::to_string(limit));
+    // At most 999999990 mm, exact in double.
+    const double limit = RoundedWhole(metres * 1000);
+    if (std::fabs(static_cast<double>(millimetres)) <= limit)
+        return true;
+    ShowOutOfRange(FieldName(controlId), WholeText(-limit), WholeText(limit));
     return false;
+}
+
+// When the dialog opens: a hull record whose size lies outside the range of
+// its Hull Data field (a damaged or hand-made record) is named once, with
+// the size, since the hinges cannot be checked against it.
+void ShowHullSizeOutOfRange(const HullSize& size)
+{
+    char value[32] = "";
+    if (!std::isnan(size.metres))
+        std::to_chars(value, value + sizeof value - 1, size.metres);
+    const std::string shown = std::isnan(size.metres) ? std::string(core::Tr("не число", "not a number")) : value;
+    const std::string name = platform::TrimRight(records::CurrentHull.Name.Utf8());
+    const std::string text =
+        std::string(core::Tr("Запись корпуса \"", "The hull record \"")) + name +
+        std::string(core::Tr("\": значение \"", "\": the value of \"")) + std::string(core::Tr(size.name)) +
+        "\" (" + shown + std::string(core::Tr(") вне пределов поля параметров корпуса, от ",
+                                                  ") lies outside the range of its Hull Data field, ")) +
+        std::string(kHullSizeLow) + std::string(core::Tr(" до ", " to ")) + std::string(kHullSizeHigh) +
+        std::string(core::Tr(". Шарниры по нему не проверяются; исправьте корпус в меню Корпус > Параметры.",
+                             ". The hinges are not checked against it; correct the hull with Hull > Data."));
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
 }
 
 void ShowError(std::string_view ru, std::string_view en)
@@ -463,6 +495,8 @@ void DrivesDialog()
         solvers::CreateDefaultLayout();
     solvers::LegSize = static_cast<std::int8_t>(std::clamp<int>(solvers::LegSize, 1, 3));
     TakeBackup();
+    if (const std::optional<HullSize> size = HullSizeOutOfRange(records::CurrentHull))
+        ShowHullSizeOutOfRange(*size);
 
     platform::Dialog dialog;
     dialog.Init(core::Language == 2 ? 223 : 224);

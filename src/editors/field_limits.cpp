@@ -1,8 +1,11 @@
 #include "editors/field_limits.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/msgbox.h"
+#include "records/records.h"
 
 namespace editors {
 
@@ -13,6 +16,41 @@ void ShowOutOfRange(const core::BiText& field, std::string_view low, std::string
                              std::string(low) + std::string(core::Tr(" до ", " and ")) + std::string(high);
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
+}
+
+bool HullSizeInRange(double metres)
+{
+    return metres >= 0 && metres <= kMaxHullSizeMetres;
+}
+
+std::optional<HullSize> HullSizeOutOfRange(const records::HullRecord& hull)
+{
+    // In the order of the Hull Data dialog's calculation column.
+    const HullSize sizes[] = {
+        {{"Длина, м", "Length, m"}, hull.Length},
+        {{"Ширина общая, м", "Beam overall, m"}, hull.BeamOverall},
+        {{"Ширина, м", "Beam, m"}, hull.Beam},
+        {{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, hull.BottomBeam},
+    };
+    for (const HullSize& size : sizes)
+        if (!HullSizeInRange(size.metres))
+            return size;
+    return std::nullopt;
+}
+
+double RoundedWhole(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::round(value) + 0.0;   // + 0.0 turns -0 into 0
+}
+
+std::string WholeText(double value)
+{
+    // A double of up to 309 digits; %.0f writes a whole double exactly.
+    char text[320];
+    std::snprintf(text, sizeof text, "%.0f", RoundedWhole(value));
+    return text;
 }
 
 }  // namespace editors
