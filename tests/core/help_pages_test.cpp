@@ -362,7 +362,7 @@ std::set<std::string> DialogCaptions(bool russian)
 }
 
 // The names a page sets in bold, and in the English pages between
-// guillemets: the pages write a control, a dialog or a menu that way.  The
+// guillemets: the pages write a control or a dialog that way.  The
 // Russian pages set messages between guillemets too (they are the Russian
 // quotation marks), so there only the bold names are controls.
 std::vector<std::string> NamedControls(const std::string& html, bool russian)
@@ -381,15 +381,39 @@ std::vector<std::string> NamedControls(const std::string& html, bool russian)
     return names;
 }
 
+// The control check on written names: the caption of the language passes,
+// a shortened one or the other language's does not, and Russian guillemets
+// (messages as often as controls) are left to the reader.
+TEST(HelpPages, TheControlCheckTellsCaptionsFromOtherWords)
+{
+    const std::set<std::string> english = DialogCaptions(false);
+    const std::set<std::string> russian = DialogCaptions(true);
+    const struct {
+        const char* html;
+        bool russian;
+        std::vector<bool> known;
+    } cases[] = {
+        {"<b>Consider porpoising</b> and &laquo;Current, km/h&raquo;", false, {true, true}},
+        {"<b>Porpoising</b>, &laquo;Current&raquo;, <b>Change view</b>", false, {false, false, true}},
+        {"<b>Сменить вид</b>", false, {false}},
+        {"<b>Сменить вид</b>, <b>Сброс</b>, &laquo;Нет рабочей точки&raquo;", true, {true, false}},
+        {"<b>&amp;Apply</b>", false, {true}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> names = NamedControls(c.html, c.russian);
+        ASSERT_EQ(names.size(), c.known.size()) << c.html;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ((c.russian ? russian : english).count(names[i]) == 1, c.known[i]) << c.html << ": " << names[i];
+    }
+}
+
 TEST(HelpPages, EveryControlNamedInAPageIsACaptionOfItsLanguage)
 {
     for (const HelpLanguage& language : kLanguages) {
-        std::set<std::string> captions = DialogCaptions(language.russian);
+        // A menu command is written as its path, never in bold: "Stop > Now",
+        // not the menu "Stop".
+        const std::set<std::string> captions = DialogCaptions(language.russian);
         ASSERT_GE(captions.size(), 200u) << language.folder;
-        for (const Menu& menu : MenusOfLanguage(language.russian)) {
-            captions.insert(menu.title);
-            captions.insert(menu.items.begin(), menu.items.end());
-        }
         int named = 0;
         std::vector<std::string> missing;
         for (const auto& [name, html] : PagesOfLanguage(language.folder)) {
