@@ -6,9 +6,11 @@
 // files into <help>/en/HTML_en/images/ and <help>/ru/HTML_ru/images/:
 //   drag.png  Results > Thrustline Drag, every payload;
 //   flow.png  Results > Flow Model, the hull at the grid point nearest
-//             40 km/h of the lightest payload, with the pressure map.
+//             40 km/h of the lightest payload, with the pressure map and
+//             the text box.
 // The chart dialogs run as for the user, answered by the scripted dialog
-// backend; the canvas is 800 x 600 under Qt's offscreen platform, so the
+// backend; the canvas is 800 x 600 under Qt's offscreen platform, the text
+// output and chart fonts a few sizes down (Display Options), so the
 // pictures depend only on the code, the demo tables and the fonts installed
 // (and drag.png, like every 2-D chart, on the date stamp it carries).
 // The pictures are committed; after a change of the charts or of the demo
@@ -56,6 +58,9 @@ constexpr int kDoneButton = 2;
 constexpr int kSpeedList = 1332;
 constexpr int kPressureMap = 1093;
 constexpr double kFlowSpeedKmh = 40.0;
+// The window pixel of the flow picture's text box, top left.
+constexpr std::int16_t kFlowTextBoxX = 590;
+constexpr std::int16_t kFlowTextBoxY = 60;
 constexpr const char* kRunaboutProject = "Riveted aluminium runabout 4,5_Norvik 40 2T.vad";
 
 void Fail(const std::string& text)
@@ -81,14 +86,15 @@ void OpenPictureWindow()
     charts::LayoutChartPanes();
 }
 
-// The grid point of payload 1 whose speed is nearest kFlowSpeedKmh.
+// The grid point of payload 1 whose speed is nearest kFlowSpeedKmh.  The
+// resistance records hold their speed in m/s (SpeedKmh is a working point's).
 int FlowPoint()
 {
+    const auto kmh = [](int k) { return 3.6 * solvers::ResistanceTable(k, 1, 1).Speed; };
     const int points = solvers::ResistanceTable.SpeedPoints();
     int best = 1;
     for (int k = 1; k <= points; ++k)
-        if (std::fabs(solvers::ResistanceTable(k, 1, 1).SpeedKmh - kFlowSpeedKmh) <
-            std::fabs(solvers::ResistanceTable(best, 1, 1).SpeedKmh - kFlowSpeedKmh))
+        if (std::fabs(kmh(k) - kFlowSpeedKmh) < std::fabs(kmh(best) - kFlowSpeedKmh))
             best = k;
     return best;
 }
@@ -120,6 +126,7 @@ bool PicturesOfLanguage(int language, const std::string& workFolder, const std::
     }
     core::Language = language;
     core::ScrFontCorr = kTextSizeCorrection;
+    core::CapFontCorr = kTextSizeCorrection;
     OpenPictureWindow();
 
     core::OkFlag = true;
@@ -140,6 +147,12 @@ bool PicturesOfLanguage(int language, const std::string& workFolder, const std::
                    results::ShowThrustlineDrag, (images / "drag.png").string()))
         return false;
 
+    // The text box as the user would set it in this small window: in the
+    // smaller font, in the free room right of the bow, clear of the hull and
+    // the pressure scale.
+    charts::TextBoxSettings.TextBoxLargeFont = false;
+    charts::TextBoxSettings.TextBoxX = kFlowTextBoxX;
+    charts::TextBoxSettings.TextBoxY = kFlowTextBoxY;
     platform::DialogScript flow;
     flow.Select(kSpeedList, FlowPoint()).Check(kPressureMap).Step([](platform::Dialog&) {
         // An axonometric view from above the starboard bow.
