@@ -225,6 +225,15 @@ records::Name64 RecordName(const std::string& utf8)
     return name;
 }
 
+bool DatabaseOpen(const records::Database& db)
+{
+    if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) return true;
+    const bool okBefore = core::OkFlag;
+    db.open();
+    core::OkFlag = okBefore;
+    return *db.unit >= 1 && platform::UnitIsOpen(*db.unit);
+}
+
 bool ReadRecordChecked(const records::Database& db, int n)
 {
     const bool before = core::OkFlag;
@@ -288,6 +297,7 @@ void SelectRecord(const RecordKind& kind)
 void SaveRecord(const RecordKind& kind)
 {
     const records::Database& db = kind.database();
+    if (!DatabaseOpen(db)) return;
     if (core::CorrectionMode && kind.correctionSave != nullptr) {
         kind.correctionSave(platform::LocalSecondsSince1970());
         return;
@@ -332,6 +342,7 @@ void SaveRecordAs(const RecordKind& kind)
     const records::Database& db = kind.database();
     const std::int32_t stamp = platform::LocalSecondsSince1970();
     if (Ask(kCreateRecord, *kind.editedName, MsgButtons::YesNo, MsgIcon::Question, 1) != MsgAnswer::Yes) return;
+    if (!DatabaseOpen(db)) return;
     const records::Name64 edited = RecordName(*kind.editedName);
     if (NameInUse(db, edited, 0)) {
         Ask(kNameNotUnique, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
@@ -356,6 +367,7 @@ void SaveRecordAs(const RecordKind& kind)
 void RemoveRecord(const RecordKind& kind)
 {
     const records::Database& db = kind.database();
+    if (!DatabaseOpen(db)) return;
     kind.pick();
     if (!core::OkFlag) return;
     const std::int32_t key = db.key();

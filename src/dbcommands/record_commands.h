@@ -90,6 +90,11 @@ bool WriteRecordChecked(const records::Database& db, int n);
 // Reads record n of the open database into the buffer; false when it could
 // not be read (the reader has reported it).  OkFlag is left as it was.
 bool ReadRecordChecked(const records::Database& db, int n);
+// The database open for a command that reads its list and writes it: one
+// that is not open (its last opening failed) is opened again from the disk
+// first.  False when that fails as well: the opener's box has named the file,
+// and the command ends.  OkFlag is left as it was.
+bool DatabaseOpen(const records::Database& db);
 // A record name from a typed name (UTF-8), blank-padded to 64 characters.
 records::Name64 RecordName(const std::string& utf8);
 

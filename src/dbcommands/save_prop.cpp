@@ -108,6 +108,7 @@ void EndLog()
 // Prop > Save from the menu.
 void SaveSelectedProp()
 {
+    if (!DatabaseOpen(records::PropDatabase())) return;
     PropRecord* prop = ProjectProp(records::SelectedProp);
     if (prop == nullptr) {
         Ask(kNoPropSelected, "", MsgButtons::Ok, MsgIcon::Stop);
@@ -153,7 +154,7 @@ void SaveCorrectedSeries()
 {
     core::OkFlag = true;
     const PropRecord* selected = ProjectProp(records::SelectedProp);
-    if (selected == nullptr) {
+    if (selected == nullptr || !DatabaseOpen(records::PropDatabase())) {
         core::OkFlag = false;
         core::UpdateMenus();
         core::ShowSelection();
@@ -282,6 +283,7 @@ void PropSaveAs(bool /*checked*/)
         Ask(kNoPropSelected, "", MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
+    if (!DatabaseOpen(records::PropDatabase())) return;
 
     // A refusal below leaves the project's props as they are: Save As has
     // added none that it could take back.

@@ -155,7 +155,8 @@ bool SyncLocked(Unit& u)
     if (u.kind != UnitKind::Direct || !u.unsynced) return true;
     // A failed sync may have dropped the pages it could not write, and a
     // second fsync would not say so again: the failure stays with the unit,
-    // and every later sync and the close report it.
+    // and every later sync and the close report it.  Only a unit opened
+    // afresh on the file (after this one is closed) syncs anew.
     if (!u.syncFailed && (!SyncAllowed() || ::fsync(u.fd) != 0)) u.syncFailed = true;
     if (!u.syncFailed) u.unsynced = false;
     return !u.syncFailed;

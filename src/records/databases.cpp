@@ -24,13 +24,18 @@ int FreeUnit()
 
 // The database is closed and its unit forgotten: a number kept after the
 // failure would soon belong to the next file opened (the tests database, say),
-// and the record routines and the next opening would work on that file.
-void OpeningFailed(int& unit)
+// and the record routines and the next opening would work on that file.  Its
+// count and lists go with it: records that cannot be read are not offered,
+// and no command numbers a new record or key after them.  The box names the
+// file that could not be opened (FileNameBuffer).
+void OpeningFailed(const Database& db)
 {
     platform::ShowMessageBox("Ошибка открытия файла", platform::TrimRight(FileNameBuffer) + " ",
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
-    platform::CloseUnit(unit);
-    unit = 0;
+    platform::CloseUnit(*db.unit);
+    *db.unit = 0;
+    *db.recordCount = 0;
+    db.list->Clear();
     core::OkFlag = false;
 }
 
@@ -66,7 +71,8 @@ bool Live(const Database& db)
     return db.key() != 0 && !db.deleted();
 }
 
-void Open(const Database& db)
+// Opens the database; writeBackup: the backup is then made afresh from it.
+void Open(const Database& db, bool writeBackup)
 {
     core::OkFlag = true;
     int& unit = *db.unit;
@@ -74,7 +80,7 @@ void Open(const Database& db)
         // Records written in place since the last opening (Prop > Save, the
         // Prop Data editor, protection) reach the disk before the backup is
         // made from them; a failure the kernel found late is told here.
-        SyncRecords(unit);
+        SyncRecordsBeforeClosing(unit);
         platform::CloseUnit(unit);
     }
 
@@ -85,12 +91,12 @@ void Open(const Database& db)
     const std::int64_t size = platform::FileSize(FileNameBuffer);
     unit = FreeUnit();
     if (size < 0 || size % db.recordLength != 0) {
-        OpeningFailed(unit);
+        OpeningFailed(db);
         return;
     }
     *db.recordCount = static_cast<int>(size / db.recordLength);
     if (!platform::OpenDirectFile(unit, FileNameBuffer, db.recordLength, platform::FileAccess::ReadWrite)) {
-        OpeningFailed(unit);
+        OpeningFailed(db);
         return;
     }
     const int count = *db.recordCount;
@@ -112,6 +118,7 @@ void Open(const Database& db)
         list.Names.push_back(db.name());
         if (db.onListed) db.onListed();
     }
+    if (!writeBackup) return;
 
     // The backup goes to a temporary file renamed over the old backup, so a
     // failure on the way leaves the previous backup whole.
@@ -136,7 +143,9 @@ void Open(const Database& db)
     }
     const std::string temporary = FileNameBuffer + ".tmp";
     if (!platform::OpenDirectFile(backupUnit, temporary, db.recordLength, platform::FileAccess::Replace)) {
-        OpeningFailed(unit);
+        // The box names the file that could not be created.
+        FileNameBuffer = temporary;
+        OpeningFailed(db);
         return;
     }
     bool written = true;
@@ -237,17 +246,32 @@ const Database& PropDatabase()
 
 void OpenHullBase()
 {
-    Open(HullDatabase());
+    Open(HullDatabase(), true);
 }
 
 void OpenMotorBase()
 {
-    Open(MotorDatabase());
+    Open(MotorDatabase(), true);
 }
 
 void OpenPropBase()
 {
-    Open(PropDatabase());
+    Open(PropDatabase(), true);
+}
+
+bool ReopenAfterFailedSync(int unit)
+{
+    if (unit <= 0) return false;
+    for (const Database* db : {&HullDatabase(), &MotorDatabase(), &PropDatabase()}) {
+        if (*db->unit != unit) continue;
+        platform::CloseUnit(unit);
+        *db->unit = 0;
+        const bool okBefore = core::OkFlag;
+        Open(*db, false);
+        core::OkFlag = okBefore;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace records

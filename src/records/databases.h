@@ -7,9 +7,12 @@
 // both files, so an emptied database never wipes its only good copy.
 //
 // Success: core::OkFlag true.  Failure: OkFlag false after the message box
-// "Ошибка открытия файла" (Russian in both languages) with the path as its
-// caption, the database closed and its unit set to 0; a record that cannot be read shows the corrupt-record message and
-// leaves OkFlag false while the opener goes on.  A backup that cannot be
+// "Ошибка открытия файла" (Russian in both languages) with the path of the
+// file that could not be opened (the database, or the backup's temporary
+// file) as its caption, the database closed, its unit set to 0, its record
+// count 0 and its lists empty: a database that is not open offers no record.
+// A record that cannot be read shows the corrupt-record message and leaves
+// OkFlag false while the opener goes on.  A backup that cannot be
 // written whole and onto the disk (a record, the sync at its close, or the
 // rename) is not used: its temporary file is removed, the old backup stays
 // as it was, a box names the backup, and OkFlag is false with the database
@@ -37,6 +40,14 @@ inline constexpr const char* kPropBackupFile = "AllProps.bak";
 void OpenHullBase();
 void OpenMotorBase();
 void OpenPropBase();
+
+// The hull, motor or prop database open on the unit, after a sync of it
+// failed: the unit, which keeps that failure, is closed, and the database is
+// opened again from the disk, so that its list shows what is stored and the
+// next write starts afresh.  The backup is left as it is: the failure's box
+// has just named it as the copy to turn to.  OkFlag is left as it was.
+// False (nothing done) for a unit of no such database.
+bool ReopenAfterFailedSync(int unit);
 
 // What differs between the three databases, for the openers above and for
 // the commands that read, write and list records of any kind.  The record

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/bitext.h"
 #include "core/log.h"
@@ -93,23 +94,45 @@ bool ReadBytes(int unit, int n, std::array<std::uint8_t, L>& bytes)
     return platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size());
 }
 
+// Whether the backup file holds a copy of record n that carries the key:
+// the record is there whole under the same key.  A backup holds only the
+// records that were live when it was written, each at its own number: a
+// record added since (a Save As into a deleted place, or past the end) has
+// zero bytes or nothing there.
+bool BackupHoldsRecord(const std::string& backup, int n, int recordLength, std::int32_t key)
+{
+    if (key == 0 || recordLength <= 0) return false;
+    const int unit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(unit, backup, recordLength, platform::FileAccess::Read)) return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(recordLength));
+    const bool read = platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size());
+    platform::CloseUnit(unit);
+    return read && static_cast<std::int32_t>(platform::GetLe32(bytes.data())) == key;
+}
+
 // A write that failed and left record n of a database damaged: the user
-// learns which record of which file, and where its last good copy is.  A
-// file written whole (a backup, a rebuilt file) is dropped by its writer
-// after any failure, so a damaged record there needs no word of its own.
-void ReportDamagedRecord(int unit)
+// learns which record of which file, and where its last good copy is, when
+// the backup holds one.  A file written whole (a backup, a rebuilt file) is
+// dropped by its writer after any failure, so a damaged record there needs
+// no word of its own.  key: the key of the record that was being written.
+void ReportDamagedRecord(int unit, int recordLength, std::int32_t key)
 {
     const int n = platform::DamagedRecord(unit);
     const std::string backup = BackupPathOfUnit(unit);
     if (n == 0 || backup.empty()) return;
     const std::string number = std::to_string(n);
-    const std::string text =
+    std::string text =
         std::string(core::Tr("Запись ", "Record ")) + number + std::string(core::Tr(" файла\r", " of the file\r")) +
         platform::UnitPath(unit) +
         std::string(core::Tr("\rмогла быть повреждена при неудачной записи.",
-                             "\rmay have been damaged by a failed write.")) +
-        std::string(core::Tr("\rЕё последняя сохранённая копия - запись ", "\rIts last saved copy is record ")) +
-        number + std::string(core::Tr(" резервного файла\r", " of the backup file\r")) + backup;
+                             "\rmay have been damaged by a failed write."));
+    if (BackupHoldsRecord(backup, n, recordLength, key))
+        text += std::string(core::Tr("\rЕё последняя сохранённая копия - запись ", "\rIts last saved copy is record ")) +
+                number + std::string(core::Tr(" резервного файла\r", " of the backup file\r")) + backup;
+    else
+        text += std::string(core::Tr("\rРезервный файл не содержит её сохранённой копии:\r",
+                                     "\rThe backup file holds no saved copy of it:\r")) +
+                backup;
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }
@@ -119,7 +142,8 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
     if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size())) return true;
-    ReportDamagedRecord(unit);
+    // Every record kind begins with its 32-bit key.
+    ReportDamagedRecord(unit, static_cast<int>(L), static_cast<std::int32_t>(platform::GetLe32(bytes.data())));
     return false;
 }
 
@@ -681,6 +705,16 @@ void ReportRecordNotSaved(const std::string& path)
 }
 
 bool SyncRecords(int unit)
+{
+    if (SyncRecordsBeforeClosing(unit)) return true;
+    if (!ReopenAfterFailedSync(unit) && unit == TestUnit) {
+        platform::CloseUnit(unit);
+        ConnectTestFile();
+    }
+    return false;
+}
+
+bool SyncRecordsBeforeClosing(int unit)
 {
     if (platform::SyncUnit(unit)) return true;
     std::string text = std::string(core::Tr("Файл не удалось записать на диск:\r",

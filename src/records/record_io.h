@@ -8,7 +8,8 @@
 // ReadTestRecord sets it at its start.  A record that cannot be read shows the
 // corrupt-record message box; a failed write shows nothing, unless it left the
 // record damaged (its old bytes could not be put back): then a box names the
-// record, the file and the backup that holds its last good copy.
+// record, the file and the backup, and says whether the backup holds the
+// record's last good copy.
 #pragma once
 
 #include <array>
@@ -42,8 +43,15 @@ std::string BackupPathOfUnit(int unit);
 // database file.
 void ReportRecordNotSaved(const std::string& path);
 // Puts what was written on a database unit onto the disk.  False after a box
-// that names the file and its backup: its latest changes may be lost.
+// that names the file and its backup: its latest changes may be lost.  The
+// unit keeps that failure (a second sync would not see again the pages the
+// kernel could not write), so the box comes once: the unit is closed and the
+// database opened again from the disk (the hull, motor or prop database by
+// ReopenAfterFailedSync; test.dat reconnected on TestUnit).  The next write
+// then works on what the disk holds.  OkFlag is left as it was.
 bool SyncRecords(int unit);
+// SyncRecords for a caller that closes the unit itself next: no reopening.
+bool SyncRecordsBeforeClosing(int unit);
 
 // Reads and rewrites every record of the motor database (reserved bytes
 // become zero).  No command calls it.

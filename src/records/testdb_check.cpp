@@ -145,8 +145,9 @@ void CheckTestDatabase()
         core::LogPause quiet;
         const bool okBefore = core::OkFlag;
         // The database records are read once; each backup record is then
-        // looked up among them from its own record number on, through the
-        // record numbers of each key in ascending order.
+        // looked up among them from its own record number on (else at the
+        // nearest number below it), through the record numbers of each key
+        // in ascending order.
         std::vector<std::optional<TestRecord>> db(static_cast<std::size_t>(dbCount));
         std::unordered_map<std::int32_t, std::vector<int>> numbersOfKey;
         int lastRead = 0;
@@ -175,6 +176,15 @@ void CheckTestDatabase()
                 }
                 // A search that fails has read every record after i.
                 if (!found && lastRead >= i) OtherTestRecord = *db[static_cast<std::size_t>(lastRead - 1)];
+                // A record the database holds only before i has moved down
+                // since the backup was written (an update closed up the
+                // records, and the backup could not follow it): it is
+                // compared at its new place, the nearest one below i, and is
+                // not missing.
+                if (!found && numbers != numbersOfKey.end()) {
+                    OtherTestRecord = *db[static_cast<std::size_t>(numbers->second.back() - 1)];
+                    found = true;
+                }
                 if (found && !TestRecordsEqual()) {
                     if (OtherTestRecord.Del)
                         log(" " + platform::FormatI(OtherTestRecord.I, 6) + removed);

@@ -206,9 +206,10 @@ TEST_F(RecordCommands, AFailedWriteIsReportedAndKeepsTheUnsavedState)
     TakeHull(1);
     records::CurrentHull.Edited = true;
     records::CurrentHull.Lcg = 1.23f;
-    // The database's unit is gone: the write cannot succeed.
-    platform::CloseUnit(records::HullUnit);
+    // The disk takes nothing of the record.
+    platform::InjectWriteFault({1, 0, false});
     dbcommands::HullSave();
+    platform::ClearWriteFault();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].text.find("could not be written"), std::string::npos);
     EXPECT_FALSE(core::HullSaved);

@@ -128,7 +128,10 @@ TEST_F(Databases, TheMotorOpenerSetsTheTransmissionEfficiency)
     EXPECT_FLOAT_EQ(TransmissionEfficiencyOf(-7), 0.0f);
 }
 
-TEST_F(Databases, ABackupThatCannotBeCreatedFailsWithItsPathAndKeepsTheNewLists)
+// The opening fails at the backup and closes the database: a database that
+// is not open offers no record, and the box names the file that could not be
+// created.
+TEST_F(Databases, ABackupThatCannotBeCreatedFailsWithItsPathAndListsNothing)
 {
     WriteBytes(Path("Hulls/AllHulls.hub"), HullImage(5, false, "A"));
     // A folder where the backup's temporary file would go.
@@ -136,8 +139,9 @@ TEST_F(Databases, ABackupThatCannotBeCreatedFailsWithItsPathAndKeepsTheNewLists)
     OpenHullBase();
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, Path("Hulls/AllHulls.bak") + " ");
-    EXPECT_EQ(HullList.Count(), 1);
+    EXPECT_EQ(boxes_[0].caption, Path("Hulls/AllHulls.bak.tmp") + " ");
+    EXPECT_EQ(HullList.Count(), 0);
+    EXPECT_EQ(HullRecordCount, 0);
 }
 
 TEST_F(Databases, AFailedReopeningLeavesNoUnitThatAnotherFileCouldTakeOver)

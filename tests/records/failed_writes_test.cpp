@@ -167,6 +167,9 @@ TEST_F(FailedWrites, ARewriteThatCannotPutTheOldBytesBackNamesTheRecordAndItsBac
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.what);
         ThreeRecords(kind);
+        // The backup holds record 2 (test.bak is written only on request).
+        kind.openWithBackup();
+        ASSERT_TRUE(core::OkFlag);
         kind.toBuffer(2);
         core::OkFlag = true;
         platform::InjectWriteFault({1, 5, true});

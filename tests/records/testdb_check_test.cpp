@@ -41,7 +41,8 @@ TEST_F(TestDbCheck, RemovedModifiedAndLostRecordsAreLoggedAndCounted)
     renamed.Tw = 20;
     TestRecord deletedBoth = MakeTest(7, 1);
     deletedBoth.Del = true;
-    // Key 5 moved to a lower record number: not found from its own number on.
+    // Key 5 moved to a lower record number: not there from its own number
+    // on, it is found below it, and the same.  Key 4 is gone.
     const std::vector<TestRecord> db = {MakeTest(1, 1), modified, removed, MakeTest(5, 1), MakeTest(8, 1),
                                         renamed, deletedBoth};
     const std::vector<TestRecord> backup = {MakeTest(1, 1), MakeTest(2, 1), MakeTest(3, 1), MakeTest(4, 1),
@@ -56,7 +57,6 @@ TEST_F(TestDbCheck, RemovedModifiedAndLostRecordsAreLoggedAndCounted)
                                               "      2 -modified",
                                               "      3 -removed",
                                               "      4 -not found",
-                                              "      5 -not found",
                                               " Number of bak data modifications:      2",
                                           }));
     ASSERT_EQ(boxes_.size(), 1u);

@@ -4,6 +4,7 @@
 // Database in one session finds every record that is there.
 #include "testdb_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -115,8 +116,8 @@ TEST_F(TestDbLookups, TheIndexCheckAsksWhatAPairwiseSearchAsksInTheSameOrder)
 }
 
 // Logtest.txt as a search of test.dat from each backup record's own record
-// number on writes it.
-std::vector<std::string> ForwardSearchLog(const std::vector<TestRecord>& db, const std::vector<TestRecord>& backup)
+// number on, and then down from it, writes it.
+std::vector<std::string> KeySearchLog(const std::vector<TestRecord>& db, const std::vector<TestRecord>& backup)
 {
     std::vector<std::string> lines = {" Number of records in bak file: " + platform::FormatI(static_cast<long>(backup.size()), 6),
                                       " Number of records in database: " + platform::FormatI(static_cast<long>(db.size()), 6)};
@@ -125,6 +126,8 @@ std::vector<std::string> ForwardSearchLog(const std::vector<TestRecord>& db, con
         const TestRecord& b = backup[i];
         const TestRecord* other = nullptr;
         for (std::size_t j = i; j < db.size() && other == nullptr; ++j)
+            if (db[j].I == b.I) other = &db[j];
+        for (std::size_t j = std::min(i, db.size()); j-- > 0 && other == nullptr;)
             if (db[j].I == b.I) other = &db[j];
         if (other == nullptr) {
             lines.push_back(" " + platform::FormatI(b.I, 6) + " -not found");
@@ -140,7 +143,7 @@ std::vector<std::string> ForwardSearchLog(const std::vector<TestRecord>& db, con
     return lines;
 }
 
-TEST_F(TestDbLookups, TheBackupCheckLogsWhatASearchFromEachRecordNumberFinds)
+TEST_F(TestDbLookups, TheBackupCheckLogsWhatASearchFromEachRecordNumberOnThenDownFinds)
 {
     TestRecord deleted3 = Trial(3, 3);
     deleted3.Del = true;
@@ -154,7 +157,9 @@ TEST_F(TestDbLookups, TheBackupCheckLogsWhatASearchFromEachRecordNumberFinds)
         // Key 2 is there before and after its backup position: the later one counts.
         {"repeated keys", {Trial(2, 9), Trial(1, 1), Trial(2, 2), Trial(2, 7)}, {Trial(1, 1), Trial(2, 2), Trial(2, 7)}},
         {"removed records", {Trial(1, 1), Trial(2, 2), deleted3, Trial(4, 4)}, {Trial(1, 1), Trial(2, 2), Trial(3, 3), Trial(4, 4)}},
-        // Records moved up are found; moved down (below their backup number) are not.
+        // Records moved up are found first; moved down (below their backup
+        // number) are found as well, and only a key the database lacks is
+        // not found.
         {"moved records", {Trial(4, 4), Trial(1, 1), changed5, Trial(2, 2), Trial(3, 3)},
          {Trial(1, 1), Trial(2, 2), Trial(3, 3), Trial(4, 4), Trial(5, 5), Trial(6, 6)}},
         {"keys with gaps and key 0", {Trial(100000, 1), zeroKey, Trial(-7, 2), Trial(31, 3)},
@@ -169,7 +174,7 @@ TEST_F(TestDbLookups, TheBackupCheckLogsWhatASearchFromEachRecordNumberFinds)
         records::OpenTestBase();
         ASSERT_TRUE(core::OkFlag);
         records::CheckTestDatabase();
-        EXPECT_EQ(Lines(Path("Logtest.txt")), ForwardSearchLog(c.db, c.backup));
+        EXPECT_EQ(Lines(Path("Logtest.txt")), KeySearchLog(c.db, c.backup));
     }
 }
 

@@ -1,0 +1,324 @@
+// After a write of a database failed, the next command works on what the disk
+// holds: a failed sync is told once and the database is read again, a
+// failed opening leaves no records behind, a damaged record's box names the
+// backup's copy only where there is one, and a backup left behind by a failed
+// copy does not make present tests look missing.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "records/testdb_check.h"
+#include "testdb_fixture.h"
+
+namespace {
+
+using namespace test_db;
+using platform::MsgAnswer;
+
+template <std::size_t L>
+std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, L>& image)
+{
+    return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+
+// What differs between the four databases here.
+struct Kind {
+    const char* what;
+    const char* file;
+    const char* backup;
+    int* unit;
+    int* recordCount;
+    int (*listed)();
+    // The record with the key, deleted or not, as stored bytes; and put into
+    // the buffer that the writer writes.
+    std::vector<std::uint8_t> (*bytes)(int key, bool deleted);
+    void (*toBuffer)(int key, bool deleted);
+    void (*write)(int n, int unit);
+    // Opens the database and writes its backup afresh.
+    void (*openWithBackup)();
+};
+
+records::HullRecord Hull(int key, bool deleted)
+{
+    records::HullRecord h = MakeHull(key, "Hull " + std::to_string(key));
+    h.Deleted = deleted;
+    return h;
+}
+records::MotorRecord Motor(int key, bool deleted)
+{
+    records::MotorRecord m = MakeMotor(key, "Motor " + std::to_string(key));
+    m.Deleted = deleted;
+    return m;
+}
+records::PropRecord Prop(int key, bool deleted)
+{
+    records::PropRecord p = MakeProp(key, "Prop " + std::to_string(key));
+    p.Deleted = deleted;
+    return p;
+}
+records::TestRecord Trial(int key, bool deleted)
+{
+    records::TestRecord t = MakeTest(key, 1);
+    t.Del = deleted;
+    // A centre of gravity of its own: Update Database leaves the test as it is.
+    t.Zg = 0.5f;
+    return t;
+}
+
+const Kind kKinds[] = {
+    {"hulls", "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", &records::HullUnit, &records::HullRecordCount,
+     [] { return records::HullList.Count(); },
+     [](int key, bool deleted) { return Vector(records::PackHull(Hull(key, deleted), {})); },
+     [](int key, bool deleted) {
+         records::HullBuffer = Hull(key, deleted);
+         records::HullSpecs = {};
+     },
+     records::WriteHullRecord, records::OpenHullBase},
+    {"motors", "Motors/AllMotors.mob", "Motors/AllMotors.bak", &records::MotorUnit, &records::MotorRecordCount,
+     [] { return records::MotorList.Count(); },
+     [](int key, bool deleted) { return Vector(records::PackMotor(Motor(key, deleted))); },
+     [](int key, bool deleted) { records::MotorBuffer = Motor(key, deleted); }, records::WriteMotorRecord,
+     records::OpenMotorBase},
+    {"props", "Props/AllProps.prb", "Props/AllProps.bak", &records::PropUnit, &records::PropRecordCount,
+     [] { return records::PropList.Count(); },
+     [](int key, bool deleted) { return Vector(records::PackProp(Prop(key, deleted))); },
+     [](int key, bool deleted) { records::PropBuffer = Prop(key, deleted); }, records::WritePropRecord,
+     records::OpenPropBase},
+    {"tests", "Test/test.dat", "Test/test.bak", &records::TestUnit, &records::TestRecordCount,
+     [] { return records::TestList.Count(); },
+     [](int key, bool deleted) { return Vector(records::PackTest(Trial(key, deleted))); },
+     [](int key, bool deleted) { records::TestBuffer = Trial(key, deleted); }, records::WriteTestRecord,
+     [] {
+         records::TestBackupPending = true;
+         records::OpenTestBase();
+     }},
+};
+
+class WriteRecovery : public TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        StandardDatabases();
+        UseTestDb();
+    }
+    void TearDown() override
+    {
+        platform::ClearWriteFault();
+        TestDbFixture::TearDown();
+    }
+    // The database of the kind holding the records (key, deleted), opened
+    // with a fresh backup.
+    void Records(const Kind& kind, const std::vector<std::pair<int, bool>>& keys)
+    {
+        std::vector<std::uint8_t> all;
+        for (const auto& [key, deleted] : keys) {
+            const auto one = kind.bytes(key, deleted);
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        WriteBytes(Path(kind.file), all);
+        kind.openWithBackup();
+        ASSERT_TRUE(core::OkFlag) << kind.what;
+        boxes_.clear();
+    }
+    // Writes the buffer as record n, and that write fails part-way without
+    // its old bytes going back.
+    void DamagedWrite(const Kind& kind, int n, int key)
+    {
+        kind.toBuffer(key, false);
+        core::OkFlag = true;
+        platform::InjectWriteFault({1, 5, true});
+        kind.write(n, *kind.unit);
+        platform::ClearWriteFault();
+        EXPECT_FALSE(core::OkFlag);
+    }
+};
+
+TEST_F(WriteRecovery, AFailedSyncIsToldOnceAndTheNextWriteOfTheDatabaseReachesTheDisk)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, {{1, false}, {2, false}, {3, false}});
+
+        // Record 2 deleted; the kernel cannot put it on the disk.
+        kind.toBuffer(2, true);
+        core::OkFlag = true;
+        kind.write(2, *kind.unit);
+        ASSERT_TRUE(core::OkFlag);
+        platform::InjectWriteFault({0, 0, false, 1});
+        EXPECT_FALSE(records::SyncRecords(*kind.unit));
+        platform::ClearWriteFault();
+        EXPECT_TRUE(core::OkFlag) << "the caller's flag stays";
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find("could not be written to the disk:\r" + Path(kind.file)), std::string::npos)
+            << boxes_[0].text;
+        EXPECT_NE(boxes_[0].text.find(Path(kind.backup)), std::string::npos) << boxes_[0].text;
+        // The database is open again on what the disk holds, and its backup
+        // (the copy the box points to) is as it was.
+        ASSERT_TRUE(platform::UnitIsOpen(*kind.unit));
+        EXPECT_EQ(platform::UnitPath(*kind.unit), Path(kind.file));
+        EXPECT_EQ(platform::FileSize(Path(kind.backup)), 3 * static_cast<std::int64_t>(kind.bytes(1, false).size()));
+        if (kind.unit != &records::TestUnit) {
+            EXPECT_EQ(kind.listed(), 2);
+        }
+
+        // The next write and its sync work, with no box.
+        kind.toBuffer(3, true);
+        kind.write(3, *kind.unit);
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_TRUE(records::SyncRecords(*kind.unit));
+        EXPECT_EQ(boxes_.size(), 1u);
+        const auto stored = FileBytes(Path(kind.file));
+        const auto three = kind.bytes(3, true);
+        ASSERT_EQ(stored.size(), 3 * three.size());
+        EXPECT_TRUE(std::equal(three.begin(), three.end(), stored.end() - static_cast<long>(three.size())));
+    }
+}
+
+TEST_F(WriteRecovery, RelinkingTheTestsAfterAFailedSyncWorksOnTheNextSave)
+{
+    WriteTests("Test/test.dat", {MakeTest(1, 1), MakeTest(2, 2)});
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
+    records::CurrentHull = MakeHull(1, "Renamed hull");
+    records::TestSample = {MakeTest(1, 1)};
+    platform::InjectWriteFault({0, 0, false, 1});
+    records::UpLinks(".hub");
+    platform::ClearWriteFault();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+
+    boxes_.clear();
+    records::CurrentHull = MakeHull(1, "Hull renamed again");
+    core::OkFlag = true;
+    records::UpLinks(".hub");
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+    EXPECT_EQ(ReadTests("Test/test.dat")[0].Hull.Utf8(), "Hull renamed again");
+}
+
+TEST_F(WriteRecovery, ADamagedRecordNamesTheBackupsCopyOnlyWhenTheBackupHoldsIt)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        const std::string damaged = "may have been damaged by a failed write.";
+        const std::string noCopy = "The backup file holds no saved copy of it:\r" + Path(kind.backup);
+
+        // Record 3 was added after the backup was written: the backup ends
+        // before it.
+        Records(kind, {{1, false}, {2, false}});
+        kind.toBuffer(3, false);
+        core::OkFlag = true;
+        kind.write(3, *kind.unit);
+        ASSERT_TRUE(core::OkFlag);
+        DamagedWrite(kind, 3, 3);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find("Record 3 of the file\r" + Path(kind.file) + "\r" + damaged),
+                  std::string::npos)
+            << boxes_[0].text;
+        EXPECT_EQ(boxes_[0].text.find("Its last saved copy"), std::string::npos) << boxes_[0].text;
+        EXPECT_NE(boxes_[0].text.find(noCopy), std::string::npos) << boxes_[0].text;
+
+        // A new record (key 4) written into the place of deleted record 2:
+        // what the backup has there (nothing, or the deleted record) is no
+        // copy of it.
+        Records(kind, {{1, false}, {2, true}, {3, false}});
+        DamagedWrite(kind, 2, 4);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text.find("Its last saved copy"), std::string::npos) << boxes_[0].text;
+        EXPECT_NE(boxes_[0].text.find(noCopy), std::string::npos) << boxes_[0].text;
+
+        // Record 1 rewritten under its own key: the backup holds it.
+        Records(kind, {{1, false}, {2, true}, {3, false}});
+        DamagedWrite(kind, 1, 1);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find("Its last saved copy is record 1 of the backup file\r" + Path(kind.backup)),
+                  std::string::npos)
+            << boxes_[0].text;
+        EXPECT_EQ(boxes_[0].text.find("holds no saved copy"), std::string::npos) << boxes_[0].text;
+    }
+}
+
+TEST_F(WriteRecovery, ADatabaseThatFailsToOpenListsNothingAndItsBoxNamesTheFileThatFailed)
+{
+    struct Case {
+        const char* what;
+        const Kind& kind;
+        // Makes the next opening fail; the path the box names.
+        std::string (*spoil)(const std::string& folder);
+    };
+    const Case cases[] = {
+        {"motor database of a size that is no whole number of records", kKinds[1],
+         [](const std::string& folder) {
+             const std::string file = folder + "/Motors/AllMotors.mob";
+             std::ofstream(file, std::ios::binary | std::ios::app).put('x');
+             return file;
+         }},
+        {"hull backup whose temporary file cannot be created", kKinds[0],
+         [](const std::string& folder) {
+             const std::string temporary = folder + "/Hulls/AllHulls.bak.tmp";
+             std::filesystem::create_directory(temporary);
+             return temporary;
+         }},
+        {"prop backup whose temporary file cannot be created", kKinds[2],
+         [](const std::string& folder) {
+             const std::string temporary = folder + "/Props/AllProps.bak.tmp";
+             std::filesystem::create_directory(temporary);
+             return temporary;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Records(c.kind, {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, false}});
+        ASSERT_EQ(c.kind.listed(), 6);
+        const std::string failed = c.spoil(dir_);
+
+        c.kind.openWithBackup();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
+        EXPECT_EQ(boxes_[0].caption, failed + " ");
+        EXPECT_FALSE(platform::UnitIsOpen(*c.kind.unit));
+        EXPECT_EQ(*c.kind.unit, 0);
+        EXPECT_EQ(*c.kind.recordCount, 0);
+        EXPECT_EQ(c.kind.listed(), 0);
+        std::filesystem::remove(dir_ + "/Hulls/AllHulls.bak.tmp");
+        std::filesystem::remove(dir_ + "/Props/AllProps.bak.tmp");
+    }
+}
+
+// Update Database copies the compacted test.dat to test.bak; when that copy
+// fails the old backup stays, with the records at their old numbers.  The
+// next update's check still finds every test that is there.
+TEST_F(WriteRecovery, AfterTheBackupCopyOfAnUpdateFailedNoPresentTestIsReportedMissing)
+{
+    WriteTests("Test/test.dat",
+               {Trial(1, false), Trial(2, true), Trial(3, false), Trial(4, true), Trial(5, false), Trial(6, false)});
+    records::Slots.EditTestBase = [](bool) {};
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag);
+    const auto oldBackup = FileBytes(Path("Test/test.bak"));
+    ASSERT_EQ(oldBackup.size(), 6u * records::kTestRecordLength);
+
+    // The four rebuilt records are written to temp.dat; the fifth write is
+    // the copy to test.bak.
+    boxes_.clear();
+    platform::InjectWriteFault({5, 0, false});
+    records::UpdateTestDatabase(false);
+    platform::ClearWriteFault();
+    ASSERT_EQ(ReadTests("Test/test.dat").size(), 4u);
+    ASSERT_TRUE(AnyBoxWithText("File write error")) << "the copy did not fail";
+    ASSERT_EQ(FileBytes(Path("Test/test.bak")), oldBackup);
+
+    boxes_.clear();
+    records::UpdateTestDatabase(false);
+    EXPECT_EQ(Lines(Path("Logtest.txt")), (std::vector<std::string>{" Number of records in bak file:      6",
+                                                                     " Number of records in database:      4",
+                                                                     "      2 -not found",
+                                                                     "      4 -not found"}));
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
+}
+
+}  // namespace
