@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/bitext.h"
@@ -139,18 +141,16 @@ int UserPosition(const platform::Dialog& dialog)
     return 0;
 }
 
+// The testers of the sample in the order they first appear, each once (the
+// same bytes).
 void RebuildUserList()
 {
     UserList.clear();
+    // Views into TestSample, which does not change meanwhile.
+    std::unordered_set<std::string_view> known;
     for (int t = 0; t < records::TestSampleCount && t < static_cast<int>(records::TestSample.size()); ++t) {
         const records::Name64& user = records::TestSample[static_cast<std::size_t>(t)].User;
-        bool known = false;
-        for (const auto& name : UserList)
-            if (name.View() == user.View()) {
-                known = true;
-                break;
-            }
-        if (!known) UserList.push_back(user);
+        if (known.insert(user.View()).second) UserList.push_back(user);
     }
 }
 
