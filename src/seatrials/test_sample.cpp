@@ -215,6 +215,10 @@ std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& s
         std::vector<std::int32_t> turn;
         bool repeat = false;
         const int lines = std::min(ChosenTestCount, static_cast<int>(ChosenTests.size()));
+        // Room for every line of the turn at once: a choice of tens of
+        // thousands of lines is copied once, not at each doubling.
+        if (lines > 0 && chosen.capacity() < chosen.size() + static_cast<std::size_t>(lines))
+            chosen.reserve(std::max(2 * chosen.capacity(), chosen.size() + static_cast<std::size_t>(lines)));
         for (int k = 0; k < lines && !repeat; ++k) {
             // A chosen line is a line of the shown (filtered) list.
             const int line = ChosenTests[static_cast<std::size_t>(k)];
