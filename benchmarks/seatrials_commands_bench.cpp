@@ -65,6 +65,20 @@ std::unique_ptr<trials::TrialsFolder> Project(benchmark::State& state, const cha
     return folder;
 }
 
+// The selection switches and the project back as a fresh program has them,
+// the databases closed and the samples released, for the benchmarks that
+// follow.
+void Forget()
+{
+    records::DataSelection = records::DataSelectionSettings{};
+    records::TestListFilter = records::TestListFilterSettings{};
+    records::SampleHulls.clear();
+    records::SampleMotors.clear();
+    records::SampleProps.clear();
+    seatrials::ShownTests.clear();
+    records::ResetRecordsState();
+}
+
 // Every kind of test of every hull, motor and prop; by hand when selectedOnly.
 void AnyTestOfAnyProp(bool selectedOnly)
 {
@@ -104,6 +118,7 @@ void BM_SelectTestsCommand_EveryLineChosen(benchmark::State& state)
     if (!core::OkFlag || records::TestSampleCount != lines)
         state.SkipWithError("not every line was taken");
     state.counters["chosen"] = records::TestSampleCount;
+    Forget();
 }
 BENCHMARK(BM_SelectTestsCommand_EveryLineChosen)->Apply(Sizes);
 
@@ -120,6 +135,7 @@ void BM_SelectTestsForProp_AnyProp(benchmark::State& state)
     if (!core::OkFlag)
         state.SkipWithError("the selection failed");
     state.counters["sample"] = records::TestSampleCount;
+    Forget();
 }
 BENCHMARK(BM_SelectTestsForProp_AnyProp)->Apply(Sizes);
 
@@ -143,6 +159,7 @@ void BM_HistogramCommand_AnyProp(benchmark::State& state)
         state.SkipWithError("the command failed");
     state.counters["sample"] = records::TestSampleCount;
     records::Slots.Design = nullptr;
+    Forget();
 }
 BENCHMARK(BM_HistogramCommand_AnyProp)->Apply(Sizes);
 
