@@ -193,9 +193,13 @@ bool WriteBackClasses()
     for (int k = 0; k < SampleSize(); ++k) entriesOfKey[SampleEntry(k).I].push_back(k);
     {
         core::LogPause pause;
+        // The records come in runs, each prop once, as a record-by-record
+        // reading gives them.  Only record r is written after it was read,
+        // so the records of the run still to come are those on the disk.
+        records::TestRecordReader reader(records::TestUnit, count);
         for (int r = 1; r <= count && written; ++r) {
             bool propMissing = false;
-            records::ReadTestRecord(r, records::TestUnit, propMissing);
+            reader.Read(r, propMissing);
             // An unreadable record was reported by the reader.  A deleted
             // record keeps its key (keys are reused): it stays deleted.
             const auto entries = entriesOfKey.find(records::TestBuffer.I);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/bitext.h"
@@ -80,15 +82,15 @@ bool KeyFilterPasses(const records::RecordList& list, std::int32_t choice, std::
 // Power of a test's drives at the prop shafts, hp (the efficiency of the
 // motor's transmission type, which the record does not store); false when its motor is
 // unknown or cannot be read.  Reads through MotorBuffer, which the solvers
-// also use: the caller keeps a copy.
-bool TestPower(const records::TestRecord& test, double& power)
+// also use: the caller keeps a copy.  The motor records come through reads,
+// each read once for a whole list (one that cannot be read is tried, and
+// reported, again for each test).
+bool TestPower(const records::TestRecord& test, records::RecordReads& reads, double& power)
 {
-    const int entry = records::MotorList.Find(test.MotKey);
+    const int entry = reads.MotorEntry(test.MotKey);
     if (entry == 0) return false;
     const bool okBefore = core::OkFlag;
-    core::OkFlag = true;
-    records::ReadMotorRecord(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
-    const bool read = core::OkFlag;
+    const bool read = reads.Motor(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
     core::OkFlag = okBefore;
     if (!read) return false;
     power = static_cast<double>(test.Zp) * static_cast<double>(records::MotorBuffer.MaxPower) *
@@ -139,18 +141,16 @@ int UserPosition(const platform::Dialog& dialog)
     return 0;
 }
 
+// The testers of the sample in the order they first appear, each once (the
+// same bytes).
 void RebuildUserList()
 {
     UserList.clear();
+    // Views into TestSample, which does not change meanwhile.
+    std::unordered_set<std::string_view> known;
     for (int t = 0; t < records::TestSampleCount && t < static_cast<int>(records::TestSample.size()); ++t) {
         const records::Name64& user = records::TestSample[static_cast<std::size_t>(t)].User;
-        bool known = false;
-        for (const auto& name : UserList)
-            if (name.View() == user.View()) {
-                known = true;
-                break;
-            }
-        if (!known) UserList.push_back(user);
+        if (known.insert(user.View()).second) UserList.push_back(user);
     }
 }
 
@@ -278,6 +278,12 @@ bool IsUnknownField(const records::Name64& text)
 
 bool TestPassesFilter(const records::TestRecord& test)
 {
+    records::RecordReads reads;
+    return TestPassesFilter(test, reads);
+}
+
+bool TestPassesFilter(const records::TestRecord& test, records::RecordReads& reads)
+{
     const auto& f = TestListFilter;
     if (!KeyFilterPasses(records::HullList, f.HullChoice, test.HullKey)) return false;
     if (!KeyFilterPasses(records::MotorList, f.MotorChoice, test.MotKey)) return false;
@@ -303,7 +309,7 @@ bool TestPassesFilter(const records::TestRecord& test)
 
     if (f.PowerFrom != 0 || f.PowerTo != 0) {
         double power = 0;
-        if (!TestPower(test, power)) return false;
+        if (!TestPower(test, reads, power)) return false;
         if (power < static_cast<double>(f.PowerFrom) || power > static_cast<double>(f.PowerTo)) return false;
     }
     return true;
@@ -314,9 +320,11 @@ void FilterTests()
     const records::MotorRecord motorKept = records::MotorBuffer;
     ShownTests.clear();
     const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    ShownTests.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    records::RecordReads reads;
     for (int t = 0; t < count; ++t) {
         const records::TestRecord& test = records::TestSample[static_cast<std::size_t>(t)];
-        if (TestPassesFilter(test)) ShownTests.push_back(test);
+        if (TestPassesFilter(test, reads)) ShownTests.push_back(test);
     }
     records::MotorBuffer = motorKept;
 }

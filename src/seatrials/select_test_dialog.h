@@ -10,6 +10,10 @@
 #include "platform/dialog.h"
 #include "records/records.h"
 
+namespace records {
+class RecordReads;
+}
+
 namespace seatrials {
 
 constexpr int kSelectTestDialogEn = 174;   // single-test form
@@ -26,6 +30,9 @@ void SelectTestCallback(platform::Dialog& dialog, int controlId, int reason);
 // power filter reads the test's motor record; a test whose motor is not in
 // MotorList (or cannot be read) has no known power and fails it.
 bool TestPassesFilter(const records::TestRecord& test);
+// The same with the motor records read through reads, as a pass over many
+// tests reads them.
+bool TestPassesFilter(const records::TestRecord& test, records::RecordReads& reads);
 // Rebuilds ShownTests from TestSample with the filter (no dialog).
 void FilterTests();
 // FilterTests, then list 1060, the count in 1297 and a blank record box 1554.

@@ -110,15 +110,18 @@ float GearRatioOf(std::int32_t motorKey, GearRatioCache& cache)
     return ratio;
 }
 
-// Reads test record n into TestBuffer for a selection.  The reader leaves the
-// working fields of the record read before; a selection starts every test
-// clean: no calculation error or failure, no deviation, and the slip of its
-// own measured speed and rpm (0 when either is missing or its motor is
-// unknown).  False when the record cannot be read (the reader has said so).
-bool ReadSampleTest(int n, GearRatioCache& cache)
+// Reads test record n into TestBuffer for a selection, through the reader of
+// the pass (the records of test.dat come in runs, each prop once, with the
+// buffers, boxes and log lines of a record-by-record reading).  The reader
+// leaves the working fields of the record read before; a selection starts
+// every test clean: no calculation error or failure, no deviation, and the
+// slip of its own measured speed and rpm (0 when either is missing or its
+// motor is unknown).  False when the record cannot be read (the reader has
+// said so).
+bool ReadSampleTest(records::TestRecordReader& reader, int n, GearRatioCache& cache)
 {
     bool propMissing = false;
-    records::ReadTestRecord(n, records::TestUnit, propMissing);
+    reader.Read(n, propMissing);
     if (!core::OkFlag)
         return false;
     records::TestRecord& t = TestBuffer;
@@ -212,6 +215,10 @@ std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& s
         std::vector<std::int32_t> turn;
         bool repeat = false;
         const int lines = std::min(ChosenTestCount, static_cast<int>(ChosenTests.size()));
+        // Room for every line of the turn at once: a choice of tens of
+        // thousands of lines is copied once, not at each doubling.
+        if (lines > 0 && chosen.capacity() < chosen.size() + static_cast<std::size_t>(lines))
+            chosen.reserve(std::max(2 * chosen.capacity(), chosen.size() + static_cast<std::size_t>(lines)));
         for (int k = 0; k < lines && !repeat; ++k) {
             // A chosen line is a line of the shown (filtered) list.
             const int line = ChosenTests[static_cast<std::size_t>(k)];
@@ -311,8 +318,9 @@ void SelectTestsForProp()
         n = 0;
         {
             LogPause pause;
+            records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
             for (int rec = 1; rec <= records::TestRecordCount; ++rec) {
-                if (!ReadSampleTest(rec, gearRatios)) {
+                if (!ReadSampleTest(reader, rec, gearRatios)) {
                     EmptySample();
                     return;
                 }
@@ -343,9 +351,11 @@ void SelectTestsForProp()
     std::vector<records::TestRecord> sample;
     sample.reserve(static_cast<std::size_t>(n));
     {
+        // A pass of its own: the file may have changed since the count.
         LogPause pause;
+        records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
         for (int rec = 1; rec <= records::TestRecordCount; ++rec) {
-            if (!ReadSampleTest(rec, gearRatios)) {
+            if (!ReadSampleTest(reader, rec, gearRatios)) {
                 EmptySample();
                 return;
             }
@@ -386,14 +396,19 @@ void SelectTestsForProp()
 void ReadTestHullMotorProp()
 {
     BufferKeeper buffers;
+    // The databases do not change while the sample is loaded: each hull,
+    // motor and prop record is read once for all the tests that name it (one
+    // that cannot be read is tried, and reported, again for each), and the
+    // list entry of each key is found through an index.
+    records::RecordReads reads;
     // A test whose hull, motor or prop has left the databases cannot be
     // computed: it leaves the sample, and the status says so.
     std::vector<records::TestRecord> kept;
     const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    kept.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const records::TestRecord& t = records::TestSample[static_cast<std::size_t>(i)];
-        if (records::HullList.Find(t.HullKey) > 0 && records::MotorList.Find(t.MotKey) > 0 &&
-            records::PropList.Find(t.PropKey) > 0) {
+        if (reads.HullEntry(t.HullKey) > 0 && reads.MotorEntry(t.MotKey) > 0 && reads.PropEntry(t.PropKey) > 0) {
             kept.push_back(t);
             continue;
         }
@@ -407,21 +422,19 @@ void ReadTestHullMotorProp()
 
     records::SampleHulls.assign(static_cast<std::size_t>(n), records::HullRecord{});
     for (int i = 0; i < n; ++i) {
-        const int entry = records::HullList.Find(records::TestSample[static_cast<std::size_t>(i)].HullKey);
+        const int entry = reads.HullEntry(records::TestSample[static_cast<std::size_t>(i)].HullKey);
         core::OkFlag = true;
-        records::ReadHullRecord(records::HullList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
         // A hull that cannot be read leaves its entry unset; the loading
         // goes on.
-        if (core::OkFlag)
+        if (reads.Hull(records::HullList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
             records::SampleHulls[static_cast<std::size_t>(i)] = records::HullBuffer;
     }
     core::OkFlag = true;
 
     records::SampleMotors.assign(static_cast<std::size_t>(n), records::MotorRecord{});
     for (int i = 0; i < n; ++i) {
-        const int entry = records::MotorList.Find(records::TestSample[static_cast<std::size_t>(i)].MotKey);
-        records::ReadMotorRecord(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
-        if (!core::OkFlag)
+        const int entry = reads.MotorEntry(records::TestSample[static_cast<std::size_t>(i)].MotKey);
+        if (!reads.Motor(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
             return;
         records::SampleMotors[static_cast<std::size_t>(i)] = records::MotorBuffer;
     }
@@ -430,9 +443,8 @@ void ReadTestHullMotorProp()
     if (!(records::DataSelection.StructureOnly || !core::CorrectionMode))
         return;
     for (int i = 0; i < n; ++i) {
-        const int entry = records::PropList.Find(records::TestSample[static_cast<std::size_t>(i)].PropKey);
-        records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
-        if (!core::OkFlag)
+        const int entry = reads.PropEntry(records::TestSample[static_cast<std::size_t>(i)].PropKey);
+        if (!reads.Prop(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
             return;
         records::SampleProps[static_cast<std::size_t>(i)] = records::PropBuffer;
     }
@@ -458,8 +470,9 @@ void SelectTestSample()
         BufferKeeper buffers;
         GearRatioCache gearRatios;
         LogPause pause;
+        records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
         for (int rec = 1; rec <= records::TestRecordCount; ++rec) {
-            if (!ReadSampleTest(rec, gearRatios)) {
+            if (!ReadSampleTest(reader, rec, gearRatios)) {
                 EmptySample();
                 return;
             }

@@ -1,0 +1,300 @@
+// The selections and the write-back read test.dat in runs of records and
+// each hull, motor and prop record once; what they give must be what a
+// reading of one record at a time gives: across the ends of the runs, with a
+// record that cannot be read in the middle of a run, and with a database
+// record that cannot be read for several tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "records/record_io.h"
+#include "records/slots.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_fixture.h"
+#include "seatrials/histograms.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/state.h"
+#include "seatrials/test_sample.h"
+
+namespace {
+
+using records::DataSelection;
+using records::TestRecord;
+using testsupport::MakeHull;
+using testsupport::MakeMotor;
+using testsupport::MakeProp;
+using testsupport::MakeTest;
+
+// More records than two runs of the reader hold, so that the file ends in
+// the middle of a third.
+constexpr int kRecords = 2 * records::TestRecordReader::kBlockRecords + 44;
+constexpr int kRun = records::TestRecordReader::kBlockRecords;
+// A prop key that is not in the prop database.
+constexpr int kMissingProp = 9;
+
+class RunWiseReading : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::SetLanguage(2);
+        // Props 1 and 2 differ in their series only.
+        records::PropRecord p1 = MakeProp(1, "Prop 1");
+        p1.Series = 5;
+        records::PropRecord p2 = MakeProp(2, "Prop 2");
+        p2.Series = 6;
+        WriteProps({p1, p2});
+        WriteHulls({MakeHull(1, "Hull 1"), MakeHull(2, "Hull 2")});
+        WriteMotors({MakeMotor(1, "Motor 1"), MakeMotor(2, "Motor 2")});
+        records::ProjectProps = {p1};
+        records::PropCount = 1;
+        records::SelectedProp = 1;
+        // The histogram's switches, with the pitch groups: a test's series
+        // decides.
+        DataSelection.SizeAndStructure = false;
+        DataSelection.StructureOnly = true;
+        DataSelection.SizeFuzziness = 0;
+        DataSelection.SameSeries = true;
+        records::MinSampleForGroups = 1;
+    }
+    void OpenTests(const std::vector<TestRecord>& tests)
+    {
+        WriteTests("Test/test.dat", tests);
+        UseTestDb();
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+        records::FileNameBuffer = "/tmp/test.bak   ";
+        boxes_.clear();
+        status_.clear();
+    }
+    // Cuts a database file to whole records and half a record more, while
+    // it stays open with its old count.
+    void CutFile(const std::string& relative, int wholeRecords, int recordLength)
+    {
+        std::filesystem::resize_file(Path(relative),
+                                     static_cast<std::uintmax_t>(wholeRecords * recordLength + recordLength / 2));
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes_) texts.push_back(b.caption + ": " + b.text);
+        return texts;
+    }
+    static std::vector<std::int32_t> Keys(const std::vector<TestRecord>& tests)
+    {
+        std::vector<std::int32_t> keys;
+        for (const TestRecord& t : tests) keys.push_back(t.I);
+        return keys;
+    }
+};
+
+// Record n: key n, prop 1 or 2 (series 5 or 6), some deleted, some not good,
+// and, on both sides of each end of a run, tests whose prop is not in the
+// database: the reader leaves such a test the series of the record read
+// before it.
+TestRecord RunTest(int n)
+{
+    const bool missing = n == kRun || n == kRun + 1 || n == 2 * kRun || n == 2 * kRun + 1 || n == kRecords;
+    TestRecord t = MakeTest(n, missing ? kMissingProp : (n % 3 == 0 ? 2 : 1));
+    t.Del = n % 11 == 0;
+    t.Good = n % 7 != 0;
+    return t;
+}
+
+TEST_F(RunWiseReading, ASampleAcrossTheEndsOfTheRunsIsTheSampleOfARecordByRecordReading)
+{
+    std::vector<TestRecord> tests;
+    for (int n = 1; n <= kRecords; ++n) tests.push_back(RunTest(n));
+    // Before the missing props at the end of the first run a test of the
+    // reference series, at the end of the second one of the other series.
+    tests[kRun - 2] = MakeTest(kRun - 1, 1);
+    tests[kRun - 2].Good = true;
+    tests[2 * kRun - 2] = MakeTest(2 * kRun - 1, 2);
+    tests[2 * kRun - 2].Good = true;
+    OpenTests(tests);
+
+    seatrials::SelectTestsForProp();
+
+    // One record at a time: the series of a missing prop is the one of the
+    // record read before.
+    std::vector<std::int32_t> selected, kept;
+    std::vector<std::string> leftOut;
+    int series = 0;
+    for (const TestRecord& t : tests) {
+        if (t.PropKey != kMissingProp) series = t.PropKey == 1 ? 5 : 6;
+        if (t.Del || !t.Good || series != 5) continue;
+        selected.push_back(t.I);
+        if (t.PropKey == kMissingProp)
+            leftOut.push_back(" Test " + std::to_string(t.I) +
+                              " left out: its hull, motor or prop is not in the database");
+        else
+            kept.push_back(t.I);
+    }
+    ASSERT_EQ(leftOut.size(), 3u) << "the cases the table must hold";
+
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_EQ(Keys(records::TestSample), kept);
+    EXPECT_EQ(records::SampleProps.size(), kept.size());
+    EXPECT_EQ(records::SampleHulls.size(), kept.size());
+    std::vector<std::string> lines{" Prop loaded:  Prop 1...Prop " + std::to_string(kMissingProp),
+                                   " - " + std::to_string(selected.size()) + " props"};
+    lines.insert(lines.end(), leftOut.begin(), leftOut.end());
+    EXPECT_EQ(status_, lines);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(RunWiseReading, ARecordThatCannotBeReadInTheMiddleOfARunEndsTheSelectionWithItsBox)
+{
+    std::vector<TestRecord> tests;
+    for (int n = 1; n <= kRecords; ++n) tests.push_back(RunTest(n));
+    OpenTests(tests);
+    // The run from record 129 brings 72 records; record 201 is half there.
+    CutFile("Test/test.dat", kRun + 72, records::kTestRecordLength);
+
+    seatrials::SelectTestsForProp();
+
+    EXPECT_FALSE(core::OkFlag);
+    EXPECT_EQ(records::TestSampleCount, 0);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"TUnit=" + std::to_string(records::TestUnit) +
+                                                    ": Wrong format or file is corrupted @ REC=201"}));
+    EXPECT_TRUE(status_.empty());
+}
+
+TEST_F(RunWiseReading, AHullRecordThatCannotBeReadIsReportedForEveryTestThatNamesIt)
+{
+    for (TestRecord t : {MakeTest(1, 1, 2), MakeTest(2, 1, 1), MakeTest(3, 1, 2), MakeTest(4, 1, 2)}) {
+        t.Good = true;
+        records::TestSample.push_back(t);
+    }
+    records::TestSampleCount = 4;
+    CutFile("Hulls/AllHulls.hub", 1, records::kHullRecordLength);
+
+    seatrials::ReadTestHullMotorProp();
+
+    // Each test of hull 2 tries it again; its entry stays unset, the loading
+    // goes on.
+    const std::string box = "HUnit=" + std::to_string(records::HullUnit) + ": Wrong format or file is corrupted @ REC=2";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{box, box, box}));
+    EXPECT_TRUE(core::OkFlag);
+    ASSERT_EQ(records::SampleHulls.size(), 4u);
+    EXPECT_EQ(records::SampleHulls[0].Key, 0);
+    EXPECT_EQ(records::SampleHulls[1].Key, 1);
+    EXPECT_EQ(records::SampleHulls[3].Key, 0);
+    EXPECT_EQ(records::SampleMotors[3].Key, 1);
+    EXPECT_EQ(records::SampleProps[2].Key, 1);
+}
+
+TEST_F(RunWiseReading, TheListsPowerFilterReportsAnUnreadableMotorForEveryTestThatNamesIt)
+{
+    records::TestSample = {MakeTest(1, 1, 1, 2), MakeTest(2, 1, 1, 1), MakeTest(3, 1, 1, 2), MakeTest(4, 1, 1, 1)};
+    records::TestSampleCount = 4;
+    CutFile("Motors/AllMotors.mob", 1, records::kMotorRecordLength);
+    records::TestListFilter.PowerFrom = 0;
+    records::TestListFilter.PowerTo = 100000;
+    const records::MotorRecord kept = records::MotorBuffer;
+
+    seatrials::FilterTests();
+
+    const std::string box = "MUnit=" + std::to_string(records::MotorUnit) + ": Wrong format or file is corrupted @ REC=2";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{box, box}));
+    EXPECT_EQ(Keys(seatrials::ShownTests), (std::vector<std::int32_t>{2, 4}));
+    EXPECT_EQ(records::PackMotor(records::MotorBuffer), records::PackMotor(kept));
+}
+
+// Histo with the sample given and Yes to the write-back.
+class RunWiseWriteBack : public RunWiseReading {
+protected:
+    void SetUp() override
+    {
+        RunWiseReading::SetUp();
+        records::Slots.Design = [] { core::OkFlag = true; };
+        seatrials::SelectHistogramSample = [this] {
+            records::TestSample = sample_;
+            records::TestSampleCount = static_cast<int>(sample_.size());
+            core::OkFlag = true;
+        };
+    }
+    static TestRecord Trial(int key, float kmh, float calcKmh)
+    {
+        TestRecord t = MakeTest(key, 1);
+        t.KMH = kmh;
+        t.CalcKMH = calcKmh;
+        t.CalcRPM = t.RPM;
+        t.Good = true;
+        return t;
+    }
+    std::vector<TestRecord> sample_;
+};
+
+TEST_F(RunWiseWriteBack, KeysOnBothSidesOfTheEndsOfTheRunsAreWrittenAsARecordByRecordPassWritesThem)
+{
+    std::vector<TestRecord> tests;
+    for (int n = 1; n <= kRecords; ++n) tests.push_back(Trial(n, 40.0f + static_cast<float>(n % 9), 44.0f));
+    // Key 7 lives in record 7, in the last record of the first run and in
+    // the first of the second; the record before them, deleted, carries it
+    // as well.  The sample names them, the last record of the second run
+    // and the last of the file.
+    tests[kRun - 2].I = 7;
+    tests[kRun - 2].Del = true;
+    tests[kRun - 1].I = 7;
+    tests[kRun].I = 7;
+    OpenTests(tests);
+    const std::vector<std::uint8_t> before = FileBytes(Path("Test/test.dat"));
+    sample_ = {tests[kRun], tests[2 * kRun - 1], tests[3], tests[kRecords - 1], Trial(7, 30, 44)};
+    answers_.push_back(platform::MsgAnswer::Yes);
+
+    seatrials::Histo(false);
+
+    std::vector<std::uint8_t> expected = before;
+    for (int r = 0; r < kRecords; ++r) {
+        if (!records::IsLiveTest(tests[static_cast<std::size_t>(r)])) continue;
+        const TestRecord* last = nullptr;
+        for (const TestRecord& entry : records::TestSample)
+            if (entry.I == tests[static_cast<std::size_t>(r)].I) last = &entry;
+        if (last == nullptr) continue;
+        const auto bytes = records::PackTest(*last);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(r) * records::kTestRecordLength);
+    }
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), expected);
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(RunWiseWriteBack, RecordsThatCannotBeReadInTheMiddleOfARunAreEachReportedAndTheRestWritten)
+{
+    std::vector<TestRecord> tests;
+    for (int n = 1; n <= kRecords; ++n) tests.push_back(Trial(n, 40.0f + static_cast<float>(n % 9), 44.0f));
+    OpenTests(tests);
+    CutFile("Test/test.dat", kRun + 72, records::kTestRecordLength);
+    const std::vector<std::uint8_t> before = FileBytes(Path("Test/test.dat"));
+    sample_ = {tests[2], tests[kRun + 70]};
+    answers_.push_back(platform::MsgAnswer::Yes);
+
+    seatrials::Histo(false);
+
+    // The question, then one box for each record from 201 on.
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.front().text, "Write histo data to the tests database?");
+    std::vector<std::string> expectedBoxes;
+    for (int n = kRun + 73; n <= kRecords; ++n)
+        expectedBoxes.push_back("TUnit=" + std::to_string(records::TestUnit) +
+                                ": Wrong format or file is corrupted @ REC=" + std::to_string(n));
+    const std::vector<std::string> texts = BoxTexts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end()), expectedBoxes);
+    const std::vector<std::uint8_t> after = FileBytes(Path("Test/test.dat"));
+    ASSERT_EQ(after.size(), before.size());
+    const auto at = [](int record) { return static_cast<long>(record - 1) * records::kTestRecordLength; };
+    const auto third = records::PackTest(records::TestSample[0]);
+    EXPECT_TRUE(std::equal(third.begin(), third.end(), after.begin() + at(3)));
+    const auto last = records::PackTest(records::TestSample[1]);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), after.begin() + at(kRun + 71)));
+}
+
+}  // namespace
