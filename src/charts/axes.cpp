@@ -173,30 +173,61 @@ void DrawXAxisNumbers(const std::string& title, double step, float& charHeight, 
     platform::SetDrawingColour(Colour(4));
     std::int16_t h = 0, w = 0;
     SetChartFont(5, h, w);
+    // The plotters place their own texts by the height of the font at step 5.
     charHeight = h;
     const double sx = PaneUnitScale.x;
     const double sy = PaneUnitScale.y;
     const int decimals = AxisNumberDecimals(step);
-
-    int widest = 0;
     const int count = AxisValueCount(xmin, xmax, step);
-    for (int i = 1; i <= count; ++i) {
-        const double v = xmin + (i - 1) * step;
-        widest = std::max(widest, platform::TextExtent(AxisNumberText(reversed ? 1.0 - v : v, decimals)));
-    }
-    const double widestW = widest * sx;
-    const int stride = TruncatedStride(2.0 * widestW / step);
+    const std::string text = platform::TrimRight(title);
 
-    const double top = yAxis - (0.2 * h + core::LineWeight.load()) * sy;
-    for (const AxisLabel& label : AxisLabels(step, xmin, xmax, reversed, stride)) {
+    // The numbers centred on their ticks under the axis, the title centred
+    // under them, one character height lower: both in the chart font at
+    // step 5, or the largest smaller one at which they lie whole inside the
+    // pane, a pixel clear of its edges (as the y axis's texts).
+    std::vector<AxisLabel> labels;
+    double top = 0.0;
+    const auto place = [&](std::int16_t fontHeight) {
+        int widest = 0;
+        for (int i = 1; i <= count; ++i) {
+            const double v = xmin + (i - 1) * step;
+            widest = std::max(widest, platform::TextExtent(AxisNumberText(reversed ? 1.0 - v : v, decimals)));
+        }
+        const int stride = TruncatedStride(2.0 * widest * sx / step);
+        labels = AxisLabels(step, xmin, xmax, reversed, stride);
+        top = yAxis - (0.2 * fontHeight + core::LineWeight.load()) * sy;
+    };
+    const platform::PixelBox pane = platform::GetViewport();
+    const int paneWidth = pane.right - pane.left, paneHeight = pane.bottom - pane.top;
+    const auto inside = [&](int left, int right, int bottom) {
+        return left >= 2 && right <= paneWidth - 2 && bottom <= paneHeight - 2;
+    };
+    const std::int16_t fitted = FittingFont(FontTable::Chart, 5, [&](std::int16_t fontHeight) {
+        place(fontHeight);
+        const int ascent = platform::GetFontInfo().ascent;
+        for (const AxisLabel& label : labels) {
+            const int width = platform::TextExtent(label.text);
+            const platform::PixelPoint at = platform::WindowToPixel(label.value - 0.5 * width * sx, top);
+            if (!inside(at.x, at.x + width, at.y + ascent))
+                return false;
+        }
+        if (text.empty())
+            return true;
+        const int width = platform::TextExtent(text);
+        const platform::PixelPoint at =
+            platform::WindowToPixel(0.5 * (static_cast<double>(xmin) + xmax) - 0.5 * width * sx, yAxis - 1.2 * fontHeight * sy);
+        return inside(at.x, at.x + width, at.y + fontHeight);
+    });
+    place(fitted);
+    for (const AxisLabel& label : labels) {
         platform::MoveToW(label.value - 0.5 * platform::TextExtent(label.text) * sx, top);
         platform::OutText(label.text);
     }
-
-    const std::string text = platform::TrimRight(title);
     platform::MoveToW(0.5 * (static_cast<double>(xmin) + xmax) - 0.5 * platform::TextExtent(text) * sx,
-                      yAxis - 1.2 * h * sy);
+                      yAxis - 1.2 * fitted * sy);
     platform::OutText(text);
+    // The font of step 5 again, as a caller drawing after the axis expects.
+    SetChartFont(5, h, w);
 }
 
 void DrawYAxisNumbers(std::int8_t series, const std::string& title, double step, float& charHeight, float xmin,
