@@ -179,7 +179,7 @@ TEST_F(ChartTextsTest, PerformanceCurvesAxisTextsWholeInsideTheirPlots)
 
 // Results > Performance Chart: the motor's power curve with the atmospheric power factor tag written under
 // the plot's top line.  The tag takes the curve's colour: its ink is what the
-// tag adds to the picture drawn without it, and none of it lies within two
+// tag adds to the picture drawn without it, and none of it lies within four
 // pixels of the curve's own ink.
 TEST_F(ChartTextsTest, PowerFactorTagClearOfThePowerCurve)
 {
@@ -222,13 +222,13 @@ TEST_F(ChartTextsTest, PowerFactorTagClearOfThePowerCurve)
                         continue;
                     ++tagInk;
                     bool near = false;
-                    for (int dy = -2; dy <= 2 && !near; ++dy)
-                        for (int dx = -2; dx <= 2 && !near; ++dx)
+                    for (int dy = -4; dy <= 4 && !near; ++dy)
+                        for (int dx = -4; dx <= 4 && !near; ++dx)
                             near = plain.At(x + dx, y + dy) == curve;
                     touching += near;
                 }
             EXPECT_GT(tagInk, 100) << what << ": no tag drawn";
-            EXPECT_EQ(touching, 0) << what << ": tag ink within two pixels of the curve";
+            EXPECT_EQ(touching, 0) << what << ": tag ink within four pixels of the curve";
         }
 }
 
