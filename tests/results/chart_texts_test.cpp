@@ -201,6 +201,8 @@ TEST_F(ChartTextsTest, PowerFactorTagClearOfThePowerCurve)
             platform::DialogScript script;
             script.Step([&](platform::Dialog&) {
                 tagged = platform::CopyCanvas(core::MainUnit);
+                SaveRender("engine_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                           (language == 2 ? "_en" : "_ru"));
                 charts::ChartDescriptor.CurveTags[1].clear();
             });
             script.Click(kSmooth).Click(kSmooth);
@@ -211,8 +213,6 @@ TEST_F(ChartTextsTest, PowerFactorTagClearOfThePowerCurve)
             results::ShowPerformanceChart(false);
             EXPECT_TRUE(run->errors.empty()) << what;
             platform::ClearDialogScripts();
-            SaveRender("engine_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                       (language == 2 ? "_en" : "_ru"));
             ASSERT_EQ(plain.pixels.size(), tagged.pixels.size());
             const auto curve = static_cast<platform::Rgb>(charts::CurveColours(1).at(0));
             int tagInk = 0, touching = 0;
