@@ -173,30 +173,61 @@ void DrawXAxisNumbers(const std::string& title, double step, float& charHeight, 
     platform::SetDrawingColour(Colour(4));
     std::int16_t h = 0, w = 0;
     SetChartFont(5, h, w);
+    // The plotters place their own texts by the height of the font at step 5.
     charHeight = h;
     const double sx = PaneUnitScale.x;
     const double sy = PaneUnitScale.y;
     const int decimals = AxisNumberDecimals(step);
-
-    int widest = 0;
     const int count = AxisValueCount(xmin, xmax, step);
-    for (int i = 1; i <= count; ++i) {
-        const double v = xmin + (i - 1) * step;
-        widest = std::max(widest, platform::TextExtent(AxisNumberText(reversed ? 1.0 - v : v, decimals)));
-    }
-    const double widestW = widest * sx;
-    const int stride = TruncatedStride(2.0 * widestW / step);
+    const std::string text = platform::TrimRight(title);
 
-    const double top = yAxis - (0.2 * h + core::LineWeight.load()) * sy;
-    for (const AxisLabel& label : AxisLabels(step, xmin, xmax, reversed, stride)) {
+    // The numbers centred on their ticks under the axis, the title centred
+    // under them, one character height lower: both in the chart font at
+    // step 5, or the largest smaller one at which they lie whole inside the
+    // pane, a pixel clear of its edges (as the y axis's texts).
+    std::vector<AxisLabel> labels;
+    double top = 0.0;
+    const auto place = [&](std::int16_t fontHeight) {
+        int widest = 0;
+        for (int i = 1; i <= count; ++i) {
+            const double v = xmin + (i - 1) * step;
+            widest = std::max(widest, platform::TextExtent(AxisNumberText(reversed ? 1.0 - v : v, decimals)));
+        }
+        const int stride = TruncatedStride(2.0 * widest * sx / step);
+        labels = AxisLabels(step, xmin, xmax, reversed, stride);
+        top = yAxis - (0.2 * fontHeight + core::LineWeight.load()) * sy;
+    };
+    const platform::PixelBox pane = platform::GetViewport();
+    const int paneWidth = pane.right - pane.left, paneHeight = pane.bottom - pane.top;
+    const auto inside = [&](int left, int right, int bottom) {
+        return left >= 2 && right <= paneWidth - 2 && bottom <= paneHeight - 2;
+    };
+    const std::int16_t fitted = FittingFont(FontTable::Chart, 5, [&](std::int16_t fontHeight) {
+        place(fontHeight);
+        const int ascent = platform::GetFontInfo().ascent;
+        for (const AxisLabel& label : labels) {
+            const int width = platform::TextExtent(label.text);
+            const platform::PixelPoint at = platform::WindowToPixel(label.value - 0.5 * width * sx, top);
+            if (!inside(at.x, at.x + width, at.y + ascent))
+                return false;
+        }
+        if (text.empty())
+            return true;
+        const int width = platform::TextExtent(text);
+        const platform::PixelPoint at =
+            platform::WindowToPixel(0.5 * (static_cast<double>(xmin) + xmax) - 0.5 * width * sx, yAxis - 1.2 * fontHeight * sy);
+        return inside(at.x, at.x + width, at.y + fontHeight);
+    });
+    place(fitted);
+    for (const AxisLabel& label : labels) {
         platform::MoveToW(label.value - 0.5 * platform::TextExtent(label.text) * sx, top);
         platform::OutText(label.text);
     }
-
-    const std::string text = platform::TrimRight(title);
     platform::MoveToW(0.5 * (static_cast<double>(xmin) + xmax) - 0.5 * platform::TextExtent(text) * sx,
-                      yAxis - 1.2 * h * sy);
+                      yAxis - 1.2 * fitted * sy);
     platform::OutText(text);
+    // The font of step 5 again, as a caller drawing after the axis expects.
+    SetChartFont(5, h, w);
 }
 
 void DrawYAxisNumbers(std::int8_t series, const std::string& title, double step, float& charHeight, float xmin,
@@ -204,35 +235,83 @@ void DrawYAxisNumbers(std::int8_t series, const std::string& title, double step,
 {
     std::int16_t h = 0, w = 0;
     SetChartFont(5, h, w);
+    // The plotters place their own texts by the height of the font at step 5,
+    // whatever fonts the numbers and the title below take.
     charHeight = h;
     platform::SetDrawingColour(Colour(4));
     const double sx = PaneUnitScale.x;
     const double sy = PaneUnitScale.y;
     const double lineWeight = core::LineWeight.load();
     const int decimals = AxisNumberDecimals(step);
-
-    int widest = 0;
     const int count = AxisValueCount(ymin, ymax, step);
-    for (int i = 1; i <= count; ++i)
-        widest = std::max(widest, platform::TextExtent(AxisNumberText(ymin + (i - 1) * step, decimals)));
-    const double widestW = widest * sx;
-    // Written numbers at least one and a half character heights apart.
-    const int stride = std::max(1, TruncatedStride(1.5 * h * sy / step));
+    const std::string text = platform::TrimRight(title);
 
-    const double column = series == 1 ? xmin - (1.2 * widestW + lineWeight * sx) : xmax + 0.5 * widestW + lineWeight * sx;
-    for (const AxisLabel& label : AxisLabels(step, ymin, ymax, false, stride)) {
-        platform::MoveToW(column, label.value + 0.5 * h * sy);
+    // The numbers and the title each take the chart font at step 5, or the
+    // largest smaller one at which they lie whole inside the pane, a pixel
+    // clear of its edges (smoothed glyphs ink a pixel beyond their
+    // metrics): a narrow margin beside the plot or a thin strip above its top
+    // line makes them smaller rather than cutting them, and each stays where
+    // it is anchored.  The ink of digits and capitals starts capHeight above
+    // the base line, the cell's ascent below its top.
+    const platform::PixelBox pane = platform::GetViewport();
+    const int paneWidth = pane.right - pane.left, paneHeight = pane.bottom - pane.top;
+    const auto inside = [&](int left, int top, int right, int bottom) {
+        return left >= 2 && top >= 2 && right <= paneWidth - 2 && bottom <= paneHeight - 2;
+    };
+    const auto inkTop = [] {
+        const platform::FontInfo font = platform::GetFontInfo();
+        return font.ascent - font.capHeight;
+    };
+
+    // The numbers: left-aligned in a column beside the plot, each centred on
+    // its grid line, at least one and a half character heights apart.
+    double widestW = 0.0, column = 0.0;
+    std::vector<AxisLabel> labels;
+    const auto placeNumbers = [&](std::int16_t fontHeight) {
+        int widest = 0;
+        for (int i = 1; i <= count; ++i)
+            widest = std::max(widest, platform::TextExtent(AxisNumberText(ymin + (i - 1) * step, decimals)));
+        widestW = widest * sx;
+        const int stride = std::max(1, TruncatedStride(1.5 * fontHeight * sy / step));
+        labels = AxisLabels(step, ymin, ymax, false, stride);
+        column = series == 1 ? xmin - (1.2 * widestW + lineWeight * sx) : xmax + 0.5 * widestW + lineWeight * sx;
+    };
+    const std::int16_t numberHeight = FittingFont(FontTable::Chart, 5, [&](std::int16_t fontHeight) {
+        placeNumbers(fontHeight);
+        const int top = inkTop(), ascent = platform::GetFontInfo().ascent;
+        for (const AxisLabel& label : labels) {
+            const platform::PixelPoint at = platform::WindowToPixel(column, label.value + 0.5 * fontHeight * sy);
+            if (!inside(at.x, at.y + top, at.x + platform::TextExtent(label.text), at.y + ascent))
+                return false;
+        }
+        return true;
+    });
+    placeNumbers(numberHeight);
+    for (const AxisLabel& label : labels) {
+        platform::MoveToW(column, label.value + 0.5 * numberHeight * sy);
         platform::OutText(label.text);
     }
 
-    // The title reads upward, centred on the axis.
-    const std::string text = platform::TrimRight(title);
-    const double length = platform::TextExtent(text) * sy;
-    const double x = series == 1 ? xmin - (2.0 * h * sx + widestW) : xmax + 2.0 * h * sx + widestW;
+    // The title reads upward, centred on the axis, beside the numbers.
+    // Upright, the cell's top is its left side and the text runs upward from
+    // the anchor.
+    double titleX = 0.0, titleY = 0.0;
+    const auto placeTitle = [&](std::int16_t fontHeight) {
+        titleX = series == 1 ? xmin - (2.0 * fontHeight * sx + widestW) : xmax + 2.0 * fontHeight * sx + widestW;
+        titleY = 0.5 * (static_cast<double>(ymin) + ymax) - 0.5 * platform::TextExtent(text) * sy;
+    };
+    const std::int16_t titleHeight = FittingFont(FontTable::Chart, 5, [&](std::int16_t fontHeight) {
+        placeTitle(fontHeight);
+        const platform::PixelPoint at = platform::WindowToPixel(titleX, titleY);
+        return inside(at.x + inkTop(), at.y - platform::TextExtent(text), at.x + fontHeight, at.y);
+    });
+    placeTitle(titleHeight);
     platform::SetTextRotation(900);
-    platform::MoveToW(x, 0.5 * (static_cast<double>(ymin) + ymax) - 0.5 * length);
+    platform::MoveToW(titleX, titleY);
     platform::OutText(text);
     platform::SetTextRotation(0);
+    // The font of step 5 again, as a caller drawing after the axis expects.
+    SetChartFont(5, h, w);
 }
 
 // ---- Grid -----------------------------------------------------------------------

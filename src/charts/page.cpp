@@ -56,19 +56,11 @@ std::string First56(const std::string& text)
     return platform::TrimRight(text.substr(0, end));
 }
 
-// Selects the text-output font at `step`, or at the largest smaller step at
-// which `fits` (given the font's pixel height) holds, down to the smallest
-// font of the table: on a short or narrow pane the page texts shrink rather
-// than run past its edges.  Gives back the pixel height of the font chosen.
+// The text-output font at `step`, or smaller where `fits` does not hold.
 template <typename Fits>
 std::int16_t FittingTextFont(std::int8_t step, const Fits& fits)
 {
-    std::int16_t h = 0, w = 0;
-    for (int s = step;; --s) {
-        SetTextOutputFont(static_cast<std::int8_t>(s), h, w);
-        if (fits(h) || core::EffectiveFontStep(static_cast<std::int8_t>(s), core::ScrFontCorr) <= 1)
-            return h;
-    }
+    return FittingFont(FontTable::TextOutput, step, fits);
 }
 
 // Legend entries run down a column from the pane's top (one entry per 1.1

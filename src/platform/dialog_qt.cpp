@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,6 +30,8 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <qdrawutil.h>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,6 +101,35 @@ protected:
         case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
         default: setCheckState(Qt::Unchecked); break;
         }
+    }
+};
+
+// A group box drawn as the templates are laid out for: the caption at the
+// box's top edge and the frame's top line through the caption's middle.  The
+// toolkit's own styles draw the line under the caption, a whole line lower,
+// where the templates put the group's first control.
+class CaptionedGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QFontMetrics fm(font());
+        // An etched frame (the styles' own group frame keeps its room for
+        // the caption above it).
+        qDrawShadeRect(&painter, rect().adjusted(0, fm.height() / 2, 0, 0), palette(), true, 1);
+        const QString caption = title();
+        if (caption.isEmpty())
+            return;
+        // The caption a character in from the left, on the dialog's ground
+        // that hides the line behind it.
+        const int left = fm.averageCharWidth();
+        const QRect box(left, 0, std::min(fm.horizontalAdvance(caption) + 4, width() - left), fm.height());
+        painter.fillRect(box, palette().window());
+        style()->drawItemText(&painter, box.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                              palette(), isEnabled(), caption, QPalette::WindowText);
     }
 };
 
@@ -541,7 +573,7 @@ private:
             break;
         }
         case ControlKind::Group: {
-            auto* g = new QGroupBox(Q(ct.text), this);
+            auto* g = new CaptionedGroupBox(Q(ct.text), this);
             groups_.push_back(g);
             w = g;
             break;
@@ -1051,6 +1083,25 @@ bool SimulateSpin(Dialog& dialog, int controlId, int steps)
     for (int k = 0; k < std::abs(steps) && WindowOf(dialog); ++k)
         SendClick(b, b->rect().center());
     return true;
+}
+
+CanvasImage GrabDialogWindow(Dialog& dialog)
+{
+    CanvasImage result;
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return result;
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    result.width = image.width();
+    result.height = image.height();
+    result.pixels.resize(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
+    for (int y = 0; y < result.height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < result.width; ++x)
+            result.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.width) +
+                          static_cast<std::size_t>(x)] = PackRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+    }
+    return result;
 }
 
 std::string ShownWindowTitle(Dialog& dialog)

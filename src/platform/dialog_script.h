@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/graphics.h"
 
 namespace platform {
 
@@ -153,6 +154,9 @@ struct ControlLayout {
     bool wholeText = false;
 };
 bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout);
+// The pixels of the real window of a running dialog (its client area), as
+// the toolkit paints it now; empty when the dialog has no window.
+CanvasImage GrabDialogWindow(Dialog& dialog);
 // The title the real window of a running dialog hands to the window system
 // (UTF-8); empty when the dialog has no window.
 std::string ShownWindowTitle(Dialog& dialog);

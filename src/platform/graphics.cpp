@@ -527,6 +527,7 @@ FontSelection BuildFont(const FontRequest& request)
     selection.info.height = metrics.height();
     selection.info.averageWidth = AverageCharWidth(font);
     selection.info.ascent = metrics.ascent();
+    selection.info.capHeight = metrics.capHeight();
     selection.info.face = font.family().toStdString();
     selection.advances = std::make_shared<TextAdvances>();
     selection.ready = true;

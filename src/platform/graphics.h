@@ -145,6 +145,7 @@ struct FontInfo {
     int height = 0;        // character cell height in pixels
     int averageWidth = 0;  // average character width in pixels (lower-case running text)
     int ascent = 0;        // pixels from the cell top to the base line
+    int capHeight = 0;     // pixels from the base line up to the top of capitals and digits
     std::string face;      // the face actually used
 };
 FontInfo GetFontInfo();

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charts/axes.h"
 #include "charts/colors.h"
+#include "charts/panes.h"
 #include "charts/primitives.h"
+#include "charts/state.h"
 #include "charts/text_box.h"
 #include "charts/trim_number.h"
 #include "core/state.h"
@@ -55,6 +58,63 @@ int Curves(const charts::ChartDescriptorRecord& d, const charts::ChartCurveArray
 bool ValidPoint(float rpm, float power)
 {
     return rpm > 0.0f && power >= 0.0f;
+}
+
+// A point of a drawn curve, in window units.
+struct DrawnPoint {
+    double x, y;
+};
+
+// Whether the segment from a to b passes through the box (window units):
+// the segment clipped to the box's x range, then its y span compared.
+bool SegmentMeetsBox(DrawnPoint a, DrawnPoint b, double left, double right, double bottom, double top)
+{
+    if (a.x > b.x)
+        std::swap(a, b);
+    if (b.x < left || a.x > right)
+        return false;
+    const auto yAt = [&](double x) { return b.x == a.x ? a.y : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x); };
+    const double y1 = yAt(std::max(a.x, left)), y2 = yAt(std::min(b.x, right));
+    const double lo = b.x == a.x ? std::min(a.y, b.y) : std::min(y1, y2);
+    const double hi = b.x == a.x ? std::max(a.y, b.y) : std::max(y1, y2);
+    return hi >= bottom && lo <= top;
+}
+
+// The curve tag where TagAlignment puts it (its top 1.2 character heights
+// below ymax) when no drawn curve runs through it there; else at the first of
+// the left end, the centre and the right end of its line that every curve
+// leaves clear.  A power curve climbs towards the top of the plot on its way
+// to its peak, where a centred tag would sit.  The box is that of
+// charts::DrawCurveTag, widened by the curves' half width and a pixel.
+void DrawClearCurveTag(const std::vector<std::vector<DrawnPoint>>& curves, float xmin, float xmax, float ymax,
+                       std::int32_t colour, float yunit)
+{
+    std::int16_t h = 0, w = 0;
+    charts::SetTextOutputFont(7, h, w);
+    const double sx = charts::PaneUnitScale.x;
+    const double width = platform::TextExtent(platform::TrimRight(charts::ChartDescriptor.CurveTags[1])) * sx * 1.02;
+    const double reachX = (0.5 * core::LineWeight + 1.0) * sx, reachY = (0.5 * core::LineWeight + 1.0) * yunit;
+    const double top = ymax - 1.2 * h * yunit + reachY, bottom = ymax - 2.2 * h * yunit - reachY;
+    const auto clear = [&](int alignment) {
+        const double left = alignment == 1    ? 0.999 * xmax - width
+                            : alignment == -1 ? 1.001 * xmin
+                                              : 0.5 * (static_cast<double>(xmin) + xmax - width);
+        for (const std::vector<DrawnPoint>& curve : curves)
+            for (std::size_t k = 1; k < curve.size(); ++k)
+                if (SegmentMeetsBox(curve[k - 1], curve[k], left - reachX, left + width + reachX, bottom, top))
+                    return false;
+        return true;
+    };
+    std::int32_t& alignment = charts::ChartDescriptor.TagAlignment;
+    const std::int32_t kept = alignment;
+    if (!clear(kept))
+        for (const int a : {-1, 0, 1})
+            if (clear(a)) {
+                alignment = a;
+                break;
+            }
+    charts::DrawCurveTag(1, xmin, xmax, ymax, colour, yunit);
+    alignment = kept;
 }
 
 }  // namespace
@@ -262,6 +322,25 @@ void DrawPerformanceChart(charts::ChartDescriptorRecord& d, const charts::ChartC
     const double r = charts::MarkerRadius(kMarkerFactor);
     charts::DrawChartGrid(s.xmin, s.xmax, s.ymin, s.ymax, s.xstep, s.ystep);
 
+    // The points of every curve the loop below draws, for the tag to keep
+    // clear of.
+    std::vector<std::vector<DrawnPoint>> drawn;
+    for (int c = 1; c <= N; ++c) {
+        if (c != N && d.CurveSelector > 0 && c != d.CurveSelector)
+            continue;
+        const auto cc = static_cast<std::size_t>(c);
+        std::vector<DrawnPoint> points;
+        if (smooth && smoothed[cc]) {
+            for (std::size_t k = 0; k < smoothX[cc].size(); ++k)
+                points.push_back({smoothX[cc][k], smoothY[cc][k]});
+        } else {
+            for (int k = 1; k <= M; ++k)
+                if (ValidPoint(a.CurveX(k, c), a.CurveY(k, c)))
+                    points.push_back({a.CurveX(k, c), a.CurveY(k, c)});
+        }
+        drawn.push_back(std::move(points));
+    }
+
     const int selectedPoint = charts::SelectedCurvePoint;
     for (int c = 1; c <= N; ++c) {
         if (c != N && d.CurveSelector > 0 && c != d.CurveSelector)
@@ -297,7 +376,7 @@ void DrawPerformanceChart(charts::ChartDescriptorRecord& d, const charts::ChartC
         if (workingPoint.shown)
             charts::DrawPointMarker(workingPoint.rpm, workingPoint.power, r, charts::ElementColour(3), colour);
         if (core::ShowStdDev && !d.NoFurniture)
-            charts::DrawCurveTag(1, s.xmin, s.xmax, s.ymax, colourOf(N), yunit);
+            DrawClearCurveTag(drawn, s.xmin, s.xmax, s.ymax, colourOf(N), yunit);
     }
 }
 
