@@ -56,6 +56,10 @@ constexpr std::uint64_t LargestWindow = std::uint64_t{1} << 21;
 // (it fills its bit buffer 16 bits at a time, up to 32 bits ahead).
 constexpr std::uint64_t CompressedSlackBytes = 6144;
 constexpr std::uint64_t ReadAheadBytes = 4;
+// LZX packs a help file's HTML three to ten times; the check and the library
+// decode the whole content, so a file that claims far more than that (blocks
+// of nothing, coded in no bits) would only keep them busy.
+constexpr std::uint64_t LargestExpansion = 256;
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at)
 {
@@ -690,7 +694,11 @@ bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const st
     const bool used = table && content && control && table->section == PlainSection &&
                       content->section == PlainSection && control->section == PlainSection;
     if (!used) {
-        // The library turns its decompressor off: it reads no compressed entry.
+        // The library turns its decompressor off: it reads no compressed
+        // entry, so a file that has one is damaged.
+        for (const Entry& entry : entries)
+            if (entry.section == CompressedSection && entry.length != 0)
+                return false;
         return true;
     }
 
@@ -714,7 +722,7 @@ bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const st
     if (blockCount == 0 || blockBytes == 0 || blockBytes > lzx.window || lzx.window % blockBytes != 0 ||
         !Fits(tableOffset, blockCount * 8, table->length) || compressedLength > content->length ||
         !Fits(dataOffset + content->start, content->length, file.Size()) ||
-        uncompressedLength > blockCount * blockBytes)
+        uncompressedLength > blockCount * blockBytes || uncompressedLength > LargestExpansion * compressedLength)
         return false;
     // The decompressor reads a few bytes ahead of the compressed block.
     const std::uint64_t longestCompressedBlock = blockBytes + CompressedSlackBytes - ReadAheadBytes;
