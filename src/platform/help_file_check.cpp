@@ -246,13 +246,13 @@ constexpr int LzxPositionSlots = 51;
 constexpr std::uint8_t LzxExtraBits[LzxPositionSlots] = {
     0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10, 11, 11,
     12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17};
-std::uint32_t LzxPositionBase(int slot)
-{
-    std::uint32_t base = 0;
-    for (int k = 0; k < slot; ++k)
-        base += std::uint32_t{1} << LzxExtraBits[k];
+// The base of each slot: the sum of the ranges of the slots below it.
+constexpr std::array<std::uint32_t, LzxPositionSlots> LzxPositionBase = [] {
+    std::array<std::uint32_t, LzxPositionSlots> base{};
+    for (int slot = 1; slot < LzxPositionSlots; ++slot)
+        base[slot] = base[slot - 1] + (std::uint32_t{1} << LzxExtraBits[slot - 1]);
     return base;
-}
+}();
 
 constexpr int LzxChars = 256;
 constexpr int LzxMainSymbols = LzxChars + 50 * 8;  // the decoder's main tree, whatever the window
@@ -273,15 +273,16 @@ class LzxCode {
 public:
     bool Build(const std::uint8_t* lengths, int symbols)
     {
-        counts_.fill(0);
-        sorted_.clear();
-        for (int length = 1; length <= LzxLongestCode; ++length)
+        symbols_ = 0;
+        for (int length = 1; length <= LzxLongestCode; ++length) {
+            counts_[length] = 0;
             for (int symbol = 0; symbol < symbols; ++symbol)
                 if (lengths[symbol] == length) {
                     ++counts_[length];
-                    sorted_.push_back(symbol);
+                    sorted_[symbols_++] = static_cast<std::uint16_t>(symbol);
                 }
-        if (sorted_.empty()) {
+        }
+        if (symbols_ == 0) {
             // No code, unless some length lies beyond 16 (the decoder then
             // finds the table neither full nor empty).
             for (int symbol = 0; symbol < symbols; ++symbol)
@@ -300,25 +301,28 @@ public:
     {
         symbol = 0;
         length = 0;
-        if (sorted_.empty())
+        if (symbols_ == 0)
             return;
         std::uint32_t first = 0;  // the first code of the current length
-        std::size_t index = 0;    // its place in sorted_
+        std::uint32_t index = 0;  // its place in sorted_
         for (int l = 1; l <= LzxLongestCode; ++l) {
             const std::uint32_t code = bits16 >> (LzxLongestCode - l);
-            if (code - first < counts_[l]) {
+            const std::uint32_t count = counts_[l];
+            if (code - first < count) {
                 symbol = sorted_[index + (code - first)];
                 length = l;
                 return;
             }
-            index += counts_[l];
-            first = (first + counts_[l]) << 1;
+            index += count;
+            first = (first + count) << 1;
         }
     }
 
 private:
-    std::array<std::uint32_t, LzxLongestCode + 1> counts_{};
-    std::vector<int> sorted_;
+    // Plain arrays: the check runs in debug builds too, once a symbol.
+    std::uint32_t counts_[LzxLongestCode + 1] = {};
+    std::uint16_t sorted_[LzxMainSymbols] = {};
+    int symbols_ = 0;
 };
 
 struct LzxUnsafe {};  // thrown where the library's decoder would go wrong
@@ -548,14 +552,14 @@ private:
             const int slot = static_cast<int>(offset);
             int extra = LzxExtraBits[slot];
             if (blockType_ == LzxBlock::Verbatim) {
-                offset = slot == 3 ? 1 : LzxPositionBase(slot) - 2 + Read(extra);
+                offset = slot == 3 ? 1 : LzxPositionBase[slot] - 2 + Read(extra);
             } else if (extra > 3) {
-                offset = LzxPositionBase(slot) - 2 + (Read(extra - 3) << 3);
+                offset = LzxPositionBase[slot] - 2 + (Read(extra - 3) << 3);
                 offset += static_cast<std::uint32_t>(Huffman(aligned_));
             } else if (extra == 3) {
-                offset = LzxPositionBase(slot) - 2 + static_cast<std::uint32_t>(Huffman(aligned_));
+                offset = LzxPositionBase[slot] - 2 + static_cast<std::uint32_t>(Huffman(aligned_));
             } else if (extra > 0) {
-                offset = LzxPositionBase(slot) - 2 + Read(extra);
+                offset = LzxPositionBase[slot] - 2 + Read(extra);
             } else {
                 offset = 1;
             }
