@@ -1,6 +1,7 @@
 #include "platform/help_file_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -30,6 +31,10 @@ constexpr std::uint64_t ListingHeaderBytes = 0x14;
 constexpr std::uint64_t IndexHeaderBytes = 0x08;
 constexpr std::size_t NextListingAt = 0x10;
 
+// The content sections of an entry.
+constexpr std::uint64_t PlainSection = 0;
+constexpr std::uint64_t CompressedSection = 1;
+
 // Longest path of an entry, as the help library reads it.
 constexpr std::uint64_t LongestPath = 512;
 // A directory number is at most 9 bytes of 7 bits (63 bits).
@@ -46,8 +51,15 @@ constexpr std::uint64_t ControlDataMaxBytes = 256;  // the library's own buffer
 // The compression window: 32 KiB to 2 MiB, a power of two.
 constexpr std::uint64_t SmallestWindow = std::uint64_t{1} << 15;
 constexpr std::uint64_t LargestWindow = std::uint64_t{1} << 21;
-// Room the library keeps beyond one block for its compressed bytes.
+// Room the library keeps beyond one block for its compressed bytes, and the
+// bytes its decompressor may read past the end of a block's compressed data
+// (it fills its bit buffer 16 bits at a time, up to 32 bits ahead).
 constexpr std::uint64_t CompressedSlackBytes = 6144;
+constexpr std::uint64_t ReadAheadBytes = 4;
+// LZX packs a help file's HTML three to ten times; the check and the library
+// decode the whole content, so a file that claims far more than that (blocks
+// of nothing, coded in no bits) would only keep them busy.
+constexpr std::uint64_t LargestExpansion = 256;
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at)
 {
@@ -125,6 +137,9 @@ bool ReadNumber(const std::string& chunk, std::size_t& at, std::size_t end, std:
     return false;
 }
 
+// A path of the directory.  The library copies it into a C string and
+// compares it only up to its first NUL, so a path holding a NUL would be
+// found under another name than the one it spells: such a path is refused.
 bool ReadName(const std::string& chunk, std::size_t& at, std::size_t end, std::string& name)
 {
     std::uint64_t length = 0;
@@ -132,7 +147,7 @@ bool ReadName(const std::string& chunk, std::size_t& at, std::size_t end, std::s
         return false;
     name = chunk.substr(at, static_cast<std::size_t>(length));
     at += static_cast<std::size_t>(length);
-    return true;
+    return name.find('\0') == std::string::npos;
 }
 
 // The end of a chunk's entries: its size less the free space it declares.
@@ -158,6 +173,11 @@ bool ReadListingChunk(const std::string& chunk, std::vector<Entry>& entries)
         if (!ReadName(chunk, at, end, entry.name) || entry.name.empty() ||
             !ReadNumber(chunk, at, end, entry.section) || !ReadNumber(chunk, at, end, entry.start) ||
             !ReadNumber(chunk, at, end, entry.length))
+            return false;
+        // The library knows the plain section (0) and the compressed one (1);
+        // it treats any other number as compressed when it reads an object
+        // and as plain when it looks for its compressed section's tables.
+        if (entry.section != PlainSection && entry.section != CompressedSection)
             return false;
         entries.push_back(std::move(entry));
     }
@@ -209,52 +229,489 @@ bool IndexIsATree(const std::vector<std::vector<std::uint32_t>>& below, std::uin
     return true;
 }
 
-// The entry of a path, found as the library finds it (ignoring case).
-const Entry* FindEntry(const std::vector<Entry>& entries, const std::string& name)
+// The help library decompresses with its own LZX decoder, which trusts the
+// compressed bytes: a repeated-match offset taken from an uncompressed
+// block's header may point gigabytes before its window, a code-length run
+// may give lengths to match slots beyond the window's, a block may read its
+// bit stream past the compressed bytes into memory it never filled, and a
+// run that wraps round the window makes it copy from before the window.  So
+// the check walks every block the way that decoder does, without producing
+// the output, and refuses a file whose decoding would leave the decoder's
+// buffers or fail (a failed block leaves the decoder half way through a
+// block, and the next one would be decoded from that state).
+
+// The LZX format's own tables: the extra bits and the base of each match
+// position slot.
+constexpr int LzxPositionSlots = 51;
+constexpr std::uint8_t LzxExtraBits[LzxPositionSlots] = {
+    0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10, 11, 11,
+    12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17};
+// The base of each slot: the sum of the ranges of the slots below it.
+constexpr std::array<std::uint32_t, LzxPositionSlots> LzxPositionBase = [] {
+    std::array<std::uint32_t, LzxPositionSlots> base{};
+    for (int slot = 1; slot < LzxPositionSlots; ++slot)
+        base[slot] = base[slot - 1] + (std::uint32_t{1} << LzxExtraBits[slot - 1]);
+    return base;
+}();
+
+constexpr int LzxChars = 256;
+constexpr int LzxMainSymbols = LzxChars + 50 * 8;  // the decoder's main tree, whatever the window
+constexpr int LzxLengthSymbols = 249;               // lengths read; the decoder's tree has one more
+constexpr int LzxLengthTreeSymbols = LzxLengthSymbols + 1;
+constexpr int LzxAlignedSymbols = 8;
+constexpr int LzxPretreeSymbols = 20;
+// Code-length runs may run this far past the last symbol they were asked for.
+constexpr int LzxLengthOverrun = 64;
+constexpr int LzxLongestCode = 16;
+
+enum class LzxBlock { Invalid = 0, Verbatim = 1, Aligned = 2, Uncompressed = 3 };
+
+// A canonical Huffman code given by its code lengths, decoded a bit at a
+// time.  The decoder accepts a complete code, or one with no code at all
+// (every symbol then reads as symbol 0 from no bits).
+class LzxCode {
+public:
+    bool Build(const std::uint8_t* lengths, int symbols)
+    {
+        symbols_ = 0;
+        for (int length = 1; length <= LzxLongestCode; ++length) {
+            counts_[length] = 0;
+            for (int symbol = 0; symbol < symbols; ++symbol)
+                if (lengths[symbol] == length) {
+                    ++counts_[length];
+                    sorted_[symbols_++] = static_cast<std::uint16_t>(symbol);
+                }
+        }
+        if (symbols_ == 0) {
+            // No code, unless some length lies beyond 16 (the decoder then
+            // finds the table neither full nor empty).
+            for (int symbol = 0; symbol < symbols; ++symbol)
+                if (lengths[symbol] != 0)
+                    return false;
+            return true;
+        }
+        std::uint32_t space = 0;  // in units of 2^-16 of the code space
+        for (int length = 1; length <= LzxLongestCode; ++length)
+            space += counts_[length] << (LzxLongestCode - length);
+        return space == (std::uint32_t{1} << LzxLongestCode);
+    }
+    // The symbol whose code starts the 16 bits given (most significant
+    // first), and its code length.
+    void Decode(std::uint32_t bits16, int& symbol, int& length) const
+    {
+        symbol = 0;
+        length = 0;
+        if (symbols_ == 0)
+            return;
+        std::uint32_t first = 0;  // the first code of the current length
+        std::uint32_t index = 0;  // its place in sorted_
+        for (int l = 1; l <= LzxLongestCode; ++l) {
+            const std::uint32_t code = bits16 >> (LzxLongestCode - l);
+            const std::uint32_t count = counts_[l];
+            if (code - first < count) {
+                symbol = sorted_[index + (code - first)];
+                length = l;
+                return;
+            }
+            index += count;
+            first = (first + count) << 1;
+        }
+    }
+
+private:
+    // Plain arrays: the check runs in debug builds too, once a symbol.
+    std::uint32_t counts_[LzxLongestCode + 1] = {};
+    std::uint16_t sorted_[LzxMainSymbols] = {};
+    int symbols_ = 0;
+};
+
+struct LzxUnsafe {};  // thrown where the library's decoder would go wrong
+
+class LzxWalk {
+public:
+    explicit LzxWalk(std::uint32_t window) : window_(window)
+    {
+        int bits = 0;
+        while ((std::uint32_t{1} << bits) < window)
+            ++bits;
+        const int slots = bits == 20 ? 42 : bits == 21 ? 50 : bits * 2;
+        mainElements_ = LzxChars + slots * 8;
+        Reset();
+    }
+
+    void Reset()
+    {
+        r_ = {1, 1, 1};
+        headerRead_ = false;
+        blockRemaining_ = 0;
+        blockLength_ = 0;
+        blockType_ = LzxBlock::Invalid;
+        position_ = 0;
+        mainLengths_.fill(0);
+        lengthLengths_.fill(0);
+    }
+
+    // One block of `outBytes` from `in` (its compressed bytes); the library
+    // reads it from a buffer of `bufferBytes`, the rest of which it never
+    // fills.
+    void Block(const std::string& in, std::uint64_t bufferBytes, std::uint32_t outBytes)
+    {
+        in_ = &in;
+        bufferBytes_ = bufferBytes;
+        at_ = 0;
+        bits_ = 0;
+        bitCount_ = 0;
+        const auto inBytes = static_cast<std::int64_t>(in.size());
+
+        if (!headerRead_) {
+            if (Read(1) != 0) {
+                Read(16);
+                Read(16);
+            }
+            headerRead_ = true;
+        }
+        auto toGo = static_cast<std::int64_t>(outBytes);
+        while (toGo > 0) {
+            if (blockRemaining_ == 0)
+                StartBlock();
+            if (at_ > inBytes && (at_ > inBytes + 2 || bitCount_ < 16))
+                throw LzxUnsafe{};
+            while (blockRemaining_ > 0 && toGo > 0) {
+                std::int64_t run = std::min<std::int64_t>(blockRemaining_, toGo);
+                toGo -= run;
+                blockRemaining_ -= static_cast<std::uint32_t>(run);
+                position_ &= window_ - 1;
+                if (position_ + run > window_)
+                    throw LzxUnsafe{};
+                if (blockType_ == LzxBlock::Uncompressed) {
+                    if (at_ + run > inBytes)
+                        throw LzxUnsafe{};
+                    at_ += run;
+                    position_ += static_cast<std::uint32_t>(run);
+                    continue;
+                }
+                while (run > 0)
+                    run -= Symbol();
+            }
+        }
+        // The block is copied out of the window just behind the position.
+        const std::uint32_t end = position_ == 0 ? window_ : position_;
+        if (end < outBytes)
+            throw LzxUnsafe{};
+    }
+
+private:
+    // The byte at `at` of the library's buffer: past the compressed bytes it
+    // holds whatever the heap left there, past the buffer it is not the
+    // buffer's at all.
+    std::uint32_t Byte(std::int64_t at) const
+    {
+        if (at < 0 || static_cast<std::uint64_t>(at) >= bufferBytes_)
+            throw LzxUnsafe{};
+        return at < static_cast<std::int64_t>(in_->size()) ? static_cast<unsigned char>((*in_)[at]) : 0u;
+    }
+    // The bit buffer: 32 bits, filled 16 at a time, least significant byte
+    // first, and used from its top.
+    void Ensure(int count)
+    {
+        while (bitCount_ < count) {
+            const std::uint32_t word = Byte(at_) | (Byte(at_ + 1) << 8);
+            bits_ |= word << (16 - bitCount_);
+            bitCount_ += 16;
+            at_ += 2;
+        }
+    }
+    void Remove(int count)
+    {
+        bits_ = count == 32 ? 0 : bits_ << count;
+        bitCount_ -= count;
+        // A bit taken from bytes the library never filled makes everything
+        // after it depend on the heap.
+        if (at_ * 8 - bitCount_ > static_cast<std::int64_t>(in_->size()) * 8)
+            throw LzxUnsafe{};
+    }
+    std::uint32_t Read(int count)
+    {
+        if (count == 0)
+            return 0;
+        Ensure(count);
+        const std::uint32_t value = bits_ >> (32 - count);
+        Remove(count);
+        return value;
+    }
+    int Huffman(const LzxCode& code)
+    {
+        Ensure(16);
+        int symbol = 0;
+        int length = 0;
+        code.Decode(bits_ >> 16, symbol, length);
+        Remove(length);
+        return symbol;
+    }
+
+    // Code lengths of symbols [first, last) as deltas (modulo 17) from the
+    // previous ones, through a pretree; runs may write past `last`.
+    template <std::size_t N>
+    void ReadLengths(std::array<std::uint8_t, N>& lengths, int first, int last)
+    {
+        std::array<std::uint8_t, LzxPretreeSymbols + LzxLengthOverrun> pretreeLengths{};
+        for (int k = 0; k < LzxPretreeSymbols; ++k)
+            pretreeLengths[k] = static_cast<std::uint8_t>(Read(4));
+        LzxCode pretree;
+        if (!pretree.Build(pretreeLengths.data(), LzxPretreeSymbols))
+            throw LzxUnsafe{};
+        const auto put = [&](int at, int value) {
+            if (at >= static_cast<int>(N))
+                throw LzxUnsafe{};
+            lengths[at] = static_cast<std::uint8_t>(value);
+        };
+        for (int x = first; x < last;) {
+            int z = Huffman(pretree);
+            if (z == 17) {
+                for (std::uint32_t run = Read(4) + 4; run > 0; --run)
+                    put(x++, 0);
+            } else if (z == 18) {
+                for (std::uint32_t run = Read(5) + 20; run > 0; --run)
+                    put(x++, 0);
+            } else if (z == 19) {
+                std::uint32_t run = Read(1) + 4;
+                z = Huffman(pretree);
+                z = lengths[x] - z;
+                if (z < 0)
+                    z += 17;
+                for (; run > 0; --run)
+                    put(x++, z);
+            } else {
+                z = lengths[x] - z;
+                if (z < 0)
+                    z += 17;
+                put(x++, z);
+            }
+        }
+    }
+
+    void StartBlock()
+    {
+        if (blockType_ == LzxBlock::Uncompressed) {
+            if ((blockLength_ & 1) != 0)
+                ++at_;
+            bits_ = 0;
+            bitCount_ = 0;
+        }
+        const std::uint32_t type = Read(3);
+        const std::uint32_t high = Read(16);
+        const std::uint32_t low = Read(8);
+        blockRemaining_ = blockLength_ = (high << 8) | low;
+        if (type == 2) {
+            std::array<std::uint8_t, LzxAlignedSymbols> lengths{};
+            for (auto& length : lengths)
+                length = static_cast<std::uint8_t>(Read(3));
+            if (!aligned_.Build(lengths.data(), LzxAlignedSymbols))
+                throw LzxUnsafe{};
+        }
+        if (type == 1 || type == 2) {
+            ReadLengths(mainLengths_, 0, LzxChars);
+            ReadLengths(mainLengths_, LzxChars, mainElements_);
+            if (!main_.Build(mainLengths_.data(), LzxMainSymbols))
+                throw LzxUnsafe{};
+            ReadLengths(lengthLengths_, 0, LzxLengthSymbols);
+            if (!length_.Build(lengthLengths_.data(), LzxLengthTreeSymbols))
+                throw LzxUnsafe{};
+        } else if (type == 3) {
+            Ensure(16);
+            if (bitCount_ > 16)
+                at_ -= 2;
+            for (std::uint32_t& r : r_) {
+                // Four bytes taken whole: they must be compressed bytes.
+                if (at_ + 4 > static_cast<std::int64_t>(in_->size()))
+                    throw LzxUnsafe{};
+                r = Byte(at_) | (Byte(at_ + 1) << 8) | (Byte(at_ + 2) << 16) | (Byte(at_ + 3) << 24);
+                at_ += 4;
+            }
+        } else {
+            throw LzxUnsafe{};
+        }
+        blockType_ = static_cast<LzxBlock>(type);
+    }
+
+    // One literal or match; returns the bytes it puts in the window.
+    std::int64_t Symbol()
+    {
+        int element = Huffman(main_);
+        if (element < LzxChars) {
+            ++position_;
+            return 1;
+        }
+        element -= LzxChars;
+        int matchLength = element & 7;
+        if (matchLength == 7)
+            matchLength += Huffman(length_);
+        matchLength += 2;
+        std::uint32_t offset = static_cast<std::uint32_t>(element >> 3);
+        if (offset > 2) {
+            const int slot = static_cast<int>(offset);
+            int extra = LzxExtraBits[slot];
+            if (blockType_ == LzxBlock::Verbatim) {
+                offset = slot == 3 ? 1 : LzxPositionBase[slot] - 2 + Read(extra);
+            } else if (extra > 3) {
+                offset = LzxPositionBase[slot] - 2 + (Read(extra - 3) << 3);
+                offset += static_cast<std::uint32_t>(Huffman(aligned_));
+            } else if (extra == 3) {
+                offset = LzxPositionBase[slot] - 2 + static_cast<std::uint32_t>(Huffman(aligned_));
+            } else if (extra > 0) {
+                offset = LzxPositionBase[slot] - 2 + Read(extra);
+            } else {
+                offset = 1;
+            }
+            r_ = {offset, r_[0], r_[1]};
+        } else if (offset == 0) {
+            offset = r_[0];
+        } else if (offset == 1) {
+            offset = r_[1];
+            r_[1] = r_[0];
+            r_[0] = offset;
+        } else {
+            offset = r_[2];
+            r_[2] = r_[0];
+            r_[0] = offset;
+        }
+        // The source may wrap round to the end of the window, but no further.
+        if (static_cast<std::uint64_t>(offset) > static_cast<std::uint64_t>(position_) + window_)
+            throw LzxUnsafe{};
+        position_ += static_cast<std::uint32_t>(matchLength);
+        if (position_ > window_)
+            throw LzxUnsafe{};
+        return matchLength;
+    }
+
+    std::uint32_t window_;
+    int mainElements_ = 0;
+    std::array<std::uint32_t, 3> r_{};
+    bool headerRead_ = false;
+    std::uint32_t blockRemaining_ = 0;
+    std::uint32_t blockLength_ = 0;
+    LzxBlock blockType_ = LzxBlock::Invalid;
+    std::uint32_t position_ = 0;
+    std::array<std::uint8_t, LzxMainSymbols + LzxLengthOverrun> mainLengths_{};
+    std::array<std::uint8_t, LzxLengthTreeSymbols + LzxLengthOverrun> lengthLengths_{};
+    LzxCode main_;
+    LzxCode length_;
+    LzxCode aligned_;
+
+    const std::string* in_ = nullptr;
+    std::uint64_t bufferBytes_ = 0;
+    std::int64_t at_ = 0;
+    std::uint32_t bits_ = 0;
+    int bitCount_ = 0;
+};
+
+// How a directory path may compare with one of the compressed section's
+// names in the library, which looks them up with strcasecmp.
+enum class Match { None, Same, Unsure };
+
+// The same name, ignoring ASCII case, as strcasecmp finds it in the "C" and
+// UTF-8 locales.  A byte of 0x80 or more where the names differ might fold
+// onto the other in some single-byte locale: that is Unsure.
+Match CompareAsTheLibrary(const std::string& path, const std::string& name)
 {
-    const auto same = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
-    for (const Entry& entry : entries)
-        if (entry.name.size() == name.size() && std::equal(name.begin(), name.end(), entry.name.begin(), same))
-            return &entry;
-    return nullptr;
+    if (path.size() != name.size())
+        return Match::None;
+    Match match = Match::Same;
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        const auto a = static_cast<unsigned char>(path[k]);
+        const auto b = static_cast<unsigned char>(name[k]);
+        if (a == b || (a < 0x80 && std::tolower(a) == std::tolower(b)))
+            continue;
+        if (a < 0x80)
+            return Match::None;
+        match = Match::Unsure;
+    }
+    return match;
 }
 
-// The compressed section, when the file has one that the library will use
-// (its reset table, content and control data all in the plain section): the
-// control data gives a window the decompressor supports and a reset interval
-// of at least one block; the reset table lies within its object, its block
-// starts rise within the compressed content, no compressed block is larger
-// than the library's buffer for it, and every compressed entry lies within
-// the blocks the table lists.
+// The entry the library may take for one of the compressed section's names.
+// Which of two entries of that name it takes depends on the index, so two
+// are refused, as is one whose name matches only in some locales.
+bool FindTableEntry(const std::vector<Entry>& entries, const std::string& name, const Entry*& found)
+{
+    found = nullptr;
+    for (const Entry& entry : entries) {
+        const Match match = CompareAsTheLibrary(entry.name, name);
+        if (match == Match::None)
+            continue;
+        if (match == Match::Unsure || found != nullptr)
+            return false;
+        found = &entry;
+    }
+    return true;
+}
+
+// The control data as the library unpacks it: version 2 counts the reset
+// interval and the window in units of 32 KiB, multiplied in 32 bits as the
+// library does; the blocks between resets are the interval over half a
+// window, times the windows per reset, again in 32 bits.
+struct ControlData {
+    std::uint32_t resetInterval = 0;
+    std::uint32_t window = 0;
+    std::uint32_t resetBlocks = 0;
+};
+
+bool ReadControlData(const std::string& bytes, ControlData& control)
+{
+    if (bytes.compare(4, 4, "LZXC") != 0)
+        return false;
+    const std::uint32_t version = Le32(bytes, 8);
+    control.resetInterval = Le32(bytes, 12);
+    control.window = Le32(bytes, 16);
+    const std::uint32_t windowsPerReset = Le32(bytes, 20);
+    if (version == 2) {
+        control.resetInterval *= std::uint32_t{0x8000};
+        control.window *= std::uint32_t{0x8000};
+    }
+    // The decompressor takes windows of 32 KiB to 2 MiB, a power of two.
+    const std::uint32_t window = control.window;
+    if (window < SmallestWindow || window > LargestWindow || (window & (window - 1)) != 0)
+        return false;
+    const std::uint32_t halfWindow = window / 2;
+    if (control.resetInterval == 0 || control.resetInterval % halfWindow != 0)
+        return false;
+    control.resetBlocks = control.resetInterval / halfWindow * windowsPerReset;
+    // The library takes every block number modulo this count.
+    return control.resetBlocks != 0;
+}
+
+// The compressed section, when the library may use it (its reset table,
+// content and control data all found in the plain section): the control data
+// as above; the reset table lies within its object, its blocks are no longer
+// than the window and divide it (a block never wraps round the window), its
+// block starts rise within the compressed content, no compressed block is
+// larger than the library's buffer for it, and every compressed entry lies
+// within the blocks the table lists.
 bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const std::vector<Entry>& entries)
 {
-    const Entry* table = FindEntry(entries, ResetTableName);
-    const Entry* content = FindEntry(entries, ContentName);
-    const Entry* control = FindEntry(entries, ControlDataName);
-    const bool used = table && content && control && table->section == 0 && content->section == 0 &&
-                      control->section == 0;
+    const Entry* table = nullptr;
+    const Entry* content = nullptr;
+    const Entry* control = nullptr;
+    if (!FindTableEntry(entries, ResetTableName, table) || !FindTableEntry(entries, ContentName, content) ||
+        !FindTableEntry(entries, ControlDataName, control))
+        return false;
+    const bool used = table && content && control && table->section == PlainSection &&
+                      content->section == PlainSection && control->section == PlainSection;
     if (!used) {
-        // Without it the library reads no compressed entry: nothing to check.
+        // The library turns its decompressor off: it reads no compressed
+        // entry, so a file that has one is damaged.
+        for (const Entry& entry : entries)
+            if (entry.section == CompressedSection && entry.length != 0)
+                return false;
         return true;
     }
 
+    // The library reads the control data into a buffer of 256 bytes and
+    // divides by its window even when it finds the data unusable.
     std::string controlBytes;
+    ControlData lzx;
     if (control->length < ControlDataMinBytes || control->length > ControlDataMaxBytes ||
-        !file.Read(dataOffset + control->start, control->length, controlBytes) ||
-        controlBytes.compare(4, 4, "LZXC") != 0)
-        return false;
-    const std::uint32_t version = Le32(controlBytes, 8);
-    std::uint64_t resetInterval = Le32(controlBytes, 12);
-    std::uint64_t window = Le32(controlBytes, 16);
-    const std::uint64_t windowsPerReset = Le32(controlBytes, 20);
-    if (version == 2) {
-        resetInterval *= 0x8000;
-        window *= 0x8000;
-    }
-    const bool powerOfTwo = window != 0 && (window & (window - 1)) == 0;
-    if (!powerOfTwo || window < SmallestWindow || window > LargestWindow || resetInterval == 0 ||
-        resetInterval % (window / 2) != 0 || windowsPerReset == 0 ||
-        resetInterval / (window / 2) * windowsPerReset > std::numeric_limits<std::uint32_t>::max())
+        !file.Read(dataOffset + control->start, control->length, controlBytes) || !ReadControlData(controlBytes, lzx))
         return false;
 
     std::string tableBytes;
@@ -266,22 +723,49 @@ bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const st
     const std::uint64_t uncompressedLength = Le64(tableBytes, 16);
     const std::uint64_t compressedLength = Le64(tableBytes, 24);
     const std::uint64_t blockBytes = Le64(tableBytes, 32);
-    if (blockCount == 0 || blockBytes == 0 || blockBytes > window || !Fits(tableOffset, blockCount * 8, table->length) ||
-        compressedLength > content->length || !Fits(dataOffset + content->start, content->length, file.Size()) ||
-        uncompressedLength > blockCount * blockBytes)
+    if (blockCount == 0 || blockBytes == 0 || blockBytes > lzx.window || lzx.window % blockBytes != 0 ||
+        !Fits(tableOffset, blockCount * 8, table->length) || compressedLength > content->length ||
+        !Fits(dataOffset + content->start, content->length, file.Size()) ||
+        uncompressedLength > blockCount * blockBytes || uncompressedLength > LargestExpansion * compressedLength)
         return false;
+    // The decompressor reads a few bytes ahead of the compressed block.
+    const std::uint64_t longestCompressedBlock = blockBytes + CompressedSlackBytes - ReadAheadBytes;
     std::uint64_t previous = 0;
     for (std::uint64_t block = 0; block < blockCount; ++block) {
         const std::uint64_t start = Le64(tableBytes, static_cast<std::size_t>(tableOffset + block * 8));
-        if (start < previous || start > compressedLength || start - previous > blockBytes + CompressedSlackBytes)
+        if (start < previous || start > compressedLength || start - previous > longestCompressedBlock)
             return false;
         previous = start;
     }
-    if (compressedLength - previous > blockBytes + CompressedSlackBytes)
+    if (compressedLength - previous > longestCompressedBlock)
         return false;
     for (const Entry& entry : entries)
-        if (entry.section != 0 && !Fits(entry.start, entry.length, uncompressedLength))
+        if (entry.section == CompressedSection && !Fits(entry.start, entry.length, uncompressedLength))
             return false;
+
+    // Every block that holds uncompressed bytes decoded as the library
+    // decodes it: in order from the last reset before it (the library resets
+    // its decoder at every block number that is a multiple of the blocks
+    // between resets).  A block past them is never asked for.
+    std::string compressed;
+    if (!file.Read(dataOffset + content->start, compressedLength, compressed))
+        return false;
+    const std::uint64_t usedBlocks = (uncompressedLength + blockBytes - 1) / blockBytes;
+    LzxWalk walk(lzx.window);
+    try {
+        for (std::uint64_t block = 0; block < usedBlocks; ++block) {
+            const std::uint64_t start = Le64(tableBytes, static_cast<std::size_t>(tableOffset + block * 8));
+            const std::uint64_t end = block + 1 < blockCount
+                                          ? Le64(tableBytes, static_cast<std::size_t>(tableOffset + block * 8 + 8))
+                                          : compressedLength;
+            if (block % lzx.resetBlocks == 0)
+                walk.Reset();
+            walk.Block(compressed.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
+                       blockBytes + CompressedSlackBytes, static_cast<std::uint32_t>(blockBytes));
+        }
+    } catch (const LzxUnsafe&) {
+        return false;
+    }
     return true;
 }
 
@@ -361,7 +845,7 @@ bool HelpFileLayoutIsSound(const std::string& path)
         return false;
 
     for (const Entry& entry : entries)
-        if (entry.section == 0 && !Fits(entry.start, entry.length, file.Size() - dataOffset))
+        if (entry.section == PlainSection && !Fits(entry.start, entry.length, file.Size() - dataOffset))
             return false;
     return CompressedSectionIsSound(file, dataOffset, entries);
 }

@@ -14,8 +14,11 @@ namespace platform {
 
 // True when the file's headers, directory chunks, directory entries and the
 // tables of its compressed section lie within the file and agree with each
-// other, so that the help library can open and walk it without unbounded
-// loops or allocations.  False for a missing or unreadable file too.
+// other, read as the help library reads them (its 32-bit arithmetic, its
+// buffers, its name look-up), and every compressed block decodes within the
+// library's buffers, so that the library can open and walk it, and read
+// every object, without unbounded loops or allocations.  False for a missing
+// or unreadable file too.
 bool HelpFileLayoutIsSound(const std::string& path);
 
 }  // namespace platform

@@ -1,0 +1,189 @@
+#include "platform/help_file_check.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/help_viewer.h"
+
+#if __has_include(<chm_lib.h>)
+#include <chm_lib.h>
+#define BOAT_TEST_HAS_CHMLIB 1
+#endif
+
+namespace {
+
+using namespace platform;
+
+// Longest a help file may take to be checked and read whole.
+constexpr unsigned ReadSeconds = 10;
+
+// What the help viewer does with a help file, all of it: the check, and when
+// it passes, the help library's open, the list of the objects and every
+// object read whole.  Returns whether the check passed.
+bool ReadLikeTheViewer(const std::string& path)
+{
+    if (!HelpFileLayoutIsSound(path))
+        return false;
+#ifdef BOAT_TEST_HAS_CHMLIB
+    chmFile* file = chm_open(path.c_str());
+    if (file == nullptr)
+        return true;
+    std::vector<chmUnitInfo> objects;
+    chm_enumerate(
+        file, CHM_ENUMERATE_ALL,
+        [](chmFile*, chmUnitInfo* info, void* context) {
+            static_cast<std::vector<chmUnitInfo>*>(context)->push_back(*info);
+            return CHM_ENUMERATOR_CONTINUE;
+        },
+        &objects);
+    std::vector<unsigned char> bytes;
+    for (chmUnitInfo& object : objects) {
+        chmUnitInfo resolved{};
+        if (chm_resolve_object(file, object.path, &resolved) != CHM_RESOLVE_SUCCESS)
+            resolved = object;
+        if (resolved.length == 0 || resolved.length > 64u * 1024u * 1024u)
+            continue;
+        bytes.assign(static_cast<std::size_t>(resolved.length), 0);
+        chm_retrieve_object(file, &resolved, bytes.data(), 0, static_cast<LONGINT64>(resolved.length));
+    }
+    chm_close(file);
+#endif
+    return true;
+}
+
+// How a child process that read a help file ended.
+struct ChildEnd {
+    bool answered = false;  // exited by itself with one of the two statuses below
+    bool passed = false;    // the check passed
+    std::string how;        // otherwise: the signal or the status
+};
+// The child's statuses; the sanitizers end a process with status 1.
+constexpr int CheckPassed = 0;
+constexpr int CheckRefused = 3;
+
+// Reads the file in a child process, so that a crash of the help library, or
+// a hang that the alarm ends, fails the test instead of ending the run.
+ChildEnd ReadInChild(const std::string& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(ReadSeconds);
+        ::_exit(ReadLikeTheViewer(path) ? CheckPassed : CheckRefused);
+    }
+    ChildEnd end;
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        end.how = "no child process";
+        return end;
+    }
+    if (WIFSIGNALED(status)) {
+        end.how = WTERMSIG(status) == SIGALRM ? "still reading after " + std::to_string(ReadSeconds) + " s"
+                                              : "signal " + std::to_string(WTERMSIG(status));
+        return end;
+    }
+    const int code = WEXITSTATUS(status);
+    end.answered = code == CheckPassed || code == CheckRefused;
+    end.passed = code == CheckPassed;
+    if (!end.answered)
+        end.how = "exit status " + std::to_string(code);
+    return end;
+}
+
+// A refused file gives the message for a missing or damaged help file, in
+// both languages, naming the file.
+void ExpectReportedAsDamaged(const std::string& path, const std::string& page)
+{
+    std::string content, shown, error;
+    EXPECT_FALSE(ReadHelpPage(path, page, content, shown, error));
+    EXPECT_NE(error.find("Help file not found or damaged"), std::string::npos) << error;
+    EXPECT_NE(error.find("Файл справки не найден или повреждён"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+// A one-page help file compiled by chmcmd, with its bytes changed where the
+// help library reads its compressed section.  Each passed the old check and
+// then crashed the library, or left the page unreadable.
+TEST(HelpFileCheck, RefusesWhatTheHelpLibraryCannotReadSafely)
+{
+    const char* const files[] = {
+        // The reset table's entry in section 2: the library takes it for
+        // plain data when it looks for its tables and for compressed data
+        // when it reads them, before it has any (a division by 0).
+        "help_section_two.chm",
+        // The control data's own entry renamed, and another renamed
+        // "...ControlData", a NUL, "ab": the library compares only up to the
+        // NUL and takes it.  With a window of 0 it divides by 0 on opening;
+        "help_nul_name_window_zero.chm",
+        // with 0 windows per reset it divides by 0 reading the first page;
+        "help_nul_name_windows_per_reset_zero.chm",
+        // with a reset-table block length of 0xFFFFFFFF it allocates 4 GiB
+        // for a block and 6143 bytes for its 9000 compressed bytes.
+        "help_nul_name_block_length.chm",
+        // Version-2 control data with a reset interval of 0x20000 units of
+        // 32 KiB: 2^32 bytes, 0 in the library's 32 bits, so it turns its
+        // decompressor off and no page can be read.
+        "help_control_interval_overflow.chm",
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(BOAT_TEST_DATA_DIR) + "/" + name;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        const ChildEnd end = ReadInChild(path);
+        EXPECT_TRUE(end.answered) << end.how;
+        EXPECT_FALSE(end.passed);
+        if (end.answered)
+            ExpectReportedAsDamaged(path, "/a.htm");
+    }
+}
+
+// The files the fuzzer kept (tests/data/help_fuzz_corpus): each one is
+// checked and, when it passes, read whole by the help library, in a child
+// process that must answer within 10 s without a signal.  A refused file
+// gives the damaged-file message; one that passes gives a page or a message.
+TEST(HelpFileCheck, FuzzedFilesAreReadOrRefusedWithoutCrashOrHang)
+{
+    const std::filesystem::path folder = std::filesystem::path(BOAT_TEST_DATA_DIR) / "help_fuzz_corpus";
+    std::vector<std::filesystem::path> files;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        if (item.is_regular_file())
+            files.push_back(item.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const ChildEnd end = ReadInChild(file.string());
+        EXPECT_TRUE(end.answered) << end.how;
+        if (!end.answered)
+            continue;
+        if (end.passed) {
+            std::string content, shown, error;
+            if (!ReadHelpPage(file.string(), "", content, shown, error)) {
+                EXPECT_FALSE(error.empty());
+            }
+        } else {
+            ExpectReportedAsDamaged(file.string(), "");
+        }
+    }
+}
+
+// The one-page file the damaged ones were made from passes the check, is
+// read whole, and shows its page.
+TEST(HelpFileCheck, PassesASoundCompiledFile)
+{
+    const std::string path = std::string(BOAT_TEST_DATA_DIR) + "/help_one_page.chm";
+    const ChildEnd end = ReadInChild(path);
+    EXPECT_TRUE(end.answered && end.passed) << end.how;
+    std::string content, shown, error;
+    ASSERT_TRUE(ReadHelpPage(path, "/a.htm", content, shown, error)) << error;
+    EXPECT_NE(content.find("Page a."), std::string::npos) << content;
+}
+
+}  // namespace
