@@ -562,14 +562,6 @@ void PressEscapeInNewestHelpWindow()
     });
 }
 
-void CloseNewestHelpWindow()
-{
-    RunOnUiThread([] {
-        if (HelpWindow* window = NewestHelpWindow())
-            window->close();
-    });
-}
-
 void CloseHelpWindows()
 {
     RunOnUiThread([] {

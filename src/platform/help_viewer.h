@@ -57,7 +57,7 @@ bool ClickHelpLink(const std::string& href);
 // dialog that is up (stacked above it and taking input while the dialog stays
 // open; true when no modal dialog is up) and wholly inside the screen's free
 // area; Page Down pressed in it as the keyboard sends it (true when the page
-// moved); Esc pressed in it as the keyboard sends it; and closing it.
+// moved); and Esc pressed in it as the keyboard sends it.
 struct HelpWindowPlace {
     bool shown = false;
     bool inFrontOfModalDialog = false;
@@ -66,6 +66,5 @@ struct HelpWindowPlace {
 HelpWindowPlace NewestHelpWindowPlace();
 bool ScrollNewestHelpWindowAsUser();
 void PressEscapeInNewestHelpWindow();
-void CloseNewestHelpWindow();
 
 }  // namespace platform
