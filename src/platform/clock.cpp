@@ -2,6 +2,7 @@
 // locale, as the C library's asctime writes them.
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -12,10 +13,12 @@ namespace platform {
 namespace {
 
 const auto g_start = std::chrono::steady_clock::now();
+std::atomic<std::int64_t> g_reading{-1};  // the set clock reading; negative: the wall clock
 
 std::tm LocalNow()
 {
-    const std::time_t now = std::time(nullptr);
+    const std::int64_t reading = g_reading.load();
+    const std::time_t now = reading >= 0 ? static_cast<std::time_t>(reading) : std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     return tm;
@@ -42,6 +45,11 @@ std::int32_t LocalSecondsSince1970()
     // wall-clock time the user saw.
     std::tm tm = LocalNow();
     return static_cast<std::int32_t>(timegm(&tm));
+}
+
+void SetClockReading(std::int64_t reading)
+{
+    g_reading.store(reading < 0 ? -1 : reading);
 }
 
 double ElapsedSeconds()

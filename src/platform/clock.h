@@ -12,6 +12,12 @@ std::string LocalTimeText();
 // Seconds since 1970-01-01 00:00 of the local clock reading (the stamp the
 // records keep).
 std::int32_t LocalSecondsSince1970();
+// Tests: while a reading is set (a std::time_t value), LocalTimeText and
+// LocalSecondsSince1970 read it instead of the wall clock, so that what a
+// test draws or writes twice shows the same time; a negative value returns
+// to the wall clock.
+void SetClockReading(std::int64_t reading);
+
 // Seconds since an arbitrary fixed start, with fractions.
 double ElapsedSeconds();
 void SleepMs(int milliseconds);

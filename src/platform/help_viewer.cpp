@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -195,6 +196,16 @@ public:
 #endif
     }
 
+    // Esc closes the window, as it closes the dialogs.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (name.scheme() != QLatin1String("chm"))
@@ -368,7 +379,15 @@ bool ReadHelpPage(const std::string& file, const std::string& page, std::string&
 namespace {
 std::mutex& hookMutex = *new std::mutex;
 HelpViewerHook& testHook = *new HelpViewerHook;
+// Counts the drops of the queued requests: a request carries the count of its
+// posting and is not shown once the count has moved on.
+std::atomic<unsigned> helpRequestDrops{0};
 }  // namespace
+
+void DropQueuedHelpRequests()
+{
+    ++helpRequestDrops;
+}
 
 void SetHelpViewerHook(HelpViewerHook hook)
 {
@@ -391,7 +410,11 @@ void OpenHelpViewer(const std::string& address)
     if (app == nullptr)
         return;
     // Queued even on the user-interface thread, so the caller returns at once.
-    PostToUiThread([address] { ShowHelpOnUiThread(address); });
+    const unsigned drops = helpRequestDrops.load();
+    PostToUiThread([address, drops] {
+        if (drops == helpRequestDrops.load())
+            ShowHelpOnUiThread(address);
+    });
 }
 
 int HelpWindowCount()
@@ -525,11 +548,17 @@ bool ScrollNewestHelpWindowAsUser()
     return moved;
 }
 
-void CloseNewestHelpWindow()
+void PressEscapeInNewestHelpWindow()
 {
     RunOnUiThread([] {
-        if (HelpWindow* window = NewestHelpWindow())
-            window->close();
+        HelpWindow* window = NewestHelpWindow();
+        if (window == nullptr || window->windowHandle() == nullptr)
+            return;
+        // As the keyboard delivers it, to the native window.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &release);
     });
 }
 

@@ -32,6 +32,10 @@ bool ReadHelpPage(const std::string& file, const std::string& page, std::string&
 // page gives a message box instead.  Several help windows can be open.
 void OpenHelpViewer(const std::string& address);
 
+// Drops the help requests queued and not yet shown: they open nothing (the
+// program reset, so that a request of one test never reaches the next).
+void DropQueuedHelpRequests();
+
 // Tests: while a hook is set, OpenHelpViewer hands the address to it (on the
 // caller's thread) and opens nothing.  An empty function removes it.
 using HelpViewerHook = std::function<void(const std::string& address)>;
@@ -53,7 +57,7 @@ bool ClickHelpLink(const std::string& href);
 // dialog that is up (stacked above it and taking input while the dialog stays
 // open; true when no modal dialog is up) and wholly inside the screen's free
 // area; Page Down pressed in it as the keyboard sends it (true when the page
-// moved); and closing it.
+// moved); and Esc pressed in it as the keyboard sends it.
 struct HelpWindowPlace {
     bool shown = false;
     bool inFrontOfModalDialog = false;
@@ -61,6 +65,6 @@ struct HelpWindowPlace {
 };
 HelpWindowPlace NewestHelpWindowPlace();
 bool ScrollNewestHelpWindowAsUser();
-void CloseNewestHelpWindow();
+void PressEscapeInNewestHelpWindow();
 
 }  // namespace platform

@@ -49,6 +49,7 @@ void ResetPlatformState()
     SetDialogShownHook({});
     SetDialogFailedHook({});
     SetHelpViewerHook({});
+    DropQueuedHelpRequests();
     ClearDialogScripts();
     ClearWriteFault();
 }

@@ -31,7 +31,8 @@ void ResetProgramState();
 int ProgramResetCount();
 
 // The platform's own reset: the message-box, dialog-shown, dialog-failed and
-// help-viewer hooks removed and the queued dialog scripts dropped.
+// help-viewer hooks removed, the queued dialog scripts and the help requests
+// not yet shown dropped.
 void ResetPlatformState();
 
 // Adds ResetPlatformState.

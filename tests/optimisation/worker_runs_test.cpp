@@ -346,7 +346,11 @@ TEST_F(WorkerRuns, TheProjectsSolverStateStaysUntilTheRunEndsAndThenIsWhatTheRun
 
 // Run under ThreadSanitizer by tools/test.sh: the user-interface thread reads
 // the project's solver state (as a chart, a page or a dialog would) all the
-// while a run works on its worker.
+// while a run works on its worker.  What it reads changes only where the
+// user-interface thread itself changes it: the prop-size run's Drag run, the
+// publishing at the end and (prop size) the quiet flag going off after it.
+// So the reads see the state before the run, then at most those, then the
+// end state, in that order, never a trial's in between.
 TEST_F(WorkerRuns, TheUserInterfaceReadsTheSolverStateWhileARunWorks)
 {
     for (const EndCase& c : kEndCases) {
@@ -355,16 +359,33 @@ TEST_F(WorkerRuns, TheUserInterfaceReadsTheSolverStateWhileARunWorks)
         SCOPED_TRACE(CaseName(c));
         SetUpEndCase(c);
         core::RunFlag = false;
+        const std::string before = SolverStateDigest();
         ASSERT_TRUE(c.run == LongRun::Mounting ? optimisation::StartMountingThread() : optimisation::StartPropSizeRun());
+        std::vector<std::string> seen;  // each state read, once, in the order first read
         int reads = 0;
         while (platform::RunInProgress()) {
-            EXPECT_FALSE(SolverStateDigest().empty());
+            const std::string now = SolverStateDigest();
+            if (seen.empty() || seen.back() != now)
+                seen.push_back(now);
             ++reads;
             platform::ProcessPendingEvents();
         }
         platform::JoinRun();
         EXPECT_GT(reads, 0);
         EXPECT_EQ(SolverStateDigest(), c.digest);
+        // Between the state before and the end state, the mounting run shows
+        // none, the prop-size run at most its Drag run's and the published one.
+        const std::size_t between = c.run == LongRun::Mounting ? 0 : 2;
+        std::size_t others = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i] == before)
+                EXPECT_EQ(i, 0u) << "the state before came back";
+            else if (seen[i] == c.digest)
+                EXPECT_EQ(i + 1, seen.size()) << "the end state was left again";
+            else
+                ++others;
+        }
+        EXPECT_LE(others, between) << seen.size() << " states read";
     }
 }
 

@@ -42,6 +42,23 @@ TEST(ClockTest, LocalSecondsCountTheWallClock)
     EXPECT_LE(stamp, after + tm.tm_gmtoff + 3601);
 }
 
+// A set reading stands for the wall clock in both readings until it is
+// taken back (the test main sets one at the start of every test).
+TEST(ClockTest, ASetReadingStandsForTheWallClock)
+{
+    const std::time_t reading = 1078477620;  // 2004-03-05 09:07:00 UTC
+    std::tm tm{};
+    localtime_r(&reading, &tm);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%a %b %e %H:%M:%S %Y", &tm);
+    SetClockReading(reading);
+    EXPECT_EQ(LocalTimeText(), expected);
+    EXPECT_EQ(LocalSecondsSince1970(), static_cast<std::int32_t>(timegm(&tm)));
+    SetClockReading(-1);
+    EXPECT_NE(LocalTimeText().substr(20), "2004");
+    EXPECT_GT(LocalSecondsSince1970(), timegm(&tm) + 86400);
+}
+
 TEST(ClockTest, ElapsedSecondsAdvanceWithSleep)
 {
     const double t0 = ElapsedSeconds();

@@ -19,6 +19,7 @@
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
+#include "platform/state.h"
 #include "platform/text.h"
 
 namespace {
@@ -309,6 +310,49 @@ TEST_F(HelpViewer, MissingFileGivesAMessageBoxAndNoWindow)
     EXPECT_EQ(HelpWindowCount(), 0);
 }
 
+// A request still queued when the program is reset (a test's "?" whose
+// window the test never waited for) opens nothing afterwards: no box of a
+// missing file and no window reach what runs next.
+TEST_F(HelpViewer, TheProgramResetDropsTheQueuedRequests)
+{
+    const std::string missing = (folder_ / "ZIZude_veve_help_ru.chm").string();
+    OpenHelpViewer("mk:@MSITStore:" + missing + "::/HTML_ru/menu/graph.htm#05");
+    OpenHelpViewer("mk:@MSITStore:" + file_ + "::/HTML_en/Dialog/calc.htm#01");
+    ResetProgramState();
+    int boxes = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++boxes;
+        return MsgAnswer::Ok;
+    });
+    ProcessPendingEvents();
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(HelpWindowCount(), 0);
+
+    // A request made after the reset is shown as ever.
+    OpenHelpViewer("mk:@MSITStore:" + missing);
+    ProcessPendingEvents();
+    EXPECT_EQ(boxes, 1);
+}
+
+// Esc closes a help window, as it closes the dialogs; another key does not.
+TEST_F(HelpViewer, EscClosesTheWindow)
+{
+    OpenHelpViewer("mk:@MSITStore:" + file_ + "::/HTML_en/Dialog/calc.htm#01");
+    OpenHelpViewer("mk:@MSITStore:" + file_);
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 2);
+    ScrollNewestHelpWindowAsUser();
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 2);
+    PressEscapeInNewestHelpWindow();
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1) << "the newest closed, the other stays";
+    EXPECT_NE(LastHelpWindowText().find("Calculation options"), std::string::npos);
+    PressEscapeInNewestHelpWindow();
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 0);
+}
+
 // A topic the file does not hold (say, missing in one language) opens the
 // file's start page with a line naming the page, and no box.
 TEST_F(HelpViewer, MissingPageOpensTheStartPageWithANote)
@@ -384,8 +428,8 @@ TEST_F(HelpViewer, PageShowsItsPictureAndFollowsItsLink)
 
 // "?" in a modal dialog: each press opens a help window in front of the
 // dialog and inside the screen (the offscreen screen is 800 x 600, the size a
-// help window had before); the user can scroll it and close it while the
-// dialog stays open; a help window still open outlives the dialog.
+// help window had before); the user can scroll it and close it with Esc
+// while the dialog stays open; a help window still open outlives the dialog.
 TEST_F(HelpViewer, HelpFromAModalDialogComesInFrontAndClosesWhileTheDialogStays)
 {
     std::string error;
@@ -419,7 +463,7 @@ end
             places.push_back(NewestHelpWindowPlace());
         }
         scrolled = ScrollNewestHelpWindowAsUser();
-        CloseNewestHelpWindow();
+        PressEscapeInNewestHelpWindow();
         ProcessPendingEvents();
         dialogStayed = dlg.IsRunning() && HelpWindowCount() == 1;
         SimulateClick(dlg, 1);

@@ -282,13 +282,32 @@ TEST_F(BoatModelTest, DegenerateInputsGiveDefinedResults)
     EXPECT_FLOAT_EQ(DriveEntry[0].MotorPoint().Frame.x, 0.0f);  // unknown type: at the hinge
 }
 
+// No drives, or drive entries the options do not count: nothing is built or
+// written, neither the drives nor the offset of the thrust line nor the leg's
+// default plate length.
 TEST_F(BoatModelTest, NoDrivesNoGeometry)
 {
     BuildHullModel();
-    ResizeDriveArrays(0);
-    SolverState.ThrustLineOffset = 7;
-    EXPECT_NO_FATAL_FAILURE(BuildDriveGeometry(records::CurrentMotor.Leg));
-    EXPECT_EQ(SolverState.ThrustLineOffset, 7.0f);
+    for (const bool entryLeft : {false, true}) {
+        SCOPED_TRACE(entryLeft ? "an entry the options do not count" : "no entries");
+        ResizeDriveArrays(0);
+        if (entryLeft) {
+            OneDrive(0, 0, 0.6);
+            CalcOptions.DriveCount = 0;
+        }
+        SolverState.ThrustLineOffset = 7;
+        records::LegDimensions leg = records::CurrentMotor.Leg;
+        leg.PlateL = 0;
+        BuildDriveGeometry(leg);
+        EXPECT_EQ(SolverState.ThrustLineOffset, 7.0f);
+        EXPECT_EQ(leg.PlateL, 0.0f);
+        EXPECT_EQ(DriveEntry.size(), entryLeft ? 1u : 0u);
+        if (entryLeft) {
+            EXPECT_EQ(DriveDisc[0].DiscArea, 0.0f);
+            EXPECT_EQ(DriveEntry[0].PropCentre().Frame.x, 0.0f);
+            EXPECT_EQ(DriveEntry[0].PropCentre().Frame.z, 0.0f);
+        }
+    }
 }
 
 TEST_F(BoatModelTest, LegReadsTheHullAndMotorRecordBuffers)

@@ -281,14 +281,63 @@ TEST_F(EnvironmentTest, SpeedGridPlanesEachHullButTakesTheFroudeNumberOfTheWhole
     EXPECT_NEAR(SolverState.SpeedStep, 0.179149, 2e-6);
 }
 
+// The range and the step do not depend on the table: a payload the table
+// does not hold, or no table at all, gets the range a payload in the table
+// gets, and nothing is written into the table.
 TEST_F(EnvironmentTest, SpeedGridWithoutTableStillSetsTheRange)
 {
+    records::CurrentHull.HullCount = 1;
     records::CurrentHull.BottomBeam = 2.0f;
     records::CurrentHull.ChineLength = 6.0f;
     SolverState.BoatMass = 2000;
-    SolverState.PayloadIndex = 3;  // not in the (empty) table
-    EXPECT_NO_THROW(SpeedGrid());
-    EXPECT_GT(CalcOptions.SpeedMaxKmh, CalcOptions.SpeedMinKmh);
+    CalcOptions.SpeedCount = 50;
+    CalcOptions.SpeedMinDivisor = 2;
+    CalcOptions.SpeedMaxFactor = 2;
+    ResistanceTable.Allocate(50, 2, 2);
+    SolverState.PayloadIndex = 1;
+    SpeedGrid();
+    const float minKmh = CalcOptions.SpeedMinKmh, maxKmh = CalcOptions.SpeedMaxKmh;
+    const float step = SolverState.SpeedStep, vmax = SolverState.Vmax;
+    // Twice vmin lies below the beam Froude limit (0.95 x 10 sqrt(9.81 x 2) =
+    // 42.08 m/s), so the factor sets the top.
+    const double vmin = MinPlaningSpeed(2000, 6.0, 2.0, Environment.Water.Density);
+    ASSERT_NEAR(minKmh, vmin * 3.6 / 2, 1e-4);
+    ASSERT_NEAR(maxKmh, vmin * 3.6 * 2, 1e-3);
+    ASSERT_NEAR(step, (maxKmh - minKmh) / 3.6 / 49, 1e-6);
+
+    struct Case {
+        const char* name;
+        int payload;
+        bool table;
+    };
+    const Case cases[] = {
+        {"payload past the table", 3, true},
+        {"payload 0", 0, true},
+        {"no table", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.table)
+            ResistanceTable.Allocate(50, 2, 2);
+        else
+            ResistanceTable.Release();
+        CalcOptions.SpeedMinKmh = CalcOptions.SpeedMaxKmh = 0;
+        SolverState.SpeedStep = SolverState.Vmax = 0;
+        SolverState.PayloadIndex = c.payload;
+        SpeedGrid();
+        EXPECT_EQ(CalcOptions.SpeedMinKmh, minKmh);
+        EXPECT_EQ(CalcOptions.SpeedMaxKmh, maxKmh);
+        EXPECT_EQ(SolverState.SpeedStep, step);
+        EXPECT_EQ(SolverState.Vmax, vmax);
+        if (!c.table) {
+            EXPECT_TRUE(ResistanceTable.Empty());
+            continue;
+        }
+        for (int i = 1; i <= 2; ++i)
+            for (int p = 1; p <= 2; ++p)
+                for (int k = 1; k <= 50; ++k)
+                    ASSERT_EQ(ResistanceTable(k, i, p).Speed, 0.0f) << k << ", " << i << ", " << p;
+    }
 }
 
 TEST_F(EnvironmentTest, OptimalHullLeavesTheProjectWaterAlone)

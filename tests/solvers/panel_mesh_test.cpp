@@ -235,15 +235,26 @@ TEST_F(PanelMeshTest, PressureIsZeroAtTrimZeroAndOnTheStagnationLine)
     }
 }
 
+// Without a hull the mesh of the hull before is gone: no panels, and a
+// placement immerses none.
 TEST_F(PanelMeshTest, NoHullNoMesh)
 {
-    HullModel.clear();
-    EXPECT_NO_FATAL_FAILURE(BuildPanels());
-    EXPECT_EQ(PanelCount, 0);
+    BuildHullModel();
+    SolverState.WettedArea = 1.5f;
     bool failed = true;
+    PlaceHull(3.0, failed);
+    ASSERT_GT(PanelCount, 0);
+    ASSERT_GT(ImmersedPanelCount, 0);
+
+    HullModel.clear();
+    BuildPanels();
+    EXPECT_EQ(PanelCount, 0);
+    EXPECT_TRUE(PanelArray.empty());
+    failed = true;
     PlaceHull(3.0, failed);
     EXPECT_FALSE(failed);
     EXPECT_EQ(ImmersedPanelCount, 0);
+    EXPECT_TRUE(ImmersedPanelArray.empty());
 }
 
 // Projections of hand-made faces: a triangle through (1, 0, 0), (0, 2, 0)

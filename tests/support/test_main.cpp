@@ -1,10 +1,15 @@
 // Common main of every test executable: the toolkit's application object
 // exists (offscreen) before any test runs, as it does in the program, and the
 // whole program state is reset before every test, so that no test depends on
-// what an earlier one left behind (the suite passes in any order).
+// what an earlier one left behind (the suite passes in any order).  Each
+// test reads the clock as it stood when the test started, so that two
+// pictures it draws carry the same time stamp, whenever the minute turns.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "platform/application.h"
+#include "platform/clock.h"
 #include "platform/state.h"
 
 namespace boattest {
@@ -16,7 +21,11 @@ void RegisterProgramResets();
 namespace {
 
 class ProgramReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { platform::ResetProgramState(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        platform::SetClockReading(std::time(nullptr));
+        platform::ResetProgramState();
+    }
 };
 
 }  // namespace
