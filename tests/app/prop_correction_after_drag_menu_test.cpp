@@ -118,24 +118,18 @@ protected:
         platform::ClearDialogScripts();
     }
 
-    // Tests > Prop Correction, its three dialogs accepted as they open, the
-    // correlation charts of the end closed; waits for the end of the run.
-    // Of the fit variables only C0 (the level of the efficiency law) and P
-    // (the pitch factor) stay ticked: a third of the evaluations of all six,
-    // which keeps the sanitizer build's run short.
+    // Tests > Prop Correction, its three dialogs accepted as they open (all
+    // six fit variables), the correlation charts of the end closed; waits
+    // for the end of the run.
     void CorrectProp(int language)
     {
         platform::DialogScript ok;
         ok.Click(1);
-        platform::DialogScript fit;
-        for (int box : {12, 13, 14, 15})  // C1, C2, C3, C4
-            fit.Check(box, false);
-        fit.Click(1);
         platform::DialogScript close;
         close.Close();
         platform::PushDialogScript(kDesignDialog, ok);
         platform::PushDialogScript(
-            Dialog(language, optimisation::kFitVariablesDialogEn, optimisation::kFitVariablesDialogRu), fit);
+            Dialog(language, optimisation::kFitVariablesDialogEn, optimisation::kFitVariablesDialogRu), ok);
         platform::PushDialogScript(Dialog(language, 206, 205), ok);
         const int chart = Dialog(language, results::kCorrelationChartDialogEn, results::kCorrelationChartDialogRu);
         platform::PushDialogScript(chart, close);
@@ -152,39 +146,40 @@ protected:
 
 TEST_F(PropCorrectionAfterDragTest, WithBuoyancyTheRunaboutsPropIsFittedAfterADragOfTheDeepV)
 {
-    for (int language : {2, 1}) {
-        SCOPED_TRACE(language == 2 ? "English" : "Russian");
-        // Yes to every question: go on without saving, save the fitted prop
-        // and rewrite its series.
-        boxRecorder.fallback = [](const platform::MessageBoxRequest& r) {
-            return r.buttons == platform::MsgButtons::YesNo || r.buttons == platform::MsgButtons::YesNoCancel
-                       ? platform::MsgAnswer::Yes
-                       : platform::MsgAnswer::Ok;
-        };
-        OpenDemoProjectInFrame(kDeepVProject, language);
-        DragWithBuoyancy(language);
-        ASSERT_FALSE(HasFatalFailure());
-        OpenRunaboutWithProp2(language);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(solvers::CalcOptions.BuoyancyOn);
+    // In Russian, the language of the box; the search of all six
+    // coefficients in the sanitizer build takes over a minute.
+    const int language = 1;
+    // Yes to every question: go on without saving, save the fitted prop
+    // and rewrite its series.
+    boxRecorder.fallback = [](const platform::MessageBoxRequest& r) {
+        return r.buttons == platform::MsgButtons::YesNo || r.buttons == platform::MsgButtons::YesNoCancel
+                   ? platform::MsgAnswer::Yes
+                   : platform::MsgAnswer::Ok;
+    };
+    OpenDemoProjectInFrame(kDeepVProject, language);
+    DragWithBuoyancy(language);
+    ASSERT_FALSE(HasFatalFailure());
+    OpenRunaboutWithProp2(language);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(solvers::CalcOptions.BuoyancyOn);
 
-        boxes.clear();
-        CorrectProp(language);
-        ASSERT_FALSE(HasFatalFailure());
+    boxes.clear();
+    CorrectProp(language);
+    ASSERT_FALSE(HasFatalFailure());
 
-        EXPECT_FALSE(AnyBox("Коррекция не выполнена или выполнена частично"));
-        EXPECT_TRUE(AnyBox("Коррекция успешно завершена"));
-        EXPECT_GE(optimisation::SearchSettings.HighestMoveCode, 6);
-        EXPECT_LT(optimisation::SearchState.FinalCriterion, 0.05f);
-        // Fitted: the coefficients moved from the values the search started
-        // from.
-        const auto& c = records::CorrectionCoefficients;
-        const auto& start = optimisation::FitVariables.Records;
-        EXPECT_TRUE(c[0] != start[0].Initial || c[5] != start[5].Initial);
-        EXPECT_FALSE(core::RunFlag);
-        platform::ClearDialogScripts();
-        boxRecorder.fallback = {};
-    }
+    EXPECT_FALSE(AnyBox("Коррекция не выполнена или выполнена частично"));
+    EXPECT_TRUE(AnyBox("Коррекция успешно завершена"));
+    EXPECT_GE(optimisation::SearchSettings.HighestMoveCode, 6);
+    EXPECT_LT(optimisation::SearchState.FinalCriterion, 0.05f);
+    // Fitted: the coefficients moved from the values the search started
+    // from.
+    bool moved = false;
+    for (std::size_t k = 0; k < 6; ++k)
+        moved = moved || records::CorrectionCoefficients[k] != optimisation::FitVariables.Records[k].Initial;
+    EXPECT_TRUE(moved);
+    EXPECT_FALSE(core::RunFlag);
+    platform::ClearDialogScripts();
+    boxRecorder.fallback = {};
 }
 
 }  // namespace
