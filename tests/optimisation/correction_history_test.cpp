@@ -29,8 +29,8 @@
 
 namespace {
 
-// The fit values the Fit Variables dialog opens with: C0, C1, C2, C3, C4, P
-// with their ranges and steps.
+// The default fit values of the correction's benchmark: C0, C1, C2, C3, C4,
+// P with their ranges and steps.
 constexpr optimisation::FitVariableRecord kDefaults[6] = {
     {0.5f, 1.2f, 2.0f, 0.05f},      {-1.0f, -0.48f, 1.0f, 0.05f}, {-0.5f, 0.243f, 0.5f, 0.05f},
     {0.7f, 0.958f, 0.9999f, 0.01f}, {0.25f, 1.0f, 1.5f, 0.05f},   {1.0f, 1.1f, 1.3f, 0.05f}};
