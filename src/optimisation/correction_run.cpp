@@ -192,7 +192,11 @@ void SetUpTest(solvers::SolverContext& ctx, const records::TestRecord& t, std::s
     const records::MotorRecord& motor = records::SampleMotors[i];
 
     st.ShaftAngle = t.ShaftAngle;
+    // The centre of gravity before the model is built from it: the placed
+    // centre of gravity and the thrust-line offset are the test's, not what
+    // the test before, or the project, left.
     st.Vcg = t.Zg;
+    st.Xg = t.Xg;
     ctx.MotorBuffer = motor;
     ctx.ProjectLeg = motor.Leg;
     ctx.CalcOptions.DriveCount = t.Zp;
@@ -231,7 +235,6 @@ void SetUpTest(solvers::SolverContext& ctx, const records::TestRecord& t, std::s
     env.Air.Temperature = t.Ta;
     env.Air.Pressure = t.mmHg;
     env.Air.Humidity = t.Rh;
-    st.Xg = t.Xg;
     const double motorX = ctx.DriveEntry.empty() ? 0.0 : ctx.DriveEntry.front().MotorPoint().Frame.x;
     ctx.CalcOptions.PayloadCgFraction = static_cast<float>(
         solvers::PayloadCgFromOverall(t.PL, t.Xg, hull.Lcg, motorX, hull.EmptyWeight, motorsWeight, hull.Length,

@@ -43,7 +43,9 @@ struct CalcOptionsRecord {
     // Quiet flag of the other batch computations (propeller correction,
     // histograms, motor selection, drive-leg dimensions): no dialog, status
     // line, progress, log line or result flag; the whole disc counts as
-    // immersed and the hull placement is skipped.
+    // immersed and the hull placement is skipped (with the buoyancy option
+    // but for the mesh, the water height and the immersed cells, which the
+    // buoyancy of the hull being solved needs).
     bool QuietBatch = false;
     bool PorpoisingOn = true;        // "Consider porpoising"
     // RUZ only: the resistance uses the optimum centre of gravity instead of

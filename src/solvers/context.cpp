@@ -14,30 +14,59 @@ SolverContext& ProgramContext()
 {
     // The caches that used to be file statics of the routines using them.
     static SolverCaches caches;
+    // Designated, so that the compiler holds every global to the member of
+    // its name, in the order the members are declared.
     static SolverContext context{
-        SolverState,       Environment,        PowerFactor,     CalcOptions,
-        HullModel,         FaceCount,          CgPoint,         WaterPlane,
-        DriveEntry,        DriveDisc,          ImmersedDiscPolygon, ProjectLeg,
-        LegSize,           PanelArray,         PanelCount,      ImmersedPanelArray,
-        ImmersedPanelCount, CellSize,          MeshDivisions,   PressureCentre,
-        records::HullBuffer, records::CurrentHullSpecs, records::MotorBuffer, records::PropBuffer,
-        records::CurrentHull, records::CurrentMotor, records::ProjectProps, records::PropCount,
-        records::SelectedProp,
-        PayloadList,       ResistanceTable,    WorkingPointRecord, LowSpeedCurves,
-        BalanceWorkArrays, AccelRecord,        PropIndex,
-        CurrentSlip,       DragFailedPoints,
-        caches,
+        .SolverState = SolverState,
+        .Environment = Environment,
+        .PowerFactor = PowerFactor,
+        .CalcOptions = CalcOptions,
+        .HullModel = HullModel,
+        .FaceCount = FaceCount,
+        .CgPoint = CgPoint,
+        .WaterPlane = WaterPlane,
+        .DriveEntry = DriveEntry,
+        .DriveDisc = DriveDisc,
+        .ImmersedDiscPolygon = ImmersedDiscPolygon,
+        .ProjectLeg = ProjectLeg,
+        .LegSize = LegSize,
+        .PanelArray = PanelArray,
+        .PanelCount = PanelCount,
+        .ImmersedPanelArray = ImmersedPanelArray,
+        .ImmersedPanelCount = ImmersedPanelCount,
+        .CellSize = CellSize,
+        .MeshDivisions = MeshDivisions,
+        .PressureCentre = PressureCentre,
+        .HullBuffer = records::HullBuffer,
+        .CurrentHullSpecs = records::CurrentHullSpecs,
+        .MotorBuffer = records::MotorBuffer,
+        .PropBuffer = records::PropBuffer,
+        .CurrentHull = records::CurrentHull,
+        .CurrentMotor = records::CurrentMotor,
+        .ProjectProps = records::ProjectProps,
+        .PropCount = records::PropCount,
+        .SelectedProp = records::SelectedProp,
+        .PayloadList = PayloadList,
+        .ResistanceTable = ResistanceTable,
+        .WorkingPointRecord = WorkingPointRecord,
+        .LowSpeedCurves = LowSpeedCurves,
+        .BalanceWorkArrays = BalanceWorkArrays,
+        .AccelRecord = AccelRecord,
+        .PropIndex = PropIndex,
+        .CurrentSlip = CurrentSlip,
+        .DragFailedPoints = DragFailedPoints,
+        .Caches = caches,
     };
     return context;
 }
 
 namespace {
 
-// Every member of a context, or of the data a copy binds it to (the two
-// share their member names), as one tuple of references: the one list that
-// copying, binding and publishing a context walk.
-template <typename C>
-auto Members(C& c)
+// Every member of a context as one tuple of references, the list that
+// publishing walks.  Both sides of an assignment walk this same list, so its
+// order cannot exchange two members; copying and binding name each member
+// instead, and the context test checks every member of the three.
+auto Members(const SolverContext& c)
 {
     return std::tie(c.SolverState, c.Environment, c.PowerFactor, c.CalcOptions, c.HullModel, c.FaceCount, c.CgPoint,
                     c.WaterPlane, c.DriveEntry, c.DriveDisc, c.ImmersedDiscPolygon, c.ProjectLeg, c.LegSize,
@@ -52,12 +81,92 @@ auto Members(C& c)
 
 SolverContextCopy::Data SolverContextCopy::CopyOf(const SolverContext& c)
 {
-    return std::apply([](auto&... member) { return Data{member...}; }, Members(c));
+    return Data{
+        .SolverState = c.SolverState,
+        .Environment = c.Environment,
+        .PowerFactor = c.PowerFactor,
+        .CalcOptions = c.CalcOptions,
+        .HullModel = c.HullModel,
+        .FaceCount = c.FaceCount,
+        .CgPoint = c.CgPoint,
+        .WaterPlane = c.WaterPlane,
+        .DriveEntry = c.DriveEntry,
+        .DriveDisc = c.DriveDisc,
+        .ImmersedDiscPolygon = c.ImmersedDiscPolygon,
+        .ProjectLeg = c.ProjectLeg,
+        .LegSize = c.LegSize,
+        .PanelArray = c.PanelArray,
+        .PanelCount = c.PanelCount,
+        .ImmersedPanelArray = c.ImmersedPanelArray,
+        .ImmersedPanelCount = c.ImmersedPanelCount,
+        .CellSize = c.CellSize,
+        .MeshDivisions = c.MeshDivisions,
+        .PressureCentre = c.PressureCentre,
+        .HullBuffer = c.HullBuffer,
+        .CurrentHullSpecs = c.CurrentHullSpecs,
+        .MotorBuffer = c.MotorBuffer,
+        .PropBuffer = c.PropBuffer,
+        .CurrentHull = c.CurrentHull,
+        .CurrentMotor = c.CurrentMotor,
+        .ProjectProps = c.ProjectProps,
+        .PropCount = c.PropCount,
+        .SelectedProp = c.SelectedProp,
+        .PayloadList = c.PayloadList,
+        .ResistanceTable = c.ResistanceTable,
+        .WorkingPointRecord = c.WorkingPointRecord,
+        .LowSpeedCurves = c.LowSpeedCurves,
+        .BalanceWorkArrays = c.BalanceWorkArrays,
+        .AccelRecord = c.AccelRecord,
+        .PropIndex = c.PropIndex,
+        .CurrentSlip = c.CurrentSlip,
+        .DragFailedPoints = c.DragFailedPoints,
+        .Caches = c.Caches,
+    };
 }
 
 SolverContext SolverContextCopy::Bind(Data& d)
 {
-    return std::apply([](auto&... member) { return SolverContext{member...}; }, Members(d));
+    return SolverContext{
+        .SolverState = d.SolverState,
+        .Environment = d.Environment,
+        .PowerFactor = d.PowerFactor,
+        .CalcOptions = d.CalcOptions,
+        .HullModel = d.HullModel,
+        .FaceCount = d.FaceCount,
+        .CgPoint = d.CgPoint,
+        .WaterPlane = d.WaterPlane,
+        .DriveEntry = d.DriveEntry,
+        .DriveDisc = d.DriveDisc,
+        .ImmersedDiscPolygon = d.ImmersedDiscPolygon,
+        .ProjectLeg = d.ProjectLeg,
+        .LegSize = d.LegSize,
+        .PanelArray = d.PanelArray,
+        .PanelCount = d.PanelCount,
+        .ImmersedPanelArray = d.ImmersedPanelArray,
+        .ImmersedPanelCount = d.ImmersedPanelCount,
+        .CellSize = d.CellSize,
+        .MeshDivisions = d.MeshDivisions,
+        .PressureCentre = d.PressureCentre,
+        .HullBuffer = d.HullBuffer,
+        .CurrentHullSpecs = d.CurrentHullSpecs,
+        .MotorBuffer = d.MotorBuffer,
+        .PropBuffer = d.PropBuffer,
+        .CurrentHull = d.CurrentHull,
+        .CurrentMotor = d.CurrentMotor,
+        .ProjectProps = d.ProjectProps,
+        .PropCount = d.PropCount,
+        .SelectedProp = d.SelectedProp,
+        .PayloadList = d.PayloadList,
+        .ResistanceTable = d.ResistanceTable,
+        .WorkingPointRecord = d.WorkingPointRecord,
+        .LowSpeedCurves = d.LowSpeedCurves,
+        .BalanceWorkArrays = d.BalanceWorkArrays,
+        .AccelRecord = d.AccelRecord,
+        .PropIndex = d.PropIndex,
+        .CurrentSlip = d.CurrentSlip,
+        .DragFailedPoints = d.DragFailedPoints,
+        .Caches = d.Caches,
+    };
 }
 
 SolverContextCopy::SolverContextCopy(const SolverContext& from)

@@ -170,6 +170,10 @@ struct SolverCaches {
     RunningTrimSeams TrimSearch;
 };
 
+// ProgramContext(), SolverContextCopy (its Data, the copy and the binding)
+// and PublishContext name every member (context.cpp): a member added here is
+// added to each.  The compiler holds the designated lists to this order; the
+// context members test gives every member its own value through all four.
 struct SolverContext {
     // ---- solvers/state.h
     SolverStateRecord& SolverState;
@@ -235,6 +239,7 @@ public:
     SolverContext& Context() { return context_; }
 
 private:
+    // The members of SolverContext, by name and in its order.
     struct Data {
         SolverStateRecord SolverState;
         EnvironmentRecord Environment;

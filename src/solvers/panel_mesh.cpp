@@ -409,10 +409,30 @@ void PlaceHull(SolverContext& ctx, double trim, bool& failed)
     TrimFunctionsOf(trig, trim);
     const Rotation r = RotationAboutY(trig.Cos, trig.Sin);
 
-    if (!ctx.CalcOptions.QuietBatch) {
+    // A quiet run (the trials of the batch computations) skips what only
+    // the pictures of the model show: the hull's vertices and face planes.
+    // With the buoyancy option it still places the mesh and finds the water
+    // height and the immersed cells, for the buoyancy and its centre, which
+    // the trim search reads, are those of the hull at this trim: cells kept
+    // from an earlier placement belong to another trim, or another hull, or
+    // to none.
+    const bool quiet = ctx.CalcOptions.QuietBatch;
+    if (!quiet) {
         for (HullBody& body : ctx.HullModel)
             for (auto& section : body.Vertices)
                 for (ModelPoint& p : section) PlacePoint(r, p);
+        for (HullBody& body : ctx.HullModel)
+            for (int f = 1; f <= kHullFaceCount; ++f) {
+                HullFace& face = body.Face(f);
+                std::array<Point3, 5> pts;
+                const int n = std::clamp<int>(face.VertexCount, 0, 5);
+                for (int v = 1; v <= n; ++v) pts[static_cast<std::size_t>(v - 1)] = ToPoint3(body.FaceVertex(f, v).Placed);
+                const Plane pl = PlaneThroughPoints(std::span<const Point3>(pts.data(), static_cast<std::size_t>(n)));
+                face.Plane = {static_cast<float>(pl.A), static_cast<float>(pl.B), static_cast<float>(pl.C),
+                              static_cast<float>(pl.D)};
+            }
+    }
+    if (!quiet || ctx.CalcOptions.BuoyancyOn) {
         TrialPlacement& tp = ctx.Caches.Placement;
         std::vector<Panel>& cells = ctx.PanelArray;
         if (tp.Heights.size() < cells.size())
@@ -425,17 +445,6 @@ void PlaceHull(SolverContext& ctx, double trim, bool& failed)
             cell.ZPlaced = static_cast<float>(q.z);
             tp.Heights[i] = cell.ZPlaced;
         }
-        for (HullBody& body : ctx.HullModel)
-            for (int f = 1; f <= kHullFaceCount; ++f) {
-                HullFace& face = body.Face(f);
-                std::array<Point3, 5> pts;
-                const int n = std::clamp<int>(face.VertexCount, 0, 5);
-                for (int v = 1; v <= n; ++v) pts[static_cast<std::size_t>(v - 1)] = ToPoint3(body.FaceVertex(f, v).Placed);
-                const Plane pl = PlaneThroughPoints(std::span<const Point3>(pts.data(), static_cast<std::size_t>(n)));
-                face.Plane = {static_cast<float>(pl.A), static_cast<float>(pl.B), static_cast<float>(pl.C),
-                              static_cast<float>(pl.D)};
-            }
-
         // The cells of the last height are then selected once (the same
         // cells the last step counted).
         if (MirroredMesh(cells))
@@ -473,7 +482,7 @@ void PlaceTrial(SolverContext& ctx, double trim)
     TrimFunctionsOf(trig, trim);
     const Rotation r = RotationAboutY(trig.Cos, trig.Sin);
     const bool buoyancy = ctx.CalcOptions.BuoyancyOn;
-    if (buoyancy && !ctx.CalcOptions.QuietBatch && !TrialBuoyancy(ctx, r)) {
+    if (buoyancy && !TrialBuoyancy(ctx, r)) {
         PlaceHull(ctx, trim, failed);
         tp.Pending = false;
         return;
@@ -485,8 +494,6 @@ void PlaceTrial(SolverContext& ctx, double trim)
         PlacePoint(r, ctx.DriveEntry[d].Point(kPlateFront));
     if (!buoyancy)
         ctx.SolverState.Buoyancy = 0.0f;
-    else if (ctx.CalcOptions.QuietBatch)
-        ctx.SolverState.Buoyancy = static_cast<float>(PanelBuoyancy(ctx));
     tp.Pending = true;
     tp.Trim = trim;
     tp.WettedArea = ctx.SolverState.WettedArea;

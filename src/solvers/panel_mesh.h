@@ -69,8 +69,10 @@ void BuildPanels();
 
 // Places the model at trim degrees, finds the water height by bisection on
 // SolverState.WettedArea, the immersed cells and the buoyancy.  failed is
-// always returned false.  While CalcOptions.QuietBatch is set the placement
-// of the hull and the bisection are skipped.
+// always returned false.  While CalcOptions.QuietBatch is set the hull's
+// vertices and face planes are not placed; the mesh, the water height and
+// the immersed cells are placed only with the buoyancy option (without it
+// nothing reads them).
 void PlaceHull(double trim, bool& failed);
 
 // A trial placement of the running-trim search at trim degrees: what Mtot
@@ -79,7 +81,7 @@ void PlaceHull(double trim, bool& failed);
 // outermost PlacementGuard of the context ends.  Without an open guard it is
 // PlaceHull.  With the buoyancy option on, the trial finds the water height
 // and the buoyancy from the placed heights of the port half of the mesh (the
-// starboard half mirrors it).
+// starboard half mirrors it), quiet or not.
 void PlaceTrial(SolverContext& ctx, double trim);
 
 // Holds back the full placement of the trials made while it is open; the
