@@ -203,4 +203,20 @@ void NotifyChanged(Canvas& canvas)
         canvas.repaintPosted = false;
 }
 
+CanvasImage ImageCopy(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    CanvasImage copy;
+    copy.width = image.width();
+    copy.height = image.height();
+    copy.pixels.resize(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height));
+    for (int y = 0; y < copy.height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < copy.width; ++x)
+            copy.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(copy.width) + static_cast<std::size_t>(x)] =
+                FromQRgb(row[x]);
+    }
+    return copy;
+}
+
 }  // namespace platform::canvas

@@ -103,4 +103,8 @@ void NotifyChanged(Canvas& canvas);
 constexpr QRgb ToQRgb(Rgb colour) { return qRgb(RgbRed(colour), RgbGreen(colour), RgbBlue(colour)); }
 constexpr Rgb FromQRgb(QRgb colour) { return PackRgb(qRed(colour), qGreen(colour), qBlue(colour)); }
 
+// The pixels of an image (a canvas, a grabbed window) as the tests and
+// Save Image read them, row by row from the top left.
+CanvasImage ImageCopy(const QImage& image);
+
 }  // namespace platform::canvas

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/canvas_registry.h"
 #include "platform/dialog_internal.h"
 #include "platform/dialog_script.h"
 
@@ -1087,21 +1088,10 @@ bool SimulateSpin(Dialog& dialog, int controlId, int steps)
 
 CanvasImage GrabDialogWindow(Dialog& dialog)
 {
-    CanvasImage result;
     DialogWindow* w = WindowOf(dialog);
     if (!w)
-        return result;
-    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    result.width = image.width();
-    result.height = image.height();
-    result.pixels.resize(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
-    for (int y = 0; y < result.height; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < result.width; ++x)
-            result.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.width) +
-                          static_cast<std::size_t>(x)] = PackRgb(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
-    }
-    return result;
+        return CanvasImage{};
+    return canvas::ImageCopy(w->grab().toImage());
 }
 
 std::string ShownWindowTitle(Dialog& dialog)

@@ -895,16 +895,7 @@ CanvasImage GrabFrameWindow()
         if (frame == nullptr)
             return;
         QCoreApplication::processEvents();
-        const QImage image = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        result.width = image.width();
-        result.height = image.height();
-        result.pixels.resize(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
-        for (int y = 0; y < result.height; ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < result.width; ++x)
-                result.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.width) +
-                              static_cast<std::size_t>(x)] = canvas::FromQRgb(row[x]);
-        }
+        result = canvas::ImageCopy(frame->grab().toImage());
     });
     return result;
 }

@@ -1011,21 +1011,11 @@ bool PutViewportPixels(const ViewportPixels& saved)
 
 CanvasImage CopyCanvas(int unit)
 {
-    CanvasImage copy;
     std::shared_ptr<Canvas> c = canvas::Find(unit);
     if (!c)
-        return copy;
+        return CanvasImage{};
     std::lock_guard<std::mutex> lock(c->mutex);
-    copy.width = c->image.width();
-    copy.height = c->image.height();
-    copy.pixels.resize(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height));
-    for (int y = 0; y < copy.height; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(c->image.constScanLine(y));
-        for (int x = 0; x < copy.width; ++x)
-            copy.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(copy.width) + static_cast<std::size_t>(x)] =
-                canvas::FromQRgb(row[x]);
-    }
-    return copy;
+    return canvas::ImageCopy(c->image);
 }
 
 Rgb CanvasPixel(int unit, int x, int y)

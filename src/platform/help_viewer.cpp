@@ -24,6 +24,7 @@
 
 #include "platform/application.h"
 #include "platform/byte_order.h"
+#include "platform/canvas_registry.h"
 #include "platform/help_file_check.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -458,15 +459,7 @@ CanvasImage GrabLastHelpWindow()
         HelpWindow* window = NewestHelpWindow();
         if (window == nullptr)
             return;
-        const QImage image = window->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        copy.width = image.width();
-        copy.height = image.height();
-        copy.pixels.reserve(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height));
-        for (int y = 0; y < copy.height; ++y)
-            for (int x = 0; x < copy.width; ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                copy.pixels.push_back(PackRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)));
-            }
+        copy = canvas::ImageCopy(window->viewport()->grab().toImage());
     });
     return copy;
 }
