@@ -61,6 +61,25 @@ constexpr core::BiText kTooFewSpeeds{"Число точек скорости д�
                                      "The number of speed points must be at least 2."};
 constexpr core::BiText kNoPayloads{"Число загрузок должно быть не меньше 1.",
                                    "The number of payloads must be at least 1."};
+constexpr core::BiText kHullSizeRefused{
+    "Размеры корпуса (длина, ширина, ширина днища, длина по скуле) должны лежать в пределах от 0 до 999999.99 м. "
+    "Исправьте корпус в меню Корпус > Параметры.",
+    "The hull's sizes (length, beams, bottom breadth, chine length) must lie within 0 to 999999.99 m. "
+    "Correct the hull with Hull > Data."};
+
+// The range of the Hull Data size fields, in metres.  A record outside it
+// (NaN and infinities included) is no boat: the planing model would run on
+// it and report a result made of overflow or NaN.
+constexpr double kMaxHullSizeMetres = 999999.99;
+
+bool HullSizesInRange(const records::HullRecord& hull)
+{
+    const double sizes[] = {hull.Length, hull.BeamOverall, hull.Beam, hull.BottomBeam, hull.ChineLength};
+    for (double metres : sizes)
+        if (!(metres >= 0 && metres <= kMaxHullSizeMetres))
+            return false;
+    return true;
+}
 
 // A failed point takes the results of the point before it, but keeps its own
 // grid speed: two equal speeds in a column would break every lookup by speed.
@@ -539,6 +558,13 @@ void MenuDragRun(SolverContext& ctx, bool reuseKept)
         platform::ShowMessageBox(
             std::string(core::Tr(ctx.CalcOptions.SpeedCount < 2 ? kTooFewSpeeds : kNoPayloads)) + " ",
             std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        return;
+    }
+    if (!HullSizesInRange(ctx.CurrentHull)) {
+        platform::ShowMessageBox(std::string(core::Tr(kHullSizeRefused)) + " ",
+                                 std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
         core::OkFlag = false;
         return;
     }
