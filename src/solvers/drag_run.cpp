@@ -16,6 +16,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/numerics.h"
+#include "records/records.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
 #include "solvers/context.h"
@@ -67,16 +68,14 @@ constexpr core::BiText kHullSizeRefused{
     "The hull's sizes (length, beams, bottom breadth, chine length) must lie within 0 to 999999.99 m. "
     "Correct the hull with Hull > Data."};
 
-// The range of the Hull Data size fields, in metres.  A record outside it
-// (NaN and infinities included) is no boat: the planing model would run on
-// it and report a result made of overflow or NaN.
-constexpr double kMaxHullSizeMetres = 999999.99;
-
+// A hull record whose sizes lie outside the Hull Data fields' range (NaN and
+// infinities included) is no boat: the planing model would run on it and
+// report a result made of overflow or NaN.
 bool HullSizesInRange(const records::HullRecord& hull)
 {
     const double sizes[] = {hull.Length, hull.BeamOverall, hull.Beam, hull.BottomBeam, hull.ChineLength};
     for (double metres : sizes)
-        if (!(metres >= 0 && metres <= kMaxHullSizeMetres))
+        if (!records::HullSizeInRange(metres))
             return false;
     return true;
 }
@@ -546,6 +545,15 @@ void MenuDragRun(SolverContext& ctx, bool reuseKept)
     }
     core::DragDone = false;
     PrepareDragRun(ctx);
+    // Refused before the dialogs, so that the user meets one message, not a
+    // warning of the drive layout's dialog and two dialogs more first.
+    if (!HullSizesInRange(ctx.CurrentHull)) {
+        platform::ShowMessageBox(std::string(core::Tr(kHullSizeRefused)) + " ",
+                                 std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        return;
+    }
 
     CallDrivesDialog();
     if (!core::OkFlag)
@@ -558,13 +566,6 @@ void MenuDragRun(SolverContext& ctx, bool reuseKept)
         platform::ShowMessageBox(
             std::string(core::Tr(ctx.CalcOptions.SpeedCount < 2 ? kTooFewSpeeds : kNoPayloads)) + " ",
             std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
-        core::OkFlag = false;
-        return;
-    }
-    if (!HullSizesInRange(ctx.CurrentHull)) {
-        platform::ShowMessageBox(std::string(core::Tr(kHullSizeRefused)) + " ",
-                                 std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok,
-                                 platform::MsgIcon::Stop);
         core::OkFlag = false;
         return;
     }
