@@ -21,6 +21,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/records.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
 #include "solvers/drive_layout.h"
@@ -199,8 +200,8 @@ bool HingeOnTheBoat(int controlId, long millimetres)
 {
     const auto& hull = records::CurrentHull;
     const double beams[] = {hull.Beam, hull.BeamOverall, hull.BottomBeam};
-    const bool inRange = controlId == kHingeX ? HullSizeInRange(hull.Length)
-                                              : std::all_of(std::begin(beams), std::end(beams), HullSizeInRange);
+    const bool inRange = controlId == kHingeX ? records::HullSizeInRange(hull.Length)
+                                              : std::all_of(std::begin(beams), std::end(beams), records::HullSizeInRange);
     const double metres = controlId == kHingeX ? hull.Length : *std::max_element(std::begin(beams), std::end(beams));
     if (!inRange || !(metres > 0))
         return true;

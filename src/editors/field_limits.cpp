@@ -18,11 +18,6 @@ void ShowOutOfRange(const core::BiText& field, std::string_view low, std::string
                              platform::MsgIcon::Stop);
 }
 
-bool HullSizeInRange(double metres)
-{
-    return metres >= 0 && metres <= kMaxHullSizeMetres;
-}
-
 std::optional<HullSize> HullSizeOutOfRange(const records::HullRecord& hull)
 {
     // In the order of the Hull Data dialog's calculation column.
@@ -33,7 +28,7 @@ std::optional<HullSize> HullSizeOutOfRange(const records::HullRecord& hull)
         {{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, hull.BottomBeam},
     };
     for (const HullSize& size : sizes)
-        if (!HullSizeInRange(size.metres))
+        if (!records::HullSizeInRange(size.metres))
             return size;
     return std::nullopt;
 }

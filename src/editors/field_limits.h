@@ -19,14 +19,10 @@ namespace editors {
 // language, in an "Error" box; the field is named as its label reads.
 void ShowOutOfRange(const core::BiText& field, std::string_view low, std::string_view high);
 
-// The hull's lengths and beams as the Hull Data dialog's fields hold them:
-// metres with two decimals in nine characters; a size is never below 0.
-constexpr double kMaxHullSizeMetres = 999999.99;
+// The range of the hull's sizes (records::HullSizeInRange) as the messages
+// write it.
 constexpr std::string_view kHullSizeLow = "0";
 constexpr std::string_view kHullSizeHigh = "999999.99";
-
-// Whether a size of a hull record, m, lies within that range (NaN does not).
-bool HullSizeInRange(double metres);
 
 // One size of a hull record, named as its Hull Data field is labelled.
 struct HullSize {

@@ -62,6 +62,12 @@ struct HullRecord {
     bool Edited = false;        // unsaved changes (never stored)
 };
 
+// The range of a hull's lengths and beams as the Hull Data fields hold them:
+// metres with two decimals in nine characters, never below 0.  A size that
+// is no number lies outside it.
+constexpr double kMaxHullSizeMetres = 999999.99;
+constexpr bool HullSizeInRange(double metres) { return metres >= 0 && metres <= kMaxHullSizeMetres; }
+
 // The hull's data sheet ("Specs data"); the one program-wide
 // instance is the variable records::HullSpecs (state.h).
 struct HullSpecsData {
