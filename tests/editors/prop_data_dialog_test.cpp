@@ -388,6 +388,19 @@ TEST_F(PropDataTest, NameChangeToNothingKeepsTheName)
     EXPECT_EQ(core::EditedPropName, "Alu");
     EXPECT_FALSE(editors::RenameProjectProp(3, "   "));
     EXPECT_EQ(Stored(3).Name.Utf8(), "Steel");
+
+    // The backup made at the next opening holds the same names.
+    records::OpenPropBase();
+    const std::vector<std::uint8_t> backup = FileBytes(Path("Props/AllProps.bak"));
+    ASSERT_EQ(backup.size(), 3 * records::kPropRecordLength);
+    for (int i = 1; i <= 3; ++i) {
+        records::PropBytes image;
+        std::copy_n(backup.begin() + (i - 1) * static_cast<long>(records::kPropRecordLength),
+                    records::kPropRecordLength, image.begin());
+        PropRecord stored;
+        records::UnpackProp(image, stored);
+        EXPECT_EQ(stored.Name.Utf8(), names[i - 1]);
+    }
 }
 
 // The power range is checked before any carry-over: a refused OK has written
