@@ -90,6 +90,28 @@ void ResetResultFlags()
     solvers::ResistanceTable.Release();
 }
 
+// Why Project > Open could not open the file Save As would write for the
+// chosen name (nullptr when it could).  Open takes the listed file name with
+// its outer blanks trimmed, refuses one holding "..", and needs a name before
+// the point of the extension; the file written is the name with its trailing
+// blanks dropped and ".vad".
+const core::BiText* UnopenableProjectName(const std::string& chosen)
+{
+    static constexpr core::BiText kBlank{"Имя проекта не может быть пустым.", "The project name must not be blank."};
+    static constexpr core::BiText kLeadingBlank{"Имя проекта не должно начинаться с пробела.",
+                                                "The project name must not begin with a blank."};
+    static constexpr core::BiText kTwoPoints{"Имя проекта не должно содержать \"..\" или кончаться точкой.",
+                                             "The project name must not contain \"..\" or end with a point."};
+    const std::string name = platform::TrimRight(chosen);
+    if (name.empty())
+        return &kBlank;
+    if (name.front() == ' ')
+        return &kLeadingBlank;
+    if ((name + ".vad").find("..") != std::string::npos)
+        return &kTwoPoints;
+    return nullptr;
+}
+
 void SetProjectEnvironmentDefaults()
 {
     auto& env = solvers::Environment;
@@ -249,10 +271,21 @@ void SaveProjectAsCommand(bool)
     core::ProjectName = standard;
     records::FileNameBuffer = core::FolderPaths.Projects;
     std::string chosen;
-    // A cancelled Save As gives the project its previous name back.
-    if (!core::SaveAsDialog(core::FolderPaths.Projects, ".vad", First128(standard), chosen)) {
-        core::ProjectName = previous;
-        return;
+    std::string proposed = First128(standard);
+    for (;;) {
+        // A cancelled Save As gives the project its previous name back.
+        if (!core::SaveAsDialog(core::FolderPaths.Projects, ".vad", proposed, chosen)) {
+            core::ProjectName = previous;
+            return;
+        }
+        // A file that Open would not open is not written: the reason, and
+        // the dialog again with the name typed.
+        const core::BiText* refusal = UnopenableProjectName(chosen);
+        if (refusal == nullptr)
+            break;
+        platform::ShowMessageBox(std::string(core::Tr(*refusal)), std::string(core::Tr("Ошибка ввода", "Input Error")),
+                                 platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        proposed = chosen;
     }
     records::DialogFileName = chosen;
     records::FileNameBuffer = ProjectPath(chosen);

@@ -111,9 +111,16 @@ bool OpenProjectDialog(const std::string& folder, std::string_view extension, st
                 d.SetText(kOpenCombo, names[k], static_cast<int>(k + 1));
         } else if (id == 1) {
             std::string text = platform::TrimBoth(d.Text(kOpenCombo));
-            if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos ||
-                text.find("..") != std::string::npos) {
+            if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos) {
                 ShowForbiddenMessage();
+                return;
+            }
+            // Holds none of the forbidden characters: its own message.
+            if (text.find("..") != std::string::npos) {
+                platform::ShowMessageBox(std::string(Tr("Имя файла не должно содержать \"..\"",
+                                                        "File name must not contain \"..\"")),
+                                         std::string(Tr("Ошибка ввода", "Input Error")), platform::MsgButtons::Ok,
+                                         platform::MsgIcon::Stop);
                 return;
             }
             const std::size_t point = text.rfind('.');

@@ -17,8 +17,9 @@ extern const char ForbiddenNameChars[9];
 // has its point (".vad"); proposed goes into the edit field.  OkFlag and the
 // result: true with chosen set after OK; false after Cancel or when the
 // folder holds no such file (after a message).  A name holding a path
-// separator or ".." is refused with the forbidden-characters message, so a
-// choice never leads outside the folder.
+// separator is refused with the forbidden-characters message, one holding
+// ".." with a message of its own, so a choice never leads outside the
+// folder.
 bool OpenProjectDialog(const std::string& folder, std::string_view extension, std::string_view proposed,
                        std::string& chosen);
 

@@ -74,6 +74,7 @@ void PropAdd(bool /*checked*/)
     // What the project held before, to tell whether the command changed it.
     if (records::ProjectProps.empty()) records::PropCount = 0;
     const int countBefore = records::PropCount;
+    const int selectedBefore = records::SelectedProp;
     std::vector<records::Name64> namesBefore;
     for (int i = 0; i < records::PropCount; ++i)
         namesBefore.push_back(records::ProjectProps[static_cast<std::size_t>(i)].Name);
@@ -94,6 +95,12 @@ void PropAdd(bool /*checked*/)
         core::UsedTest = 0;
         if (records::PropCount == 1) records::SelectedProp = 1;
     }
+    // The typed name belongs to the prop it was typed for: a prop that Add
+    // made the selected one gets its own name there, as Prop > Select gives
+    // it, so that Prop > Save cannot write it under the previous prop's name.
+    const int selected = records::SelectedProp;
+    if (selected != selectedBefore && selected >= 1 && selected <= records::PropCount)
+        core::EditedPropName = records::ProjectProps[static_cast<std::size_t>(selected - 1)].Name.Utf8();
     bool changed = records::PropCount != countBefore;
     for (int i = 0; i < records::PropCount && !changed; ++i)
         if (!(records::ProjectProps[static_cast<std::size_t>(i)].Name.View() ==

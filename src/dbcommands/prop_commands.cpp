@@ -200,6 +200,10 @@ void PropFindInTests(bool)
 void PropSelect(bool)
 {
     if (records::PropCount == 1) {
+        // The only prop becoming the selected one takes the typed name, as
+        // the picker's choice does below.
+        if (records::SelectedProp != 1 && !records::ProjectProps.empty())
+            core::EditedPropName = records::ProjectProps[0].Name.Utf8();
         records::SelectedProp = 1;
         core::UpdateMenus();
         core::ShowSelection();

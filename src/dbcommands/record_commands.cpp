@@ -225,6 +225,16 @@ records::Name64 RecordName(const std::string& utf8)
     return name;
 }
 
+bool BlankName(const std::string& utf8)
+{
+    return RecordName(utf8).Trimmed().empty();
+}
+
+records::Name64 SavedName(const std::string& typed, const records::Name64& stored)
+{
+    return BlankName(typed) ? stored : RecordName(typed);
+}
+
 bool DatabaseOpen(const records::Database& db)
 {
     if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) return true;
@@ -302,25 +312,26 @@ void SaveRecord(const RecordKind& kind)
         kind.correctionSave(platform::LocalSecondsSince1970());
         return;
     }
-    const records::Name64 edited = RecordName(*kind.editedName);
     kind.projectToBuffer();
     const records::Name64 stored = db.name();
+    const records::Name64 edited = SavedName(*kind.editedName, stored);
+    const std::string caption = BlankName(*kind.editedName) ? Trimmed(stored) : *kind.editedName;
     if (stored.View() != edited.View() &&
         Ask(kNewRecordQuestion, Trimmed(stored), MsgButtons::YesNo, MsgIcon::Question, 2) == MsgAnswer::Yes)
         return;
     const std::int32_t stamp = platform::LocalSecondsSince1970();
     if (kind.projectProtected()) {
-        Ask(kDataProtected, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
+        Ask(kDataProtected, caption, MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
     const std::int32_t key = kind.projectKey();
     if (NameInUse(db, edited, key)) {
-        Ask(kNameNotUnique, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
+        Ask(kNameNotUnique, caption, MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
     const int entry = db.list->Find(key);
     if (key == 0 || entry == 0) {
-        Ask(kRecordGone, *kind.editedName, MsgButtons::Ok, MsgIcon::Stop);
+        Ask(kRecordGone, caption, MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
     kind.projectToBuffer();
@@ -341,6 +352,9 @@ void SaveRecordAs(const RecordKind& kind)
 {
     const records::Database& db = kind.database();
     const std::int32_t stamp = platform::LocalSecondsSince1970();
+    // A new record needs a name of its own; the menu offers Save As only
+    // once one is typed.
+    if (BlankName(*kind.editedName)) return;
     if (Ask(kCreateRecord, *kind.editedName, MsgButtons::YesNo, MsgIcon::Question, 1) != MsgAnswer::Yes) return;
     if (!DatabaseOpen(db)) return;
     const records::Name64 edited = RecordName(*kind.editedName);

@@ -9,6 +9,7 @@
 // A command that stops at a question or a refusal writes nothing and changes
 // nothing.  Every record write is checked: a failed write is reported and
 // leaves the saved flag, the edited mark and the project's copy as they were.
+// No save stores a blank name or a name that another live record holds.
 #pragma once
 
 #include <atomic>
@@ -97,5 +98,12 @@ bool ReadRecordChecked(const records::Database& db, int n);
 bool DatabaseOpen(const records::Database& db);
 // A record name from a typed name (UTF-8), blank-padded to 64 characters.
 records::Name64 RecordName(const std::string& utf8);
+// True when the typed name (UTF-8) holds nothing but blanks.
+bool BlankName(const std::string& utf8);
+// The name Save gives a record: the typed one, or the stored one when
+// nothing is typed.  A blank typed name comes from the program's own steps
+// (Save As blanks it, Hull Data's Calculate blanks the Type field), not from
+// a wish to rename, and a record is never stored without a name.
+records::Name64 SavedName(const std::string& typed, const records::Name64& stored);
 
 }  // namespace dbcommands

@@ -99,6 +99,7 @@ constexpr core::BiText kPropNotInDatabase{
     "Винта нет в базе винтов. Воспользуйтесь опцией \"Сохранить как\".",
     "The prop is not in the prop database. Please use \"Save As\" option."};
 constexpr core::BiText kNoPropSelected{"Винт не выбран.", "No prop is selected."};
+constexpr core::BiText kNameNotUnique{"Это имя уже используется.", "Please give unique name"};
 
 void EndLog()
 {
@@ -114,14 +115,20 @@ void SaveSelectedProp()
         Ask(kNoPropSelected, "", MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
-    const records::Name64 edited = RecordName(core::EditedPropName);
+    const records::Name64 edited = SavedName(core::EditedPropName, prop->Name);
     if (prop->Name.View() != edited.View() &&
         Ask(kNewRecordQuestion, prop->Name.Utf8(), MsgButtons::YesNo, MsgIcon::Question, 2) == MsgAnswer::Yes)
         return;
-    prop->Name = edited;
-
     const records::Database& db = records::PropDatabase();
     const records::RecordList& list = records::PropList;
+    // Two live records of one name: every picker that finds a prop by its
+    // name would reach only the first.
+    if (NameInUse(db, edited, prop->Key)) {
+        Ask(kNameNotUnique, edited.Utf8(), MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    prop->Name = edited;
+
     for (int i = 0; i < list.Count(); ++i) {
         if (list.Keys[static_cast<std::size_t>(i)] == prop->Key) continue;
         if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(i)])) continue;
@@ -275,6 +282,9 @@ void PropSaveAs(bool /*checked*/)
 {
     core::ClearGraphicsWindow();
     const std::string& editedName = core::EditedPropName;
+    // A new record needs a name of its own; the menu offers Save As only
+    // once one is typed.
+    if (BlankName(editedName)) return;
     if (Ask({"Создать новую запись?", "Create a new record?"}, editedName, MsgButtons::YesNo, MsgIcon::Question,
             1) != MsgAnswer::Yes)
         return;
@@ -299,7 +309,7 @@ void PropSaveAs(bool /*checked*/)
     }
     const records::Name64 edited = RecordName(editedName);
     if (NameInUse(db, edited, 0)) {
-        Ask({"Это имя уже используется.", "Please give unique name"}, editedName, MsgButtons::Ok, MsgIcon::Stop);
+        Ask(kNameNotUnique, editedName, MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
 

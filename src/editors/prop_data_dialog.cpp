@@ -73,6 +73,8 @@ const core::BiText kAllNamesQuestion{"Изменить названия всех
                                      "Change names of all props in a project?"};
 const core::BiText kNamesKept{"Эти имена уже используются в базе винтов, винты сохранили прежние названия:",
                               "These names are already in use in the prop database; those props keep their names:"};
+const core::BiText kNamesBlank{"Название винта не может быть пустым; эти винты сохранили прежние названия:",
+                               "A prop name cannot be blank; these props keep their names:"};
 const core::BiText kWritesFailed{"Не удалось записать в базу винтов записи этих винтов:",
                                  "The prop database records of these props could not be written:"};
 
@@ -95,6 +97,7 @@ records::PropRecord PropDataBackup;
 // What the carry-overs of one OK could not do, reported together at its end.
 struct CarryOverProblems {
     std::vector<std::string> NamesKept;      // renames refused, the names asked for (UTF-8)
+    std::vector<std::string> NamesBlank;     // renames to nothing refused, the names kept (UTF-8)
     std::vector<std::string> FailedWrites;   // props whose record could not be written
 };
 CarryOverProblems Problems;
@@ -282,6 +285,12 @@ void ChangeAllNames(records::PropRecord& current, const std::string& from1251, c
         // The text before the match stays as it is, blanks included.
         const std::string renamed =
             name.substr(0, at) + to + platform::TrimRight(name.substr(at + from.size()));
+        // An empty replacement of the whole name would leave the prop and
+        // its record without a name.
+        if (platform::TrimRight(renamed).empty()) {
+            Problems.NamesBlank.push_back(platform::Cp1251ToUtf8(name));
+            continue;
+        }
         if (!RenameProjectProp(i, renamed)) {
             Problems.NamesKept.push_back(platform::Cp1251ToUtf8(renamed));
             continue;
@@ -417,6 +426,7 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     // The rewritten records on the disk; a failure names the prop database.
     records::SyncRecords(records::PropUnit);
     ReportProblemList(kNamesKept, Problems.NamesKept);
+    ReportProblemList(kNamesBlank, Problems.NamesBlank);
     ReportProblemList(kWritesFailed, Problems.FailedWrites);
 
     core::OkFlag = true;
@@ -475,6 +485,8 @@ bool RenameProjectProp(int i, const std::string& name1251)
     records::PropRecord& prop = records::ProjectProps[static_cast<std::size_t>(i - 1)];
     records::Name64 name;
     name.Assign(name1251);
+    if (name.Trimmed().empty())
+        return false;
     auto& list = records::PropList;
     for (std::size_t k = 0; k < list.Names.size(); ++k) {
         if (list.Names[k] == name && list.Keys[k] != prop.Key)

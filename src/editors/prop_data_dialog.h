@@ -48,9 +48,9 @@ void ShowDialogError(const core::BiText& text);
 
 // Renames project prop i (1-based) to the name (code page 1251), in the
 // project list and in PropList, and rewrites its database record.  A name
-// that another live database record carries is refused: nothing changes and
-// the result is false (two live records with one name could no longer be
-// told apart by the pickers).
+// that another live database record carries, or a blank one, is refused:
+// nothing changes and the result is false (two live records with one name
+// could no longer be told apart by the pickers).
 bool RenameProjectProp(int i, const std::string& name1251);
 
 // Resets the inch values kept between openings (tests).

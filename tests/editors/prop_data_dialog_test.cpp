@@ -367,6 +367,42 @@ TEST_F(PropDataTest, NamesOfAllProps)
     EXPECT_EQ(Stored(3).Name.Utf8(), "B1");
 }
 
+// An empty replacement of a whole name would leave the prop and its record
+// without a name: that prop keeps its name and is named in the box, the
+// others are renamed as usual.
+TEST_F(PropDataTest, NameChangeToNothingKeepsTheName)
+{
+    SetUpProps({Prop(1, "Alu"), Prop(2, "Alu 2"), Prop(3, "Steel")}, {1, 2, 3});
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    DialogScript s;
+    s.Set(1010, "Alu").Set(1509, "Alu").Set(1510, "").Check(1490).Click(1);
+    Run(s, true);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Change names of all props in a project?",
+                                                    "A prop name cannot be blank; these props keep their names:\nAlu"}));
+    const std::vector<std::string> names = {"Alu", " 2", "Steel"};
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(Project(i).Name.Utf8(), names[i - 1]);
+        EXPECT_EQ(Stored(i).Name.Utf8(), names[i - 1]);
+        EXPECT_EQ(records::PropList.Names[static_cast<std::size_t>(i - 1)].Utf8(), names[i - 1]);
+    }
+    EXPECT_EQ(core::EditedPropName, "Alu");
+    EXPECT_FALSE(editors::RenameProjectProp(3, "   "));
+    EXPECT_EQ(Stored(3).Name.Utf8(), "Steel");
+
+    // The backup made at the next opening holds the same names.
+    records::OpenPropBase();
+    const std::vector<std::uint8_t> backup = FileBytes(Path("Props/AllProps.bak"));
+    ASSERT_EQ(backup.size(), 3 * records::kPropRecordLength);
+    for (int i = 1; i <= 3; ++i) {
+        records::PropBytes image;
+        std::copy_n(backup.begin() + (i - 1) * static_cast<long>(records::kPropRecordLength),
+                    records::kPropRecordLength, image.begin());
+        PropRecord stored;
+        records::UnpackProp(image, stored);
+        EXPECT_EQ(stored.Name.Utf8(), names[i - 1]);
+    }
+}
+
 // The power range is checked before any carry-over: a refused OK has written
 // nothing and Cancel leaves the database as it was.
 TEST_F(PropDataTest, WrongPowerValuesWriteNothing)
