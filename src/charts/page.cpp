@@ -194,15 +194,12 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
     const std::string dateTime =
         platform::TrimRight(StampDateText(day, month, year)) + "  " + platform::TrimRight(StampTimeText(hour, minute));
     const std::string project = platform::TrimRight(core::ProjectName);
-    platform::MoveTo(x, y);
-    platform::OutText(dateTime);
-    platform::MoveTo(x, static_cast<int>(std::trunc(0.3f * height + 1.1f * c)));
-    platform::OutText(project);
-    if (!showLegend)
-        return;
-    // The stamp's right end in the pane's window units.
-    const double stampInk = (x + std::max(platform::TextExtent(dateTime), platform::TextExtent(project))) * PaneUnitScale.x;
-    const double stampRight = stampInk + c * PaneUnitScale.x;
+    const auto drawStamp = [&] {
+        platform::MoveTo(x, y);
+        platform::OutText(dateTime);
+        platform::MoveTo(x, static_cast<int>(std::trunc(0.3f * height + 1.1f * c)));
+        platform::OutText(project);
+    };
 
     const int count = ChartDescriptor.CurveCount;
     const auto name = [](int j) -> std::string {
@@ -211,18 +208,30 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
                                                                    : std::string();
     };
     int entries = 0;
-    for (int j = 1; j <= count; ++j)
+    for (int j = 1; showLegend && j <= count; ++j)
         entries += !name(j).empty();
-    if (entries == 0)
+    if (entries == 0) {
+        drawStamp();
         return;
+    }
     const double sx = PaneUnitScale.x;
     const double sy = PaneUnitScale.y;
+    // The stamp's right end in the pane's window units, in the font selected
+    // now.
+    double stampInk = 0.0, stampRight = 0.0;
+    const auto measureStamp = [&] {
+        stampInk = (x + std::max(platform::TextExtent(dateTime), platform::TextExtent(project))) * sx;
+        stampRight = stampInk + c * sx;
+    };
     // The legend's columns end at the pane's right edge, parted by a gap of
     // half a character height (none after the last), so that no name runs
     // into the next column's line.  Every entry is drawn whole: the font is
     // made smaller until the columns the entries need and their gaps fit
-    // right of the stamp, else the columns alone fit there, else in the
-    // whole pane.
+    // right of the stamp, else the columns alone fit there.  Where even the
+    // smallest font leaves them no room beside a long project name, the
+    // stamp too is written a step smaller at a time; only when that does
+    // not free the room either do the columns take the whole pane, the
+    // stamp in its own size.
     double column = 0.0;
     int columns = 1;
     const auto fits = [&](double room, double gapShare, std::int16_t fontHeight) {
@@ -232,16 +241,33 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
         columns = LegendColumns(entries, fontHeight * sy);
         return 1.1 * fontHeight * sy <= 100.0 && columns * column + (columns - 1) * gapShare * fontHeight * sx <= room;
     };
-    struct Trial {
-        double room, gapShare;
+    const auto legendFont = [&](double room, double gapShare) {
+        return FittingTextFont(5, [&](std::int16_t fontHeight) { return fits(room, gapShare, fontHeight); });
     };
-    const Trial trials[] = {{100.0 - stampRight, 0.5}, {100.0 - stampRight, 0.0}, {100.0, 0.0}};
-    std::int16_t h = 0;
-    for (const Trial& trial : trials) {
-        h = FittingTextFont(5, [&](std::int16_t fontHeight) { return fits(trial.room, trial.gapShare, fontHeight); });
-        if (fits(trial.room, trial.gapShare, h))
+    const double gapShares[] = {0.5, 0.0};
+    double room = 100.0, gapShare = 0.0;
+    std::int8_t stampStep = 4;
+    bool beside = false;
+    for (std::int8_t step = 4; !beside; --step) {
+        SetTextOutputFont(step, c, cw);
+        measureStamp();
+        for (const double share : gapShares)
+            if (fits(100.0 - stampRight, share, legendFont(100.0 - stampRight, share))) {
+                beside = true;
+                stampStep = step;
+                room = 100.0 - stampRight;
+                gapShare = share;
+                break;
+            }
+        if (core::EffectiveFontStep(step, core::ScrFontCorr.load()) <= 1)
             break;
     }
+    SetTextOutputFont(stampStep, c, cw);
+    measureStamp();
+    drawStamp();
+
+    const std::int16_t h = legendFont(room, gapShare);
+    fits(room, gapShare, h);
     // A gap too wide for the room shrinks to what is left: beside the
     // stamp's character gap, else beside the stamp's ink (where the columns
     // alone reach past the character gap but not the ink), else in the

@@ -495,6 +495,12 @@ private:
                 b->setCheckable(true);
             b->setDefault(ct.Has("default"));
             b->setAutoDefault(true);
+            // "?" opens a help window beside the dialog and leaves the dialog
+            // as it was: a click does not take the keyboard focus (and with it
+            // the default role of a focused button), so Enter after the help
+            // window is closed does what it did before.  Tab still reaches it.
+            if (ct.kind == ControlKind::Button && ct.text == "?")
+                b->setFocusPolicy(Qt::TabFocus);
             if (id >= 0)
                 connect(b, &QPushButton::clicked, this, [this, id] { Click(id); });
             w = b;
@@ -871,9 +877,18 @@ DialogWindow* WindowOf(Dialog& dialog)
     return dynamic_cast<DialogWindow*>(dialog.impl().view);
 }
 
+// A click as the mouse delivers it.  The toolkit gives the focus on a press
+// only for input from the window system to an active window; a simulated
+// press gives it as a real one does: to the control under the pointer, or
+// its nearest parent, whose focus policy takes the focus on a click.
 void SendClick(QWidget* target, QPoint at, bool doubleClick = false,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    for (QWidget* w = target; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
     QPointF local(at);
     QPointF global(target->mapToGlobal(at));
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, modifiers);

@@ -428,6 +428,73 @@ TEST(HelpPages, EveryControlNamedInAPageIsACaptionOfItsLanguage)
     }
 }
 
+// The option dialogs of the Results charts (English, Russian template),
+// whose "?" opens the Results charts page.
+struct ChartDialog {
+    const char* chart;
+    int english, russian;
+};
+constexpr ChartDialog kChartDialogs[] = {
+    {"Flow Model", 203, 204},       {"Thrustline Drag", 180, 142}, {"Working Points", 243, 242},
+    {"Payload Chart", 182, 143},    {"Slip", 184, 144},            {"Prop Chart", 220, 219},
+    {"Performance Chart", 179, 147}, {"Prop Efficiency", 181, 148}, {"Trim", 235, 233},
+    {"Prop curves", 232, 231},
+};
+
+std::set<std::string> CaptionsOf(int id)
+{
+    std::set<std::string> captions;
+    if (const platform::DialogTemplate* t = platform::FindDialogTemplate(id))
+        for (const platform::ControlTemplate& c : t->controls)
+            captions.insert(ShownCaption(c.text));
+    return captions;
+}
+
+// The names a page sets off for the reader: in bold, between guillemets or
+// between double quotes.
+std::set<std::string> SetOffNames(const std::string& html)
+{
+    std::set<std::string> names;
+    const std::string text = DecodedEntities(html);
+    const std::regex named("<b>([^<]*)</b>|\xC2\xAB([^<]*?)\xC2\xBB|\"([^\"<>]*)\"");
+    for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it)
+        for (int k = 1; k <= 3; ++k)
+            if ((*it)[k].matched)
+                names.insert(ShownCaption((*it)[k].str()));
+    return names;
+}
+
+// What the Results charts page says of every chart dialog before the first
+// chart's section holds for each of them, and the page names the button
+// that closes each dialog in the dialog's own word.
+TEST(HelpPages, TheResultsChartsPageNamesTheButtonsEachChartDialogHas)
+{
+    for (const HelpLanguage& language : kLanguages) {
+        const std::string page = std::string(language.folder) + "/HTML_" + language.folder + "/menu/graph.htm";
+        const auto pages = PagesOfLanguage(language.folder);
+        ASSERT_EQ(pages.count(page), 1u) << page;
+        const std::string& html = pages.at(page);
+        const std::string opening = html.substr(0, html.find("<h2"));
+        const std::vector<std::string> common = NamedControls(opening, language.russian);
+        EXPECT_FALSE(common.empty()) << page;
+        const std::set<std::string> named = SetOffNames(html);
+        for (const ChartDialog& chart : kChartDialogs) {
+            const int id = language.russian ? chart.russian : chart.english;
+            const platform::DialogTemplate* t = platform::FindDialogTemplate(id);
+            ASSERT_NE(t, nullptr) << id;
+            const std::set<std::string> captions = CaptionsOf(id);
+            for (const std::string& name : common)
+                EXPECT_EQ(captions.count(name), 1u) << page << ": \"" << name << "\" is said of every chart dialog; "
+                                                    << chart.chart << " (" << id << ") has no such control";
+            for (const platform::ControlTemplate& c : t->controls)
+                if (c.id == 2)
+                    EXPECT_EQ(named.count(ShownCaption(c.text)), 1u)
+                        << page << ": the " << chart.chart << " dialog (" << id << ") closes with \""
+                        << ShownCaption(c.text) << "\", which the page does not name";
+        }
+    }
+}
+
 #else
 
 TEST(HelpPages, SkippedWithoutTheHelpSources)

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
+#include "charts/chart_window.h"
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "charts/state.h"
 #include "core/state.h"
+#include "platform/frame.h"
 #include "platform/graphics.h"
 #include "plotters/state.h"
 #include "records/state.h"
@@ -225,6 +229,73 @@ TEST_F(PropCurvesChartTest, HeaderFeaturesAndNamesInBothLanguages)
     records::PitchGroupCount = 1;
     plotters::PlotPropCurves();
     EXPECT_EQ(ChartDescriptor.HeaderLines[1], "Винт- Z=4; Серия А");
+}
+
+// Whether the pixel is ink of the text colour on the ground, a smoothed
+// edge included: it lies on the line from the ground to the text colour, at
+// least a fifth of the way.
+bool TextInk(platform::Rgb pixel, platform::Rgb text, platform::Rgb ground)
+{
+    const int p[3] = {platform::RgbRed(pixel), platform::RgbGreen(pixel), platform::RgbBlue(pixel)};
+    const int t[3] = {platform::RgbRed(text), platform::RgbGreen(text), platform::RgbBlue(text)};
+    const int g[3] = {platform::RgbRed(ground), platform::RgbGreen(ground), platform::RgbBlue(ground)};
+    double low = 1.0, high = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(t[i] - g[i]) < 40) {
+            if (std::abs(p[i] - g[i]) > 6)
+                return false;
+            continue;
+        }
+        const double share = static_cast<double>(p[i] - g[i]) / (t[i] - g[i]);
+        low = std::min(low, share);
+        high = std::max(high, share);
+    }
+    return low >= 0.2 && high <= 1.02 && high - low <= 0.08;
+}
+
+// Every curve chosen, in the main window of a 1024 x 768 screen and of
+// larger ones, under the long project name that a standard name (hull and
+// motor) makes: each of the fourteen legend entries lies whole inside pane 4
+// and none of its ink touches the date and project lines of the stamp.  The
+// page texts take an orange of their own, so that the stamp is told apart
+// from the entries.
+TEST_F(PropCurvesChartTest, LegendInsideItsPaneAndClearOfTheStamp)
+{
+    struct WindowSize {
+        int width, height;
+    };
+    const WindowSize sizes[] = {{1024, 727}, {1024, 768}, {1280, 881}, {1920, 1017}};
+    constexpr platform::Rgb kPageText = platform::PackRgb(255, 140, 0);
+    for (const WindowSize& size : sizes)
+        for (const int language : {2, 1}) {
+            platform::CloseFrame();
+            chartstest::OpenChartWindow(size.width, size.height);
+            for (int scheme = 1; scheme <= 3; ++scheme)
+                charts::ColorTable[2].SchemeRgb[static_cast<std::size_t>(scheme)] = static_cast<std::int32_t>(kPageText);
+            core::Language = language;
+            core::ProjectName = "Riveted aluminium runabout 4,5_Norvik 40 2T";
+            plotters::PitchRatioShown.fill(true);
+            charts::ViewRefresh = true;
+            plotters::PlotPropCurves();
+            const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                     (language == 2 ? " en" : " ru");
+            const auto ground = static_cast<platform::Rgb>(charts::ElementColour(1));
+            const chartstest::InkBox stamp =
+                chartstest::InkInPane(4, [ground](platform::Rgb c) { return TextInk(c, kPageText, ground); });
+            ASSERT_GT(stamp.count, 100) << what;
+            for (int k = 0; k < plotters::kPitchRatioCount; ++k) {
+                const auto colour = static_cast<platform::Rgb>(plotters::PropCurveColours[static_cast<std::size_t>(k)]);
+                const chartstest::InkBox entry = chartstest::InkInPane(4, [colour](platform::Rgb c) { return c == colour; });
+                const std::string name = what + " P/D entry " + std::to_string(k + 1);
+                chartstest::ExpectInside(entry, 4, name);
+                const bool apart = entry.left > stamp.right || entry.right < stamp.left || entry.top > stamp.bottom ||
+                                   entry.bottom < stamp.top;
+                EXPECT_TRUE(apart) << name << " at x " << entry.left << ".." << entry.right << ", y " << entry.top
+                                   << ".." << entry.bottom << " over the stamp at x " << stamp.left << ".."
+                                   << stamp.right << ", y " << stamp.top << ".." << stamp.bottom;
+            }
+        }
+    platform::CloseFrame();
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 // backend; the canvas is 800 x 600 under Qt's offscreen platform, the text
 // output and chart fonts a few sizes down (Display Options), so the
 // pictures depend only on the code, the demo tables and the fonts installed
-// (and drag.png, like every 2-D chart, on the date stamp it carries).
+// (and drag.png, like every 2-D chart, on the date stamp it carries, with
+// the project's name under the date).
 // The pictures are committed; after a change of the charts or of the demo
 // data, regenerate them from the source tree with
 //   build/dev/tools/makedemo --pictures demo help
@@ -61,7 +62,9 @@ constexpr double kFlowSpeedKmh = 40.0;
 // The window pixel of the flow picture's text box, top left.
 constexpr std::int16_t kFlowTextBoxX = 590;
 constexpr std::int16_t kFlowTextBoxY = 60;
-constexpr const char* kRunaboutProject = "Riveted aluminium runabout 4,5_Norvik 40 2T.vad";
+// The demo runabout's project, by its standard name (hull_motor), which the
+// charts' stamps write under the date as the Open command leaves it.
+constexpr const char* kRunaboutProject = "Riveted aluminium runabout 4,5_Norvik 40 2T";
 
 void Fail(const std::string& text)
 {
@@ -130,7 +133,8 @@ bool PicturesOfLanguage(int language, const std::string& workFolder, const std::
     OpenPictureWindow();
 
     core::OkFlag = true;
-    records::FileNameBuffer = workFolder + "/Projects/" + kRunaboutProject;
+    records::FileNameBuffer = workFolder + "/Projects/" + kRunaboutProject + ".vad";
+    core::ProjectName = kRunaboutProject;
     app::LoadProject();
     if (!core::OkFlag) {
         Fail("the demo runabout's project cannot be opened");
