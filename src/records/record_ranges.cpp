@@ -148,14 +148,20 @@ std::string OutOfRangeText(RecordKind kind, const Name64& name, const FieldOutOf
            std::string(core::Tr("\" вне пределов ", "\" lies outside ")) + field.low + " .. " + field.high + ".";
 }
 
-bool ProjectRecordsInRange(bool withProps)
+namespace {
+
+// The project's records asked for, hull, motor, props, in that order: the
+// first out of range is named in one error box that says where to correct it.
+bool ProjectRecordsChecked(bool withHull, bool withMotor, bool withProps)
 {
     std::string text;
     core::BiText where;
-    if (const auto field = HullFieldOutOfRange(CurrentHull)) {
-        text = OutOfRangeText(RecordKind::Hull, CurrentHull.Name, *field);
+    const auto hullField = withHull ? HullFieldOutOfRange(CurrentHull) : std::nullopt;
+    const auto motorField = withMotor ? MotorFieldOutOfRange(CurrentMotor) : std::nullopt;
+    if (hullField) {
+        text = OutOfRangeText(RecordKind::Hull, CurrentHull.Name, *hullField);
         where = {"Исправьте корпус в меню Корпус > Параметры.", "Correct the hull with Hull > Data."};
-    } else if (const auto motorField = MotorFieldOutOfRange(CurrentMotor)) {
+    } else if (motorField) {
         text = OutOfRangeText(RecordKind::Motor, CurrentMotor.Name, *motorField);
         where = {"Исправьте мотор в меню Мотор > Параметры.", "Correct the motor with Motor > Data."};
     } else if (withProps) {
@@ -173,6 +179,18 @@ bool ProjectRecordsInRange(bool withProps)
     platform::ShowMessageBox(text + " " + std::string(core::Tr(where)), std::string(core::Tr(core::kErrorCaption)),
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
     return false;
+}
+
+}  // namespace
+
+bool ProjectRecordsInRange(bool withProps)
+{
+    return ProjectRecordsChecked(true, true, withProps);
+}
+
+bool ProjectMotorInRange()
+{
+    return ProjectRecordsChecked(false, true, false);
 }
 
 }  // namespace records

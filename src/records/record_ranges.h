@@ -49,4 +49,8 @@ std::string OutOfRangeText(RecordKind kind, const Name64& name, const FieldOutOf
 // before their dialogs.
 bool ProjectRecordsInRange(bool withProps);
 
+// The project's motor alone, in the same way, for the commands that show
+// only the motor.
+bool ProjectMotorInRange();
+
 }  // namespace records

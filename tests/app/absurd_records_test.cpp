@@ -1,5 +1,5 @@
-// The commands that place the project's boat, run from the menus on the demo
-// runabout whose hull, motor or selected prop holds a value no Data field
+// The commands that place the project's boat (and the Performance Chart of
+// its motor), run from the menus on the demo runabout whose hull, motor or selected prop holds a value no Data field
 // can (NaN, an infinity, 1e30, a negative size, a coefficient no correction
 // gives): each names the record and the field in one error box before any
 // dialog, shows no NaN or Infinity, reports no result and leaves the
@@ -22,22 +22,24 @@
 
 namespace {
 
+enum class Kind { Hull, Motor, Prop };
+
 struct Command {
     const char* name;
     int menu;
     int slot;
-    bool placesProps;   // Drag alone runs without a prop
+    bool readsHull;
+    bool readsProps;   // Drag runs without a prop; the Performance Chart shows the motor alone
 };
 
 const Command kCommands[] = {
-    {"Drag", 5, 3, false},
-    {"WorkingPoints", 5, 4, true},
-    {"OptimumMounting", 5, 2, true},
-    {"PayloadSeries", 6, 2, true},
-    {"PropCorrection", 6, 6, true},
+    {"Drag", 5, 3, true, false},
+    {"WorkingPoints", 5, 4, true, true},
+    {"OptimumMounting", 5, 2, true, true},
+    {"PayloadSeries", 6, 2, true, true},
+    {"PropCorrection", 6, 6, true, true},
+    {"PerformanceChart", 8, 9, false, false},
 };
-
-enum class Kind { Hull, Motor, Prop };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -91,8 +93,8 @@ TEST_P(AbsurdRecordsTest, TheCommandNamesTheRecordOnceBeforeAnyDialog)
 {
     const AbsurdRecord& r = std::get<0>(GetParam());
     const Command& c = std::get<1>(GetParam());
-    if (r.kind == Kind::Prop && !c.placesProps)
-        GTEST_SKIP() << "Drag places no prop";
+    if ((r.kind == Kind::Prop && !c.readsProps) || (r.kind == Kind::Hull && !c.readsHull))
+        GTEST_SKIP() << c.name << " does not read that record";
     OpenDemoProjectInFrame(kRunaboutProject, 2);
     ASSERT_TRUE(core::ProjectOpen);
     records::SelectedProp = 1;
