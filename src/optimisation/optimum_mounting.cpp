@@ -12,6 +12,7 @@
 #include "optimisation/state.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/state.h"
 
@@ -73,6 +74,12 @@ void MountingOptionsDialog()
 
 void OptimumMounting(bool /*checkState*/)
 {
+    // A record of impossible values is named before any dialog, and the
+    // project stays as it was.
+    if (!records::ProjectRecordsInRange(true)) {
+        core::OkFlag = false;
+        return;
+    }
     auto& env = solvers::Environment;
     env.Water = env.ProjectWater;
     env.Air = env.ProjectAir;

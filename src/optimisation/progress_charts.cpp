@@ -200,8 +200,14 @@ void DrawPage(const ProgressPage& page, const PageData& data)
     PauseAfterDrawing(page);
 }
 
+// A rejected trial (no working point, a law no prop has) has no criterion to
+// write: its stand-in value would fill the field with stars.
+constexpr core::BiText kNoCriterionText{"нет", "none"};
+
 std::string CriterionText(const ProgressPage& page, float value)
 {
+    if (!(value < kNoCriterion))
+        return std::string(core::Tr(kNoCriterionText));
     return page.exponentCriteria ? platform::FormatE(value, 10, 4) : platform::FormatF(value, 9, 5);
 }
 
@@ -354,7 +360,9 @@ void DrawTestStatus(const PageData& data)
     }
     ProgressTextLine("");
     platform::SetDrawingColour(kRed);
-    ProgressTextLine(" Критерий: " + platform::FormatF(data.settings.BestCriterion, 7, 2));
+    const float best = data.settings.BestCriterion;
+    ProgressTextLine(" Критерий: " +
+                     (best < kNoCriterion ? platform::FormatF(best, 7, 2) : std::string(core::Tr(kNoCriterionText))));
 }
 
 void Draw(const ProgressPage& page, std::int8_t mode, float criterion)

@@ -16,6 +16,7 @@
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "plotters/performance_chart.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "results/chart_lists.h"
 #include "solvers/state.h"
@@ -213,6 +214,10 @@ void EngineChartDialog()
 
 void ShowPerformanceChart(bool /*checked*/)
 {
+    // A curve of NaN, infinite or absurd rpm or power has no chart (and its
+    // rpm no whole number for the point list): the motor is named instead.
+    if (!records::ProjectMotorInRange())
+        return;
     FillEngineChart();
     if (charts::ChartDescriptor.NoFurniture) {
         Redraw();

@@ -23,8 +23,17 @@ namespace {
 constexpr const char* kReportFile = "report.txt";
 
 std::string I(long long value, int width) { return platform::FormatI(value, width); }
-std::string F(double value, int width, int decimals) { return platform::FormatF(value, width, decimals); }
-std::string E(double value, int width, int decimals) { return platform::FormatE(value, width, decimals); }
+// A value that is no number, or an infinite one (a record's weight or a
+// curve point no field holds), does not fit its field: asterisks, as for a
+// value too large, never "NaN" or "Infinity".
+std::string F(double value, int width, int decimals)
+{
+    return std::isfinite(value) ? platform::FormatF(value, width, decimals) : std::string(width, '*');
+}
+std::string E(double value, int width, int decimals)
+{
+    return std::isfinite(value) ? platform::FormatE(value, width, decimals) : std::string(width, '*');
+}
 
 // A record name with its edit mark: the name without trailing blanks and
 // "*" while it has unsaved edits, else a blank.

@@ -15,6 +15,7 @@
 #include "platform/fortran_format.h"
 #include "platform/frame.h"
 #include "platform/text.h"
+#include "records/record_ranges.h"
 #include "records/slots.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -342,6 +343,14 @@ void PayloadSeries(bool /*checked*/)
     core::PayloadSeriesMode = !core::PayloadSeriesMode;
     if (!core::PayloadSeriesMode) {
         core::SelectedTestIndex = 0;
+        core::UpdateMenus();
+        return;
+    }
+    // The series places the project's hull with its motor and prop at every
+    // payload: a record of impossible values is named before the sample is
+    // read, and the mode goes back.
+    if (!records::ProjectRecordsInRange(true)) {
+        core::PayloadSeriesMode = false;
         core::UpdateMenus();
         return;
     }

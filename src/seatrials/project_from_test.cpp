@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "records/maker_motor.h"
 #include "records/record_io.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "seatrials/state.h"
 #include "solvers/drive_layout.h"
@@ -117,23 +118,33 @@ void ProjectFromTest()
         return;
     }
 
-    const platform::MsgAnswer answer =
-        platform::ShowMessageBox(std::string(core::Tr(kLoseProject)), std::string(core::Tr(core::kWarningCaption)),
-                                 platform::MsgButtons::OkCancel, platform::MsgIcon::Exclamation, 2);
-    if (answer != platform::MsgAnswer::Ok) {
-        core::OkFlag = false;
-        return;
-    }
-
     // The three records; one that cannot be read (its reader has said why)
     // leaves the buffers and the project as they were.
     const records::HullRecord hullBuffer = records::HullBuffer;
     const records::HullSpecsData hullSpecs = records::HullSpecs;
     const records::MotorRecord motorBuffer = records::MotorBuffer;
     const records::PropRecord propBuffer = records::PropBuffer;
-    if (!ReadOk(records::ReadHullRecord, records::HullList, test.HullKey) ||
-        !ReadOk(records::ReadMotorRecord, records::MotorList, test.MotKey) ||
-        !ReadOk(records::ReadPropRecord, records::PropList, test.PropKey)) {
+    bool read = ReadOk(records::ReadHullRecord, records::HullList, test.HullKey) &&
+                ReadOk(records::ReadMotorRecord, records::MotorList, test.MotKey) &&
+                ReadOk(records::ReadPropRecord, records::PropList, test.PropKey);
+    // A record of impossible values (a beam of infinity, a NaN weight) is no
+    // boat to place: it is named, and the project stays as it was, as when a
+    // record cannot be read.
+    if (read) {
+        std::string outOfRange;
+        if (const auto field = records::HullFieldOutOfRange(records::HullBuffer))
+            outOfRange = records::OutOfRangeText(records::RecordKind::Hull, records::HullBuffer.Name, *field);
+        else if (const auto motorField = records::MotorFieldOutOfRange(records::MotorBuffer))
+            outOfRange = records::OutOfRangeText(records::RecordKind::Motor, records::MotorBuffer.Name, *motorField);
+        else if (const auto propField = records::PropFieldOutOfRange(records::PropBuffer))
+            outOfRange = records::OutOfRangeText(records::RecordKind::Prop, records::PropBuffer.Name, *propField);
+        if (!outOfRange.empty()) {
+            platform::ShowMessageBox(outOfRange + " ", std::string(core::Tr(core::kErrorCaption)),
+                                     platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+            read = false;
+        }
+    }
+    if (!read) {
         records::HullBuffer = hullBuffer;
         records::HullSpecs = hullSpecs;
         records::MotorBuffer = motorBuffer;
@@ -141,6 +152,21 @@ void ProjectFromTest()
         core::OkFlag = false;
         return;
     }
+
+    // Asked once the test is known to make a project; a cancel leaves the
+    // buffers as they were, too.
+    const platform::MsgAnswer answer =
+        platform::ShowMessageBox(std::string(core::Tr(kLoseProject)), std::string(core::Tr(core::kWarningCaption)),
+                                 platform::MsgButtons::OkCancel, platform::MsgIcon::Exclamation, 2);
+    if (answer != platform::MsgAnswer::Ok) {
+        records::HullBuffer = hullBuffer;
+        records::HullSpecs = hullSpecs;
+        records::MotorBuffer = motorBuffer;
+        records::PropBuffer = propBuffer;
+        core::OkFlag = false;
+        return;
+    }
+
 
     records::CurrentHull = records::HullBuffer;
     records::CurrentHullSpecs = records::HullSpecs;

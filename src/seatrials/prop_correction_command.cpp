@@ -7,6 +7,7 @@
 #include "core/menus.h"
 #include "core/state.h"
 #include "platform/msgbox.h"
+#include "records/record_ranges.h"
 #include "records/slots.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -75,6 +76,11 @@ void PropCorrectionCommand(bool /*checked*/)
                                  platform::MsgIcon::Stop);
         return;
     }
+    // The project's records are named before any dialog when one holds a
+    // value no field can: the run would show NaN in its dialogs and drop
+    // every trial without a word.
+    if (!records::ProjectRecordsInRange(true))
+        return;
 
     core::CorrectionMode = true;
     SelectCorrectionTests();

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
@@ -17,6 +19,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/record_io.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "records/test_selection.h"
 #include "records/testdb_base.h"
@@ -393,6 +396,58 @@ void SelectTestsForProp()
         NoTestRecords();
 }
 
+namespace {
+
+// A sample test whose hull, motor or prop holds a value no Data field can (a
+// beam of infinity, a NaN weight, a coefficient no correction gives) is no
+// boat to compute: it leaves the sample, as one whose record is missing
+// does, and each such record is named once in the status.  The props are
+// checked only when they were read.
+void LeaveOutRecordsOutOfRange(bool propsRead)
+{
+    const std::size_t n = std::min({records::TestSample.size(), records::SampleHulls.size(),
+                                    records::SampleMotors.size(), records::SampleProps.size()});
+    std::set<std::pair<int, std::int32_t>> named;  // record kind, key
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const records::TestRecord& t = records::TestSample[i];
+        const records::HullRecord& hull = records::SampleHulls[i];
+        const records::MotorRecord& motor = records::SampleMotors[i];
+        const records::PropRecord& prop = records::SampleProps[i];
+        std::string text;
+        std::pair<int, std::int32_t> record;
+        if (const auto field = records::HullFieldOutOfRange(hull)) {
+            text = records::OutOfRangeText(records::RecordKind::Hull, hull.Name, *field);
+            record = {0, t.HullKey};
+        } else if (const auto motorField = records::MotorFieldOutOfRange(motor)) {
+            text = records::OutOfRangeText(records::RecordKind::Motor, motor.Name, *motorField);
+            record = {1, t.MotKey};
+        } else if (propsRead) {
+            if (const auto propField = records::PropFieldOutOfRange(prop)) {
+                text = records::OutOfRangeText(records::RecordKind::Prop, prop.Name, *propField);
+                record = {2, t.PropKey};
+            }
+        }
+        if (text.empty()) {
+            records::TestSample[kept] = t;
+            records::SampleHulls[kept] = hull;
+            records::SampleMotors[kept] = motor;
+            records::SampleProps[kept] = prop;
+            ++kept;
+            continue;
+        }
+        if (named.insert(record).second)
+            core::AddStatusLine(0, " " + text + std::string(core::Tr(" Его замеры пропущены.", " Its tests are left out.")));
+    }
+    records::TestSample.resize(kept);
+    records::SampleHulls.resize(kept);
+    records::SampleMotors.resize(kept);
+    records::SampleProps.resize(kept);
+    records::TestSampleCount = static_cast<int>(kept);
+}
+
+}  // namespace
+
 void ReadTestHullMotorProp()
 {
     BufferKeeper buffers;
@@ -440,14 +495,16 @@ void ReadTestHullMotorProp()
     }
 
     records::SampleProps.assign(static_cast<std::size_t>(n), records::PropRecord{});
-    if (!(records::DataSelection.StructureOnly || !core::CorrectionMode))
-        return;
-    for (int i = 0; i < n; ++i) {
-        const int entry = reads.PropEntry(records::TestSample[static_cast<std::size_t>(i)].PropKey);
-        if (!reads.Prop(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
-            return;
-        records::SampleProps[static_cast<std::size_t>(i)] = records::PropBuffer;
+    const bool propsRead = records::DataSelection.StructureOnly || !core::CorrectionMode;
+    if (propsRead) {
+        for (int i = 0; i < n; ++i) {
+            const int entry = reads.PropEntry(records::TestSample[static_cast<std::size_t>(i)].PropKey);
+            if (!reads.Prop(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
+                return;
+            records::SampleProps[static_cast<std::size_t>(i)] = records::PropBuffer;
+        }
     }
+    LeaveOutRecordsOutOfRange(propsRead);
 }
 
 void SelectTestSample()

@@ -16,7 +16,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/numerics.h"
-#include "records/records.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
 #include "solvers/context.h"
@@ -62,23 +62,6 @@ constexpr core::BiText kTooFewSpeeds{"Число точек скорости д�
                                      "The number of speed points must be at least 2."};
 constexpr core::BiText kNoPayloads{"Число загрузок должно быть не меньше 1.",
                                    "The number of payloads must be at least 1."};
-constexpr core::BiText kHullSizeRefused{
-    "Размеры корпуса (длина, ширина, ширина днища, длина по скуле) должны лежать в пределах от 0 до 999999.99 м. "
-    "Исправьте корпус в меню Корпус > Параметры.",
-    "The hull's sizes (length, beams, bottom breadth, chine length) must lie within 0 to 999999.99 m. "
-    "Correct the hull with Hull > Data."};
-
-// A hull record whose sizes lie outside the Hull Data fields' range (NaN and
-// infinities included) is no boat: the planing model would run on it and
-// report a result made of overflow or NaN.
-bool HullSizesInRange(const records::HullRecord& hull)
-{
-    const double sizes[] = {hull.Length, hull.BeamOverall, hull.Beam, hull.BottomBeam, hull.ChineLength};
-    for (double metres : sizes)
-        if (!records::HullSizeInRange(metres))
-            return false;
-    return true;
-}
 
 // A failed point takes the results of the point before it, but keeps its own
 // grid speed: two equal speeds in a column would break every lookup by speed.
@@ -545,12 +528,12 @@ void MenuDragRun(SolverContext& ctx, bool reuseKept)
     }
     core::DragDone = false;
     PrepareDragRun(ctx);
-    // Refused before the dialogs, so that the user meets one message, not a
-    // warning of the drive layout's dialog and two dialogs more first.
-    if (!HullSizesInRange(ctx.CurrentHull)) {
-        platform::ShowMessageBox(std::string(core::Tr(kHullSizeRefused)) + " ",
-                                 std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok,
-                                 platform::MsgIcon::Stop);
+    // A hull or motor record of impossible values (and for Working Points a
+    // prop's) is refused before the dialogs, so that the user meets one
+    // message, not a warning of the drive layout's dialog and two dialogs
+    // more first; the planing model would run on it and report a result
+    // made of overflow or NaN.
+    if (!records::ProjectRecordsInRange(reuseKept)) {
         core::OkFlag = false;
         return;
     }

@@ -21,6 +21,14 @@ namespace {
 // would ask for an absurd number of cells).
 constexpr double kMaxNodesPerFace = 4.0e6;
 
+// The waterline bisection halves its bracket until it is narrower than 1 mm.
+// The bracket starts at most 388 km tall (the largest bottom breadth a hull
+// record holds, 999999.99 m, times 0.33 / 0.85), which takes 39 steps; a
+// bracket no double can narrow (an infinite height, or heights so large that
+// the midpoint of two neighbours is one of them) would take forever, so the
+// search stops after this many steps whatever the bracket.
+constexpr int kMaxBisectionSteps = 64;
+
 // Angle in degrees whose tangent is num / den, continuous at den = 0.
 double AtanRatioDeg(double num, double den)
 {
@@ -83,7 +91,9 @@ void MeshFace(SolverContext& ctx, const HullBody& body, int f, bool setCellSize,
     if (!(c > 0)) return;
     const double nuReal = std::trunc(du / c) + 1;
     const double nvReal = std::trunc(dv / c) + 1;
-    if (nuReal * nvReal > kMaxNodesPerFace) return;
+    // A face of NaN or infinite size has no count of nodes (and converting
+    // one to int is undefined): it is not meshed, like an absurdly fine one.
+    if (!(nuReal * nvReal <= kMaxNodesPerFace)) return;
     const int nu = static_cast<int>(nuReal);
     const int nv = static_cast<int>(nvReal);
 
@@ -141,7 +151,9 @@ void BisectWaterline(SolverContext& ctx, const float* z, std::size_t n, int fact
     double lo = 0;
     double hi = ctx.CurrentHull.BottomBeam * 0.33 / 0.85;
     const double cellArea = static_cast<double>(ctx.CellSize) * ctx.CellSize;
+    int steps = 0;
     do {
+        ++steps;
         const double h = (lo + hi) / 2;
         ctx.SolverState.WaterlineHeight = static_cast<float>(h);
         const float water = ctx.SolverState.WaterlineHeight;
@@ -163,7 +175,7 @@ void BisectWaterline(SolverContext& ctx, const float* z, std::size_t n, int fact
                     open[kept++] = open[i];
         }
         count = kept;
-    } while (std::fabs(lo - hi) >= 0.001);
+    } while (std::fabs(lo - hi) >= 0.001 && steps < kMaxBisectionSteps);
 }
 
 // Whether cell half + i is the mirror image of cell i for every i.
@@ -299,7 +311,9 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
     float water = 0;
     bool first = true;
     bool selected = false;
+    int steps = 0;
     do {
+        ++steps;
         const double h = (lo + hi) / 2;
         water = static_cast<float>(h);
         int below = firstCount;
@@ -316,7 +330,7 @@ bool TrialBuoyancy(SolverContext& ctx, const Rotation& r)
             lo = h;
         else
             hi = h;
-    } while (std::fabs(lo - hi) >= 0.001);
+    } while (std::fabs(lo - hi) >= 0.001 && steps < kMaxBisectionSteps);
     ctx.SolverState.WaterlineHeight = water;
     if (!selected)
         selectImmersed(water);

@@ -29,7 +29,7 @@ enum class Field { Length, Beam, BottomBeam, ChineLength, EmptyWeight, Displacem
 // count of points without a solution in the status line; or an ordinary
 // run (a size of 0 lies within the Hull Data fields: a beam of 0 takes the
 // bottom beam's default, a length of 0 leaves the payload position as it
-// is; the displacement is not read by the runs).
+// is).  A weight no Hull Data field holds is refused like a size.
 enum class Outcome { Refused, NotDone, Runs };
 
 struct AbsurdCase {
@@ -60,9 +60,9 @@ const AbsurdCase kCases[] = {
     {"bottom beam 0", Field::BottomBeam, 0.0f, Outcome::Refused},
     {"chine length 1e30", Field::ChineLength, 1e30f, Outcome::Refused},
     {"chine length NaN", Field::ChineLength, kNaN, Outcome::Refused},
-    {"empty weight 1e30", Field::EmptyWeight, 1e30f, Outcome::NotDone},
+    {"empty weight 1e30", Field::EmptyWeight, 1e30f, Outcome::Refused},
     {"empty weight +inf", Field::EmptyWeight, kInf, Outcome::Refused},
-    {"displacement 1e30", Field::Displacement, 1e30f, Outcome::Runs},
+    {"displacement 1e30", Field::Displacement, 1e30f, Outcome::Refused},
 };
 
 void SetField(records::HullRecord& h, Field f, float v)

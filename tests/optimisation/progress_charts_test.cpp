@@ -171,6 +171,28 @@ TEST_F(ProgressChartsTest, TheSidePanelTexts)
     EXPECT_EQ(optimisation::MountingProgressChart.ProgressPanel[5], "0.5000E+00");
 }
 
+// A correction whose trials find no working point rejects every trial: the
+// target and the best value say so instead of filling their fields with
+// stars, on both pages.
+TEST_F(ProgressChartsTest, ARejectedTrialIsWrittenAsNoneNotAsStars)
+{
+    optimisation::CorrectionTable.assign(1, optimisation::OptParam{});
+    optimisation::MountingTable = optimisation::CorrectionTable;
+    optimisation::SearchSettings.BestCriterion = optimisation::kNoCriterion;
+    for (int language : {1, 2}) {
+        core::SetLanguage(language);
+        const std::string none = language == 2 ? "none" : "нет";
+        optimisation::DrawCorrectionProgress(optimisation::kProgressValues, optimisation::kNoCriterion);
+        const auto& panel = optimisation::CorrectionProgressChart.ProgressPanel;
+        EXPECT_EQ(panel[5], none);
+        EXPECT_EQ(panel[6], none);
+        optimisation::DrawMountingProgress(optimisation::kProgressValues, optimisation::kNoCriterion);
+        EXPECT_EQ(optimisation::MountingProgressChart.ProgressPanel[5], none);
+        for (const std::string& text : panel)
+            EXPECT_EQ(text.find('*'), std::string::npos) << text;
+    }
+}
+
 TEST_F(ProgressChartsTest, NoCurveBeforeThreePointsAndTwoSeconds)
 {
     optimisation::DrawCorrectionProgress(optimisation::kProgressPage, 0.0f);

@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
+#include "records/state.h"
 #include "records/test_selection.h"
 #include "results/report_fixture.h"
+#include "solvers/state.h"
 
 namespace {
 
@@ -69,6 +74,25 @@ TEST_F(ReportTest, PropChartShowsAsterisksWithoutFuelFlowAndStopsAtTheWorkingPoi
     EXPECT_FALSE(Has(lines, "     4500.,    54.00,     6.00"));
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
+}
+
+// A motor weight or a curve point that is no number, or infinite, fills its
+// field with asterisks in both languages; no line shows NaN or Infinity.
+TEST_F(ReportTest, AValueThatIsNoNumberShowsAsterisksNotNaNOrInfinity)
+{
+    records::CurrentMotor.Weight = std::numeric_limits<float>::infinity();
+    ASSERT_FALSE(solvers::BalanceWorkArrays.BalancePower.empty());
+    solvers::BalanceWorkArrays.BalancePower[0] = std::numeric_limits<float>::quiet_NaN();
+    for (int language : {1, 2}) {
+        const std::vector<std::string> lines = Lines(language);
+        int stars = 0;
+        for (const std::string& line : lines) {
+            for (const char* shown : {"NaN", "Inf"})
+                EXPECT_EQ(line.find(shown), std::string::npos) << line;
+            stars += static_cast<int>(line.find("********") != std::string::npos);
+        }
+        EXPECT_GE(stars, 2) << "the displacement lines and the curve's first point";
+    }
 }
 
 TEST_F(ReportTest, RussianHeadAndTexts)

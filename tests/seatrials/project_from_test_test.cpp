@@ -4,6 +4,8 @@
 #include "records/testdb_fixture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/state.h"
@@ -287,6 +289,48 @@ TEST_F(ProjectFromTestFixture, CancellingTheQuestionKeepsTheProject)
     seatrials::ProjectFromTest();
     EXPECT_FALSE(core::OkFlag);
     ExpectOldProject();
+}
+
+// Select/Edit OK on a test whose hull, motor or prop holds a value no field
+// can: the record and the field are named in one box, never the question,
+// and the project and the buffers stay as they were.
+TEST_F(ProjectFromTestFixture, ATestWhoseRecordIsOutOfRangeIsRefusedBeforeAnythingChanges)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float value;
+    };
+    for (const Case& c : {Case{"Bottom breadth amidships", inf}, Case{"Bottom breadth amidships", 1e30f},
+                          Case{"Length along chine", nan}, Case{"Motor weight", inf}, Case{"C4", -1.0f}}) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.value));
+        records::HullRecord hull = testsupport::MakeHull(3, "Bay/Rider");
+        hull.BottomBeam = 1.8f;
+        hull.ChineLength = 5.0f;
+        records::MotorRecord motor = testsupport::MakeMotor(5, "Drive 2.5");
+        records::PropRecord prop = testsupport::MakeProp(7, "Test prop", 0.3f, 0.35f);
+        const std::string what = c.what;
+        if (what == "Bottom breadth amidships") hull.BottomBeam = c.value;
+        if (what == "Length along chine") hull.ChineLength = c.value;
+        if (what == "Motor weight") motor.Weight = c.value;
+        if (what == "C4") prop.C4 = c.value;
+        WriteHulls({testsupport::MakeHull(1, "Other hull"), hull});
+        WriteMotors({motor});
+        WriteProps({prop});
+        OldProject();
+        const std::int32_t hullBufferKey = records::HullBuffer.Key;
+        boxes_.clear();
+        records::TestBuffer = Trial();
+        seatrials::ProjectFromTest();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find(c.what), std::string::npos) << boxes_[0].text;
+        const std::string record = what == "C4" ? "\"Test prop\"" : what == "Motor weight" ? "\"Drive 2.5\"" : "\"Bay/Rider\"";
+        EXPECT_NE(boxes_[0].text.find(record), std::string::npos) << boxes_[0].text;
+        EXPECT_EQ(records::HullBuffer.Key, hullBufferKey);
+        ExpectOldProject();
+    }
 }
 
 }  // namespace

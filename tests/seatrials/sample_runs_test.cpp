@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,49 @@ TEST_F(RunWiseWriteBack, RecordsThatCannotBeReadInTheMiddleOfARunAreEachReported
     EXPECT_TRUE(std::equal(third.begin(), third.end(), after.begin() + at(3)));
     const auto last = records::PackTest(records::TestSample[1]);
     EXPECT_TRUE(std::equal(last.begin(), last.end(), after.begin() + at(kRun + 71)));
+}
+
+}  // namespace
+
+namespace {
+
+// A sample test whose hull or motor record holds a value no field can is left
+// out as one whose record is missing is, and the record is named once for
+// all the tests that name it.
+TEST_F(RunWiseReading, ATestOfARecordOutOfRangeLeavesTheSampleAndTheRecordIsNamedOnce)
+{
+    records::HullRecord absurdHull = MakeHull(2, "Hull 2");
+    absurdHull.BottomBeam = std::numeric_limits<float>::infinity();
+    WriteHulls({MakeHull(1, "Hull 1"), absurdHull});
+    records::MotorRecord absurdMotor = MakeMotor(2, "Motor 2");
+    absurdMotor.Weight = std::numeric_limits<float>::quiet_NaN();
+    WriteMotors({MakeMotor(1, "Motor 1"), absurdMotor});
+    records::TestSample.clear();
+    for (TestRecord t : {MakeTest(1, 1, 2, 1), MakeTest(2, 1, 1, 1), MakeTest(3, 1, 2, 1), MakeTest(4, 1, 1, 2),
+                         MakeTest(5, 1, 1, 1), MakeTest(6, 1, 1, 2)}) {
+        t.Good = true;
+        records::TestSample.push_back(t);
+    }
+    records::TestSampleCount = 6;
+    boxes_.clear();
+    status_.clear();
+
+    seatrials::ReadTestHullMotorProp();
+
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_EQ(Keys(records::TestSample), (std::vector<std::int32_t>{2, 5}));
+    EXPECT_EQ(records::TestSampleCount, 2);
+    ASSERT_EQ(records::SampleHulls.size(), 2u);
+    ASSERT_EQ(records::SampleMotors.size(), 2u);
+    ASSERT_EQ(records::SampleProps.size(), 2u);
+    EXPECT_EQ(records::SampleHulls[1].Key, 1);
+    EXPECT_EQ(records::SampleMotors[1].Key, 1);
+    EXPECT_EQ(status_, (std::vector<std::string>{
+                           " Hull \"Hull 2\": the value of \"Bottom breadth amidships, m\" lies outside "
+                           "0 .. 999999.99. Its tests are left out.",
+                           " Motor \"Motor 2\": the value of \"Motor weight, kG\" lies outside "
+                           "0 .. 9999999.9. Its tests are left out."}));
+    EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

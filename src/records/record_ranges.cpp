@@ -1,0 +1,196 @@
+#include "records/record_ranges.h"
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "records/state.h"
+
+namespace records {
+
+namespace {
+
+// One value of a record, its range and its range as the message writes it.
+struct RangedValue {
+    core::BiText field;
+    double value;
+    ValueRange range;
+    const char* low;
+    const char* high;
+};
+
+// The Hull Data fields: lengths and beams in metres with two decimals in
+// nine characters (records::HullSizeInRange); weights, kG, with one decimal
+// in nine; the deadrises 0..45 deg as the dialog demands; the transom angle
+// with one decimal in six; the centre of gravity may lie ahead of or behind
+// the transom.
+constexpr ValueRange kSize{0, kMaxHullSizeMetres};
+constexpr ValueRange kHullWeight{0, 9999999.9};
+constexpr ValueRange kDeadrise{0, 45};
+constexpr ValueRange kTransomAngle{-999.9, 9999.9};
+constexpr ValueRange kLcg{-99999.99, kMaxHullSizeMetres};
+
+// The Motor Data fields: rpm as whole numbers of six digits; the power and
+// the weight with one decimal in nine characters, the gear ratio and the
+// fuel rate with two in six.  The leg's sizes are six-digit millimetres (the
+// plate area square centimetres), signed.  A value of 0 is what a record
+// holds before the field is first applied (a new motor, a blank slot), so it
+// lies within the range; the runs meet it as an empty field.
+constexpr ValueRange kRpm{0, 999999};
+constexpr ValueRange kMotorPower{0, 9999999.9};
+constexpr ValueRange kMotorWeight{0, 9999999.9};
+constexpr ValueRange kRatio{0, 999.99};
+constexpr ValueRange kCurvePower{0, 9999999.9};
+constexpr ValueRange kLegMetres{-99.999, 999.999};
+constexpr ValueRange kPlateArea{-9.9999, 99.9999};
+
+// The Prop Data sizes: whole millimetres of six digits (0 in a slot not yet
+// given a size).
+constexpr ValueRange kPropMetres{0, 999.999};
+
+std::optional<FieldOutOfRange> FirstOutOfRange(const RangedValue* values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const RangedValue& v = values[i];
+        if (!v.range.Holds(v.value))
+            return FieldOutOfRange{v.field, v.low, v.high};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The fit variables' default bounds (C0 0.5..2, C1 -1..1, C2 -0.5..0.5, C3
+// 0.7..0.9999, C4 0.25..1.5, P 1..1.3) widened by the ten default increments
+// (0.05; 0.01 for C3) a correction may move a coefficient from its start.  A
+// prop no correction has fitted holds 0 (a new record), so the ranges of the
+// coefficients that are factors (C0, C3, C4, P) reach down to 0; below 0 the
+// slip law turns over (C4 is the exponent whose root it takes).
+const ValueRange kCoefficientRanges[6] = {
+    {0.0, 2.5}, {-1.5, 1.5}, {-1.0, 1.0}, {0.0, 1.0999}, {0.0, 2.0}, {0.0, 1.8},
+};
+
+std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
+{
+    // In the order of the Hull Data dialog's calculation column.
+    const RangedValue values[] = {
+        {{"Полное водоизмещение, кГ", "Total displacement, kG"}, hull.Displacement, kHullWeight, "0", "9999999.9"},
+        {{"Вес пустого оборудованного корпуса, кГ", "Empty equipped hull weight, kG"}, hull.EmptyWeight,
+         kHullWeight, "0", "9999999.9"},
+        {{"Длина, м", "Length, m"}, hull.Length, kSize, "0", "999999.99"},
+        {{"Длина по скуле, м", "Length along chine, m"}, hull.ChineLength, kSize, "0", "999999.99"},
+        {{"Ширина общая, м", "Beam overall, m"}, hull.BeamOverall, kSize, "0", "999999.99"},
+        {{"Ширина, м", "Beam, m"}, hull.Beam, kSize, "0", "999999.99"},
+        {{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, hull.BottomBeam, kSize, "0", "999999.99"},
+        {{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, hull.Lcg, kLcg, "-99999.99",
+         "999999.99"},
+        {{"Килеватость на миделе, град", "Deadrise amidships, deg"}, hull.DeadriseMidship, kDeadrise, "0", "45"},
+        {{"Килеватость на транце, град", "Deadrise at transom, deg"}, hull.DeadriseTransom, kDeadrise, "0", "45"},
+        {{"Угол наклона транца, град", "Transom angle, deg"}, hull.TransomAngle, kTransomAngle, "-999.9",
+         "9999.9"},
+    };
+    return FirstOutOfRange(values, std::size(values));
+}
+
+std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor)
+{
+    std::vector<RangedValue> values = {
+        {{"Максимальная мощность, л.с.", "Maximum power, hp"}, motor.MaxPower, kMotorPower, "0", "9999999.9"},
+        {{"Обороты максимальной мощности", "Rated rpm"}, motor.RatedRpm, kRpm, "0", "999999"},
+        {{"Нижний предел оборотов", "Lower rpm limit"}, motor.MinRpm, kRpm, "0", "999999"},
+        {{"Верхний предел оборотов", "Upper rpm limit"}, motor.MaxRpm, kRpm, "0", "999999"},
+        {{"Передаточное число", "Gear ratio"}, motor.GearRatio, kRatio, "0", "999.99"},
+        {{"Вес мотора, кГ", "Motor weight, kG"}, motor.Weight, kMotorWeight, "0", "9999999.9"},
+        {{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"}, motor.FuelRate, kRatio, "0", "999.99"},
+        {{"Внешняя характеристика: шаг оборотов", "Performance curve: rpm step"}, motor.CurveRpmStep, kRpm, "0",
+         "999999"},
+        {{"Внешняя характеристика: начальные обороты", "Performance curve: first rpm"}, motor.CurveStartRpm, kRpm,
+         "0", "999999"},
+    };
+    for (float power : motor.CurvePower)
+        values.push_back({{"Внешняя характеристика: мощность, л.с.", "Performance curve: power, hp"}, power,
+                          kCurvePower, "0", "9999999.9"});
+    const core::BiText legName{"Размеры колонки, м", "Drive leg dimensions, m"};
+    for (float z : motor.Leg.LegPropZ)
+        values.push_back({legName, z, kLegMetres, "-99.999", "999.999"});
+    for (float metres : {motor.Leg.HingePropX, motor.Leg.PlateL, motor.Leg.PlateH, motor.Leg.PlateO})
+        values.push_back({legName, metres, kLegMetres, "-99.999", "999.999"});
+    values.push_back({{"Площадь антикавитационной плиты, м2", "Anti-ventilation plate area, m2"},
+                      motor.Leg.PlateArea, kPlateArea, "-9.9999", "99.9999"});
+    return FirstOutOfRange(values.data(), values.size());
+}
+
+std::optional<FieldOutOfRange> PropFieldOutOfRange(const PropRecord& prop)
+{
+    const float coefficients[6] = {prop.C0, prop.C1, prop.C2, prop.C3, prop.C4, prop.P};
+    const char* names[6] = {"C0", "C1", "C2", "C3", "C4", "P"};
+    const char* lows[6] = {"0", "-1.5", "-1", "0", "0", "0"};
+    const char* highs[6] = {"2.5", "1.5", "1", "1.0999", "2", "1.8"};
+    std::vector<RangedValue> values = {
+        {{"Диаметр, м", "Diameter, m"}, prop.Diameter, kPropMetres, "0", "999.999"},
+        {{"Шаг, м", "Pitch, m"}, prop.Pitch, kPropMetres, "0", "999.999"},
+    };
+    for (std::size_t k = 0; k < 6; ++k)
+        values.push_back({{names[k], names[k]}, coefficients[k], kCoefficientRanges[k], lows[k], highs[k]});
+    return FirstOutOfRange(values.data(), values.size());
+}
+
+std::string OutOfRangeText(RecordKind kind, const Name64& name, const FieldOutOfRange& field)
+{
+    const core::BiText record = kind == RecordKind::Hull    ? core::BiText{"Корпус", "Hull"}
+                                : kind == RecordKind::Motor ? core::BiText{"Мотор", "Motor"}
+                                                            : core::BiText{"Винт", "Prop"};
+    return std::string(core::Tr(record)) + " \"" + name.Utf8() + "\": " +
+           std::string(core::Tr("значение поля \"", "the value of \"")) + std::string(core::Tr(field.field)) +
+           std::string(core::Tr("\" вне пределов ", "\" lies outside ")) + field.low + " .. " + field.high + ".";
+}
+
+namespace {
+
+// The project's records asked for, hull, motor, props, in that order: the
+// first out of range is named in one error box that says where to correct it.
+bool ProjectRecordsChecked(bool withHull, bool withMotor, bool withProps)
+{
+    std::string text;
+    core::BiText where;
+    const auto hullField = withHull ? HullFieldOutOfRange(CurrentHull) : std::nullopt;
+    const auto motorField = withMotor ? MotorFieldOutOfRange(CurrentMotor) : std::nullopt;
+    if (hullField) {
+        text = OutOfRangeText(RecordKind::Hull, CurrentHull.Name, *hullField);
+        where = {"Исправьте корпус в меню Корпус > Параметры.", "Correct the hull with Hull > Data."};
+    } else if (motorField) {
+        text = OutOfRangeText(RecordKind::Motor, CurrentMotor.Name, *motorField);
+        where = {"Исправьте мотор в меню Мотор > Параметры.", "Correct the motor with Motor > Data."};
+    } else if (withProps) {
+        for (const PropRecord& prop : ProjectProps) {
+            if (const auto propField = PropFieldOutOfRange(prop)) {
+                text = OutOfRangeText(RecordKind::Prop, prop.Name, *propField);
+                where = {"Исправьте винт в меню Винт > Параметры или уберите его из проекта.",
+                         "Correct the prop with Prop > Data or remove it from the project."};
+                break;
+            }
+        }
+    }
+    if (text.empty())
+        return true;
+    platform::ShowMessageBox(text + " " + std::string(core::Tr(where)), std::string(core::Tr(core::kErrorCaption)),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    return false;
+}
+
+}  // namespace
+
+bool ProjectRecordsInRange(bool withProps)
+{
+    return ProjectRecordsChecked(true, true, withProps);
+}
+
+bool ProjectMotorInRange()
+{
+    return ProjectRecordsChecked(false, true, false);
+}
+
+}  // namespace records

@@ -1,0 +1,56 @@
+// The ranges of a hull, motor or prop record's values: what the record's
+// Data dialog fields hold (their width and decimals, and the sign or the
+// limits the dialog itself asks for), and for the correction coefficients,
+// which no field edits, the reach of one correction from the edge of its
+// default bounds.  NaN and the infinities lie outside every range.  A record
+// outside them is no boat, motor or prop: the runs would place it, and show
+// or store what overflow or NaN makes of it, or never end.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/bitext.h"
+#include "records/records.h"
+
+namespace records {
+
+// The range of one value: low <= value <= high (NaN never holds).
+struct ValueRange {
+    double low = 0;
+    double high = 0;
+    constexpr bool Holds(double value) const { return value >= low && value <= high; }
+};
+
+// The first value of a record outside its range: the field named as its
+// Data dialog labels it, and its range as the message writes it.
+struct FieldOutOfRange {
+    core::BiText field;
+    std::string low;   // as the message writes it
+    std::string high;
+};
+
+std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull);
+std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor);
+std::optional<FieldOutOfRange> PropFieldOutOfRange(const PropRecord& prop);
+
+// The bounds a correction can give each coefficient, C0, C1, C2, C3, C4, P.
+extern const ValueRange kCoefficientRanges[6];
+
+enum class RecordKind { Hull, Motor, Prop };
+
+// 'Hull "<name>": the value of "<field>" lies outside <low> .. <high>.' in the program's language.  The value itself is not written: it
+// may be no number.
+std::string OutOfRangeText(RecordKind kind, const Name64& name, const FieldOutOfRange& field);
+
+// The project's hull and motor, and with withProps its props, in that order:
+// the first record with a value out of range is named in one error box that
+// says where to correct it, and false is returned.  The commands call this
+// before their dialogs.
+bool ProjectRecordsInRange(bool withProps);
+
+// The project's motor alone, in the same way, for the commands that show
+// only the motor.
+bool ProjectMotorInRange();
+
+}  // namespace records
