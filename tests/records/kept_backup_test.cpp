@@ -331,4 +331,37 @@ TEST_F(KeptBackup, UpdateDatabaseKeepsTheBackupThatHoldsADamagedTestsLastCopy)
     EXPECT_EQ(ReadTests(tests.backup).size(), 3u);
 }
 
+// Every writer of test records takes the same path; here the relinking of
+// the tests after a hull was renamed, whose sync fails.
+TEST_F(KeptBackup, RelinkedTestsWhoseSyncFailedKeepTestBakUntilTheyAreWrittenAgain)
+{
+    const Kind& tests = kKinds[3];
+    Records(tests, 3);
+    const auto backup = FileBytes(Path(tests.backup));
+    records::CurrentHull = MakeHull(1, "Renamed hull");
+    platform::InjectWriteFault({0, 0, false, 1});
+    records::UpLinks(".hub");
+    platform::ClearWriteFault();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_TRUE(AnyBoxWithText("Its latest changes may have been lost.")) << AllBoxes();
+
+    Restart();
+    boxes_.clear();
+    tests.openWithBackup();
+    EXPECT_EQ(FileBytes(Path(tests.backup)), backup);
+    EXPECT_TRUE(AnyBoxWithText("that a failed write may have spoilt (records 1, 2, 3).")) << AllBoxes();
+
+    // Relinked again, on a sound disk: the next opening copies test.dat.
+    records::CurrentHull = MakeHull(1, "Hull renamed again");
+    records::TestSample = {Trial(1, 0)};
+    core::OkFlag = true;
+    records::UpLinks(".hub");
+    ASSERT_TRUE(core::OkFlag);
+    boxes_.clear();
+    tests.openWithBackup();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+    EXPECT_EQ(FileBytes(Path(tests.backup)), FileBytes(Path(tests.file)));
+    EXPECT_EQ(ReadTests(tests.backup)[2].Hull.Utf8(), "Hull renamed again");
+}
+
 }  // namespace
