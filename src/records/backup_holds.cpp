@@ -29,6 +29,7 @@ struct Holds {
 // Written since the last sync of the database, per backup.
 struct Written {
     int recordLength = 0;
+    bool fixedPlaces = false;
     std::vector<HeldRecord> records;
 };
 
@@ -134,11 +135,12 @@ std::vector<int> HeldBackupRecords(const std::string& backup)
     return numbers;
 }
 
-void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key)
+void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Written& written = g_written[backup];
     written.recordLength = recordLength;
+    written.fixedPlaces = fixedPlaces;
     written.records.push_back({n, key});
 }
 
@@ -166,7 +168,10 @@ bool RecordsSynced(const std::string& backup, bool succeeded)
     if (succeeded) {
         for (const HeldRecord& w : written.records) {
             const auto before = holds.records.size();
-            std::erase_if(holds.records, [&w](const HeldRecord& h) { return h.key == w.key; });
+            const bool fixedPlaces = written.fixedPlaces;
+            std::erase_if(holds.records, [&w, fixedPlaces](const HeldRecord& h) {
+                return h.key == w.key || (fixedPlaces && h.record == w.record);
+            });
             changed = changed || holds.records.size() != before;
         }
     } else if (!written.records.empty()) {

@@ -35,11 +35,17 @@ std::vector<int> HeldBackupRecords(const std::string& backup);
 // its write succeeded (whole, with its key), or failed and damaged it.
 // What succeeded counts as written whole once the unit's sync succeeds.
 // recordLength: the bytes of one record of the database and its backup.
-void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key);
+// fixedPlaces: no record of the database ever moves to another number (the
+// hull, motor and prop databases; not test.dat, which an update closes up),
+// so a record written whole in the place of a held one, under another key,
+// ends that hold too: only a removal that failed leaves a held record that
+// reads as deleted, and only a deleted place takes a new record.
+void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces);
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key);
 
 // The sync of the database of a backup ended.  Succeeded: the records
-// written since the last sync are on the disk, and their holds end.  Failed:
+// written since the last sync are on the disk, and their holds end (those of
+// their keys, and with fixedPlaces those of their numbers).  Failed:
 // each of them whose earlier copy the backup holds (record n under the same
 // key) becomes held.  True when the note on the disk says what is held.
 bool RecordsSynced(const std::string& backup, bool succeeded);

@@ -163,7 +163,7 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
         // A record of a database counts as written whole once the sync of
         // its unit succeeds.
         const std::string backup = BackupPathOfUnit(unit);
-        if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key);
+        if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit);
         return true;
     }
     ReportDamagedRecord(unit, static_cast<int>(L), key);

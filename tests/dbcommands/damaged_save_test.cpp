@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/state.h"
+#include "platform/text.h"
 #include "solvers/result_tables.h"
 #include "support/sample_records.h"
 
@@ -201,7 +202,8 @@ TEST_F(DamagedSave, TheBackupCopyThatADamagedSaveNamedOutlivesOtherSavesAndARest
 }
 
 // Hull > Remove cut after 5 bytes: the record now looks deleted, and an
-// opening would leave it out of the backup; it stays in the backup.
+// opening would leave it out of the backup; it stays in the backup until a
+// new hull takes its place.
 TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
 {
     Databases();
@@ -224,6 +226,24 @@ TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
     EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
     Restart();
     EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
+
+    // The user meant to remove it: a new hull saved in its place ends the
+    // hold, and the backup takes the new hull.
+    boxes_.clear();
+    core::EditedHullName = "New hull";
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    dbcommands::HullSaveAs();
+    ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+    ASSERT_EQ(FileRecords("Hulls/AllHulls.hub", records::kHullRecordLength), 3) << "not saved in place 2";
+    const auto stored = Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2);
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(records::kHullRecordLength));
+    records::HullBytes image;
+    std::copy(stored.begin(), stored.end(), image.begin());
+    records::HullRecord hull;
+    records::HullSpecsData specs;
+    records::UnpackHull(image, hull, specs);
+    EXPECT_EQ(platform::TrimRight(hull.Name.Utf8()), "New hull");
+    EXPECT_FALSE(std::filesystem::exists(Path("Hulls/AllHulls.bak.keep")));
 }
 
 // A Save whose sync failed, and the database could not be read again: the
