@@ -127,14 +127,6 @@ bool HoldBackupRecord(const std::string& backup, int n, std::int32_t key)
     return holds.noteCurrent;
 }
 
-std::vector<int> HeldBackupRecords(const std::string& backup)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<int> numbers;
-    for (const HeldRecord& h : HoldsOf(backup).records) numbers.push_back(h.record);
-    return numbers;
-}
-
 void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces)
 {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -2,7 +2,8 @@
 // saved copy of a database record that a failed write may have damaged, or
 // whose latest change a failed sync may have lost, which a message box has
 // named to the user.  A record stays held until it is written whole again
-// (a write of a record with its key that reaches the disk), or until the
+// (a write of a record with its key, or in the hull, motor and prop
+// databases of any record in its place, that reaches the disk), or until the
 // database's record is byte-identical to the backup's (the user restored the
 // backup), or until the backup no longer holds that copy.
 //
@@ -27,9 +28,6 @@ std::string HoldNotePath(const std::string& backup);
 // Record n of the backup, carrying the key, becomes held.  True when the
 // note on the disk says so (false: held for this run only).
 bool HoldBackupRecord(const std::string& backup, int n, std::int32_t key);
-
-// The record numbers held in the backup, in the order they were held.
-std::vector<int> HeldBackupRecords(const std::string& backup);
 
 // A record of the database of a backup, written on the database's unit:
 // its write succeeded (whole, with its key), or failed and damaged it.
