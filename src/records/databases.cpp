@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/bitext.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/backup_holds.h"
 #include "records/record_io.h"
 #include "records/state.h"
 
@@ -141,6 +143,13 @@ void Open(const Database& db, bool writeBackup)
             platform::MsgIcon::Exclamation);
         return;
     }
+    // A record that a failed write may have damaged, or whose change a failed
+    // sync may have lost, keeps the backup's copy that its message named
+    // until it is written whole again.  A backup that is there but cannot be
+    // read is kept whole.
+    const std::vector<KeptRecord> kept = BackupRecordsToKeep(FileNameBuffer, unit, db.recordLength);
+    for (const KeptRecord& k : kept)
+        if (k.bytes.empty()) return;
     const std::string temporary = FileNameBuffer + ".tmp";
     if (!platform::OpenDirectFile(backupUnit, temporary, db.recordLength, platform::FileAccess::Replace)) {
         // The box names the file that could not be created.
@@ -149,8 +158,16 @@ void Open(const Database& db, bool writeBackup)
         return;
     }
     bool written = true;
-    for (int n = 1; n <= count && written; ++n) {
-        if (!ReadOk(db, n) || !Live(db)) continue;
+    std::size_t nextKept = 0;
+    const int last = kept.empty() ? count : std::max(count, kept.back().record);
+    for (int n = 1; n <= last && written; ++n) {
+        const bool read = n <= count && ReadOk(db, n);
+        if (nextKept < kept.size() && kept[nextKept].record == n) {
+            const std::vector<std::uint8_t>& bytes = kept[nextKept++].bytes;
+            written = platform::WriteDirectRecord(backupUnit, n, bytes.data(), bytes.size());
+            continue;
+        }
+        if (!read || !Live(db)) continue;
         const bool before = core::OkFlag;
         core::OkFlag = true;
         db.write(n, backupUnit);

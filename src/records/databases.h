@@ -4,7 +4,11 @@
 // AllProps.bak) holding every live record at its own record number.  The
 // database then stays open on its unit.  A database without a live record
 // leaves a backup that holds records as it is, after a warning box naming
-// both files, so an emptied database never wipes its only good copy.
+// both files, so an emptied database never wipes its only good copy.  A
+// record whose last saved copy a message named in the backup (after a failed
+// write damaged it, or a failed sync may have lost its change) keeps that
+// copy in every new backup until it is written whole again
+// (backup_holds.h).
 //
 // Success: core::OkFlag true.  Failure: OkFlag false after the message box
 // "Ошибка открытия файла" (Russian in both languages) with the path of the

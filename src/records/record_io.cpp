@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/backup_holds.h"
 #include "records/databases.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
@@ -110,26 +111,41 @@ bool BackupHoldsRecord(const std::string& backup, int n, int recordLength, std::
     return read && static_cast<std::int32_t>(platform::GetLe32(bytes.data())) == key;
 }
 
+// The words added to a box that names a backup's copy when the note that
+// keeps that copy through a restart could not be written.
+std::string NoteNotWrittenText(const std::string& backup)
+{
+    return std::string(core::Tr("\rНе удалось записать заметку, сохраняющую эту копию:\r",
+                                "\rThe note that keeps this copy could not be written:\r")) +
+           HoldNotePath(backup) +
+           std::string(core::Tr("\rСкопируйте резервный файл в другое место до нового запуска программы.",
+                                "\rCopy the backup file aside before the program is started again."));
+}
+
 // A write that failed and left record n of a database damaged: the user
 // learns which record of which file, and where its last good copy is, when
-// the backup holds one.  A file written whole (a backup, a rebuilt file) is
-// dropped by its writer after any failure, so a damaged record there needs
-// no word of its own.  key: the key of the record that was being written.
+// the backup holds one; that copy is then held, so that no opening replaces
+// it before the record is written whole again.  A file written whole (a
+// backup, a rebuilt file) is dropped by its writer after any failure, so a
+// damaged record there needs no word of its own.  key: the key of the record
+// that was being written.
 void ReportDamagedRecord(int unit, int recordLength, std::int32_t key)
 {
     const int n = platform::DamagedRecord(unit);
     const std::string backup = BackupPathOfUnit(unit);
     if (n == 0 || backup.empty()) return;
+    NoteRecordDamaged(backup, n, key);
     const std::string number = std::to_string(n);
     std::string text =
         std::string(core::Tr("Запись ", "Record ")) + number + std::string(core::Tr(" файла\r", " of the file\r")) +
         platform::UnitPath(unit) +
         std::string(core::Tr("\rмогла быть повреждена при неудачной записи.",
                              "\rmay have been damaged by a failed write."));
-    if (BackupHoldsRecord(backup, n, recordLength, key))
+    if (BackupHoldsRecord(backup, n, recordLength, key)) {
         text += std::string(core::Tr("\rЕё последняя сохранённая копия - запись ", "\rIts last saved copy is record ")) +
                 number + std::string(core::Tr(" резервного файла\r", " of the backup file\r")) + backup;
-    else
+        if (!HoldBackupRecord(backup, n, key)) text += NoteNotWrittenText(backup);
+    } else
         text += std::string(core::Tr("\rРезервный файл не содержит её сохранённой копии:\r",
                                      "\rThe backup file holds no saved copy of it:\r")) +
                 backup;
@@ -141,9 +157,16 @@ template <std::size_t L>
 bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
-    if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size())) return true;
     // Every record kind begins with its 32-bit key.
-    ReportDamagedRecord(unit, static_cast<int>(L), static_cast<std::int32_t>(platform::GetLe32(bytes.data())));
+    const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
+    if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size())) {
+        // A record of a database counts as written whole once the sync of
+        // its unit succeeds.
+        const std::string backup = BackupPathOfUnit(unit);
+        if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit);
+        return true;
+    }
+    ReportDamagedRecord(unit, static_cast<int>(L), key);
     return false;
 }
 
@@ -716,15 +739,22 @@ bool SyncRecords(int unit)
 
 bool SyncRecordsBeforeClosing(int unit)
 {
-    if (platform::SyncUnit(unit)) return true;
+    const std::string backup = BackupPathOfUnit(unit);
+    if (platform::SyncUnit(unit)) {
+        if (!backup.empty()) RecordsSynced(backup, true);
+        return true;
+    }
+    // The backup's copies of the records whose changes may be lost are held
+    // before the database is read again.
+    const bool noted = backup.empty() || RecordsSynced(backup, false);
     std::string text = std::string(core::Tr("Файл не удалось записать на диск:\r",
                                             "The file could not be written to the disk:\r")) +
                        platform::UnitPath(unit) +
                        std::string(core::Tr("\rПоследние изменения в нём могли быть потеряны.",
                                             "\rIts latest changes may have been lost."));
-    const std::string backup = BackupPathOfUnit(unit);
     if (!backup.empty())
         text += std::string(core::Tr("\rРезервная копия:\r", "\rBackup copy:\r")) + backup;
+    if (!noted) text += NoteNotWrittenText(backup);
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
     return false;

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/state.h"
+#include "records/backup_holds.h"
 #include "records/slots.h"
 #include "records/test_selection.h"
 #include "records/testdb_base.h"
@@ -109,6 +110,7 @@ void ResetRecordsLibrary()
 {
     ResetRecordsState();
     ResetTestBaseState();
+    ResetBackupHolds();
     ResetTestSelectionState();
     BackupTestRecord = TestRecord{};
     SingleTestMode = false;

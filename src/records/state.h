@@ -114,7 +114,8 @@ void ResetRecordsState();
 // Registers the program resets of the libraries below and of records
 // (platform/state.h): ResetRecordsState, the test selection settings
 // (test_selection.h), the tests database's state
-// (ResetTestBaseState, the backup record, the rename and pause settings), and
+// (ResetTestBaseState, the backup record, the rename and pause settings), the
+// held backup records of backup_holds.h (ResetBackupHolds), and
 // the slots of records/slots.h.
 void RegisterResets();
 

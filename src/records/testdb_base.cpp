@@ -17,6 +17,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/backup_holds.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -67,6 +68,26 @@ std::string BackupNameOf(std::string_view dbName)
     const std::string name = platform::TrimRight(dbName);
     const auto dot = name.rfind('.');
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ".bak";
+}
+
+bool TestBackupHeld()
+{
+    const std::string backup = platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
+    const std::vector<KeptRecord> kept = BackupRecordsToKeep(backup, TestUnit, kTestRecordLength);
+    if (kept.empty()) return false;
+    std::string numbers;
+    for (const KeptRecord& k : kept) numbers += (numbers.empty() ? "" : ", ") + std::to_string(k.record);
+    platform::ShowMessageBox(
+        std::string(core::Tr("Резервный файл оставлен без изменений:\r", "The backup file is kept unchanged:\r")) +
+            backup +
+            std::string(core::Tr("\rВ нём последние сохранённые копии записей файла\r",
+                                 "\rIt holds the last saved copies of records of the file\r")) +
+            platform::TrimRight(TestDbPath) +
+            std::string(core::Tr("\rкоторые могли быть испорчены неудачной записью (записи ",
+                                 "\rthat a failed write may have spoilt (records ")) +
+            numbers + ").",
+        std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    return true;
 }
 
 bool IsLiveTest(const TestRecord& test)
@@ -336,6 +357,8 @@ void OpenTestBase()
     else
         RebuildTestLists();
 
+    // A held backup is kept whole; the request is answered all the same.
+    if (TestBackupPending && TestBackupHeld()) TestBackupPending = false;
     if (TestBackupPending) {
         FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
         const std::int64_t backupSize = platform::FileSize(FileNameBuffer);

@@ -157,6 +157,14 @@ void WrongFileFormat();
 // The backup file name of a database name: up to its last "." + ".bak".
 std::string BackupNameOf(std::string_view dbName);
 
+// True when the backup of test.dat (open on TestUnit) holds the last saved
+// copy of a record that a failed write may have damaged, or whose change a
+// failed sync may have lost (backup_holds.h): after a box naming both files
+// and the records, the backup is to be kept unchanged.  test.bak is a copy
+// of the whole file, and an update moves records to other numbers, so no
+// part of it is replaced while any record is held.
+bool TestBackupHeld();
+
 // Resets the state above to its start values (tests).
 void ResetTestBaseState();
 

@@ -19,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/backup_holds.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -244,6 +245,10 @@ void UpdateTestDatabase(bool /*checked*/)
 {
     OpenTestBase();
     if (!core::OkFlag) return;
+    // A backup put back over test.dat ends the holds on its copies before
+    // the rebuild refreshes the records it would be compared with.
+    BackupRecordsToKeep(platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName), TestUnit,
+                        kTestRecordLength);
     CheckTestDatabase();
 
     core::AddStatusLine(0, core::BiText{" База обновляется: 0.", " Updating database: 0."});
@@ -361,7 +366,8 @@ void UpdateTestDatabase(bool /*checked*/)
     // records of the old backup have moved down.
     // The file was written whole and closed before it was renamed: its copy
     // is made in one piece, through a temporary file.
-    if (core::OkFlag && TestFileOpen()) {
+    // A backup that holds the last saved copy of a damaged record is kept.
+    if (core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
         const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
         if (!platform::CopyFile(TestDbPath, backup))
             platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",

@@ -1,0 +1,67 @@
+// Records of a backup file that no opening or update may replace: the last
+// saved copy of a database record that a failed write may have damaged, or
+// whose latest change a failed sync may have lost, which a message box has
+// named to the user.  A record stays held until it is written whole again
+// (a write of a record with its key, or in the hull, motor and prop
+// databases of any record in its place, that reaches the disk), or until the
+// database's record is byte-identical to the backup's (the user restored the
+// backup), or until the backup no longer holds that copy.
+//
+// The holds of a backup are kept in memory and in a note beside it,
+// "<backup>.keep" (AllHulls.bak.keep, test.bak.keep): one line per held
+// record, "record-number key", written whole through a temporary file and
+// removed when no record is held.  So a restart remembers them: the first use
+// of a backup's holds in a run reads its note.  A note that cannot be written
+// leaves the holds in memory for this run, and every later opening of the
+// database tries to write it again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace records {
+
+// The note of a backup file's held records.
+std::string HoldNotePath(const std::string& backup);
+
+// Record n of the backup, carrying the key, becomes held.  True when the
+// note on the disk says so (false: held for this run only).
+bool HoldBackupRecord(const std::string& backup, int n, std::int32_t key);
+
+// A record of the database of a backup, written on the database's unit:
+// its write succeeded (whole, with its key), or failed and damaged it.
+// What succeeded counts as written whole once the unit's sync succeeds.
+// recordLength: the bytes of one record of the database and its backup.
+// fixedPlaces: no record of the database ever moves to another number (the
+// hull, motor and prop databases; not test.dat, which an update closes up),
+// so a record written whole in the place of a held one, under another key,
+// ends that hold too: only a removal that failed leaves a held record that
+// reads as deleted, and only a deleted place takes a new record.
+void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces);
+void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key);
+
+// The sync of the database of a backup ended.  Succeeded: the records
+// written since the last sync are on the disk, and their holds end (those of
+// their keys, and with fixedPlaces those of their numbers).  Failed:
+// each of them whose earlier copy the backup holds (record n under the same
+// key) becomes held.  True when the note on the disk says what is held.
+bool RecordsSynced(const std::string& backup, bool succeeded);
+
+// A held record of a backup, with the bytes that the backup holds there.
+struct KeptRecord {
+    int record = 0;
+    std::vector<std::uint8_t> bytes;
+};
+// Before an opening or update replaces the backup of the database open on
+// the unit: holds end where the database's record is byte-identical to the
+// backup's, or where the backup no longer holds the copy (under its key);
+// the note is written again when it is behind.  Returns the records still
+// held, with the backup's bytes, in record order; a record without bytes:
+// the backup is there but cannot be read, and nothing may replace it.
+std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit, int recordLength);
+
+// Forgets every hold and write in memory (the program reset; a restart).
+void ResetBackupHolds();
+
+}  // namespace records

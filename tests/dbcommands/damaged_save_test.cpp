@@ -1,0 +1,280 @@
+// Hull, Motor and Prop commands after a write that damaged a record, or a
+// sync that may have lost its change: the backup's copy that the message
+// named stays as it was through the next commands and a restart, until the
+// record is saved whole again.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db_fixture.h"
+#include "dbcommands/record_commands.h"
+#include "dbcommands/save_prop.h"
+#include "platform/dialog_script.h"
+#include "platform/files.h"
+#include "platform/frame.h"
+#include "platform/state.h"
+#include "platform/text.h"
+#include "solvers/result_tables.h"
+#include "support/sample_records.h"
+
+namespace {
+
+using platform::MsgAnswer;
+using testsupport::MakeHull;
+using testsupport::MakeMotor;
+using testsupport::MakeProp;
+
+class DamagedSave : public dbtest::DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        StartWindow();
+    }
+    void TearDown() override
+    {
+        platform::ClearWriteFault();
+        platform::CloseFrame();
+        DbFixture::TearDown();
+    }
+    void StartWindow()
+    {
+        core::ProjectOpen = true;
+        core::CorrectionMode = false;
+        platform::CloseFrame();
+        platform::OpenChildWindow(core::MainUnit, "...");
+    }
+
+    // Three records of each kind, opened with fresh backups.
+    void Databases()
+    {
+        WriteHulls({Hull(1), Hull(2), Hull(3)});
+        WriteMotors({MakeMotor(1, "Motor 1"), MakeMotor(2, "Motor 2"), MakeMotor(3, "Motor 3")});
+        WriteProps({MakeProp(1, "Prop 1"), MakeProp(2, "Prop 2", 0.3f, 0.4f), MakeProp(3, "Prop 3", 0.35f, 0.45f)});
+    }
+    static records::HullRecord Hull(int key)
+    {
+        records::HullRecord h = MakeHull(key, "Hull " + std::to_string(key));
+        h.HullCount = 1;
+        return h;
+    }
+    // The project holds record 1 of each kind, edited to the value.
+    void Project(float value)
+    {
+        records::CurrentHull = Hull(1);
+        records::CurrentHull.Lcg = value;
+        records::CurrentHull.Edited = true;
+        core::EditedHullName = "Hull 1";
+        core::HullSaved = false;
+        records::CurrentMotor = MakeMotor(1, "Motor 1");
+        records::CurrentMotor.MaxPower = 40 * value;
+        records::CurrentMotor.Edited = true;
+        core::EditedMotorName = "Motor 1";
+        core::MotorSaved = false;
+        records::ProjectProps = {MakeProp(1, "Prop 1")};
+        records::ProjectProps[0].C0 = value;
+        records::ProjectProps[0].Edited = true;
+        records::PropCount = 1;
+        records::SelectedProp = 1;
+        solvers::PropIndex = 1;
+        core::EditedPropName = "Prop 1";
+        core::PropSaved = false;
+    }
+    // The program ends and starts again: its memory is gone, the start-up
+    // opens the three databases.
+    void Restart()
+    {
+        platform::ResetProgramState();
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            boxes_.push_back(r);
+            if (!boxRecorder_.answers.empty()) {
+                const MsgAnswer a = boxRecorder_.answers.front();
+                boxRecorder_.answers.pop_front();
+                return a;
+            }
+            return MsgAnswer::Ok;
+        });
+        core::ResolveFolderPaths();
+        core::SetLanguage(2);
+        StartWindow();
+        records::OpenHullBase();
+        records::OpenMotorBase();
+        records::OpenPropBase();
+        ASSERT_TRUE(core::OkFlag);
+    }
+    std::vector<std::uint8_t> Record(const std::string& relative, int length, int n)
+    {
+        const auto bytes = FileBytes(Path(relative));
+        const auto at = static_cast<std::size_t>((n - 1) * length);
+        if (bytes.size() < at + static_cast<std::size_t>(length)) return {};
+        return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
+                                         bytes.begin() + static_cast<long>(at) + length);
+    }
+    bool AnyBoxWith(const std::string& text) const
+    {
+        for (const auto& b : boxes_)
+            if (b.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string AllBoxes() const
+    {
+        std::string all;
+        for (const auto& b : boxes_) all += b.text + " | " + b.caption + "\n";
+        return all;
+    }
+};
+
+struct Kind {
+    const char* what;
+    std::function<void()> save;
+    std::function<void()> saveAs;
+    std::string* editedName;
+    const char* file;
+    const char* backup;
+    int length;
+    // Bytes a cut write still puts down: past the edited value.
+    std::size_t cut;
+};
+
+const std::vector<Kind>& Kinds()
+{
+    static const std::vector<Kind> kinds = {
+        {"hulls", [] { dbcommands::HullSave(); }, [] { dbcommands::HullSaveAs(); }, &core::EditedHullName,
+         "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", records::kHullRecordLength, 100},
+        {"motors", [] { dbcommands::MotorSave(); }, [] { dbcommands::MotorSaveAs(); }, &core::EditedMotorName,
+         "Motors/AllMotors.mob", "Motors/AllMotors.bak", records::kMotorRecordLength, 170},
+        {"props", [] { dbcommands::SaveProp(); }, [] { dbcommands::PropSaveAs(); }, &core::EditedPropName,
+         "Props/AllProps.prb", "Props/AllProps.bak", records::kPropRecordLength, 95},
+    };
+    return kinds;
+}
+
+// A Save cut past its edited value on a full disk, the old bytes not put back: the
+// next Save As of another record, and a restart, leave the backup's record 1
+// as the message named it; a Save of record 1 that succeeds ends that.
+TEST_F(DamagedSave, TheBackupCopyThatADamagedSaveNamedOutlivesOtherSavesAndARestart)
+{
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.what);
+        Databases();
+        Project(2.75f);
+        const auto saved = Record(k.backup, k.length, 1);
+        boxes_.clear();
+
+        platform::InjectWriteFault({1, k.cut, true});
+        k.save();
+        platform::ClearWriteFault();
+        EXPECT_TRUE(AnyBoxWith("Record 1 of the file\r" + Path(k.file) +
+                               "\rmay have been damaged by a failed write.\rIts last saved copy is record 1 of the "
+                               "backup file\r" +
+                               Path(k.backup)))
+            << AllBoxes();
+        ASSERT_NE(Record(k.file, k.length, 1), saved) << "the save did not damage the record";
+
+        // Save As of another record: the database is opened again.
+        boxes_.clear();
+        *k.editedName = "Another one";
+        boxRecorder_.answers = {MsgAnswer::Yes};
+        k.saveAs();
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        ASSERT_EQ(FileRecords(k.file, k.length), 4);
+        EXPECT_EQ(Record(k.backup, k.length, 1), saved);
+        EXPECT_EQ(Record(k.backup, k.length, 4), Record(k.file, k.length, 4));
+
+        Restart();
+        EXPECT_EQ(Record(k.backup, k.length, 1), saved);
+
+        // Record 1 saved whole: the next opening copies it.
+        boxes_.clear();
+        Project(3.25f);
+        k.save();
+        EXPECT_FALSE(AnyBoxWith("not saved")) << AllBoxes();
+        EXPECT_FALSE(AnyBoxWith("damaged")) << AllBoxes();
+        records::OpenHullBase();
+        records::OpenMotorBase();
+        records::OpenPropBase();
+        EXPECT_NE(Record(k.backup, k.length, 1), saved);
+        EXPECT_EQ(Record(k.backup, k.length, 1), Record(k.file, k.length, 1));
+        EXPECT_FALSE(std::filesystem::exists(Path(k.backup) + ".keep"));
+    }
+}
+
+// Hull > Remove cut after 5 bytes: the record now looks deleted, and an
+// opening would leave it out of the backup; it stays in the backup until a
+// new hull takes its place.
+TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
+{
+    Databases();
+    Project(2.75f);
+    const auto saved = Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2);
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::DialogScript pick;
+    pick.Pick(1174, "Hull 2").Click(1);
+    platform::PushDialogScript(159, pick);
+    platform::InjectWriteFault({1, 5, true});
+    dbcommands::HullRemove();
+    platform::ClearWriteFault();
+    ASSERT_TRUE(AnyBoxWith("Its last saved copy is record 2 of the backup file")) << AllBoxes();
+
+    boxes_.clear();
+    dbcommands::HullSave();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+    EXPECT_EQ(records::HullList.Find(2), 0) << "the damaged record reads as deleted";
+    EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
+    Restart();
+    EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
+
+    // The user meant to remove it: a new hull saved in its place ends the
+    // hold, and the backup takes the new hull.
+    boxes_.clear();
+    core::EditedHullName = "New hull";
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    dbcommands::HullSaveAs();
+    ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+    ASSERT_EQ(FileRecords("Hulls/AllHulls.hub", records::kHullRecordLength), 3) << "not saved in place 2";
+    const auto stored = Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2);
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(records::kHullRecordLength));
+    records::HullBytes image;
+    std::copy(stored.begin(), stored.end(), image.begin());
+    records::HullRecord hull;
+    records::HullSpecsData specs;
+    records::UnpackHull(image, hull, specs);
+    EXPECT_EQ(platform::TrimRight(hull.Name.Utf8()), "New hull");
+    EXPECT_FALSE(std::filesystem::exists(Path("Hulls/AllHulls.bak.keep")));
+}
+
+// A Save whose sync failed, and the database could not be read again: the
+// next command opens it through its ordinary opening, which keeps the
+// backup's copy of the record whose change may be lost.
+TEST_F(DamagedSave, AnOpeningAfterAFailedSyncAndAFailedRereadKeepsTheBackupsCopy)
+{
+    Databases();
+    Project(2.75f);
+    const auto saved = Record("Hulls/AllHulls.bak", records::kHullRecordLength, 1);
+    boxes_.clear();
+    platform::InjectWriteFault({0, 0, false, 1});
+    dbcommands::HullSave();
+    platform::ClearWriteFault();
+    ASSERT_TRUE(AnyBoxWith("Its latest changes may have been lost.\rBackup copy:\r" + Path("Hulls/AllHulls.bak")))
+        << AllBoxes();
+    // What a reread that failed leaves: the database closed, nothing listed.
+    platform::CloseUnit(records::HullUnit);
+    records::HullUnit = 0;
+    records::HullRecordCount = 0;
+    records::HullList.Clear();
+
+    boxes_.clear();
+    core::EditedHullName = "Another hull";
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    dbcommands::HullSaveAs();
+    ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+    ASSERT_EQ(records::HullList.Count(), 4);
+    EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 1), saved);
+    Restart();
+    EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 1), saved);
+}
+
+}  // namespace
