@@ -63,14 +63,15 @@ std::optional<FieldOutOfRange> FirstOutOfRange(const RangedValue* values, std::s
 
 }  // namespace
 
-// The fit variables' default bounds (C0 0.5..2, C1 -1..1, C2 -0.5..0.5, C3
-// 0.7..0.9999, C4 0.25..1.5, P 1..1.3) widened by the ten default increments
-// (0.05; 0.01 for C3) a correction may move a coefficient from its start.  A
-// prop no correction has fitted holds 0 (a new record), so the ranges of the
-// coefficients that are factors (C0, C3, C4, P) reach down to 0; below 0 the
-// slip law turns over (C4 is the exponent whose root it takes).
+// The coefficients are edited only through the Fit Variables fields (its
+// bounds and start, F9.3), and a correction may move them anywhere the user
+// lets it, correction after correction: their ranges are what those fields
+// hold, so that no fitted prop is refused.  The factors (C0, C3, C4, P) stay
+// at 0 or above: below 0 the slip law turns over (C4 is the exponent whose
+// root it takes), and a prop no correction has fitted holds 0.
 const ValueRange kCoefficientRanges[6] = {
-    {0.0, 2.5}, {-1.5, 1.5}, {-1.0, 1.0}, {0.0, 1.0999}, {0.0, 2.0}, {0.0, 1.8},
+    {0.0, 99999.999}, {-9999.999, 99999.999}, {-9999.999, 99999.999},
+    {0.0, 99999.999}, {0.0, 99999.999},       {0.0, 99999.999},
 };
 
 std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
@@ -127,8 +128,8 @@ std::optional<FieldOutOfRange> PropFieldOutOfRange(const PropRecord& prop)
 {
     const float coefficients[6] = {prop.C0, prop.C1, prop.C2, prop.C3, prop.C4, prop.P};
     const char* names[6] = {"C0", "C1", "C2", "C3", "C4", "P"};
-    const char* lows[6] = {"0", "-1.5", "-1", "0", "0", "0"};
-    const char* highs[6] = {"2.5", "1.5", "1", "1.0999", "2", "1.8"};
+    const char* lows[6] = {"0", "-9999.999", "-9999.999", "0", "0", "0"};
+    const char* highs[6] = {"99999.999", "99999.999", "99999.999", "99999.999", "99999.999", "99999.999"};
     std::vector<RangedValue> values = {
         {{"Диаметр, м", "Diameter, m"}, prop.Diameter, kPropMetres, "0", "999.999"},
         {{"Шаг, м", "Pitch, m"}, prop.Pitch, kPropMetres, "0", "999.999"},

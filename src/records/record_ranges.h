@@ -1,8 +1,8 @@
 // The ranges of a hull, motor or prop record's values: what the record's
 // Data dialog fields hold (their width and decimals, and the sign or the
 // limits the dialog itself asks for), and for the correction coefficients,
-// which no field edits, the reach of one correction from the edge of its
-// default bounds.  NaN and the infinities lie outside every range.  A record
+// which no Data field edits, what the Fit Variables fields hold, the factors
+// not below 0.  NaN and the infinities lie outside every range.  A record
 // outside them is no boat, motor or prop: the runs would place it, and show
 // or store what overflow or NaN makes of it, or never end.
 #pragma once
@@ -34,7 +34,7 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull);
 std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor);
 std::optional<FieldOutOfRange> PropFieldOutOfRange(const PropRecord& prop);
 
-// The bounds a correction can give each coefficient, C0, C1, C2, C3, C4, P.
+// The ranges of the coefficients C0, C1, C2, C3, C4, P.
 extern const ValueRange kCoefficientRanges[6];
 
 enum class RecordKind { Hull, Motor, Prop };

@@ -46,6 +46,24 @@ TEST(RecordRanges, EveryDemoRecordABlankRecordAndTheMakersLegsLieWithin)
     }
 }
 
+// A correction moves a coefficient as far as its Fit Variables bounds let
+// it, one correction after another: such a prop stays usable, however far
+// from the defaults.
+TEST(RecordRanges, APropFittedFarFromTheDefaultsLiesWithin)
+{
+    PropRecord prop;
+    prop.C0 = 3.7f;
+    prop.C1 = -2.4f;
+    prop.C2 = 1.6f;
+    prop.C3 = 1.25f;
+    prop.C4 = 2.8f;
+    prop.P = 2.1f;
+    EXPECT_FALSE(PropFieldOutOfRange(prop));
+    prop.C0 = -0.05f;
+    ASSERT_TRUE(PropFieldOutOfRange(prop));
+    EXPECT_EQ(PropFieldOutOfRange(prop)->field.en, std::string("C0"));
+}
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
