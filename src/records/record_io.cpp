@@ -622,8 +622,21 @@ void ReadTestRecord(int n, int unit, bool& propMissing)
         [](std::int32_t key) { return PropList.Find(key); }, ReadPropRecord);
 }
 
+RecordListIndex::RecordListIndex(const RecordList& list)
+{
+    first_.reserve(static_cast<std::size_t>(list.Count()));
+    for (int e = 1; e <= list.Count(); ++e) first_.try_emplace(list.Keys[static_cast<std::size_t>(e - 1)], e);
+}
+
+int RecordListIndex::Find(std::int32_t key) const
+{
+    const auto found = first_.find(key);
+    return found == first_.end() ? 0 : found->second;
+}
+
 TestRecordReader::TestRecordReader(int unit, int count)
-    : unit_(unit), count_(count), block_(static_cast<std::size_t>(kBlockRecords) * kTestRecordLength)
+    : unit_(unit), count_(count), block_(static_cast<std::size_t>(kBlockRecords) * kTestRecordLength),
+      propEntries_(PropList)
 {
 }
 
@@ -660,11 +673,7 @@ bool TestRecordReader::ReadTest(int n, TestBytes& bytes)
 
 int TestRecordReader::PropEntry(std::int32_t key)
 {
-    const auto kept = propEntries_.find(key);
-    if (kept != propEntries_.end()) return kept->second;
-    const int entry = PropList.Find(key);
-    propEntries_.emplace(key, entry);
-    return entry;
+    return propEntries_.Find(key);
 }
 
 void TestRecordReader::ReadProp(int n)

@@ -22,6 +22,8 @@
 
 namespace records {
 
+struct RecordList;
+
 // Record n of the hull database into HullBuffer and HullSpecs.
 void ReadHullRecord(int n);
 // HullBuffer and HullSpecs as record n of the hull-format file on the unit.
@@ -75,10 +77,24 @@ void UnpackProp(const PropBytes& bytes, PropRecord& prop);
 TestBytes PackTest(const TestRecord& test);
 void UnpackTest(const TestBytes& bytes, TestRecord& test);
 
+// The positions of the keys of a live-record list (HullList, MotorList,
+// PropList), for a routine that looks many keys up: Find gives what
+// RecordList::Find gives, the first position (1-based) of the key, 0 when
+// absent, without a search through the list.  The list must not change while
+// an index of it is in use.
+class RecordListIndex {
+public:
+    explicit RecordListIndex(const RecordList& list);
+    int Find(std::int32_t key) const;
+
+private:
+    std::unordered_map<std::int32_t, int> first_;
+};
+
 // Reads the records of a tests-format file as ReadTestRecord does, with
 // the same buffers, flags, boxes and log lines, but with fewer reads of the
-// disk: the test records come in runs of kBlockRecords, and each prop record
-// and each prop key's PropList entry are looked up once.  Neither the file
+// disk: the test records come in runs of kBlockRecords, each prop record is
+// read once and each prop key's PropList entry is found through an index.  Neither the file
 // on the unit, the prop database nor PropList may change while a reader is
 // in use: a reader lives for one pass over the file.
 class TestRecordReader {
@@ -102,7 +118,7 @@ private:
     std::vector<std::uint8_t> block_;  // records first_ .. first_ + held_ - 1
     int first_ = 0;
     int held_ = 0;
-    std::unordered_map<std::int32_t, int> propEntries_;
+    RecordListIndex propEntries_;
     std::unordered_map<int, PropBytes> props_;
 };
 

@@ -124,12 +124,14 @@ TEST_F(SelectionTest, TheSelectedTestReloadLeavesTheBuffersOfAReadingFromRecordO
         app::ShowSelectionNow();
         EXPECT_EQ(records::TestBuffer.I, c.expectKey);
         EXPECT_EQ(records::TestBuffer.Del, c.expectDeleted);
-        if (c.expectDeleted)
+        if (c.expectDeleted) {
             EXPECT_EQ(records::TestBuffer.PL, 111.0f);
+        }
         EXPECT_EQ(records::PropBuffer.Key, c.expectPropKey);
         // A test of a missing prop keeps the series of the one read before.
-        if (c.expectKey != 2)
+        if (c.expectKey != 2) {
             EXPECT_EQ(records::TestBuffer.Series, records::PropBuffer.Series);
+        }
         EXPECT_TRUE(core::OkFlag);
     }
     EXPECT_TRUE(core::LogEnabled);

@@ -241,8 +241,11 @@ TEST_F(TestEditorTest, ReplaceAndRemoveWriteTheLiveRecordOfTheLineBehindUnlisted
         const auto after = FileBytes(Path(kTestFile));
         ASSERT_EQ(after.size(), before.size());
         const std::size_t from = static_cast<std::size_t>(c.record - 1) * 400;
-        for (std::size_t at = 0; at < before.size(); ++at)
-            if (at < from || at >= from + 400) ASSERT_EQ(after[at], before[at]) << at;
+        for (std::size_t at = 0; at < before.size(); ++at) {
+            if (at < from || at >= from + 400) {
+                ASSERT_EQ(after[at], before[at]) << at;
+            }
+        }
         const TestRecord written = ReadTests(kTestFile)[static_cast<std::size_t>(c.record - 1)];
         EXPECT_EQ(written.I, c.key);
         if (c.button == seatrials::kRemoveButton) {
