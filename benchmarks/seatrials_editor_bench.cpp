@@ -244,6 +244,9 @@ void BM_PropFindInTests_EveryLineChosen(benchmark::State& state)
     const auto folder = Project(state, "boat_prop_find");
     if (!folder)
         return;
+    // Motor 2: every test of motor 1 in the grown file is a removed one.
+    records::ReadMotorRecord(2);
+    records::CurrentMotor = records::MotorBuffer;
     const std::vector<records::PropRecord> project = records::ProjectProps;
     for (auto _ : state) {
         state.PauseTiming();
