@@ -22,9 +22,9 @@ const char* Mark(bool edited)
 // Reads the tests database from its first record until the selected test's
 // key, so that the test buffer holds the selected test again.  A key that is
 // gone stops the search at the last record and leaves the buffer as it was.
-// The records come through one reader: the summary is written after every
-// change of the project (after each prop that Prop > Add adds), so the pass
-// reads the file in runs and each prop once.
+// The summary is written after every change of the project (after each prop
+// that Prop > Add adds), so the pass reads the file in runs, each prop once,
+// and decodes only the record of the key.
 void ReloadSelectedTest()
 {
     if (records::TestUnit == 0)
@@ -32,13 +32,8 @@ void ReloadSelectedTest()
     core::LogPause pause;
     const records::TestRecord saved = records::TestBuffer;
     records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
-    for (int n = 1; n <= records::TestRecordCount; ++n) {
-        bool propMissing = false;
-        reader.Read(n, propMissing);
-        if (records::TestBuffer.I == core::SelectedTestKey)
-            return;
-    }
-    records::TestBuffer = saved;
+    if (reader.ReadUntilKey(core::SelectedTestKey, records::TestRecordCount) == 0)
+        records::TestBuffer = saved;
 }
 
 }  // namespace

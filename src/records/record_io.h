@@ -107,10 +107,23 @@ public:
     void Read(int n, bool& propMissing);
     // As Read; returns core::OkFlag.
     bool ReadOk(int n);
+    // As Read of records 1, 2, ... count until TestBuffer holds the key: the
+    // record number where that reading stops, 0 when it reads all without
+    // meeting the key.  Buffers, flags and boxes are those the reads one by
+    // one leave.  While logging is off, a record of another key is not
+    // decoded: only its prop is looked up and read (once, or with its box
+    // whenever it cannot be read), and the buffers take the last such
+    // record and prop when they next show.
+    int ReadUntilKey(std::int32_t key, int count);
 
 private:
+    // Record n's bytes in the run held, the run read from n when it does not
+    // hold n; null when no run can bring it.
+    const std::uint8_t* Held(int n);
     bool ReadTest(int n, TestBytes& bytes);
     int PropEntry(std::int32_t key);
+    // Prop record n, read once; null after its box.
+    const PropBytes* PropBytesOf(int n);
     void ReadProp(int n);
 
     int unit_;
