@@ -94,9 +94,9 @@ private:
 // Reads the records of a tests-format file as ReadTestRecord does, with
 // the same buffers, flags, boxes and log lines, but with fewer reads of the
 // disk: the test records come in runs of kBlockRecords, each prop record is
-// read once and each prop key's PropList entry is found through an index.  Neither the file
-// on the unit, the prop database nor PropList may change while a reader is
-// in use: a reader lives for one pass over the file.
+// read once and each prop key's PropList entry is found through an index.
+// Neither the file on the unit, the prop database nor PropList may change
+// while a reader is in use: a reader lives for one pass over the file.
 class TestRecordReader {
 public:
     static constexpr int kBlockRecords = 128;
