@@ -7,6 +7,7 @@
 // tests database is named as Tests > Open Database names it.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -115,13 +116,22 @@ public:
     bool Ok() const { return ok_; }
     int Trials() const { return trials_; }
     // test.dat as it was grown, and test.bak its copy (as an Open Database
-    // leaves them); the tests database closed.
+    // leaves them); the tests database closed.  The copies are put on the
+    // disk here, so that a command that syncs test.dat after its write waits
+    // for its own record only, as on a file that was not just written whole.
     void RestoreTestDat()
     {
         records::CloseTestFile();
         const auto options = std::filesystem::copy_options::overwrite_existing;
-        std::filesystem::copy_file(grown_, folder_ / "Test/test.dat", options);
-        std::filesystem::copy_file(grown_, folder_ / "Test/test.bak", options);
+        for (const char* name : {"Test/test.dat", "Test/test.bak"}) {
+            const std::filesystem::path copy = folder_ / name;
+            std::filesystem::copy_file(grown_, copy, options);
+            const int fd = ::open(copy.c_str(), O_RDONLY);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
     }
 
 private:

@@ -22,19 +22,18 @@ const char* Mark(bool edited)
 // Reads the tests database from its first record until the selected test's
 // key, so that the test buffer holds the selected test again.  A key that is
 // gone stops the search at the last record and leaves the buffer as it was.
+// The summary is written after every change of the project (after each prop
+// that Prop > Add adds), so the pass reads the file in runs, each prop once,
+// and decodes only the record of the key.
 void ReloadSelectedTest()
 {
     if (records::TestUnit == 0)
         return;
     core::LogPause pause;
     const records::TestRecord saved = records::TestBuffer;
-    for (int n = 1; n <= records::TestRecordCount; ++n) {
-        bool propMissing = false;
-        records::ReadTestRecord(n, records::TestUnit, propMissing);
-        if (records::TestBuffer.I == core::SelectedTestKey)
-            return;
-    }
-    records::TestBuffer = saved;
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
+    if (reader.ReadUntilKey(core::SelectedTestKey, records::TestRecordCount) == 0)
+        records::TestBuffer = saved;
 }
 
 }  // namespace

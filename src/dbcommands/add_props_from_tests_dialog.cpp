@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/state.h"
@@ -22,18 +23,21 @@ constexpr int kPropList = 1174;
 constexpr int kSurfaceBox = 1426;
 constexpr int kPaneStatics[] = {1181, 1183, 1185, 1186, 1187, 1243, 1244, 1290, 1303};
 
-// The PropList entry (1-based) of found prop i (0-based); 0 when the prop
-// database does not hold its key.
-int FoundEntry(std::size_t i)
-{
-    if (i >= FoundPropKeys.size()) return 0;
-    return records::PropList.Find(FoundPropKeys[i]);
-}
-
 int FoundCount()
 {
     return std::min({FoundPropCount, static_cast<int>(FoundPropKeys.size()),
                      static_cast<int>(FoundPropTestCounts.size())});
+}
+
+// The PropList entries (1-based) of the found props, in found order; 0 for
+// a key the prop database does not hold.
+std::vector<int> FoundEntries()
+{
+    const records::RecordListIndex index(records::PropList);
+    std::vector<int> entries;
+    const int count = FoundCount();
+    for (int i = 0; i < count; ++i) entries.push_back(index.Find(FoundPropKeys[static_cast<std::size_t>(i)]));
+    return entries;
 }
 
 // The name part of a list line: everything after the first "x" and the
@@ -45,20 +49,31 @@ std::string NameOfLine(const std::string& line)
     return line.substr(x + 2);
 }
 
-// The PropList entry of the first found prop whose 64-character name equals
-// the name of the line; 0 when none does.
-int EntryOfLine(const std::string& line)
-{
-    platform::FixedText<64> name;
-    name.SetUtf8(NameOfLine(line));
-    const int count = FoundCount();
-    for (int i = 0; i < count; ++i) {
-        const int entry = FoundEntry(static_cast<std::size_t>(i));
-        if (entry == 0) continue;
-        if (records::PropList.Names[static_cast<std::size_t>(entry - 1)].View() == name.View()) return entry;
+// The lines' names and their props: each 64-character name leads to the
+// PropList entry of the first found prop that has it, so a choice of many
+// lines takes one look-up per line.
+class EntriesOfNames {
+public:
+    EntriesOfNames()
+    {
+        for (int entry : FoundEntries()) {
+            if (entry == 0) continue;
+            const records::Name64& name = records::PropList.Names[static_cast<std::size_t>(entry - 1)];
+            entries_.try_emplace(std::string(name.View()), entry);
+        }
     }
-    return 0;
-}
+    // The entry of the line's name; 0 when no found prop has it.
+    int OfLine(const std::string& line) const
+    {
+        platform::FixedText<64> name;
+        name.SetUtf8(NameOfLine(line));
+        const auto found = entries_.find(std::string(name.View()));
+        return found == entries_.end() ? 0 : found->second;
+    }
+
+private:
+    std::unordered_map<std::string, int> entries_;
+};
 
 int RecordOfEntry(int entry)
 {
@@ -76,7 +91,7 @@ void ShowClickedProp(platform::Dialog& dialog)
 {
     const int item = dialog.Int(kPropList, 1);   // the first selected line
     if (item == 0) return;
-    const int entry = EntryOfLine(dialog.Text(kPropList, item));
+    const int entry = EntriesOfNames().OfLine(dialog.Text(kPropList, item));
     if (entry == 0) return;
     core::OkFlag = true;
     records::ReadPropRecord(RecordOfEntry(entry));
@@ -101,8 +116,9 @@ void AddChosen(platform::Dialog& dialog)
         items.push_back(item);
     }
     std::vector<std::int32_t> chosen;
+    const EntriesOfNames entries;
     for (int item : items) {
-        const int entry = EntryOfLine(dialog.Text(kPropList, item));
+        const int entry = entries.OfLine(dialog.Text(kPropList, item));
         if (entry == 0) return;   // a line of no found prop: the dialog stays open
         chosen.push_back(RecordOfEntry(entry));
     }
@@ -136,10 +152,11 @@ void AddPropsFromTestsDialog()
     // Only the props the database holds are listed: a line of a key it does
     // not hold could return no record, or a wrong one.
     std::vector<std::size_t> listed;
-    const int count = FoundCount();
+    const std::vector<int> entries = FoundEntries();
+    const int count = static_cast<int>(entries.size());
     int largest = 0;
     for (int i = 0; i < count; ++i) {
-        if (FoundEntry(static_cast<std::size_t>(i)) == 0) continue;
+        if (entries[static_cast<std::size_t>(i)] == 0) continue;
         listed.push_back(static_cast<std::size_t>(i));
         largest = std::max(largest, FoundPropTestCounts[static_cast<std::size_t>(i)]);
     }
@@ -147,7 +164,7 @@ void AddPropsFromTestsDialog()
     dialog.SetInt(kPropList, static_cast<int>(listed.size()), platform::DlgNumItems);
     for (std::size_t k = 0; k < listed.size(); ++k) {
         const std::size_t i = listed[k];
-        const std::string name = records::PropList.Names[static_cast<std::size_t>(FoundEntry(i) - 1)].Utf8();
+        const std::string name = records::PropList.Names[static_cast<std::size_t>(entries[i] - 1)].Utf8();
         dialog.SetText(kPropList, platform::FormatI(FoundPropTestCounts[i], width) + "x " + name,
                        static_cast<int>(k) + 1);
     }

@@ -65,10 +65,9 @@ bool ReloadTestSample()
 {
     core::LogPause pause;
     std::vector<records::TestRecord> sample;
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int n = 1; n <= records::TestRecordCount; ++n) {
-        bool propMissing = false;
-        records::ReadTestRecord(n, records::TestUnit, propMissing);
-        if (!core::OkFlag) return false;
+        if (!reader.ReadOk(n)) return false;
         if (!records::IsLiveTest(records::TestBuffer)) continue;
         sample.push_back(records::TestBuffer);
         sample.back().I = static_cast<std::int32_t>(sample.size());

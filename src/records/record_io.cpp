@@ -21,6 +21,9 @@ namespace records {
 
 namespace {
 
+// Offset of the prop key in a test record.
+constexpr std::size_t kTestPropKeyAt = 227;
+
 // Field packing into a record image (platform/byte_order.h).  Every offset is a
 // compile-time constant of the layouts below, well inside the array.
 template <std::size_t L>
@@ -430,7 +433,7 @@ TestBytes PackTest(const TestRecord& t)
     w.Text(95, t.Mot);
     w.I32(159, t.MotKey);
     w.Text(163, t.Prop);
-    w.I32(227, t.PropKey);
+    w.I32(kTestPropKeyAt, t.PropKey);
     w.Text(231, t.User);
     w.Text(295, t.Year);
     w.Text(297, t.Mon);
@@ -484,7 +487,7 @@ void UnpackTest(const TestBytes& bytes, TestRecord& t)
     r.Text(95, t.Mot);
     t.MotKey = r.I32(159);
     r.Text(163, t.Prop);
-    t.PropKey = r.I32(227);
+    t.PropKey = r.I32(kTestPropKeyAt);
     r.Text(231, t.User);
     r.Text(295, t.Year);
     r.Text(297, t.Mon);
@@ -645,8 +648,21 @@ void ReadTestRecord(int n, int unit, bool& propMissing)
         [](std::int32_t key) { return PropList.Find(key); }, ReadPropRecord);
 }
 
+RecordListIndex::RecordListIndex(const RecordList& list)
+{
+    first_.reserve(static_cast<std::size_t>(list.Count()));
+    for (int e = 1; e <= list.Count(); ++e) first_.try_emplace(list.Keys[static_cast<std::size_t>(e - 1)], e);
+}
+
+int RecordListIndex::Find(std::int32_t key) const
+{
+    const auto found = first_.find(key);
+    return found == first_.end() ? 0 : found->second;
+}
+
 TestRecordReader::TestRecordReader(int unit, int count)
-    : unit_(unit), count_(count), block_(static_cast<std::size_t>(kBlockRecords) * kTestRecordLength)
+    : unit_(unit), count_(count), block_(static_cast<std::size_t>(kBlockRecords) * kTestRecordLength),
+      propEntries_(PropList)
 {
 }
 
@@ -664,7 +680,7 @@ bool TestRecordReader::ReadOk(int n)
     return core::OkFlag;
 }
 
-bool TestRecordReader::ReadTest(int n, TestBytes& bytes)
+const std::uint8_t* TestRecordReader::Held(int n)
 {
     if (n < first_ || n >= first_ + held_) {
         first_ = n;
@@ -672,35 +688,87 @@ bool TestRecordReader::ReadTest(int n, TestBytes& bytes)
         if (unit_ > 0 && n >= 1 && n <= count_)
             held_ = platform::ReadDirectRecords(unit_, n, std::min(kBlockRecords, count_ - n + 1), block_.data(),
                                                block_.size());
-        // A record the run did not bring is read on its own: its failure is
-        // the one a record-by-record reading reports.
-        if (held_ == 0) return ReadBytes(unit_, n, bytes);
+        if (held_ == 0) return nullptr;
     }
-    const auto at = static_cast<std::size_t>(n - first_) * kTestRecordLength;
-    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(at), kTestRecordLength, bytes.begin());
+    return block_.data() + static_cast<std::size_t>(n - first_) * kTestRecordLength;
+}
+
+bool TestRecordReader::ReadTest(int n, TestBytes& bytes)
+{
+    const std::uint8_t* held = Held(n);
+    // A record the run did not bring is read on its own: its failure is
+    // the one a record-by-record reading reports.
+    if (held == nullptr) return ReadBytes(unit_, n, bytes);
+    std::copy_n(held, kTestRecordLength, bytes.begin());
     return true;
 }
 
 int TestRecordReader::PropEntry(std::int32_t key)
 {
-    const auto kept = propEntries_.find(key);
-    if (kept != propEntries_.end()) return kept->second;
-    const int entry = PropList.Find(key);
-    propEntries_.emplace(key, entry);
-    return entry;
+    return propEntries_.Find(key);
 }
 
-void TestRecordReader::ReadProp(int n)
+const PropBytes* TestRecordReader::PropBytesOf(int n)
 {
     auto kept = props_.find(n);
     if (kept == props_.end()) {
         // A prop record that cannot be read is tried again, with its box,
         // whenever a test asks for it.
         PropBytes bytes;
-        if (!ReadPropBytes(n, bytes)) return;
+        if (!ReadPropBytes(n, bytes)) return nullptr;
         kept = props_.emplace(n, bytes).first;
     }
-    TakePropBytes(kept->second);
+    return &kept->second;
+}
+
+void TestRecordReader::ReadProp(int n)
+{
+    if (const PropBytes* bytes = PropBytesOf(n)) TakePropBytes(*bytes);
+}
+
+int TestRecordReader::ReadUntilKey(std::int32_t key, int count)
+{
+    // What the records passed over left: the last of them (in the run held)
+    // and the last prop read for them.  Decoding a record does not touch
+    // the test's series, so the two are put in the buffers together, before
+    // the run moves on, before a record is decoded and at the end.
+    const std::uint8_t* passedTest = nullptr;
+    const PropBytes* passedProp = nullptr;
+    auto showPassed = [&] {
+        if (passedTest != nullptr) {
+            TestBytes bytes;
+            std::copy_n(passedTest, kTestRecordLength, bytes.begin());
+            UnpackTest(bytes, TestBuffer);
+            TestBuffer.CalcShaftAngle = 0;
+            passedTest = nullptr;
+        }
+        if (passedProp != nullptr) {
+            TakePropBytes(*passedProp);
+            TestBuffer.Series = PropBuffer.Series;
+            passedProp = nullptr;
+        }
+    };
+    for (int n = 1; n <= count; ++n) {
+        if (n < first_ || n >= first_ + held_) showPassed();
+        const std::uint8_t* held = core::LogEnabled ? nullptr : Held(n);
+        if (held == nullptr || static_cast<std::int32_t>(platform::GetLe32(held)) == key) {
+            showPassed();
+            bool propMissing = false;
+            Read(n, propMissing);
+            if (TestBuffer.I == key) return n;
+            continue;
+        }
+        // The record as ReadTestRecordBy takes it, without decoding it.
+        core::OkFlag = true;
+        passedTest = held;
+        const auto propKey = static_cast<std::int32_t>(platform::GetLe32(held + kTestPropKeyAt));
+        const int entry = PropEntry(propKey);
+        if (propKey == 0 || entry == 0) continue;
+        const PropBytes* prop = PropBytesOf(PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        if (prop != nullptr) passedProp = prop;
+    }
+    showPassed();
+    return 0;
 }
 
 void WriteTestRecord(int n, int unit)

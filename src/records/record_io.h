@@ -22,6 +22,8 @@
 
 namespace records {
 
+struct RecordList;
+
 // Record n of the hull database into HullBuffer and HullSpecs.
 void ReadHullRecord(int n);
 // HullBuffer and HullSpecs as record n of the hull-format file on the unit.
@@ -75,12 +77,26 @@ void UnpackProp(const PropBytes& bytes, PropRecord& prop);
 TestBytes PackTest(const TestRecord& test);
 void UnpackTest(const TestBytes& bytes, TestRecord& test);
 
+// The positions of the keys of a live-record list (HullList, MotorList,
+// PropList), for a routine that looks many keys up: Find gives what
+// RecordList::Find gives, the first position (1-based) of the key, 0 when
+// absent, without a search through the list.  The list must not change while
+// an index of it is in use.
+class RecordListIndex {
+public:
+    explicit RecordListIndex(const RecordList& list);
+    int Find(std::int32_t key) const;
+
+private:
+    std::unordered_map<std::int32_t, int> first_;
+};
+
 // Reads the records of a tests-format file as ReadTestRecord does, with
 // the same buffers, flags, boxes and log lines, but with fewer reads of the
-// disk: the test records come in runs of kBlockRecords, and each prop record
-// and each prop key's PropList entry are looked up once.  Neither the file
-// on the unit, the prop database nor PropList may change while a reader is
-// in use: a reader lives for one pass over the file.
+// disk: the test records come in runs of kBlockRecords, each prop record is
+// read once and each prop key's PropList entry is found through an index.
+// Neither the file on the unit, the prop database nor PropList may change
+// while a reader is in use: a reader lives for one pass over the file.
 class TestRecordReader {
 public:
     static constexpr int kBlockRecords = 128;
@@ -91,10 +107,23 @@ public:
     void Read(int n, bool& propMissing);
     // As Read; returns core::OkFlag.
     bool ReadOk(int n);
+    // As Read of records 1, 2, ... count until TestBuffer holds the key: the
+    // record number where that reading stops, 0 when it reads all without
+    // meeting the key.  Buffers, flags and boxes are those the reads one by
+    // one leave.  While logging is off, a record of another key is not
+    // decoded: only its prop is looked up and read (once, or with its box
+    // whenever it cannot be read), and the buffers take the last such
+    // record and prop when they next show.
+    int ReadUntilKey(std::int32_t key, int count);
 
 private:
+    // Record n's bytes in the run held, the run read from n when it does not
+    // hold n; null when no run can bring it.
+    const std::uint8_t* Held(int n);
     bool ReadTest(int n, TestBytes& bytes);
     int PropEntry(std::int32_t key);
+    // Prop record n, read once; null after its box.
+    const PropBytes* PropBytesOf(int n);
     void ReadProp(int n);
 
     int unit_;
@@ -102,7 +131,7 @@ private:
     std::vector<std::uint8_t> block_;  // records first_ .. first_ + held_ - 1
     int first_ = 0;
     int held_ = 0;
-    std::unordered_map<std::int32_t, int> propEntries_;
+    RecordListIndex propEntries_;
     std::unordered_map<int, PropBytes> props_;
 };
 

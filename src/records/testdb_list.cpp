@@ -1,7 +1,9 @@
 #include "records/testdb_list.h"
 
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/bitext.h"
 #include "core/speed_units.h"
@@ -19,20 +21,53 @@ std::string Cp(std::string_view utf8)
     return platform::Utf8ToCp1251(utf8);
 }
 
-// A stored two-character date field right-aligned, with "0" for a leading
-// blank: " 7" and "7 " both give "07".
-std::string DatePart(const platform::FixedText<2>& field)
+// The blanks and NULs that TrimRight drops from the end of a text.
+bool IsPad(char c)
 {
-    std::string text = platform::FormatA(platform::TrimBoth(field.View()), 2);
-    if (text.size() < 2) text.insert(0, 2 - text.size(), ' ');
-    if (text[0] == ' ') text[0] = '0';
+    return c == ' ' || c == '\0';
+}
+
+// A stored text field without its trailing blanks, as Trimmed gives it.
+template <std::size_t N>
+std::string_view TrimmedView(const platform::FixedText<N>& field)
+{
+    std::string_view text = field.View();
+    while (!text.empty() && IsPad(text.back())) text.remove_suffix(1);
     return text;
 }
 
-// Appends a piece to the text built so far without its trailing blanks.
-void Append(std::string& line, const std::string& piece)
+// Drops the trailing blanks of the line built so far: each piece goes on
+// after the text without them.  The line is made in place, as a list of
+// 50 000 tests makes 50 000 of them.
+void DropTrailingBlanks(std::string& line)
 {
-    line = platform::TrimRight(line) + piece;
+    std::size_t end = line.size();
+    while (end > 0 && IsPad(line[end - 1])) --end;
+    line.resize(end);
+}
+
+// A stored two-character date field right-aligned, with "0" for a leading
+// blank: " 7" and "7 " both give "07"; a blank field gives "0 ".
+void AppendDatePart(std::string& line, const platform::FixedText<2>& field)
+{
+    std::string_view text = TrimmedView(field);
+    while (!text.empty() && IsPad(text.front())) text.remove_prefix(1);
+    char part[2] = {' ', ' '};
+    if (text.size() >= 2) {
+        part[0] = text[0];
+        part[1] = text[1];
+    } else if (text.size() == 1) {
+        part[1] = text[0];
+    }
+    if (part[0] == ' ') part[0] = '0';
+    line.append(part, 2);
+}
+
+// The unit texts in code page 1251, made once.
+const std::string& UnitText(int which)
+{
+    static const std::string texts[] = {Cp("lb"), Cp("кг"), Cp("rpm"), Cp("об/мин")};
+    return texts[which];
 }
 
 }  // namespace
@@ -41,44 +76,67 @@ std::string FormatTestListFields(const TestRecord& test)
 {
     const bool english = core::Language == 2;
 
-    const std::string index = test.I >= 1 ? platform::TrimBoth(platform::FormatI(test.I, 6)) : std::string();
-    std::string motor = test.Mot.Trimmed();
-    if (test.Zp >= 2) motor = std::to_string(test.Zp) + " x " + motor;
-    std::string tester = test.User.Trimmed();
-    if (test.Mail) tester += " (email)";
+    std::string line;
+    line.reserve(320);
+    if (test.I >= 1) line = platform::TrimBoth(platform::FormatI(test.I, 6));
+
+    DropTrailingBlanks(line);
+    line += ' ';
+    line += TrimmedView(test.Hull);
+
+    DropTrailingBlanks(line);
+    line += ", ";
+    if (test.Zp >= 2) {
+        line += std::to_string(test.Zp);
+        line += " x ";
+    }
+    line += TrimmedView(test.Mot);
+
+    DropTrailingBlanks(line);
+    line += ", ";
+    line += TrimmedView(test.Prop);
 
     // Payload in whole kilograms, or in pounds in English.
     const double payload = english ? test.PL / 0.454 : static_cast<double>(test.PL);
-    const std::string payloadText =
-        platform::TrimBoth(platform::FormatI(std::lround(payload), 7)) + Cp(english ? "lb" : "кг");
+    DropTrailingBlanks(line);
+    line += ", ";
+    line += platform::TrimBoth(platform::FormatI(std::lround(payload), 7));
+    line += UnitText(english ? 0 : 1);
 
-    std::string speedText;
     if (test.KMH > 0) {
         const core::SpeedUnit& unit = core::CurrentSpeedUnit();
         // Single precision, as the unit table holds it (core/speed_units.h).
         const float speed = test.KMH * unit.factor;
         std::string number = platform::FormatF(speed, 6, 1);
         core::TrimNumber(number);
-        speedText = platform::TrimRight(number) + Cp(core::Tr(unit.name));
+        DropTrailingBlanks(line);
+        line += ", ";
+        line += platform::TrimRight(number);
+        line += Cp(core::Tr(unit.name));
     }
-    std::string rpmText;
     if (test.RPM > 0) {
-        rpmText = std::to_string(static_cast<long long>(std::trunc(static_cast<double>(test.RPM)))) +
-                  Cp(english ? "rpm" : "об/мин");
+        DropTrailingBlanks(line);
+        line += ", ";
+        line += std::to_string(static_cast<long long>(std::trunc(static_cast<double>(test.RPM))));
+        line += UnitText(english ? 2 : 3);
     }
-    const std::string date = DatePart(test.Day) + "-" + DatePart(test.Mon) + "-20" + DatePart(test.Year);
 
-    std::string line = index;
-    Append(line, " " + test.Hull.Trimmed());
-    Append(line, ", " + motor);
-    Append(line, ", " + test.Prop.Trimmed());
-    Append(line, ", " + payloadText);
-    if (!speedText.empty()) Append(line, ", " + speedText);
-    if (!rpmText.empty()) Append(line, ", " + rpmText);
-    Append(line, ", " + tester);
-    Append(line, ", " + date);
+    DropTrailingBlanks(line);
+    line += ", ";
+    line += TrimmedView(test.User);
+    if (test.Mail) line += " (email)";
+
+    DropTrailingBlanks(line);
+    line += ", ";
+    AppendDatePart(line, test.Day);
+    line += '-';
+    AppendDatePart(line, test.Mon);
+    line += "-20";
+    AppendDatePart(line, test.Year);
+
     if (line.size() > 256) line.resize(256);
-    return platform::Cp1251ToUtf8(platform::TrimRight(line));
+    DropTrailingBlanks(line);
+    return platform::Cp1251ToUtf8(line);
 }
 
 }  // namespace records

@@ -1,5 +1,6 @@
 #include "seatrials/test_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -101,12 +102,23 @@ int ChosenLine(const platform::Dialog& dialog)
 // Record number of the live record with the key, read into TestBuffer; 0
 // when the file holds no such record (a message says so) or a record cannot
 // be read (its own message).  Deleted records are passed over: a key may be
-// given again after its record was removed.
+// given again after its record was removed.  The editor's loading has just
+// listed every live record with its number (TestList), so the record is
+// read at once; only when it no longer is that test is the file searched
+// from record 1.
 int FindLiveRecord(std::int32_t key)
 {
     core::LogPause quiet;
-    for (int n = 1; n <= records::TestRecordCount; ++n) {
+    const std::vector<std::int32_t>& keys = records::TestList.Keys;
+    const auto listed = std::find(keys.begin(), keys.end(), key);
+    if (listed != keys.end()) {
+        const int n = records::TestList.RecordNumbers[static_cast<std::size_t>(listed - keys.begin())];
         if (!records::ReadTestOk(n, records::TestUnit)) return 0;
+        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
+    }
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
+    for (int n = 1; n <= records::TestRecordCount; ++n) {
+        if (!reader.ReadOk(n)) return 0;
         if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
     }
     platform::ShowMessageBox(
@@ -121,8 +133,9 @@ int FindLiveRecord(std::int32_t key)
 int FreeRecordNumber()
 {
     core::LogPause quiet;
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int n = 1; n <= records::TestRecordCount; ++n) {
-        if (!records::ReadTestOk(n, records::TestUnit)) return 0;
+        if (!reader.ReadOk(n)) return 0;
         if (records::TestBuffer.Del) return n;
     }
     return records::TestRecordCount + 1;
@@ -326,8 +339,9 @@ bool LoadLiveTests()
     records::TestSample.clear();
     records::TestList.Clear();
     core::LogPause quiet;
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int n = 1; n <= records::TestRecordCount; ++n) {
-        if (!records::ReadTestOk(n, records::TestUnit)) {
+        if (!reader.ReadOk(n)) {
             records::TestSampleCount = static_cast<int>(records::TestSample.size());
             return false;
         }

@@ -608,4 +608,118 @@ TEST_F(RecordIo, ReaderGivesWhatRecordByRecordReadingGives)
     EXPECT_EQ(byRecord[0].series, 20) << "key 6: its first entry";
 }
 
+// Reading until a key leaves what reading record by record from record 1
+// until TestBuffer holds the key leaves, and stops at the same record: keys
+// early, across runs, of a removed record, of a test without a prop, and a
+// key that is gone (the reading then meets an unreadable prop, half a record
+// and a buffer that held the key before), with logging off and on.
+TEST_F(RecordIo, ReadingUntilAKeyLeavesWhatReadingRecordByRecordLeaves)
+{
+    PropUnit = OpenOn(12, "Props/AllProps.prb", kPropRecordLength);
+    for (int r = 1; r <= 3; ++r) {
+        PropBuffer = PropRecord{};
+        PropBuffer.Key = 4 + r;
+        PropBuffer.Series = 10 * r;
+        PropBuffer.Name.Assign("Prop " + std::to_string(r));
+        WritePropRecord(r, PropUnit);
+    }
+    // Key 11's entry points past the end of the prop file.
+    PropList.Keys = {5, 6, 7, 6, 11};
+    PropList.RecordNumbers = {1, 2, 3, 3, 9};
+    PropList.Names.resize(5);
+    // Test keys 1..300 (every ninth removed) and half a record.
+    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+    const std::int32_t propKeys[] = {5, 6, 7, 0, 88, 11, 6};
+    const int whole = 300;
+    for (int n = 1; n <= whole; ++n) {
+        TestBuffer = DistinctTest();
+        TestBuffer.I = n;
+        TestBuffer.Del = n % 9 == 0;
+        TestBuffer.PropKey = propKeys[n % 7];
+        TestBuffer.KMH = 0.25f * static_cast<float>(n);
+        WriteTestRecord(n, TestUnit);
+    }
+    ASSERT_TRUE(platform::CloseUnit(TestUnit));
+    {
+        std::ofstream out(Path("Test/test.dat"), std::ios::binary | std::ios::app);
+        out << std::string(kTestRecordLength / 2, 'x');
+    }
+    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+    core::Language = 2;
+    core::LogEnabled = true;
+    ASSERT_TRUE(core::OpenLog());
+
+    struct After {
+        int stop;
+        bool ok;
+        TestBytes test;
+        std::int32_t series;
+        float calcShaftAngle;
+        PropBytes prop;
+        std::vector<std::string> boxes;
+        std::vector<std::string> logged;
+    };
+    // 4: unknown prop; 5: the unreadable prop; 7: prop 6 (its first entry);
+    // 130: the second run; 162: removed; 5000: gone.
+    for (const std::int32_t key : {1, 4, 5, 7, 130, 162, 5000}) {
+        for (const bool logging : {false, true}) {
+            SCOPED_TRACE(std::to_string(key) + (logging ? " logging" : ""));
+            auto pass = [&](const std::function<int()>& read) {
+                boxes_.clear();
+                TestBuffer = DistinctTest();
+                TestBuffer.I = key;   // a buffer that held the key before
+                TestBuffer.Series = 55;
+                TestBuffer.CalcShaftAngle = 3.0f;
+                PropBuffer = PropRecord{};
+                core::OkFlag = false;
+                core::LogEnabled = logging;
+                After after;
+                {
+                    core::LogRecorder recorder(after.logged);
+                    after.stop = read();
+                }
+                after.ok = core::OkFlag;
+                after.test = PackTest(TestBuffer);
+                after.series = TestBuffer.Series;
+                after.calcShaftAngle = TestBuffer.CalcShaftAngle;
+                after.prop = PackProp(PropBuffer);
+                for (const auto& box : boxes_) after.boxes.push_back(box.caption + ": " + box.text);
+                return after;
+            };
+            const After byRecord = pass([key] {
+                for (int n = 1; n <= whole + 1; ++n) {
+                    bool missing = false;
+                    ReadTestRecord(n, TestUnit, missing);
+                    if (TestBuffer.I == key) return n;
+                }
+                return 0;
+            });
+            const After byReader = pass([key] {
+                TestRecordReader reader(TestUnit, whole + 1);
+                return reader.ReadUntilKey(key, whole + 1);
+            });
+            EXPECT_EQ(byReader.stop, byRecord.stop);
+            EXPECT_EQ(byReader.ok, byRecord.ok);
+            EXPECT_EQ(byReader.test, byRecord.test);
+            EXPECT_EQ(byReader.series, byRecord.series);
+            EXPECT_EQ(byReader.calcShaftAngle, byRecord.calcShaftAngle);
+            EXPECT_EQ(byReader.prop, byRecord.prop);
+            EXPECT_EQ(byReader.boxes, byRecord.boxes);
+            EXPECT_EQ(byReader.logged, byRecord.logged);
+            if (key == 5000) {
+                EXPECT_EQ(byRecord.stop, 0);
+                EXPECT_EQ(byRecord.boxes.back(), "TUnit=13: Wrong format or file is corrupted @ REC=301");
+                EXPECT_GE(byRecord.boxes.size(), 40u) << "the unreadable prop, each time it is asked for";
+            }
+            if (key == 162) {
+                TestRecord stopped;
+                UnpackTest(byRecord.test, stopped);
+                EXPECT_TRUE(stopped.Del);
+            }
+        }
+    }
+    core::LogEnabled = false;
+    core::CloseLog();
+}
+
 }  // namespace

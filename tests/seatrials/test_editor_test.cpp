@@ -3,6 +3,7 @@
 // greyed, and a write that fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,6 +206,59 @@ TEST_F(TestEditorTest, ReplaceKeepsTheKeyTheRecordAndWithoutWorkingPointsTheCalc
     EXPECT_EQ(tests[2].CalcSlip, 0.15f);
     // Replace keeps the list filters.
     EXPECT_EQ(records::TestListFilter.MotorChoice, 1);
+}
+
+// Replace and Remove write the live record of the chosen line's key, wherever
+// records that are not listed (a key 0, a deleted namesake) put it in the
+// file, and change no other byte.
+TEST_F(TestEditorTest, ReplaceAndRemoveWriteTheLiveRecordOfTheLineBehindUnlistedRecords)
+{
+    struct Case {
+        const char* name;
+        int line;   // the listed keys are 1, 2 and 4
+        int key;
+        int button;
+        MsgAnswer answer;
+        int record;   // 1-based
+    } const cases[] = {
+        {"replace", 2, 2, seatrials::kReplaceButton, MsgAnswer::Yes, 4},
+        {"remove", 3, 4, seatrials::kRemoveButton, MsgAnswer::Ok, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::CloseTestFile();
+        const std::vector<TestRecord> file = {MakeTest(0, 1), Deleted(MakeTest(2, 3)), MakeTest(1, 1), MakeTest(2, 1),
+                                              MakeTest(4, 1)};
+        WriteTests(kTestFile, file);
+        const auto before = FileBytes(Path(kTestFile));
+        answers_.assign({c.answer});
+        platform::DialogScript script;
+        script.Select(1060, c.line).Click(c.button);
+        auto run = RunEditor(script, 1);
+        EXPECT_TRUE(run->errors.empty());
+        ASSERT_TRUE(reopened_.back()->ran);
+
+        const auto after = FileBytes(Path(kTestFile));
+        ASSERT_EQ(after.size(), before.size());
+        const std::size_t from = static_cast<std::size_t>(c.record - 1) * 400;
+        for (std::size_t at = 0; at < before.size(); ++at) {
+            if (at < from || at >= from + 400) {
+                ASSERT_EQ(after[at], before[at]) << at;
+            }
+        }
+        const TestRecord written = ReadTests(kTestFile)[static_cast<std::size_t>(c.record - 1)];
+        EXPECT_EQ(written.I, c.key);
+        if (c.button == seatrials::kRemoveButton) {
+            TestRecord removed = file[static_cast<std::size_t>(c.record - 1)];
+            removed.Del = true;
+            const auto expected = records::PackTest(removed);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), after.begin() + static_cast<long>(from)));
+        } else {
+            EXPECT_FALSE(written.Del);
+            EXPECT_EQ(written.PropKey, 2);
+            EXPECT_EQ(written.KMH, 52.0f);
+        }
+    }
 }
 
 TEST_F(TestEditorTest, ReplaceOfAKeyMissingFromTheFileSaysSoAndWritesNothing)
