@@ -27,10 +27,12 @@ constexpr unsigned ReadSeconds = 10;
 
 // What the help viewer does with a help file, all of it: the check, and when
 // it passes, the help library's open, the list of the objects and every
-// object read whole.  Returns whether the check passed.
+// object the check lets through read whole.  Returns whether the layout
+// check passed.
 bool ReadLikeTheViewer(const std::string& path)
 {
-    if (!HelpFileLayoutIsSound(path))
+    HelpFileCheck check(path);
+    if (!check.LayoutIsSound())
         return false;
 #ifdef BOAT_TEST_HAS_CHMLIB
     chmFile* file = chm_open(path.c_str());
@@ -49,7 +51,8 @@ bool ReadLikeTheViewer(const std::string& path)
         chmUnitInfo resolved{};
         if (chm_resolve_object(file, object.path, &resolved) != CHM_RESOLVE_SUCCESS)
             resolved = object;
-        if (resolved.length == 0 || resolved.length > 64u * 1024u * 1024u)
+        if (resolved.length == 0 || resolved.length > HelpFileCheck::LongestObjectBytes ||
+            !check.ObjectIsSound(static_cast<std::uint64_t>(resolved.space), resolved.start, resolved.length))
             continue;
         bytes.assign(static_cast<std::size_t>(resolved.length), 0);
         chm_retrieve_object(file, &resolved, bytes.data(), 0, static_cast<LONGINT64>(resolved.length));
