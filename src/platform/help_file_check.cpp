@@ -233,10 +233,14 @@ bool IndexIsATree(const std::vector<std::vector<std::uint32_t>>& below, std::uin
 // may give lengths to match slots beyond the window's, a block may read its
 // bit stream past the compressed bytes into memory it never filled, and a
 // run that wraps round the window makes it copy from before the window.  So
-// the check walks every block the way that decoder does, without producing
-// the output, and refuses a file whose decoding would leave the decoder's
-// buffers or fail (a failed block leaves the decoder half way through a
-// block, and the next one would be decoded from that state).
+// before an object is read, the check walks the blocks the library will
+// decode for it the way that decoder does, without producing the output, and
+// refuses the object when their decoding would leave the decoder's buffers
+// or fail (a failed block leaves the decoder half way through a block, and
+// the next one would be decoded from that state).  The walk follows what is
+// read, not what the file claims: a file may claim gigabytes of content in a
+// few bytes a block (blocks of nothing, coded in no bits), and valid ones
+// claim hundreds of times their size (screenshots, solid pictures).
 
 // The LZX format's own tables: the extra bits and the base of each match
 // position slot.
@@ -792,6 +796,7 @@ struct HelpFileCheck::File {
     std::uint64_t dataOffset = 0;
     CompressedContent compressed;
     std::map<std::uint64_t, ResetRun> runs;  // by the run's first block
+    std::uint64_t requestDecodeBytes = 0;  // the library's, for this request's reads
     std::string blockBytes;  // scratch for one block's compressed bytes
 
     explicit File(const std::string& path) : file(path) {}
@@ -819,7 +824,6 @@ bool HelpFileCheck::File::ReadLayout()
     const std::uint64_t dataOffset = version == 3 ? Le64(header, DataOffsetAt) : directoryOffset + directoryLength;
     if (dataOffset > file.Size())
         return false;
-
     this->dataOffset = dataOffset;
 
     std::string directory;
@@ -942,17 +946,26 @@ bool HelpFileCheck::ObjectIsSound(std::uint64_t section, std::uint64_t start, st
     if (!compressed.used || !Fits(start, length, compressed.uncompressedLength))
         return false;
     // The library decodes from the last reset before the object's first block
-    // to its last block; the check refuses more than that bound before doing
-    // any of it, so a read is refused as fast as it is accepted.
+    // to its last block; the check refuses more than the request has left
+    // before doing any of it, so a read is refused as fast as it is accepted.
     const std::uint64_t first = start / compressed.blockBytes;
     const std::uint64_t last = (start + length - 1) / compressed.blockBytes;
     // A block shorter than an LZX frame still costs the decoder a block's
     // set-up, so it counts as a frame.
     const std::uint64_t runStart = first - first % compressed.lzx.resetBlocks;
     const std::uint64_t blockCost = std::max(compressed.blockBytes, LzxFrameBytes);
-    if (last + 1 - runStart > LongestDecodeBytes / blockCost)
+    const std::uint64_t blocksLeft = (LongestDecodeBytes - file_->requestDecodeBytes) / blockCost;
+    if (last + 1 - runStart > blocksLeft)
         return false;
-    return file_->DecodeBlocks(first, last);
+    if (!file_->DecodeBlocks(first, last))
+        return false;
+    file_->requestDecodeBytes += (last + 1 - runStart) * blockCost;
+    return true;
+}
+
+void HelpFileCheck::StartRequest()
+{
+    file_->requestDecodeBytes = 0;
 }
 
 }  // namespace platform

@@ -34,17 +34,23 @@ public:
 
     // True when the help library can read the object it found in content
     // section `section` (0 plain, else compressed) at [start, start + length)
-    // whole: a plain object lies within the file; for a compressed one, the
-    // blocks the library decodes to read it (from the last reset of its
-    // decoder before the object) come to no more than LongestDecodeBytes and
-    // each decodes within the library's buffers.  Each block is decoded once
-    // per file; a block that fails stays refused.  False when the layout is
-    // not sound.
+    // whole: a plain object lies within the file; for a compressed one, each
+    // block the library decodes to read it (from the last reset of its
+    // decoder before the object) decodes within the library's buffers, and
+    // those blocks, with those of the objects read before it in the same
+    // request, come to no more than LongestDecodeBytes.  The library decodes
+    // them again for every read; the check walks each block once per file,
+    // and a block that fails stays refused.  False when the layout is not
+    // sound.
     bool ObjectIsSound(std::uint64_t section, std::uint64_t start, std::uint64_t length);
+
+    // A new request (a page asked for, with its pictures): the reads that
+    // follow may decode LongestDecodeBytes again.
+    void StartRequest();
 
     // The help viewer reads no object over 64 MiB; the decoder may have to
     // produce up to one window (2 MiB) of blocks before the object from its
-    // last reset.
+    // last reset.  Decoding that much takes the help library about 0.3 s.
     static constexpr std::uint64_t LongestObjectBytes = std::uint64_t{64} << 20;
     static constexpr std::uint64_t LongestDecodeBytes = LongestObjectBytes + (std::uint64_t{2} << 20);
 

@@ -81,12 +81,21 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
     // True once an object was refused for its compressed blocks.
     bool FoundDamaged() const { return damaged_; }
+    // A page asked for anew: its reads may decode the most a request may.
+    void StartRequest() { check_.StartRequest(); }
 
     // The bytes of an object by its path inside ("/dir/page.htm").
     bool Read(const std::string& path, std::string& bytes)
     {
         if (file_ == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN)
             return false;
+        // A request reads its page up to three times (the start page's
+        // look-up, the page, the window's load): the library would decode it
+        // each time.
+        if (path == lastPath_) {
+            bytes = lastBytes_;
+            return true;
+        }
         chmUnitInfo info{};
         if (chm_resolve_object(file_, path.c_str(), &info) != CHM_RESOLVE_SUCCESS)
             return false;
@@ -102,7 +111,11 @@ public:
             return true;
         const LONGINT64 got = chm_retrieve_object(file_, &info, reinterpret_cast<unsigned char*>(bytes.data()), 0,
                                                   static_cast<LONGINT64>(info.length));
-        return got == static_cast<LONGINT64>(info.length);
+        if (got != static_cast<LONGINT64>(info.length))
+            return false;
+        lastPath_ = path;
+        lastBytes_ = bytes;
+        return true;
     }
 
     // The start page: the default topic of the file's system data, else a
@@ -159,6 +172,8 @@ private:
     HelpFileCheck check_;
     chmFile* file_;
     bool damaged_ = false;
+    std::string lastPath_;  // the object read last, and its bytes
+    std::string lastBytes_;
 };
 #else
 class ChmArchive {
@@ -241,9 +256,23 @@ public:
         return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
 
+protected:
+    // A link followed, or Back and Forward: a new request.  The first page
+    // is the request that opened the window, whose reads have begun.
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override
+    {
+#ifdef HAVE_CHMLIB
+        if (shown_ && archive_)
+            archive_->StartRequest();
+#endif
+        shown_ = true;
+        QTextBrowser::doSetSource(name, type);
+    }
+
 private:
     std::string file_;
     std::unique_ptr<ChmArchive> archive_;
+    bool shown_ = false;
 };
 
 std::vector<QPointer<HelpWindow>> helpWindows;

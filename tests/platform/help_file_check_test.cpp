@@ -210,6 +210,26 @@ TEST_F(CraftedHelpFile, APageNeedingMoreBlocksThanAReadMayDecodeIsRefused)
     EXPECT_FALSE(check.ObjectIsSound(1, boundFrames * helpcraft::FrameBytes, 4096));
 }
 
+// The library decodes a page's run of blocks again for every read, so the
+// reads of one request share the bound: three reads of 701 frames (65.7 MiB)
+// pass, a fourth is refused before any decoding, and a new request may read
+// again.  The check walks the frames once.
+TEST_F(CraftedHelpFile, TheReadsOfOneRequestShareTheDecodeBound)
+{
+    helpcraft::Options options;
+    options.frames = 800;
+    const std::string path = Write(options);
+    HelpFileCheck check(path);
+    ASSERT_TRUE(check.LayoutIsSound());
+    const std::uint64_t start = 700 * helpcraft::FrameBytes;
+    for (int read = 0; read < 3; ++read)
+        EXPECT_TRUE(check.ObjectIsSound(1, start, 100)) << read;
+    EXPECT_FALSE(check.ObjectIsSound(1, start, 100));
+    EXPECT_TRUE(check.ObjectIsSound(1, 0, 100));  // one frame fits still
+    check.StartRequest();
+    EXPECT_TRUE(check.ObjectIsSound(1, start, 100));
+}
+
 // A frame that no decoder can read spoils the pages that need it, and only
 // those: the pages before it and after the next reset read whole; the page
 // in it gives the damaged-file message, and the library never decodes it.
