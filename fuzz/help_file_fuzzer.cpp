@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (chm_resolve_object(file, object.path, &resolved) != CHM_RESOLVE_SUCCESS)
             resolved = object;
         // The viewer reads nothing over 64 MiB, and nothing whose blocks
-        // the check refuses.
+        // the check refuses; each object is a request of its own here.
+        check.StartRequest();
         if (resolved.length == 0 || resolved.length > platform::HelpFileCheck::LongestObjectBytes ||
             !check.ObjectIsSound(static_cast<std::uint64_t>(resolved.space), resolved.start, resolved.length))
             continue;

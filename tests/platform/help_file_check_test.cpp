@@ -53,6 +53,8 @@ bool ReadLikeTheViewer(const std::string& path)
         chmUnitInfo resolved{};
         if (chm_resolve_object(file, object.path, &resolved) != CHM_RESOLVE_SUCCESS)
             resolved = object;
+        // Each object as a request of its own, with the whole decode bound.
+        check.StartRequest();
         if (resolved.length == 0 || resolved.length > HelpFileCheck::LongestObjectBytes ||
             !check.ObjectIsSound(static_cast<std::uint64_t>(resolved.space), resolved.start, resolved.length))
             continue;
