@@ -82,6 +82,11 @@ class CompiledHelpFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Made afresh for every run of the suite (--gtest_repeat).
+        folder_.clear();
+        compileError_.clear();
+        screenshots_ = CompiledFile{};
+        blanks_ = CompiledFile{};
         if (!HasChmcmd())
             return;
         folder_ = std::filesystem::temp_directory_path() / ("help_compiled_test_" + std::to_string(::getpid()));
