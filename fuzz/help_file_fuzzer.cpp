@@ -52,13 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!WriteScratch(data, size))
         std::abort();
-    if (!platform::HelpFileLayoutIsSound(ScratchPath()))
+    platform::HelpFileCheck check(ScratchPath());
+    if (!check.LayoutIsSound())
         return 0;
     chmFile* file = chm_open(ScratchPath().c_str());
     if (file == nullptr)
         return 0;
     // The library decompresses when it finds its three tables in the plain
-    // section; a file that passed the check then decodes every block, so an
+    // section; an object whose blocks passed the check then decodes, so an
     // object the library cannot read whole means the check and the library
     // disagree about the file.
     bool compressed = true;
@@ -78,9 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chmUnitInfo resolved{};
         if (chm_resolve_object(file, object.path, &resolved) != CHM_RESOLVE_SUCCESS)
             resolved = object;
-        // The viewer reads nothing over 64 MiB; the check keeps every
-        // object within the file or its compressed content anyway.
-        if (resolved.length == 0 || resolved.length > 64u * 1024u * 1024u)
+        // The viewer reads nothing over 64 MiB, and nothing whose blocks
+        // the check refuses; each object is a request of its own here.
+        check.StartRequest();
+        if (resolved.length == 0 || resolved.length > platform::HelpFileCheck::LongestObjectBytes ||
+            !check.ObjectIsSound(static_cast<std::uint64_t>(resolved.space), resolved.start, resolved.length))
             continue;
         bytes.assign(static_cast<std::size_t>(resolved.length), 0);
         const LONGINT64 got =

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -56,10 +58,6 @@ constexpr std::uint64_t LargestWindow = std::uint64_t{1} << 21;
 // (it fills its bit buffer 16 bits at a time, up to 32 bits ahead).
 constexpr std::uint64_t CompressedSlackBytes = 6144;
 constexpr std::uint64_t ReadAheadBytes = 4;
-// LZX packs a help file's HTML three to ten times; the check and the library
-// decode the whole content, so a file that claims far more than that (blocks
-// of nothing, coded in no bits) would only keep them busy.
-constexpr std::uint64_t LargestExpansion = 256;
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at)
 {
@@ -235,10 +233,14 @@ bool IndexIsATree(const std::vector<std::vector<std::uint32_t>>& below, std::uin
 // may give lengths to match slots beyond the window's, a block may read its
 // bit stream past the compressed bytes into memory it never filled, and a
 // run that wraps round the window makes it copy from before the window.  So
-// the check walks every block the way that decoder does, without producing
-// the output, and refuses a file whose decoding would leave the decoder's
-// buffers or fail (a failed block leaves the decoder half way through a
-// block, and the next one would be decoded from that state).
+// before an object is read, the check walks the blocks the library will
+// decode for it the way that decoder does, without producing the output, and
+// refuses the object when their decoding would leave the decoder's buffers
+// or fail (a failed block leaves the decoder half way through a block, and
+// the next one would be decoded from that state).  The walk follows what is
+// read, not what the file claims: a file may claim gigabytes of content in a
+// few bytes a block (blocks of nothing, coded in no bits), and valid ones
+// claim hundreds of times their size (screenshots, solid pictures).
 
 // The LZX format's own tables: the extra bits and the base of each match
 // position slot.
@@ -253,6 +255,9 @@ constexpr std::array<std::uint32_t, LzxPositionSlots> LzxPositionBase = [] {
         base[slot] = base[slot - 1] + (std::uint32_t{1} << LzxExtraBits[slot - 1]);
     return base;
 }();
+
+// The uncompressed bytes of an LZX frame; compilers write one frame a block.
+constexpr std::uint64_t LzxFrameBytes = 0x8000;
 
 constexpr int LzxChars = 256;
 constexpr int LzxMainSymbols = LzxChars + 50 * 8;  // the decoder's main tree, whatever the window
@@ -680,14 +685,39 @@ bool ReadControlData(const std::string& bytes, ControlData& control)
     return control.resetBlocks != 0;
 }
 
+// The compressed section as the library reads it, once its tables passed.
+struct CompressedContent {
+    bool used = false;  // the library found its three tables
+    std::uint64_t contentOffset = 0;  // of the compressed content in the file
+    std::uint64_t compressedLength = 0;
+    std::uint64_t uncompressedLength = 0;
+    std::uint64_t blockBytes = 0;  // uncompressed bytes a block
+    std::uint64_t blockCount = 0;
+    ControlData lzx;
+    std::string table;  // the reset table object
+    std::uint64_t tableOffset = 0;  // of the block starts in it
+
+    // Where block `block`'s compressed bytes start and end in the content.
+    std::uint64_t BlockStart(std::uint64_t block) const
+    {
+        return Le64(table, static_cast<std::size_t>(tableOffset + block * 8));
+    }
+    std::uint64_t BlockEnd(std::uint64_t block) const
+    {
+        return block + 1 < blockCount ? BlockStart(block + 1) : compressedLength;
+    }
+};
+
 // The compressed section, when the library may use it (its reset table,
 // content and control data all found in the plain section): the control data
 // as above; the reset table lies within its object, its blocks are no longer
 // than the window and divide it (a block never wraps round the window), its
 // block starts rise within the compressed content, no compressed block is
 // larger than the library's buffer for it, and every compressed entry lies
-// within the blocks the table lists.
-bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const std::vector<Entry>& entries)
+// within the blocks the table lists.  The blocks themselves are decoded when
+// an object is read.
+bool ReadCompressedSection(HelpFile& file, std::uint64_t dataOffset, const std::vector<Entry>& entries,
+                           CompressedContent& section)
 {
     const Entry* table = nullptr;
     const Entry* content = nullptr;
@@ -695,9 +725,9 @@ bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const st
     if (!FindTableEntry(entries, ResetTableName, table) || !FindTableEntry(entries, ContentName, content) ||
         !FindTableEntry(entries, ControlDataName, control))
         return false;
-    const bool used = table && content && control && table->section == PlainSection &&
-                      content->section == PlainSection && control->section == PlainSection;
-    if (!used) {
+    section.used = table && content && control && table->section == PlainSection &&
+                   content->section == PlainSection && control->section == PlainSection;
+    if (!section.used) {
         // The library turns its decompressor off: it reads no compressed
         // entry, so a file that has one is damaged.
         for (const Entry& entry : entries)
@@ -709,30 +739,34 @@ bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const st
     // The library reads the control data into a buffer of 256 bytes and
     // divides by its window even when it finds the data unusable.
     std::string controlBytes;
-    ControlData lzx;
     if (control->length < ControlDataMinBytes || control->length > ControlDataMaxBytes ||
-        !file.Read(dataOffset + control->start, control->length, controlBytes) || !ReadControlData(controlBytes, lzx))
+        !file.Read(dataOffset + control->start, control->length, controlBytes) ||
+        !ReadControlData(controlBytes, section.lzx))
         return false;
 
-    std::string tableBytes;
+    std::string& tableBytes = section.table;
     if (table->length < ResetTableHeaderBytes || !file.Read(dataOffset + table->start, table->length, tableBytes) ||
         Le32(tableBytes, 0) != 2)
         return false;
-    const std::uint64_t blockCount = Le32(tableBytes, 4);
-    const std::uint64_t tableOffset = Le32(tableBytes, 12);
-    const std::uint64_t uncompressedLength = Le64(tableBytes, 16);
-    const std::uint64_t compressedLength = Le64(tableBytes, 24);
-    const std::uint64_t blockBytes = Le64(tableBytes, 32);
-    if (blockCount == 0 || blockBytes == 0 || blockBytes > lzx.window || lzx.window % blockBytes != 0 ||
-        !Fits(tableOffset, blockCount * 8, table->length) || compressedLength > content->length ||
-        !Fits(dataOffset + content->start, content->length, file.Size()) ||
-        uncompressedLength > blockCount * blockBytes || uncompressedLength > LargestExpansion * compressedLength)
+    section.blockCount = Le32(tableBytes, 4);
+    section.tableOffset = Le32(tableBytes, 12);
+    section.uncompressedLength = Le64(tableBytes, 16);
+    section.compressedLength = Le64(tableBytes, 24);
+    section.blockBytes = Le64(tableBytes, 32);
+    section.contentOffset = dataOffset + content->start;
+    const std::uint64_t blockCount = section.blockCount;
+    const std::uint64_t blockBytes = section.blockBytes;
+    const std::uint64_t compressedLength = section.compressedLength;
+    if (blockCount == 0 || blockBytes == 0 || blockBytes > section.lzx.window || section.lzx.window % blockBytes != 0 ||
+        !Fits(section.tableOffset, blockCount * 8, table->length) || compressedLength > content->length ||
+        !Fits(section.contentOffset, content->length, file.Size()) ||
+        section.uncompressedLength > blockCount * blockBytes)
         return false;
     // The decompressor reads a few bytes ahead of the compressed block.
     const std::uint64_t longestCompressedBlock = blockBytes + CompressedSlackBytes - ReadAheadBytes;
     std::uint64_t previous = 0;
     for (std::uint64_t block = 0; block < blockCount; ++block) {
-        const std::uint64_t start = Le64(tableBytes, static_cast<std::size_t>(tableOffset + block * 8));
+        const std::uint64_t start = section.BlockStart(block);
         if (start < previous || start > compressedLength || start - previous > longestCompressedBlock)
             return false;
         previous = start;
@@ -740,43 +774,40 @@ bool CompressedSectionIsSound(HelpFile& file, std::uint64_t dataOffset, const st
     if (compressedLength - previous > longestCompressedBlock)
         return false;
     for (const Entry& entry : entries)
-        if (entry.section == CompressedSection && !Fits(entry.start, entry.length, uncompressedLength))
+        if (entry.section == CompressedSection && !Fits(entry.start, entry.length, section.uncompressedLength))
             return false;
-
-    // Every block that holds uncompressed bytes decoded as the library
-    // decodes it: in order from the last reset before it (the library resets
-    // its decoder at every block number that is a multiple of the blocks
-    // between resets).  A block past them is never asked for.
-    std::string compressed;
-    if (!file.Read(dataOffset + content->start, compressedLength, compressed))
-        return false;
-    const std::uint64_t usedBlocks = (uncompressedLength + blockBytes - 1) / blockBytes;
-    LzxWalk walk(lzx.window);
-    try {
-        for (std::uint64_t block = 0; block < usedBlocks; ++block) {
-            const std::uint64_t start = Le64(tableBytes, static_cast<std::size_t>(tableOffset + block * 8));
-            const std::uint64_t end = block + 1 < blockCount
-                                          ? Le64(tableBytes, static_cast<std::size_t>(tableOffset + block * 8 + 8))
-                                          : compressedLength;
-            if (block % lzx.resetBlocks == 0)
-                walk.Reset();
-            walk.Block(compressed.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
-                       blockBytes + CompressedSlackBytes, static_cast<std::uint32_t>(blockBytes));
-        }
-    } catch (const LzxUnsafe&) {
-        return false;
-    }
     return true;
 }
 
+// The decoder's state in one stretch of blocks between two resets: the next
+// block to decode, or none once a block failed.
+struct ResetRun {
+    bool started = false;
+    std::uint64_t next = 0;
+    bool failed = false;
+    std::unique_ptr<LzxWalk> walk;  // dropped once the run is decoded to its end
+};
+
 }  // namespace
 
-bool HelpFileLayoutIsSound(const std::string& path)
+struct HelpFileCheck::File {
+    HelpFile file;
+    bool sound = false;
+    std::uint64_t dataOffset = 0;
+    CompressedContent compressed;
+    std::map<std::uint64_t, ResetRun> runs;  // by the run's first block
+    std::uint64_t requestDecodeBytes = 0;  // the library's, for this request's reads
+    std::string blockBytes;  // scratch for one block's compressed bytes
+
+    explicit File(const std::string& path) : file(path) {}
+    bool ReadLayout();
+    bool DecodeBlocks(std::uint64_t first, std::uint64_t last);
+};
+
+bool HelpFileCheck::File::ReadLayout()
 {
-    HelpFile file(path);
     if (!file.IsOpen())
         return false;
-
     // The library always reads a version-3 header's length first.
     std::string header;
     if (!file.Read(0, FileHeaderV3Bytes, header) || header.compare(0, 4, "ITSF") != 0)
@@ -793,6 +824,7 @@ bool HelpFileLayoutIsSound(const std::string& path)
     const std::uint64_t dataOffset = version == 3 ? Le64(header, DataOffsetAt) : directoryOffset + directoryLength;
     if (dataOffset > file.Size())
         return false;
+    this->dataOffset = dataOffset;
 
     std::string directory;
     if (!file.Read(directoryOffset, directoryLength, directory) || directory.compare(0, 4, "ITSP") != 0 ||
@@ -847,7 +879,93 @@ bool HelpFileLayoutIsSound(const std::string& path)
     for (const Entry& entry : entries)
         if (entry.section == PlainSection && !Fits(entry.start, entry.length, file.Size() - dataOffset))
             return false;
-    return CompressedSectionIsSound(file, dataOffset, entries);
+    return ReadCompressedSection(file, dataOffset, entries, compressed);
+}
+
+// Blocks [first, last] decoded as the library decodes them: each in order
+// from the last reset before it (the library resets its decoder at every
+// block number that is a multiple of the blocks between resets), skipping
+// those already decoded.
+bool HelpFileCheck::File::DecodeBlocks(std::uint64_t first, std::uint64_t last)
+{
+    const std::uint64_t resetBlocks = compressed.lzx.resetBlocks;
+    for (std::uint64_t block = first; block <= last; ++block) {
+        const std::uint64_t runStart = block - block % resetBlocks;
+        ResetRun& run = runs[runStart];
+        if (!run.started) {
+            run.started = true;
+            run.next = runStart;
+            run.walk = std::make_unique<LzxWalk>(compressed.lzx.window);
+        }
+        if (block < run.next)
+            continue;
+        if (run.failed)
+            return false;
+        const std::uint64_t runEnd = std::min(runStart + resetBlocks, compressed.blockCount);
+        try {
+            for (; run.next <= block; ++run.next) {
+                const std::uint64_t start = compressed.BlockStart(run.next);
+                const std::uint64_t end = compressed.BlockEnd(run.next);
+                if (!file.Read(compressed.contentOffset + start, end - start, blockBytes))
+                    throw LzxUnsafe{};
+                run.walk->Block(blockBytes, compressed.blockBytes + CompressedSlackBytes,
+                                static_cast<std::uint32_t>(compressed.blockBytes));
+            }
+        } catch (const LzxUnsafe&) {
+            run.failed = true;
+            run.walk.reset();
+            return false;
+        }
+        if (run.next >= runEnd)
+            run.walk.reset();
+    }
+    return true;
+}
+
+HelpFileCheck::HelpFileCheck(const std::string& path) : file_(std::make_unique<File>(path))
+{
+    file_->sound = file_->ReadLayout();
+}
+
+HelpFileCheck::~HelpFileCheck() = default;
+
+bool HelpFileCheck::LayoutIsSound() const
+{
+    return file_->sound;
+}
+
+bool HelpFileCheck::ObjectIsSound(std::uint64_t section, std::uint64_t start, std::uint64_t length)
+{
+    if (!file_->sound)
+        return false;
+    if (section == PlainSection)
+        return Fits(start, length, file_->file.Size() - file_->dataOffset);
+    const CompressedContent& compressed = file_->compressed;
+    if (length == 0)
+        return true;
+    if (!compressed.used || !Fits(start, length, compressed.uncompressedLength))
+        return false;
+    // The library decodes from the last reset before the object's first block
+    // to its last block; the check refuses more than the request has left
+    // before doing any of it, so a read is refused as fast as it is accepted.
+    const std::uint64_t first = start / compressed.blockBytes;
+    const std::uint64_t last = (start + length - 1) / compressed.blockBytes;
+    // A block shorter than an LZX frame still costs the decoder a block's
+    // set-up, so it counts as a frame.
+    const std::uint64_t runStart = first - first % compressed.lzx.resetBlocks;
+    const std::uint64_t blockCost = std::max(compressed.blockBytes, LzxFrameBytes);
+    const std::uint64_t blocksLeft = (LongestDecodeBytes - file_->requestDecodeBytes) / blockCost;
+    if (last + 1 - runStart > blocksLeft)
+        return false;
+    if (!file_->DecodeBlocks(first, last))
+        return false;
+    file_->requestDecodeBytes += (last + 1 - runStart) * blockCost;
+    return true;
+}
+
+void HelpFileCheck::StartRequest()
+{
+    file_->requestDecodeBytes = 0;
 }
 
 }  // namespace platform

@@ -61,11 +61,13 @@ std::string Trim(const std::string& text)
 
 #ifdef HAVE_CHMLIB
 // An open compiled help file.  A file whose layout fails the check is not
-// handed to the help library at all and counts as not opened.
+// handed to the help library at all and counts as not opened; an object
+// whose compressed blocks fail it is not read, and the file counts as
+// damaged from then on.
 class ChmArchive {
 public:
     explicit ChmArchive(const std::string& path)
-        : file_(HelpFileLayoutIsSound(path) ? chm_open(path.c_str()) : nullptr)
+        : check_(path), file_(check_.LayoutIsSound() ? chm_open(path.c_str()) : nullptr)
     {
     }
     ~ChmArchive()
@@ -77,24 +79,43 @@ public:
     ChmArchive& operator=(const ChmArchive&) = delete;
 
     bool IsOpen() const { return file_ != nullptr; }
+    // True once an object was refused for its compressed blocks.
+    bool FoundDamaged() const { return damaged_; }
+    // A page asked for anew: its reads may decode the most a request may.
+    void StartRequest() { check_.StartRequest(); }
 
     // The bytes of an object by its path inside ("/dir/page.htm").
     bool Read(const std::string& path, std::string& bytes)
     {
         if (file_ == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN)
             return false;
+        // A request reads its page up to three times (the start page's
+        // look-up, the page, the window's load): the library would decode it
+        // each time.
+        if (path == lastPath_) {
+            bytes = lastBytes_;
+            return true;
+        }
         chmUnitInfo info{};
         if (chm_resolve_object(file_, path.c_str(), &info) != CHM_RESOLVE_SUCCESS)
             return false;
         // Help pages are small; anything huge is a damaged directory entry.
-        if (info.length > 64u * 1024u * 1024u)
+        if (info.length > HelpFileCheck::LongestObjectBytes)
             return false;
+        if (!check_.ObjectIsSound(static_cast<std::uint64_t>(info.space), info.start, info.length)) {
+            damaged_ = true;
+            return false;
+        }
         bytes.assign(static_cast<std::size_t>(info.length), '\0');
         if (info.length == 0)
             return true;
         const LONGINT64 got = chm_retrieve_object(file_, &info, reinterpret_cast<unsigned char*>(bytes.data()), 0,
                                                   static_cast<LONGINT64>(info.length));
-        return got == static_cast<LONGINT64>(info.length);
+        if (got != static_cast<LONGINT64>(info.length))
+            return false;
+        lastPath_ = path;
+        lastBytes_ = bytes;
+        return true;
     }
 
     // The start page: the default topic of the file's system data, else a
@@ -148,7 +169,16 @@ public:
     }
 
 private:
+    HelpFileCheck check_;
     chmFile* file_;
+    bool damaged_ = false;
+    std::string lastPath_;  // the object read last, and its bytes
+    std::string lastBytes_;
+};
+#else
+class ChmArchive {
+public:
+    explicit ChmArchive(const std::string&) {}
 };
 #endif
 
@@ -188,13 +218,12 @@ QString MissingPageText(const std::string& page)
 // help file.
 class HelpWindow : public QTextBrowser {
 public:
-    explicit HelpWindow(const std::string& file) : file_(file)
+    // Reads its pages from the archive the request opened.
+    HelpWindow(const std::string& file, std::unique_ptr<ChmArchive> archive)
+        : file_(file), archive_(std::move(archive))
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setOpenExternalLinks(false);
-#ifdef HAVE_CHMLIB
-        archive_ = std::make_unique<ChmArchive>(file);
-#endif
     }
 
     // Esc closes the window, as it closes the dialogs.
@@ -227,11 +256,23 @@ public:
         return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
 
+protected:
+    // A link followed, or Back and Forward: a new request.  The first page
+    // is the request that opened the window, whose reads have begun.
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override
+    {
+#ifdef HAVE_CHMLIB
+        if (shown_ && archive_)
+            archive_->StartRequest();
+#endif
+        shown_ = true;
+        QTextBrowser::doSetSource(name, type);
+    }
+
 private:
     std::string file_;
-#ifdef HAVE_CHMLIB
     std::unique_ptr<ChmArchive> archive_;
-#endif
+    bool shown_ = false;
 };
 
 std::vector<QPointer<HelpWindow>> helpWindows;
@@ -281,6 +322,36 @@ void PlaceHelpWindow(HelpWindow& window, QWidget* dialog)
     });
 }
 
+// A page of an opened help file, as ReadHelpPage gives it.
+bool ReadPage([[maybe_unused]] ChmArchive& archive, const std::string& file, [[maybe_unused]] const std::string& page,
+              std::string& content, std::string& resolvedPage, std::string& error)
+{
+    content.clear();
+    resolvedPage.clear();
+#ifdef HAVE_CHMLIB
+    const std::string damaged = "Файл справки не найден или повреждён:\r" + file + "\rHelp file not found or damaged:\r" + file;
+    if (!archive.IsOpen()) {
+        error = damaged;
+        return false;
+    }
+    const std::string wanted = page.empty() ? archive.StartPage() : page;
+    if (wanted.empty() || !archive.Read(wanted, content)) {
+        if (archive.FoundDamaged()) {
+            error = damaged;
+            return false;
+        }
+        const std::string shown = page.empty() ? std::string("(start page)") : page;
+        error = "Страница справки не найдена:\r" + shown + "\rHelp page not found:\r" + shown + "\r" + file;
+        return false;
+    }
+    resolvedPage = wanted;
+    return true;
+#else
+    error = "Справка недоступна.\rHelp is not available:\r" + file;
+    return false;
+#endif
+}
+
 void ShowHelpOnUiThread(const std::string& address)
 {
     HelpAddress parsed;
@@ -289,21 +360,24 @@ void ShowHelpOnUiThread(const std::string& address)
                        "Help", MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
+    // One archive serves the request and then the window, so the file is
+    // checked, opened and its blocks decoded once.
+    auto archive = std::make_unique<ChmArchive>(parsed.file);
     std::string content, page, error;
     std::string missingPage;
-    if (!ReadHelpPage(parsed.file, parsed.page, content, page, error)) {
+    if (!ReadPage(*archive, parsed.file, parsed.page, content, page, error)) {
         // A file that is there without the page (a topic missing in one
         // language) opens at its start page, with a line naming the page;
         // only a missing or unreadable file gives a box.
         std::string startError;
-        if (parsed.page.empty() || !ReadHelpPage(parsed.file, "", content, page, startError)) {
+        if (parsed.page.empty() || !ReadPage(*archive, parsed.file, "", content, page, startError)) {
             ShowMessageBox(error, "Help", MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
         missingPage = parsed.page;
         parsed.anchor.clear();
     }
-    auto* window = new HelpWindow(parsed.file);
+    auto* window = new HelpWindow(parsed.file, std::move(archive));
     const std::size_t slash = parsed.file.find_last_of('/');
     window->setWindowTitle(QString::fromUtf8(parsed.file.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
     window->setSource(QUrl(PageUrl(page, parsed.anchor)), QTextDocument::HtmlResource);
@@ -354,27 +428,8 @@ bool ParseHelpAddress(const std::string& address, HelpAddress& parsed)
 bool ReadHelpPage(const std::string& file, const std::string& page, std::string& content, std::string& resolvedPage,
                   std::string& error)
 {
-    content.clear();
-    resolvedPage.clear();
-#ifdef HAVE_CHMLIB
     ChmArchive archive(file);
-    if (!archive.IsOpen()) {
-        error = "Файл справки не найден или повреждён:\r" + file + "\rHelp file not found or damaged:\r" + file;
-        return false;
-    }
-    const std::string wanted = page.empty() ? archive.StartPage() : page;
-    if (wanted.empty() || !archive.Read(wanted, content)) {
-        const std::string shown = page.empty() ? std::string("(start page)") : page;
-        error = "Страница справки не найдена:\r" + shown + "\rHelp page not found:\r" + shown + "\r" + file;
-        return false;
-    }
-    resolvedPage = wanted;
-    return true;
-#else
-    (void)page;
-    error = "Справка недоступна.\rHelp is not available:\r" + file;
-    return false;
-#endif
+    return ReadPage(archive, file, page, content, resolvedPage, error);
 }
 
 namespace {

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/help_crafted_file.h"
 #include "platform/help_viewer.h"
 
 #if __has_include(<chm_lib.h>)
@@ -27,10 +29,12 @@ constexpr unsigned ReadSeconds = 10;
 
 // What the help viewer does with a help file, all of it: the check, and when
 // it passes, the help library's open, the list of the objects and every
-// object read whole.  Returns whether the check passed.
+// object the check lets through read whole.  Returns whether the layout
+// check passed.
 bool ReadLikeTheViewer(const std::string& path)
 {
-    if (!HelpFileLayoutIsSound(path))
+    HelpFileCheck check(path);
+    if (!check.LayoutIsSound())
         return false;
 #ifdef BOAT_TEST_HAS_CHMLIB
     chmFile* file = chm_open(path.c_str());
@@ -49,7 +53,10 @@ bool ReadLikeTheViewer(const std::string& path)
         chmUnitInfo resolved{};
         if (chm_resolve_object(file, object.path, &resolved) != CHM_RESOLVE_SUCCESS)
             resolved = object;
-        if (resolved.length == 0 || resolved.length > 64u * 1024u * 1024u)
+        // Each object as a request of its own, with the whole decode bound.
+        check.StartRequest();
+        if (resolved.length == 0 || resolved.length > HelpFileCheck::LongestObjectBytes ||
+            !check.ObjectIsSound(static_cast<std::uint64_t>(resolved.space), resolved.start, resolved.length))
             continue;
         bytes.assign(static_cast<std::size_t>(resolved.length), 0);
         chm_retrieve_object(file, &resolved, bytes.data(), 0, static_cast<LONGINT64>(resolved.length));
@@ -142,6 +149,112 @@ TEST(HelpFileCheck, RefusesWhatTheHelpLibraryCannotReadSafely)
         if (end.answered)
             ExpectReportedAsDamaged(path, "/a.htm");
     }
+}
+
+// A page entry in content section 2, with a start far past the content.  The
+// library knows sections 0 and 1 only, and the rule that keeps compressed
+// entries within the content looks at section 1: the section number alone
+// marks this file damaged.
+TEST(HelpFileCheck, RefusesAnEntryInASectionTheFileDoesNotHave)
+{
+    const std::string path = std::string(BOAT_TEST_DATA_DIR) + "/help_page_section_two.chm";
+    EXPECT_FALSE(HelpFileCheck(path).LayoutIsSound());
+    const ChildEnd end = ReadInChild(path);
+    EXPECT_TRUE(end.answered && !end.passed) << end.how;
+    ExpectReportedAsDamaged(path, "/a.htm");
+}
+
+// A crafted help file written to a scratch folder of its own.
+class CraftedHelpFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("help_crafted_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string Write(const helpcraft::Options& options)
+    {
+        const std::string path = (folder_ / "crafted.chm").string();
+        std::ofstream(path, std::ios::binary) << helpcraft::HelpFile(options);
+        return path;
+    }
+    std::filesystem::path folder_;
+};
+
+// Frames of nothing with no reset among them: a page in the first frame
+// reads at once, whatever follows it; a page at the end of 2,200 frames
+// (69 MiB of content from the one reset) would make the library decode all
+// of it for a 4 KiB page, and is refused without decoding any.
+TEST_F(CraftedHelpFile, APageNeedingMoreBlocksThanAReadMayDecodeIsRefused)
+{
+    helpcraft::Options options;
+    options.frames = 2200;
+    const std::uint64_t lastFrame = (options.frames - 1) * helpcraft::FrameBytes;
+    options.objects = {{"/index.htm", 0, 4096}, {"/last.htm", lastFrame, 4096}};
+    const std::string path = Write(options);
+
+    std::string content, shown, error;
+    ASSERT_TRUE(ReadHelpPage(path, "", content, shown, error)) << error;
+    EXPECT_EQ(shown, "/index.htm");
+    EXPECT_EQ(content, std::string(4096, '\0'));
+    ExpectReportedAsDamaged(path, "/last.htm");
+
+    HelpFileCheck check(path);
+    ASSERT_TRUE(check.LayoutIsSound());
+    EXPECT_FALSE(check.ObjectIsSound(1, lastFrame, 4096));
+    // The bound: 66 MiB of frames, the last of them the page's.
+    const std::uint64_t boundFrames = HelpFileCheck::LongestDecodeBytes / helpcraft::FrameBytes;
+    EXPECT_FALSE(check.ObjectIsSound(1, boundFrames * helpcraft::FrameBytes, 4096));
+}
+
+// The library decodes a page's run of blocks again for every read, so the
+// reads of one request share the bound: three reads of 701 frames (65.7 MiB)
+// pass, a fourth is refused before any decoding, and a new request may read
+// again.  The check walks the frames once.
+TEST_F(CraftedHelpFile, TheReadsOfOneRequestShareTheDecodeBound)
+{
+    helpcraft::Options options;
+    options.frames = 800;
+    const std::string path = Write(options);
+    HelpFileCheck check(path);
+    ASSERT_TRUE(check.LayoutIsSound());
+    const std::uint64_t start = 700 * helpcraft::FrameBytes;
+    for (int read = 0; read < 3; ++read)
+        EXPECT_TRUE(check.ObjectIsSound(1, start, 100)) << read;
+    EXPECT_FALSE(check.ObjectIsSound(1, start, 100));
+    EXPECT_TRUE(check.ObjectIsSound(1, 0, 100));  // one frame fits still
+    check.StartRequest();
+    EXPECT_TRUE(check.ObjectIsSound(1, start, 100));
+}
+
+// A frame that no decoder can read spoils the pages that need it, and only
+// those: the pages before it and after the next reset read whole; the page
+// in it gives the damaged-file message, and the library never decodes it.
+TEST_F(CraftedHelpFile, ABrokenBlockRefusesThePagesThatNeedItOnly)
+{
+    helpcraft::Options options;
+    options.frames = 8;
+    options.resetFrames = 2;
+    options.brokenFrame = 4;
+    const std::uint64_t frame = helpcraft::FrameBytes;
+    options.objects = {{"/index.htm", 0, 100}, {"/before.htm", 3 * frame, 100}, {"/broken.htm", 4 * frame + 10, 100},
+                       {"/beside.htm", 5 * frame, 100}, {"/after.htm", 6 * frame, 2 * frame}};
+    const std::string path = Write(options);
+    ASSERT_TRUE(ReadInChild(path).passed);
+
+    for (const char* page : {"/index.htm", "/before.htm", "/after.htm"}) {
+        SCOPED_TRACE(page);
+        std::string content, shown, error;
+        EXPECT_TRUE(ReadHelpPage(path, page, content, shown, error)) << error;
+    }
+    // The frame after the broken one follows it in the same run.
+    ExpectReportedAsDamaged(path, "/broken.htm");
+    ExpectReportedAsDamaged(path, "/beside.htm");
 }
 
 // The files the fuzzer kept (tests/data/help_fuzz_corpus): each one is
