@@ -1,5 +1,6 @@
-// A minimal compiled help file for the tests of help windows: every object
-// stored uncompressed in content section 0, one directory listing chunk.
+// Compiled help files made byte by byte for the tests of help windows and of
+// the help-file check: the headers, one directory listing chunk, then the
+// content.
 #pragma once
 
 #include <cstdint>
@@ -37,29 +38,34 @@ inline void PutEncInt(std::string& out, std::uint64_t value)
     out += bytes;
 }
 
-// A minimal compiled help file: every object stored uncompressed in content
-// section 0, one directory listing chunk.
-inline std::string MakeChm(const std::vector<std::pair<std::string, std::string>>& objects)
+// One directory entry: the object's path inside the file, its content
+// section (0 plain, 1 compressed), its start and length there.
+struct Entry {
+    std::string name;
+    std::uint64_t section = 0, start = 0, length = 0;
+};
+
+// A compiled help file of the entries, whose plain section (section 0)
+// holds the bytes given; one directory listing chunk, no index chunk.
+inline std::string ChmFile(const std::vector<Entry>& entries, const std::string& plain)
 {
     constexpr std::uint32_t BlockLength = 0x1000;
-    std::string content;
-    std::string entries;
-    for (const auto& [name, bytes] : objects) {
-        PutEncInt(entries, name.size());
-        entries += name;
-        PutEncInt(entries, 0);                 // section
-        PutEncInt(entries, content.size());    // offset
-        PutEncInt(entries, bytes.size());      // length
-        content += bytes;
+    std::string listed;
+    for (const Entry& entry : entries) {
+        PutEncInt(listed, entry.name.size());
+        listed += entry.name;
+        PutEncInt(listed, entry.section);
+        PutEncInt(listed, entry.start);
+        PutEncInt(listed, entry.length);
     }
     std::string chunk = "PMGL";
-    Put32(chunk, BlockLength - 20 - static_cast<std::uint32_t>(entries.size()));  // free space
+    Put32(chunk, BlockLength - 20 - static_cast<std::uint32_t>(listed.size()));  // free space
     Put32(chunk, 0);
     Put32(chunk, 0xFFFFFFFFu);  // previous chunk
     Put32(chunk, 0xFFFFFFFFu);  // next chunk
-    chunk += entries;
+    chunk += listed;
     chunk.resize(BlockLength - 2, '\0');
-    Put16(chunk, static_cast<std::uint32_t>(objects.size()));
+    Put16(chunk, static_cast<std::uint32_t>(entries.size()));
 
     std::string directory = "ITSP";
     Put32(directory, 1);        // version
@@ -98,10 +104,23 @@ inline std::string MakeChm(const std::vector<std::pair<std::string, std::string>
     Put64(file, dataOffset);
     Put32(file, 0x01FE);
     Put32(file, 0);
-    Put64(file, dataOffset + content.size());
+    Put64(file, dataOffset + plain.size());
     Put32(file, 0);
     Put32(file, 0);
-    return file + directory + content;
+    return file + directory + plain;
+}
+
+// A minimal compiled help file: every object stored uncompressed in content
+// section 0.
+inline std::string MakeChm(const std::vector<std::pair<std::string, std::string>>& objects)
+{
+    std::vector<Entry> entries;
+    std::string content;
+    for (const auto& [name, bytes] : objects) {
+        entries.push_back({name, 0, content.size(), bytes.size()});
+        content += bytes;
+    }
+    return ChmFile(entries, content);
 }
 
 }  // namespace helpfile

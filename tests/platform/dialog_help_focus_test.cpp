@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "chm_maker.h"
+#include "platform/chm_maker.h"
 #include "platform/application.h"
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"

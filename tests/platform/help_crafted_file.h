@@ -10,34 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "chm_maker.h"
+
 namespace helpcraft {
 
-inline void Put16(std::string& out, std::uint32_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-inline void Put32(std::string& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-inline void Put64(std::string& out, std::uint64_t value)
-{
-    Put32(out, static_cast<std::uint32_t>(value));
-    Put32(out, static_cast<std::uint32_t>(value >> 32));
-}
-// Number of the directory: 7 bits a byte, high bit on all but the last.
-inline void PutNumber(std::string& out, std::uint64_t value)
-{
-    std::string bytes(1, static_cast<char>(value & 0x7F));
-    value >>= 7;
-    while (value != 0) {
-        bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
-        value >>= 7;
-    }
-    out += bytes;
-}
+using helpfile::Put16;
+using helpfile::Put32;
+using helpfile::Put64;
 
 // LZX bits: 16-bit little-endian words, each filled from its top bit.
 class BitWriter {
@@ -140,11 +119,7 @@ inline std::string HelpFile(const Options& options)
     Put32(control, 0);
 
     // The plain section: the content, the control data, the reset table.
-    struct Entry {
-        std::string name;
-        std::uint64_t section, start, length;
-    };
-    std::vector<Entry> entries;
+    std::vector<helpfile::Entry> entries;
     std::string plain = content;
     entries.push_back({"::DataSpace/Storage/MSCompressed/Content", 0, 0, content.size()});
     entries.push_back({"::DataSpace/Storage/MSCompressed/ControlData", 0, plain.size(), control.size()});
@@ -155,64 +130,7 @@ inline std::string HelpFile(const Options& options)
     plain += table;
     for (const Object& object : options.objects)
         entries.push_back({object.name, 1, object.start, object.length});
-
-    constexpr std::uint32_t ChunkBytes = 0x1000;
-    std::string listed;
-    for (const Entry& entry : entries) {
-        PutNumber(listed, entry.name.size());
-        listed += entry.name;
-        PutNumber(listed, entry.section);
-        PutNumber(listed, entry.start);
-        PutNumber(listed, entry.length);
-    }
-    std::string chunk = "PMGL";
-    Put32(chunk, ChunkBytes - 20 - static_cast<std::uint32_t>(listed.size()));  // free space
-    Put32(chunk, 0);
-    Put32(chunk, 0xFFFFFFFFu);  // previous chunk
-    Put32(chunk, 0xFFFFFFFFu);  // next chunk
-    chunk += listed;
-    chunk.resize(ChunkBytes, '\0');
-
-    std::string directory = "ITSP";
-    Put32(directory, 1);
-    Put32(directory, 0x54);
-    Put32(directory, 0x0A);
-    Put32(directory, ChunkBytes);
-    Put32(directory, 2);
-    Put32(directory, 1);
-    Put32(directory, 0xFFFFFFFFu);  // no index chunk
-    Put32(directory, 0);            // first listing chunk
-    Put32(directory, 0);            // last listing chunk
-    Put32(directory, 0xFFFFFFFFu);
-    Put32(directory, 1);            // chunks
-    Put32(directory, 0x0409);
-    directory += std::string(16, '\0');
-    Put32(directory, 0x54);
-    Put32(directory, 0xFFFFFFFFu);
-    Put32(directory, 0xFFFFFFFFu);
-    Put32(directory, 0xFFFFFFFFu);
-    directory += chunk;
-
-    const std::uint64_t directoryOffset = 0x60 + 0x18;
-    const std::uint64_t dataOffset = directoryOffset + directory.size();
-    std::string file = "ITSF";
-    Put32(file, 3);
-    Put32(file, 0x60);
-    Put32(file, 1);
-    Put32(file, 0);
-    Put32(file, 0x0409);
-    file += std::string(32, '\0');
-    Put64(file, 0x60);
-    Put64(file, 0x18);
-    Put64(file, directoryOffset);
-    Put64(file, directory.size());
-    Put64(file, dataOffset);
-    Put32(file, 0x01FE);
-    Put32(file, 0);
-    Put64(file, dataOffset + plain.size());
-    Put32(file, 0);
-    Put32(file, 0);
-    return file + directory + plain;
+    return helpfile::ChmFile(entries, plain);
 }
 
 }  // namespace helpcraft

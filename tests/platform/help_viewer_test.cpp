@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/chm_maker.h"
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/dialog_template.h"
@@ -26,100 +27,9 @@ namespace {
 
 using namespace platform;
 
-void Put16(std::string& out, std::uint32_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-void Put32(std::string& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-void Put64(std::string& out, std::uint64_t value)
-{
-    Put32(out, static_cast<std::uint32_t>(value));
-    Put32(out, static_cast<std::uint32_t>(value >> 32));
-}
-// Variable-length integer of the directory: 7 bits a byte, high bit on all
-// but the last byte.
-void PutEncInt(std::string& out, std::uint64_t value)
-{
-    std::string bytes(1, static_cast<char>(value & 0x7F));
-    value >>= 7;
-    while (value != 0) {
-        bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
-        value >>= 7;
-    }
-    out += bytes;
-}
-
-// A minimal compiled help file: every object stored uncompressed in content
-// section 0, one directory listing chunk.
-std::string MakeChm(const std::vector<std::pair<std::string, std::string>>& objects)
-{
-    constexpr std::uint32_t BlockLength = 0x1000;
-    std::string content;
-    std::string entries;
-    for (const auto& [name, bytes] : objects) {
-        PutEncInt(entries, name.size());
-        entries += name;
-        PutEncInt(entries, 0);                 // section
-        PutEncInt(entries, content.size());    // offset
-        PutEncInt(entries, bytes.size());      // length
-        content += bytes;
-    }
-    std::string chunk = "PMGL";
-    Put32(chunk, BlockLength - 20 - static_cast<std::uint32_t>(entries.size()));  // free space
-    Put32(chunk, 0);
-    Put32(chunk, 0xFFFFFFFFu);  // previous chunk
-    Put32(chunk, 0xFFFFFFFFu);  // next chunk
-    chunk += entries;
-    chunk.resize(BlockLength - 2, '\0');
-    Put16(chunk, static_cast<std::uint32_t>(objects.size()));
-
-    std::string directory = "ITSP";
-    Put32(directory, 1);        // version
-    Put32(directory, 0x54);     // header length
-    Put32(directory, 0x0A);
-    Put32(directory, BlockLength);
-    Put32(directory, 2);        // quick-reference density
-    Put32(directory, 1);        // index depth
-    Put32(directory, 0xFFFFFFFFu);  // index root: none
-    Put32(directory, 0);        // first listing chunk
-    Put32(directory, 0xFFFFFFFFu);
-    Put32(directory, 1);        // chunk count
-    Put32(directory, 0xFFFFFFFFu);
-    Put32(directory, 0x0409);   // language
-    directory += std::string(16, '\0');
-    Put32(directory, 0x54);
-    Put32(directory, 0xFFFFFFFFu);
-    Put32(directory, 0xFFFFFFFFu);
-    Put32(directory, 0xFFFFFFFFu);
-    directory += chunk;
-
-    const std::uint64_t sizeHeaderOffset = 0x60;
-    const std::uint64_t directoryOffset = sizeHeaderOffset + 0x18;
-    const std::uint64_t dataOffset = directoryOffset + directory.size();
-    std::string file = "ITSF";
-    Put32(file, 3);
-    Put32(file, 0x60);
-    Put32(file, 1);
-    Put32(file, 0);
-    Put32(file, 0x0409);
-    file += std::string(32, '\0');
-    Put64(file, sizeHeaderOffset);
-    Put64(file, 0x18);
-    Put64(file, directoryOffset);
-    Put64(file, directory.size());
-    Put64(file, dataOffset);
-    Put32(file, 0x01FE);
-    Put32(file, 0);
-    Put64(file, dataOffset + content.size());
-    Put32(file, 0);
-    Put32(file, 0);
-    return file + directory + content;
-}
+using helpfile::MakeChm;
+using helpfile::Put16;
+using helpfile::Put32;
 
 class HelpViewer : public ::testing::Test {
 protected:
