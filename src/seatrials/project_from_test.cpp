@@ -167,7 +167,6 @@ void ProjectFromTest()
         return;
     }
 
-
     records::CurrentHull = records::HullBuffer;
     records::CurrentHullSpecs = records::HullSpecs;
     records::CurrentMotor = records::MotorBuffer;
