@@ -149,6 +149,26 @@ std::string OutOfRangeText(RecordKind kind, const Name64& name, const FieldOutOf
            std::string(core::Tr("\" вне пределов ", "\" lies outside ")) + field.low + " .. " + field.high + ".";
 }
 
+std::string BoatOutOfRangeText(const HullRecord& hull, const MotorRecord& motor, const PropRecord* prop,
+                               RecordKind& kind)
+{
+    if (const auto field = HullFieldOutOfRange(hull)) {
+        kind = RecordKind::Hull;
+        return OutOfRangeText(kind, hull.Name, *field);
+    }
+    if (const auto field = MotorFieldOutOfRange(motor)) {
+        kind = RecordKind::Motor;
+        return OutOfRangeText(kind, motor.Name, *field);
+    }
+    if (prop != nullptr) {
+        if (const auto field = PropFieldOutOfRange(*prop)) {
+            kind = RecordKind::Prop;
+            return OutOfRangeText(kind, prop->Name, *field);
+        }
+    }
+    return {};
+}
+
 namespace {
 
 // The project's records asked for, hull, motor, props, in that order: the

@@ -43,6 +43,12 @@ enum class RecordKind { Hull, Motor, Prop };
 // may be no number.
 std::string OutOfRangeText(RecordKind kind, const Name64& name, const FieldOutOfRange& field);
 
+// The first of a boat's records (the hull, the motor, then the prop when one
+// is given) with a value out of range, named as OutOfRangeText names it, and
+// its kind; "" when every value lies within.
+std::string BoatOutOfRangeText(const HullRecord& hull, const MotorRecord& motor, const PropRecord* prop,
+                               RecordKind& kind);
+
 // The project's hull and motor, and with withProps its props, in that order:
 // the first record with a value out of range is named in one error box that
 // says where to correct it, and false is returned.  The commands call this

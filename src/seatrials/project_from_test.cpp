@@ -124,32 +124,29 @@ void ProjectFromTest()
     const records::HullSpecsData hullSpecs = records::HullSpecs;
     const records::MotorRecord motorBuffer = records::MotorBuffer;
     const records::PropRecord propBuffer = records::PropBuffer;
-    bool read = ReadOk(records::ReadHullRecord, records::HullList, test.HullKey) &&
-                ReadOk(records::ReadMotorRecord, records::MotorList, test.MotKey) &&
-                ReadOk(records::ReadPropRecord, records::PropList, test.PropKey);
-    // A record of impossible values (a beam of infinity, a NaN weight) is no
-    // boat to place: it is named, and the project stays as it was, as when a
-    // record cannot be read.
-    if (read) {
-        std::string outOfRange;
-        if (const auto field = records::HullFieldOutOfRange(records::HullBuffer))
-            outOfRange = records::OutOfRangeText(records::RecordKind::Hull, records::HullBuffer.Name, *field);
-        else if (const auto motorField = records::MotorFieldOutOfRange(records::MotorBuffer))
-            outOfRange = records::OutOfRangeText(records::RecordKind::Motor, records::MotorBuffer.Name, *motorField);
-        else if (const auto propField = records::PropFieldOutOfRange(records::PropBuffer))
-            outOfRange = records::OutOfRangeText(records::RecordKind::Prop, records::PropBuffer.Name, *propField);
-        if (!outOfRange.empty()) {
-            platform::ShowMessageBox(outOfRange + " ", std::string(core::Tr(core::kErrorCaption)),
-                                     platform::MsgButtons::Ok, platform::MsgIcon::Stop);
-            read = false;
-        }
-    }
-    if (!read) {
+    const auto giveBackBuffers = [&] {
         records::HullBuffer = hullBuffer;
         records::HullSpecs = hullSpecs;
         records::MotorBuffer = motorBuffer;
         records::PropBuffer = propBuffer;
         core::OkFlag = false;
+    };
+    if (!ReadOk(records::ReadHullRecord, records::HullList, test.HullKey) ||
+        !ReadOk(records::ReadMotorRecord, records::MotorList, test.MotKey) ||
+        !ReadOk(records::ReadPropRecord, records::PropList, test.PropKey)) {
+        giveBackBuffers();
+        return;
+    }
+    // A record of impossible values (a beam of infinity, a NaN weight) is no
+    // boat to place: it is named, and the project stays as it was, as when a
+    // record cannot be read.
+    records::RecordKind kind{};
+    const std::string outOfRange =
+        records::BoatOutOfRangeText(records::HullBuffer, records::MotorBuffer, &records::PropBuffer, kind);
+    if (!outOfRange.empty()) {
+        platform::ShowMessageBox(outOfRange + " ", std::string(core::Tr(core::kErrorCaption)),
+                                 platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        giveBackBuffers();
         return;
     }
 
@@ -159,11 +156,7 @@ void ProjectFromTest()
         platform::ShowMessageBox(std::string(core::Tr(kLoseProject)), std::string(core::Tr(core::kWarningCaption)),
                                  platform::MsgButtons::OkCancel, platform::MsgIcon::Exclamation, 2);
     if (answer != platform::MsgAnswer::Ok) {
-        records::HullBuffer = hullBuffer;
-        records::HullSpecs = hullSpecs;
-        records::MotorBuffer = motorBuffer;
-        records::PropBuffer = propBuffer;
-        core::OkFlag = false;
+        giveBackBuffers();
         return;
     }
 

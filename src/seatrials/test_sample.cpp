@@ -414,20 +414,11 @@ void LeaveOutRecordsOutOfRange(bool propsRead)
         const records::HullRecord& hull = records::SampleHulls[i];
         const records::MotorRecord& motor = records::SampleMotors[i];
         const records::PropRecord& prop = records::SampleProps[i];
-        std::string text;
-        std::pair<int, std::int32_t> record;
-        if (const auto field = records::HullFieldOutOfRange(hull)) {
-            text = records::OutOfRangeText(records::RecordKind::Hull, hull.Name, *field);
-            record = {0, t.HullKey};
-        } else if (const auto motorField = records::MotorFieldOutOfRange(motor)) {
-            text = records::OutOfRangeText(records::RecordKind::Motor, motor.Name, *motorField);
-            record = {1, t.MotKey};
-        } else if (propsRead) {
-            if (const auto propField = records::PropFieldOutOfRange(prop)) {
-                text = records::OutOfRangeText(records::RecordKind::Prop, prop.Name, *propField);
-                record = {2, t.PropKey};
-            }
-        }
+        records::RecordKind kind{};
+        const std::string text = records::BoatOutOfRangeText(hull, motor, propsRead ? &prop : nullptr, kind);
+        const std::pair<int, std::int32_t> record = kind == records::RecordKind::Hull    ? std::pair{0, t.HullKey}
+                                                    : kind == records::RecordKind::Motor ? std::pair{1, t.MotKey}
+                                                                                         : std::pair{2, t.PropKey};
         if (text.empty()) {
             records::TestSample[kept] = t;
             records::SampleHulls[kept] = hull;
