@@ -32,12 +32,6 @@ struct Kind {
     void (*openWithBackup)();
 };
 
-template <std::size_t L>
-std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, L>& image)
-{
-    return std::vector<std::uint8_t>(image.begin(), image.end());
-}
-
 const Kind kKinds[] = {
     {"hulls", "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", records::kHullRecordLength, &records::HullUnit,
      [] { return records::HullList.Count(); },

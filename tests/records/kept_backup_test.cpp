@@ -14,12 +14,6 @@ namespace {
 
 using namespace test_db;
 
-template <std::size_t L>
-std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, L>& image)
-{
-    return std::vector<std::uint8_t>(image.begin(), image.end());
-}
-
 // What differs between the four databases here.  A record is made from its
 // key and a version: versions differ in the first 100 bytes (a name, a size
 // or the payload), so a write cut after 100 bytes leaves a mix of two.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,13 @@ using testsupport::MakeHull;
 using testsupport::MakeMotor;
 using testsupport::MakeProp;
 using testsupport::MakeTest;
+
+// A record image as the bytes a file holds.
+template <std::size_t L>
+std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, L>& image)
+{
+    return std::vector<std::uint8_t>(image.begin(), image.end());
+}
 
 class TestDbFixture : public records_test::RecordsFixture {
 protected:

@@ -16,12 +16,6 @@ namespace {
 using namespace test_db;
 using platform::MsgAnswer;
 
-template <std::size_t L>
-std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, L>& image)
-{
-    return std::vector<std::uint8_t>(image.begin(), image.end());
-}
-
 // What differs between the four databases here.
 struct Kind {
     const char* what;
