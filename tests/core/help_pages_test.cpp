@@ -486,11 +486,13 @@ TEST(HelpPages, TheResultsChartsPageNamesTheButtonsEachChartDialogHas)
             for (const std::string& name : common)
                 EXPECT_EQ(captions.count(name), 1u) << page << ": \"" << name << "\" is said of every chart dialog; "
                                                     << chart.chart << " (" << id << ") has no such control";
-            for (const platform::ControlTemplate& c : t->controls)
-                if (c.id == 2)
+            for (const platform::ControlTemplate& c : t->controls) {
+                if (c.id == 2) {
                     EXPECT_EQ(named.count(ShownCaption(c.text)), 1u)
                         << page << ": the " << chart.chart << " dialog (" << id << ") closes with \""
                         << ShownCaption(c.text) << "\", which the page does not name";
+                }
+            }
         }
     }
 }
