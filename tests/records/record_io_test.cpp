@@ -513,43 +513,57 @@ TEST_F(RecordIo, SuccessLeavesOkFlagAsTheCallerSetIt)
     EXPECT_TRUE(boxes_.empty());
 }
 
+// The files both reader tests read: three props (key 11's entry points past
+// the end of the prop file) and tests keyed 1..300, every ninth removed,
+// their props cycling through known, missing and unreadable ones, then half
+// a record, so that runs of the reader end within the file.
+class RecordIoReader : public RecordIo {
+protected:
+    static constexpr int kWholeTests = 300;
+
+    bool WriteReaderFiles()
+    {
+        PropUnit = OpenOn(12, "Props/AllProps.prb", kPropRecordLength);
+        for (int r = 1; r <= 3; ++r) {
+            PropBuffer = PropRecord{};
+            PropBuffer.Key = 4 + r;
+            PropBuffer.Series = 10 * r;
+            PropBuffer.Name.Assign("Prop " + std::to_string(r));
+            WritePropRecord(r, PropUnit);
+        }
+        PropList.Keys = {5, 6, 7, 6, 11};
+        PropList.RecordNumbers = {1, 2, 3, 3, 9};
+        PropList.Names.resize(5);
+
+        TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+        const std::int32_t propKeys[] = {5, 6, 7, 0, 88, 11, 6};
+        for (int n = 1; n <= kWholeTests; ++n) {
+            TestBuffer = DistinctTest();
+            TestBuffer.I = n;
+            TestBuffer.Del = n % 9 == 0;
+            TestBuffer.PropKey = propKeys[n % 7];
+            TestBuffer.KMH = 0.25f * static_cast<float>(n);
+            WriteTestRecord(n, TestUnit);
+        }
+        if (!platform::CloseUnit(TestUnit))
+            return false;
+        {
+            std::ofstream out(Path("Test/test.dat"), std::ios::binary | std::ios::app);
+            out << std::string(kTestRecordLength / 2, 'x');
+        }
+        TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+        return true;
+    }
+};
+
 // A pass of the reader leaves after each record what ReadTestRecord leaves:
 // the test and its prop in the buffers, the flags, the boxes; across runs
 // of records, a short last record, records beyond the file, tests without a
 // prop, and a prop record that cannot be read (asked for again and again).
-TEST_F(RecordIo, ReaderGivesWhatRecordByRecordReadingGives)
+TEST_F(RecordIoReader, ReaderGivesWhatRecordByRecordReadingGives)
 {
-    PropUnit = OpenOn(12, "Props/AllProps.prb", kPropRecordLength);
-    for (int r = 1; r <= 3; ++r) {
-        PropBuffer = PropRecord{};
-        PropBuffer.Key = 4 + r;
-        PropBuffer.Series = 10 * r;
-        PropBuffer.Name.Assign("Prop " + std::to_string(r));
-        WritePropRecord(r, PropUnit);
-    }
-    // Key 11's entry points past the end of the prop file.
-    PropList.Keys = {5, 6, 7, 6, 11};
-    PropList.RecordNumbers = {1, 2, 3, 3, 9};
-    PropList.Names.resize(5);
-
-    // 300 tests and half a record: runs of the reader end within the file.
-    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
-    const std::int32_t propKeys[] = {5, 6, 7, 0, 88, 11, 6};
-    const int whole = 300;
-    for (int n = 1; n <= whole; ++n) {
-        TestBuffer = DistinctTest();
-        TestBuffer.I = n;
-        TestBuffer.Del = n % 9 == 0;
-        TestBuffer.PropKey = propKeys[n % 7];
-        TestBuffer.KMH = 0.25f * static_cast<float>(n);
-        WriteTestRecord(n, TestUnit);
-    }
-    ASSERT_TRUE(platform::CloseUnit(TestUnit));
-    {
-        std::ofstream out(Path("Test/test.dat"), std::ios::binary | std::ios::app);
-        out << std::string(kTestRecordLength / 2, 'x');
-    }
-    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+    ASSERT_TRUE(WriteReaderFiles());
+    const int whole = kWholeTests;
 
     std::vector<int> order;
     for (int n = 1; n <= whole + 2; ++n) order.push_back(n);
@@ -613,38 +627,10 @@ TEST_F(RecordIo, ReaderGivesWhatRecordByRecordReadingGives)
 // early, across runs, of a removed record, of a test without a prop, and a
 // key that is gone (the reading then meets an unreadable prop, half a record
 // and a buffer that held the key before), with logging off and on.
-TEST_F(RecordIo, ReadingUntilAKeyLeavesWhatReadingRecordByRecordLeaves)
+TEST_F(RecordIoReader, ReadingUntilAKeyLeavesWhatReadingRecordByRecordLeaves)
 {
-    PropUnit = OpenOn(12, "Props/AllProps.prb", kPropRecordLength);
-    for (int r = 1; r <= 3; ++r) {
-        PropBuffer = PropRecord{};
-        PropBuffer.Key = 4 + r;
-        PropBuffer.Series = 10 * r;
-        PropBuffer.Name.Assign("Prop " + std::to_string(r));
-        WritePropRecord(r, PropUnit);
-    }
-    // Key 11's entry points past the end of the prop file.
-    PropList.Keys = {5, 6, 7, 6, 11};
-    PropList.RecordNumbers = {1, 2, 3, 3, 9};
-    PropList.Names.resize(5);
-    // Test keys 1..300 (every ninth removed) and half a record.
-    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
-    const std::int32_t propKeys[] = {5, 6, 7, 0, 88, 11, 6};
-    const int whole = 300;
-    for (int n = 1; n <= whole; ++n) {
-        TestBuffer = DistinctTest();
-        TestBuffer.I = n;
-        TestBuffer.Del = n % 9 == 0;
-        TestBuffer.PropKey = propKeys[n % 7];
-        TestBuffer.KMH = 0.25f * static_cast<float>(n);
-        WriteTestRecord(n, TestUnit);
-    }
-    ASSERT_TRUE(platform::CloseUnit(TestUnit));
-    {
-        std::ofstream out(Path("Test/test.dat"), std::ios::binary | std::ios::app);
-        out << std::string(kTestRecordLength / 2, 'x');
-    }
-    TestUnit = OpenOn(13, "Test/test.dat", kTestRecordLength);
+    ASSERT_TRUE(WriteReaderFiles());
+    const int whole = kWholeTests;
     core::Language = 2;
     core::LogEnabled = true;
     ASSERT_TRUE(core::OpenLog());
