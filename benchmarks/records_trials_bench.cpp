@@ -32,18 +32,9 @@
 
 namespace {
 
-// Yes to every question (the comparison, the write-back), OK to every box.
-void AnswerYes()
-{
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
-        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
-    });
-}
+using trials::AnswerYes;
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    b->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-}
+using trials::Sizes;
 
 // The working folder grown to the benchmark's number of trials, every
 // question answered Yes; null (the benchmark skipped) when it could not be.

@@ -30,24 +30,16 @@
 
 namespace {
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    b->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-}
+using trials::Sizes;
 
 // The grown folder with test.dat open, a project whose selected prop is prop
 // 1 of the database, Yes to every question and OK to every box; null (the
 // benchmark skipped) when it could not be made.
 std::unique_ptr<trials::TrialsFolder> Project(benchmark::State& state, const char* name)
 {
-    auto folder = std::make_unique<trials::TrialsFolder>(name, static_cast<int>(state.range(0)));
-    if (!folder->Ok()) {
-        state.SkipWithError("the working folder could not be grown");
+    auto folder = trials::GrownFolder(state, name);
+    if (!folder)
         return nullptr;
-    }
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
-        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
-    });
     core::Language = 2;
     records::OpenTestBase();
     if (!core::OkFlag) {

@@ -40,10 +40,7 @@
 
 namespace {
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    b->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-}
+using trials::Sizes;
 
 // The live trials of the grown test.dat: the editor's lines.
 int LiveTrials(int trials)
@@ -69,14 +66,9 @@ std::int32_t LastLiveKey(int trials)
 // benchmark skipped) when it could not be made.
 std::unique_ptr<trials::TrialsFolder> Project(benchmark::State& state, const char* name)
 {
-    auto folder = std::make_unique<trials::TrialsFolder>(name, static_cast<int>(state.range(0)));
-    if (!folder->Ok()) {
-        state.SkipWithError("the working folder could not be grown");
+    auto folder = trials::GrownFolder(state, name);
+    if (!folder)
         return nullptr;
-    }
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
-        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
-    });
     core::Slots.ShowSelection = app::ShowSelectionNow;
     core::Language = 2;
     core::UpgradeNeeded = false;

@@ -12,7 +12,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/state.h"
 #include "platform/application.h"
@@ -216,5 +219,32 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path grown_;
 };
+
+// The sizes of the grown folders the benchmarks of whole commands run on.
+inline void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+}
+
+// Yes to every question, OK to every box.
+inline void AnswerYes()
+{
+    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
+        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
+    });
+}
+
+// The folder grown to the benchmark's size, with Yes to every question and
+// OK to every box; null (the benchmark skipped) when it could not be grown.
+inline std::unique_ptr<TrialsFolder> GrownFolder(benchmark::State& state, const char* name)
+{
+    auto folder = std::make_unique<TrialsFolder>(name, static_cast<int>(state.range(0)));
+    if (!folder->Ok()) {
+        state.SkipWithError("the working folder could not be grown");
+        return nullptr;
+    }
+    AnswerYes();
+    return folder;
+}
 
 }  // namespace trials
