@@ -142,8 +142,12 @@ void AddStatusLine(int skip, std::string_view text)
     platform::SetDrawingColour(platform::PackRgb(255, 255, 255));
     // The pitch 1.2 h is single precision and every step truncates, so the
     // lines of a 27-pixel font lie 32 pixels apart, not 32.4.
+    // A thousand lines without a clear reach past the largest row a short
+    // holds: the lines then stay on that row, far below any window, instead
+    // of an undefined conversion.
     const auto nextLine = [&] {
-        StatusPosition.y = static_cast<short>(static_cast<float>(StatusPosition.y) + 1.2f * static_cast<float>(height));
+        const float next = static_cast<float>(StatusPosition.y) + 1.2f * static_cast<float>(height);
+        StatusPosition.y = static_cast<short>(std::min(next, 32767.0f));
         platform::MoveTo(StatusPosition.x, StatusPosition.y);
     };
     for (int i = 0; i < skip; ++i) {

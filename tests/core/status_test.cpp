@@ -73,6 +73,20 @@ TEST_F(StatusTest, LinesFollowEachOtherAtTruncatedPitches)
     EXPECT_EQ(image.At(700, 500), platform::PackRgb(0, 0, 0));
 }
 
+// A long run of lines without a clear (a check report of many thousand
+// tests) goes past the largest row a short holds: the lines stay on that
+// row, and every line still reaches the observer.
+TEST_F(StatusTest, LinesPastTheLastRowStayOnIt)
+{
+    core::ShowStatus(core::BiText{"Первая", "First"});
+    const int count = 2000;
+    for (int i = 0; i < count; ++i)
+        core::AddStatusLine(0, "line " + std::to_string(i));
+    EXPECT_EQ(core::StatusPosition.y, 32767);
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(count + 1));
+    EXPECT_EQ(lines.back().second, "line 1999");
+}
+
 TEST_F(StatusTest, RemainingTimeText)
 {
     core::Language = 2;
