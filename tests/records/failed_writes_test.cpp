@@ -60,19 +60,8 @@ const Kind kKinds[] = {
      }},
 };
 
-class FailedWrites : public TestDbFixture {
+class FailedWrites : public WriteFaultFixture {
 protected:
-    void SetUp() override
-    {
-        TestDbFixture::SetUp();
-        StandardDatabases();
-        UseTestDb();
-    }
-    void TearDown() override
-    {
-        platform::ClearWriteFault();
-        TestDbFixture::TearDown();
-    }
     // The database of the kind with records of keys 1, 2 and 3, opened.
     std::vector<std::uint8_t> ThreeRecords(const Kind& kind)
     {

@@ -86,19 +86,12 @@ const Kind kKinds[] = {
 const std::string kKeptWhole = "The backup file is kept unchanged:\r";
 const std::string kNoNote = "The note that keeps this copy could not be written:\r";
 
-class KeptBackup : public TestDbFixture {
+class KeptBackup : public WriteFaultFixture {
 protected:
     void SetUp() override
     {
-        TestDbFixture::SetUp();
         core::Language = 2;
-        StandardDatabases();
-        UseTestDb();
-    }
-    void TearDown() override
-    {
-        platform::ClearWriteFault();
-        TestDbFixture::TearDown();
+        WriteFaultFixture::SetUp();
     }
 
     // The program ends and starts again in the same folder: everything it

@@ -15,6 +15,7 @@
 
 #include "core/status.h"
 #include "platform/dialog_script.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "records/databases.h"
 #include "records/record_io.h"
@@ -157,6 +158,24 @@ protected:
     std::deque<platform::MsgAnswer>& answers_ = boxRecorder_.answers;
     testsupport::StatusRecorder statusRecorder_;
     std::vector<std::string>& status_ = statusRecorder_.page;
+};
+
+// The standard hull, motor and prop databases and the tests database,
+// opened, for the tests that inject a disk failure; the failure is cleared
+// after each test.
+class WriteFaultFixture : public TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        StandardDatabases();
+        UseTestDb();
+    }
+    void TearDown() override
+    {
+        platform::ClearWriteFault();
+        TestDbFixture::TearDown();
+    }
 };
 
 }  // namespace test_db

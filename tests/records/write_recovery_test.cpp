@@ -89,19 +89,12 @@ const Kind kKinds[] = {
      }},
 };
 
-class WriteRecovery : public TestDbFixture {
+class WriteRecovery : public WriteFaultFixture {
 protected:
     void SetUp() override
     {
-        TestDbFixture::SetUp();
         core::Language = 2;
-        StandardDatabases();
-        UseTestDb();
-    }
-    void TearDown() override
-    {
-        platform::ClearWriteFault();
-        TestDbFixture::TearDown();
+        WriteFaultFixture::SetUp();
     }
     // The database of the kind holding the records (key, deleted), opened
     // with a fresh backup.
