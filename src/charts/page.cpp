@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "charts/colors.h"
 #include "charts/panes.h"
@@ -61,6 +62,21 @@ template <typename Fits>
 std::int16_t FittingTextFont(std::int8_t step, const Fits& fits)
 {
     return FittingFont(FontTable::TextOutput, step, fits);
+}
+
+// Below the text-output table's smallest font (12 + 3 pixels high) the
+// legend may take the same face one pixel lower at a time, down to this
+// height, where its entries find no room beside the stamp otherwise.
+constexpr int kSmallestLegendPixels = 9;
+
+// Selects the table's face at a pixel height below its smallest entry (the
+// width following the table's rule, 5 + (height - 12) / 3) and returns the
+// character height of the font metrics.
+std::int16_t SelectSmallTextFont(int pixels)
+{
+    const int width = std::max(3, static_cast<int>(std::lround(5.0 + (pixels - 12) / 3.0)));
+    platform::SelectFont("t'Arial CYR'h" + std::to_string(pixels) + "w" + std::to_string(width) + "b");
+    return static_cast<std::int16_t>(platform::GetFontInfo().height);
 }
 
 // Legend entries run down a column from the pane's top (one entry per 1.1
@@ -229,9 +245,11 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
     // made smaller until the columns the entries need and their gaps fit
     // right of the stamp, else the columns alone fit there.  Where even the
     // smallest font leaves them no room beside a long project name, the
-    // stamp too is written a step smaller at a time; only when that does
-    // not free the room either do the columns take the whole pane, the
-    // stamp in its own size.
+    // stamp too is written a step smaller at a time; where many entries
+    // (seventeen props' names on a 1024 x 768 screen) find no room beside
+    // the smallest stamp either, the legend's face goes below the table's
+    // smallest, a pixel at a time.  Only when that does not free the room
+    // do the columns take the whole pane, the stamp in its own size.
     double column = 0.0;
     int columns = 1;
     const auto fits = [&](double room, double gapShare, std::int16_t fontHeight) {
@@ -246,9 +264,10 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
     };
     const double gapShares[] = {0.5, 0.0};
     double room = 100.0, gapShare = 0.0;
-    std::int8_t stampStep = 4;
+    std::int8_t stampStep = 4, smallestStep = 4;
     bool beside = false;
     for (std::int8_t step = 4; !beside; --step) {
+        smallestStep = step;
         SetTextOutputFont(step, c, cw);
         measureStamp();
         for (const double share : gapShares)
@@ -262,11 +281,30 @@ void DrawChartStamp(const std::vector<std::int32_t>& colours, bool showLegend)
         if (core::EffectiveFontStep(step, core::ScrFontCorr.load()) <= 1)
             break;
     }
+    // Beside the smallest stamp, in a face below the table's smallest.
+    int smallPixels = 0;
+    if (!beside) {
+        SetTextOutputFont(smallestStep, c, cw);
+        measureStamp();
+        const int tableSmallest = 12 + 3 * core::EffectiveFontStep(smallestStep, core::ScrFontCorr.load());
+        for (int pixels = tableSmallest - 1; pixels >= kSmallestLegendPixels && !beside; --pixels)
+            for (const double share : gapShares) {
+                const std::int16_t fontHeight = SelectSmallTextFont(pixels);
+                if (fits(100.0 - stampRight, share, fontHeight)) {
+                    beside = true;
+                    smallPixels = pixels;
+                    stampStep = smallestStep;
+                    room = 100.0 - stampRight;
+                    gapShare = share;
+                    break;
+                }
+            }
+    }
     SetTextOutputFont(stampStep, c, cw);
     measureStamp();
     drawStamp();
 
-    const std::int16_t h = legendFont(room, gapShare);
+    const std::int16_t h = smallPixels > 0 ? SelectSmallTextFont(smallPixels) : legendFont(room, gapShare);
     fits(room, gapShare, h);
     // A gap too wide for the room shrinks to what is left: beside the
     // stamp's character gap, else beside the stamp's ink (where the columns

@@ -94,6 +94,21 @@ std::optional<double> Stored(int column, int row)
     return static_cast<double>(r.Value);
 }
 
+// The porpoising-limit trim a run stores, and interpolates between points,
+// where porpoising detection is off (the RUZ model, or Savitsky with the
+// option cleared): 1e8 deg, far above any trim a boat runs at.
+constexpr double kPorpoisingOffTrim = 1e8;
+
+// The porpoising-limit trim of a row: none where the run had detection off
+// (the mark would fill the nine places with asterisks), so that the row
+// reads "N/A" as other figures without meaning do.
+std::optional<double> PorpoisingLimit(std::optional<double> trim)
+{
+    if (!trim || !(*trim < 0.5 * kPorpoisingOffTrim))
+        return std::nullopt;
+    return trim;
+}
+
 // Step 1 and 4: labels, formats and units of both columns.
 void WriteRowTexts()
 {
@@ -169,7 +184,7 @@ void FillWotColumn(int payload, int prop)
     Set(1, 5, acc ? std::optional<double>(acc->TimeToMax) : std::nullopt);
     Set(1, 6, acc ? std::optional<double>(acc->TimeToPlane) : std::nullopt);
     Set(1, 10, field(&solvers::PointRecord::Trim));
-    Set(1, 11, field(&solvers::PointRecord::PorpoisingTrim));
+    Set(1, 11, PorpoisingLimit(field(&solvers::PointRecord::PorpoisingTrim)));
     Set(1, 12, field(&solvers::PointRecord::CavitationNumber));
     Set(1, 13, field(&solvers::PointRecord::PropEfficiency));
     Set(1, 14, field(&solvers::PointRecord::Slip));
@@ -224,7 +239,7 @@ void FillCruiseColumn(int payload, int prop)
     Set(2, 5, std::nullopt);
     Set(2, 6, std::nullopt);
     Set(2, 10, lookup(&solvers::PointRecord::Trim));
-    Set(2, 11, lookup(&solvers::PointRecord::PorpoisingTrim));
+    Set(2, 11, PorpoisingLimit(lookup(&solvers::PointRecord::PorpoisingTrim)));
     Set(2, 12, lookup(&solvers::PointRecord::CavitationNumber));
     Set(2, 13, lookup(&solvers::PointRecord::PropEfficiency));
     Set(2, 14, lookup(&solvers::PointRecord::Slip));

@@ -14,8 +14,9 @@ namespace results {
 // One row of a column: labels and units as shown (no trailing blanks; a
 // blank unit is empty), the value and the fixed-point format of its number
 // text.  A row whose value has no meaning (a divisor that is not positive,
-// the acceleration times of the cruising column, a table without the pair)
-// is NotAvailable and shows "N/A".
+// the acceleration times of the cruising column, the porpoising limit of a
+// run with porpoising detection off, a table without the pair) is
+// NotAvailable and shows "N/A".
 struct ResultsTextRow {
     std::string LabelRu;
     std::string LabelEn;

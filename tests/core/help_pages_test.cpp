@@ -497,6 +497,33 @@ TEST(HelpPages, TheResultsChartsPageNamesTheButtonsEachChartDialogHas)
     }
 }
 
+// Prop > Add makes every prop it appends the selected one, so the command
+// leaves the last prop added selected, whatever was selected before: the Add
+// props page says so in both languages, and not that only a first prop is
+// selected when none was.
+TEST(HelpPages, TheAddPropsPageSaysTheLastAddedPropIsTheSelectedOne)
+{
+    const struct {
+        const char* page;
+        const char* says;
+        const char* saysNot;
+    } cases[] = {
+        {"en/HTML_en/Dialog/addprop.htm", "the last prop added is the selected one", "the first added"},
+        {"ru/HTML_ru/Dialog/addprop.htm", "выбранным остаётся последний добавленный", "первый добавленный"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = DecodedEntities(ReadFile(std::filesystem::path(BOAT_HELP_SOURCE_DIR) / c.page));
+        // Line breaks of the source read as blanks.
+        std::string flowing;
+        for (const char ch : text)
+            if (!((ch == '\n' || ch == ' ') && !flowing.empty() && flowing.back() == ' '))
+                flowing += ch == '\n' ? ' ' : ch;
+        ASSERT_FALSE(flowing.empty()) << c.page;
+        EXPECT_NE(flowing.find(c.says), std::string::npos) << c.page;
+        EXPECT_EQ(flowing.find(c.saysNot), std::string::npos) << c.page;
+    }
+}
+
 #else
 
 TEST(HelpPages, SkippedWithoutTheHelpSources)

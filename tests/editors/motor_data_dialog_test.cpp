@@ -16,7 +16,9 @@
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "platform/msgbox.h"
+#include "records/demo_data.h"
 #include "records/state.h"
+#include "solvers/demo_fixture.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
 #include "support/dialog_runs.h"
@@ -84,10 +86,10 @@ TEST_F(MotorDataDialogTest, ApplyChecksTheRpmRange)
         {"1500", "5801", "", "3651"},
         {"1500", "1500", "", "1500"},
         {"4000", "8000", "", "6000"},
-        {"", "5000", "Lower limit of WOT rpm is less than 1500.", "5400"},
-        {"4000", "", "Invalid WOT rpm range.", "5400"},
-        {"4000", "1234567", "Upper limit of WOT rpm exceeded 8000.", "5400"},
-        {"5000", "4999", "Invalid WOT rpm range.", "5400"},
+        {"", "5000", "Lower limit of WOT rpm is less than 1500.", "5200"},
+        {"4000", "", "Invalid WOT rpm range.", "5200"},
+        {"4000", "1234567", "Upper limit of WOT rpm exceeded 8000.", "5200"},
+        {"5000", "4999", "Invalid WOT rpm range.", "5200"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + ".." + c.to);
@@ -257,6 +259,29 @@ TEST_F(MotorDataDialogTest, CurveCheckOfOk)
             EXPECT_EQ(boxes.boxes[0].caption, "Warning");
             EXPECT_EQ(boxes.boxes[0].buttons, platform::MsgButtons::AbortRetryIgnore);
         }
+    }
+}
+
+// Every motor of the demo data, untouched: OK passes the curve check
+// without a word (the first peak of its curve within 3 % of the middle of
+// its WOT rpm range, the peak power within 1 % of its maximum power), and
+// its rated rpm is that middle, as Apply would make it.
+TEST_F(MotorDataDialogTest, EveryDemoMotorPassesTheCurveCheck)
+{
+    records::DemoTables tables;
+    std::string error;
+    ASSERT_TRUE(records::ReadDemoTables(demofixture::DemoSourceFolder(), tables, error)) << error;
+    ASSERT_GE(tables.Motors.size(), 6u);
+    for (const records::MotorRecord& motor : tables.Motors) {
+        SCOPED_TRACE(motor.Name.Utf8());
+        records::CurrentMotor = motor;
+        boxes.boxes.clear();
+        boxes.answers = {platform::MsgAnswer::Abort};
+        DialogScript s;
+        s.Click(1);
+        Run(s, true);
+        EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? std::string() : boxes.boxes[0].text);
+        EXPECT_EQ(motor.RatedRpm, (motor.MinRpm + motor.MaxRpm) / 2);
     }
 }
 

@@ -1,8 +1,9 @@
-// The Results charts of the demo deep-V cruiser (five payloads, two props)
-// as the user sees them behind their option dialogs, in both languages and
-// at the sizes of usual maximised main windows: every curve has a whole
-// legend entry in its colour, and the title, header and caption lines lie
-// whole inside their panes.  With BOAT_RENDERS set to a folder, each picture is
+// The Results charts of the demo deep-V cruiser (five payloads, two props;
+// Prop Efficiency also with every prop of the demo data) as the user sees
+// them behind their option dialogs, in both languages and at the sizes of
+// usual maximised main windows: every curve has a whole legend entry in its
+// colour, clear of the date stamp and project name, and the title, header
+// and caption lines lie whole inside their panes.  With BOAT_RENDERS set to a folder, each picture is
 // saved there as a .png.
 #include <gtest/gtest.h>
 
@@ -23,10 +24,12 @@
 #include "platform/text.h"
 #include "plotters/plot_pictures.h"
 #include "plotters/prop_series_chart.h"
+#include "records/demo_data.h"
 #include "records/state.h"
 #include "results/attitude_charts.h"
 #include "results/drag_charts.h"
 #include "results/efficiency_charts.h"
+#include "results/payload_charts.h"
 #include "results/prop_chart_dialog.h"
 #include "results/working_points_charts.h"
 #include "solvers/demo_fixture.h"
@@ -37,17 +40,21 @@ namespace {
 struct WindowSize {
     int width, height;
 };
+// The main window maximised on 1280 x 1024, 1024 x 768 and 1920 x 1080
+// screens.
 const WindowSize kWindowSizes[] = {{1280, 881}, {1024, 727}, {1920, 1017}};
 
 // A Results chart: its option dialog's templates (English, Russian), the
 // command that draws the chart and runs the dialog, the controls clicked
-// before the picture is checked, and the curves it draws.
+// before the picture is checked, the curves it draws, and the props of the
+// project it is drawn for (none: the deep-V cruiser's own).
 struct ResultsChart {
     const char* name;
     int dialogEn, dialogRu;
     std::function<void()> command;
     std::vector<int> clicks;
     int curves;
+    std::vector<records::PropRecord> props = {};
 };
 
 std::string SizeText(const WindowSize& size)
@@ -55,20 +62,55 @@ std::string SizeText(const WindowSize& size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-// The page texts' colour ("Viewport text"), set apart from every curve
-// colour so that the stamp is not taken for a legend entry.
-constexpr platform::Rgb kPageText = platform::PackRgb(1, 2, 3);
+// The page texts' colour ("Viewport text"), an orange set apart from every
+// curve colour and from the smoothed edges of their texts, so that the stamp
+// is not taken for a legend entry nor an entry for the stamp.
+constexpr platform::Rgb kPageText = platform::PackRgb(255, 140, 0);
+
+// Whether the pixel is ink of the text colour on the ground, a smoothed
+// edge included: it lies on the line from the ground to the text colour, at
+// least a fifth of the way.
+bool TextInk(platform::Rgb pixel, platform::Rgb text, platform::Rgb ground)
+{
+    const int p[3] = {platform::RgbRed(pixel), platform::RgbGreen(pixel), platform::RgbBlue(pixel)};
+    const int t[3] = {platform::RgbRed(text), platform::RgbGreen(text), platform::RgbBlue(text)};
+    const int g[3] = {platform::RgbRed(ground), platform::RgbGreen(ground), platform::RgbBlue(ground)};
+    double low = 1.0, high = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(t[i] - g[i]) < 40) {
+            if (std::abs(p[i] - g[i]) > 6)
+                return false;
+            continue;
+        }
+        const double share = static_cast<double>(p[i] - g[i]) / (t[i] - g[i]);
+        low = std::min(low, share);
+        high = std::max(high, share);
+    }
+    return low >= 0.2 && high <= 1.02 && high - low <= 0.08;
+}
 
 // The picture on the canvas now: a whole legend entry in each curve's
-// colour, and title, header and caption inside their panes.
+// colour, none of it over the box of the stamp's two lines (the date and the
+// project name), and title, header and caption inside their panes.
 void CheckChartPage(int curves, const std::string& what)
 {
     const std::vector<std::int32_t> colours = charts::CurveColours(curves);
+    const auto ground = static_cast<platform::Rgb>(charts::ElementColour(1));
+    const chartstest::InkBox stamp =
+        chartstest::InkInPane(4, [ground](platform::Rgb c) { return TextInk(c, kPageText, ground); });
+    EXPECT_GT(stamp.count, 100) << what << " stamp";
     std::vector<chartstest::InkBox> entries;
     for (int j = 1; j <= curves; ++j) {
         const auto colour = static_cast<platform::Rgb>(colours[static_cast<std::size_t>(j - 1)]);
         entries.push_back(chartstest::InkInPane(4, [colour](platform::Rgb c) { return c == colour; }));
-        chartstest::ExpectInside(entries.back(), 4, what + " legend entry " + std::to_string(j));
+        const chartstest::InkBox& entry = entries.back();
+        const std::string name = what + " legend entry " + std::to_string(j);
+        chartstest::ExpectInside(entry, 4, name);
+        const bool apart = entry.left > stamp.right || entry.right < stamp.left || entry.top > stamp.bottom ||
+                           entry.bottom < stamp.top;
+        EXPECT_TRUE(apart) << name << " at x " << entry.left << ".." << entry.right << ", y " << entry.top << ".."
+                           << entry.bottom << " over the stamp at x " << stamp.left << ".." << stamp.right << ", y "
+                           << stamp.top << ".." << stamp.bottom;
     }
     // Entries side by side in one row (their inks share most of their
     // height) stand apart: a name ends a few pixels before the next
@@ -149,6 +191,12 @@ protected:
 TEST_F(ResultsChartFurnitureTest, EveryCurveNamedWholeAndTitlesInsideTheirPanes)
 {
     constexpr int kThrust = 10;
+    // Every prop of the demo data: seventeen names in the legend of Prop
+    // Efficiency.
+    records::DemoTables tables;
+    std::string error;
+    ASSERT_TRUE(records::ReadDemoTables(demofixture::DemoSourceFolder(), tables, error)) << error;
+    ASSERT_EQ(tables.Props.size(), 17u);
     const ResultsChart charts[] = {
         {"drag", results::kDragChartDialogEn, results::kDragChartDialogRu, [] { results::ShowThrustlineDrag(false); }, {}, 5},
         {"trim", results::kAttitudeChartDialogEn, results::kAttitudeChartDialogRu, [] { results::ShowTrim(false); }, {}, 5},
@@ -160,12 +208,22 @@ TEST_F(ResultsChartFurnitureTest, EveryCurveNamedWholeAndTitlesInsideTheirPanes)
          {}, 5},
         {"propcurves", results::kPropCurvesDialogEn, results::kPropCurvesDialogRu, [] { results::PropCurvesDialog(); },
          {}, 14},
+        {"payload", results::kPayloadChartDialogEn, results::kPayloadChartDialogRu,
+         [] { results::ShowPayloadChart(false); }, {}, 2},
+        {"slip", results::kSlipChartDialogEn, results::kSlipChartDialogRu, [] { results::ShowSlipChart(false); }, {}, 2},
+        {"efficiency", results::kEfficiencyChartDialogEn, results::kEfficiencyChartDialogRu,
+         [] { results::ShowPropEfficiency(false); }, {}, 2},
+        {"efficiency17", results::kEfficiencyChartDialogEn, results::kEfficiencyChartDialogRu,
+         [] { results::ShowPropEfficiency(false); }, {}, 17, tables.Props},
     };
+    const std::vector<records::PropRecord> ownProps = records::ProjectProps;
     for (const WindowSize& size : kWindowSizes)
         for (const int language : {2, 1})
             for (const ResultsChart& chart : charts) {
                 platform::CloseFrame();
                 OpenPage(size, language);
+                records::ProjectProps = chart.props.empty() ? ownProps : chart.props;
+                records::PropCount = static_cast<int>(records::ProjectProps.size());
                 const std::string what = std::string(chart.name) + " " + SizeText(size) + (language == 2 ? " en" : " ru");
                 platform::DialogScript script;
                 for (int id : chart.clicks)
@@ -183,6 +241,8 @@ TEST_F(ResultsChartFurnitureTest, EveryCurveNamedWholeAndTitlesInsideTheirPanes)
                 EXPECT_TRUE(run->errors.empty()) << what;
                 platform::ClearDialogScripts();
             }
+    records::ProjectProps = ownProps;
+    records::PropCount = static_cast<int>(ownProps.size());
 }
 
 // The open-water series chart of the selected prop: five pitch ratios, each

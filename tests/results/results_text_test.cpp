@@ -12,14 +12,20 @@
 #include "core/fonts.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "core/trim_number.h"
 #include "page_fixture.h"
+#include "platform/dialog_script.h"
+#include "platform/fortran_format.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "records/state.h"
+#include "results/view_results_dialog.h"
 #include "solvers/result_tables.h"
 #include "solvers/run_fixture.h"
+#include "solvers/slots.h"
 #include "solvers/state.h"
 #include "solvers/working_points.h"
+#include "support/status_lines.h"
 
 namespace {
 
@@ -305,6 +311,88 @@ TEST(ResultsTextPayloadCg, EachPageShowsThePositionOfItsOwnPayload)
     }
     // A heavier payload sits nearer the common centre of gravity.
     EXPECT_NE(shown.front(), shown.back());
+}
+
+// On the demo runabout: with porpoising detection off (the RUZ model, whose
+// model dialog clears the option, or Savitsky with the option cleared) the
+// run stores its mark, 1e8 deg, as the porpoising limit of every point, and
+// the threshold row of the page the run writes and of Results > Screen Text
+// reads "N/A" in both columns and both languages, as the acceleration times
+// of the cruising column do; with detection on it shows the limit's number.
+TEST(ResultsTextPorpoising, ThresholdRowReadsNotAvailableWhenDetectionIsOff)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t model;
+        bool detection;
+    };
+    const Case cases[] = {
+        {"Savitsky, detection on", solvers::DragModelSavitsky, true},
+        {"Savitsky, detection off", solvers::DragModelSavitsky, false},
+        {"RUZ", solvers::DragModelRuz, false},
+    };
+    const std::size_t label = kFirstLabel + BlockLine(11);
+    const std::size_t wot = kTitle1 + 1 + BlockLine(11);
+    const std::size_t cruise = kTitle2 + 1 + BlockLine(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::CloseFrame();
+        runfixture::SetUpDemoProject({1});
+        pagefixture::OpenMainWindow();
+        solvers::CalcOptions.DragModel = c.model;
+        solvers::CalcOptions.PorpoisingOn = c.detection;
+        core::SetLanguage(2);
+        solvers::Slots.WriteResultsText = results::WriteResultsText;
+        testsupport::StatusRecorder status;
+        solvers::WorkingPoint(false);
+        // The page, then the run's closing line below it.
+        ASSERT_GE(status.page.size(), kPageLines);
+        const solvers::PointRecord& wp = solvers::WorkingPointRecord(1, 1);
+        ASSERT_FALSE(wp.NoWorkingPoint);
+        // The mark of detection off, as the run stores it.
+        EXPECT_EQ(wp.PorpoisingTrim == 1e8f, !c.detection) << wp.PorpoisingTrim;
+        // The number as the page writes every figure: nine places, two
+        // decimals, trimmed.
+        const std::string number =
+            core::TrimmedNumber(platform::FormatF(static_cast<double>(wp.PorpoisingTrim), 9, 2));
+        const std::string expected = c.detection ? number : "N/A";
+        if (c.detection) {
+            EXPECT_GT(wp.PorpoisingTrim, 0.0f);
+            EXPECT_LT(wp.PorpoisingTrim, 45.0f);
+        }
+        // The cruising column: the limit looked up at the cruising speed,
+        // which Screen Text may move to a whole unit.
+        const auto check = [&](const char* page, const char* labelText) {
+            ASSERT_GE(status.page.size(), kPageLines) << page;
+            EXPECT_EQ(status.page[label], labelText) << page;
+            EXPECT_EQ(status.page[wot], expected) << page;
+            if (!c.detection) {
+                EXPECT_EQ(status.page[cruise], "N/A") << page;
+            } else {
+                EXPECT_NE(status.page[cruise], "N/A") << page;
+                EXPECT_EQ(status.page[cruise].find('*'), std::string::npos) << page << ": " << status.page[cruise];
+            }
+        };
+        check("the page of the run", "Threshold porpoising trim, °");
+
+        // Results > Screen Text, OK, in each language, for the payload and
+        // prop of the run's page (the run leaves the last payload current).
+        for (const int language : {1, 2}) {
+            core::SetLanguage(language);
+            solvers::SolverState.PayloadIndex = 1;
+            solvers::PropIndex = 1;
+            platform::DialogScript ok;
+            ok.Click(1);
+            auto run = platform::PushDialogScript(
+                language == 2 ? results::kViewResultsDialogEn : results::kViewResultsDialogRu, ok);
+            results::ViewResultsDialog(false);
+            EXPECT_TRUE(run->ran);
+            platform::ClearDialogScripts();
+            check(language == 2 ? "Screen Text, English" : "Screen Text, Russian",
+                  language == 2 ? "Threshold porpoising trim, °" : "Угол атаки начала дельфин., °");
+        }
+    }
+    platform::CloseFrame();
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ inline records::MotorRecord DemoMotor()
     m.Weight = 72;
     m.Transmission = 3;
     m.Strokes = 2;
-    m.RatedRpm = 5400;
-    m.MinRpm = 5000;
+    m.RatedRpm = 5200;
+    m.MinRpm = 4600;
     m.MaxRpm = 5800;
     m.MaxPower = 40;
     m.FuelRate = 13.5f;
