@@ -9,8 +9,9 @@
 //     return platform::RunEventLoop();
 // StartProgram runs the start-up steps on the user-interface thread before
 // the event loop starts; a start-up that fails (a database that cannot be
-// opened) ends the program through platform::EndProgram, so the event loop
-// then returns at once.
+// opened, or a working folder that another copy of the program holds) ends
+// the program through platform::EndProgram, so the event loop then returns
+// at once.  The main then gives up the working folder's lock.
 #pragma once
 
 #include <functional>
@@ -21,8 +22,10 @@ namespace app {
 // Reads the settings and builds the menu bar; always true.
 bool INITIALSETTINGS();
 
-// The start-up steps of the main routine.  False when the program was ended
-// during start-up (a database or the pitch-group file could not be read).
+// The start-up steps of the main routine, the first of them the lock of the
+// working folder.  False when the program was ended during start-up (another
+// copy works in the folder, or a database or the pitch-group file could not
+// be read).
 bool MainProgram();
 
 // StartFrame, INITIALSETTINGS, ShowFrame, MainProgram.

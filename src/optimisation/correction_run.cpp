@@ -51,8 +51,15 @@ namespace optimisation {
 std::atomic<int> ResultWindowPauseMs{200};
 std::atomic<int> SlipChartPauseMs{5000};
 std::function<void()> CorrectionSearchOverride;
+std::function<void(int)> BeforeSampleTest;
 
 namespace {
+
+// The sample's tests as the final evaluation computed them, in the order it
+// computed them.  They reach the tests database only when the run ends
+// without a Stop: a run stopped in the middle of its final evaluation would
+// otherwise leave the first tests computed with a fit that is never saved.
+std::vector<records::TestRecord> FinalEvaluationTests;
 
 constexpr int kCoefficients = 6;  // C0, C1, C2, C3, C4, P
 constexpr std::array<const char*, kCoefficients> kCoefficientNames{"C0", "C1", "C2", "C3", "C4", "P"};
@@ -180,6 +187,17 @@ void RewriteSample()
         }
     }
     records::PropBuffer = reference;
+}
+
+// The tests of the final evaluation written, each into the live record of
+// its key, as the evaluation computed them.  On the user-interface thread:
+// the record's reading reports through OkFlag, which no dialog may write in
+// between.
+void RewriteFinalEvaluationTests()
+{
+    for (const records::TestRecord& t : FinalEvaluationTests)
+        RewriteTestRecord(t);
+    FinalEvaluationTests.clear();
 }
 
 // Test i's boat, motor, drives and conditions in the trials' context; the
@@ -333,6 +351,8 @@ void ResetCorrectionRun()
     ResultWindowPauseMs = 200;
     SlipChartPauseMs = 5000;
     CorrectionSearchOverride = nullptr;
+    BeforeSampleTest = nullptr;
+    FinalEvaluationTests.clear();
 }
 
 float PropCorrectionTarget()
@@ -366,9 +386,13 @@ float PropCorrectionTarget()
     const records::PropRecord* corrected = SelectedProjectProp();
     double speedSum = 0, rpmSum = 0;
     int speedCount = 0, rpmCount = 0, computed = 0;
+    if (final)
+        FinalEvaluationTests.clear();
     for (int i = 0; i < n; ++i) {
         if (!core::RunFlag)
             return kNoCriterion;
+        if (BeforeSampleTest)
+            BeforeSampleTest(i);
         const auto at = static_cast<std::size_t>(i);
         records::TestRecord& t = records::TestSample[at];
         t.CalcKMH = 0;
@@ -449,10 +473,9 @@ float PropCorrectionTarget()
         t.KT = static_cast<float>(solvers::kPi / 8.0 * loading * J * J);
         t.CalcFailed = false;
         t.CalcError = false;
-        // The record's reading reports through OkFlag: on the user-interface
-        // thread, where no dialog can write the flag in between.
+        // Written at the end of the run, unless it is stopped.
         if (final)
-            platform::RunOnUiThread([&t] { RewriteTestRecord(t); });
+            FinalEvaluationTests.push_back(t);
         if (FitVariables.FitBySpeed && t.KMH > 0) {
             const double d = (t.CalcKMH - t.KMH) / t.KMH;
             speedSum += d * d;
@@ -576,6 +599,7 @@ void EndCorrection(const std::string& marker)
                                  platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         platform::SetActiveWindow(core::MainUnit);
         core::ClearGraphicsWindow();
+        FinalEvaluationTests.clear();
         finish();
     };
 
@@ -618,6 +642,9 @@ void EndCorrection(const std::string& marker)
     core::AddStatusLine(0, std::string(core::Tr(kNoWorkingPoint)) + platform::FormatI(noPoint, 9));
 
     if (SearchSettings.HighestMoveCode < kMovePattern || SearchSettings.BestCriterion >= kNoCriterion) {
+        // A final evaluation made without a fit found leaves its tests
+        // written all the same.
+        platform::RunOnUiThread(RewriteFinalEvaluationTests);
         platform::ShowMessageBox(std::string(core::Tr(kNotDone)), std::string(core::Tr(kWarningCaption)),
                                  platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
         finish();
@@ -675,7 +702,10 @@ void EndCorrection(const std::string& marker)
     // answer in OkFlag, which the dialogs there write as well: the save, the
     // reading of its answer and the rewrite of the sample run there in one
     // go, so that no dialog comes between them.
+    // The final evaluation's tests first, whatever the answer: the save
+    // decides only the rewrite of the whole sample after it.
     platform::RunOnUiThread([] {
+        RewriteFinalEvaluationTests();
         dbcommands::SaveProp();
         if (core::OkFlag)
             RewriteSample();

@@ -58,7 +58,13 @@ extern std::atomic<int> SlipChartPauseMs;     // 5000
 // (empty: the pattern search).
 extern std::function<void()> CorrectionSearchOverride;
 
-// The values above back to their start values, the context released.
+// A test may have a call made before the target computes each test of the
+// sample (its index, from 0), just after the target's look at RunFlag: Stop
+// > Now chosen there comes while that test is being computed.
+extern std::function<void(int)> BeforeSampleTest;
+
+// The values above back to their start values, the context released, the
+// tests of a final evaluation not yet written dropped.
 void ResetCorrectionRun();
 
 }  // namespace optimisation

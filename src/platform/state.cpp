@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/help_viewer.h"
 #include "platform/msgbox.h"
 
@@ -52,6 +53,7 @@ void ResetPlatformState()
     DropQueuedHelpRequests();
     ClearDialogScripts();
     ClearWriteFault();
+    UnlockWorkingFolder();
 }
 
 void RegisterResets()

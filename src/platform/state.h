@@ -32,7 +32,8 @@ int ProgramResetCount();
 
 // The platform's own reset: the message-box, dialog-shown, dialog-failed and
 // help-viewer hooks removed, the queued dialog scripts and the help requests
-// not yet shown dropped.
+// not yet shown dropped, the injected disk failure cleared, the lock of the
+// working folder given up.
 void ResetPlatformState();
 
 // Adds ResetPlatformState.

@@ -24,6 +24,7 @@
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/frame.h"
 #include "platform/msgbox.h"
 #include "records/databases.h"
@@ -65,6 +66,9 @@ protected:
     {
         platform::CloseFrame();
         platform::CloseAllUnits();
+        // A start-up run by the test holds the folder: given up while the
+        // folder is still there.
+        platform::UnlockWorkingFolder();
         std::filesystem::current_path(saved_);
         std::filesystem::remove_all(folder_);
     }

@@ -11,7 +11,9 @@
 #include "core/state.h"
 #include "platform/application.h"
 #include "platform/dialog_script.h"
+#include "platform/folder_lock.h"
 #include "platform/graphics.h"
+#include "support/folder_lock_holder.h"
 
 namespace {
 
@@ -98,6 +100,59 @@ TEST_F(StartupTest, MissingDatabaseEndsStartUpAfterItsMessage)
     EXPECT_GT(records::HullList.Count(), 0);
     EXPECT_EQ(records::PropList.Count(), 0);
     EXPECT_FALSE(platform::GetMenuItemState(1, 1).enabled);
+}
+
+// A second copy started in a folder that another copy works in: one box,
+// in the language of the settings, naming the folder, and the end, before
+// the log or any database is opened.  A copy that was killed leaves nothing
+// that keeps the next start from running.
+TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases)
+{
+    struct Case {
+        const char* settings;
+        const char* first;
+        const char* caption;
+    };
+    for (Case c : {Case{"Lang=2\r\n", "The program is already running in the folder\r", "Error"},
+                   Case{nullptr, "Программа уже работает в папке\r", "Ошибка"}}) {
+        SCOPED_TRACE(c.caption);
+        ResetAll();
+        boxes.clear();
+        endedWith = -1;
+        if (c.settings != nullptr)
+            apptest::WriteFileBytes("duvaro.ini", c.settings);
+        else
+            std::filesystem::remove("duvaro.ini");
+        testsupport::FolderLockHolder other(Folder().string());
+        ASSERT_EQ(other.Answer(), "taken");
+
+        app::INITIALSETTINGS();
+        core::LogEnabled = true;
+        EXPECT_FALSE(app::MainProgram());
+        EXPECT_EQ(endedWith, 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(c.first, 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(Folder().string()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(records::HullUnit, 0);
+        EXPECT_EQ(records::HullList.Count(), 0);
+        EXPECT_FALSE(platform::FileExists("Log.txt"));
+        EXPECT_FALSE(core::StartupFinished);
+        other.Kill();
+    }
+    // The killed copy's lock file is still there; the next start takes it over.
+    EXPECT_TRUE(platform::FileExists(platform::kFolderLockFile));
+    ResetAll();
+    boxes.clear();
+    endedWith = -1;
+    app::INITIALSETTINGS();
+    ASSERT_TRUE(app::MainProgram());
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_GT(records::HullList.Count(), 0);
+    // While it runs, a further copy is refused.
+    testsupport::FolderLockHolder third(Folder().string());
+    EXPECT_EQ(third.Answer(), "in use");
 }
 
 TEST_F(StartupTest, UnreadablePitchGroupsEndStartUpAfterTwoMessages)

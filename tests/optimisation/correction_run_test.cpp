@@ -4,6 +4,7 @@
 // search (its ends: Stop, decline of the save, refusal before the start).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -318,6 +319,69 @@ TEST_F(PropCorrection, AStoppedRunSavesNothingAndLeavesTestsAndProjectAsBefore)
     EXPECT_FALSE(core::CorrectionMode);
 }
 
+// Stop > Now while the final evaluation computes its first, a middle or its
+// last test, or while the result charts are drawn: the one box of a stopped
+// run, and the tests database and the props as they were, although the
+// final evaluation had computed tests that differ from the stored ones.
+TEST_F(PropCorrection, AStopInTheFinalEvaluationOrItsChartsLeavesTheTestsAndPropsAsTheyWere)
+{
+    MeasureWithDefaults();
+    const std::vector<TestRecord> sample = records::TestSample;
+    std::vector<TestRecord> stored = sample;
+    for (auto& t : stored) {
+        t.CalcKMH = 0;
+        t.CalcRPM = 0;
+        t.CalcSlip = 0;
+        t.J = 0;
+        t.KT = 0;
+        t.KQ = 0;
+    }
+    struct Case {
+        const char* when;
+        int test;  // the test of the final evaluation stopped in; -1: in the charts
+    };
+    for (Case c : {Case{"first test", 0}, Case{"a middle test", 2}, Case{"last test", 3}, Case{"charts", -1}}) {
+        SCOPED_TRACE(c.when);
+        UseSample(sample);
+        WriteTestDb(stored);
+        const auto tests = FileBytes(Path("Test/test.dat"));
+        const auto propDb = FileBytes(Path("Props/AllProps.prb"));
+        boxes_.clear();
+        optimisation::BeforeSampleTest = [c](int i) {
+            if (SearchSettings.FinalEvaluation && i == c.test)
+                core::RunFlag = false;  // Stop > Now
+        };
+        std::vector<TestRecord> afterFinal;
+        optimisation::CorrectionSearchOverride = [&] {
+            PropCorrectionTarget();
+            SearchSettings.HighestMoveCode = 6;
+            SearchSettings.FinalEvaluation = true;
+            SearchState.FinalCriterion = PropCorrectionTarget();
+            SearchSettings.BestCriterion = std::min(SearchSettings.BestCriterion, SearchState.FinalCriterion);
+            afterFinal = records::TestSample;
+        };
+        if (c.test < 0) {
+            platform::DialogScript stop;
+            stop.Step([](platform::Dialog&) { core::RunFlag = false; }).Close();
+            platform::PushDialogScript(145, stop);
+        }
+        core::RunFlag = false;
+        RunToTheEnd();
+        platform::ClearDialogScripts();
+
+        // The final evaluation had computed the tests it reached.
+        ASSERT_EQ(afterFinal.size(), 4u);
+        EXPECT_GT(afterFinal[0].CalcKMH, 0.0f);
+        EXPECT_TRUE(AnyBoxWithText("Прервано по запросу пользователя"));
+        EXPECT_FALSE(AnyBoxWithText("Обновить все записи серии?"));
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")), tests);
+        EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), propDb);
+        EXPECT_EQ(records::ProjectProps[0].C0, runfixture::DemoProp(2).C0);
+        EXPECT_FALSE(core::RunFlag);
+        EXPECT_FALSE(core::CorrectionMode);
+    }
+}
+
 TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeletedRecordsStayDeleted)
 {
     MeasureWithDefaults();
@@ -371,6 +435,13 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
             EXPECT_GT(afterFinal[i].CalcKMH, 0.0f);
             EXPECT_NEAR(stored[i + 1].CalcKMH, yes ? 999.0f : afterFinal[i].CalcKMH, 0.01f) << yes;
         }
+        // Byte for byte: the deleted record as it was, each test's record
+        // holding the test as the final evaluation computed it, or after Yes
+        // as the sample stood at the save.
+        std::vector<TestRecord> expected{gone};
+        const std::vector<TestRecord>& written = yes ? records::TestSample : afterFinal;
+        expected.insert(expected.end(), written.begin(), written.end());
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected)) << yes;
         EXPECT_FALSE(core::RunFlag);
         EXPECT_FALSE(core::CorrectionMode);
     }
