@@ -14,6 +14,7 @@
 #include "core/speed_units.h"
 #include "core/state.h"
 #include "core/trim_number.h"
+#include "platform/dialog_lines.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -255,6 +256,13 @@ void MeasureSampleSlips()
     records::PropBuffer = propKept;
 }
 
+// The list line of shown test `line` (1-based); empty outside the list.
+std::string ShownTestLine(int line)
+{
+    if (line < 1 || line > static_cast<int>(ShownTests.size())) return std::string();
+    return records::FormatTestListFields(ShownTests[static_cast<std::size_t>(line - 1)]);
+}
+
 // A number with two decimals, trimmed.
 std::string TwoDecimals(double value)
 {
@@ -333,9 +341,10 @@ void FillTestList(platform::Dialog& dialog)
 {
     FilterTests();
     const int count = static_cast<int>(ShownTests.size());
-    dialog.SetInt(kTestList, count, platform::DlgNumItems);
-    for (int k = 1; k <= count; ++k)
-        dialog.SetText(kTestList, records::FormatTestListFields(ShownTests[static_cast<std::size_t>(k - 1)]), k);
+    // A line is made when the list shows or the program reads it: a person
+    // sees some thirty lines of a list of tens of thousands.  ShownTests
+    // changes only here, where the list is told so.
+    platform::SetListLines(dialog, kTestList, count, ShownTestLine);
     dialog.SetText(kCount, std::to_string(count) + std::string(core::Tr(" замеров", " tests")));
     dialog.SetText(kRecordBox, " ");
 }
