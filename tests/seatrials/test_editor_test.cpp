@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -467,6 +468,61 @@ TEST_F(TestEditorTest, EachListLineIsTheLineOfItsShownTestInEitherLanguageAndFil
     EXPECT_EQ(lineOf(5), "5 Hull 1, Motor 1, Prop 3, 672lb, 35.5KmPH, 4704rpm, Tester 1 (email), 05-06-2009");
     core::Language = 1;
     EXPECT_EQ(lineOf(4), "4 Hull 1, 2 x Motor 1, Prop 2, 304кг, 34.5км/ч, Tester 0, 05-06-2009");
+}
+
+// The editor that opens the tests database itself lists the tests its
+// opening read; they, the record numbers and the buffers are what loading
+// the open file again gives (a deleted test and a key 0 are left out).
+TEST_F(TestEditorTest, TheListsOfTheOpeningAreThoseALoadingOfTheOpenFileGives)
+{
+    TestRecord slow = MakeTest(4, 3);
+    slow.KMH = 0;
+    WriteTests(kTestFile, {MakeTest(0, 1), Deleted(MakeTest(2, 3)), MakeTest(1, 1), MakeTest(2, 2), slow});
+    struct Seen {
+        std::vector<std::vector<std::uint8_t>> tests;
+        std::vector<float> slips;
+        int count = -1;
+        std::vector<std::int32_t> keys, numbers;
+        std::int32_t prop = -1;
+    };
+    auto look = [](Seen& seen) {
+        platform::DialogScript script;
+        script
+            .Step([&seen](platform::Dialog&) {
+                for (const TestRecord& t : records::TestSample) {
+                    const auto bytes = records::PackTest(t);
+                    seen.tests.emplace_back(bytes.begin(), bytes.end());
+                    seen.slips.push_back(t.Slip);
+                }
+                seen.count = records::TestSampleCount;
+                seen.keys = records::TestList.Keys;
+                seen.numbers = records::TestList.RecordNumbers;
+                seen.prop = records::PropBuffer.Key;
+            })
+            .Click(2);
+        return script;
+    };
+    Seen opened, loaded;
+    records::CloseTestFile();
+    records::PropBuffer = records::PropRecord{};
+    auto first = platform::PushDialogScript(seatrials::kSelectTestDialogEn, look(opened));
+    seatrials::EditTestBase(false);
+    ASSERT_TRUE(first->ran);
+    ASSERT_TRUE(records::TestFileOpen());
+    records::PropBuffer = records::PropRecord{};
+    auto second = platform::PushDialogScript(seatrials::kSelectTestDialogEn, look(loaded));
+    seatrials::EditTestBase(false);
+    ASSERT_TRUE(second->ran);
+
+    EXPECT_EQ(opened.count, 3);
+    EXPECT_EQ(opened.numbers, (std::vector<std::int32_t>{3, 4, 5}));
+    EXPECT_EQ(opened.keys, loaded.keys);
+    EXPECT_EQ(opened.numbers, loaded.numbers);
+    EXPECT_EQ(opened.count, loaded.count);
+    EXPECT_EQ(opened.tests, loaded.tests);
+    EXPECT_EQ(opened.slips, loaded.slips);
+    EXPECT_EQ(opened.prop, 3);   // the last test's prop, read last
+    EXPECT_EQ(opened.prop, loaded.prop);
 }
 
 }  // namespace
