@@ -187,6 +187,8 @@ public:
 
 // Set on the one-line text boxes whose letters shrink to fit their text.
 constexpr const char* kFitTextProperty = "fitOneLine";
+// The lines version (ControlState::linesVersion) a combo box last took.
+constexpr const char* kLinesVersionProperty = "linesVersion";
 
 // A control's template and widget.
 struct Placed {
@@ -505,17 +507,22 @@ private:
         l->setUpdatesEnabled(true);
     }
 
+    // The box takes the lines again only after they changed, all in one
+    // insertion: a combo box of a few thousand names is not compared line by
+    // line at every refresh, nor filled one line at a time.
     static void FillCombo(QComboBox* b, const ControlState& c)
     {
-        bool same = b->count() == static_cast<int>(c.shown.size());
-        for (int k = 0; same && k < b->count(); ++k)
-            same = b->itemText(k) == Q(c.shown[k]);
-        if (same)
+        const QVariant given = b->property(kLinesVersionProperty);
+        if (given.isValid() && given.toULongLong() == c.linesVersion)
             return;
+        b->setProperty(kLinesVersionProperty, QVariant::fromValue<qulonglong>(c.linesVersion));
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(c.shown.size()));
+        for (const std::string& s : c.shown)
+            lines.append(Q(s));
         QString text = b->isEditable() ? b->lineEdit()->text() : QString();
         b->clear();
-        for (const std::string& s : c.shown)
-            b->addItem(Q(s));
+        b->addItems(lines);
         if (b->isEditable())
             b->lineEdit()->setText(text);
     }
