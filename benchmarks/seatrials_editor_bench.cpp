@@ -11,8 +11,9 @@
 //  - Prop > Add of 14 props while a test is selected (the status lines are
 //    written after each prop);
 //  - Prop > Find In Tests with every found prop chosen.
-// Each should stay under half a second at 50 000 trials (the pause not
-// counted) and grow no faster than n log n.
+// Each of the editor's commands should stay under 0.15 s at 50 000 trials
+// (the pause not counted), the two Prop commands under half a second, and
+// all grow no faster than n log n.
 // The FreshProgram cases run the same commands as the first command after a
 // start: nothing of the tests database is in memory (no lists, no sample,
 // no buffers) and the opening asks its once-per-run question of the
