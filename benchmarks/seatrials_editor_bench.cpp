@@ -11,8 +11,13 @@
 //  - Prop > Add of 14 props while a test is selected (the status lines are
 //    written after each prop);
 //  - Prop > Find In Tests with every found prop chosen.
-// Each should stay under half a second at 50 000 trials (the pause not
-// counted) and grow no faster than n log n.
+// Each of the editor's commands should stay under 0.15 s at 50 000 trials
+// (the pause not counted), the two Prop commands under half a second, and
+// all grow no faster than n log n.
+// The FreshProgram cases run the same commands as the first command after a
+// start: nothing of the tests database is in memory (no lists, no sample,
+// no buffers) and the opening asks its once-per-run question of the
+// reference copy, answered with its default No.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -112,6 +117,30 @@ void Forget()
     records::TestListFilter = records::TestListFilterSettings{};
     seatrials::ShownTests.clear();
     records::ResetRecordsState();
+    records::RefComparePending = false;
+}
+
+// The tests database as a fresh program finds it: closed, nothing of it in
+// memory, and the comparison with the reference copy still to be offered
+// (the user takes its default, No).
+void ColdTestsState()
+{
+    records::CloseTestFile();
+    records::TestSample.clear();
+    records::TestSample.shrink_to_fit();
+    records::TestSampleCount = 0;
+    records::TestList.Clear();
+    records::TestBuffer = records::TestRecord{};
+    records::OtherTestRecord = records::TestRecord{};
+    seatrials::ShownTests.clear();
+    seatrials::ShownTests.shrink_to_fit();
+    seatrials::UserList.clear();
+    records::RefComparePending = true;
+    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
+        if (r.text.rfind("Compare test databases", 0) == 0)
+            return platform::MsgAnswer::No;
+        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
+    });
 }
 
 // One run of the editor: the first script, then Cancel at each reopening.
@@ -128,8 +157,9 @@ void RunEditor(const platform::DialogScript& first, int reopenings)
 
 // The editor with `first`, on test.dat as grown (written commands) or as it
 // stands; the database closed before each run.
+// fresh: each run as the first command of a fresh program (ColdTestsState).
 void EditorCommand(benchmark::State& state, const char* name, const platform::DialogScript& first, int reopenings,
-                   bool writes)
+                   bool writes, bool fresh = false)
 {
     const auto folder = Project(state, name);
     if (!folder)
@@ -140,6 +170,8 @@ void EditorCommand(benchmark::State& state, const char* name, const platform::Di
             folder->RestoreTestDat();
         else
             records::CloseTestFile();
+        if (fresh)
+            ColdTestsState();
         state.ResumeTiming();
         RunEditor(first, reopenings);
         benchmark::DoNotOptimize(records::TestSample.data());
@@ -191,6 +223,48 @@ void BM_EditDatabase_ProjectFromLastTest(benchmark::State& state)
     EditorCommand(state, "boat_editor_project", load, 0, false);
 }
 BENCHMARK(BM_EditDatabase_ProjectFromLastTest)->Apply(Sizes);
+
+// The same commands, each the first after a start.
+void BM_FreshProgram_EditDatabase_OpenCancel(benchmark::State& state)
+{
+    platform::DialogScript cancel;
+    cancel.Click(2);
+    EditorCommand(state, "boat_fresh_cancel", cancel, 0, false, true);
+}
+BENCHMARK(BM_FreshProgram_EditDatabase_OpenCancel)->Apply(Sizes);
+
+void BM_FreshProgram_EditDatabase_Add(benchmark::State& state)
+{
+    platform::DialogScript add;
+    add.Click(seatrials::kAddButton);
+    EditorCommand(state, "boat_fresh_add", add, 1, true, true);
+}
+BENCHMARK(BM_FreshProgram_EditDatabase_Add)->Apply(Sizes);
+
+void BM_FreshProgram_EditDatabase_ReplaceLastLine(benchmark::State& state)
+{
+    platform::DialogScript replace;
+    replace.Select(1060, LiveTrials(static_cast<int>(state.range(0)))).Click(seatrials::kReplaceButton);
+    EditorCommand(state, "boat_fresh_replace", replace, 1, true, true);
+}
+BENCHMARK(BM_FreshProgram_EditDatabase_ReplaceLastLine)->Apply(Sizes);
+
+void BM_FreshProgram_EditDatabase_RemoveLastLine(benchmark::State& state)
+{
+    platform::DialogScript remove;
+    remove.Select(1060, LiveTrials(static_cast<int>(state.range(0)))).Click(seatrials::kRemoveButton);
+    EditorCommand(state, "boat_fresh_remove", remove, 1, true, true);
+}
+BENCHMARK(BM_FreshProgram_EditDatabase_RemoveLastLine)->Apply(Sizes);
+
+// The 300 ms pause before the new title is part of the figure.
+void BM_FreshProgram_EditDatabase_ProjectFromLastTest(benchmark::State& state)
+{
+    platform::DialogScript load;
+    load.Select(1060, LiveTrials(static_cast<int>(state.range(0)))).Click(1);
+    EditorCommand(state, "boat_fresh_project", load, 0, false, true);
+}
+BENCHMARK(BM_FreshProgram_EditDatabase_ProjectFromLastTest)->Apply(Sizes);
 
 void BM_PropAdd14_TestSelected(benchmark::State& state)
 {

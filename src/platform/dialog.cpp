@@ -97,6 +97,27 @@ bool ControlState::HasEditField() const
     return kind == ControlKind::SimpleCombo || kind == ControlKind::DropCombo;
 }
 
+int ControlState::LineCount() const
+{
+    return lineSource ? sourceCount : static_cast<int>(shown.size());
+}
+
+std::string ControlState::Line(int k) const
+{
+    if (k < 1 || k > LineCount())
+        return std::string();
+    return lineSource ? lineSource(k) : shown[static_cast<std::size_t>(k - 1)];
+}
+
+void ControlState::DropSource()
+{
+    if (!lineSource)
+        return;
+    lineSource = nullptr;
+    sourceCount = 0;
+    items.clear();
+}
+
 // ---------------------------------------------------------------------------
 // The values of a dialog.
 
@@ -202,6 +223,7 @@ long LineSelection::KthSelected(int k) const
 void Dialog::Impl::Resort(ControlState& c)
 {
     c.shownDirty = true;
+    ++c.linesVersion;
     c.selected.Resize(c.items.size());
     if (c.current > static_cast<int>(c.items.size()))
         c.current = 0;
@@ -477,7 +499,7 @@ bool Dialog::Impl::UserSelect(int id, int item, int reason, std::string& why)
         why = "control " + std::to_string(id) + " has no lines";
         return false;
     }
-    if (item < 1 || item > static_cast<int>(c->shown.size())) {
+    if (item < 1 || item > c->LineCount()) {
         why = "control " + std::to_string(id) + " has no line " + std::to_string(item);
         return false;
     }
@@ -487,7 +509,7 @@ bool Dialog::Impl::UserSelect(int id, int item, int reason, std::string& why)
         c->selected.Set(static_cast<std::size_t>(item - 1), true);
     }
     if (c->HasEditField())
-        c->text = c->shown[item - 1];
+        c->text = c->Line(item);
     RefreshView(id);
     Fire(id, reason);
     return true;
@@ -503,7 +525,7 @@ bool Dialog::Impl::UserSelectMany(int id, const std::vector<int>& items, std::st
         return false;
     }
     for (int k : items)
-        if (k < 1 || k > static_cast<int>(c->shown.size())) {
+        if (k < 1 || k > c->LineCount()) {
             why = "control " + std::to_string(id) + " has no line " + std::to_string(k);
             return false;
         }
@@ -598,6 +620,7 @@ bool Dialog::SetInt(int controlId, int value, int index)
     case DlgNumItems:
         if (!c->HasItems() || value < 0)
             return false;
+        c->DropSource();
         c->items.resize(static_cast<std::size_t>(value));
         d.Resort(*c);
         c->current = 0;
@@ -627,7 +650,7 @@ bool Dialog::SetInt(int controlId, int value, int index)
         } else if (index == DlgPosition) {
             return false;
         } else if (c->HasItems()) {
-            if (value < 0 || value > static_cast<int>(c->shown.size()))
+            if (value < 0 || value > c->LineCount())
                 return false;
             c->current = value;
             if (c->multi) {
@@ -636,7 +659,7 @@ bool Dialog::SetInt(int controlId, int value, int index)
                     c->selected.Set(static_cast<std::size_t>(value - 1), true);
             }
             if (c->HasEditField() && value > 0)
-                c->text = c->shown[value - 1];
+                c->text = c->Line(value);
         } else if (c->kind == ControlKind::Check) {
             if (value < 0 || value > 2)
                 return false;
@@ -681,7 +704,7 @@ bool Dialog::SetLogical(int controlId, bool value, int index)
                 }
         }
     } else if (index >= 1) {
-        if (c->kind != ControlKind::List || index > static_cast<int>(c->shown.size()))
+        if (c->kind != ControlKind::List || index > c->LineCount())
             return false;
         if (c->multi) {
             c->selected.Set(static_cast<std::size_t>(index - 1), value);
@@ -716,11 +739,13 @@ bool Dialog::SetText(int controlId, std::string_view utf8, int index)
     if (index == DlgAddString) {
         if (!c->HasItems())
             return false;
+        c->DropSource();
         c->items.push_back(text);
         d.Resort(*c);
     } else if (index >= 1) {
         if (!c->HasItems())
             return false;
+        c->DropSource();
         if (index > static_cast<int>(c->items.size()))
             c->items.resize(static_cast<std::size_t>(index));
         c->items[index - 1] = text;
@@ -732,11 +757,12 @@ bool Dialog::SetText(int controlId, std::string_view utf8, int index)
             c->current = 0;
             if (c->multi)
                 c->selected.Clear();
-            for (std::size_t k = 0; k < c->shown.size(); ++k)
-                if (TrimRightBlanks(c->shown[k]) == want) {
-                    c->current = static_cast<int>(k) + 1;
+            const int count = c->LineCount();
+            for (int k = 1; k <= count; ++k)
+                if (TrimRightBlanks(c->Line(k)) == want) {
+                    c->current = k;
                     if (c->multi)
-                        c->selected.Set(k, true);
+                        c->selected.Set(static_cast<std::size_t>(k - 1), true);
                     break;
                 }
         } else if (HasCaption(c->kind) || c->HasEditField()) {
@@ -774,7 +800,7 @@ bool Dialog::GetInt(int controlId, int& value, int index) const
     case DlgNumItems:
         if (!c->HasItems())
             return false;
-        value = static_cast<int>(c->shown.size());
+        value = c->LineCount();
         return true;
     case DlgTextLength: {
         std::string t;
@@ -861,7 +887,7 @@ bool Dialog::GetLogical(int controlId, bool& value, int index) const
         return true;
     }
     if (index >= 1 && c->HasItems()) {
-        if (index > static_cast<int>(c->shown.size()))
+        if (index > c->LineCount())
             return false;
         value = c->multi ? static_cast<bool>(c->selected[index - 1]) : c->current == index;
         return true;
@@ -882,9 +908,9 @@ bool Dialog::GetText(int controlId, std::string& utf8, int index) const
     if (!c)
         return false;
     if (index >= 1) {
-        if (!c->HasItems() || index > static_cast<int>(c->shown.size()))
+        if (!c->HasItems() || index > c->LineCount())
             return false;
-        utf8 = c->shown[index - 1];
+        utf8 = c->Line(index);
         return true;
     }
     if (index != DlgDefault && index != DlgState)
@@ -892,7 +918,7 @@ bool Dialog::GetText(int controlId, std::string& utf8, int index) const
     if (c->kind == ControlKind::DropList || c->kind == ControlKind::List) {
         int k = 0;
         GetInt(controlId, k);
-        utf8 = k >= 1 ? c->shown[k - 1] : std::string();
+        utf8 = k >= 1 ? c->Line(k) : std::string();
         return true;
     }
     if (c->kind == ControlKind::Spin || c->kind == ControlKind::Slider) {
@@ -1009,6 +1035,27 @@ void Dialog::Exit(int code)
     if (!d.running || d.exitRequested)
         return;
     d.RequestExit(code);
+}
+
+bool SetListLines(Dialog& dialog, int controlId, int count, ListLineSource source)
+{
+    if (!IsUiThread())
+        return OnUiThread([&] { return SetListLines(dialog, controlId, count, std::move(source)); });
+    Dialog::Impl& d = dialog.impl();
+    ControlState* c = d.FindForLines(controlId);
+    if (!c || c->kind != ControlKind::List || c->sorted || count < 0 || !source)
+        return false;
+    c->items.clear();
+    c->shown.clear();
+    c->shownDirty = false;
+    c->lineSource = std::move(source);
+    c->sourceCount = count;
+    ++c->linesVersion;
+    c->selected.Clear();
+    c->selected.Resize(static_cast<std::size_t>(count));
+    c->current = 0;
+    d.RefreshView(controlId);
+    return true;
 }
 
 void SetDialogFailedHook(std::function<void(int resourceId)> hook)

@@ -3,12 +3,14 @@
 // and the window interface.  Not for use outside src/platform/.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_lines.h"
 #include "platform/dialog_template.h"
 
 namespace platform {
@@ -77,6 +79,13 @@ struct ControlState {
     // read after the lines changed, so that filling a long list stays cheap.
     mutable std::vector<std::string> shown;
     mutable bool shownDirty = false;
+    // A list whose lines are made when read (dialog_lines.h): the count and
+    // the routine of line k.  Empty while the lines are those of `items`.
+    ListLineSource lineSource;
+    int sourceCount = 0;
+    // Grows with every change of the lines, so that a window reads them
+    // again only after they changed.
+    std::uint64_t linesVersion = 0;
     LineSelection selected;            // per shown line (lists)
     int current = 0;               // highlighted shown line, 1-based, 0 none
     int rangeMin = 0, rangeMax = 100, position = 0;
@@ -91,6 +100,13 @@ struct ControlState {
 
     bool HasItems() const;
     bool HasEditField() const;
+    // The lines as shown, whether given or made by a source: their number
+    // and line k (1-based, within the count).  The shown lines must be up to
+    // date (Impl::Find sees to it).
+    int LineCount() const;
+    std::string Line(int k) const;
+    // Lines given one by one replace a source.
+    void DropSource();
 };
 
 struct Dialog::Impl {

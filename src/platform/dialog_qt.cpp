@@ -16,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -185,6 +187,8 @@ public:
 
 // Set on the one-line text boxes whose letters shrink to fit their text.
 constexpr const char* kFitTextProperty = "fitOneLine";
+// The lines version (ControlState::linesVersion) a combo box last took.
+constexpr const char* kLinesVersionProperty = "linesVersion";
 
 // A control's template and widget.
 struct Placed {
@@ -203,6 +207,47 @@ QString ShownTitle(const std::string& title)
 {
     return title.empty() ? QStringLiteral(" ") : Q(title);
 }
+
+// The lines of a list box as its view reads them: a line is made when the
+// view shows it (dialog_lines.h), so a long list costs what a screenful does.
+// The model follows the dialog's lines only when told (Sync), so that the
+// count it gave the view stays the view's count between two refreshes.
+class LinesModel : public QAbstractListModel {
+public:
+    LinesModel(const Dialog::Impl& d, int id, QObject* parent) : QAbstractListModel(parent), d_(d), id_(id) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_)
+            return QVariant();
+        const ControlState* c = d_.Find(id_);
+        if (!c)
+            return QVariant();
+        const std::string line = c->Line(index.row() + 1);
+        return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    }
+
+    // Takes the dialog's lines when they changed since the last call.
+    void Sync(const ControlState& c)
+    {
+        if (synced_ && c.linesVersion == version_)
+            return;
+        beginResetModel();
+        rows_ = c.LineCount();
+        version_ = c.linesVersion;
+        synced_ = true;
+        endResetModel();
+    }
+
+private:
+    const Dialog::Impl& d_;
+    int id_;
+    int rows_ = 0;
+    std::uint64_t version_ = 0;
+    bool synced_ = false;
+};
 
 class DialogWindow : public QDialog, public DialogView {
 public:
@@ -363,30 +408,36 @@ public:
             break;
         }
         case ControlKind::List: {
-            auto* l = static_cast<QListWidget*>(w);
-            FillList(l, *c);
+            auto* l = static_cast<QListView*>(w);
+            auto* lines = static_cast<LinesModel*>(l->model());
+            // The selection model reports the program's own changes too;
+            // they run no callback.
+            const bool wasQuiet = quietLines_;
+            quietLines_ = true;
+            lines->Sync(*c);
+            QItemSelectionModel* selection = l->selectionModel();
             if (c->multi) {
                 // The selected lines as runs, given to the view at once: one
                 // selection change for the whole list, not one per line.
-                QItemSelection lines;
-                const int count = std::min(l->count(), static_cast<int>(c->selected.size()));
+                QItemSelection runs;
+                const int count = std::min(lines->rowCount(), static_cast<int>(c->selected.size()));
                 for (int k = 0; k < count; ++k) {
                     if (!c->selected[static_cast<std::size_t>(k)])
                         continue;
                     int last = k;
                     while (last + 1 < count && c->selected[static_cast<std::size_t>(last + 1)])
                         ++last;
-                    lines.select(l->model()->index(k, 0), l->model()->index(last, 0));
+                    runs.select(lines->index(k, 0), lines->index(last, 0));
                     k = last;
                 }
-                l->selectionModel()->select(lines, QItemSelectionModel::ClearAndSelect);
+                selection->select(runs, QItemSelectionModel::ClearAndSelect);
             } else {
-                l->clearSelection();
-                if (c->current >= 1) {
-                    l->setCurrentRow(c->current - 1);
-                    l->item(c->current - 1)->setSelected(true);
-                }
+                selection->clearSelection();
+                if (c->current >= 1 && c->current <= lines->rowCount())
+                    selection->setCurrentIndex(lines->index(c->current - 1, 0),
+                                               QItemSelectionModel::ClearAndSelect);
             }
+            quietLines_ = wasQuiet;
             break;
         }
         }
@@ -456,17 +507,22 @@ private:
         l->setUpdatesEnabled(true);
     }
 
+    // The box takes the lines again only after they changed, all in one
+    // insertion: a combo box of a few thousand names is not compared line by
+    // line at every refresh, nor filled one line at a time.
     static void FillCombo(QComboBox* b, const ControlState& c)
     {
-        bool same = b->count() == static_cast<int>(c.shown.size());
-        for (int k = 0; same && k < b->count(); ++k)
-            same = b->itemText(k) == Q(c.shown[k]);
-        if (same)
+        const QVariant given = b->property(kLinesVersionProperty);
+        if (given.isValid() && given.toULongLong() == c.linesVersion)
             return;
+        b->setProperty(kLinesVersionProperty, QVariant::fromValue<qulonglong>(c.linesVersion));
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(c.shown.size()));
+        for (const std::string& s : c.shown)
+            lines.append(Q(s));
         QString text = b->isEditable() ? b->lineEdit()->text() : QString();
         b->clear();
-        for (const std::string& s : c.shown)
-            b->addItem(Q(s));
+        b->addItems(lines);
         if (b->isEditable())
             b->lineEdit()->setText(text);
     }
@@ -668,30 +724,38 @@ private:
             break;
         }
         case ControlKind::List: {
-            auto* l = new QListWidget(this);
+            auto* l = new QListView(this);
+            l->setModel(new LinesModel(d_, id, l));
+            l->setEditTriggers(QAbstractItemView::NoEditTriggers);
             // One line of text each: the view lays out a long list without
-            // measuring every line.
+            // measuring (or making) every line.
             l->setUniformItemSizes(true);
             l->setSelectionMode(ct.Has("extended")   ? QAbstractItemView::ExtendedSelection
                                 : ct.Has("multiple") ? QAbstractItemView::MultiSelection
                                                      : QAbstractItemView::SingleSelection);
             if (id >= 0) {
-                connect(l, &QListWidget::itemSelectionChanged, this, [this, id, l] {
+                connect(l->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, id, l] {
+                    if (quietLines_)
+                        return;
                     ControlState* c = d_.Find(id);
                     if (!c)
                         return;
                     c->selected.Clear();
+                    // The selected runs, not every line: a long list is not
+                    // walked line by line.
+                    const int count = std::min(l->model()->rowCount(), static_cast<int>(c->selected.size()));
                     int first = 0;
-                    for (int k = 0; k < l->count() && k < static_cast<int>(c->selected.size()); ++k)
-                        if (l->item(k)->isSelected()) {
+                    const QItemSelection runs = l->selectionModel()->selection();
+                    for (const QItemSelectionRange& run : runs)
+                        for (int k = std::max(run.top(), 0); k <= run.bottom() && k < count; ++k) {
                             c->selected.Set(static_cast<std::size_t>(k), true);
-                            if (first == 0)
+                            if (first == 0 || k + 1 < first)
                                 first = k + 1;
                         }
-                    c->current = c->multi ? l->currentRow() + 1 : first;
+                    c->current = c->multi ? l->currentIndex().row() + 1 : first;
                     Fire(id, DlgSelChange);
                 });
-                connect(l, &QListWidget::itemDoubleClicked, this, [this, id] { Fire(id, DlgDblClick); });
+                connect(l, &QListView::doubleClicked, this, [this, id] { Fire(id, DlgDblClick); });
             }
             w = l;
             break;
@@ -866,6 +930,7 @@ private:
 
     Dialog& dialog_;
     Dialog::Impl& d_;
+    bool quietLines_ = false;   // a refresh is changing a list's selection
     int baseX_ = 6, baseY_ = 13;
     std::vector<Placed> placed_;   // every control, in template order
     std::map<int, ControlWidget> widgets_;
@@ -875,6 +940,26 @@ private:
 DialogWindow* WindowOf(Dialog& dialog)
 {
     return dynamic_cast<DialogWindow*>(dialog.impl().view);
+}
+
+// The view of the lines of a list box or of a simple combo box; null for
+// any other control.
+QAbstractItemView* LinesView(QWidget* target)
+{
+    if (auto* s = dynamic_cast<SimpleComboBox*>(target))
+        return s->list;
+    return qobject_cast<QListView*>(target);
+}
+
+// Line item (1-based) of a lines view, scrolled into sight; invalid when
+// the view has no such line.
+QModelIndex ShownLine(QAbstractItemView* view, int item)
+{
+    if (!view || item < 1 || item > view->model()->rowCount())
+        return QModelIndex();
+    const QModelIndex at = view->model()->index(item - 1, 0);
+    view->scrollTo(at);
+    return at;
 }
 
 // A click as the mouse delivers it.  The toolkit gives the focus on a press
@@ -1037,14 +1122,11 @@ bool SimulateDoubleClick(Dialog& dialog, int controlId, int item)
     DialogWindow* w = WindowOf(dialog);
     if (!w)
         return false;
-    QWidget* target = w->Widget(controlId);
-    QListWidget* list = qobject_cast<QListWidget*>(target);
-    if (auto* s = dynamic_cast<SimpleComboBox*>(target))
-        list = s->list;
-    if (!list || item < 1 || item > list->count())
+    QAbstractItemView* list = LinesView(w->Widget(controlId));
+    const QModelIndex at = ShownLine(list, item);
+    if (!at.isValid())
         return false;
-    QRect r = list->visualItemRect(list->item(item - 1));
-    SendClick(list->viewport(), r.center(), true);
+    SendClick(list->viewport(), list->visualRect(at).center(), true);
     return true;
 }
 
@@ -1062,14 +1144,11 @@ bool SimulateSelect(Dialog& dialog, int controlId, int item)
         b->setCurrentIndex(item - 1);   // as a choice from the dropped list
         return true;
     }
-    QListWidget* list = qobject_cast<QListWidget*>(target);
-    if (auto* s = dynamic_cast<SimpleComboBox*>(target))
-        list = s->list;
-    if (!list || item < 1 || item > list->count())
+    QAbstractItemView* list = LinesView(target);
+    const QModelIndex at = ShownLine(list, item);
+    if (!at.isValid())
         return false;
-    list->scrollToItem(list->item(item - 1));
-    QRect r = list->visualItemRect(list->item(item - 1));
-    SendClick(list->viewport(), r.center());
+    SendClick(list->viewport(), list->visualRect(at).center());
     return true;
 }
 
@@ -1078,12 +1157,11 @@ bool SimulateSelectMore(Dialog& dialog, int controlId, int item)
     DialogWindow* w = WindowOf(dialog);
     if (!w)
         return false;
-    QListWidget* list = qobject_cast<QListWidget*>(w->Widget(controlId));
-    if (!list || item < 1 || item > list->count())
+    QAbstractItemView* list = qobject_cast<QListView*>(w->Widget(controlId));
+    const QModelIndex at = ShownLine(list, item);
+    if (!at.isValid())
         return false;
-    list->scrollToItem(list->item(item - 1));
-    QRect r = list->visualItemRect(list->item(item - 1));
-    SendClick(list->viewport(), r.center(), false, Qt::ControlModifier);
+    SendClick(list->viewport(), list->visualRect(at).center(), false, Qt::ControlModifier);
     return true;
 }
 

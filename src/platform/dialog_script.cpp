@@ -122,9 +122,9 @@ bool Play(Dialog::Impl& d, const DialogScript::Action& a, std::string& why)
     case A::Pick: {
         ControlState* c = d.Find(a.id);
         if (c)
-            for (std::size_t k = 0; k < c->shown.size(); ++k)
-                if (c->shown[k] == a.text)
-                    return d.UserSelect(a.id, static_cast<int>(k) + 1, DlgSelChange, why);
+            for (int k = 1; k <= c->LineCount(); ++k)
+                if (c->Line(k) == a.text)
+                    return d.UserSelect(a.id, k, DlgSelChange, why);
         why = "control " + std::to_string(a.id) + " has no line \"" + a.text + "\"";
         return false;
     }

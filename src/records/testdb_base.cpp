@@ -28,6 +28,11 @@ TestKeyList TestList;
 int RefTestUnit = 0;
 int RefTestRecordCount = 0;
 bool RefComparePending = true;
+
+namespace {
+// What LastOpeningReadWholeFile answers.
+bool openingReadWhole = false;
+}  // namespace
 bool TestBackupPending = false;
 MissingPropInfo MissingProp;
 
@@ -146,10 +151,17 @@ void CloseTestFile()
         platform::CloseUnit(TestUnit);
     }
     TestUnit = 0;
+    openingReadWhole = false;
+}
+
+bool LastOpeningReadWholeFile()
+{
+    return openingReadWhole && TestFileOpen();
 }
 
 void ResetTestBaseState()
 {
+    openingReadWhole = false;
     TestList.Clear();
     RefTestUnit = 0;
     RefTestRecordCount = 0;
@@ -378,6 +390,7 @@ void OpenTestBase()
         if (!WriteTestBackup()) return;
         TestBackupPending = false;
     }
+    openingReadWhole = reuse;
     core::OkFlag = true;
 }
 

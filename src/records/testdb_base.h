@@ -75,6 +75,12 @@ std::string ExhaustKindText(int code);
 // open (the lists of live tests are then rebuilt), false after an error box
 // or when the replace dialog was ended with Finish.
 void OpenTestBase();
+// True when the last OpenTestBase read every record of test.dat without a
+// missing prop (so no repair rewrote the file) and succeeded: TestList and
+// TestSample then hold the live tests, and the test and prop buffers what
+// the reads left, exactly as a reading of the whole file right after it
+// gives them.  False after any other opening and once the file is closed.
+bool LastOpeningReadWholeFile();
 // Shows the replace dialog for each live test whose prop is missing.
 // OkFlag false when the user pressed Finish.
 void ReplaceTestPropDialog();

@@ -14,6 +14,7 @@
 #include "core/speed_units.h"
 #include "core/state.h"
 #include "core/trim_number.h"
+#include "platform/dialog_lines.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -236,23 +237,61 @@ void SearchTest(platform::Dialog& dialog, void (*showFound)(platform::Dialog&))
          typed);
 }
 
-// The measured slip of every test of TestSample.  The motor and prop
-// buffers are the project's work copies and come back as they were.
+// The measured slip of every test of TestSample, as LoadTestMotorProp gives
+// it test by test; TestBuffer is left holding the last test.  The motor and
+// prop buffers are the project's work copies and come back as they were.
 void MeasureSampleSlips()
 {
     const records::MotorRecord motorKept = records::MotorBuffer;
     const records::PropRecord propKept = records::PropBuffer;
     const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
-    // Each motor and prop record is read once for all the tests.
+    // Each motor and prop record is read once for all the tests (a record
+    // that cannot be read is tried, with its box, for each test).  The slip
+    // needs only the gear ratio and the pitch that the buffers would hold
+    // after loading the test's records: they are kept per list entry, and
+    // a failed read leaves the values of the records loaded before it.
     records::RecordReads reads;
+    std::vector<float> gearRatios(static_cast<std::size_t>(records::MotorList.Count()) + 1);
+    std::vector<float> pitches(static_cast<std::size_t>(records::PropList.Count()) + 1);
+    std::vector<bool> motorRead(gearRatios.size()), propRead(pitches.size());
+    float gearRatio = records::MotorBuffer.GearRatio;
+    float pitch = records::PropBuffer.Pitch;
     for (int t = 0; t < count; ++t) {
         records::TestRecord& test = records::TestSample[static_cast<std::size_t>(t)];
-        records::TestBuffer = test;
-        records::LoadTestMotorProp(reads);
-        test.Slip = records::TestBuffer.Slip;
+        const int motor = reads.MotorEntry(test.MotKey);
+        const int prop = reads.PropEntry(test.PropKey);
+        if (motor > 0) {
+            const auto e = static_cast<std::size_t>(motor);
+            if (motorRead[e]) {
+                gearRatio = gearRatios[e];
+            } else if (reads.Motor(records::MotorList.RecordNumbers[e - 1])) {
+                gearRatio = gearRatios[e] = records::MotorBuffer.GearRatio;
+                motorRead[e] = true;
+            }
+        }
+        if (prop > 0) {
+            const auto e = static_cast<std::size_t>(prop);
+            if (propRead[e]) {
+                pitch = pitches[e];
+            } else if (reads.Prop(records::PropList.RecordNumbers[e - 1])) {
+                pitch = pitches[e] = records::PropBuffer.Pitch;
+                propRead[e] = true;
+            }
+        }
+        test.Slip = motor > 0 && prop > 0
+                        ? static_cast<float>(records::TestPropSlip(pitch, test.KMH, test.RPM, gearRatio))
+                        : 0.0f;
     }
+    if (count > 0) records::TestBuffer = records::TestSample[static_cast<std::size_t>(count - 1)];
     records::MotorBuffer = motorKept;
     records::PropBuffer = propKept;
+}
+
+// The list line of shown test `line` (1-based); empty outside the list.
+std::string ShownTestLine(int line)
+{
+    if (line < 1 || line > static_cast<int>(ShownTests.size())) return std::string();
+    return records::FormatTestListFields(ShownTests[static_cast<std::size_t>(line - 1)]);
 }
 
 // A number with two decimals, trimmed.
@@ -333,9 +372,10 @@ void FillTestList(platform::Dialog& dialog)
 {
     FilterTests();
     const int count = static_cast<int>(ShownTests.size());
-    dialog.SetInt(kTestList, count, platform::DlgNumItems);
-    for (int k = 1; k <= count; ++k)
-        dialog.SetText(kTestList, records::FormatTestListFields(ShownTests[static_cast<std::size_t>(k - 1)]), k);
+    // A line is made when the list shows or the program reads it: a person
+    // sees some thirty lines of a list of tens of thousands.  ShownTests
+    // changes only here, where the list is told so.
+    platform::SetListLines(dialog, kTestList, count, ShownTestLine);
     dialog.SetText(kCount, std::to_string(count) + std::string(core::Tr(" замеров", " tests")));
     dialog.SetText(kRecordBox, " ");
 }

@@ -492,9 +492,13 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
 
 void EditTestBase(bool /*checked*/)
 {
+    // An opening here has just read the whole file: when it read every
+    // record, its lists are what the first loading would read again.
+    bool loaded = false;
     if (!records::TestFileOpen()) {
         records::OpenTestBase();
         if (!core::OkFlag) return;
+        loaded = records::LastOpeningReadWholeFile();
     }
     for (;;) {
         if (records::TestRecordCount == 0) {
@@ -502,7 +506,10 @@ void EditTestBase(bool /*checked*/)
             return;
         }
         core::OkFlag = true;
-        if (!LoadLiveTests()) {
+        if (loaded) {
+            records::TestSampleCount = static_cast<int>(records::TestSample.size());
+            loaded = false;
+        } else if (!LoadLiveTests()) {
             core::OkFlag = false;
             break;
         }

@@ -4,10 +4,12 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_lines.h"
 #include "platform/dialog_script.h"
 #include "platform/dialog_template.h"
 
@@ -408,6 +410,60 @@ TEST_F(DialogQtTest, ALongListShowsEveryLineAndTheProgramsSelection)
     EXPECT_EQ(d.RunModal(), 2);
     *alive = false;
     EXPECT_EQ(chosen, (std::vector<int>{1, 2, 3, 7, 10, lines - 1, lines}));
+}
+
+// A list of fifty thousand lines made when shown: the window asks for the
+// lines in sight only, a click on a line far down reads that line, and a
+// callback that sets a new source (another count) is followed by the view.
+TEST_F(DialogQtTest, AListOfMadeLinesShowsTheLinesInSightAndFollowsANewSource)
+{
+    const int lines = 50000;
+    std::set<int> made;
+    auto source = [&made](int k) {
+        made.insert(k);
+        return "test " + std::to_string(k);
+    };
+    Dialog d;
+    d.Init(9101);
+    ASSERT_TRUE(platform::SetListLines(d, 306, lines, source));
+    std::vector<std::string> heard;
+    d.SetCallback(306, [&](Dialog& dlg, int id, int) {
+        ++calls[id];
+        heard.push_back(dlg.Text(306));
+    });
+    d.SetCallback(303, [&](Dialog& dlg, int, int) {
+        platform::SetListLines(dlg, 306, 3, [](int k) { return "new " + std::to_string(k); });
+    });
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        platform::GrabDialogWindow(dlg);   // painted once
+        EXPECT_TRUE(made.count(1));
+        EXPECT_LT(made.size(), 200u) << "the view made lines it does not show";
+        made.clear();
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 306, 40000));
+        EXPECT_EQ(dlg.Int(306), 40000);
+        platform::GrabDialogWindow(dlg);
+        EXPECT_TRUE(made.count(40000));   // shown where it was scrolled to
+        EXPECT_LT(made.size(), 200u);
+        EXPECT_FALSE(platform::SimulateSelect(dlg, 306, lines + 1));
+        // The program's selection reaches the view: a click beside it moves it.
+        dlg.SetInt(306, 12);
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 306, 13));
+        EXPECT_EQ(dlg.Int(306), 13);
+
+        platform::SimulateClick(dlg, 303);
+        EXPECT_EQ(dlg.Int(306, platform::DlgNumItems), 3);
+        EXPECT_EQ(dlg.Int(306), 0);
+        EXPECT_FALSE(platform::SimulateSelect(dlg, 306, 4));
+        EXPECT_TRUE(platform::SimulateSelect(dlg, 306, 3));
+        platform::SimulateCloseButton(dlg);
+        if (dlg.IsRunning())
+            dlg.Exit(-99);
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_EQ(d.RunModal(), 2);
+    *alive = false;
+    EXPECT_EQ(heard, (std::vector<std::string>{"test 40000", "test 13", "new 3"}));
 }
 
 // Every template built into the program can be shown as a window and closed

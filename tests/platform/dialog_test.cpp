@@ -13,6 +13,7 @@
 #include "platform/application.h"
 
 #include "platform/dialog.h"
+#include "platform/dialog_lines.h"
 #include "platform/dialog_script.h"
 #include "platform/dialog_template.h"
 #include "platform/msgbox.h"
@@ -465,6 +466,64 @@ TEST_F(DialogTest, ScriptedListActionsSelectByShownLines)
     EXPECT_EQ(chosen, (std::vector<int>{2, 3}));   // in list order
     ASSERT_EQ(run->errors.size(), 1u);           // the combo has no such line
     EXPECT_NE(run->errors[0].find("Pick(115)"), std::string::npos);
+}
+
+// A list whose lines are made when read: every read of the program and of a
+// script asks the source for the one line it needs, the count and the
+// selection behave as with lines given one by one, and lines given
+// afterwards replace the source.
+TEST_F(DialogTest, ListLinesFromASourceAnswerEveryReadOfALine)
+{
+    Dialog d;
+    d.Init(9001);
+    std::vector<int> made;
+    auto source = [&made](int k) {
+        made.push_back(k);
+        return "line " + std::to_string(k);
+    };
+    // Only an unsorted list takes a source.
+    EXPECT_FALSE(platform::SetListLines(d, 111, 3, source));   // sorted
+    EXPECT_FALSE(platform::SetListLines(d, 113, 3, source));   // a combo box
+    EXPECT_FALSE(platform::SetListLines(d, 102, 3, source));   // an edit
+    EXPECT_FALSE(platform::SetListLines(d, 112, -1, source));
+    EXPECT_FALSE(platform::SetListLines(d, 112, 3, nullptr));
+    EXPECT_EQ(d.Int(112, platform::DlgNumItems), 0);
+
+    d.SetInt(112, 2, platform::DlgNumItems);
+    d.SetText(112, "given", 1);
+    d.SetInt(112, 1);
+    ASSERT_TRUE(platform::SetListLines(d, 112, 50000, source));
+    EXPECT_TRUE(made.empty());                  // nothing made until read
+    EXPECT_EQ(d.Int(112), 0);                   // the selection is cleared
+    EXPECT_EQ(d.Int(112, platform::DlgNumItems), 50000);
+    EXPECT_EQ(d.Text(112, 40000), "line 40000");
+    EXPECT_EQ(d.Text(112, 50001), "");
+    EXPECT_FALSE(d.Logical(112, 50001));
+    EXPECT_TRUE(d.SetInt(112, 7));
+    EXPECT_TRUE(d.Logical(112, 7));
+    EXPECT_EQ(d.Text(112), "line 7");
+    EXPECT_FALSE(d.SetInt(112, 50001));
+    EXPECT_EQ(made, (std::vector<int>{40000, 7}));
+
+    std::vector<std::string> heard;
+    d.SetCallback(112, [&](Dialog& dlg, int, int) { heard.push_back(dlg.Text(112)); });
+    d.SetCallback(1, [](Dialog& dlg, int, int) { dlg.Exit(1); });
+    DialogScript s;
+    s.Select(112, 49999).Pick(112, "line 3").Select(112, 50001).Click(1);
+    auto run = PushDialogScript(9001, s);
+    d.RunModal();
+    EXPECT_EQ(heard, (std::vector<std::string>{"line 49999", "line 3"}));
+    ASSERT_EQ(run->errors.size(), 1u);
+    EXPECT_NE(run->errors[0].find("has no line 50001"), std::string::npos) << run->errors[0];
+
+    // A line given otherwise replaces the source whole.
+    d.SetText(112, "only", platform::DlgAddString);
+    EXPECT_EQ(d.Int(112, platform::DlgNumItems), 1);
+    EXPECT_EQ(d.Text(112, 1), "only");
+    ASSERT_TRUE(platform::SetListLines(d, 112, 2, source));
+    d.SetInt(112, 3, platform::DlgNumItems);
+    EXPECT_EQ(d.Int(112, platform::DlgNumItems), 3);
+    EXPECT_EQ(d.Text(112, 1), "");
 }
 
 // The k-th selected line of a multiple-selection list, asked for in turn as

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "records/test_selection.h"
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
+#include "records/testdb_list.h"
 #include "seatrials/select_test_dialog.h"
 #include "seatrials/state.h"
 #include "seatrials/test_editor.h"
@@ -394,6 +396,133 @@ TEST_F(TestEditorTest, ClickingALineShowsItsKeyValuesAndLine)
     EXPECT_TRUE(records::SingleTestMode);
     EXPECT_EQ(core::SelectedTestIndex, 2);
     EXPECT_FALSE(core::WorkingPointsDone);
+}
+
+// Every line of the list, read by its number, is the line of the shown test
+// it stands for, in file order: over a file of varied tests (two motors,
+// no speed or no rpm, e-mail, other dates and testers, a removed test), in
+// both languages, with no filter and with each kind of filter; a line
+// clicked is the one the record box shows.
+TEST_F(TestEditorTest, EachListLineIsTheLineOfItsShownTestInEitherLanguageAndFilter)
+{
+    std::vector<TestRecord> file;
+    for (int key = 1; key <= 7; ++key) {
+        TestRecord t = MakeTest(key, 1 + key % 3);
+        t.Zp = static_cast<std::int8_t>(key % 2 == 0 ? 2 : 1);
+        t.KMH = key == 3 ? 0.0f : 30.5f + static_cast<float>(key);
+        t.RPM = key == 4 ? 0.0f : 4699.9f + static_cast<float>(key);
+        t.Mail = key == 5;
+        t.User.SetUtf8(key == 6 ? "??? unknown" : "Tester " + std::to_string(key % 2));
+        t.Year.Assign(key <= 3 ? "07" : "09");
+        file.push_back(key == 2 ? Deleted(t) : t);
+    }
+    WriteTests(kTestFile, file);
+    auto lineOf = [&file](int key) { return records::FormatTestListFields(file[static_cast<std::size_t>(key - 1)]); };
+
+    struct Case {
+        const char* name;
+        int language;
+        std::function<void()> filter;
+        std::vector<int> keys;   // the tests shown, in line order
+    } const cases[] = {
+        {"no filter, English", 2, [] {}, {1, 3, 4, 5, 6, 7}},
+        {"no filter, Russian", 1, [] {}, {1, 3, 4, 5, 6, 7}},
+        {"prop 2, English", 2, [] { records::TestListFilter.PropChoice = 2; }, {1, 4, 7}},
+        {"dates of 2009, Russian", 1,
+         [] {
+             records::TestListFilter.EarliestYear = 2009;
+             records::TestListFilter.LatestYear = 2009;
+             records::TestListFilter.LatestMonth = 12;
+         },
+         {4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::CloseTestFile();
+        core::Language = static_cast<std::int8_t>(c.language);
+        records::TestListFilter = records::TestListFilterSettings{};
+        c.filter();
+        std::vector<std::string> lines;
+        std::string count;
+        platform::DialogScript script;
+        script.Step([&](platform::Dialog& d) {
+            const int n = d.Int(1060, platform::DlgNumItems);
+            for (int k = 1; k <= n; ++k) lines.push_back(d.Text(1060, k));
+            count = d.Text(1297);
+        });
+        script.Select(1060, static_cast<int>(c.keys.size()))
+            .Step([&](platform::Dialog& d) { EXPECT_EQ(d.Text(1554), lineOf(c.keys.back())); })
+            .Click(2);
+        const int runDialog = c.language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu;
+        auto run = platform::PushDialogScript(runDialog, script);
+        seatrials::EditTestBase(false);
+        EXPECT_TRUE(run->ran);
+        EXPECT_TRUE(run->errors.empty());
+        std::vector<std::string> expected;
+        for (int key : c.keys) expected.push_back(lineOf(key));
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(count, std::to_string(c.keys.size()) + (c.language == 2 ? " tests" : " замеров"));
+    }
+    // Two lines as the user reads them.
+    core::Language = 2;
+    EXPECT_EQ(lineOf(5), "5 Hull 1, Motor 1, Prop 3, 672lb, 35.5KmPH, 4704rpm, Tester 1 (email), 05-06-2009");
+    core::Language = 1;
+    EXPECT_EQ(lineOf(4), "4 Hull 1, 2 x Motor 1, Prop 2, 304кг, 34.5км/ч, Tester 0, 05-06-2009");
+}
+
+// The editor that opens the tests database itself lists the tests its
+// opening read; they, the record numbers and the buffers are what loading
+// the open file again gives (a deleted test and a key 0 are left out).
+TEST_F(TestEditorTest, TheListsOfTheOpeningAreThoseALoadingOfTheOpenFileGives)
+{
+    TestRecord slow = MakeTest(4, 3);
+    slow.KMH = 0;
+    WriteTests(kTestFile, {MakeTest(0, 1), Deleted(MakeTest(2, 3)), MakeTest(1, 1), MakeTest(2, 2), slow});
+    struct Seen {
+        std::vector<std::vector<std::uint8_t>> tests;
+        std::vector<float> slips;
+        int count = -1;
+        std::vector<std::int32_t> keys, numbers;
+        std::int32_t prop = -1;
+    };
+    auto look = [](Seen& seen) {
+        platform::DialogScript script;
+        script
+            .Step([&seen](platform::Dialog&) {
+                for (const TestRecord& t : records::TestSample) {
+                    const auto bytes = records::PackTest(t);
+                    seen.tests.emplace_back(bytes.begin(), bytes.end());
+                    seen.slips.push_back(t.Slip);
+                }
+                seen.count = records::TestSampleCount;
+                seen.keys = records::TestList.Keys;
+                seen.numbers = records::TestList.RecordNumbers;
+                seen.prop = records::PropBuffer.Key;
+            })
+            .Click(2);
+        return script;
+    };
+    Seen opened, loaded;
+    records::CloseTestFile();
+    records::PropBuffer = records::PropRecord{};
+    auto first = platform::PushDialogScript(seatrials::kSelectTestDialogEn, look(opened));
+    seatrials::EditTestBase(false);
+    ASSERT_TRUE(first->ran);
+    ASSERT_TRUE(records::TestFileOpen());
+    records::PropBuffer = records::PropRecord{};
+    auto second = platform::PushDialogScript(seatrials::kSelectTestDialogEn, look(loaded));
+    seatrials::EditTestBase(false);
+    ASSERT_TRUE(second->ran);
+
+    EXPECT_EQ(opened.count, 3);
+    EXPECT_EQ(opened.numbers, (std::vector<std::int32_t>{3, 4, 5}));
+    EXPECT_EQ(opened.keys, loaded.keys);
+    EXPECT_EQ(opened.numbers, loaded.numbers);
+    EXPECT_EQ(opened.count, loaded.count);
+    EXPECT_EQ(opened.tests, loaded.tests);
+    EXPECT_EQ(opened.slips, loaded.slips);
+    EXPECT_EQ(opened.prop, 3);   // the last test's prop, read last
+    EXPECT_EQ(opened.prop, loaded.prop);
 }
 
 }  // namespace
