@@ -1,6 +1,7 @@
 #include "platform/help_viewer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -81,12 +82,15 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
     // True once an object was refused for its compressed blocks.
     bool FoundDamaged() const { return damaged_; }
+    // True when the last read was refused for them.
+    bool LastReadDamaged() const { return lastReadDamaged_; }
     // A page asked for anew: its reads may decode the most a request may.
     void StartRequest() { check_.StartRequest(); }
 
     // The bytes of an object by its path inside ("/dir/page.htm").
     bool Read(const std::string& path, std::string& bytes)
     {
+        lastReadDamaged_ = false;
         if (file_ == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN)
             return false;
         // A request reads its page up to three times (the start page's
@@ -104,6 +108,7 @@ public:
             return false;
         if (!check_.ObjectIsSound(static_cast<std::uint64_t>(info.space), info.start, info.length)) {
             damaged_ = true;
+            lastReadDamaged_ = true;
             return false;
         }
         bytes.assign(static_cast<std::size_t>(info.length), '\0');
@@ -172,6 +177,7 @@ private:
     HelpFileCheck check_;
     chmFile* file_;
     bool damaged_ = false;
+    bool lastReadDamaged_ = false;
     std::string lastPath_;  // the object read last, and its bytes
     std::string lastBytes_;
 };
@@ -179,6 +185,7 @@ private:
 class ChmArchive {
 public:
     explicit ChmArchive(const std::string&) {}
+    bool FoundDamaged() const { return false; }
 };
 #endif
 
@@ -209,9 +216,38 @@ QString MissingPageText(const std::string& page)
     return QStringLiteral("Страница справки не найдена: %1 / Help page not found: %1").arg(QString::fromUtf8(page.c_str()));
 }
 
-[[maybe_unused]] QString MissingPageHtml(const std::string& page)
+QString MissingPageHtml(const std::string& page)
 {
     return QStringLiteral("<html><body><p>%1</p></body></html>").arg(MissingPageText(page).toHtmlEscaped());
+}
+
+// The page that stands for one the help file holds in blocks that cannot be
+// read safely: the file is damaged, not the topic missing.
+QString DamagedPageHtml(const std::string& file)
+{
+    const QString name = QString::fromUtf8(file.c_str()).toHtmlEscaped();
+    return QStringLiteral("<html><body><p>Файл справки не найден или повреждён: %1 / Help file not found or damaged: "
+                          "%1</p></body></html>")
+        .arg(name);
+}
+
+// The picture that stands for one that is not shown: the icon Qt draws for a
+// missing picture, as PNG bytes.
+const QByteArray& MissingPictureBytes()
+{
+    static const QByteArray bytes = [] {
+        QImage icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (icon.isNull()) {
+            icon = QImage(16, 16, QImage::Format_ARGB32);
+            icon.fill(Qt::transparent);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        icon.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
 }
 
 // A help window: a text browser that takes its pages and pictures from the
@@ -236,24 +272,42 @@ public:
         QTextBrowser::keyPressEvent(event);
     }
 
+    // A page, picture or style sheet: only an object of the window's own help
+    // file.  Any other address (a local file or device, the network, data
+    // written in the page, the program's resources) is shown as missing and
+    // never opened.  Every answer is a value the document takes as loaded: on
+    // a null one it would open a local file by the name itself, and it loads a
+    // picture whose bytes do not decode from the file of its name.
     QVariant loadResource(int type, const QUrl& name) override
     {
-        if (name.scheme() != QLatin1String("chm"))
-            return QTextBrowser::loadResource(type, name);
+        std::string path = name.toString().toStdString();
         std::string bytes;
+        bool read = false;
+        bool damaged = false;
 #ifdef HAVE_CHMLIB
-        const std::string path = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
-        if (!archive_ || !archive_->Read(path, bytes)) {
-            // A link to a page the file does not hold says so in the window
-            // rather than showing an empty page.
-            if (type == QTextDocument::HtmlResource)
-                return MissingPageHtml(path);
-            return QVariant();
+        if (name.scheme() == QLatin1String("chm")) {
+            path = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
+            read = archive_ && archive_->Read(path, bytes);
+            damaged = !read && archive_ && archive_->LastReadDamaged();
         }
 #endif
-        if (type == QTextDocument::HtmlResource)
+        const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        switch (type) {
+        case QTextDocument::HtmlResource:
+            // A link to a page the file does not hold says so in the window
+            // rather than showing an empty page.
+            if (!read)
+                return damaged ? DamagedPageHtml(file_) : MissingPageHtml(path);
             return DecodePage(bytes);
-        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        case QTextDocument::ImageResource:
+            if (!read || QImage::fromData(data).isNull())
+                return MissingPictureBytes();
+            return data;
+        default:
+            if (!read)
+                return QString();
+            return data;
+        }
     }
 
 protected:
@@ -368,9 +422,10 @@ void ShowHelpOnUiThread(const std::string& address)
     if (!ReadPage(*archive, parsed.file, parsed.page, content, page, error)) {
         // A file that is there without the page (a topic missing in one
         // language) opens at its start page, with a line naming the page;
-        // only a missing or unreadable file gives a box.
+        // a missing, unreadable or damaged file gives a box.
         std::string startError;
-        if (parsed.page.empty() || !ReadPage(*archive, parsed.file, "", content, page, startError)) {
+        if (parsed.page.empty() || archive->FoundDamaged() ||
+            !ReadPage(*archive, parsed.file, "", content, page, startError)) {
             ShowMessageBox(error, "Help", MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
