@@ -13,6 +13,8 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTextCursor>
 #include <QUrl>
 #include <QWindow>
@@ -210,6 +212,111 @@ QString DecodePage(const std::string& bytes)
     return QString::fromStdString(Cp1251ToUtf8(bytes));
 }
 
+// The picture that stands for one that is not shown: the icon Qt draws for a
+// missing picture, as PNG bytes.
+const QByteArray& MissingPictureBytes()
+{
+    static const QByteArray bytes = [] {
+        QImage icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (icon.isNull()) {
+            icon = QImage(16, 16, QImage::Format_ARGB32);
+            icon.fill(Qt::transparent);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        icon.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
+
+// What one page may hand the text layout, which runs on the user-interface
+// thread: the layout of a line it cannot break takes time that grows as the
+// square of the line (a word of 64 Ki letters, 1.5 s), a parse of deeply
+// nested elements as their square, and a table in a table is laid out twice
+// for its widths, so each level doubles the time of what it holds.  Within
+// these bounds any page is laid out in well under a second; our own pages
+// stay far inside them (7,600 letters, 155 tags, words of 35 letters, no
+// table in a table).  NUL bytes are dropped, as HTML drops them.
+constexpr qsizetype LongestPageChars = 64 * 1024;
+constexpr int MostPageTags = 1024;
+constexpr int LongestUnbrokenRun = 512;  // letters between two blanks, tags not counted
+constexpr int DeepestTables = 4;         // tables and floating boxes within each other
+
+// Where a page must be cut for the bounds on its length, its tags and its
+// runs of letters without a blank: the page's length when it need not be.
+qsizetype PageCut(const QString& text)
+{
+    const qsizetype end = std::min(text.size(), LongestPageChars);
+    int tags = 0;
+    int run = 0;
+    for (qsizetype at = 0; at < end;) {
+        const QChar c = text[at];
+        if (c == u'<' && at + 1 < text.size() &&
+            (text[at + 1].isLetter() || text[at + 1] == u'/' || text[at + 1] == u'!')) {
+            if (++tags > MostPageTags)
+                return at;
+            const qsizetype close = text.indexOf(u'>', at + 1);
+            at = close < 0 ? text.size() : close + 1;
+            continue;
+        }
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f')
+            run = 0;
+        else if (++run > LongestUnbrokenRun)
+            return at;
+        ++at;
+    }
+    return std::min(text.size(), LongestPageChars);
+}
+
+// A document that only parses a page, to see how deep its tables go: it
+// loads nothing (a style sheet is empty, a picture the missing one) and is
+// never laid out.
+class ParsedPage : public QTextDocument {
+public:
+    explicit ParsedPage(const QString& html) { setHtml(html); }
+    // Tables and floating boxes within each other, at the deepest.
+    int FrameDepth() const { return Depth(rootFrame()); }
+
+protected:
+    QVariant loadResource(int type, const QUrl&) override
+    {
+        if (type == QTextDocument::ImageResource)
+            return MissingPictureBytes();
+        return QString();
+    }
+
+private:
+    static int Depth(const QTextFrame* frame)
+    {
+        int deepest = 0;
+        for (const QTextFrame* child : frame->childFrames())
+            deepest = std::max(deepest, 1 + Depth(child));
+        return deepest;
+    }
+};
+
+// The page a help window lays out: the page itself when it is within the
+// bounds above; cut where it leaves them, under a note that says so; or, with
+// its tables too deep, only a note.
+QString BoundedPage(const QString& decoded)
+{
+    QString text = decoded;
+    text.remove(QChar(0));
+    const qsizetype cut = PageCut(text);
+    const bool isCut = cut < text.size();
+    text.truncate(cut);
+    if (ParsedPage(text).FrameDepth() > DeepestTables)
+        return QStringLiteral("<html><body><p><i>Страница справки слишком сложна и не показана. / The help page is too "
+                              "complex to be shown.</i></p></body></html>");
+    if (isCut)
+        return QStringLiteral("<p><i>Страница справки слишком велика: показано её начало. / The help page is too "
+                              "long: only its beginning is shown.</i></p>") +
+               text;
+    return text;
+}
+
 // The line that stands for a page the help file does not hold.
 QString MissingPageText(const std::string& page)
 {
@@ -231,24 +338,6 @@ QString DamagedPageHtml(const std::string& file)
         .arg(name);
 }
 
-// The picture that stands for one that is not shown: the icon Qt draws for a
-// missing picture, as PNG bytes.
-const QByteArray& MissingPictureBytes()
-{
-    static const QByteArray bytes = [] {
-        QImage icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
-        if (icon.isNull()) {
-            icon = QImage(16, 16, QImage::Format_ARGB32);
-            icon.fill(Qt::transparent);
-        }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        icon.save(&buffer, "PNG");
-        return png;
-    }();
-    return bytes;
-}
 
 // A help window: a text browser that takes its pages and pictures from the
 // help file.
@@ -298,7 +387,7 @@ public:
             // rather than showing an empty page.
             if (!read)
                 return damaged ? DamagedPageHtml(file_) : MissingPageHtml(path);
-            return DecodePage(bytes);
+            return BoundedPage(DecodePage(bytes));
         case QTextDocument::ImageResource:
             if (!read || QImage::fromData(data).isNull())
                 return MissingPictureBytes();
@@ -478,6 +567,16 @@ bool ParseHelpAddress(const std::string& address, HelpAddress& parsed)
         parsed.page = inside == "/" ? std::string() : inside;
     }
     return !parsed.file.empty();
+}
+
+bool HelpPageLaidOutWhole(const std::string& bytes)
+{
+    bool whole = false;
+    RunOnUiThread([&] {
+        const QString decoded = DecodePage(bytes);
+        whole = BoundedPage(decoded) == decoded;
+    });
+    return whole;
 }
 
 bool ReadHelpPage(const std::string& file, const std::string& page, std::string& content, std::string& resolvedPage,

@@ -564,4 +564,106 @@ TEST_F(HelpViewer, APageInABrokenBlockSaysTheFileIsDamaged)
     EXPECT_EQ(HelpWindowCount(), 1);
 }
 
+// Our own help pages, both languages, are laid out as they stand: the
+// bounds on what one page may hand the layout never touch them.
+TEST(HelpPageBounds, OurOwnPagesAreLaidOutWhole)
+{
+    int pages = 0;
+    for (const char* folder : {"en/HTML_en", "ru/HTML_ru"})
+        for (const auto& item :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(BOAT_HELP_SOURCE_DIR) / folder)) {
+            if (item.path().extension() != ".htm")
+                continue;
+            std::ifstream in(item.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(HelpPageLaidOutWhole(bytes)) << item.path();
+            ++pages;
+        }
+    EXPECT_GE(pages, 30);
+}
+
+// A page beyond what one page may hand the layout, which runs on the
+// user-interface thread (a line it cannot break costs the square of its
+// length, a table in a table doubles with each level): cut where it leaves
+// the bounds, under a note in both languages, or, with its tables too deep,
+// refused with a note; a page just within them is shown whole.
+TEST_F(HelpViewer, APageBeyondTheLayoutBoundsIsCutOrRefusedWithANote)
+{
+    const std::string cutNote = "The help page is too long: only its beginning is shown.";
+    const std::string cutNoteRu = "Страница справки слишком велика: показано её начало.";
+    const std::string refusedNote = "The help page is too complex to be shown.";
+    std::string tags;
+    for (int tag = 0; tag < 1100; ++tag)
+        tags += "<b>t</b> ";
+    std::string words;
+    for (int word = 0; word < 14000; ++word)
+        words += "word ";
+    const auto nested = [](int depth) {
+        std::string tables;
+        for (int level = 0; level < depth; ++level)
+            tables += "<table><tr><td>";
+        return tables + "deep";
+    };
+    struct Case {
+        std::string body;
+        std::string note;  // empty: shown whole
+        std::string shown;  // the text shown, or its beginning
+    };
+    const Case cases[] = {
+        {"<p> " + std::string(512, 'w') + "</p>", "", std::string(512, 'w')},
+        {"<p> " + std::string(600, 'w') + "</p>", cutNote, std::string(512, 'w')},
+        {"<p> a<b>" + std::string(300, 'w') + "</b>" + std::string(300, 'w') + "</p>", cutNote, "a"},
+        {"<p>" + words + "</p>", cutNote, "word word"},
+        {"<p>" + tags + "</p>", cutNote, "t t t"},
+        {nested(4), "", "deep"},
+        {nested(5), refusedNote, ""},
+        {"<p>a" + std::string(4000, '\0') + "b</p>", "", "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 60));
+        const std::string file = (folder_ / "bounds.chm").string();
+        const std::string page = "<html><head><title>Bounds</title></head><body>" + c.body + "</body></html>";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << MakeChm({{"/HTML_en/page.htm", page}});
+        EXPECT_EQ(HelpPageLaidOutWhole(page), c.note.empty() && c.body.find('\0') == std::string::npos);
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/page.htm");
+        ProcessPendingEvents();
+        ASSERT_EQ(HelpWindowCount(), 1);
+        const std::string text = LastHelpWindowText();
+        if (c.note.empty()) {
+            EXPECT_EQ(text.find("The help page is too"), std::string::npos) << text.substr(0, 200);
+        } else {
+            EXPECT_NE(text.find(c.note), std::string::npos) << text.substr(0, 200);
+            if (c.note == cutNote) {
+                EXPECT_NE(text.find(cutNoteRu), std::string::npos) << text.substr(0, 200);
+            }
+        }
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text.substr(0, 200);
+        EXPECT_EQ(text.find(std::string(513, 'w')), std::string::npos);
+        EXPECT_LE(text.size(), 70000u);
+        CloseHelpWindows();
+        ProcessPendingEvents();
+    }
+}
+
+// A start page of a mebibyte of NUL bytes, or of one word, opens at once
+// (the layout of either took minutes): the NUL bytes are dropped, the word
+// cut under the note.
+TEST_F(HelpViewer, AMebibyteOfNulBytesOrOfOneWordOpens)
+{
+    for (const char letter : {'\0', 'w'}) {
+        const std::string file = (folder_ / "long.chm").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << MakeChm({{"/index.htm", "<html><body><p>" + std::string(1 << 20, letter) + "</p></body></html>"}});
+        OpenHelpViewer("mk:@MSITStore:" + file);
+        ProcessPendingEvents();
+        ASSERT_EQ(HelpWindowCount(), 1);
+        GrabLastHelpWindow();
+        const std::string text = LastHelpWindowText();
+        EXPECT_LE(text.size(), 1000u) << letter;
+        EXPECT_EQ(text.find("The help page is too long") != std::string::npos, letter == 'w');
+        CloseHelpWindows();
+        ProcessPendingEvents();
+    }
+}
+
 }  // namespace
