@@ -564,6 +564,39 @@ TEST_F(HelpViewer, APageInABrokenBlockSaysTheFileIsDamaged)
     EXPECT_EQ(HelpWindowCount(), 1);
 }
 
+// A link to a page in a broken block says in the window that the file is
+// damaged; a link to a page the file lacks, that the page is not found.
+TEST_F(HelpViewer, ALinkToAPageInABrokenBlockSaysTheFileIsDamaged)
+{
+    helpcraft::Options options;
+    options.frames = 8;
+    options.resetFrames = 2;
+    options.brokenFrame = 4;
+    options.objects = {{"/broken.htm", 4 * helpcraft::FrameBytes + 10, 100}};
+    options.plainObjects = {{"/index.htm", "<html><body><p>Start <a href=\"broken.htm\">broken</a></p>"
+                                           "<p><a href=\"none.htm\">none</a></p></body></html>"}};
+    const std::string file = (folder_ / "broken.chm").string();
+    std::ofstream(file, std::ios::binary) << helpcraft::HelpFile(options);
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    ASSERT_TRUE(ClickHelpLink("broken.htm"));
+    ProcessPendingEvents();
+    std::string text = LastHelpWindowText();
+    EXPECT_NE(text.find("Help file not found or damaged: " + file), std::string::npos) << text;
+    EXPECT_NE(text.find("Файл справки не найден или повреждён"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Help page not found"), std::string::npos) << text;
+
+    CloseHelpWindows();
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    ASSERT_TRUE(ClickHelpLink("none.htm"));
+    ProcessPendingEvents();
+    text = LastHelpWindowText();
+    EXPECT_NE(text.find("Help page not found: /none.htm"), std::string::npos) << text;
+    EXPECT_EQ(text.find("damaged"), std::string::npos) << text;
+}
+
 // Our own help pages, both languages, are laid out as they stand: the
 // bounds on what one page may hand the layout never touch them.
 TEST(HelpPageBounds, OurOwnPagesAreLaidOutWhole)
