@@ -233,12 +233,13 @@ const QByteArray& MissingPictureBytes()
 
 // What one page may hand the text layout, which runs on the user-interface
 // thread: the layout of a line it cannot break takes time that grows as the
-// square of the line (a word of 64 Ki letters, 1.5 s), a parse of deeply
-// nested elements as their square, and a table in a table is laid out twice
-// for its widths, so each level doubles the time of what it holds.  Within
-// these bounds any page is laid out in well under a second; our own pages
-// stay far inside them (7,600 letters, 155 tags, words of 35 letters, no
-// table in a table).  NUL bytes are dropped, as HTML drops them.
+// square of the line (a word of 64 Ki letters 0.6 s, of 1 Mi three minutes,
+// NUL bytes the same), a parse of deeply nested elements as their square,
+// and a table in a table is laid out twice for its widths, so each level
+// doubles the time of what it holds.  Within these bounds any page is laid
+// out in well under a second; our own pages stay far inside them (7,600
+// letters, 155 tags, words of 35 letters, no table in a table).  NUL bytes
+// are dropped, as HTML drops them.
 constexpr qsizetype LongestPageChars = 64 * 1024;
 constexpr int MostPageTags = 1024;
 constexpr int LongestUnbrokenRun = 512;  // letters between two blanks, tags not counted
@@ -337,7 +338,6 @@ QString DamagedPageHtml(const std::string& file)
                           "%1</p></body></html>")
         .arg(name);
 }
-
 
 // A help window: a text browser that takes its pages and pictures from the
 // help file.
