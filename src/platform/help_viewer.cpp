@@ -254,8 +254,8 @@ qsizetype PageCut(const QString& text)
     int run = 0;
     for (qsizetype at = 0; at < end;) {
         const QChar c = text[at];
-        if (c == u'<' && at + 1 < text.size() &&
-            (text[at + 1].isLetter() || text[at + 1] == u'/' || text[at + 1] == u'!')) {
+        // The parser takes every "<" for a tag, named or not.
+        if (c == u'<') {
             if (++tags > MostPageTags)
                 return at;
             const qsizetype close = text.indexOf(u'>', at + 1);

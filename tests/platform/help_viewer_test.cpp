@@ -628,6 +628,9 @@ TEST_F(HelpViewer, APageBeyondTheLayoutBoundsIsCutOrRefusedWithANote)
     std::string tags;
     for (int tag = 0; tag < 1100; ++tag)
         tags += "<b>t</b> ";
+    std::string unnamed;  // tags without a name, which nest
+    for (int tag = 0; tag < 1100; ++tag)
+        unnamed += "<1> ";
     std::string words;
     for (int word = 0; word < 14000; ++word)
         words += "word ";
@@ -648,6 +651,7 @@ TEST_F(HelpViewer, APageBeyondTheLayoutBoundsIsCutOrRefusedWithANote)
         {"<p> a<b>" + std::string(300, 'w') + "</b>" + std::string(300, 'w') + "</p>", cutNote, "a"},
         {"<p>" + words + "</p>", cutNote, "word word"},
         {"<p>" + tags + "</p>", cutNote, "t t t"},
+        {"<p>u" + unnamed + "</p>", cutNote, "u"},
         {nested(4), "", "deep"},
         {nested(5), refusedNote, ""},
         {"<p>a" + std::string(4000, '\0') + "b</p>", "", "ab"},
