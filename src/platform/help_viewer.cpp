@@ -271,6 +271,57 @@ qsizetype PageCut(const QString& text)
     return std::min(text.size(), LongestPageChars);
 }
 
+// The text layout keeps lengths in fixed-point units that overflow at about
+// 33 million pixels, and a table whose cell padding or spacing passes that
+// is laid out for ever.  Lengths are numbers in the markup; ours have at
+// most three digits.  A number is a run of digits that does not continue a
+// name or a colour ("h1", "#003366").
+constexpr int MostLengthDigits = 5;
+
+bool HasHugeNumber(QStringView markup)
+{
+    int digits = 0;
+    bool counting = false;
+    for (qsizetype at = 0; at < markup.size(); ++at) {
+        const QChar c = markup[at];
+        if (c < u'0' || c > u'9') {
+            digits = 0;
+            counting = false;
+            continue;
+        }
+        if (digits++ == 0) {
+            const QChar before = at > 0 ? markup[at - 1] : QChar(u' ');
+            counting = !(before.isLetterOrNumber() || before == u'#' || before == u'_');
+        }
+        if (counting && digits > MostLengthDigits)
+            return true;
+    }
+    return false;
+}
+
+// True when the page's tags or style elements hold a number too long for a
+// length (its text may hold any number).
+bool MarkupHasHugeNumber(const QString& text)
+{
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at)) {
+        qsizetype close = text.indexOf(u'>', at + 1);
+        if (close < 0)
+            close = text.size();
+        if (HasHugeNumber(QStringView(text).mid(at, close - at)))
+            return true;
+        if (QStringView(text).mid(at + 1, 5).compare(u"style", Qt::CaseInsensitive) == 0) {
+            qsizetype end = text.indexOf(QStringLiteral("</style"), close, Qt::CaseInsensitive);
+            if (end < 0)
+                end = text.size();
+            if (close < end && HasHugeNumber(QStringView(text).mid(close, end - close)))
+                return true;
+            close = end;
+        }
+        at = close;
+    }
+    return false;
+}
+
 // A document that only parses a page, to see how deep its tables go: it
 // loads nothing (a style sheet is empty, a picture the missing one) and is
 // never laid out.
@@ -300,7 +351,7 @@ private:
 
 // The page a help window lays out: the page itself when it is within the
 // bounds above; cut where it leaves them, under a note that says so; or, with
-// its tables too deep, only a note.
+// its tables too deep or a length too long, only a note.
 QString BoundedPage(const QString& decoded)
 {
     QString text = decoded;
@@ -308,7 +359,7 @@ QString BoundedPage(const QString& decoded)
     const qsizetype cut = PageCut(text);
     const bool isCut = cut < text.size();
     text.truncate(cut);
-    if (ParsedPage(text).FrameDepth() > DeepestTables)
+    if (MarkupHasHugeNumber(text) || ParsedPage(text).FrameDepth() > DeepestTables)
         return QStringLiteral("<html><body><p><i>Страница справки слишком сложна и не показана. / The help page is too "
                               "complex to be shown.</i></p></body></html>");
     if (isCut)

@@ -655,6 +655,10 @@ TEST_F(HelpViewer, APageBeyondTheLayoutBoundsIsCutOrRefusedWithANote)
         {nested(4), "", "deep"},
         {nested(5), refusedNote, ""},
         {"<p>a" + std::string(4000, '\0') + "b</p>", "", "ab"},
+        {"<table cellpadding=\"99999\"><tr><td>pad</td></tr></table><p>123456789</p>", "", "pad"},
+        {"<table cellpadding=\"30000000\"><tr><td>pad</td></tr></table>", refusedNote, ""},
+        {"<table cellspacing=\"100000000\"><tr><td>pad</td></tr></table>", refusedNote, ""},
+        {"<style>td { padding: 40000000px }</style><table><tr><td>pad</td></tr></table>", refusedNote, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 60));
