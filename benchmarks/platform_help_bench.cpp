@@ -15,7 +15,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
+#include "../tests/platform/chm_maker.h"
 #include "../tests/platform/help_crafted_file.h"
 #include "offscreen_application.h"
 #include "platform/application.h"
@@ -170,5 +172,60 @@ void BM_HelpWindowPageAtTheBound(benchmark::State& state)
     WindowRequest(state, "mk:@MSITStore:" + CraftedFile(static_cast<std::uint32_t>(state.range(0))) + "::/bound.htm");
 }
 BENCHMARK(BM_HelpWindowPageAtTheBound)->Arg(300000)->Unit(benchmark::kMillisecond);
+
+// A start page whose text is `bytes` bytes that the layout cannot break:
+// NUL bytes, or one word.  The text engine lays out a line without a break
+// in time that grows as the square of its length (minutes for a mebibyte);
+// the help window drops the NUL bytes and cuts the word at its bound.
+const std::string& LongPageFile(std::int64_t bytes, bool word)
+{
+    static std::map<std::pair<std::int64_t, bool>, std::string> written;
+    auto found = written.find({bytes, word});
+    if (found != written.end())
+        return found->second;
+    const std::string page = "<html><body><p>" + std::string(static_cast<std::size_t>(bytes), word ? 'w' : '\0') +
+                             "</p></body></html>";
+    const std::string path =
+        (Folder() / ((word ? "word_" : "nul_") + std::to_string(bytes) + ".chm")).string();
+    std::ofstream(path, std::ios::binary) << helpfile::MakeChm({{"/index.htm", page}});
+    return written.emplace(std::make_pair(bytes, word), path).first->second;
+}
+
+// The page read, laid out and drawn in a help window, and the window closed.
+void LongPageWindow(benchmark::State& state, bool word)
+{
+    benchapp::StartOffscreenApplication();
+    const std::string address = "mk:@MSITStore:" + LongPageFile(state.range(0), word);
+    int boxes = 0;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRequest&) {
+        ++boxes;
+        return platform::MsgAnswer::Ok;
+    });
+    for (auto _ : state) {
+        platform::OpenHelpViewer(address);
+        platform::ProcessPendingEvents();
+        if (platform::HelpWindowCount() != 1 || boxes != 0) {
+            state.SkipWithError("no help window");
+            break;
+        }
+        benchmark::DoNotOptimize(platform::GrabLastHelpWindow().pixels.data());
+        platform::CloseHelpWindows();
+        platform::ProcessPendingEvents();
+    }
+    platform::SetMessageBoxHook({});
+    state.counters["page_KiB"] = static_cast<double>(state.range(0)) / 1024.0;
+}
+
+void BM_HelpWindowPageOfNulBytes(benchmark::State& state)
+{
+    LongPageWindow(state, false);
+}
+BENCHMARK(BM_HelpWindowPageOfNulBytes)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_HelpWindowPageOfOneWord(benchmark::State& state)
+{
+    LongPageWindow(state, true);
+}
+BENCHMARK(BM_HelpWindowPageOfOneWord)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/help_viewer.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTextCursor>
 #include <QUrl>
 #include <QWindow>
@@ -81,12 +84,15 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
     // True once an object was refused for its compressed blocks.
     bool FoundDamaged() const { return damaged_; }
+    // True when the last read was refused for them.
+    bool LastReadDamaged() const { return lastReadDamaged_; }
     // A page asked for anew: its reads may decode the most a request may.
     void StartRequest() { check_.StartRequest(); }
 
     // The bytes of an object by its path inside ("/dir/page.htm").
     bool Read(const std::string& path, std::string& bytes)
     {
+        lastReadDamaged_ = false;
         if (file_ == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN)
             return false;
         // A request reads its page up to three times (the start page's
@@ -104,6 +110,7 @@ public:
             return false;
         if (!check_.ObjectIsSound(static_cast<std::uint64_t>(info.space), info.start, info.length)) {
             damaged_ = true;
+            lastReadDamaged_ = true;
             return false;
         }
         bytes.assign(static_cast<std::size_t>(info.length), '\0');
@@ -172,6 +179,7 @@ private:
     HelpFileCheck check_;
     chmFile* file_;
     bool damaged_ = false;
+    bool lastReadDamaged_ = false;
     std::string lastPath_;  // the object read last, and its bytes
     std::string lastBytes_;
 };
@@ -179,6 +187,7 @@ private:
 class ChmArchive {
 public:
     explicit ChmArchive(const std::string&) {}
+    bool FoundDamaged() const { return false; }
 };
 #endif
 
@@ -203,15 +212,182 @@ QString DecodePage(const std::string& bytes)
     return QString::fromStdString(Cp1251ToUtf8(bytes));
 }
 
+// The picture that stands for one that is not shown: the icon Qt draws for a
+// missing picture, as PNG bytes.
+const QByteArray& MissingPictureBytes()
+{
+    static const QByteArray bytes = [] {
+        QImage icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (icon.isNull()) {
+            icon = QImage(16, 16, QImage::Format_ARGB32);
+            icon.fill(Qt::transparent);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        icon.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
+
+// What one page may hand the text layout, which runs on the user-interface
+// thread: the layout of a line it cannot break takes time that grows as the
+// square of the line (a word of 64 Ki letters 0.6 s, of 1 Mi three minutes,
+// NUL bytes the same), a parse of deeply nested elements as their square,
+// and a table in a table is laid out twice for its widths, so each level
+// doubles the time of what it holds.  Within these bounds any page is laid
+// out in well under a second; our own pages stay far inside them (7,600
+// letters, 155 tags, words of 35 letters, no table in a table).  NUL bytes
+// are dropped, as HTML drops them.
+constexpr qsizetype LongestPageChars = 64 * 1024;
+constexpr int MostPageTags = 1024;
+constexpr int LongestUnbrokenRun = 512;  // letters between two blanks, tags not counted
+constexpr int DeepestTables = 4;         // tables and floating boxes within each other
+
+// Where a page must be cut for the bounds on its length, its tags and its
+// runs of letters without a blank: the page's length when it need not be.
+qsizetype PageCut(const QString& text)
+{
+    const qsizetype end = std::min(text.size(), LongestPageChars);
+    int tags = 0;
+    int run = 0;
+    for (qsizetype at = 0; at < end;) {
+        const QChar c = text[at];
+        // The parser takes every "<" for a tag, named or not.
+        if (c == u'<') {
+            if (++tags > MostPageTags)
+                return at;
+            const qsizetype close = text.indexOf(u'>', at + 1);
+            at = close < 0 ? text.size() : close + 1;
+            continue;
+        }
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f')
+            run = 0;
+        else if (++run > LongestUnbrokenRun)
+            return at;
+        ++at;
+    }
+    return std::min(text.size(), LongestPageChars);
+}
+
+// The text layout keeps lengths in fixed-point units that overflow at about
+// 33 million pixels, and a table whose cell padding or spacing passes that
+// is laid out for ever.  Lengths are numbers in the markup; ours have at
+// most three digits.  A number is a run of digits that does not continue a
+// name or a colour ("h1", "#003366").
+constexpr int MostLengthDigits = 5;
+
+bool HasHugeNumber(QStringView markup)
+{
+    int digits = 0;
+    bool counting = false;
+    for (qsizetype at = 0; at < markup.size(); ++at) {
+        const QChar c = markup[at];
+        if (c < u'0' || c > u'9') {
+            digits = 0;
+            counting = false;
+            continue;
+        }
+        if (digits++ == 0) {
+            const QChar before = at > 0 ? markup[at - 1] : QChar(u' ');
+            counting = !(before.isLetterOrNumber() || before == u'#' || before == u'_');
+        }
+        if (counting && digits > MostLengthDigits)
+            return true;
+    }
+    return false;
+}
+
+// True when the page's tags or style elements hold a number too long for a
+// length (its text may hold any number).
+bool MarkupHasHugeNumber(const QString& text)
+{
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at)) {
+        qsizetype close = text.indexOf(u'>', at + 1);
+        if (close < 0)
+            close = text.size();
+        if (HasHugeNumber(QStringView(text).mid(at, close - at)))
+            return true;
+        if (QStringView(text).mid(at + 1, 5).compare(u"style", Qt::CaseInsensitive) == 0) {
+            qsizetype end = text.indexOf(QStringLiteral("</style"), close, Qt::CaseInsensitive);
+            if (end < 0)
+                end = text.size();
+            if (close < end && HasHugeNumber(QStringView(text).mid(close, end - close)))
+                return true;
+            close = end;
+        }
+        at = close;
+    }
+    return false;
+}
+
+// A document that only parses a page, to see how deep its tables go: it
+// loads nothing (a style sheet is empty, a picture the missing one) and is
+// never laid out.
+class ParsedPage : public QTextDocument {
+public:
+    explicit ParsedPage(const QString& html) { setHtml(html); }
+    // Tables and floating boxes within each other, at the deepest.
+    int FrameDepth() const { return Depth(rootFrame()); }
+
+protected:
+    QVariant loadResource(int type, const QUrl&) override
+    {
+        if (type == QTextDocument::ImageResource)
+            return MissingPictureBytes();
+        return QString();
+    }
+
+private:
+    static int Depth(const QTextFrame* frame)
+    {
+        int deepest = 0;
+        for (const QTextFrame* child : frame->childFrames())
+            deepest = std::max(deepest, 1 + Depth(child));
+        return deepest;
+    }
+};
+
+// The page a help window lays out: the page itself when it is within the
+// bounds above; cut where it leaves them, under a note that says so; or, with
+// its tables too deep or a length too long, only a note.
+QString BoundedPage(const QString& decoded)
+{
+    QString text = decoded;
+    text.remove(QChar(0));
+    const qsizetype cut = PageCut(text);
+    const bool isCut = cut < text.size();
+    text.truncate(cut);
+    if (MarkupHasHugeNumber(text) || ParsedPage(text).FrameDepth() > DeepestTables)
+        return QStringLiteral("<html><body><p><i>Страница справки слишком сложна и не показана. / The help page is too "
+                              "complex to be shown.</i></p></body></html>");
+    if (isCut)
+        return QStringLiteral("<p><i>Страница справки слишком велика: показано её начало. / The help page is too "
+                              "long: only its beginning is shown.</i></p>") +
+               text;
+    return text;
+}
+
 // The line that stands for a page the help file does not hold.
 QString MissingPageText(const std::string& page)
 {
     return QStringLiteral("Страница справки не найдена: %1 / Help page not found: %1").arg(QString::fromUtf8(page.c_str()));
 }
 
-[[maybe_unused]] QString MissingPageHtml(const std::string& page)
+QString MissingPageHtml(const std::string& page)
 {
     return QStringLiteral("<html><body><p>%1</p></body></html>").arg(MissingPageText(page).toHtmlEscaped());
+}
+
+// The page that stands for one the help file holds in blocks that cannot be
+// read safely: the file is damaged, not the topic missing.
+QString DamagedPageHtml(const std::string& file)
+{
+    const QString name = QString::fromUtf8(file.c_str()).toHtmlEscaped();
+    return QStringLiteral("<html><body><p>Файл справки не найден или повреждён: %1 / Help file not found or damaged: "
+                          "%1</p></body></html>")
+        .arg(name);
 }
 
 // A help window: a text browser that takes its pages and pictures from the
@@ -236,24 +412,42 @@ public:
         QTextBrowser::keyPressEvent(event);
     }
 
+    // A page, picture or style sheet: only an object of the window's own help
+    // file.  Any other address (a local file or device, the network, data
+    // written in the page, the program's resources) is shown as missing and
+    // never opened.  Every answer is a value the document takes as loaded: on
+    // a null one it would open a local file by the name itself, and it loads a
+    // picture whose bytes do not decode from the file of its name.
     QVariant loadResource(int type, const QUrl& name) override
     {
-        if (name.scheme() != QLatin1String("chm"))
-            return QTextBrowser::loadResource(type, name);
+        std::string path = name.toString().toStdString();
         std::string bytes;
+        bool read = false;
+        bool damaged = false;
 #ifdef HAVE_CHMLIB
-        const std::string path = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
-        if (!archive_ || !archive_->Read(path, bytes)) {
-            // A link to a page the file does not hold says so in the window
-            // rather than showing an empty page.
-            if (type == QTextDocument::HtmlResource)
-                return MissingPageHtml(path);
-            return QVariant();
+        if (name.scheme() == QLatin1String("chm")) {
+            path = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
+            read = archive_ && archive_->Read(path, bytes);
+            damaged = !read && archive_ && archive_->LastReadDamaged();
         }
 #endif
-        if (type == QTextDocument::HtmlResource)
-            return DecodePage(bytes);
-        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        switch (type) {
+        case QTextDocument::HtmlResource:
+            // A link to a page the file does not hold says so in the window
+            // rather than showing an empty page.
+            if (!read)
+                return damaged ? DamagedPageHtml(file_) : MissingPageHtml(path);
+            return BoundedPage(DecodePage(bytes));
+        case QTextDocument::ImageResource:
+            if (!read || QImage::fromData(data).isNull())
+                return MissingPictureBytes();
+            return data;
+        default:
+            if (!read)
+                return QString();
+            return data;
+        }
     }
 
 protected:
@@ -368,9 +562,10 @@ void ShowHelpOnUiThread(const std::string& address)
     if (!ReadPage(*archive, parsed.file, parsed.page, content, page, error)) {
         // A file that is there without the page (a topic missing in one
         // language) opens at its start page, with a line naming the page;
-        // only a missing or unreadable file gives a box.
+        // a missing, unreadable or damaged file gives a box.
         std::string startError;
-        if (parsed.page.empty() || !ReadPage(*archive, parsed.file, "", content, page, startError)) {
+        if (parsed.page.empty() || archive->FoundDamaged() ||
+            !ReadPage(*archive, parsed.file, "", content, page, startError)) {
             ShowMessageBox(error, "Help", MsgButtons::Ok, MsgIcon::Exclamation);
             return;
         }
@@ -423,6 +618,16 @@ bool ParseHelpAddress(const std::string& address, HelpAddress& parsed)
         parsed.page = inside == "/" ? std::string() : inside;
     }
     return !parsed.file.empty();
+}
+
+bool HelpPageLaidOutWhole(const std::string& bytes)
+{
+    bool whole = false;
+    RunOnUiThread([&] {
+        const QString decoded = DecodePage(bytes);
+        whole = BoundedPage(decoded) == decoded;
+    });
+    return whole;
 }
 
 bool ReadHelpPage(const std::string& file, const std::string& page, std::string& content, std::string& resolvedPage,

@@ -27,6 +27,11 @@ bool ParseHelpAddress(const std::string& address, HelpAddress& parsed);
 bool ReadHelpPage(const std::string& file, const std::string& page, std::string& content,
                   std::string& resolvedPage, std::string& error);
 
+// True when a help window lays out the page (its bytes as the help file
+// holds them) as it stands: not cut, and not refused, for what the layout of
+// one page may take.
+bool HelpPageLaidOutWhole(const std::string& bytes);
+
 // Opens the address in a help window and returns at once (callable from any
 // thread; the window opens on the user-interface thread).  A missing file or
 // page gives a message box instead.  Several help windows can be open.

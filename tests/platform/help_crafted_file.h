@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chm_maker.h"
@@ -61,6 +62,8 @@ struct Options {
     std::uint32_t resetFrames = 0;  // 0: no reset after the first frame
     std::int64_t brokenFrame = -1;  // a frame whose block type is invalid
     std::vector<Object> objects;
+    // Objects kept whole in the plain section: path inside, bytes.
+    std::vector<std::pair<std::string, std::string>> plainObjects;
 };
 
 // One frame: the file header's bit (no E8 translation) after a reset, then a
@@ -130,6 +133,10 @@ inline std::string HelpFile(const Options& options)
     plain += table;
     for (const Object& object : options.objects)
         entries.push_back({object.name, 1, object.start, object.length});
+    for (const auto& [name, bytes] : options.plainObjects) {
+        entries.push_back({name, 0, plain.size(), bytes.size()});
+        plain += bytes;
+    }
     return helpfile::ChmFile(entries, plain);
 }
 

@@ -257,6 +257,47 @@ TEST_F(CraftedHelpFile, ABrokenBlockRefusesThePagesThatNeedItOnly)
     ExpectReportedAsDamaged(path, "/beside.htm");
 }
 
+// A broken frame stays broken: the page that needs it is refused again when
+// the same window asks for it a second time, in the same request or in a
+// new one, and the sound page beside it still reads.
+TEST_F(CraftedHelpFile, ABlockThatFailedStaysRefusedOnASecondRead)
+{
+    helpcraft::Options options;
+    options.frames = 8;
+    options.resetFrames = 2;
+    options.brokenFrame = 5;
+    const std::string path = Write(options);
+    const std::uint64_t frame = helpcraft::FrameBytes;
+    HelpFileCheck check(path);
+    ASSERT_TRUE(check.LayoutIsSound());
+    EXPECT_FALSE(check.ObjectIsSound(1, 5 * frame, 100));
+    EXPECT_FALSE(check.ObjectIsSound(1, 5 * frame, 100)) << "second read, same request";
+    check.StartRequest();
+    EXPECT_FALSE(check.ObjectIsSound(1, 5 * frame, 100)) << "second read, new request";
+    EXPECT_TRUE(check.ObjectIsSound(1, 4 * frame, 100)) << "the frame before it, in its run";
+    EXPECT_FALSE(check.ObjectIsSound(1, 5 * frame + 200, 100)) << "another page in the broken frame";
+}
+
+// A page that starts in a sound frame and runs on into a broken one, of the
+// next stretch between resets, is refused: every frame it needs is decoded,
+// not only its first.
+TEST_F(CraftedHelpFile, APageRunningFromASoundBlockIntoABrokenOneIsRefused)
+{
+    helpcraft::Options options;
+    options.frames = 8;
+    options.resetFrames = 2;
+    options.brokenFrame = 4;
+    const std::uint64_t frame = helpcraft::FrameBytes;
+    options.objects = {{"/index.htm", 0, 100}, {"/across.htm", 4 * frame - 50, 100}};
+    const std::string path = Write(options);
+
+    HelpFileCheck check(path);
+    ASSERT_TRUE(check.LayoutIsSound());
+    EXPECT_TRUE(check.ObjectIsSound(1, 3 * frame, 100)) << "its first frame alone is sound";
+    EXPECT_FALSE(check.ObjectIsSound(1, 4 * frame - 50, 100));
+    ExpectReportedAsDamaged(path, "/across.htm");
+}
+
 // The files the fuzzer kept (tests/data/help_fuzz_corpus): each one is
 // checked and, when it passes, read whole by the help library, in a child
 // process that must answer within 10 s without a signal.  A refused file

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "platform/dialog_template.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
+#include "platform/help_crafted_file.h"
 #include "platform/msgbox.h"
 #include "platform/state.h"
 #include "platform/text.h"
@@ -64,6 +66,35 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
+    // A 40 x 30 red PNG, made by the canvas's own writer.
+    std::string RedPicture()
+    {
+        constexpr int kUnit = 17;
+        EXPECT_TRUE(OpenChildWindow(kUnit, "picture"));
+        WindowConfig config;
+        config.pixelWidth = 40;
+        config.pixelHeight = 30;
+        EXPECT_TRUE(SetWindowConfig(kUnit, config));
+        SetActiveWindow(kUnit);
+        SetBackgroundColour(kRed);
+        ClearWindow();
+        const std::string png = (folder_ / "red.png").string();
+        EXPECT_TRUE(SaveCanvasPng(kUnit, png));
+        CloseChildWindow(kUnit);
+        std::ifstream in(png, std::ios::binary);
+        const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(png);
+        return picture;
+    }
+    static int RedPixelsShown()
+    {
+        int red = 0;
+        for (const Rgb pixel : GrabLastHelpWindow().pixels)
+            red += pixel == kRed;
+        return red;
+    }
+
+    static constexpr Rgb kRed = PackRgb(255, 0, 0);
     std::filesystem::path folder_;
     std::string file_;
 };
@@ -288,21 +319,8 @@ TEST_F(HelpViewer, MissingPageOpensTheStartPageWithANote)
 // shows the linked page; a link to a missing page says so.
 TEST_F(HelpViewer, PageShowsItsPictureAndFollowsItsLink)
 {
-    constexpr int kUnit = 17;
-    constexpr Rgb kRed = PackRgb(255, 0, 0);
-    ASSERT_TRUE(OpenChildWindow(kUnit, "picture"));
-    WindowConfig config;
-    config.pixelWidth = 40;
-    config.pixelHeight = 30;
-    ASSERT_TRUE(SetWindowConfig(kUnit, config));
-    SetActiveWindow(kUnit);
-    SetBackgroundColour(kRed);
-    ClearWindow();
-    const std::string png = (folder_ / "red.png").string();
-    ASSERT_TRUE(SaveCanvasPng(kUnit, png));
-    CloseChildWindow(kUnit);
-    std::ifstream in(png, std::ios::binary);
-    const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string picture = RedPicture();
+    ASSERT_FALSE(picture.empty());
 
     const std::string calc = "<html><head><title>Calc</title></head><body><h1>Calculation options</h1>"
                              "<p><a href=\"none.htm\">gone</a></p></body></html>";
@@ -319,11 +337,7 @@ TEST_F(HelpViewer, PageShowsItsPictureAndFollowsItsLink)
     OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/intro.htm");
     ProcessPendingEvents();
     ASSERT_EQ(HelpWindowCount(), 1);
-    const CanvasImage shown = GrabLastHelpWindow();
-    int red = 0;
-    for (const Rgb pixel : shown.pixels)
-        red += pixel == kRed;
-    EXPECT_EQ(red, 40 * 30);
+    EXPECT_EQ(RedPixelsShown(), 40 * 30);
 
     ASSERT_TRUE(ClickHelpLink("Dialog/calc.htm#01"));
     ProcessPendingEvents();
@@ -393,6 +407,304 @@ end
     ProcessPendingEvents();
     EXPECT_EQ(HelpWindowCount(), 1);
     EXPECT_NE(LastHelpWindowText().find("Line 200"), std::string::npos);
+}
+
+// Files opened or read in a folder since the watch began (inotify).
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK))
+    {
+        if (fd_ >= 0)
+            ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS);
+    }
+    ~FolderWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    bool Watching() const { return fd_ >= 0; }
+    // The names opened or read since the last call.
+    std::vector<std::string> Touched()
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0)
+                return names;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                names.emplace_back(event->len > 0 ? event->name : "(the folder)");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// A help page names a picture, a style sheet, a background and a link
+// outside its help file, by a file address, an absolute path or data in the
+// page: the window shows its own text with the picture missing, follows no
+// such link, and opens no file outside the help file.  A red picture or a
+// red style sheet would put red on the page.
+TEST_F(HelpViewer, APageLoadsOnlyTheObjectsOfItsOwnFile)
+{
+    const std::filesystem::path outside = folder_ / "outside";
+    std::filesystem::create_directories(outside);
+    const std::string picture = RedPicture();
+    ASSERT_FALSE(picture.empty());
+    std::ofstream(outside / "red.png", std::ios::binary) << picture;
+    std::ofstream(outside / "red.css") << "body { background-color: #ff0000; } p { color: #ff0000; }";
+    std::ofstream(outside / "page.htm") << "<html><body><p>Outside page</p></body></html>";
+    const std::string png = (outside / "red.png").string();
+    const std::string css = (outside / "red.css").string();
+    static const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (std::size_t at = 0; at < picture.size(); at += 3) {
+        std::uint32_t group = static_cast<unsigned char>(picture[at]) << 16;
+        if (at + 1 < picture.size())
+            group |= static_cast<unsigned char>(picture[at + 1]) << 8;
+        if (at + 2 < picture.size())
+            group |= static_cast<unsigned char>(picture[at + 2]);
+        for (int k = 0; k < 4; ++k)
+            base64 += at + k <= picture.size() ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+
+    const std::string pages[] = {
+        "<img src=\"file://" + png + "\">",
+        "<img src=\"" + png + "\">",
+        "<img src=\"data:image/png;base64," + base64 + "\">",
+        "<link rel=\"stylesheet\" href=\"file://" + css + "\">",
+        "<link rel=\"stylesheet\" href=\"" + css + "\">",
+        "<style>@import url(\"file://" + css + "\");</style>",
+        "<table background=\"file://" + png + "\" width=\"200\" height=\"100\"><tr><td>cell</td></tr></table>",
+        "<p><a href=\"file://" + outside.string() + "/page.htm\">outside</a></p>",
+    };
+    FolderWatch watch(outside);
+    ASSERT_TRUE(watch.Watching());
+    for (const std::string& body : pages) {
+        SCOPED_TRACE(body.substr(0, 60));
+        const std::string file = (folder_ / "page.chm").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << MakeChm({{"/HTML_en/page.htm", "<html><head>" + body + "</head><body><p>Own text</p>" + body +
+                                                   "</body></html>"}});
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/page.htm");
+        ProcessPendingEvents();
+        ASSERT_EQ(HelpWindowCount(), 1);
+        EXPECT_NE(LastHelpWindowText().find("Own text"), std::string::npos) << LastHelpWindowText();
+        EXPECT_EQ(RedPixelsShown(), 0);
+        if (ClickHelpLink("file://" + outside.string() + "/page.htm")) {
+            ProcessPendingEvents();
+            EXPECT_EQ(LastHelpWindowText().find("Outside page"), std::string::npos) << LastHelpWindowText();
+            EXPECT_NE(LastHelpWindowText().find("Help page not found"), std::string::npos) << LastHelpWindowText();
+        }
+        EXPECT_EQ(watch.Touched(), std::vector<std::string>());
+        CloseHelpWindows();
+        ProcessPendingEvents();
+    }
+}
+
+// A picture or style sheet at /dev/zero is not read: the window shows its
+// page (a read of it would never end, and takes all memory).
+TEST_F(HelpViewer, APictureOrStyleSheetOfDevZeroIsNotRead)
+{
+    const std::string pages[] = {
+        "<p><img src=\"file:///dev/zero\"></p>",
+        "<p><img src=\"/dev/zero\"></p>",
+        "<link rel=\"stylesheet\" href=\"file:///dev/zero\">",
+        "<link rel=\"stylesheet\" href=\"/dev/zero\">",
+    };
+    for (const std::string& body : pages) {
+        SCOPED_TRACE(body);
+        const std::string file = (folder_ / "zero.chm").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << MakeChm({{"/HTML_en/zero.htm", "<html><head>" + body + "</head><body><p>Own text</p>" + body +
+                                                   "</body></html>"}});
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/zero.htm");
+        ProcessPendingEvents();
+        ASSERT_EQ(HelpWindowCount(), 1);
+        EXPECT_NE(LastHelpWindowText().find("Own text"), std::string::npos) << LastHelpWindowText();
+        GrabLastHelpWindow();
+        CloseHelpWindows();
+        ProcessPendingEvents();
+    }
+}
+
+// A topic whose page lies in a broken block is refused as the file's damage
+// (the file's box), not as a missing topic shown over the start page.
+TEST_F(HelpViewer, APageInABrokenBlockSaysTheFileIsDamaged)
+{
+    helpcraft::Options options;
+    options.frames = 8;
+    options.resetFrames = 2;
+    options.brokenFrame = 4;
+    options.objects = {{"/index.htm", 0, 100}, {"/broken.htm", 4 * helpcraft::FrameBytes + 10, 100}};
+    const std::string file = (folder_ / "broken.chm").string();
+    std::ofstream(file, std::ios::binary) << helpcraft::HelpFile(options);
+    std::vector<std::string> shown;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return MsgAnswer::Ok;
+    });
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/broken.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Help file not found or damaged"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("Файл справки не найден или повреждён"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("Help page not found"), std::string::npos) << shown[0];
+    EXPECT_EQ(HelpWindowCount(), 0);
+    // The start page, in a sound block, still opens.
+    OpenHelpViewer("mk:@MSITStore:" + file);
+    ProcessPendingEvents();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(HelpWindowCount(), 1);
+}
+
+// A link to a page in a broken block says in the window that the file is
+// damaged; a link to a page the file lacks, that the page is not found.
+TEST_F(HelpViewer, ALinkToAPageInABrokenBlockSaysTheFileIsDamaged)
+{
+    helpcraft::Options options;
+    options.frames = 8;
+    options.resetFrames = 2;
+    options.brokenFrame = 4;
+    options.objects = {{"/broken.htm", 4 * helpcraft::FrameBytes + 10, 100}};
+    options.plainObjects = {{"/index.htm", "<html><body><p>Start <a href=\"broken.htm\">broken</a></p>"
+                                           "<p><a href=\"none.htm\">none</a></p></body></html>"}};
+    const std::string file = (folder_ / "broken.chm").string();
+    std::ofstream(file, std::ios::binary) << helpcraft::HelpFile(options);
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    ASSERT_TRUE(ClickHelpLink("broken.htm"));
+    ProcessPendingEvents();
+    std::string text = LastHelpWindowText();
+    EXPECT_NE(text.find("Help file not found or damaged: " + file), std::string::npos) << text;
+    EXPECT_NE(text.find("Файл справки не найден или повреждён"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Help page not found"), std::string::npos) << text;
+
+    CloseHelpWindows();
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    ASSERT_TRUE(ClickHelpLink("none.htm"));
+    ProcessPendingEvents();
+    text = LastHelpWindowText();
+    EXPECT_NE(text.find("Help page not found: /none.htm"), std::string::npos) << text;
+    EXPECT_EQ(text.find("damaged"), std::string::npos) << text;
+}
+
+// Our own help pages, both languages, are laid out as they stand: the
+// bounds on what one page may hand the layout never touch them.
+TEST(HelpPageBounds, OurOwnPagesAreLaidOutWhole)
+{
+    int pages = 0;
+    for (const char* folder : {"en/HTML_en", "ru/HTML_ru"})
+        for (const auto& item :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(BOAT_HELP_SOURCE_DIR) / folder)) {
+            if (item.path().extension() != ".htm")
+                continue;
+            std::ifstream in(item.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(HelpPageLaidOutWhole(bytes)) << item.path();
+            ++pages;
+        }
+    EXPECT_GE(pages, 30);
+}
+
+// A page beyond what one page may hand the layout, which runs on the
+// user-interface thread (a line it cannot break costs the square of its
+// length, a table in a table doubles with each level): cut where it leaves
+// the bounds, under a note in both languages, or, with its tables too deep,
+// refused with a note; a page just within them is shown whole.
+TEST_F(HelpViewer, APageBeyondTheLayoutBoundsIsCutOrRefusedWithANote)
+{
+    const std::string cutNote = "The help page is too long: only its beginning is shown.";
+    const std::string cutNoteRu = "Страница справки слишком велика: показано её начало.";
+    const std::string refusedNote = "The help page is too complex to be shown.";
+    std::string tags;
+    for (int tag = 0; tag < 1100; ++tag)
+        tags += "<b>t</b> ";
+    std::string unnamed;  // tags without a name, which nest
+    for (int tag = 0; tag < 1100; ++tag)
+        unnamed += "<1> ";
+    std::string words;
+    for (int word = 0; word < 14000; ++word)
+        words += "word ";
+    const auto nested = [](int depth) {
+        std::string tables;
+        for (int level = 0; level < depth; ++level)
+            tables += "<table><tr><td>";
+        return tables + "deep";
+    };
+    struct Case {
+        std::string body;
+        std::string note;  // empty: shown whole
+        std::string shown;  // the text shown, or its beginning
+    };
+    const Case cases[] = {
+        {"<p> " + std::string(512, 'w') + "</p>", "", std::string(512, 'w')},
+        {"<p> " + std::string(600, 'w') + "</p>", cutNote, std::string(512, 'w')},
+        {"<p> a<b>" + std::string(300, 'w') + "</b>" + std::string(300, 'w') + "</p>", cutNote, "a"},
+        {"<p>" + words + "</p>", cutNote, "word word"},
+        {"<p>" + tags + "</p>", cutNote, "t t t"},
+        {"<p>u" + unnamed + "</p>", cutNote, "u"},
+        {nested(4), "", "deep"},
+        {nested(5), refusedNote, ""},
+        {"<p>a" + std::string(4000, '\0') + "b</p>", "", "ab"},
+        {"<table cellpadding=\"99999\"><tr><td>pad</td></tr></table><p>123456789</p>", "", "pad"},
+        {"<table cellpadding=\"30000000\"><tr><td>pad</td></tr></table>", refusedNote, ""},
+        {"<table cellspacing=\"100000000\"><tr><td>pad</td></tr></table>", refusedNote, ""},
+        {"<style>td { padding: 40000000px }</style><table><tr><td>pad</td></tr></table>", refusedNote, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 60));
+        const std::string file = (folder_ / "bounds.chm").string();
+        const std::string page = "<html><head><title>Bounds</title></head><body>" + c.body + "</body></html>";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << MakeChm({{"/HTML_en/page.htm", page}});
+        EXPECT_EQ(HelpPageLaidOutWhole(page), c.note.empty() && c.body.find('\0') == std::string::npos);
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/page.htm");
+        ProcessPendingEvents();
+        ASSERT_EQ(HelpWindowCount(), 1);
+        const std::string text = LastHelpWindowText();
+        if (c.note.empty()) {
+            EXPECT_EQ(text.find("The help page is too"), std::string::npos) << text.substr(0, 200);
+        } else {
+            EXPECT_NE(text.find(c.note), std::string::npos) << text.substr(0, 200);
+            if (c.note == cutNote) {
+                EXPECT_NE(text.find(cutNoteRu), std::string::npos) << text.substr(0, 200);
+            }
+        }
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text.substr(0, 200);
+        EXPECT_EQ(text.find(std::string(513, 'w')), std::string::npos);
+        EXPECT_LE(text.size(), 70000u);
+        CloseHelpWindows();
+        ProcessPendingEvents();
+    }
+}
+
+// A start page of a mebibyte of NUL bytes, or of one word, opens at once
+// (the layout of either took minutes): the NUL bytes are dropped, the word
+// cut under the note.
+TEST_F(HelpViewer, AMebibyteOfNulBytesOrOfOneWordOpens)
+{
+    for (const char letter : {'\0', 'w'}) {
+        const std::string file = (folder_ / "long.chm").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << MakeChm({{"/index.htm", "<html><body><p>" + std::string(1 << 20, letter) + "</p></body></html>"}});
+        OpenHelpViewer("mk:@MSITStore:" + file);
+        ProcessPendingEvents();
+        ASSERT_EQ(HelpWindowCount(), 1);
+        GrabLastHelpWindow();
+        const std::string text = LastHelpWindowText();
+        EXPECT_LE(text.size(), 1000u) << letter;
+        EXPECT_EQ(text.find("The help page is too long") != std::string::npos, letter == 'w');
+        CloseHelpWindows();
+        ProcessPendingEvents();
+    }
 }
 
 }  // namespace
