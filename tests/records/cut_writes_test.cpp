@@ -330,9 +330,11 @@ TEST_F(CutWrites, RelinkingWritesOneNoteAndTheTestsItWroteBeforeACutKeepTheirBac
     const Kind& tests = kKinds[3];
     Records(tests, 3);
     records::CurrentHull = MakeHull(1, "Renamed hull");
-    platform::InjectWriteFault({});
+    // A second note write would cut the power.
+    platform::InjectWriteFault({.powerCut = true, .failingNoteWrite = 2});
     records::UpLinks(".hub");
     ASSERT_TRUE(core::OkFlag);
+    EXPECT_FALSE(platform::PowerFailed()) << "more than one note for the command";
     const std::int64_t writes = platform::CountedWrites();
     EXPECT_EQ(writes, 3);
     platform::ClearWriteFault();
