@@ -370,6 +370,50 @@ TEST_F(CutWrites, RelinkingWritesOneNoteAndTheTestsItWroteBeforeACutKeepTheirBac
     }
 }
 
+// Update Database writes the rebuilt tests to Test/temp.dat, renames it over
+// test.dat and copies it to test.bak.  Cut at each of its writes and started
+// again: test.dat is the old file or the rebuilt one, whole, what the cut
+// left beside it is gone, and test.dat opens.
+TEST_F(CutWrites, UpdateDatabaseCutAtAnyWriteLeavesAWholeTestDatAndNoLeftovers)
+{
+    const Kind& tests = kKinds[3];
+    records::Slots.EditTestBase = [](bool) {};
+    const auto prepare = [&] {
+        Records(tests, 4);
+        // Test 3 removed: the update closes up the file.
+        records::TestBuffer = Trial(3, 0);
+        records::TestBuffer.Del = true;
+        core::OkFlag = true;
+        records::WriteTestRecord(3, records::TestUnit);
+        ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+    };
+    prepare();
+    const auto before = FileBytes(Path(tests.file));
+    platform::InjectWriteFault({});
+    records::UpdateTestDatabase(false);
+    const std::int64_t writes = platform::CountedWrites();
+    platform::ClearWriteFault();
+    const auto after = FileBytes(Path(tests.file));
+    ASSERT_EQ(after.size(), 3u * 400) << "the update did not run";
+
+    for (int cut = 1; cut <= writes; ++cut) {
+        SCOPED_TRACE("cut at write " + std::to_string(cut));
+        prepare();
+        platform::InjectWriteFault({.failingWrite = cut, .powerCut = true});
+        records::UpdateTestDatabase(false);
+        ASSERT_TRUE(platform::PowerFailed());
+        boxes_.clear();
+        Restart();
+        EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat")));
+        EXPECT_TRUE(FilesStarting("Test", ".~tmp").empty());
+        EXPECT_FALSE(std::filesystem::exists(Path("Test/test.bak.tmp")));
+        const auto now = FileBytes(Path(tests.file));
+        EXPECT_TRUE(now == before || now == after) << now.size();
+        tests.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+    }
+}
+
 // Whole files go to a temporary file first; what a cut write left there is
 // removed at the next start (test.dat's rebuild only while test.dat is
 // there: without it, the rebuilt tests are the only copy).
