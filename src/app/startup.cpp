@@ -33,6 +33,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/cut_writes.h"
 #include "records/databases.h"
 #include "records/pitch_groups.h"
 #include "records/slots.h"
@@ -185,6 +186,11 @@ bool MainProgram()
     platform::SetAboutText("Zavrion\rVersion 2.7");
 
     core::ResolveFolderPaths();
+    // What writes cut short by a crash or a power failure left behind: the
+    // temporary files of the settings and colour files here, and those of
+    // the data folders.
+    platform::RemoveLeftoverTemporaries(platform::CurrentFolder());
+    records::RemoveCutWriteLeftovers();
     core::ProjectOpen = false;
     core::UpdateMenus();
 

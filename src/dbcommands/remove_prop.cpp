@@ -127,6 +127,7 @@ bool PickReplacement(std::int32_t removedKey)
 // not be read or written (its box has been shown).
 bool RewriteTests(const std::vector<int>& tests)
 {
+    const records::WriteAheadBatch ahead(records::TestUnit);
     core::LogPause pause;
     for (int n : tests) {
         if (!records::ReadTestOk(n, records::TestUnit)) return false;

@@ -165,6 +165,8 @@ void RewriteSample()
 {
     if (!records::TestFileOpen())
         return;
+    // One write-ahead note for the sample's records; the sync ends it.
+    const records::WriteAheadBatch ahead(records::TestUnit);
     core::LogPause pause;
     const records::PropRecord reference = records::PropBuffer;
     records::FileNameBuffer = records::TestDbPath;
@@ -186,6 +188,7 @@ void RewriteSample()
                 records::ReportTestWriteFailure(r);
         }
     }
+    records::SyncRecords(records::TestUnit);
     records::PropBuffer = reference;
 }
 

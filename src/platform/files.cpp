@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include <dirent.h>
+#include <stdio_ext.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,12 +46,18 @@ struct Unit {
     std::FILE* file = nullptr;
     bool textWrite = false;
     bool writesOk = true;
+    // The power failures of the test seam before the unit was opened: a
+    // unit opened before the last one belongs to the process it ended.
+    int powerEpoch = 0;
 };
 
 std::mutex g_unitMutex;
 std::array<Unit, kTableSize> g_units;
 
 bool ValidUnit(int unit) { return unit >= 1 && unit < kTableSize; }
+
+// The name of WriteFileAtomically's temporary files begins so.
+constexpr const char* kTemporaryPrefix = ".~tmp";
 
 Unit* OpenUnit(int unit)
 {
@@ -63,25 +70,45 @@ Unit* OpenUnit(int unit)
 // syncs have counted towards it.
 std::mutex g_faultMutex;
 WriteFault g_fault;
-int g_writesSeen = 0;
+std::int64_t g_writesSeen = 0;
+int g_notesSeen = 0;
 int g_syncsSeen = 0;
 bool g_diskFull = false;
+// A power failure of the seam: nothing of the process reaches the disk.
+std::atomic<bool> g_powerOff{false};
+std::atomic<int> g_powerEpoch{0};
+
+bool PowerOff() { return g_powerOff.load(); }
 
 // How many bytes of a write of n bytes the injected fault lets through:
 // n when the write goes ahead whole; fewer when it fails after them.
-std::size_t BytesAllowed(std::size_t n)
+std::size_t BytesAllowed(std::size_t n, WriteCount count = WriteCount::Counted)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (g_fault.failingWrite <= 0) return n;
-    if (g_diskFull) return 0;
-    if (++g_writesSeen != g_fault.failingWrite) return n;
+    if (g_powerOff.load()) return 0;
+    if (count == WriteCount::Note) {
+        if (g_diskFull) return 0;
+        if (++g_notesSeen != g_fault.failingNoteWrite) return n;
+    } else {
+        ++g_writesSeen;
+        if (g_fault.failingWrite <= 0) return n;
+        if (g_diskFull) return 0;
+        if (g_writesSeen != g_fault.failingWrite) return n;
+    }
+    if (g_fault.powerCut) {
+        g_powerOff = true;
+        ++g_powerEpoch;
+        return n / 2;
+    }
     g_diskFull = g_fault.diskStaysFull;
     return std::min(n, g_fault.bytesBeforeFailure);
 }
 
-bool SyncAllowed()
+bool SyncAllowed(WriteCount count = WriteCount::Counted)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_powerOff.load()) return false;
+    if (count == WriteCount::Note) return true;
     return g_fault.failingSync <= 0 || ++g_syncsSeen != g_fault.failingSync;
 }
 
@@ -140,9 +167,9 @@ bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset)
     return false;
 }
 
-bool WriteAll(int fd, const char* buffer, std::size_t n)
+bool WriteAll(int fd, const char* buffer, std::size_t n, WriteCount count)
 {
-    const std::size_t allowed = BytesAllowed(n);
+    const std::size_t allowed = BytesAllowed(n, count);
     if (allowed == n) return WriteRaw(fd, buffer, n);
     (void)WriteRaw(fd, buffer, allowed);
     errno = ENOSPC;
@@ -165,6 +192,10 @@ bool SyncLocked(Unit& u)
 bool CloseUnitLocked(Unit& u)
 {
     bool ok = true;
+    // A unit of a process that a power failure ended: what it had not yet
+    // handed to the disk is gone with it.
+    const bool lost = PowerOff() || u.powerEpoch != g_powerEpoch.load();
+    if (lost && u.kind == UnitKind::Text && u.file) __fpurge(u.file);
     if (u.kind == UnitKind::Direct) {
         if (!SyncLocked(u)) ok = false;
         if (u.writable && !u.writesOk) ok = false;
@@ -237,6 +268,7 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     if (recordLength <= 0 || path.empty()) return false;
     std::lock_guard<std::mutex> lock(g_unitMutex);
     if (!ValidUnit(unit) || OpenUnit(unit)) return false;
+    if (PowerOff() && access != FileAccess::Read) return false;
     int flags = O_CLOEXEC;
     switch (access) {
     case FileAccess::Read: flags |= O_RDONLY; break;
@@ -256,6 +288,7 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.fd = fd;
     u.recordLength = recordLength;
     u.writable = access != FileAccess::Read;
+    u.powerEpoch = g_powerEpoch.load();
     return true;
 }
 
@@ -319,7 +352,7 @@ bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size
     const int writeError = errno;
     bool restored = covered == 0 || WriteFully(u->fd, old.data(), covered, offset);
     // Whatever grew past the old end goes: the file keeps whole records.
-    if (offset + static_cast<off_t>(length) > oldSize) {
+    if (offset + static_cast<off_t>(length) > oldSize && !PowerOff()) {
         while (::ftruncate(u->fd, oldSize) != 0) {
             if (errno == EINTR) continue;
             restored = false;
@@ -361,6 +394,7 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access)
     std::lock_guard<std::mutex> lock(g_unitMutex);
     if (!ValidUnit(unit) || OpenUnit(unit)) return false;
     if (FolderExists(path)) return false;
+    if (PowerOff() && access != TextAccess::Read) return false;
     const char* mode = access == TextAccess::Read ? "rb" : access == TextAccess::Write ? "wb" : "ab";
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f) return false;
@@ -370,6 +404,7 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access)
     u.file = f;
     u.textWrite = access != TextAccess::Read;
     u.writesOk = true;
+    u.powerEpoch = g_powerEpoch.load();
     return true;
 }
 
@@ -394,6 +429,10 @@ bool WriteTextLine(int unit, std::string_view line)
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Text || !u->textWrite) return false;
+    if (PowerOff()) {
+        u->writesOk = false;
+        return false;
+    }
     bool ok = std::fwrite(line.data(), 1, line.size(), u->file) == line.size() &&
               std::fwrite("\r\n", 1, 2, u->file) == 2;
     if (!ok) u->writesOk = false;
@@ -405,6 +444,10 @@ bool WriteTextPiece(int unit, std::string_view text)
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Text || !u->textWrite) return false;
+    if (PowerOff()) {
+        u->writesOk = false;
+        return false;
+    }
     const bool ok = std::fwrite(text.data(), 1, text.size(), u->file) == text.size();
     if (!ok) u->writesOk = false;
     return ok;
@@ -454,6 +497,7 @@ bool FolderExists(const std::string& path)
 bool MakeFolder(const std::string& path)
 {
     if (path.empty()) return false;
+    if (PowerOff()) return FolderExists(path);
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     return FolderExists(path);
 }
@@ -467,8 +511,24 @@ std::int64_t FileSize(const std::string& path)
 
 bool DeleteFile(const std::string& path)
 {
-    if (!FileExists(path)) return false;
+    if (!FileExists(path) || PowerOff()) return false;
     return ::unlink(path.c_str()) == 0;
+}
+
+bool TruncateFile(const std::string& path, std::int64_t size)
+{
+    if (path.empty() || size < 0 || PowerOff()) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+    }
+    if (ok && (!SyncAllowed() || ::fsync(fd) != 0)) ok = false;
+    if (::close(fd) != 0) ok = false;
+    return ok;
 }
 
 bool CopyFile(const std::string& from, const std::string& to)
@@ -481,6 +541,7 @@ bool CopyFile(const std::string& from, const std::string& to)
 int RenameFile(const std::string& from, const std::string& to)
 {
     if (from.empty() || to.empty()) return kRenameNoSuchFile;
+    if (PowerOff()) return kRenameAccessDenied;
     if (::rename(from.c_str(), to.c_str()) == 0) return kRenameOk;
     switch (errno) {
     case ENOENT: return kRenameNoSuchFile;
@@ -532,9 +593,9 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
     return entries;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, WriteCount count)
 {
-    if (path.empty() || FolderExists(path)) return false;
+    if (path.empty() || FolderExists(path) || PowerOff()) return false;
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(path);
     int fd = -1;
@@ -543,7 +604,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
         std::ostringstream name;
         // A short name of its own, so that a target whose name is near the
         // length limit can still be replaced.
-        name << folder << "/.~tmp" << ::getpid() << '_' << counter.fetch_add(1);
+        name << folder << "/" << kTemporaryPrefix << ::getpid() << '_' << counter.fetch_add(1);
         temp = name.str();
         // O_EXCL: never write into a file somebody else is using; the mode
         // passes through the umask as for any newly created file.
@@ -551,15 +612,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    bool ok = WriteAll(fd, bytes.data(), bytes.size(), count);
     // Keep the old file's permissions for the replacement.
     struct stat old {};
     if (ok && ::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
-    if (ok && (!SyncAllowed() || ::fsync(fd) != 0)) ok = false;
+    if (ok && (!SyncAllowed(count) || ::fsync(fd) != 0)) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
-        ::unlink(temp.c_str());
+        if (!PowerOff()) ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable; a folder that cannot be synced is no
@@ -572,13 +633,39 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
     return true;
 }
 
+int RemoveLeftoverTemporaries(const std::string& folder)
+{
+    int removed = 0;
+    for (const FolderEntry& e : ListFolder(folder, std::string(kTemporaryPrefix) + "*")) {
+        // The pattern ignores letter case; the writer's names do not vary.
+        if (e.name.rfind(kTemporaryPrefix, 0) != 0) continue;
+        std::string path = folder.empty() ? std::string(".") : folder;
+        if (path.back() != '/') path += '/';
+        if (DeleteFile(path + e.name)) ++removed;
+    }
+    return removed;
+}
+
 void InjectWriteFault(const WriteFault& fault)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     g_fault = fault;
     g_writesSeen = 0;
+    g_notesSeen = 0;
     g_syncsSeen = 0;
     g_diskFull = false;
+    g_powerOff = false;
+}
+
+std::int64_t CountedWrites()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_writesSeen;
+}
+
+bool PowerFailed()
+{
+    return PowerOff();
 }
 
 void ClearWriteFault()

@@ -106,6 +106,9 @@ bool MakeFolder(const std::string& path);
 // Size in bytes, -1 when the file does not exist.
 std::int64_t FileSize(const std::string& path);
 bool DeleteFile(const std::string& path);
+// Cuts the file to its first size bytes and puts that on the disk; false when
+// the file cannot be opened, cut or synced.
+bool TruncateFile(const std::string& path, std::int64_t size);
 bool CopyFile(const std::string& from, const std::string& to);
 
 // Error codes of a failed rename, as the commands report them.
@@ -132,7 +135,18 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 
 // Writes a whole file through a temporary file renamed over the old one, so a
 // failure leaves the old file intact.  Returns false when anything failed.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The temporary file is ".~tmp" followed by a number, beside the file; one
+// that a process left behind when it ended during the write is removed by
+// RemoveLeftoverTemporaries.  A note (the small bookkeeping files that go
+// with a database) is counted apart by the failure seam below, so that the
+// failures made on purpose keep their numbers among the other writes.
+enum class WriteCount { Counted, Note };
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, WriteCount count = WriteCount::Counted);
+// Removes the temporary files of WriteFileAtomically from the folder: the
+// leftovers of writes that a crash or a power failure cut short (run at
+// start-up, before the program writes anything there).  Returns how many
+// were removed.
+int RemoveLeftoverTemporaries(const std::string& folder);
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
@@ -151,8 +165,29 @@ struct WriteFault {
     // The sync of a written direct-access unit (at CloseUnit or SyncUnit)
     // fails, counted from 1; 0: none fails.
     int failingSync = 0;
+    // The failing write is cut by a power failure: the first half of its
+    // bytes reach the disk (bytesBeforeFailure is not used), and from then
+    // on nothing of the process does: no write, put-back, cut-back, sync,
+    // rename, removal or new file, and the text still buffered for a file is
+    // dropped when it is closed.  The program runs on with every such call
+    // failing, as a process that is already gone; what the disk holds is
+    // what the next start finds.  ClearWriteFault (or the program reset)
+    // turns the power on again.
+    bool powerCut = false;
+    // The failing write among the notes' writes (WriteCount::Note), counted
+    // from 1 apart from the others; 0: none fails.  It fails, or is cut by
+    // the power failure, as failingWrite says for the others.  A note's
+    // sync fails only with the power.
+    int failingNoteWrite = 0;
 };
 void InjectWriteFault(const WriteFault& fault);
 void ClearWriteFault();
+// The counted writes since the last InjectWriteFault (or ClearWriteFault),
+// whether or not a fault is set: a test learns how many writes a command
+// makes, to cut each of them in turn.
+std::int64_t CountedWrites();
+// True once a power failure of the seam cut a write, until the fault is
+// cleared.
+bool PowerFailed();
 
 }  // namespace platform

@@ -14,6 +14,15 @@
 // of a backup's holds in a run reads its note.  A note that cannot be written
 // leaves the holds in memory for this run, and every later opening of the
 // database tries to write it again.
+//
+// The same note carries the write-ahead entries of records rewritten in
+// place: "w record-number hash", the hash of the bytes the record held
+// before.  An entry is on the disk before its record is written and goes
+// when the unit's sync after the write ends; so an entry that an opening
+// finds belongs to a write the program did not live to finish (a power
+// failure, a crash).  Where the record no longer holds the bytes of its
+// hash, it may be torn: the backup's copy becomes held, and the opening
+// says which record and where that copy is.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +69,31 @@ struct KeptRecord {
 // held, with the backup's bytes, in record order; a record without bytes:
 // the backup is there but cannot be read, and nothing may replace it.
 std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit, int recordLength);
+
+// Record n of the database open on the unit is about to be rewritten in
+// place: unless an entry for it is there already, its present bytes are
+// noted as written ahead, and the note is on the disk before this returns.
+// False when the note could not be written (the write then goes ahead as
+// it would without the note).
+bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n);
+// Every record of the database open on the unit noted at once, for a
+// command that may rewrite many: one note for the command.
+bool NoteWriteAheadAll(const std::string& backup, int unit, int recordLength);
+// The command that noted records ended: when nothing was written since the
+// last sync, its entries go (a sync after writes ends them itself).
+void EndWriteAhead(const std::string& backup);
+
+// A record that a write the program did not live to finish may have torn.
+struct CutRecord {
+    int record = 0;
+    // The backup holds a copy of it, now held.
+    bool backupHasCopy = false;
+};
+// At an opening of the database open on the unit: the write-ahead entries
+// left in the note.  Each record that no longer holds its noted bytes and is
+// not held already is returned (in record order), and the backup's copy of
+// it, where there is one, becomes held.  The entries go.
+std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int recordLength);
 
 // Forgets every hold and write in memory (the program reset; a restart).
 void ResetBackupHolds();

@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/backup_holds.h"
+#include "records/cut_writes.h"
 #include "records/record_io.h"
 #include "records/state.h"
 
@@ -90,7 +91,10 @@ void Open(const Database& db, bool writeBackup)
     FileNameBuffer = folder + db.fileName;
     *db.dbPath = FileNameBuffer.substr(0, 128);
 
-    const std::int64_t size = platform::FileSize(FileNameBuffer);
+    std::int64_t size = platform::FileSize(FileNameBuffer);
+    // What a cut append left after the last whole record is set aside, and
+    // the database opens with its whole records.
+    if (size > 0 && size % db.recordLength != 0) size = SetAsidePartialRecord(FileNameBuffer, size, db.kind);
     unit = FreeUnit();
     if (size < 0 || size % db.recordLength != 0) {
         OpeningFailed(db);
@@ -120,6 +124,8 @@ void Open(const Database& db, bool writeBackup)
         list.Names.push_back(db.name());
         if (db.onListed) db.onListed();
     }
+    // A record that a write cut short may have torn keeps its backup copy.
+    FindCutWrites(unit);
     if (!writeBackup) return;
 
     // The backup goes to a temporary file renamed over the old backup, so a
@@ -203,7 +209,7 @@ bool Image(const std::vector<std::uint8_t>& bytes, std::array<std::uint8_t, L>& 
 const Database& HullDatabase()
 {
     static const Database db{
-        &core::FolderPaths.Hulls, kHullDbFile, kHullBackupFile, ".hub", kHullRecordLength,
+        &core::FolderPaths.Hulls, kHullDbFile, kHullBackupFile, ".hub", DatabaseKind::Hull, kHullRecordLength,
         &HullUnit, &HullRecordCount, &HullDbPath, &HullList,
         ReadHullRecord, WriteHullRecord,
         [] { return Bytes(PackHull(HullBuffer, HullSpecs)); },
@@ -223,7 +229,7 @@ const Database& HullDatabase()
 const Database& MotorDatabase()
 {
     static const Database db{
-        &core::FolderPaths.Motors, kMotorDbFile, kMotorBackupFile, ".mob", kMotorRecordLength,
+        &core::FolderPaths.Motors, kMotorDbFile, kMotorBackupFile, ".mob", DatabaseKind::Motor, kMotorRecordLength,
         &MotorUnit, &MotorRecordCount, &MotorDbPath, &MotorList,
         ReadMotorRecord, WriteMotorRecord,
         [] { return Bytes(PackMotor(MotorBuffer)); },
@@ -244,7 +250,7 @@ const Database& MotorDatabase()
 const Database& PropDatabase()
 {
     static const Database db{
-        &core::FolderPaths.Props, kPropDbFile, kPropBackupFile, ".prb", kPropRecordLength,
+        &core::FolderPaths.Props, kPropDbFile, kPropBackupFile, ".prb", DatabaseKind::Prop, kPropRecordLength,
         &PropUnit, &PropRecordCount, &PropDbPath, &PropList,
         ReadPropRecord, WritePropRecord,
         [] { return Bytes(PackProp(PropBuffer)); },

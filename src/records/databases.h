@@ -10,6 +10,11 @@
 // copy in every new backup until it is written whole again
 // (backup_holds.h).
 //
+// A file whose size is no whole number of records (a cut append) opens with
+// its whole records, the rest set aside beside it (cut_writes.h); a record
+// that a cut write in place may have torn keeps its backup copy, and a box
+// says so (FindCutWrites of record_io.h).
+//
 // Success: core::OkFlag true.  Failure: OkFlag false after the message box
 // "Ошибка открытия файла" (Russian in both languages) with the path of the
 // file that could not be opened (the database, or the backup's temporary
@@ -27,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "records/cut_writes.h"
 #include "records/records.h"
 
 namespace records {
@@ -63,6 +69,7 @@ struct Database {
     const char* backupName;
     // The argument of UpLinks that relinks the tests to a saved record.
     const char* upLinksArgument;
+    DatabaseKind kind;
     int recordLength;
     int* unit;
     int* recordCount;

@@ -162,10 +162,15 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
     if (unit <= 0 || n <= 0) return false;
     // Every record kind begins with its 32-bit key.
     const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
+    const std::string backup = BackupPathOfUnit(unit);
+    // A record of a database rewritten in place is noted before the write,
+    // so that the next opening finds a write cut short (a torn record).
+    // An append needs no note: a cut one leaves a tail that is no whole
+    // record, which the opening sets aside.
+    if (!backup.empty() && n <= platform::DirectRecordCount(unit)) NoteWriteAhead(backup, unit, static_cast<int>(L), n);
     if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size())) {
         // A record of a database counts as written whole once the sync of
         // its unit succeeds.
-        const std::string backup = BackupPathOfUnit(unit);
         if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit);
         return true;
     }
@@ -786,6 +791,58 @@ std::string BackupPathOfUnit(int unit)
     return {};
 }
 
+int RecordLengthOfUnit(int unit)
+{
+    if (unit <= 0) return 0;
+    if (unit == HullUnit) return kHullRecordLength;
+    if (unit == MotorUnit) return kMotorRecordLength;
+    if (unit == PropUnit) return kPropRecordLength;
+    if (unit == TestUnit) return kTestRecordLength;
+    return 0;
+}
+
+WriteAheadBatch::WriteAheadBatch(int unit) : backup_(BackupPathOfUnit(unit))
+{
+    const int length = RecordLengthOfUnit(unit);
+    if (!backup_.empty() && length > 0 && platform::UnitIsOpen(unit)) NoteWriteAheadAll(backup_, unit, length);
+}
+
+WriteAheadBatch::~WriteAheadBatch()
+{
+    if (!backup_.empty()) EndWriteAhead(backup_);
+}
+
+void FindCutWrites(int unit)
+{
+    const std::string backup = BackupPathOfUnit(unit);
+    const int length = RecordLengthOfUnit(unit);
+    if (backup.empty() || length <= 0) return;
+    const std::vector<CutRecord> cut = TakeCutWrites(backup, unit, length);
+    if (cut.empty()) return;
+    std::string kept;
+    std::string bare;
+    for (const CutRecord& c : cut) {
+        std::string& list = c.backupHasCopy ? kept : bare;
+        list += (list.empty() ? "" : ", ") + std::to_string(c.record);
+    }
+    std::string text = std::string(core::Tr("Запись в файл\r", "A write to the file\r")) + platform::UnitPath(unit) +
+                       std::string(core::Tr("\rбыла прервана (программа остановилась во время неё).\rМогли быть "
+                                            "повреждены записи ",
+                                            "\rwas cut short (the program stopped during it).\rThese records may "
+                                            "have been damaged: ")) +
+                       (kept.empty() ? bare : bare.empty() ? kept : kept + ", " + bare) + ".";
+    if (!kept.empty())
+        text += std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
+                                     "\rTheir last saved copies are the same records of the backup file\r")) +
+                backup + " (" + kept + ")";
+    if (!bare.empty())
+        text += std::string(core::Tr("\rРезервный файл не содержит сохранённых копий записей ",
+                                     "\rThe backup file holds no saved copy of records ")) +
+                bare + ":\r" + backup;
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
 void ReportRecordNotSaved(const std::string& path)
 {
     platform::ShowMessageBox(
@@ -830,6 +887,7 @@ bool SyncRecordsBeforeClosing(int unit)
 
 void RewriteMotorBase()
 {
+    const WriteAheadBatch ahead(MotorUnit);
     bool allOk = core::OkFlag;
     for (int n = 1; n <= MotorRecordCount; ++n) {
         core::OkFlag = true;

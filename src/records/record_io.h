@@ -41,6 +41,26 @@ void WriteTestRecord(int n, int unit);
 // The backup copy of the database open on the unit (AllHulls.bak and its
 // twins, the backup of the tests database); empty for any other unit.
 std::string BackupPathOfUnit(int unit);
+// The record length of the database open on the unit; 0 for any other unit.
+int RecordLengthOfUnit(int unit);
+// A command that may rewrite many records of a database in place notes
+// them all as written ahead in one note when it begins (backup_holds.h),
+// instead of one note per record.  The entries go with the sync after the
+// writes, or when the command ends having written nothing.
+class WriteAheadBatch {
+public:
+    explicit WriteAheadBatch(int unit);
+    ~WriteAheadBatch();
+    WriteAheadBatch(const WriteAheadBatch&) = delete;
+    WriteAheadBatch& operator=(const WriteAheadBatch&) = delete;
+
+private:
+    std::string backup_;
+};
+// At an opening of the database open on the unit: the records that a write
+// the program did not live to finish may have torn keep their backup copies
+// (backup_holds.h), and one box names them, the file and the backup.
+void FindCutWrites(int unit);
 // The box of a record that could not be written: not saved, naming the
 // database file.
 void ReportRecordNotSaved(const std::string& path);

@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/backup_holds.h"
+#include "records/cut_writes.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -268,7 +269,10 @@ void OpenTestBase()
     CloseTestFile();
 
     FileNameBuffer = TestDbPath;
-    const std::int64_t size = platform::FileSize(TestDbPath);
+    std::int64_t size = platform::FileSize(TestDbPath);
+    // What a cut append left after the last whole record is set aside.
+    if (size > 0 && size % kTestRecordLength != 0)
+        size = SetAsidePartialRecord(platform::TrimRight(TestDbPath), size, DatabaseKind::Test);
     // A missing file (size -1) ends here as well, with no unit.
     if (size < 0 || size % kTestRecordLength != 0) {
         WrongFileFormat();
@@ -305,6 +309,9 @@ void OpenTestBase()
     read.lastTest = TestBuffer;
     read.lastProp = PropBuffer;
     const bool reuse = read.complete && missing == 0;
+    // A record that a write cut short may have torn keeps its copy in the
+    // backup, which is then not replaced.
+    FindCutWrites(TestUnit);
     core::OkFlag = true;
 
     if (missing > 0) {
@@ -408,6 +415,7 @@ std::string Millimetres(float metres)
 // the chosen prop.  False after a write that failed (reported).
 bool RewriteMissingProp(const PropRecord& chosen)
 {
+    const WriteAheadBatch ahead(TestUnit);
     core::LogPause quiet;
     for (int n = 1; n <= TestRecordCount; ++n) {
         if (!ReadTestOk(n, TestUnit)) continue;

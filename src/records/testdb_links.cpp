@@ -98,6 +98,8 @@ void UpLinks(std::string_view argument)
 
     for (TestRecord& test : TestSample) relink(test);
 
+    // One write-ahead note for every record this relinking may rewrite.
+    const WriteAheadBatch ahead(TestUnit);
     int changes = 0;
     for (int n = 1; n <= TestRecordCount; ++n) {
         bool readOk = false;
@@ -146,6 +148,7 @@ void RecomputeTestCg()
     const bool okBefore = core::OkFlag;
     bool ok = true;
     {
+        const WriteAheadBatch ahead(TestUnit);
         core::LogPause quiet;
         for (int n = 1; n <= TestRecordCount && ok; ++n) {
             if (!ReadTestOk(n, TestUnit)) continue;

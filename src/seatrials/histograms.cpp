@@ -192,6 +192,9 @@ bool WriteBackClasses()
     std::unordered_map<std::int32_t, std::vector<int>> entriesOfKey;
     for (int k = 0; k < SampleSize(); ++k) entriesOfKey[SampleEntry(k).I].push_back(k);
     {
+        // One write-ahead note for the records the write-back may rewrite;
+        // the sync after them ends it.
+        const records::WriteAheadBatch ahead(records::TestUnit);
         core::LogPause pause;
         // The records come in runs, each prop once, as a record-by-record
         // reading gives them.  Only record r is written after it was read,
@@ -221,6 +224,7 @@ bool WriteBackClasses()
             }
             ++counter;
         }
+        written = written && records::SyncRecords(records::TestUnit);
     }
     if (!written) {
         if (!records::TestFileOpen())

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/colour_files.h"
+#include "app/settings.h"
 #include "app_fixture.h"
 #include "core/log.h"
 #include "core/menus.h"
@@ -11,6 +13,7 @@
 #include "core/state.h"
 #include "platform/application.h"
 #include "platform/dialog_script.h"
+#include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "platform/graphics.h"
 #include "support/folder_lock_holder.h"
@@ -165,6 +168,58 @@ TEST_F(StartupTest, UnreadablePitchGroupsEndStartUpAfterTwoMessages)
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes.back().text, "Pitch groups not defined");
     EXPECT_EQ(boxes.back().caption, "Error");
+}
+
+// Exit's settings and colour files cut half-way by a power failure, and a
+// hull appended half-way: the next start removes the temporary files the
+// cut writes left, keeps the settings and colours as they were stored,
+// sets the half hull aside in one box and goes on.
+TEST_F(StartupTest, AStartAfterAPowerFailureClearsWhatTheCutWritesLeftAndOpensTheDatabases)
+{
+    apptest::WriteFileBytes("duvaro.ini", "Lang=2\r\n");
+    ASSERT_TRUE(app::INITIALSETTINGS());
+    ASSERT_TRUE(app::MainProgram());
+    ASSERT_TRUE(app::WriteSettings());
+    ASSERT_TRUE(app::SaveColors());
+    const std::string settings = apptest::ReadFileBytes("duvaro.ini");
+    const std::string colours = apptest::ReadFileBytes("Color.dat");
+    struct Cut {
+        const char* what;
+        bool (*write)();
+        int failingWrite;
+    };
+    const Cut cuts[] = {{"settings", app::WriteSettings, 1}, {"Color.dat", app::SaveColors, 1},
+                        {"Color.txt", app::SaveColors, 2}};
+    const std::filesystem::path hulls = Folder() / "Hulls" / "AllHulls.hub";
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        core::Language = 1;  // the settings written differ from those stored
+        platform::InjectWriteFault({.failingWrite = c.failingWrite, .powerCut = true});
+        EXPECT_FALSE(c.write());
+        ASSERT_TRUE(platform::PowerFailed());
+        platform::ClearWriteFault();
+        int temporaries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(Folder()))
+            if (e.path().filename().string().rfind(".~tmp", 0) == 0) ++temporaries;
+        EXPECT_EQ(temporaries, 1) << "the cut write left no temporary file";
+        // Half a hull after the last whole one.
+        const auto size = std::filesystem::file_size(hulls);
+        apptest::WriteFileBytes(hulls, apptest::ReadFileBytes(hulls) + std::string(96, '\x11'));
+
+        ResetAll();
+        boxes.clear();
+        ASSERT_TRUE(app::INITIALSETTINGS());
+        ASSERT_TRUE(app::MainProgram());
+        EXPECT_EQ(endedWith, -1);
+        for (const auto& e : std::filesystem::directory_iterator(Folder()))
+            EXPECT_NE(e.path().filename().string().rfind(".~tmp", 0), 0u) << e.path();
+        EXPECT_EQ(apptest::ReadFileBytes("duvaro.ini"), settings);
+        EXPECT_EQ(apptest::ReadFileBytes("Color.dat"), colours);
+        EXPECT_EQ(std::filesystem::file_size(hulls), size);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("(96 bytes)"), std::string::npos) << boxes[0].text;
+        std::filesystem::remove(hulls.string() + ".part");
+    }
 }
 
 }  // namespace

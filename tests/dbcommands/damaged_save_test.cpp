@@ -203,16 +203,18 @@ TEST_F(DamagedSave, TheBackupCopyThatADamagedSaveNamedOutlivesOtherSavesAndARest
 
 // Hull > Remove cut after 5 bytes: the record now looks deleted, and an
 // opening would leave it out of the backup; it stays in the backup until a
-// new hull takes its place.
+// new hull takes its place.  The removed hull's key (5) is not the one the
+// new hull gets (2, the smallest free one), so only the place ends the hold.
 TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
 {
     Databases();
+    WriteHulls({Hull(1), Hull(5), Hull(3)});
     Project(2.75f);
     const auto saved = Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2);
     boxes_.clear();
     boxRecorder_.answers = {MsgAnswer::Yes};
     platform::DialogScript pick;
-    pick.Pick(1174, "Hull 2").Click(1);
+    pick.Pick(1174, "Hull 5").Click(1);
     platform::PushDialogScript(159, pick);
     platform::InjectWriteFault({1, 5, true});
     dbcommands::HullRemove();
@@ -222,7 +224,7 @@ TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
     boxes_.clear();
     dbcommands::HullSave();
     EXPECT_TRUE(boxes_.empty()) << AllBoxes();
-    EXPECT_EQ(records::HullList.Find(2), 0) << "the damaged record reads as deleted";
+    EXPECT_EQ(records::HullList.Find(5), 0) << "the damaged record reads as deleted";
     EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
     Restart();
     EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
@@ -243,6 +245,7 @@ TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
     records::HullSpecsData specs;
     records::UnpackHull(image, hull, specs);
     EXPECT_EQ(platform::TrimRight(hull.Name.Utf8()), "New hull");
+    EXPECT_EQ(hull.Key, 2) << "the new hull reused the removed hull's key";
     EXPECT_FALSE(std::filesystem::exists(Path("Hulls/AllHulls.bak.keep")));
 }
 
@@ -275,6 +278,72 @@ TEST_F(DamagedSave, AnOpeningAfterAFailedSyncAndAFailedRereadKeepsTheBackupsCopy
     EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 1), saved);
     Restart();
     EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 1), saved);
+}
+
+}  // namespace
+
+namespace {
+
+// A power failure half-way through each write of Save (the write-ahead
+// note, the record, the backup of the reopening) and of Save As (the
+// appended record, the backup), then a start: every record holds its old
+// or its new bytes, or a box names it as possibly damaged and the backup
+// keeps its old bytes; a half-appended record is set aside, and the
+// databases open.
+TEST_F(DamagedSave, SaveAndSaveAsCutByAPowerFailureAtAnyWriteLoseNoRecord)
+{
+    for (const Kind& k : Kinds()) {
+        for (const bool asNew : {false, true}) {
+            const auto run = [&](const platform::WriteFault& fault) {
+                Databases();
+                Project(2.75f);
+                boxes_.clear();
+                platform::InjectWriteFault(fault);
+                if (asNew) {
+                    *k.editedName = "Another one";
+                    boxRecorder_.answers = {MsgAnswer::Yes};
+                    k.saveAs();
+                } else {
+                    k.save();
+                }
+            };
+            SCOPED_TRACE(std::string(k.what) + (asNew ? ", Save As" : ", Save"));
+            Databases();
+            const auto before = FileBytes(Path(k.file));
+            run({});
+            const std::int64_t writes = platform::CountedWrites();
+            const auto after = FileBytes(Path(k.file));
+            platform::ClearWriteFault();
+            ASSERT_NE(before, after) << "the command wrote nothing";
+            const int records = static_cast<int>(after.size()) / k.length;
+
+            std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
+            for (int w = 1; w <= writes; ++w) cuts.push_back({.failingWrite = w, .powerCut = true});
+            for (const platform::WriteFault& cut : cuts) {
+                SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
+                run(cut);
+                if (cut.failingWrite == 0 && !platform::PowerFailed()) continue;  // no note written
+                ASSERT_TRUE(platform::PowerFailed());
+                boxes_.clear();
+                Restart();
+                const auto now = FileBytes(Path(k.file));
+                EXPECT_EQ(now.size() % static_cast<std::size_t>(k.length), 0u);
+                for (int n = 1; n <= records; ++n) {
+                    const auto at = static_cast<long>((n - 1) * k.length);
+                    const auto piece = [&](const std::vector<std::uint8_t>& bytes) {
+                        if (bytes.size() < static_cast<std::size_t>(at + k.length)) return std::vector<std::uint8_t>{};
+                        return std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + k.length);
+                    };
+                    const auto stored = piece(now);
+                    if (stored == piece(before) || stored == piece(after)) continue;
+                    EXPECT_TRUE(AnyBoxWith("These records may have been damaged: " + std::to_string(n) + "."))
+                        << n << AllBoxes();
+                    EXPECT_EQ(Record(k.backup, k.length, n), piece(before)) << n;
+                }
+            }
+            platform::ClearWriteFault();
+        }
+    }
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST_F(RecordCommands, RemoveIsRefusedWhenTheTestsCannotAllBeRead)
 {
     WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
     records::CurrentHull = MakeHull(1, "Alpha");
-    WriteBytes(Path("Test/test.dat"), std::vector<std::uint8_t>(401, 0));   // not whole records
+    WriteBytes(Path("Test/test.dat"), testsupport::NotRecords(401));   // no tests, and not whole records
     boxRecorder_.answers = {MsgAnswer::Yes};
     platform::PushDialogScript(159, PickHull("Beta"));
     dbcommands::HullRemove();

@@ -260,10 +260,10 @@ TEST_F(RemovePropTest, AnUnopenableTestFileKeepsThePropAndNoTestFileLetsItGo)
         int testBytes;   // -1: no test.dat
         bool removed;
     };
-    for (const Case& c : {Case{"test.dat of a broken size", 399, false}, Case{"no test.dat", -1, true}}) {
+    for (const Case& c : {Case{"test.dat of a broken size, no tests", 401, false}, Case{"no test.dat", -1, true}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(Path("Test/test.dat"));
-        if (c.testBytes >= 0) WriteBytes(Path("Test/test.dat"), std::vector<std::uint8_t>(399, 0));
+        if (c.testBytes >= 0) WriteBytes(Path("Test/test.dat"), testsupport::NotRecords(c.testBytes));
         records::TestRecordCount = 0;
         Project({MakeProp(1, "Prop 1"), MakeProp(3, "Prop 3")});
         boxes_.clear();

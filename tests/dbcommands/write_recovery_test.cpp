@@ -126,6 +126,13 @@ TEST_F(WriteRecovery, MotorSaveAsOnADatabaseThatFailedToOpenNamesTheFileOnce)
     const std::string file = Path("Motors/AllMotors.mob");
     const auto stored = FileBytes(file);
     std::ofstream(file, std::ios::binary | std::ios::app).put('x');
+    {
+        // A deleted flag of 7, which no logical holds: no database a cut
+        // append left, but a file that fails to open.
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4);
+        f.put(7);
+    }
     records::OpenMotorBase();
     EXPECT_FALSE(core::OkFlag);
     EXPECT_EQ(records::MotorRecordCount, 0);

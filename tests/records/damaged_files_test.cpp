@@ -1,5 +1,6 @@
 // Damaged database files: whatever bytes a file holds, the openers and
 // readers answer with their messages and never crash or read out of bounds.
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -84,12 +85,17 @@ TEST_F(DamagedFiles, RandomAndTruncatedFilesGiveOnlyTheMessagesOfTheReaders)
             const bool corrupt = box.text.find("@ REC=") != std::string::npos;
             // A file without live records beside a backup that has some.
             const bool backupKept = box.text.rfind("Файл базы данных не содержит записей:", 0) == 0;
-            EXPECT_TRUE(corrupt || backupKept || known.count(box.text)) << box.text;
+            // The tail after the last whole record set aside.
+            const bool setAside = box.text.rfind("Файл базы данных\r", 0) == 0 &&
+                                  box.text.find("\rкончается неполной записью (") != std::string::npos;
+            EXPECT_TRUE(corrupt || backupKept || setAside || known.count(box.text)) << box.text;
         }
     }
 }
 
-TEST_F(DamagedFiles, AValidDatabaseCutAtAnyLengthFailsCleanlyOrOpensItsWholeRecords)
+// A cut that leaves part of a record: the whole records open, and the part
+// goes to a file of its own beside the database.
+TEST_F(DamagedFiles, AValidDatabaseCutAtAnyLengthOpensItsWholeRecordsAndSetsTheRestAside)
 {
     std::mt19937 rng(7);
     // Six live motors.
@@ -100,18 +106,25 @@ TEST_F(DamagedFiles, AValidDatabaseCutAtAnyLengthFailsCleanlyOrOpensItsWholeReco
         whole.insert(whole.end(), img.b.begin(), img.b.end());
     }
     for (std::size_t cut = 0; cut <= whole.size(); cut += 1 + rng() % 37) {
+        std::filesystem::remove(Path("Motors/AllMotors.mob.part"));
         WriteBytes(Path("Motors/AllMotors.mob"),
                    std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
         boxes_.clear();
         OpenMotorBase();
-        if (cut % kMotorRecordLength == 0) {
-            EXPECT_TRUE(core::OkFlag);
-            EXPECT_EQ(MotorList.Count(), static_cast<int>(cut / kMotorRecordLength));
+        const std::size_t kept = cut - cut % kMotorRecordLength;
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(MotorList.Count(), static_cast<int>(cut / kMotorRecordLength));
+        EXPECT_EQ(FileBytes(Path("Motors/AllMotors.mob")),
+                  std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(kept)));
+        if (cut == kept) {
             EXPECT_TRUE(boxes_.empty());
+            EXPECT_FALSE(std::filesystem::exists(Path("Motors/AllMotors.mob.part")));
         } else {
-            EXPECT_FALSE(core::OkFlag);
             ASSERT_EQ(boxes_.size(), 1u);
-            EXPECT_EQ(boxes_[0].caption, Path("Motors/AllMotors.mob") + " ");
+            EXPECT_NE(boxes_[0].text.find(Path("Motors/AllMotors.mob.part")), std::string::npos) << boxes_[0].text;
+            EXPECT_EQ(FileBytes(Path("Motors/AllMotors.mob.part")),
+                      std::vector<std::uint8_t>(whole.begin() + static_cast<long>(kept),
+                                                whole.begin() + static_cast<long>(cut)));
         }
     }
 }

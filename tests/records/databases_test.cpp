@@ -41,9 +41,13 @@ TEST_F(Databases, AnEmptyFileOpensWithEmptyListsAndAnEmptyBackup)
     EXPECT_EQ(HullDbPath, Path("Hulls/AllHulls.hub").substr(0, 128));
 }
 
-TEST_F(Databases, AFileOfPartialRecordsOrNoFileFailsWithThePathAsCaption)
+// A partial record after records that are no hulls (a deleted flag of 7):
+// no database a cut write left, but another file.
+TEST_F(Databases, AFileOfPartialRecordsThatAreNoRecordsOrNoFileFailsWithThePathAsCaption)
 {
-    WriteBytes(Path("Hulls/AllHulls.hub"), std::vector<std::uint8_t>(193, 0));
+    std::vector<std::uint8_t> notHulls(193, 0);
+    notHulls[4] = 7;
+    WriteBytes(Path("Hulls/AllHulls.hub"), notHulls);
     OpenHullBase();
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);

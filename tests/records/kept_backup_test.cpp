@@ -3,6 +3,7 @@
 // change) survives every later opening and update, in the same run and
 // after a restart, until the record is written whole again or the user puts
 // the backup back; then openings rebuild the backup as before.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,10 +184,14 @@ TEST_F(KeptBackup, ADamagedRecordKeepsItsBackupCopyThroughOpeningsAndARestartUnt
             EXPECT_NE(boxes_[0].text.find("Its last saved copy is record 1 of the backup file\r" + Path(kind.backup)),
                       std::string::npos)
                 << boxes_[0].text;
-            // The note could not be written on the full disk, and the box
-            // says so.
+            // The hold could not be written into the note on the full disk,
+            // and the box says so: the note holds only the entry written
+            // ahead of the record, before the disk was full.
             EXPECT_NE(boxes_[0].text.find(kNoNote + Note(kind)), std::string::npos) << boxes_[0].text;
-            EXPECT_FALSE(std::filesystem::exists(Note(kind)));
+            std::string note;
+            ASSERT_TRUE(platform::ReadWholeFile(Note(kind), note));
+            EXPECT_EQ(note.substr(0, 4), "w 1 ") << note;
+            EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
             ASSERT_NE(Record(kind, kind.file, 1), saved) << "the write did not damage the record";
 
             // Another record saved whole; the opening after it keeps the

@@ -33,29 +33,48 @@ TEST_F(TestDbOpen, AGoodFileOpensWithTheLiveTestsListedInRecordOrder)
     EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(TestDbOpen, AFileOfWholeRecordsOnlyOpensAndAnEmptyOneHasNoTests)
+// A file of whole records opens; one with part of a record after them (a
+// cut append) opens its whole records and sets the part aside; one whose
+// records are no tests (a deleted flag of 7) fails.
+TEST_F(TestDbOpen, AFileOfWholeRecordsOpensAPartialOneSetsItsTailAsideAndAnEmptyOneHasNoTests)
 {
     StandardDatabases();
     UseTestDb();
     struct Case {
         std::size_t bytes;
+        bool noTests;  // a deleted flag of 7 in the first record
         bool opens;
+        std::size_t aside;  // bytes set aside
     };
-    for (const Case& c : {Case{0, true}, Case{399, false}, Case{401, false}, Case{800, true}}) {
-        SCOPED_TRACE(c.bytes);
+    for (const Case& c : {Case{0, false, true, 0}, Case{399, false, true, 399}, Case{401, false, true, 1},
+                          Case{800, false, true, 0}, Case{401, true, false, 0}}) {
+        SCOPED_TRACE(std::to_string(c.bytes) + (c.noTests ? " no tests" : ""));
         boxes_.clear();
-        WriteBytes(Path("Test/test.dat"), std::vector<std::uint8_t>(c.bytes, 0));
+        std::filesystem::remove(Path("Test/test.dat.part"));
+        std::vector<std::uint8_t> bytes(c.bytes, 0);
+        if (c.noTests) bytes[4] = 7;
+        WriteBytes(Path("Test/test.dat"), bytes);
         records::OpenTestBase();
         EXPECT_EQ(core::OkFlag.load(), c.opens);
         EXPECT_EQ(platform::UnitIsOpen(records::TestUnit), c.opens);
-        if (c.opens) {
-            EXPECT_TRUE(boxes_.empty());
-            EXPECT_EQ(records::TestRecordCount, static_cast<int>(c.bytes / 400));
-            EXPECT_EQ(records::TestList.Count(), 0);  // key 0: no live tests
-        } else {
+        EXPECT_EQ(std::filesystem::exists(Path("Test/test.dat.part")), c.aside > 0);
+        if (!c.opens) {
             ASSERT_EQ(boxes_.size(), 1u);
             EXPECT_EQ(boxes_[0].text, "Неверный формат файла ");
             EXPECT_EQ(boxes_[0].caption, records::TestDbPath + " ");
+            EXPECT_EQ(FileBytes(Path("Test/test.dat")), bytes);
+            continue;
+        }
+        EXPECT_EQ(records::TestRecordCount, static_cast<int>(c.bytes / 400));
+        EXPECT_EQ(records::TestList.Count(), 0);  // key 0: no live tests
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")).size(), c.bytes - c.aside);
+        if (c.aside == 0) {
+            EXPECT_TRUE(boxes_.empty());
+        } else {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_NE(boxes_[0].text.find("(" + std::to_string(c.aside) + " байт)"), std::string::npos)
+                << boxes_[0].text;
+            EXPECT_EQ(FileBytes(Path("Test/test.dat.part")).size(), c.aside);
         }
     }
 }

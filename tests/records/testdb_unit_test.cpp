@@ -32,7 +32,7 @@ protected:
         records::OpenTestBase();
         ASSERT_TRUE(core::OkFlag);
         const int testNumber = records::TestUnit;
-        WriteBytes(Path("Test/test.dat"), std::vector<std::uint8_t>(401, 0));
+        WriteBytes(Path("Test/test.dat"), testsupport::NotRecords(401));
         records::OpenTestBase();
         ASSERT_FALSE(core::OkFlag);
         EXPECT_EQ(records::TestUnit, 0);
@@ -56,10 +56,11 @@ TEST_F(TestDbUnit, EveryFailedOpeningLeavesNoUnit)
         std::size_t bytes;  // 0 with exists false: no file
         bool exists;
     };
-    for (const Case& c : {Case{"missing", 0, false}, Case{"399 bytes", 399, true}, Case{"401 bytes", 401, true}}) {
+    for (const Case& c : {Case{"missing", 0, false}, Case{"401 bytes of no tests", 401, true},
+                          Case{"801 bytes of no tests", 801, true}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Path("Test/test.dat"));
-        if (c.exists) WriteBytes(Path("Test/test.dat"), std::vector<std::uint8_t>(c.bytes, 0));
+        if (c.exists) WriteBytes(Path("Test/test.dat"), testsupport::NotRecords(c.bytes));
         records::TestUnit = 0;
         records::OpenTestBase();
         EXPECT_FALSE(core::OkFlag);
@@ -170,7 +171,7 @@ TEST_F(TestDbUnit, RecomputingTheCentresOfGravityClosesTheFileAndForgetsItsUnit)
     EXPECT_EQ(records::TestUnit, 0);
 
     // A file it cannot use leaves no unit either.
-    WriteBytes(Path("Test/test.dat"), std::vector<std::uint8_t>(401, 0));
+    WriteBytes(Path("Test/test.dat"), testsupport::NotRecords(401));
     records::RecomputeTestCg();
     EXPECT_EQ(records::TestUnit, 0);
 }

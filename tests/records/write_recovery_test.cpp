@@ -237,10 +237,14 @@ TEST_F(WriteRecovery, ADatabaseThatFailsToOpenListsNothingAndItsBoxNamesTheFileT
         std::string (*spoil)(const std::string& folder);
     };
     const Case cases[] = {
-        {"motor database of a size that is no whole number of records", kKinds[1],
+        {"motor database of a size that is no whole number of records, its records no motors", kKinds[1],
          [](const std::string& folder) {
              const std::string file = folder + "/Motors/AllMotors.mob";
              std::ofstream(file, std::ios::binary | std::ios::app).put('x');
+             // A deleted flag of 7, which no logical holds.
+             std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(4);
+             f.put(7);
              return file;
          }},
         {"hull backup whose temporary file cannot be created", kKinds[0],

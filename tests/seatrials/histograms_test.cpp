@@ -17,6 +17,8 @@
 #include "charts/state.h"
 #include "core/state.h"
 #include "platform/files.h"
+#include "records/backup_holds.h"
+#include "records/databases.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "plotters/plot_pictures.h"
@@ -452,6 +454,63 @@ TEST_F(HistoCommand, AFailedWriteGivesTheRestoreBoxAndEndsTheCommand)
     EXPECT_EQ(boxes_[1].text, "Необходимо восстановить файл базы из *.bak");
     EXPECT_EQ(boxes_[1].caption, "Критическая ошибка записи @ REC=1");
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), before_);
+}
+
+// The write-back cut by a power failure at each of its writes (its one
+// write-ahead note, each record), then a start: every test holds its old or
+// its new bytes, or a box names it and test.bak keeps its old bytes.
+TEST_F(HistoCommand, AWriteBackCutByAPowerFailureAtAnyWriteLosesNoTest)
+{
+    const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 50, 50), Trial(3, 55, 50)};
+    const auto run = [&](const platform::WriteFault& fault) {
+        Open(tests);
+        WriteTests("Test/test.bak", tests);
+        sample_ = {tests[0], tests[2]};
+        answers_.push_back(platform::MsgAnswer::Yes);
+        platform::InjectWriteFault(fault);
+        seatrials::Histo(false);
+    };
+    run({});
+    const std::int64_t writes = platform::CountedWrites();
+    platform::ClearWriteFault();
+    const auto after = FileBytes(Path("Test/test.dat"));
+    ASSERT_NE(after, before_) << "the write-back wrote nothing";
+    const auto piece = [](const std::vector<std::uint8_t>& bytes, int n) {
+        const auto at = static_cast<std::size_t>(n - 1) * 400;
+        if (bytes.size() < at + 400) return std::vector<std::uint8_t>{};
+        return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
+                                         bytes.begin() + static_cast<long>(at + 400));
+    };
+    std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
+    for (int w = 1; w <= writes; ++w) cuts.push_back({.failingWrite = w, .powerCut = true});
+    for (const platform::WriteFault& cut : cuts) {
+        SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
+        run(cut);
+        const auto before = before_;
+        ASSERT_TRUE(platform::PowerFailed());
+        // The process is gone: its files closed, what it kept in memory
+        // forgotten, the power back; the start opens the databases.
+        platform::CloseAllUnits();
+        records::ResetBackupHolds();
+        records::TestUnit = 0;
+        platform::ClearWriteFault();
+        records::OpenHullBase();
+        records::OpenMotorBase();
+        records::OpenPropBase();
+        boxes_.clear();
+        records::TestBackupPending = true;
+        records::OpenTestBase();
+        EXPECT_TRUE(core::OkFlag);
+        const auto now = FileBytes(Path("Test/test.dat"));
+        for (int n = 1; n <= 3; ++n) {
+            const auto stored = piece(now, n);
+            if (stored == piece(before, n) || stored == piece(after, n)) continue;
+            EXPECT_TRUE(!boxes_.empty() && boxes_[0].text.find("may have been damaged: ") != std::string::npos &&
+                        boxes_[0].text.find(std::to_string(n)) != std::string::npos)
+                << n;
+            EXPECT_EQ(piece(FileBytes(Path("Test/test.bak")), n), piece(before, n)) << n;
+        }
+    }
 }
 
 TEST_F(HistoCommand, AnEmptySampleGivesAMessageAndEndsTheCommand)

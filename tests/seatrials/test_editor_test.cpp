@@ -12,6 +12,8 @@
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
+#include "records/backup_holds.h"
+#include "records/databases.h"
 #include "records/state.h"
 #include "records/test_selection.h"
 #include "records/testdb_base.h"
@@ -523,6 +525,93 @@ TEST_F(TestEditorTest, TheListsOfTheOpeningAreThoseALoadingOfTheOpenFileGives)
     EXPECT_EQ(opened.slips, loaded.slips);
     EXPECT_EQ(opened.prop, 3);   // the last test's prop, read last
     EXPECT_EQ(opened.prop, loaded.prop);
+}
+
+}  // namespace
+
+namespace {
+
+// Add (an append) and Replace (a write in place) cut by a power failure at
+// each of their writes, then a start: test.dat opens, a half-appended test
+// is set aside, and the replaced test holds its old or its new bytes, or a
+// box names it and test.bak keeps its old bytes.
+TEST_F(TestEditorTest, AddAndReplaceCutByAPowerFailureAtAnyWriteLoseNoTest)
+{
+    struct Case {
+        const char* name;
+        int button;
+        int record;  // the record the command writes
+    } const cases[] = {{"add", seatrials::kAddButton, 4}, {"replace", seatrials::kReplaceButton, 2}};
+    const std::vector<TestRecord> file = {MakeTest(1, 1), MakeTest(2, 1), MakeTest(4, 1)};
+    for (const Case& c : cases) {
+        const auto run = [&](const platform::WriteFault& fault) {
+            records::CloseTestFile();
+            WriteTests(kTestFile, file);
+            WriteTests("Test/test.bak", file);
+            TestRecord pending = MakeTest(0, 2);
+            pending.User.SetUtf8("New tester");
+            seatrials::PendingRecord = pending;
+            answers_.assign({MsgAnswer::Yes});
+            platform::DialogScript script;
+            script.Select(1060, 2).Click(c.button);
+            platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
+            platform::DialogScript cancel;
+            cancel.Click(2);
+            platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
+            platform::InjectWriteFault(fault);
+            seatrials::EditTestBase(false);
+            platform::ClearDialogScripts();
+        };
+        SCOPED_TRACE(c.name);
+        run({});
+        const std::int64_t writes = platform::CountedWrites();
+        platform::ClearWriteFault();
+        const auto before = TestBytes(file);
+        const auto after = FileBytes(Path(kTestFile));
+        ASSERT_NE(after, before) << "the command wrote nothing";
+        const auto piece = [](const std::vector<std::uint8_t>& bytes, int n) {
+            const auto at = static_cast<std::size_t>(n - 1) * 400;
+            if (bytes.size() < at + 400) return std::vector<std::uint8_t>{};
+            return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
+                                             bytes.begin() + static_cast<long>(at + 400));
+        };
+
+        std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
+        for (int w = 1; w <= writes; ++w) cuts.push_back({.failingWrite = w, .powerCut = true});
+        for (const platform::WriteFault& cut : cuts) {
+            SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
+            run(cut);
+            if (cut.failingWrite == 0 && !platform::PowerFailed()) continue;  // an append: no note
+            std::string shown;
+            for (const auto& box : boxes_) shown += box.text + " | ";
+            ASSERT_TRUE(platform::PowerFailed()) << shown;
+            // The process is gone: its files closed, what it kept in memory
+            // forgotten, and the power back.
+            platform::CloseAllUnits();
+            records::ResetBackupHolds();
+            records::TestUnit = 0;
+            platform::ClearWriteFault();
+            boxes_.clear();
+            records::OpenHullBase();
+            records::OpenMotorBase();
+            records::OpenPropBase();
+            records::TestBackupPending = true;
+            records::OpenTestBase();
+            EXPECT_TRUE(core::OkFlag);
+            const auto now = FileBytes(Path(kTestFile));
+            EXPECT_EQ(now.size() % 400, 0u);
+            for (int n = 1; n <= static_cast<int>(after.size() / 400); ++n) {
+                const auto stored = piece(now, n);
+                if (stored == piece(before, n) || stored == piece(after, n)) continue;
+                EXPECT_NE(boxes_.empty() ? std::string::npos
+                                         : boxes_[0].text.find("These records may have been damaged: " +
+                                                               std::to_string(n) + "."),
+                          std::string::npos)
+                    << n;
+                EXPECT_EQ(piece(FileBytes(Path("Test/test.bak")), n), piece(before, n)) << n;
+            }
+        }
+    }
 }
 
 }  // namespace

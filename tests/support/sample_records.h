@@ -5,10 +5,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records/records.h"
 
 namespace testsupport {
+
+// The bytes of a file that is no hull, motor, prop or tests database, with
+// part of a record at its end: its first record's deleted flag (byte 4) is
+// 7, which no logical holds.  At least one record long (401 bytes do).
+inline std::vector<std::uint8_t> NotRecords(std::size_t bytes)
+{
+    std::vector<std::uint8_t> b(bytes, 0);
+    if (b.size() > 4) b[4] = 7;
+    return b;
+}
 
 inline records::PropRecord MakeProp(int key, const std::string& name, float diameter = 0.25f, float pitch = 0.3f)
 {

@@ -1,0 +1,463 @@
+// A write cut half-way by a power failure: the first half of its bytes on
+// the disk, then nothing more of the process.  The next start opens every
+// database with what is stored: a cut append's tail is set aside beside the
+// database, a record torn in place keeps its backup copy and is named, and
+// what the cut writes left behind is removed.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/state.h"
+#include "records/backup_holds.h"
+#include "records/cut_writes.h"
+#include "testdb_fixture.h"
+
+namespace {
+
+using namespace test_db;
+
+// What differs between the four databases here.  Versions of a record
+// differ in their first bytes and in their last ones, so a record cut after
+// half its bytes is neither version.
+struct Kind {
+    const char* what;
+    const char* file;
+    const char* backup;
+    int recordLength;
+    int* unit;
+    std::vector<std::uint8_t> (*bytes)(int key, int version);
+    void (*toBuffer)(int key, int version);
+    void (*write)(int n, int unit);
+    // Opens the database as a command does that rewrites its backup.
+    void (*open)();
+};
+
+records::HullRecord Hull(int key, int version)
+{
+    records::HullRecord h = MakeHull(key, "Hull " + std::to_string(key) + " v" + std::to_string(version));
+    h.HullCount = 1;
+    return h;
+}
+records::HullSpecsData Specs(int version)
+{
+    records::HullSpecsData s{};
+    s.SpecTransomAngle = static_cast<float>(version);
+    return s;
+}
+records::MotorRecord Motor(int key, int version)
+{
+    records::MotorRecord m = MakeMotor(key, "Motor " + std::to_string(key) + " v" + std::to_string(version));
+    m.Leg.PlateO = static_cast<float>(version);
+    return m;
+}
+records::PropRecord Prop(int key, int version)
+{
+    records::PropRecord p = MakeProp(key, "Prop " + std::to_string(key) + " v" + std::to_string(version));
+    p.CoaxialKey2 = version;
+    return p;
+}
+records::TestRecord Trial(int key, int version)
+{
+    records::TestRecord t = MakeTest(key, 1);
+    t.PL = 100.0f + static_cast<float>(version);
+    t.Mail = version % 2 != 0;
+    t.User.Assign("User v" + std::to_string(version));
+    t.Zg = 0.5f;
+    return t;
+}
+
+const Kind kKinds[] = {
+    {"hulls", "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", records::kHullRecordLength, &records::HullUnit,
+     [](int key, int version) { return Vector(records::PackHull(Hull(key, version), Specs(version))); },
+     [](int key, int version) {
+         records::HullBuffer = Hull(key, version);
+         records::HullSpecs = Specs(version);
+     },
+     records::WriteHullRecord, records::OpenHullBase},
+    {"motors", "Motors/AllMotors.mob", "Motors/AllMotors.bak", records::kMotorRecordLength, &records::MotorUnit,
+     [](int key, int version) { return Vector(records::PackMotor(Motor(key, version))); },
+     [](int key, int version) { records::MotorBuffer = Motor(key, version); }, records::WriteMotorRecord,
+     records::OpenMotorBase},
+    {"props", "Props/AllProps.prb", "Props/AllProps.bak", records::kPropRecordLength, &records::PropUnit,
+     [](int key, int version) { return Vector(records::PackProp(Prop(key, version))); },
+     [](int key, int version) { records::PropBuffer = Prop(key, version); }, records::WritePropRecord,
+     records::OpenPropBase},
+    {"tests", "Test/test.dat", "Test/test.bak", records::kTestRecordLength, &records::TestUnit,
+     [](int key, int version) { return Vector(records::PackTest(Trial(key, version))); },
+     [](int key, int version) { records::TestBuffer = Trial(key, version); }, records::WriteTestRecord,
+     [] {
+         records::TestBackupPending = true;
+         records::OpenTestBase();
+     }},
+};
+
+class CutWrites : public WriteFaultFixture {
+protected:
+    void SetUp() override
+    {
+        core::Language = 2;
+        WriteFaultFixture::SetUp();
+    }
+
+    // The power comes back and the program starts again in the same folder:
+    // nothing it kept in memory is left, the start-up clears what cut writes
+    // left behind and opens the three databases.
+    void Restart()
+    {
+        platform::ResetProgramState();
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            boxes_.push_back(r);
+            return boxRecorder_.fallback(r);
+        });
+        core::ResolveFolderPaths();
+        core::Language = 2;
+        records::UpLinksPauseMs = 0;
+        UseTestDb();
+        records::RemoveCutWriteLeftovers();
+        records::OpenHullBase();
+        ASSERT_TRUE(core::OkFlag) << AllBoxes();
+        records::OpenMotorBase();
+        ASSERT_TRUE(core::OkFlag) << AllBoxes();
+        records::OpenPropBase();
+        ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    }
+    // The kind's database holding records 1..count at version 0, opened with
+    // a fresh backup.
+    void Records(const Kind& kind, int count)
+    {
+        std::vector<std::uint8_t> all;
+        for (int key = 1; key <= count; ++key) {
+            const auto one = kind.bytes(key, 0);
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        WriteBytes(Path(kind.file), all);
+        kind.open();
+        ASSERT_TRUE(core::OkFlag) << kind.what << AllBoxes();
+        boxes_.clear();
+    }
+    // Record n of a file; empty when the file does not hold it whole.
+    std::vector<std::uint8_t> Record(const Kind& kind, const std::string& relative, int n)
+    {
+        const auto bytes = FileBytes(Path(relative));
+        const auto length = static_cast<std::size_t>(kind.recordLength);
+        const auto at = static_cast<std::size_t>(n - 1) * length;
+        if (bytes.size() < at + length) return {};
+        return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
+                                         bytes.begin() + static_cast<long>(at + length));
+    }
+    // Record n (key n) written at the version, then the unit synced: one
+    // command's write.
+    void WriteAndSync(const Kind& kind, int n, int version)
+    {
+        kind.toBuffer(n, version);
+        core::OkFlag = true;
+        kind.write(n, *kind.unit);
+        records::SyncRecords(*kind.unit);
+    }
+    std::string AllBoxes() const
+    {
+        std::string all;
+        for (const auto& b : boxes_) all += "\n" + b.text + " | " + b.caption;
+        return all;
+    }
+    // The files of a folder whose names begin so.
+    std::vector<std::string> FilesStarting(const std::string& relativeFolder, const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Path(relativeFolder))) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Save As and the tests editor's Add append a record; a power failure in
+// the middle leaves half of it after the last whole record.  Twice in a row:
+// the second tail goes to a file of its own, the first stays.
+TEST_F(CutWrites, ADatabaseEndingInHalfARecordOpensWithItsWholeRecordsAndTheTailSetAside)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 3);
+        const auto stored = FileBytes(Path(kind.file));
+        const auto appended = kind.bytes(4, 1);
+        const std::size_t half = appended.size() / 2;
+        const std::vector<std::uint8_t> tail(appended.begin(), appended.begin() + static_cast<long>(half));
+
+        for (const char* aside : {".part", ".part2"}) {
+            SCOPED_TRACE(aside);
+            kind.toBuffer(4, 1);
+            platform::InjectWriteFault({.failingWrite = 1, .powerCut = true});
+            kind.write(4, *kind.unit);
+            ASSERT_TRUE(platform::PowerFailed());
+            ASSERT_EQ(FileBytes(Path(kind.file)).size(), stored.size() + half) << "the cut left no half record";
+
+            boxes_.clear();
+            Restart();
+            kind.open();
+            EXPECT_TRUE(core::OkFlag) << AllBoxes();
+            EXPECT_EQ(FileBytes(Path(kind.file)), stored) << "the whole records are as stored";
+            EXPECT_EQ(FileBytes(Path(kind.file) + aside), tail) << "the tail is set aside";
+            ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+            EXPECT_EQ(boxes_[0].text, "The database file\r" + Path(kind.file) + "\rended in an incomplete record (" +
+                                          std::to_string(half) +
+                                          " bytes): a write to it was cut short.\rThose bytes were moved to the "
+                                          "file\r" +
+                                          Path(kind.file) + aside +
+                                          "\rThe database is opened with its whole records.");
+            EXPECT_EQ(Record(kind, kind.backup, 3), kind.bytes(3, 0));
+        }
+        EXPECT_EQ(FileBytes(Path(kind.file) + ".part"), tail) << "the earlier set-aside file is kept";
+        // The program goes on: the record appended again is stored.
+        boxes_.clear();
+        WriteAndSync(kind, 4, 1);
+        kind.open();
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+        EXPECT_EQ(Record(kind, kind.file, 4), appended);
+    }
+}
+
+// At start-up, a hull, motor or prop database that cannot be opened ends the
+// program; the one that a cut append left behind opens.  A file whose whole
+// records are not records of its kind is no database: it still fails, as
+// before, and is left as it is.
+TEST_F(CutWrites, AFileThatHoldsNoRecordsOfItsKindStillFailsAndStaysAsItIs)
+{
+    struct Case {
+        const Kind& kind;
+        std::size_t flagAt;  // a logical of the first record, set to 7
+        std::string box;
+    };
+    const Case cases[] = {
+        {kKinds[0], 4, "Ошибка открытия файла"},
+        {kKinds[1], 8, "Ошибка открытия файла"},
+        {kKinds[2], 4, "Ошибка открытия файла"},
+        {kKinds[3], 5, "Wrong file format "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.what);
+        auto bytes = c.kind.bytes(1, 0);
+        bytes[c.flagAt] = 7;
+        bytes.resize(bytes.size() + 10, 0x5A);
+        WriteBytes(Path(c.kind.file), bytes);
+        boxes_.clear();
+        c.kind.open();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, c.box);
+        EXPECT_EQ(FileBytes(Path(c.kind.file)), bytes);
+        EXPECT_FALSE(std::filesystem::exists(Path(c.kind.file) + ".part"));
+    }
+}
+
+// The cuts of a command: its write-ahead note, then each of its counted
+// writes.
+std::vector<platform::WriteFault> Cuts(std::int64_t writes)
+{
+    std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
+    for (int k = 1; k <= writes; ++k) cuts.push_back({.failingWrite = k, .powerCut = true});
+    return cuts;
+}
+
+// Hull, Motor or Prop > Save and the tests editor's Replace rewrite a record
+// in place.  Cut at each of its writes (the write-ahead note first, then the
+// record) and started again: the record holds its old or its new bytes, or
+// a box names it as possibly damaged and the backup keeps its last good
+// copy through every opening until it is written whole again.
+TEST_F(CutWrites, ARecordCutWhileRewrittenInPlaceKeepsItsBackupCopyAndIsNamed)
+{
+    for (const Kind& kind : kKinds) {
+        // The writes of an uncut rewrite.
+        Records(kind, 3);
+        platform::InjectWriteFault({});
+        WriteAndSync(kind, 2, 1);
+        const std::int64_t writes = platform::CountedWrites();
+        ASSERT_EQ(writes, 1) << kind.what;
+        platform::ClearWriteFault();
+
+        for (const platform::WriteFault& fault : Cuts(writes)) {
+            SCOPED_TRACE(std::string(kind.what) + ", cut at write " + std::to_string(fault.failingWrite));
+            Records(kind, 3);
+            const auto saved = Record(kind, kind.backup, 2);
+            platform::InjectWriteFault(fault);
+            WriteAndSync(kind, 2, 1);
+            ASSERT_TRUE(platform::PowerFailed()) << "no write-ahead note before the record";
+
+            boxes_.clear();
+            Restart();
+            kind.open();
+            const auto now = Record(kind, kind.file, 2);
+            const bool torn = now != kind.bytes(2, 0) && now != kind.bytes(2, 1);
+            EXPECT_EQ(Record(kind, kind.backup, 2), saved);
+            if (!torn) {
+                EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+                continue;
+            }
+            ASSERT_FALSE(boxes_.empty()) << "a torn record opened without a word";
+            EXPECT_EQ(boxes_[0].text, "A write to the file\r" + Path(kind.file) +
+                                          "\rwas cut short (the program stopped during it).\rThese records may have "
+                                          "been damaged: 2.\rTheir last saved copies are the same records of the "
+                                          "backup file\r" +
+                                          Path(kind.backup) + " (2)");
+            // Through a restart and the openings after it, until the record
+            // is written whole.
+            Restart();
+            kind.open();
+            kind.open();
+            EXPECT_EQ(Record(kind, kind.backup, 2), saved);
+            boxes_.clear();
+            WriteAndSync(kind, 2, 2);
+            kind.open();
+            EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+            EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 2));
+            EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
+        }
+    }
+}
+
+// A command that rewrites many records in place notes them in one note, not
+// one per record: the relinking after a hull was renamed rewrites three
+// tests with one note write and three record writes.  Cut at each: the
+// records it wrote up to the cut may have been lost with the power (none was
+// synced), and each keeps its copy in test.bak, which is kept whole; the
+// records after the cut are as they were.
+TEST_F(CutWrites, RelinkingWritesOneNoteAndTheTestsItWroteBeforeACutKeepTheirBackupCopies)
+{
+    const Kind& tests = kKinds[3];
+    Records(tests, 3);
+    records::CurrentHull = MakeHull(1, "Renamed hull");
+    // A second note write would cut the power.
+    platform::InjectWriteFault({.powerCut = true, .failingNoteWrite = 2});
+    records::UpLinks(".hub");
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_FALSE(platform::PowerFailed()) << "more than one note for the command";
+    const std::int64_t writes = platform::CountedWrites();
+    EXPECT_EQ(writes, 3);
+    platform::ClearWriteFault();
+    EXPECT_FALSE(std::filesystem::exists(Path(tests.backup) + ".keep"));
+
+    for (const platform::WriteFault& fault : Cuts(writes)) {
+        // The records before the cut record were written.
+        const int cut = fault.failingWrite;
+        SCOPED_TRACE("cut at write " + std::to_string(cut));
+        Records(tests, 3);
+        records::CurrentHull = MakeHull(1, "Renamed hull");
+        const auto backup = FileBytes(Path(tests.backup));
+        platform::InjectWriteFault(fault);
+        records::UpLinks(".hub");
+        ASSERT_TRUE(platform::PowerFailed());
+
+        boxes_.clear();
+        Restart();
+        tests.open();
+        EXPECT_EQ(FileBytes(Path(tests.backup)), backup);
+        for (int n = cut + 1; n <= 3; ++n) EXPECT_EQ(Record(tests, tests.file, n), tests.bytes(n, 0)) << n;
+        EXPECT_TRUE(FilesStarting("Test", ".~tmp").empty());
+        if (cut == 0) {
+            EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+            continue;
+        }
+        std::string written;
+        for (int n = 1; n <= cut; ++n) written += (written.empty() ? "" : ", ") + std::to_string(n);
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_NE(boxes_[0].text.find("These records may have been damaged: " + written + "."), std::string::npos)
+            << AllBoxes();
+        EXPECT_NE(boxes_[0].text.find(Path(tests.backup) + " (" + written + ")"), std::string::npos) << AllBoxes();
+    }
+}
+
+// Update Database writes the rebuilt tests to Test/temp.dat, renames it over
+// test.dat and copies it to test.bak.  Cut at each of its writes and started
+// again: test.dat is the old file or the rebuilt one, whole, what the cut
+// left beside it is gone, and test.dat opens.
+TEST_F(CutWrites, UpdateDatabaseCutAtAnyWriteLeavesAWholeTestDatAndNoLeftovers)
+{
+    const Kind& tests = kKinds[3];
+    records::Slots.EditTestBase = [](bool) {};
+    const auto prepare = [&] {
+        Records(tests, 4);
+        // Test 3 removed: the update closes up the file.
+        records::TestBuffer = Trial(3, 0);
+        records::TestBuffer.Del = true;
+        core::OkFlag = true;
+        records::WriteTestRecord(3, records::TestUnit);
+        ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+    };
+    prepare();
+    const auto before = FileBytes(Path(tests.file));
+    platform::InjectWriteFault({});
+    records::UpdateTestDatabase(false);
+    const std::int64_t writes = platform::CountedWrites();
+    platform::ClearWriteFault();
+    const auto after = FileBytes(Path(tests.file));
+    ASSERT_EQ(after.size(), 3u * 400) << "the update did not run";
+
+    for (int cut = 1; cut <= writes; ++cut) {
+        SCOPED_TRACE("cut at write " + std::to_string(cut));
+        prepare();
+        platform::InjectWriteFault({.failingWrite = cut, .powerCut = true});
+        records::UpdateTestDatabase(false);
+        ASSERT_TRUE(platform::PowerFailed());
+        boxes_.clear();
+        Restart();
+        EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat")));
+        EXPECT_TRUE(FilesStarting("Test", ".~tmp").empty());
+        EXPECT_FALSE(std::filesystem::exists(Path("Test/test.bak.tmp")));
+        const auto now = FileBytes(Path(tests.file));
+        EXPECT_TRUE(now == before || now == after) << now.size();
+        tests.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+    }
+}
+
+// Whole files go to a temporary file first; what a cut write left there is
+// removed at the next start (test.dat's rebuild only while test.dat is
+// there: without it, the rebuilt tests are the only copy).
+TEST_F(CutWrites, TheStartUpRemovesWhatCutWholeFileWritesLeftBehind)
+{
+    struct Case {
+        std::string file;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"Hulls/AllHulls.bak.tmp", true},   {"Motors/AllMotors.bak.tmp", true},
+        {"Props/AllProps.bak.tmp", true},   {"Test/test.bak.tmp", true},
+        {"Test/temp.dat", true},            {"Test/.~tmp4242_0", true},
+        {"Hulls/.~tmp17_3", true},          {"Props/AllProps.prb.part", false},
+        {"Test/test.bak", false},           {"Hulls/AllHulls.bak.keep", false},
+    };
+    WriteTests("Test/test.dat", {Trial(1, 0)});
+    for (const Case& c : cases) WriteBytes(Path(c.file), {1, 2, 3});
+    records::RemoveCutWriteLeftovers();
+    for (const Case& c : cases) EXPECT_EQ(!std::filesystem::exists(Path(c.file)), c.removed) << c.file;
+
+    // Without test.dat, its rebuild is kept.
+    std::filesystem::remove(Path("Test/test.dat"));
+    WriteBytes(Path("Test/temp.dat"), {1, 2, 3});
+    records::RemoveCutWriteLeftovers();
+    EXPECT_TRUE(std::filesystem::exists(Path("Test/temp.dat")));
+}
+
+// A note cut half-way is a temporary file that never took the note's place:
+// the next start removes it and the note holds what it held before.
+TEST_F(CutWrites, ACutNoteWriteLeavesNoFileBehindAfterTheNextStart)
+{
+    const Kind& hulls = kKinds[0];
+    Records(hulls, 3);
+    platform::InjectWriteFault({.powerCut = true, .failingNoteWrite = 1});
+    WriteAndSync(hulls, 2, 1);
+    ASSERT_TRUE(platform::PowerFailed());
+    EXPECT_EQ(FilesStarting("Hulls", ".~tmp").size(), 1u) << "the cut note write left no temporary file";
+    boxes_.clear();
+    Restart();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+    EXPECT_TRUE(FilesStarting("Hulls", ".~tmp").empty());
+    EXPECT_EQ(Record(hulls, hulls.file, 2), hulls.bytes(2, 0));
+    EXPECT_FALSE(std::filesystem::exists(Path(hulls.backup) + ".keep"));
+}
+
+}  // namespace
