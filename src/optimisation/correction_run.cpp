@@ -198,8 +198,13 @@ void RewriteSample()
 // between.
 void RewriteFinalEvaluationTests()
 {
-    for (const records::TestRecord& t : FinalEvaluationTests)
-        RewriteTestRecord(t);
+    if (!FinalEvaluationTests.empty() && records::TestFileOpen()) {
+        // One write-ahead note for all of them; the sync ends it.
+        const records::WriteAheadBatch ahead(records::TestUnit);
+        for (const records::TestRecord& t : FinalEvaluationTests)
+            RewriteTestRecord(t);
+        records::SyncRecords(records::TestUnit);
+    }
     FinalEvaluationTests.clear();
 }
 
