@@ -188,8 +188,9 @@ TEST_F(TypedTextsMenuTest, ProjectNameIsKeptAsTypedOrRefused)
 TEST_F(TypedTextsMenuTest, DecomposedNameClashesWithTheComposedOne)
 {
     OpenDeepV();
-    if (records::CurrentHull.Protected)
+    if (records::CurrentHull.Protected) {
         ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, 6));
+    }
     const auto nameAndSaveAs = [&](const std::string& name) {
         RunDialog(kHullMenu, kDataSlot, 274, [&](platform::DialogScript& s) { s.Set(1010, name).Click(1011).Click(1); });
         answers = {platform::MsgAnswer::Yes};
