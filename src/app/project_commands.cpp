@@ -16,6 +16,7 @@
 #include "core/selection.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "core/typed_text.h"
 #include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
@@ -48,12 +49,7 @@ std::string ProjectPath(const std::string& name)
 
 std::string First128(const std::string& text)
 {
-    // 128 characters; a UTF-8 sequence stays whole.
-    int characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters > 128)
-            return text.substr(0, i);
-    return text;
+    return platform::FirstCharacters(text, 128);
 }
 
 void SetActiveWindowTitle(const std::string& title)
@@ -110,6 +106,20 @@ const core::BiText* UnopenableProjectName(const std::string& chosen)
     if ((name + ".vad").find("..") != std::string::npos)
         return &kTwoPoints;
     return nullptr;
+}
+
+// The file systems take a file name of at most 255 bytes; a Russian letter
+// takes two of them in a file name.
+constexpr std::size_t kFileNameBytes = 255;
+constexpr core::BiText kFileNameTooLong{
+    "Имя проекта слишком длинное для имени файла: с расширением .vad оно должно занимать не больше 255 байт "
+    "(русская буква занимает два). Сократите имя.",
+    "The project name is too long for a file name: with the extension .vad it must take at most 255 bytes "
+    "(a Russian letter takes two). Please shorten the name."};
+
+bool FileNameTooLong(const std::string& name)
+{
+    return (platform::TrimRight(name) + ".vad").size() > kFileNameBytes;
 }
 
 void SetProjectEnvironmentDefaults()
@@ -278,9 +288,22 @@ void SaveProjectAsCommand(bool)
             core::ProjectName = previous;
             return;
         }
+        // The settings file keeps the name of the last project in code page
+        // 1251: a name it cannot hold as typed is refused, with the
+        // characters named, and the dialog comes again.
+        std::string composed;
+        if (!core::TypedTextToKeep(chosen, composed)) {
+            proposed = chosen;
+            continue;
+        }
+        // A project name holds 128 characters: the file is written under
+        // the name the project keeps, so that Save writes the same file.
+        chosen = First128(composed);
         // A file that Open would not open is not written: the reason, and
         // the dialog again with the name typed.
         const core::BiText* refusal = UnopenableProjectName(chosen);
+        if (refusal == nullptr && FileNameTooLong(chosen))
+            refusal = &kFileNameTooLong;
         if (refusal == nullptr)
             break;
         platform::ShowMessageBox(std::string(core::Tr(*refusal)), std::string(core::Tr("Ошибка ввода", "Input Error")),

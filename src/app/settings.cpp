@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/state.h"
+#include "core/typed_text.h"
 #include "core/bitext.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
@@ -193,7 +194,13 @@ std::string SettingsFileText()
     // value too wide for its field is written as asterisks.
     const std::string lw = platform::FormatF(static_cast<double>(core::LineWeight), 4, 1);
     const auto i2 = [](int v) { return platform::FormatI(v, 2); };
-    const bool useCurrent = !platform::TrimBoth(core::ProjectName).empty() && core::ProjectSaved;
+    // The file keeps the name in code page 1251.  A name it cannot hold as
+    // it is (a project opened from a file copied into the folder under such
+    // a name) would come back as another name, so the remembered one stays.
+    const std::string current = platform::TrimRight(core::ProjectName);
+    const core::StoredText held = core::TextToStore(current);
+    const bool faithful = held.accepted && platform::Cp1251ToUtf8(held.cp1251) == current;
+    const bool useCurrent = !platform::TrimBoth(core::ProjectName).empty() && core::ProjectSaved && faithful;
     const std::string fileP = platform::TrimRight(useCurrent ? core::ProjectName : core::StartupProjectName);
     std::string text;
     const auto line = [&](const std::string& s) { text += s + "\r\n"; };

@@ -25,6 +25,8 @@ constexpr std::size_t kMaxListedFiles = 32767;
 
 // The matching files of the folder, at most kMaxListedFiles of them (the
 // list counts its lines in 16 bits); leftOut gets the number of the others.
+// The names keep their whole length: a list line shows at most
+// kMaxListedName characters of one (Line).
 std::vector<platform::FolderEntry> ListMatching(const std::string& folder, std::string_view extension,
                                                std::size_t& leftOut)
 {
@@ -33,10 +35,23 @@ std::vector<platform::FolderEntry> ListMatching(const std::string& folder, std::
     leftOut = files.size() > kMaxListedFiles ? files.size() - kMaxListedFiles : 0;
     if (files.size() > kMaxListedFiles)
         files.resize(kMaxListedFiles);
-    for (auto& f : files)
-        if (f.name.size() > kMaxListedName)
-            f.name.resize(kMaxListedName);
     return files;
+}
+
+// The list line of a file name: its first kMaxListedName characters.
+std::string Line(const std::string& name)
+{
+    return platform::FirstCharacters(name, kMaxListedName);
+}
+
+// A list line picked as it stands is the file it shows, also when the line
+// is the cut name of a longer file (which has lost its extension there).
+std::string FileOfLine(const std::vector<platform::FolderEntry>& files, const std::string& text)
+{
+    for (const auto& f : files)
+        if (f.name != text && Line(f.name) == text)
+            return f.name;
+    return text;
 }
 
 bool HasForbiddenChar(std::string_view text)
@@ -75,12 +90,12 @@ bool OpenProjectDialog(const std::string& folder, std::string_view extension, st
     }
     std::vector<std::string> byFolder, byDate;
     for (const auto& f : files)
-        byFolder.push_back(f.name);
+        byFolder.push_back(Line(f.name));
     std::vector<platform::FolderEntry> sorted = files;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.lastWrite > b.lastWrite; });
     for (const auto& f : sorted)
-        byDate.push_back(f.name);
+        byDate.push_back(Line(f.name));
 
     if (leftOut > 0) {
         // A file left out of the list can still be opened by typing its name.
@@ -110,7 +125,7 @@ bool OpenProjectDialog(const std::string& folder, std::string_view extension, st
             for (std::size_t k = 0; k < names.size(); ++k)
                 d.SetText(kOpenCombo, names[k], static_cast<int>(k + 1));
         } else if (id == 1) {
-            std::string text = platform::TrimBoth(d.Text(kOpenCombo));
+            std::string text = FileOfLine(files, platform::TrimBoth(d.Text(kOpenCombo)));
             if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos) {
                 ShowForbiddenMessage();
                 return;
@@ -152,13 +167,13 @@ bool SaveAsDialog(const std::string& folder, std::string_view extension, std::st
     platform::Dialog dialog;
     dialog.Init(Language == 2 ? 172 : 110);
     for (const auto& f : files)
-        dialog.SetText(kSaveCombo, f.name, platform::DlgAddString);
+        dialog.SetText(kSaveCombo, Line(f.name), platform::DlgAddString);
     dialog.SetText(kSaveCombo, platform::TrimRight(proposed));
     const auto callback = [&](platform::Dialog& d, int id, int) {
         if (platform::MessageBoxOpen)
             return;
         if (id == 1) {
-            std::string text = platform::TrimRight(d.Text(kSaveCombo));
+            std::string text = FileOfLine(files, platform::TrimRight(d.Text(kSaveCombo)));
             if (text.empty())
                 return;
             if (HasForbiddenChar(text)) {
@@ -190,12 +205,8 @@ std::string SanitizeFileName(std::string_view name)
     const std::size_t last = name.find_last_not_of(' ');
     if (last == std::string_view::npos)
         return result;
-    int characters = 0;
-    for (std::size_t i = 0; i <= last; ++i) {
-        const char c = name[i];
-        // Count characters, not bytes: a UTF-8 sequence stays whole.
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++characters > 128)
-            break;
+    // Characters, not bytes: a UTF-8 sequence stays whole.
+    for (const char c : platform::FirstCharacters(name.substr(0, last + 1), 128)) {
         if (std::string_view(ForbiddenNameChars).find(c) != std::string_view::npos)
             result += ' ';
         else if (c == '.')

@@ -16,8 +16,8 @@ std::string HelpAddress(const std::string& topic)
     const std::string trimmed = platform::TrimBoth(topic);
     if (!trimmed.empty())
         address += (english ? "::/HTML_en" : "::/HTML_ru") + trimmed;
-    if (address.size() > 256)
-        address.resize(256);
+    // 256 characters, never half a letter of a Russian folder name.
+    address = platform::FirstCharacters(address, 256);
     return address;
 }
 

@@ -40,8 +40,8 @@ void SaveImage(bool)
         platform::SetActiveWindow(focused);
     const int active = platform::GetActiveWindow();
     std::string title = active > 0 ? platform::GetWindowTitle(active) : std::string();
-    if (title.size() > 80)
-        title.resize(80);
+    // 80 characters of the title, never half a letter.
+    title = platform::FirstCharacters(title, 80);
     std::string chosen;
     if (!SaveAsDialog(folder, ".bmp", WithoutLeadingPoints(title), chosen))
         return;

@@ -12,6 +12,7 @@
 #include "core/number_field.h"
 #include "core/selection.h"
 #include "core/state.h"
+#include "core/typed_text.h"
 #include "editors/field_limits.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
@@ -305,6 +306,11 @@ void LoadDefaults(platform::Dialog& dialog)
 // when asked for, the model rebuilt and drawn.
 void Apply(platform::Dialog& dialog)
 {
+    // A name the record cannot hold as typed is refused before anything
+    // else is read.
+    std::string typedName;
+    if (!core::TypedTextToStore(dialog.Text(kType), typedName))
+        return;
     if (!ReadSpecHullCount(dialog))
         return;
     EnableBeamOverall(dialog, records::CurrentHullSpecs.SpecHullCount > 1);
@@ -356,7 +362,7 @@ void Apply(platform::Dialog& dialog)
     // The name as a record would hold it: 64 characters, trailing blanks
     // dropped.
     records::Name64 typed;
-    typed.SetUtf8(dialog.Text(kType));
+    typed.Assign(typedName);
     core::EditedHullName = typed.Utf8();
 
     if (calculate) {

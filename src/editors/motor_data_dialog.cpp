@@ -7,6 +7,7 @@
 #include "core/help.h"
 #include "core/number_field.h"
 #include "core/state.h"
+#include "core/typed_text.h"
 #include "editors/drive_dimensions_dialog.h"
 #include "editors/performance_curve_dialog.h"
 #include "platform/dialog.h"
@@ -291,6 +292,11 @@ void Accept(platform::Dialog& dialog)
 {
     if (Pending(dialog))
         return;
+    // The name and the description are kept as typed or refused before
+    // anything is stored.
+    std::string name, description;
+    if (!core::TypedTextToKeep(dialog.Text(kName), name) || !core::TypedTextToStore(dialog.Text(kDescription), description))
+        return;
     records::MotorRecord& m = records::CurrentMotor;
     float weight = 0, consumption = 0;
     const int gearFailed = ReadMotorField(dialog, kGearRatio, m.GearRatio);
@@ -307,8 +313,8 @@ void Accept(platform::Dialog& dialog)
     // what it has.
     if (const int item = dialog.Int(kStrokes); item == 1 || item == 2)
         m.Strokes = static_cast<std::int8_t>(2 * item);
-    core::EditedMotorName = platform::TrimRight(LeftAdjusted(dialog.Text(kName)));
-    m.Description.SetUtf8(LeftAdjusted(dialog.Text(kDescription)));
+    core::EditedMotorName = platform::TrimRight(LeftAdjusted(name));
+    m.Description.Assign(LeftAdjusted(description));
     m.HubExhaust = dialog.Logical(kHubExhaust);
 
     if (CurveMismatch(m)) {

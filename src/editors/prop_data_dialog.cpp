@@ -9,6 +9,7 @@
 
 #include "core/help.h"
 #include "core/state.h"
+#include "core/typed_text.h"
 #include "editors/coaxial_composition_dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -307,8 +308,16 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     if (dialog.Text(kPendingMark) == "?")
         return;
 
+    // The name and the texts of the rename of all props are kept as typed
+    // or refused before anything is stored.
+    std::string typedName, from, to;
+    if (!core::TypedTextToStore(dialog.Text(kName), typedName))
+        return;
+    if (dialog.Logical(kAllNames) &&
+        (!core::TypedTextToStore(dialog.Text(kChangeFrom), from) || !core::TypedTextToStore(dialog.Text(kChangeTo), to)))
+        return;
     records::Name64 name;
-    name.SetUtf8(dialog.Text(kName));
+    name.Assign(typedName);
     const auto& list = records::PropList;
     for (std::size_t i = 0; i < list.Names.size(); ++i) {
         if (list.Names[i] == name && list.Keys[i] != prop.Key) {
@@ -418,8 +427,6 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
         }
     }
     if (dialog.Logical(kAllNames)) {
-        const std::string from = platform::Utf8ToCp1251(dialog.Text(kChangeFrom));
-        const std::string to = platform::Utf8ToCp1251(dialog.Text(kChangeTo));
         if (AskYesNo(std::string(core::Tr(kAllNamesQuestion)), std::string(core::Tr(core::kWarningCaption))))
             ChangeAllNames(prop, from, to);
     }

@@ -146,11 +146,10 @@ std::string LeftAdjusted(const std::string& field)
     return first == std::string::npos ? std::string() : field.substr(first);
 }
 
-std::string Cut(std::string text)
+std::string Cut(const std::string& text)
 {
-    if (text.size() > kPanelWidth)
-        text.resize(kPanelWidth);
-    return text;
+    // Characters, not bytes: a Russian letter is never split.
+    return platform::FirstCharacters(text, kPanelWidth);
 }
 
 // The mounting page stays a moment after each drawing; Stop ends the wait.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include <QString>
+
 namespace platform {
 
 namespace {
@@ -67,7 +69,7 @@ void AppendUtf8(std::string& out, char32_t cp)
         out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     } else {
-        // Every code point of the table is below U+10000.
+        // Callers pass code points below U+10000.
         out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -141,6 +143,68 @@ std::string Utf8ToCp1251(std::string_view utf8)
         out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
     }
     return out;
+}
+
+Cp1251Conversion CheckedUtf8ToCp1251(std::string_view utf8)
+{
+    const QString composed =
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).normalized(QString::NormalizationForm_C);
+    const QByteArray composedUtf8 = composed.toUtf8();
+    const std::string_view text(composedUtf8.constData(), static_cast<std::size_t>(composedUtf8.size()));
+    Cp1251Conversion result;
+    result.bytes.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char32_t cp = DecodeUtf8(text, i);
+        const int byte = ByteOf(cp);
+        if (byte >= 0)
+            result.bytes.push_back(static_cast<char>(byte));
+        else if (result.unheld.find(cp) == std::u32string::npos)
+            result.unheld.push_back(cp);
+    }
+    return result;
+}
+
+std::u32string CodePoints(std::string_view utf8)
+{
+    std::u32string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) out.push_back(DecodeUtf8(utf8, i));
+    return out;
+}
+
+std::string Utf8Of(std::u32string_view codePoints)
+{
+    std::string out;
+    for (char32_t cp : codePoints) {
+        if (cp < 0x10000) {
+            AppendUtf8(out, cp);
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string FirstCharacters(std::string_view utf8, std::size_t count)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && ++characters > count)
+            return std::string(utf8.substr(0, i));
+    return std::string(utf8);
+}
+
+std::size_t CharacterCount(std::string_view utf8)
+{
+    std::size_t characters = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    return characters;
 }
 
 std::string TrimRight(std::string_view text)

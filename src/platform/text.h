@@ -15,8 +15,30 @@ namespace platform {
 // code page 1251 leaves undefined, 0x98, maps to U+0098), so a round trip
 // never loses a byte.
 std::string Cp1251ToUtf8(std::string_view cp1251);
-// Characters that have no code page 1251 byte become '?'.
+// Characters that have no code page 1251 byte become '?': for texts that
+// are only shown or written to a log, never for a text that is stored.
 std::string Utf8ToCp1251(std::string_view utf8);
+
+// A typed text as code page 1251 holds it: composed first (Unicode NFC, so
+// that a letter typed as a base letter and a combining mark is the one
+// letter of the code page), then converted.  `unheld` lists the characters
+// of the composed text that have no code page 1251 byte, each once, in the
+// order of their first appearance; `bytes` is complete only when it is empty.
+struct Cp1251Conversion {
+    std::string bytes;
+    std::u32string unheld;
+};
+Cp1251Conversion CheckedUtf8ToCp1251(std::string_view utf8);
+
+// The code points of a UTF-8 text (a malformed sequence gives U+FFFD) and
+// back.
+std::u32string CodePoints(std::string_view utf8);
+std::string Utf8Of(std::u32string_view codePoints);
+
+// Cuts at characters, not bytes: the first count characters of a UTF-8
+// text, every sequence whole.
+std::string FirstCharacters(std::string_view utf8, std::size_t count);
+std::size_t CharacterCount(std::string_view utf8);
 
 // Blank padding and trimming of fixed-length texts.
 std::string TrimRight(std::string_view text);        // trailing blanks (and NULs) removed

@@ -7,6 +7,7 @@
 #include "core/number_field.h"
 #include "core/speed_units.h"
 #include "core/state.h"
+#include "core/typed_text.h"
 #include "core/trim_number.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -171,18 +172,25 @@ void EditTestDataCallback(platform::Dialog& dialog, int controlId, int /*reason*
     if (controlId != 1)
         return;
 
-    const std::string source = platform::TrimBoth(dialog.Text(kSource));
+    // The texts are kept as typed or refused before anything is stored.
+    std::string source, day, month, year, typedProp;
+    if (!core::TypedTextToStore(dialog.Text(kSource), source) || !core::TypedTextToStore(dialog.Text(kDay), day) ||
+        !core::TypedTextToStore(dialog.Text(kMonth), month) || !core::TypedTextToStore(dialog.Text(kYear), year))
+        return;
+    if (!dialog.Logical(kProjectPropName) && !core::TypedTextToStore(dialog.Text(kTypedPropText), typedProp))
+        return;
+    source = platform::TrimBoth(source);
     if (source.empty())
         return;
-    entry.User.SetUtf8(source);
+    entry.User.Assign(source);
 
     entry.Mail = dialog.Logical(kMail);
     entry.Good = dialog.Logical(kGood);
     entry.Hid = dialog.Logical(kHide);
 
-    entry.Day.SetUtf8(dialog.Text(kDay));
-    entry.Mon.SetUtf8(dialog.Text(kMonth));
-    entry.Year.SetUtf8(dialog.Text(kYear));
+    entry.Day.Assign(day);
+    entry.Mon.Assign(month);
+    entry.Year.Assign(year);
 
     if (!ReadRpm(dialog.Text(kRpm), entry.RPM))
         return;
@@ -208,10 +216,10 @@ void EditTestDataCallback(platform::Dialog& dialog, int controlId, int /*reason*
             return;
         entry.PropName.SetUtf8(name);
     } else {
-        const std::string typed = platform::TrimBoth(dialog.Text(kTypedPropText));
+        const std::string typed = platform::TrimBoth(typedProp);
         if (typed.empty())
             return;
-        entry.PropName.SetUtf8(typed);
+        entry.PropName.Assign(typed);
     }
 
     core::OkFlag = true;

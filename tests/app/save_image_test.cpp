@@ -121,3 +121,27 @@ TEST_F(SaveImageTest, APictureThatCannotBeWrittenIsReported)
 }
 
 }  // namespace
+
+namespace {
+
+// The title proposed as the name is cut at 80 characters, not bytes: a
+// Russian title keeps 80 letters and never ends in half of one.
+TEST_F(SaveImageTest, TheProposedTitleIsCutAtLetters)
+{
+    core::Language = 1;
+    std::string title;
+    for (int i = 0; i < 100; ++i)
+        title += i % 10 == 9 ? "ы" : "Ж";
+    platform::SetWindowTitle(core::MainUnit, title);
+    std::string proposed;
+    platform::DialogScript s;
+    s.Step([&](platform::Dialog& d) { proposed = d.Text(1044); }).Click(2);
+    platform::PushDialogScript(110, s);
+    app::SaveImageCommand(false);
+    std::string expected;
+    for (int i = 0; i < 80; ++i)
+        expected += i % 10 == 9 ? "ы" : "Ж";
+    EXPECT_EQ(proposed, expected);
+}
+
+}  // namespace

@@ -118,6 +118,37 @@ TEST_F(SettingsTest, WrittenFileKeepsMonTestAndTheFileLayout)
     EXPECT_EQ(core::ScrFontCorr, -1);
 }
 
+// The file keeps the last project's name in code page 1251: a Russian name
+// comes back as it was; a name the file cannot hold as it is (a project
+// opened from a file copied in under it) leaves the remembered name, never
+// a name with question marks or a line split in two.
+TEST_F(SettingsTest, FilePKeepsOnlyANameItCanHoldAsItIs)
+{
+    struct Case {
+        const char* name;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Чайка ёлка", "Чайка ёлка"},
+        {"Café", "Boat_A"},
+        {"船 1", "Boat_A"},
+        {"Sea\r\nFox", "Boat_A"},
+        {"Sea\tFox", "Boat_A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        apptest::WriteFileBytes("duvaro.ini", "Lang=1\r\nFileP=Boat_A\r\n");
+        app::ReadSettings();
+        core::ProjectName = c.name;
+        core::ProjectSaved = true;
+        ASSERT_TRUE(app::WriteSettings());
+        core::ProjectName.clear();
+        app::ReadSettings();
+        EXPECT_EQ(core::ProjectName, c.kept);
+        EXPECT_EQ(core::Language, 1);
+    }
+}
+
 // The line weight goes through the F4.1 edit descriptor: a tie rounds away
 // from zero, as every number the program writes does; a weight too wide for
 // the field gives asterisks; the font steps are I2 fields.

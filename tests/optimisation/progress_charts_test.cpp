@@ -251,3 +251,20 @@ TEST_F(ProgressChartsTest, TheTestStatusPageListsTheSampleAndAnUnknownModeDrawsN
 }
 
 }  // namespace
+
+namespace {
+
+// A Russian variable name is cut at letters, not bytes: the field keeps
+// 14 characters and never ends in half a letter.
+TEST_F(ProgressChartsTest, AVariableIsCutAtLetters)
+{
+    auto& table = optimisation::MountingTable;
+    table.assign(1, optimisation::OptParam{});
+    table[0].Name.SetUtf8("Высота");
+    table[0].Value = 0.125f;
+    optimisation::MountingSearchState.ParameterIndex = 1;
+    optimisation::DrawMountingProgress(optimisation::kProgressValues, 0.5f);
+    EXPECT_EQ(optimisation::MountingProgressChart.ProgressPanel[4], "Высота=0.12500");
+}
+
+}  // namespace

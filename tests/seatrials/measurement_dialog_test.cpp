@@ -10,6 +10,7 @@
 #include "seatrials/measurement_dialog.h"
 #include "seatrials/state.h"
 #include "solvers/result_tables.h"
+#include "support/typed_text_rows.h"
 
 namespace {
 
@@ -169,6 +170,51 @@ TEST_F(MeasurementDialogTest, RefusedInputsKeepTheDialogOpen)
         EXPECT_FALSE(core::OkFlag);
         EXPECT_EQ(static_cast<int>(boxes_.size()), c.boxes);
         ExpectSameEntry(MeasuredEntry, SampleEntry());
+    }
+}
+
+// The tester and the typed prop name are kept as typed (composed) or refused
+// with one message naming the characters; a text of invisible characters
+// only is blank, which keeps the dialog open as a blank text does.
+TEST_F(MeasurementDialogTest, TextsAreKeptAsTypedOrRefused)
+{
+    struct Field {
+        const char* what;
+        std::function<void(platform::DialogScript&, const std::string&)> type;
+        std::function<std::string()> kept;
+    };
+    const Field fields[] = {
+        {"tester", [](platform::DialogScript& s, const std::string& t) { s.Set(1391, t); },
+         [] { return MeasuredEntry.User.Utf8(); }},
+        {"typed prop name", [](platform::DialogScript& s, const std::string& t) { s.Click(1455).Set(1002, t); },
+         [] { return MeasuredEntry.PropName.Utf8(); }},
+    };
+    for (const Field& field : fields) {
+        for (const testsupport::TypedTextRow& row : testsupport::kTypedTextRows) {
+            SCOPED_TRACE(std::string(field.what) + ": " + row.what);
+            boxes_.clear();
+            MeasuredEntry = SampleEntry();
+            platform::DialogScript s;
+            field.type(s, row.typed);
+            s.Click(1);
+            const bool closes = row.kept != nullptr && *row.kept != '\0';
+            if (!closes)
+                s.Step([](platform::Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+            Run(s);
+            EXPECT_EQ(core::OkFlag, closes);
+            if (closes) {
+                EXPECT_TRUE(boxes_.empty());
+                EXPECT_EQ(field.kept(), row.kept);
+                continue;
+            }
+            ExpectSameEntry(MeasuredEntry, SampleEntry());
+            if (row.kept != nullptr) {
+                EXPECT_TRUE(boxes_.empty());
+            } else {
+                ASSERT_EQ(boxes_.size(), 1u);
+                EXPECT_EQ(boxes_[0].text, testsupport::TypedTextRefusal(row.named));
+            }
+        }
     }
 }
 

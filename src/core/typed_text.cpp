@@ -1,0 +1,132 @@
+#include "core/typed_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/bitext.h"
+#include "core/state.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+namespace core {
+
+namespace {
+
+bool IsLineBreakOrTab(char32_t c)
+{
+    return c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f';
+}
+
+// Characters that show nothing: blanks, tabs and line breaks, the no-break
+// and typographic spaces, the zero-width characters and the soft hyphen.
+bool IsInvisible(char32_t c)
+{
+    return c == U' ' || IsLineBreakOrTab(c) || c == 0x00A0 || c == 0x00AD || c == 0x1680 || c == 0x180E ||
+           (c >= 0x2000 && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+}
+
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// A character that shows nothing, or only on top of another, is named by
+// its code.
+bool NamedByCode(char32_t c)
+{
+    return IsControl(c) || IsInvisible(c) || (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xFE20 && c <= 0xFE2F) || c == 0xFFFD;
+}
+
+std::string NameOf(char32_t c)
+{
+    if (c == U'\t')
+        return std::string(Tr("табуляция", "tab"));
+    if (c == U'\n' || c == U'\r')
+        return std::string(Tr("перевод строки", "line break"));
+    if (NamedByCode(c)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        return code;
+    }
+    return "\"" + platform::Utf8Of(std::u32string_view(&c, 1)) + "\"";
+}
+
+void AddOnce(std::u32string& list, char32_t c)
+{
+    if (list.find(c) == std::u32string::npos)
+        list.push_back(c);
+}
+
+}  // namespace
+
+StoredText TextToStore(std::string_view typed)
+{
+    std::u32string text = platform::CodePoints(typed);
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsLineBreakOrTab(text[begin])) ++begin;
+    while (end > begin && IsLineBreakOrTab(text[end - 1])) --end;
+    text = text.substr(begin, end - begin);
+
+    StoredText result;
+    bool visible = false;
+    for (char32_t c : text)
+        visible = visible || !IsInvisible(c);
+    if (!visible) {
+        result.accepted = true;
+        return result;
+    }
+    for (char32_t c : text)
+        if (IsControl(c))
+            AddOnce(result.refused, c);
+    const platform::Cp1251Conversion converted = platform::CheckedUtf8ToCp1251(platform::Utf8Of(text));
+    for (char32_t c : converted.unheld)
+        AddOnce(result.refused, c);
+    if (result.refused.empty()) {
+        result.accepted = true;
+        result.cp1251 = converted.bytes;
+    }
+    return result;
+}
+
+std::string RefusedCharactersMessage(std::u32string_view refused)
+{
+    // A pasted line break is a CR LF pair: one "line break".
+    std::string names;
+    std::vector<std::string> named;
+    for (char32_t c : refused) {
+        const std::string name = NameOf(c);
+        if (std::find(named.begin(), named.end(), name) != named.end())
+            continue;
+        named.push_back(name);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return std::string(Tr("Эти символы нельзя сохранить: ", "These characters cannot be stored: ")) + names +
+           std::string(Tr(". Замените их.", ". Please replace them."));
+}
+
+bool TypedTextToStore(std::string_view typed, std::string& cp1251)
+{
+    const StoredText text = TextToStore(typed);
+    if (!text.accepted) {
+        platform::ShowMessageBox(RefusedCharactersMessage(text.refused), std::string(Tr("Ошибка ввода", "Input Error")),
+                                 platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        return false;
+    }
+    cp1251 = text.cp1251;
+    return true;
+}
+
+bool TypedTextToKeep(std::string_view typed, std::string& utf8)
+{
+    std::string cp1251;
+    if (!TypedTextToStore(typed, cp1251))
+        return false;
+    utf8 = platform::Cp1251ToUtf8(cp1251);
+    return true;
+}
+
+}  // namespace core
