@@ -15,11 +15,18 @@
 
 namespace records {
 
-// The range of one value: low <= value <= high (NaN never holds).
+// The range of one value: low <= value <= high (NaN never holds).  The
+// records hold floats, so a value is compared in a float's precision: the
+// float a field stores for its largest text (999.999 is 999.9990234) holds,
+// the next float beyond it does not.
 struct ValueRange {
     double low = 0;
     double high = 0;
-    constexpr bool Holds(double value) const { return value >= low && value <= high; }
+    constexpr bool Holds(double value) const
+    {
+        return value >= static_cast<double>(static_cast<float>(low)) &&
+               value <= static_cast<double>(static_cast<float>(high));
+    }
 };
 
 // The first value of a record outside its range: the field named as its
