@@ -66,4 +66,14 @@ bool ProjectRecordsInRange(bool withProps);
 // only the motor.
 bool ProjectMotorInRange();
 
+// The speed grid starts from the minimum planing speed, which needs a hull
+// with a bottom breadth and a length along chine above 0 (Hull Data takes 0,
+// and the ranges keep it: a record not yet given its sizes).  The commands
+// whose dialogs show the speed range call this after ProjectRecordsInRange:
+// a size of 0 is named in one error box, as a size out of range is, and
+// false is returned.  With needsHull, a project without a hull (its key not
+// in the database) is named too, for the commands the menus offer without
+// one.
+bool ProjectHullGivesSpeedRange(bool needsHull = false);
+
 }  // namespace records

@@ -252,8 +252,9 @@ TEST(RecordRanges, ANegativeOrZeroCrossingPropSizeIsNamed)
         prop.Pitch = s.pitch;
         const auto field = PropFieldOutOfRange(prop);
         ASSERT_EQ(field.has_value(), s.field != nullptr);
-        if (field)
+        if (field) {
             EXPECT_EQ(field->field.en, s.field);
+        }
     }
     core::SetLanguage(1);
 }
