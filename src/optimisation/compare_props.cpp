@@ -23,6 +23,7 @@
 #include "records/state.h"
 #include "results/working_points_charts.h"
 #include "solvers/prop_balance.h"
+#include "solvers/project_ranges.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
 
@@ -268,6 +269,10 @@ void ComparePropsCallback(platform::Dialog& dialog, int controlId, int /*reason*
 
 void ComparePropsDialog(bool /*checked*/)
 {
+    // The comparison reads the project's values: one out of range is named
+    // before the dialog.
+    if (!solvers::ProjectValuesInRange())
+        return;
     ComparePropsSet& state = ComparePropsState;
     // Props may have been removed since the last use.
     state.Prop1 = ClampedProp(state.Prop1);

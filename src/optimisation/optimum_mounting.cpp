@@ -13,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "records/record_ranges.h"
+#include "solvers/project_ranges.h"
 #include "records/state.h"
 #include "solvers/state.h"
 
@@ -76,7 +77,8 @@ void OptimumMounting(bool /*checkState*/)
 {
     // A record of impossible values is named before any dialog, and the
     // project stays as it was.
-    if (!records::ProjectRecordsInRange(true)) {
+    if (!records::ProjectRecordsInRange(true) || !records::ProjectHullGivesSpeedRange() ||
+        !solvers::ProjectValuesInRange()) {
         core::OkFlag = false;
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
 
@@ -212,6 +213,33 @@ bool ProjectRecordsInRange(bool withProps)
 bool ProjectMotorInRange()
 {
     return ProjectRecordsChecked(false, true, false);
+}
+
+bool ProjectHullGivesSpeedRange(bool needsHull)
+{
+    std::string text;
+    if (needsHull && !core::HullLoaded) {
+        text = core::Tr("В проекте нет корпуса. Выберите корпус в меню Корпус > Выбрать.",
+                        "The project has no hull. Select one with Hull > Select.");
+    } else {
+        const core::BiText* zero = nullptr;
+        static const core::BiText kChine{"Длина по скуле, м", "Length along chine, m"};
+        static const core::BiText kBottom{"Ширина днища на миделе, м", "Bottom breadth amidships, m"};
+        if (!(CurrentHull.ChineLength > 0))
+            zero = &kChine;
+        else if (!(CurrentHull.BottomBeam > 0))
+            zero = &kBottom;
+        if (zero == nullptr)
+            return true;
+        text = std::string(core::Tr("Корпус", "Hull")) + " \"" + CurrentHull.Name.Utf8() + "\": " +
+               std::string(core::Tr("значение поля \"", "the value of \"")) + std::string(core::Tr(*zero)) +
+               std::string(core::Tr("\" равно 0: диапазон скорости требует больше 0. ",
+                                    "\" is 0: the speed range needs it above 0. ")) +
+               std::string(core::Tr("Исправьте корпус в меню Корпус > Параметры.", "Correct the hull with Hull > Data."));
+    }
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+    return false;
 }
 
 }  // namespace records

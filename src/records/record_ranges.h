@@ -15,11 +15,18 @@
 
 namespace records {
 
-// The range of one value: low <= value <= high (NaN never holds).
+// The range of one value: low <= value <= high (NaN never holds).  The
+// records hold floats, so a value is compared in a float's precision: the
+// float a field stores for its largest text (999.999 is 999.9990234) holds,
+// the next float beyond it does not.
 struct ValueRange {
     double low = 0;
     double high = 0;
-    constexpr bool Holds(double value) const { return value >= low && value <= high; }
+    constexpr bool Holds(double value) const
+    {
+        return value >= static_cast<double>(static_cast<float>(low)) &&
+               value <= static_cast<double>(static_cast<float>(high));
+    }
 };
 
 // The first value of a record outside its range: the field named as its
@@ -58,5 +65,15 @@ bool ProjectRecordsInRange(bool withProps);
 // The project's motor alone, in the same way, for the commands that show
 // only the motor.
 bool ProjectMotorInRange();
+
+// The speed grid starts from the minimum planing speed, which needs a hull
+// with a bottom breadth and a length along chine above 0 (Hull Data takes 0,
+// and the ranges keep it: a record not yet given its sizes).  The commands
+// whose dialogs show the speed range call this after ProjectRecordsInRange:
+// a size of 0 is named in one error box, as a size out of range is, and
+// false is returned.  With needsHull, a project without a hull (its key not
+// in the database) is named too, for the commands the menus offer without
+// one.
+bool ProjectHullGivesSpeedRange(bool needsHull = false);
 
 }  // namespace records

@@ -16,6 +16,7 @@
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/record_ranges.h"
+#include "solvers/project_ranges.h"
 #include "records/slots.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -349,7 +350,7 @@ void PayloadSeries(bool /*checked*/)
     // The series places the project's hull with its motor and prop at every
     // payload: a record of impossible values is named before the sample is
     // read, and the mode goes back.
-    if (!records::ProjectRecordsInRange(true)) {
+    if (!records::ProjectRecordsInRange(true) || !solvers::ProjectValuesInRange()) {
         core::PayloadSeriesMode = false;
         core::UpdateMenus();
         return;

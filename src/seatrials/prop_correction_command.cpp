@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "platform/msgbox.h"
 #include "records/record_ranges.h"
+#include "solvers/project_ranges.h"
 #include "records/slots.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -79,7 +80,8 @@ void PropCorrectionCommand(bool /*checked*/)
     // The project's records are named before any dialog when one holds a
     // value no field can: the run would show NaN in its dialogs and drop
     // every trial without a word.
-    if (!records::ProjectRecordsInRange(true))
+    if (!records::ProjectRecordsInRange(true) || !records::ProjectHullGivesSpeedRange(true) ||
+        !solvers::ProjectValuesInRange())
         return;
 
     core::CorrectionMode = true;

@@ -25,6 +25,7 @@
 #include "seatrials/project_from_test.h"
 #include "seatrials/select_test_dialog.h"
 #include "seatrials/state.h"
+#include "solvers/project_ranges.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
 
@@ -460,18 +461,20 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
         dialog.SetText(kRecordBox, dialog.Text(kTestList, line));
         return;
     }
+    // A new or replacing test takes the project's values: one out of range
+    // is named before the measurement dialog or the question.
     case kCreateButton:
-        if (!RecordCommandsAvailable()) return;
+        if (!RecordCommandsAvailable() || !solvers::ProjectValuesInRange()) return;
         EditTestData();
         if (!core::OkFlag) return;
         FillPendingRecord();
         ShowPendingRecord(dialog);
         return;
     case kAddButton:
-        if (RecordCommandsAvailable()) AddRecord(dialog);
+        if (RecordCommandsAvailable() && solvers::ProjectValuesInRange()) AddRecord(dialog);
         return;
     case kReplaceButton:
-        if (RecordCommandsAvailable()) ReplaceRecord(dialog);
+        if (RecordCommandsAvailable() && solvers::ProjectValuesInRange()) ReplaceRecord(dialog);
         return;
     case kRemoveButton:
         RemoveRecord(dialog);

@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/numerics.h"
 #include "records/record_ranges.h"
+#include "solvers/project_ranges.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
 #include "solvers/context.h"
@@ -533,7 +534,8 @@ void MenuDragRun(SolverContext& ctx, bool reuseKept)
     // message, not a warning of the drive layout's dialog and two dialogs
     // more first; the planing model would run on it and report a result
     // made of overflow or NaN.
-    if (!records::ProjectRecordsInRange(reuseKept)) {
+    if (!records::ProjectRecordsInRange(reuseKept) || !records::ProjectHullGivesSpeedRange() ||
+        !ProjectValuesInRange()) {
         core::OkFlag = false;
         return;
     }

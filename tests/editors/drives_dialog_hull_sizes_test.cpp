@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -115,8 +116,11 @@ TEST_F(DrivesDialogHullSizesTest, AHullSizeOutsideItsFieldsRangeIsNamedOnceAndSe
          {SizeMessage("Length, m", "-inf")}, true},
         {"negative beam", [](records::HullRecord& h) { h.Beam = -2.5f; }, "-72", "5000", "339",
          {SizeMessage("Beam, m", "-2.5")}, true},
-        {"length just beyond the field", [](records::HullRecord& h) { h.Length = 1e6f; }, "-99999", "700", "339",
-         {SizeMessage("Length, m", "1e+06")}, true},
+        // The field's largest text, 999999.99, is stored as the float 1e6;
+        // the next float is beyond it.
+        {"length just beyond the field", [](records::HullRecord& h) { h.Length = std::nextafter(1e6f, 2e6f); },
+         "-99999", "700", "339",
+         {SizeMessage("Length, m", "1000000.06")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

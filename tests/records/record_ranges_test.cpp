@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -147,3 +148,113 @@ TEST(RecordRanges, AValueNoFieldHoldsIsNamedByItsField)
 }
 
 }  // namespace
+
+namespace {
+
+// One field of a record and the two ends of its range as the Data fields
+// write them.
+struct FieldEnds {
+    const char* name;
+    std::function<void(HullRecord&, MotorRecord&, PropRecord&, float)> set;
+    double low;
+    double high;
+};
+
+using H = HullRecord;
+using M = MotorRecord;
+using P = PropRecord;
+
+const FieldEnds kFieldEnds[] = {
+    {"displacement", [](H& h, M&, P&, float v) { h.Displacement = v; }, 0, 9999999.9},
+    {"empty weight", [](H& h, M&, P&, float v) { h.EmptyWeight = v; }, 0, 9999999.9},
+    {"hull length", [](H& h, M&, P&, float v) { h.Length = v; }, 0, 999999.99},
+    {"chine length", [](H& h, M&, P&, float v) { h.ChineLength = v; }, 0, 999999.99},
+    {"beam overall", [](H& h, M&, P&, float v) { h.BeamOverall = v; }, 0, 999999.99},
+    {"beam", [](H& h, M&, P&, float v) { h.Beam = v; }, 0, 999999.99},
+    {"bottom breadth", [](H& h, M&, P&, float v) { h.BottomBeam = v; }, 0, 999999.99},
+    {"hull Lcg", [](H& h, M&, P&, float v) { h.Lcg = v; }, -99999.99, 999999.99},
+    {"deadrise amidships", [](H& h, M&, P&, float v) { h.DeadriseMidship = v; }, 0, 45},
+    {"deadrise at transom", [](H& h, M&, P&, float v) { h.DeadriseTransom = v; }, 0, 45},
+    {"transom angle", [](H& h, M&, P&, float v) { h.TransomAngle = v; }, -999.9, 9999.9},
+    {"maximum power", [](H&, M& m, P&, float v) { m.MaxPower = v; }, 0, 9999999.9},
+    {"rated rpm", [](H&, M& m, P&, float v) { m.RatedRpm = v; }, 0, 999999},
+    {"gear ratio", [](H&, M& m, P&, float v) { m.GearRatio = v; }, 0, 999.99},
+    {"motor weight", [](H&, M& m, P&, float v) { m.Weight = v; }, 0, 9999999.9},
+    {"fuel rate", [](H&, M& m, P&, float v) { m.FuelRate = v; }, 0, 999.99},
+    {"curve power", [](H&, M& m, P&, float v) { m.CurvePower[3] = v; }, 0, 9999999.9},
+    {"leg size XL", [](H&, M& m, P&, float v) { m.Leg.LegPropZ[2] = v; }, -99.999, 999.999},
+    {"hinge to prop X", [](H&, M& m, P&, float v) { m.Leg.HingePropX = v; }, -99.999, 999.999},
+    {"plate offset", [](H&, M& m, P&, float v) { m.Leg.PlateO = v; }, -99.999, 999.999},
+    {"plate area", [](H&, M& m, P&, float v) { m.Leg.PlateArea = v; }, -9.9999, 99.9999},
+    {"prop diameter", [](H&, M&, P& p, float v) { p.Diameter = v; }, 0, 999.999},
+    {"prop pitch", [](H&, M&, P& p, float v) { p.Pitch = v; }, 0, 999.999},
+    {"C0", [](H&, M&, P& p, float v) { p.C0 = v; }, 0, 99999.999},
+    {"C1", [](H&, M&, P& p, float v) { p.C1 = v; }, -9999.999, 99999.999},
+    {"C2", [](H&, M&, P& p, float v) { p.C2 = v; }, -9999.999, 99999.999},
+    {"P", [](H&, M&, P& p, float v) { p.P = v; }, 0, 99999.999},
+};
+
+bool AnyOutOfRange(const HullRecord& h, const MotorRecord& m, const PropRecord& p)
+{
+    return HullFieldOutOfRange(h) || MotorFieldOutOfRange(m) || PropFieldOutOfRange(p);
+}
+
+}  // namespace
+
+// A field's largest (or smallest) text is stored as the float nearest it,
+// which may lie beyond the decimal end (999.999 is stored as 999.9990234):
+// that value is what the field gave, so it lies within; the next float
+// beyond it does not.
+TEST(RecordRanges, TheFloatAFieldStoresForEitherEndLiesWithinAndTheNextBeyondDoesNot)
+{
+    DemoTables tables;
+    std::string error;
+    ASSERT_TRUE(ReadDemoTables(DemoFolder(), tables, error)) << error;
+    for (const FieldEnds& f : kFieldEnds) {
+        for (const double end : {f.low, f.high}) {
+            SCOPED_TRACE(std::string(f.name) + " at " + std::to_string(end));
+            const float stored = static_cast<float>(end);
+            const float beyond = std::nextafter(stored, end == f.low ? -std::numeric_limits<float>::infinity()
+                                                                     : std::numeric_limits<float>::infinity());
+            HullRecord hull = tables.Hulls.front();
+            MotorRecord motor = tables.Motors.front();
+            PropRecord prop = tables.Props.front();
+            f.set(hull, motor, prop, stored);
+            EXPECT_FALSE(AnyOutOfRange(hull, motor, prop));
+            f.set(hull, motor, prop, beyond);
+            EXPECT_TRUE(AnyOutOfRange(hull, motor, prop));
+        }
+    }
+    // The hull sizes the Drives dialog and Hull Data check alike.
+    EXPECT_TRUE(HullSizeInRange(static_cast<float>(999999.99)));
+    EXPECT_FALSE(HullSizeInRange(std::nextafter(static_cast<float>(999999.99), 2e6f)));
+}
+
+// A prop whose size is negative, or whose sizes lie on both sides of 0, is no
+// prop: the first size below 0 is named.
+TEST(RecordRanges, ANegativeOrZeroCrossingPropSizeIsNamed)
+{
+    DemoTables tables;
+    std::string error;
+    ASSERT_TRUE(ReadDemoTables(DemoFolder(), tables, error)) << error;
+    core::SetLanguage(2);
+    struct Sizes {
+        float diameter;
+        float pitch;
+        const char* field;
+    };
+    for (const Sizes& s : {Sizes{-0.3f, 0.25f, "Diameter, m"}, Sizes{0.3f, -0.25f, "Pitch, m"},
+                           Sizes{-0.001f, 0.001f, "Diameter, m"}, Sizes{0.001f, -0.001f, "Pitch, m"},
+                           Sizes{-0.0f, 0.0f, nullptr}}) {
+        SCOPED_TRACE(std::to_string(s.diameter) + " / " + std::to_string(s.pitch));
+        PropRecord prop = tables.Props.front();
+        prop.Diameter = s.diameter;
+        prop.Pitch = s.pitch;
+        const auto field = PropFieldOutOfRange(prop);
+        ASSERT_EQ(field.has_value(), s.field != nullptr);
+        if (field) {
+            EXPECT_EQ(field->field.en, s.field);
+        }
+    }
+    core::SetLanguage(1);
+}

@@ -31,6 +31,11 @@ protected:
         TestDbFixture::SetUp();
         core::SetLanguage(2);
         StandardDatabases();
+        // A project with a hull that gives the speed range its bounds, as the
+        // command asks before its dialogs.
+        core::HullLoaded = true;
+        records::CurrentHull.ChineLength = 4.2f;
+        records::CurrentHull.BottomBeam = 1.6f;
         records::ProjectProps = {MakeProp(1, "Prop 1")};
         records::PropCount = 1;
         records::SelectedProp = 1;
