@@ -219,8 +219,9 @@ TEST_P(HullWithoutSpeedRangeTest, TheHullIsNamedBeforeAnyDialog)
     Run(c);
 
     ExpectOneBoxNaming(v.text);
-    if (core::HullLoaded)
+    if (core::HullLoaded) {
         EXPECT_NE(boxes[0].text.find("\"" + records::CurrentHull.Name.Utf8() + "\""), std::string::npos);
+    }
     EXPECT_EQ(boxes[0].text.find("Wrong bounds"), std::string::npos);
     EXPECT_FALSE(core::DragDone);
 }
