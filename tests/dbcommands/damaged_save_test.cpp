@@ -17,6 +17,7 @@
 #include "platform/state.h"
 #include "platform/text.h"
 #include "solvers/result_tables.h"
+#include "support/power_cuts.h"
 #include "support/sample_records.h"
 
 namespace {
@@ -106,11 +107,7 @@ protected:
     }
     std::vector<std::uint8_t> Record(const std::string& relative, int length, int n)
     {
-        const auto bytes = FileBytes(Path(relative));
-        const auto at = static_cast<std::size_t>((n - 1) * length);
-        if (bytes.size() < at + static_cast<std::size_t>(length)) return {};
-        return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
-                                         bytes.begin() + static_cast<long>(at) + length);
+        return testsupport::RecordBytes(FileBytes(Path(relative)), length, n);
     }
     bool AnyBoxWith(const std::string& text) const
     {
@@ -317,9 +314,7 @@ TEST_F(DamagedSave, SaveAndSaveAsCutByAPowerFailureAtAnyWriteLoseNoRecord)
             ASSERT_NE(before, after) << "the command wrote nothing";
             const int records = static_cast<int>(after.size()) / k.length;
 
-            std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
-            for (int w = 1; w <= writes; ++w) cuts.push_back({.failingWrite = w, .powerCut = true});
-            for (const platform::WriteFault& cut : cuts) {
+            for (const platform::WriteFault& cut : testsupport::PowerCutsAtEveryWrite(writes)) {
                 SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
                 run(cut);
                 if (cut.failingWrite == 0 && !platform::PowerFailed()) continue;  // no note written

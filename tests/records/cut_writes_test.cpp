@@ -13,6 +13,7 @@
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
 #include "testdb_fixture.h"
+#include "support/power_cuts.h"
 
 namespace {
 
@@ -140,12 +141,7 @@ protected:
     // Record n of a file; empty when the file does not hold it whole.
     std::vector<std::uint8_t> Record(const Kind& kind, const std::string& relative, int n)
     {
-        const auto bytes = FileBytes(Path(relative));
-        const auto length = static_cast<std::size_t>(kind.recordLength);
-        const auto at = static_cast<std::size_t>(n - 1) * length;
-        if (bytes.size() < at + length) return {};
-        return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
-                                         bytes.begin() + static_cast<long>(at + length));
+        return testsupport::RecordBytes(FileBytes(Path(relative)), kind.recordLength, n);
     }
     // Record n (key n) written at the version, then the unit synced: one
     // command's write.
@@ -254,14 +250,6 @@ TEST_F(CutWrites, AFileThatHoldsNoRecordsOfItsKindStillFailsAndStaysAsItIs)
     }
 }
 
-// The cuts of a command: its write-ahead note, then each of its counted
-// writes.
-std::vector<platform::WriteFault> Cuts(std::int64_t writes)
-{
-    std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
-    for (int k = 1; k <= writes; ++k) cuts.push_back({.failingWrite = k, .powerCut = true});
-    return cuts;
-}
 
 // Hull, Motor or Prop > Save and the tests editor's Replace rewrite a record
 // in place.  Cut at each of its writes (the write-ahead note first, then the
@@ -279,7 +267,7 @@ TEST_F(CutWrites, ARecordCutWhileRewrittenInPlaceKeepsItsBackupCopyAndIsNamed)
         ASSERT_EQ(writes, 1) << kind.what;
         platform::ClearWriteFault();
 
-        for (const platform::WriteFault& fault : Cuts(writes)) {
+        for (const platform::WriteFault& fault : testsupport::PowerCutsAtEveryWrite(writes)) {
             SCOPED_TRACE(std::string(kind.what) + ", cut at write " + std::to_string(fault.failingWrite));
             Records(kind, 3);
             const auto saved = Record(kind, kind.backup, 2);
@@ -340,7 +328,7 @@ TEST_F(CutWrites, RelinkingWritesOneNoteAndTheTestsItWroteBeforeACutKeepTheirBac
     platform::ClearWriteFault();
     EXPECT_FALSE(std::filesystem::exists(Path(tests.backup) + ".keep"));
 
-    for (const platform::WriteFault& fault : Cuts(writes)) {
+    for (const platform::WriteFault& fault : testsupport::PowerCutsAtEveryWrite(writes)) {
         // The records before the cut record were written.
         const int cut = fault.failingWrite;
         SCOPED_TRACE("cut at write " + std::to_string(cut));

@@ -26,6 +26,7 @@
 #include "records/test_selection.h"
 #include "records/testdb_fixture.h"
 #include "seatrials/state.h"
+#include "support/power_cuts.h"
 #include "support/status_lines.h"
 
 namespace {
@@ -476,14 +477,9 @@ TEST_F(HistoCommand, AWriteBackCutByAPowerFailureAtAnyWriteLosesNoTest)
     const auto after = FileBytes(Path("Test/test.dat"));
     ASSERT_NE(after, before_) << "the write-back wrote nothing";
     const auto piece = [](const std::vector<std::uint8_t>& bytes, int n) {
-        const auto at = static_cast<std::size_t>(n - 1) * 400;
-        if (bytes.size() < at + 400) return std::vector<std::uint8_t>{};
-        return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
-                                         bytes.begin() + static_cast<long>(at + 400));
+        return testsupport::RecordBytes(bytes, 400, n);
     };
-    std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
-    for (int w = 1; w <= writes; ++w) cuts.push_back({.failingWrite = w, .powerCut = true});
-    for (const platform::WriteFault& cut : cuts) {
+    for (const platform::WriteFault& cut : testsupport::PowerCutsAtEveryWrite(writes)) {
         SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
         run(cut);
         const auto before = before_;

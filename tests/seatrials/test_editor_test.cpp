@@ -25,6 +25,7 @@
 #include "solvers/state.h"
 
 #include "records/testdb_fixture.h"
+#include "support/power_cuts.h"
 
 namespace {
 
@@ -570,15 +571,10 @@ TEST_F(TestEditorTest, AddAndReplaceCutByAPowerFailureAtAnyWriteLoseNoTest)
         const auto after = FileBytes(Path(kTestFile));
         ASSERT_NE(after, before) << "the command wrote nothing";
         const auto piece = [](const std::vector<std::uint8_t>& bytes, int n) {
-            const auto at = static_cast<std::size_t>(n - 1) * 400;
-            if (bytes.size() < at + 400) return std::vector<std::uint8_t>{};
-            return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
-                                             bytes.begin() + static_cast<long>(at + 400));
+            return testsupport::RecordBytes(bytes, 400, n);
         };
 
-        std::vector<platform::WriteFault> cuts{{.powerCut = true, .failingNoteWrite = 1}};
-        for (int w = 1; w <= writes; ++w) cuts.push_back({.failingWrite = w, .powerCut = true});
-        for (const platform::WriteFault& cut : cuts) {
+        for (const platform::WriteFault& cut : testsupport::PowerCutsAtEveryWrite(writes)) {
             SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
             run(cut);
             if (cut.failingWrite == 0 && !platform::PowerFailed()) continue;  // an append: no note
