@@ -384,7 +384,7 @@ TEST_F(RemovePropTest, ARemovalCutByAPowerFailureAtAnyWriteLosesNoTest)
         for (int n = 1; n <= static_cast<int>(file.size()); ++n) {
             const auto stored = piece(now, n);
             if (stored == piece(before, n) || stored == piece(after, n)) continue;
-            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, n)) << n;
+            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path("Test/test.dat"), n)) << n;
             EXPECT_EQ(piece(FileBytes(Path("Test/test.bak")), n), piece(before, n)) << n;
         }
     }

@@ -33,15 +33,15 @@ inline std::vector<std::uint8_t> RecordBytes(const std::vector<std::uint8_t>& by
                                      bytes.begin() + static_cast<long>(at + size));
 }
 
-// Whether one of the boxes names record n (from 1) in its list of records
-// that may have been damaged ("...may have been damaged: 1, 2, 4.").
-inline bool NamedAsDamaged(const std::vector<platform::MessageBoxRequest>& boxes, int n)
+// Whether one of the boxes that names the file names its record n (from 1)
+// among those that may have been damaged ("...may have been damaged: 1, 2, 4.").
+inline bool NamedAsDamaged(const std::vector<platform::MessageBoxRequest>& boxes, const std::string& file, int n)
 {
     const std::string lead = "may have been damaged: ";
     const std::string wanted = std::to_string(n);
     for (const platform::MessageBoxRequest& box : boxes) {
         const std::size_t at = box.text.find(lead);
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos || box.text.find(file) == std::string::npos) continue;
         const std::size_t from = at + lead.size();
         const std::string list = box.text.substr(from, box.text.find('.', from) - from);
         std::size_t start = 0;
