@@ -11,7 +11,10 @@
 #include "dbcommands/state.h"
 #include "platform/dialog_script.h"
 #include "platform/dialog_template.h"
+#include "platform/files.h"
+#include "records/backup_holds.h"
 #include "records/testdb_fixture.h"
+#include "support/power_cuts.h"
 
 namespace {
 
@@ -321,6 +324,69 @@ TEST_F(RemovePropTest, BothTemplatesListTheProjectPropsUnsortedWithMultipleSelec
         EXPECT_TRUE(list->Has("extended"));
         EXPECT_FALSE(list->Has("sort"));
         for (int c : {1093, 1, 2, 1486}) EXPECT_NE(t->Find(c), nullptr) << c;
+    }
+}
+
+// The tests of the removed prop rewritten in place, cut by a power failure at
+// each write (and at the write-ahead note), then a start: every test holds
+// its old or its new bytes, or the opening's box names it and test.bak keeps
+// its old bytes.
+TEST_F(RemovePropTest, ARemovalCutByAPowerFailureAtAnyWriteLosesNoTest)
+{
+    const std::vector<TestRecord> file{MakeTest(1, 1), MakeTest(2, 1), MakeTest(3, 3), MakeTest(4, 1)};
+    const auto run = [&](const platform::WriteFault& fault) {
+        records::CloseTestFile();
+        std::filesystem::remove(records::HoldNotePath(Path("Test/test.bak")));
+        WriteProps({MakeProp(1, "Prop 1"), Replacement(), MakeProp(3, "Prop 3")});
+        WriteTests("Test/test.dat", file);
+        WriteTests("Test/test.bak", file);
+        UseTestDb();
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+        Project({MakeProp(1, "Prop 1"), MakeProp(3, "Prop 3")});
+        boxes_.clear();
+        answers_ = {MsgAnswer::Yes, MsgAnswer::Ok};
+        PickReplacement("Prop 2");
+        platform::InjectWriteFault(fault);
+        Remove({1}, true);
+        platform::ClearDialogScripts();
+    };
+    run({});
+    const std::int64_t writes = platform::CountedWrites();
+    platform::ClearWriteFault();
+    const auto before = TestBytes(file);
+    const auto after = FileBytes(Path("Test/test.dat"));
+    ASSERT_EQ(ReadTests("Test/test.dat")[3].PropKey, 2) << "the removal rewrote no test";
+    const auto piece = [](const std::vector<std::uint8_t>& bytes, int n) {
+        return testsupport::RecordBytes(bytes, records::kTestRecordLength, n);
+    };
+
+    for (const platform::WriteFault& cut : testsupport::PowerCutsAtEveryWrite(writes)) {
+        SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
+        run(cut);
+        ASSERT_TRUE(platform::PowerFailed());
+        // The process is gone: its files closed, what it kept in memory
+        // forgotten, the power back; the start opens the databases.
+        platform::CloseAllUnits();
+        records::ResetBackupHolds();
+        records::TestUnit = 0;
+        platform::ClearWriteFault();
+        boxes_.clear();
+        records::OpenHullBase();
+        records::OpenMotorBase();
+        records::OpenPropBase();
+        UseTestDb();
+        records::TestBackupPending = true;
+        records::OpenTestBase();
+        EXPECT_TRUE(core::OkFlag);
+        const auto now = FileBytes(Path("Test/test.dat"));
+        EXPECT_EQ(now.size(), before.size());
+        for (int n = 1; n <= static_cast<int>(file.size()); ++n) {
+            const auto stored = piece(now, n);
+            if (stored == piece(before, n) || stored == piece(after, n)) continue;
+            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path("Test/test.dat"), n)) << n;
+            EXPECT_EQ(piece(FileBytes(Path("Test/test.bak")), n), piece(before, n)) << n;
+        }
     }
 }
 

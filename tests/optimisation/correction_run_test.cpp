@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +22,10 @@
 #include "optimisation/state.h"
 #include "platform/application.h"
 #include "platform/dialog_script.h"
+#include "platform/files.h"
 #include "platform/run.h"
 #include "platform/ui_calls.h"
+#include "records/backup_holds.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -31,6 +34,7 @@
 #include "seatrials/state.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
+#include "support/power_cuts.h"
 
 #include "optimisation/display_options_answer.h"
 
@@ -444,6 +448,99 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
         EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected)) << yes;
         EXPECT_FALSE(core::RunFlag);
         EXPECT_FALSE(core::CorrectionMode);
+    }
+}
+
+// A whole correction with the save answered Yes writes the final
+// evaluation's tests, then the prop, then the whole sample.  Cut by a power
+// failure at each of its writes (and at each write-ahead note), then a start:
+// every record of test.dat holds the bytes it had before, those the final
+// evaluation left or those the sample's rewrite left; or the opening's box
+// names it and test.bak keeps its bytes from before the run.
+TEST_F(PropCorrection, ACorrectionCutByAPowerFailureAtAnyWriteLosesNoTest)
+{
+    MeasureWithDefaults();
+    for (auto& t : records::TestSample) {
+        t.CalcKMH = 0;
+        t.CalcRPM = 0;
+    }
+    TestRecord gone = records::TestSample[0];
+    gone.Del = true;
+    std::vector<TestRecord> file{gone};
+    file.insert(file.end(), records::TestSample.begin(), records::TestSample.end());
+    const std::vector<TestRecord> sample = records::TestSample;
+    std::vector<TestRecord> afterFinal;
+    const auto run = [&](const platform::WriteFault& fault) {
+        records::CloseTestFile();
+        std::filesystem::remove(records::HoldNotePath(Path("Test/test.bak")));
+        std::filesystem::remove(records::HoldNotePath(Path("Props/AllProps.bak")));
+        UseSample(sample);
+        WriteTestDb(file);
+        WriteTests("Test/test.bak", file);
+        boxes_.clear();
+        boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
+            return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
+        };
+        optimisation::CorrectionSearchOverride = [&] {
+            PropCorrectionTarget();
+            SearchSettings.HighestMoveCode = 6;
+            SearchSettings.FinalEvaluation = true;
+            SearchState.FinalCriterion = PropCorrectionTarget();
+            SearchSettings.BestCriterion = SearchState.FinalCriterion;
+            afterFinal = records::TestSample;
+            // The sample's rewrite then writes other bytes than the final
+            // evaluation's.
+            for (auto& t : records::TestSample)
+                t.CalcKMH = 999;
+        };
+        platform::InjectWriteFault(fault);
+        RunClosingTheChartDialogs();
+    };
+    run({});
+    const std::int64_t writes = platform::CountedWrites();
+    platform::ClearWriteFault();
+    const auto before = TestBytes(file);
+    std::vector<TestRecord> middle{gone};
+    middle.insert(middle.end(), afterFinal.begin(), afterFinal.end());
+    const auto final = TestBytes(middle);
+    const auto after = FileBytes(Path("Test/test.dat"));
+    ASSERT_EQ(ReadTests("Test/test.dat")[1].CalcKMH, 999.0f) << "the sample was not rewritten";
+    ASSERT_NE(final, before);
+    ASSERT_NE(final, after);
+    const auto piece = [](const std::vector<std::uint8_t>& bytes, int n) {
+        return testsupport::RecordBytes(bytes, records::kTestRecordLength, n);
+    };
+
+    for (const platform::WriteFault& cut : testsupport::PowerCutsAtEveryWrite(writes)) {
+        SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
+        run(cut);
+        ASSERT_TRUE(platform::PowerFailed());
+        // The process is gone: its files closed, what it kept in memory
+        // forgotten (no unit numbers either: the command reopened the
+        // databases on others), the power back; the start opens the databases.
+        platform::CloseAllUnits();
+        records::ResetBackupHolds();
+        records::HullUnit = 0;
+        records::MotorUnit = 0;
+        records::PropUnit = 0;
+        records::TestUnit = 0;
+        platform::ClearWriteFault();
+        boxes_.clear();
+        records::OpenHullBase();
+        records::OpenMotorBase();
+        records::OpenPropBase();
+        UseTestDb();
+        records::TestBackupPending = true;
+        records::OpenTestBase();
+        EXPECT_TRUE(core::OkFlag);
+        const auto now = FileBytes(Path("Test/test.dat"));
+        EXPECT_EQ(now.size(), before.size());
+        for (int n = 1; n <= static_cast<int>(file.size()); ++n) {
+            const auto stored = piece(now, n);
+            if (stored == piece(before, n) || stored == piece(final, n) || stored == piece(after, n)) continue;
+            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path("Test/test.dat"), n)) << n;
+            EXPECT_EQ(piece(FileBytes(Path("Test/test.bak")), n), piece(before, n)) << n;
+        }
     }
 }
 

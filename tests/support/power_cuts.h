@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/msgbox.h"
 
 namespace testsupport {
 
@@ -29,6 +31,29 @@ inline std::vector<std::uint8_t> RecordBytes(const std::vector<std::uint8_t>& by
     if (bytes.size() < at + size) return {};
     return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
                                      bytes.begin() + static_cast<long>(at + size));
+}
+
+// Whether one of the boxes that names the file names its record n (from 1)
+// among those that may have been damaged ("...may have been damaged: 1, 2, 4.").
+inline bool NamedAsDamaged(const std::vector<platform::MessageBoxRequest>& boxes, const std::string& file, int n)
+{
+    const std::string lead = "may have been damaged: ";
+    const std::string wanted = std::to_string(n);
+    for (const platform::MessageBoxRequest& box : boxes) {
+        const std::size_t at = box.text.find(lead);
+        if (at == std::string::npos || box.text.find(file) == std::string::npos) continue;
+        const std::size_t from = at + lead.size();
+        const std::string list = box.text.substr(from, box.text.find('.', from) - from);
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            const std::size_t comma = list.find(", ", start);
+            const std::size_t end = comma == std::string::npos ? list.size() : comma;
+            if (list.substr(start, end - start) == wanted) return true;
+            if (comma == std::string::npos) break;
+            start = comma + 2;
+        }
+    }
+    return false;
 }
 
 }  // namespace testsupport
