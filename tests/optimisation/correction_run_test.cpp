@@ -507,40 +507,20 @@ TEST_F(PropCorrection, ACorrectionCutByAPowerFailureAtAnyWriteLosesNoTest)
     ASSERT_EQ(ReadTests("Test/test.dat")[1].CalcKMH, 999.0f) << "the sample was not rewritten";
     ASSERT_NE(final, before);
     ASSERT_NE(final, after);
-    const auto piece = [](const std::vector<std::uint8_t>& bytes, int n) {
-        return testsupport::RecordBytes(bytes, records::kTestRecordLength, n);
-    };
-
     for (const platform::WriteFault& cut : testsupport::PowerCutsAtEveryWrite(writes)) {
         SCOPED_TRACE("cut at write " + std::to_string(cut.failingWrite));
         run(cut);
         ASSERT_TRUE(platform::PowerFailed());
-        // The process is gone: its files closed, what it kept in memory
-        // forgotten (no unit numbers either: the command reopened the
-        // databases on others), the power back; the start opens the databases.
-        platform::CloseAllUnits();
-        records::ResetBackupHolds();
-        records::HullUnit = 0;
-        records::MotorUnit = 0;
-        records::PropUnit = 0;
-        records::TestUnit = 0;
-        platform::ClearWriteFault();
+        testsupport::ForgetTheCutProcess();
         boxes_.clear();
-        records::OpenHullBase();
-        records::OpenMotorBase();
-        records::OpenPropBase();
         UseTestDb();
-        records::TestBackupPending = true;
-        records::OpenTestBase();
+        testsupport::OpenDatabasesAsAStart();
         EXPECT_TRUE(core::OkFlag);
         const auto now = FileBytes(Path("Test/test.dat"));
         EXPECT_EQ(now.size(), before.size());
-        for (int n = 1; n <= static_cast<int>(file.size()); ++n) {
-            const auto stored = piece(now, n);
-            if (stored == piece(before, n) || stored == piece(final, n) || stored == piece(after, n)) continue;
-            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path("Test/test.dat"), n)) << n;
-            EXPECT_EQ(piece(FileBytes(Path("Test/test.bak")), n), piece(before, n)) << n;
-        }
+        testsupport::ExpectEveryTestWholeOrNamed(boxes_, Path("Test/test.dat"), now, FileBytes(Path("Test/test.bak")),
+                                                 before, {final, after}, records::kTestRecordLength,
+                                                 static_cast<int>(file.size()));
     }
 }
 

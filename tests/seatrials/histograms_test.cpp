@@ -484,18 +484,9 @@ TEST_F(HistoCommand, AWriteBackCutByAPowerFailureAtAnyWriteLosesNoTest)
         run(cut);
         const auto before = before_;
         ASSERT_TRUE(platform::PowerFailed());
-        // The process is gone: its files closed, what it kept in memory
-        // forgotten, the power back; the start opens the databases.
-        platform::CloseAllUnits();
-        records::ResetBackupHolds();
-        records::TestUnit = 0;
-        platform::ClearWriteFault();
-        records::OpenHullBase();
-        records::OpenMotorBase();
-        records::OpenPropBase();
+        testsupport::ForgetTheCutProcess();
         boxes_.clear();
-        records::TestBackupPending = true;
-        records::OpenTestBase();
+        testsupport::OpenDatabasesAsAStart();
         EXPECT_TRUE(core::OkFlag);
         const auto now = FileBytes(Path("Test/test.dat"));
         for (int n = 1; n <= 3; ++n) {

@@ -581,18 +581,9 @@ TEST_F(TestEditorTest, AddAndReplaceCutByAPowerFailureAtAnyWriteLoseNoTest)
             std::string shown;
             for (const auto& box : boxes_) shown += box.text + " | ";
             ASSERT_TRUE(platform::PowerFailed()) << shown;
-            // The process is gone: its files closed, what it kept in memory
-            // forgotten, and the power back.
-            platform::CloseAllUnits();
-            records::ResetBackupHolds();
-            records::TestUnit = 0;
-            platform::ClearWriteFault();
+            testsupport::ForgetTheCutProcess();
             boxes_.clear();
-            records::OpenHullBase();
-            records::OpenMotorBase();
-            records::OpenPropBase();
-            records::TestBackupPending = true;
-            records::OpenTestBase();
+            testsupport::OpenDatabasesAsAStart();
             EXPECT_TRUE(core::OkFlag);
             const auto now = FileBytes(Path(kTestFile));
             EXPECT_EQ(now.size() % 400, 0u);

@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "records/backup_holds.h"
+#include "records/databases.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
 
 namespace testsupport {
 
@@ -54,6 +60,53 @@ inline bool NamedAsDamaged(const std::vector<platform::MessageBoxRequest>& boxes
         }
     }
     return false;
+}
+
+// The process a power cut stopped is gone: its files closed, what it kept in
+// memory forgotten (no unit numbers either: a command may have reopened a
+// database on another), and the power is back.
+inline void ForgetTheCutProcess()
+{
+    platform::CloseAllUnits();
+    records::ResetBackupHolds();
+    records::HullUnit = 0;
+    records::MotorUnit = 0;
+    records::PropUnit = 0;
+    records::TestUnit = 0;
+    platform::ClearWriteFault();
+}
+
+// The openings of a start: the hull, motor, prop and tests databases, the
+// tests backup due.
+inline void OpenDatabasesAsAStart()
+{
+    records::OpenHullBase();
+    records::OpenMotorBase();
+    records::OpenPropBase();
+    records::TestBackupPending = true;
+    records::OpenTestBase();
+}
+
+// After such a start: each of the first `count` records of the tests file
+// (`now`, read from `testFile`) holds the bytes of one of the whole states a
+// command may leave, or the opening named it among the records that may have
+// been damaged and the backup (`backup`) holds its bytes from before.
+inline void ExpectEveryTestWholeOrNamed(const std::vector<platform::MessageBoxRequest>& boxes,
+                                        const std::string& testFile, const std::vector<std::uint8_t>& now,
+                                        const std::vector<std::uint8_t>& backup,
+                                        const std::vector<std::uint8_t>& before,
+                                        const std::vector<std::vector<std::uint8_t>>& laterStates, int length,
+                                        int count)
+{
+    for (int n = 1; n <= count; ++n) {
+        const auto stored = RecordBytes(now, length, n);
+        bool whole = stored == RecordBytes(before, length, n);
+        for (const auto& state : laterStates)
+            whole = whole || stored == RecordBytes(state, length, n);
+        if (whole) continue;
+        EXPECT_TRUE(NamedAsDamaged(boxes, testFile, n)) << n;
+        EXPECT_EQ(RecordBytes(backup, length, n), RecordBytes(before, length, n)) << n;
+    }
 }
 
 }  // namespace testsupport
