@@ -247,6 +247,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
+thread_local int t_lastOpenError = 0;
+
 }  // namespace
 
 int FirstFreeUnit()
@@ -265,10 +267,14 @@ bool UnitIsOpen(int unit)
 
 bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAccess access)
 {
+    t_lastOpenError = 0;
     if (recordLength <= 0 || path.empty()) return false;
     std::lock_guard<std::mutex> lock(g_unitMutex);
     if (!ValidUnit(unit) || OpenUnit(unit)) return false;
-    if (PowerOff() && access != FileAccess::Read) return false;
+    if (PowerOff() && access != FileAccess::Read) {
+        t_lastOpenError = EIO;
+        return false;
+    }
     int flags = O_CLOEXEC;
     switch (access) {
     case FileAccess::Read: flags |= O_RDONLY; break;
@@ -276,9 +282,13 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     case FileAccess::Replace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        t_lastOpenError = errno;
+        return false;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        t_lastOpenError = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
         return false;
     }
@@ -390,14 +400,24 @@ int DirectRecordCount(int unit)
 
 bool OpenTextFile(int unit, const std::string& path, TextAccess access)
 {
+    t_lastOpenError = 0;
     if (path.empty()) return false;
     std::lock_guard<std::mutex> lock(g_unitMutex);
     if (!ValidUnit(unit) || OpenUnit(unit)) return false;
-    if (FolderExists(path)) return false;
-    if (PowerOff() && access != TextAccess::Read) return false;
+    if (FolderExists(path)) {
+        t_lastOpenError = EISDIR;
+        return false;
+    }
+    if (PowerOff() && access != TextAccess::Read) {
+        t_lastOpenError = EIO;
+        return false;
+    }
     const char* mode = access == TextAccess::Read ? "rb" : access == TextAccess::Write ? "wb" : "ab";
     std::FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) return false;
+    if (!f) {
+        t_lastOpenError = errno;
+        return false;
+    }
     Unit& u = g_units[static_cast<std::size_t>(unit)];
     u.kind = UnitKind::Text;
     u.path = path;
@@ -550,6 +570,57 @@ int RenameFile(const std::string& from, const std::string& to)
     case EXDEV: return kRenameOtherDevice;
     default: return kRenameAccessDenied;
     }
+}
+
+int LastOpenError()
+{
+    return t_lastOpenError;
+}
+
+namespace {
+
+// The reasons a user meets when a file cannot be opened or written, in the
+// words of the system's own messages.
+struct SystemErrorWords {
+    int error;
+    const char* russian;
+    const char* english;
+};
+
+const SystemErrorWords kSystemErrorWords[] = {
+    {EACCES, "Отказано в доступе", "Permission denied"},
+    {EPERM, "Операция не позволена", "Operation not permitted"},
+    {ENOENT, "Нет такого файла или папки", "No such file or directory"},
+    {ENOTDIR, "Это не папка", "Not a directory"},
+    {EISDIR, "Это папка", "Is a directory"},
+    {EROFS, "Файловая система доступна только для чтения", "Read-only file system"},
+    {ENOSPC, "На устройстве не осталось свободного места", "No space left on device"},
+    {EDQUOT, "Превышена дисковая квота", "Disk quota exceeded"},
+    {EIO, "Ошибка ввода-вывода", "Input/output error"},
+    {EEXIST, "Файл существует", "File exists"},
+    {ENAMETOOLONG, "Слишком длинное имя файла", "File name too long"},
+    {ELOOP, "Слишком много уровней символических ссылок", "Too many levels of symbolic links"},
+    {EMFILE, "Слишком много открытых файлов", "Too many open files"},
+    {ENFILE, "Слишком много открытых файлов в системе", "Too many open files in system"},
+    {ETXTBSY, "Текстовый файл занят", "Text file busy"},
+    {EBUSY, "Устройство или ресурс занято", "Device or resource busy"},
+    {EFBIG, "Файл слишком велик", "File too large"},
+    {EXDEV, "Неверная ссылка между устройствами", "Invalid cross-device link"},
+    {ENXIO, "Нет такого устройства или адреса", "No such device or address"},
+    {ENODEV, "Нет такого устройства", "No such device"},
+    {EINVAL, "Недопустимый аргумент", "Invalid argument"},
+    {ENOMEM, "Невозможно выделить память", "Cannot allocate memory"},
+    {ESTALE, "Устаревший дескриптор файла", "Stale file handle"},
+};
+
+}  // namespace
+
+std::string SystemErrorText(int error, int language)
+{
+    const bool russian = language == 1;
+    for (const SystemErrorWords& w : kSystemErrorWords)
+        if (w.error == error) return russian ? w.russian : w.english;
+    return (russian ? "Системная ошибка " : "System error ") + std::to_string(error);
 }
 
 std::string CurrentFolder()

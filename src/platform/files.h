@@ -29,6 +29,20 @@ enum class FileAccess {
     Replace,     // created or truncated to 0 bytes
 };
 
+// The system's reason for the last failed open of a file unit on this thread
+// (an errno value: EISDIR for a folder, EIO for a disk that is cut off; 0
+// when the last open succeeded or failed for a reason of the program's own,
+// such as a unit in use).
+int LastOpenError();
+
+// The system's reason in words, on one line, in the session's language:
+// Russian for language 1, English otherwise (the convention of
+// SetMessageBoxLanguage).  The texts are the program's own table, so they do
+// not depend on the desktop's locale or on installed translations; a reason
+// the table does not hold gives its number ("System error 123" /
+// "Системная ошибка 123").
+std::string SystemErrorText(int error, int language);
+
 // Opens a direct-access binary file of fixed record length on a unit.
 // Fails (false) when the unit is in use, the file is missing for Read,
 // or the system refuses.

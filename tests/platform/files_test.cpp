@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +141,39 @@ TEST_F(FilesTest, OpenModes)
     EXPECT_EQ(DirectRecordCount(1), 0);
     CloseUnit(1);
     EXPECT_FALSE(OpenDirectFile(1, Path("nofolder/x"), 4, FileAccess::ReadWrite));
+}
+
+TEST_F(FilesTest, AFailedOpenKeepsTheSystemsReasonInBothLanguages)
+{
+    WriteRaw("keep", "abcdefgh");
+    struct Case {
+        std::string path;
+        int error;
+        const char* russian;
+        const char* english;
+    };
+    const Case cases[] = {
+        {Path("missing"), ENOENT, "Нет такого файла или папки", "No such file or directory"},
+        {dir_, EISDIR, "Это папка", "Is a directory"},
+        {Path("keep/x"), ENOTDIR, "Это не папка", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(OpenDirectFile(1, c.path, 4, FileAccess::Read));
+        EXPECT_EQ(LastOpenError(), c.error);
+        EXPECT_FALSE(OpenTextFile(1, c.path, TextAccess::Read));
+        EXPECT_EQ(LastOpenError(), c.error);
+        EXPECT_EQ(SystemErrorText(LastOpenError(), 1), c.russian);
+        EXPECT_EQ(SystemErrorText(LastOpenError(), 2), c.english);
+    }
+    ASSERT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::Read));
+    EXPECT_EQ(LastOpenError(), 0) << "a successful open forgets the last reason";
+    EXPECT_FALSE(OpenDirectFile(1, Path("keep"), 4, FileAccess::Read));
+    EXPECT_EQ(LastOpenError(), 0) << "a unit in use is the program's reason, not the system's";
+    EXPECT_EQ(SystemErrorText(EACCES, 1), "Отказано в доступе");
+    EXPECT_EQ(SystemErrorText(EACCES, 2), "Permission denied");
+    EXPECT_EQ(SystemErrorText(100000, 1), "Системная ошибка 100000");
+    EXPECT_EQ(SystemErrorText(100000, 2), "System error 100000");
 }
 
 TEST_F(FilesTest, TextFilesWriteCrLfAndReadEitherEnding)
