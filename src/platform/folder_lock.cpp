@@ -25,6 +25,17 @@ QString LockPath()
     return QDir::current().absoluteFilePath(QString::fromLatin1(kFolderLockFile));
 }
 
+// True when this process holds the lock of path already; otherwise the lock
+// of another folder it holds is given up.
+bool HoldsAlready(const QString& path)
+{
+    if (held != nullptr && heldPath == path)
+        return true;
+    held.reset();
+    heldPath.clear();
+    return false;
+}
+
 // A fresh lock of path.  It is kept for the whole run, however long: only a
 // holder that no longer runs makes it stale, never its age.
 std::unique_ptr<QLockFile> NewLock(const QString& path)
@@ -81,10 +92,8 @@ FolderLock LockWorkingFolder(LockOwner* owner)
 {
     std::lock_guard<std::mutex> guard(lockMutex);
     const QString path = LockPath();
-    if (held != nullptr && heldPath == path)
+    if (HoldsAlready(path))
         return FolderLock::Taken;
-    held.reset();
-    heldPath.clear();
 
     auto lock = NewLock(path);
     const FolderLock first = TryLock(lock, path);
@@ -120,10 +129,8 @@ FolderLock TakeOverWorkingFolder()
 {
     std::lock_guard<std::mutex> guard(lockMutex);
     const QString path = LockPath();
-    if (held != nullptr && heldPath == path)
+    if (HoldsAlready(path))
         return FolderLock::Taken;
-    held.reset();
-    heldPath.clear();
 
     if (IsFolder(path))
         return FolderLock::FolderInTheWay;
