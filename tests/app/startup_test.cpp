@@ -326,7 +326,7 @@ TEST_F(StartupLockTest, AnotherComputersLockIsNamedInAQuestionThatTakesItOnYes)
     apptest::WriteFileBytes(LockPath(), kOtherComputersLock);
     EXPECT_FALSE(Start(2));
     ExpectEndedBeforeTheDatabases();
-    ASSERT_EQ(boxes.size(), 1u);  // unanswered: the default, No
+    ASSERT_EQ(boxes.size(), 1u);  // not answered Yes
     const platform::MessageBoxRequest& question = boxes[0];
     EXPECT_EQ(question.text.rfind("The working folder\r" + Folder().string() + "\r", 0), 0u) << question.text;
     EXPECT_NE(question.text.find("another computer: far-away, process 2147480000 (boatsim)."), std::string::npos)
