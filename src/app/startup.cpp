@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/colour_files.h"
+#include "app/folder_lock_step.h"
 #include "app/menus.h"
 #include "app/project_commands.h"
 #include "app/selection.h"
@@ -11,7 +12,6 @@
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "charts/state.h"
-#include "core/bitext.h"
 #include "core/fonts.h"
 #include "core/help.h"
 #include "core/log.h"
@@ -28,7 +28,6 @@
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
-#include "platform/folder_lock.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
@@ -99,11 +98,6 @@ namespace {
 
 constexpr const char* kNotice = "Planing boat performance simulator";
 
-// The second copy's message: the folder is named between the two lines.
-constexpr core::BiText kFolderInUse{"Программа уже работает в папке\r", "The program is already running in the folder\r"};
-constexpr core::BiText kOneCopyPerFolder{"\rВ одной папке может работать только одна копия программы; эта копия закрывается.",
-                                         "\rOnly one copy of the program can work in a folder; this copy closes."};
-
 void LogLine(const std::string& text)
 {
     if (core::LogEnabled)
@@ -140,14 +134,10 @@ bool MainProgram()
     ConnectSlots();
     platform::SetExitBehaviour(platform::ExitBehaviour::NoPrompt);
     // One copy per working folder, before any file of the folder is written
-    // or a database is opened: two copies would write their new records over
-    // each other's.  A folder where no lock file can be made is not refused;
-    // its databases report what they cannot do themselves.
-    if (platform::LockWorkingFolder() == platform::FolderLock::InUse) {
-        platform::ShowMessageBox(std::string(core::Tr(kFolderInUse)) + platform::CurrentFolder() +
-                                     std::string(core::Tr(kOneCopyPerFolder)),
-                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
-                                 platform::MsgIcon::Stop);
+    // or removed or a database is opened: two copies would write their new
+    // records over each other's, and the clean-up below would remove the
+    // running copy's temporary files.
+    if (!HoldWorkingFolder()) {
         EndProgramRoutine(1);
         return false;
     }

@@ -1,8 +1,12 @@
 #include "platform/folder_lock.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QString>
+#include <QSysInfo>
 
 #include <memory>
 #include <mutex>
@@ -16,27 +20,126 @@ std::mutex lockMutex;
 std::unique_ptr<QLockFile> held;
 QString heldPath;
 
-}  // namespace
-
-FolderLock LockWorkingFolder()
+QString LockPath()
 {
-    std::lock_guard<std::mutex> guard(lockMutex);
-    const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kFolderLockFile));
+    return QDir::current().absoluteFilePath(QString::fromLatin1(kFolderLockFile));
+}
+
+// True when this process holds the lock of path already; otherwise the lock
+// of another folder it holds is given up.
+bool HoldsAlready(const QString& path)
+{
     if (held != nullptr && heldPath == path)
-        return FolderLock::Taken;
+        return true;
     held.reset();
     heldPath.clear();
+    return false;
+}
 
+// A fresh lock of path.  It is kept for the whole run, however long: only a
+// holder that no longer runs makes it stale, never its age.
+std::unique_ptr<QLockFile> NewLock(const QString& path)
+{
     auto lock = std::make_unique<QLockFile>(path);
-    // The lock is kept for the whole run, however long: only a holder that
-    // no longer runs makes it stale, never its age.
     lock->setStaleLockTime(0);
+    return lock;
+}
+
+// Tries the lock once; a stale lock of this computer is taken over.
+FolderLock TryLock(std::unique_ptr<QLockFile>& lock, const QString& path)
+{
     if (lock->tryLock(0)) {
         held = std::move(lock);
         heldPath = path;
         return FolderLock::Taken;
     }
     return lock->error() == QLockFile::LockFailedError ? FolderLock::InUse : FolderLock::Failed;
+}
+
+// Whether the lock was written on this computer, decided as the lock decides
+// whether its holder can be looked for here: by the machine's identity (the
+// fourth line) when the file and the system give one, by the host name
+// otherwise.
+bool WrittenHere(const QString& path, const QString& computer)
+{
+    QByteArray machineId;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (int line = 1; line <= 4 && !file.atEnd(); ++line) {
+            const QByteArray text = file.readLine();
+            if (line == 4)
+                machineId = text;
+        }
+    }
+    machineId = machineId.trimmed();
+    const QByteArray ours = QSysInfo::machineUniqueId();
+    if (!machineId.isEmpty() && !ours.isEmpty())
+        return machineId == ours;
+    return computer.isEmpty() || computer == QSysInfo::machineHostName();
+}
+
+// An empty folder of the lock file's name is removed; one with entries is
+// left to the user.
+bool IsFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+}  // namespace
+
+FolderLock LockWorkingFolder(LockOwner* owner)
+{
+    std::lock_guard<std::mutex> guard(lockMutex);
+    const QString path = LockPath();
+    if (HoldsAlready(path))
+        return FolderLock::Taken;
+
+    auto lock = NewLock(path);
+    const FolderLock first = TryLock(lock, path);
+    if (first != FolderLock::InUse)
+        return first;
+
+    // Something of the lock's name is there and names no holder that is gone
+    // from this computer.
+    if (IsFolder(path)) {
+        if (!QDir().rmdir(path))
+            return FolderLock::FolderInTheWay;
+        return TryLock(lock, path) == FolderLock::Taken ? FolderLock::TakenOverFolder : FolderLock::InUse;
+    }
+    qint64 pid = 0;
+    QString computer, program;
+    if (!lock->getLockInfo(&pid, &computer, &program)) {
+        // No process named: a start cut short before its lock was written
+        // whole.  A copy that is writing its lock this very moment keeps the
+        // file locked, and the removal fails.
+        if (!lock->removeStaleLockFile())
+            return FolderLock::InUse;
+        return TryLock(lock, path) == FolderLock::Taken ? FolderLock::TakenOver : FolderLock::InUse;
+    }
+    if (owner != nullptr) {
+        owner->pid = pid;
+        owner->computer = computer.toStdString();
+        owner->program = program.toStdString();
+    }
+    return WrittenHere(path, computer) ? FolderLock::InUse : FolderLock::OtherComputer;
+}
+
+FolderLock TakeOverWorkingFolder()
+{
+    std::lock_guard<std::mutex> guard(lockMutex);
+    const QString path = LockPath();
+    if (HoldsAlready(path))
+        return FolderLock::Taken;
+
+    if (IsFolder(path))
+        return FolderLock::FolderInTheWay;
+    auto lock = NewLock(path);
+    // Removed only when no process keeps it locked: a copy that still runs
+    // where the system can see its lock keeps the folder.
+    if (QFileInfo::exists(path) && !lock->removeStaleLockFile())
+        return FolderLock::InUse;
+    return TryLock(lock, path);
 }
 
 void UnlockWorkingFolder()

@@ -4,10 +4,22 @@
 // record number, each over the other's, in the database and its backup.
 //
 // The lock is a small file in the working folder that the holder keeps for
-// its whole run and removes when it ends.  A lock whose holder no longer
-// runs (killed, crashed, or gone with a restart of the system) is stale: the
-// next copy takes it over.
+// its whole run and removes when it ends.  The file names its holder: the
+// process number, the program and the computer.  The holder also keeps the
+// file locked by the system for as long as it runs, from the moment it
+// creates it, so a file that no process keeps locked has no holder.
+//
+// A lock whose holder no longer runs on this computer (killed, crashed, or
+// gone with a restart of the system) is stale: the next copy takes it over.
+// A lock that names no process (empty or cut short: a start cut by a power
+// failure) is taken over too, once no process keeps it locked.  Whether a
+// copy on another computer still runs (the folder on a shared drive or a
+// removable disk) cannot be seen from here: only the user can say, and
+// TakeOverWorkingFolder acts on that answer.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -15,15 +27,34 @@ namespace platform {
 inline constexpr const char* kFolderLockFile = "Zavrion.lock";
 
 enum class FolderLock {
-    Taken,   // this process holds the folder now
-    InUse,   // another running process holds it
-    Failed,  // no lock file could be made there (a folder without the right to write)
+    Taken,           // this process holds the folder now
+    TakenOver,       // holds it now, after removing a lock file that named no process
+    TakenOverFolder, // holds it now, after removing an empty folder of the lock file's name
+    InUse,           // a running process holds it (on this computer, or keeping the file locked)
+    OtherComputer,   // the lock names a copy on another computer: see LockOwner
+    FolderInTheWay,  // a folder of the lock file's name, with entries, stands in its place
+    Failed,          // no lock file could be made there (a folder without the right to write)
 };
 
-// Takes the lock of the current folder, without waiting.  A stale lock is
-// taken over.  A process that holds the lock of another folder gives that
-// up first; asking again for the folder it holds answers Taken.
-FolderLock LockWorkingFolder();
+// The holder a lock file names.
+struct LockOwner {
+    std::int64_t pid = 0;
+    std::string computer;  // the host name
+    std::string program;   // the program's name, as the holder's system gave it
+};
+
+// Takes the lock of the current folder, without waiting.  A stale lock, and
+// one that names no process, is taken over.  owner (when given) receives the
+// holder the lock names for InUse and OtherComputer.  A process that holds
+// the lock of another folder gives that up first; asking again for the
+// folder it holds answers Taken.
+FolderLock LockWorkingFolder(LockOwner* owner = nullptr);
+
+// Removes the lock of the current folder, whoever it names, and takes it:
+// for the lock of another computer, once the user has said that no copy runs
+// there.  A lock file that a running process keeps locked is not removed
+// (InUse), nor a folder in its place (FolderInTheWay).
+FolderLock TakeOverWorkingFolder();
 
 // Gives up the lock this process holds (its file is removed); nothing when
 // it holds none, so a copy that was refused leaves the holder's file alone.

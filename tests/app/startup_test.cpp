@@ -158,6 +158,220 @@ TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases
     EXPECT_EQ(third.Answer(), "in use");
 }
 
+// What the start-up clean-up removes, each of them possibly a running
+// copy's write in progress: the temporary files of whole-file writes here and
+// in a data folder, a backup's temporary copy, and Update Database's rebuilt
+// tests before they take test.dat's place.
+const char* const kWritesInProgress[] = {".~tmp41", "Hulls/.~tmp7", "Hulls/AllHulls.bak.tmp", "Test/temp.dat"};
+
+// The lock file a copy on another computer wrote (the folder on a shared
+// drive or a removable disk): process number, program, host name, that
+// computer's identity and boot.  No process number of this computer goes so
+// high.
+const std::string kOtherComputersLock =
+    "2147480000\nboatsim\nfar-away\n0123456789abcdef0123456789abcdef\nfedcba98-7654-3210-fedc-ba9876543210\n";
+
+class StartupLockTest : public StartupTest {
+protected:
+    // A fresh start of the program, in the language of the settings (1 or 2).
+    bool Start(int language)
+    {
+        ResetAll();
+        boxes.clear();
+        endedWith = -1;
+        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(language) + "\r\n");
+        app::INITIALSETTINGS();
+        return app::MainProgram();
+    }
+    static std::filesystem::path LockPath() { return std::filesystem::current_path() / platform::kFolderLockFile; }
+    void WriteWritesInProgress()
+    {
+        ASSERT_TRUE(platform::FileExists("Test/test.dat"));
+        for (const char* name : kWritesInProgress)
+            apptest::WriteFileBytes(name, std::string("in progress: ") + name);
+    }
+    void ExpectWritesInProgressKept()
+    {
+        for (const char* name : kWritesInProgress)
+            EXPECT_EQ(apptest::ReadFileBytes(name), std::string("in progress: ") + name) << name;
+    }
+    // A start refused: it ended before its log and databases.
+    void ExpectEndedBeforeTheDatabases()
+    {
+        EXPECT_EQ(endedWith, 1);
+        EXPECT_EQ(records::HullUnit, 0);
+        EXPECT_EQ(records::HullList.Count(), 0);
+        EXPECT_FALSE(platform::FileExists("Log.txt"));
+        EXPECT_FALSE(core::StartupFinished);
+    }
+};
+
+// A copy refused by the lock, however, removes nothing: the files the
+// start-up clean-up would remove may be the running copy's writes.  A start
+// that holds the lock removes them.
+TEST_F(StartupLockTest, ARefusedCopyRemovesNothingOfTheFolder)
+{
+    WriteWritesInProgress();
+    {
+        SCOPED_TRACE("another copy runs here");
+        testsupport::FolderLockHolder other(Folder().string());
+        ASSERT_EQ(other.Answer(), "taken");
+        EXPECT_FALSE(Start(2));
+        ASSERT_EQ(boxes.size(), 1u);
+        ExpectEndedBeforeTheDatabases();
+        ExpectWritesInProgressKept();
+        EXPECT_EQ(other.Release(), 0);
+    }
+    {
+        SCOPED_TRACE("another computer's copy, kept");
+        apptest::WriteFileBytes(LockPath(), kOtherComputersLock);
+        answers = {platform::MsgAnswer::No};
+        EXPECT_FALSE(Start(2));
+        ASSERT_EQ(boxes.size(), 1u);
+        ExpectEndedBeforeTheDatabases();
+        ExpectWritesInProgressKept();
+        std::filesystem::remove(LockPath());
+    }
+    {
+        SCOPED_TRACE("a folder in the lock's place");
+        std::filesystem::create_directory(LockPath());
+        apptest::WriteFileBytes(LockPath() / "a.txt", "a");
+        EXPECT_FALSE(Start(2));
+        ExpectEndedBeforeTheDatabases();
+        ExpectWritesInProgressKept();
+        std::filesystem::remove_all(LockPath());
+    }
+    ASSERT_TRUE(Start(2));
+    for (const char* name : kWritesInProgress)
+        EXPECT_FALSE(platform::FileExists(name)) << name;
+}
+
+// A lock that names no copy (a start cut by a power failure before its lock
+// was written whole, or an empty folder of its name) keeps no start from
+// running: it is taken over with one warning naming it, in the language of
+// the settings, and the folder is then this copy's.
+TEST_F(StartupLockTest, ALockThatNamesNoCopyIsTakenOverWithOneWarning)
+{
+    struct Case {
+        const char* what;
+        int language;
+        std::string bytes;
+        bool folder;
+        const char* first;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"empty, English", 2, "", false, "The lock file of the working folder\r", "Warning"},
+        {"empty, Russian", 1, "", false, "Файл блокировки рабочей папки\r", "Предупреждение"},
+        {"cut to zero bytes", 2, std::string(512, '\0'), false, "The lock file of the working folder\r", "Warning"},
+        {"garbage", 1, "\x01\x02garbage\n\n", false, "Файл блокировки рабочей папки\r", "Предупреждение"},
+        {"empty folder, English", 2, "", true, "An empty folder stood in the place of the working folder's lock file\r",
+         "Warning"},
+        {"empty folder, Russian", 1, "", true, "На месте файла блокировки рабочей папки стояла пустая папка\r",
+         "Предупреждение"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder)
+            std::filesystem::create_directory(LockPath());
+        else
+            apptest::WriteFileBytes(LockPath(), c.bytes);
+        ASSERT_TRUE(Start(c.language));
+        EXPECT_EQ(endedWith, -1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(c.first, 0), 0u) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(LockPath().string()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
+        EXPECT_GT(records::HullList.Count(), 0);
+        EXPECT_TRUE(core::StartupFinished);
+        testsupport::FolderLockHolder other(Folder().string());
+        EXPECT_EQ(other.Answer(), "in use");
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        EXPECT_FALSE(std::filesystem::exists(LockPath()));
+    }
+}
+
+// A folder with files in the lock's place cannot be taken without removing
+// what the user put there: one box names it, and the start ends.
+TEST_F(StartupLockTest, AFolderWithFilesInTheLocksPlaceIsNamedAndEndsTheStart)
+{
+    std::filesystem::create_directory(LockPath());
+    apptest::WriteFileBytes(LockPath() / "notes.txt", "kept");
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        EXPECT_FALSE(Start(language));
+        ExpectEndedBeforeTheDatabases();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(language == 2 ? "A folder with files in it stands in the place of the working "
+                                                      "folder's lock file\r"
+                                                    : "На месте файла блокировки рабочей папки стоит папка с файлами\r",
+                                      0),
+                  0u)
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(LockPath().string()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, language == 2 ? "Error" : "Ошибка");
+        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
+        EXPECT_EQ(apptest::ReadFileBytes(LockPath() / "notes.txt"), "kept");
+    }
+}
+
+// Another computer's lock: a question names the computer and its process,
+// No by default.  No ends the start and leaves the lock; Yes takes the folder,
+// unless a process still keeps the lock file locked (a copy that runs where
+// the system sees its lock): then the copy is refused as beside a running one.
+TEST_F(StartupLockTest, AnotherComputersLockIsNamedInAQuestionThatTakesItOnYes)
+{
+    apptest::WriteFileBytes(LockPath(), kOtherComputersLock);
+    EXPECT_FALSE(Start(2));
+    ExpectEndedBeforeTheDatabases();
+    ASSERT_EQ(boxes.size(), 1u);  // not answered Yes
+    const platform::MessageBoxRequest& question = boxes[0];
+    EXPECT_EQ(question.text.rfind("The working folder\r" + Folder().string() + "\r", 0), 0u) << question.text;
+    EXPECT_NE(question.text.find("another computer: far-away, process 2147480000 (boatsim)."), std::string::npos)
+        << question.text;
+    EXPECT_EQ(question.text.substr(question.text.size() - 17), "\rTake the folder?");
+    EXPECT_EQ(question.caption, "Warning");
+    EXPECT_EQ(question.buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(question.icon, platform::MsgIcon::Question);
+    EXPECT_EQ(question.defaultButton, 2);
+    EXPECT_EQ(apptest::ReadFileBytes(LockPath()), kOtherComputersLock);
+
+    answers = {platform::MsgAnswer::No};
+    EXPECT_FALSE(Start(1));
+    ExpectEndedBeforeTheDatabases();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Рабочая папка\r", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("на другом компьютере: far-away, процесс 2147480000 (boatsim)."), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Предупреждение");
+    EXPECT_EQ(apptest::ReadFileBytes(LockPath()), kOtherComputersLock);
+
+    answers = {platform::MsgAnswer::Yes};
+    ASSERT_TRUE(Start(1));
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_GT(records::HullList.Count(), 0);
+    EXPECT_NE(apptest::ReadFileBytes(LockPath()), kOtherComputersLock);
+    {
+        testsupport::FolderLockHolder other(Folder().string());
+        EXPECT_EQ(other.Answer(), "in use");
+    }
+    platform::CloseAllUnits();
+    platform::UnlockWorkingFolder();
+
+    testsupport::FolderLockHolder running(Folder().string());
+    ASSERT_EQ(running.Answer(), "taken");
+    apptest::WriteFileBytes(LockPath(), kOtherComputersLock);  // in place: the holder keeps it locked
+    answers = {platform::MsgAnswer::Yes};
+    EXPECT_FALSE(Start(2));
+    ExpectEndedBeforeTheDatabases();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind("The program is already running in the folder\r", 0), 0u) << boxes[1].text;
+    EXPECT_EQ(apptest::ReadFileBytes(LockPath()), kOtherComputersLock);
+}
+
 TEST_F(StartupTest, UnreadablePitchGroupsEndStartUpAfterTwoMessages)
 {
     apptest::WriteFileBytes(Folder() / "Props" / "PitGroups.dat", "Pitch groups\r\nNTh: abcd\r\n");

@@ -6,7 +6,11 @@
 
 #include <stdlib.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/folder_lock_holder.h"
@@ -33,7 +37,20 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    bool LockFileExists() const { return std::filesystem::exists(std::filesystem::path(dir_) / platform::kFolderLockFile); }
+    bool LockFileExists() const { return std::filesystem::exists(LockPath()); }
+    std::filesystem::path LockPath() const { return std::filesystem::path(dir_) / platform::kFolderLockFile; }
+    // Writes the lock file's bytes in place: a holder that keeps the file
+    // locked keeps it through this.
+    void WriteLock(const std::string& bytes) const
+    {
+        std::ofstream out(LockPath(), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string ReadLock() const
+    {
+        std::ifstream in(LockPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     std::filesystem::path saved_;
     std::string dir_;
@@ -99,6 +116,115 @@ TEST_F(FolderLockTest, AFolderHeldHereIsRefusedToASecondProcessAndFreedByUnlockO
     }
     platform::UnlockWorkingFolder();
     EXPECT_FALSE(std::filesystem::exists(other / platform::kFolderLockFile));
+}
+
+// A lock written by a copy on another computer (the folder on a shared drive
+// or a removable disk): the process number, the program, the host name, that
+// computer's identity and boot.  No process number of this computer goes so
+// high.
+const std::string kOtherComputersLock =
+    "2147480000\nboatsim\nfar-away\n0123456789abcdef0123456789abcdef\nfedcba98-7654-3210-fedc-ba9876543210\n";
+
+// A lock that names no process (the file of a start cut short by a power
+// failure, or an empty folder of its name) keeps no start from running: a
+// real second process takes it over, and this one is then refused while
+// that one runs.
+TEST_F(FolderLockTest, ALockThatNamesNoProcessIsTakenOver)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;  // the lock file's; none for the empty folder
+        bool folder;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"empty file", "", false, "taken over"},
+        {"zero bytes of a cut write", std::string(4096, '\0'), false, "taken over"},
+        {"garbage", "\x11\xff\x7fnot a number\n", false, "taken over"},
+        {"process number 0", "0\nboatsim\nvm\n", false, "taken over"},
+        {"negative process number", "-12\nboatsim\nvm\n", false, "taken over"},
+        {"no name line", "\n", false, "taken over"},
+        {"empty folder", "", true, "taken over folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder)
+            std::filesystem::create_directory(LockPath());
+        else
+            WriteLock(c.bytes);
+        FolderLockHolder other(dir_);
+        ASSERT_EQ(other.Answer(), c.answer);
+        EXPECT_TRUE(std::filesystem::is_regular_file(LockPath()));
+        EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::InUse);
+        EXPECT_EQ(other.Release(), 0);
+        EXPECT_FALSE(LockFileExists());
+    }
+}
+
+// A copy caught while it writes its lock: the file is there, not yet
+// named, and the copy already keeps it locked.  It is not taken over; once
+// the copy is gone (killed before it wrote its name), it is.
+TEST_F(FolderLockTest, ALockNotYetNamedByARunningProcessIsNotTakenOver)
+{
+    FolderLockHolder other(dir_);
+    ASSERT_EQ(other.Answer(), "taken");
+    WriteLock("");
+    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::InUse);
+    EXPECT_EQ(platform::TakeOverWorkingFolder(), FolderLock::InUse);
+    EXPECT_TRUE(LockFileExists());
+    EXPECT_EQ(ReadLock(), "");
+    other.Kill();
+    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::TakenOver);
+    EXPECT_EQ(ReadLock().rfind(std::to_string(::getpid()) + "\n", 0), 0u) << ReadLock();
+}
+
+// A folder with entries in the lock's place is left as it is.
+TEST_F(FolderLockTest, AFolderWithEntriesInTheLocksPlaceIsLeftAlone)
+{
+    std::filesystem::create_directory(LockPath());
+    std::ofstream(LockPath() / "notes.txt") << "kept";
+    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::FolderInTheWay);
+    EXPECT_EQ(platform::TakeOverWorkingFolder(), FolderLock::FolderInTheWay);
+    FolderLockHolder other(dir_);
+    EXPECT_EQ(other.Answer(), "folder in the way");
+    EXPECT_EQ(other.Release(), 1);
+    EXPECT_TRUE(std::filesystem::exists(LockPath() / "notes.txt"));
+}
+
+// Another computer's lock is named, not taken: whether its copy still runs
+// cannot be seen from here.  Taken over on the user's word, unless a process
+// still keeps the file locked (a copy that runs where the system can see its
+// lock).
+TEST_F(FolderLockTest, AnotherComputersLockIsNamedAndTakenOverOnlyWhenAsked)
+{
+    for (const std::string& bytes : {kOtherComputersLock, std::string("2147480000\nboatsim\nfar-away\n")}) {
+        WriteLock(bytes);
+        platform::LockOwner owner;
+        ASSERT_EQ(platform::LockWorkingFolder(&owner), FolderLock::OtherComputer);
+        EXPECT_EQ(owner.pid, 2147480000);
+        EXPECT_EQ(owner.computer, "far-away");
+        EXPECT_EQ(owner.program, "boatsim");
+        EXPECT_EQ(ReadLock(), bytes);
+        {
+            FolderLockHolder other(dir_);
+            EXPECT_EQ(other.Answer(), "other computer");
+            EXPECT_EQ(other.Release(), 1);
+        }
+        EXPECT_EQ(ReadLock(), bytes);
+        ASSERT_EQ(platform::TakeOverWorkingFolder(), FolderLock::Taken);
+        EXPECT_EQ(ReadLock().rfind(std::to_string(::getpid()) + "\n", 0), 0u) << ReadLock();
+        FolderLockHolder other(dir_);
+        EXPECT_EQ(other.Answer(), "in use");
+        platform::UnlockWorkingFolder();
+        EXPECT_FALSE(LockFileExists());
+    }
+
+    FolderLockHolder running(dir_);
+    ASSERT_EQ(running.Answer(), "taken");
+    WriteLock(kOtherComputersLock);
+    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::OtherComputer);
+    EXPECT_EQ(platform::TakeOverWorkingFolder(), FolderLock::InUse);
+    EXPECT_EQ(ReadLock(), kOtherComputersLock);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ public:
     FolderLockHolder(const FolderLockHolder&) = delete;
     FolderLockHolder& operator=(const FolderLockHolder&) = delete;
 
-    // The holder's answer: "taken", "in use" or "failed"; "" when it ended
+    // The holder's answer (folder_lock_holder_main.cpp lists them); "" when it ended
     // without one.  Waits for it.
     std::string Answer()
     {

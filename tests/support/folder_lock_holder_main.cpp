@@ -1,20 +1,38 @@
 // A second process for the tests of the working folder's lock: it asks for
 // the lock of the folder it was started in, writes the answer on its
-// standard output ("taken", "in use" or "failed", one line) and, when it got
-// the lock, holds it until its standard input ends; then it gives the lock
-// up and ends, as the program does at its normal end.
+// standard output (one line: "taken", "taken over", "taken over folder",
+// "in use", "other computer", "folder in the way" or "failed") and, when it
+// got the lock, holds it until its standard input ends; then it gives the
+// lock up and ends, as the program does at its normal end.
 #include <cstdio>
 
 #include "platform/folder_lock.h"
 
+namespace {
+
+const char* AnswerText(platform::FolderLock answer)
+{
+    switch (answer) {
+    case platform::FolderLock::Taken: return "taken";
+    case platform::FolderLock::TakenOver: return "taken over";
+    case platform::FolderLock::TakenOverFolder: return "taken over folder";
+    case platform::FolderLock::InUse: return "in use";
+    case platform::FolderLock::OtherComputer: return "other computer";
+    case platform::FolderLock::FolderInTheWay: return "folder in the way";
+    case platform::FolderLock::Failed: return "failed";
+    }
+    return "failed";
+}
+
+}  // namespace
+
 int main()
 {
     const platform::FolderLock answer = platform::LockWorkingFolder();
-    std::puts(answer == platform::FolderLock::Taken ? "taken"
-              : answer == platform::FolderLock::InUse ? "in use"
-                                                       : "failed");
+    std::puts(AnswerText(answer));
     std::fflush(stdout);
-    if (answer != platform::FolderLock::Taken)
+    if (answer != platform::FolderLock::Taken && answer != platform::FolderLock::TakenOver &&
+        answer != platform::FolderLock::TakenOverFolder)
         return 1;
     char c = 0;
     while (std::fread(&c, 1, 1, stdin) == 1) {

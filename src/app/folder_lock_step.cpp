@@ -1,0 +1,130 @@
+#include "app/folder_lock_step.h"
+
+#include <string>
+
+#include "core/bitext.h"
+#include "core/state.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
+#include "platform/msgbox.h"
+
+namespace app {
+
+namespace {
+
+using core::BiText;
+
+// A copy runs in the folder: the folder is named between the two lines.
+constexpr BiText kFolderInUse{"Программа уже работает в папке\r", "The program is already running in the folder\r"};
+constexpr BiText kOneCopyPerFolder{"\rВ одной папке может работать только одна копия программы; эта копия закрывается.",
+                                   "\rOnly one copy of the program can work in a folder; this copy closes."};
+
+// A lock that named no process, taken over: the lock file is named between
+// the two lines.
+constexpr BiText kLockNamedNoCopy{"Файл блокировки рабочей папки\r",
+                                  "The lock file of the working folder\r"};
+constexpr BiText kLockTakenOver{
+    "\rне называл ни одной копии программы: его запись была прервана (например, отключением питания). "
+    "Эта копия заняла папку.",
+    "\rnamed no copy of the program: writing it was cut short (by a power failure, for instance). "
+    "This copy has taken the folder."};
+constexpr BiText kEmptyFolderForLock{"На месте файла блокировки рабочей папки стояла пустая папка\r",
+                                     "An empty folder stood in the place of the working folder's lock file\r"};
+constexpr BiText kEmptyFolderRemoved{"\rОна удалена; эта копия заняла рабочую папку.",
+                                     "\rIt was removed; this copy has taken the working folder."};
+constexpr BiText kFolderForLock{"На месте файла блокировки рабочей папки стоит папка с файлами\r",
+                                "A folder with files in it stands in the place of the working folder's lock file\r"};
+constexpr BiText kFolderForLockEnd{
+    "\rПрограмма не может занять рабочую папку и закрывается. Перенесите или переименуйте эту папку "
+    "и запустите программу снова.",
+    "\rThe program cannot take the working folder and closes. Move or rename that folder and start "
+    "the program again."};
+
+// The lock of a copy on another computer: the folder, then the computer,
+// the process number and the program.
+constexpr BiText kOtherComputerFolder{"Рабочая папка\r", "The working folder\r"};
+constexpr BiText kOtherComputerHeld{"\rзанята копией программы на другом компьютере: ",
+                                    "\ris held by a copy of the program on another computer: "};
+constexpr BiText kOtherComputerProcess{", процесс ", ", process "};
+constexpr BiText kOtherComputerQuestion{
+    ".\rЕсли на том компьютере программа уже не работает (она была закрыта аварийно или компьютер "
+    "выключен), эта копия может занять папку. Если она работает, две копии запишут свои записи баз "
+    "данных поверх друг друга.\rЗанять папку?",
+    ".\rIf the program no longer runs on that computer (it ended abnormally, or the computer was "
+    "switched off), this copy can take the folder. If it still runs, the two copies would write "
+    "their database records over each other's.\rTake the folder?"};
+
+std::string LockFilePath()
+{
+    std::string folder = platform::CurrentFolder();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + platform::kFolderLockFile;
+}
+
+std::string Text(const BiText& text)
+{
+    return std::string(core::Tr(text));
+}
+
+void Warn(const std::string& text)
+{
+    platform::ShowMessageBox(text, Text(core::kWarningCaption), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
+}
+
+void Refuse(const std::string& text)
+{
+    platform::ShowMessageBox(text, Text(core::kErrorCaption), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+void RefuseInUse()
+{
+    Refuse(Text(kFolderInUse) + platform::CurrentFolder() + Text(kOneCopyPerFolder));
+}
+
+// The question about another computer's lock; true on Yes.
+bool UserTakesOtherComputersLock(const platform::LockOwner& owner)
+{
+    std::string holder = owner.computer + Text(kOtherComputerProcess) + std::to_string(owner.pid);
+    if (!owner.program.empty())
+        holder += " (" + owner.program + ")";
+    const std::string text = Text(kOtherComputerFolder) + platform::CurrentFolder() + Text(kOtherComputerHeld) +
+                             holder + Text(kOtherComputerQuestion);
+    return platform::ShowMessageBox(text, Text(core::kWarningCaption), platform::MsgButtons::YesNo,
+                                    platform::MsgIcon::Question, 2) == platform::MsgAnswer::Yes;
+}
+
+}  // namespace
+
+bool HoldWorkingFolder()
+{
+    platform::LockOwner owner;
+    platform::FolderLock lock = platform::LockWorkingFolder(&owner);
+    if (lock == platform::FolderLock::OtherComputer) {
+        if (!UserTakesOtherComputersLock(owner))
+            return false;
+        lock = platform::TakeOverWorkingFolder();
+    }
+    switch (lock) {
+    case platform::FolderLock::Taken:
+    case platform::FolderLock::Failed:
+        return true;
+    case platform::FolderLock::TakenOver:
+        Warn(Text(kLockNamedNoCopy) + LockFilePath() + Text(kLockTakenOver));
+        return true;
+    case platform::FolderLock::TakenOverFolder:
+        Warn(Text(kEmptyFolderForLock) + LockFilePath() + Text(kEmptyFolderRemoved));
+        return true;
+    case platform::FolderLock::FolderInTheWay:
+        Refuse(Text(kFolderForLock) + LockFilePath() + Text(kFolderForLockEnd));
+        return false;
+    case platform::FolderLock::InUse:
+    case platform::FolderLock::OtherComputer:
+        break;
+    }
+    RefuseInUse();
+    return false;
+}
+
+}  // namespace app

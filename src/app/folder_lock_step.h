@@ -1,0 +1,18 @@
+// The first start-up step: this copy takes the working folder's lock
+// (platform/folder_lock.h) before it writes or removes any file there or
+// opens a database.  Refused while another copy runs there, in one box.
+#pragma once
+
+namespace app {
+
+// True when this copy holds the working folder (or no lock file can be made
+// there: a folder without the right to write is not refused; its databases
+// report what they cannot do themselves).  A lock that named no process, or
+// an empty folder in its place, is taken over with one warning.  A lock of a
+// copy on another computer is named in a question, No by default: Yes takes
+// it over.  False, after its box, when the folder is held by a copy that
+// runs, the user keeps another computer's lock, or a folder with entries
+// stands in the lock's place; the caller then ends the program.
+bool HoldWorkingFolder();
+
+}  // namespace app
