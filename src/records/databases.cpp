@@ -44,6 +44,15 @@ void OpeningFailed(const Database& db, int reason)
     core::OkFlag = false;
 }
 
+// The program started in a folder that holds none of its data folders (a
+// desktop shortcut that starts it elsewhere): the folder is named between
+// the two lines.
+constexpr core::BiText kWorksInItsFolder{"\rПрограмма работает в папке, из которой она запущена:\r",
+                                         "\rThe program works in the folder it is started in:\r"};
+constexpr core::BiText kNoDataFolders{
+    "\rВ этой папке нет ни одной из её папок данных (Hulls, Motors, Props, Test, Projects).",
+    "\rThat folder holds none of its data folders (Hulls, Motors, Props, Test, Projects)."};
+
 // The data folders, by which a folder is known as one the program works in.
 bool AnyDataFolder()
 {
@@ -295,11 +304,7 @@ std::string OpeningFailureLines(int reason)
     std::string lines;
     if (reason != 0) lines += "\r" + platform::SystemErrorText(reason, core::Language);
     if (!AnyDataFolder())
-        lines += std::string(core::Tr("\rПрограмма работает в папке, из которой она запущена:\r",
-                                      "\rThe program works in the folder it is started in:\r")) +
-                 WorkingFolder() +
-                 std::string(core::Tr("\rВ этой папке нет ни одной из её папок данных (Hulls, Motors, Props, Test, Projects).",
-                                      "\rThat folder holds none of its data folders (Hulls, Motors, Props, Test, Projects)."));
+        lines += std::string(core::Tr(kWorksInItsFolder)) + WorkingFolder() + std::string(core::Tr(kNoDataFolders));
     return lines;
 }
 
