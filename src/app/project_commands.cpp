@@ -70,6 +70,23 @@ bool AskYesNo(const core::BiText& question, const std::string& caption, platform
            platform::MsgAnswer::Yes;
 }
 
+// The name of the project file that reads as the name chosen (a no-break
+// space for a blank, a soft hyphen more or less), so that Save As asks to
+// replace that file rather than writing a second project that the Open list
+// shows under the same name.  The chosen name when its own file is there or
+// no file reads like it.
+std::string ProjectNameReadAlike(const std::string& chosen)
+{
+    if (platform::FileExists(ProjectPath(chosen)))
+        return chosen;
+    for (const platform::FolderEntry& entry : platform::ListFolder(ProjectsPath(), "*.vad")) {
+        const std::string stem = entry.name.substr(0, entry.name.size() - 4);
+        if (core::ReadAlikeUtf8(stem, chosen))
+            return stem;
+    }
+    return chosen;
+}
+
 bool AskReplace(const std::string& name)
 {
     return AskYesNo({"Файл с этим именем существует. Заменить?", "File with this name exists. Replace?"},
@@ -310,6 +327,7 @@ void SaveProjectAsCommand(bool)
                                  platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         proposed = chosen;
     }
+    chosen = ProjectNameReadAlike(chosen);
     records::DialogFileName = chosen;
     records::FileNameBuffer = ProjectPath(chosen);
     if (platform::FileExists(records::FileNameBuffer) && !AskReplace(chosen)) {

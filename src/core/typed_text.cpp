@@ -18,18 +18,45 @@ bool IsLineBreakOrTab(char32_t c)
     return c == U'\t' || c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f';
 }
 
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Characters that take no room at all: the soft hyphen (shown only where a
+// word processor breaks the line) and the zero-width characters.
+bool IsZeroWidth(char32_t c)
+{
+    return c == 0x00AD || c == 0x180E || (c >= 0x200B && c <= 0x200F) || c == 0x2060 || c == 0xFEFF;
+}
+
+// Characters that show as a gap the width of a blank or so.
+bool IsSpaceLike(char32_t c)
+{
+    return c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
 // Characters that show nothing: blanks, tabs and line breaks, the no-break
 // and typographic spaces, the zero-width characters and the soft hyphen.
 bool IsInvisible(char32_t c)
 {
-    return c == U' ' || IsLineBreakOrTab(c) || c == 0x00A0 || c == 0x00AD || c == 0x1680 || c == 0x180E ||
-           (c >= 0x2000 && c <= 0x200F) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+    return IsSpaceLike(c) || IsZeroWidth(c) || IsLineBreakOrTab(c) || c == 0x2028 || c == 0x2029;
 }
 
-bool IsControl(char32_t c)
+// A text as a reader sees it: every gap a blank, what takes no room gone,
+// trailing blanks (and the NULs of an old record) dropped, as a fixed-length
+// field pads with them.
+std::u32string AsRead(std::u32string_view text)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    std::u32string read;
+    for (char32_t c : text) {
+        if (IsZeroWidth(c))
+            continue;
+        read.push_back(IsSpaceLike(c) ? U' ' : c);
+    }
+    while (!read.empty() && (read.back() == U' ' || read.back() == U'\0')) read.pop_back();
+    return read;
 }
 
 // A character that shows nothing, or only on top of another, is named by
@@ -65,11 +92,23 @@ void AddOnce(std::u32string& list, char32_t c)
 
 StoredText TextToStore(std::string_view typed)
 {
-    std::u32string text = platform::CodePoints(typed);
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && IsLineBreakOrTab(text[begin])) ++begin;
-    while (end > begin && IsLineBreakOrTab(text[end - 1])) --end;
-    text = text.substr(begin, end - begin);
+    // The invisible characters at either end (tabs and line breaks, the
+    // no-break spaces, the zero-width ones) are dropped, as a field drops
+    // the trailing blanks; blanks keep the place they have always had.  A
+    // soft hyphen inside is dropped too: it shows nothing unless a line is
+    // broken there, and a name is never broken.
+    const std::u32string typedText = platform::CodePoints(typed);
+    std::size_t first = 0, last = typedText.size();
+    while (first < last && IsInvisible(typedText[first])) ++first;
+    while (last > first && IsInvisible(typedText[last - 1])) --last;
+    std::u32string text;
+    for (std::size_t i = 0; i < typedText.size(); ++i) {
+        const char32_t c = typedText[i];
+        const bool atAnEnd = i < first || i >= last;
+        if ((atAnEnd && c != U' ') || c == 0x00AD)
+            continue;
+        text.push_back(c);
+    }
 
     StoredText result;
     bool visible = false;
@@ -90,6 +129,17 @@ StoredText TextToStore(std::string_view typed)
         result.cp1251 = converted.bytes;
     }
     return result;
+}
+
+bool ReadAlike(std::string_view cp1251, std::string_view other1251)
+{
+    return AsRead(platform::CodePoints(platform::Cp1251ToUtf8(cp1251))) ==
+           AsRead(platform::CodePoints(platform::Cp1251ToUtf8(other1251)));
+}
+
+bool ReadAlikeUtf8(std::string_view utf8, std::string_view otherUtf8)
+{
+    return AsRead(platform::CodePoints(utf8)) == AsRead(platform::CodePoints(otherUtf8));
 }
 
 std::string RefusedCharactersMessage(std::u32string_view refused)

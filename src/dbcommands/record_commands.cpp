@@ -8,6 +8,7 @@
 #include "core/menus.h"
 #include "core/selection.h"
 #include "core/state.h"
+#include "core/typed_text.h"
 #include "dbcommands/save_prop.h"
 #include "dbcommands/select_hull_dialog.h"
 #include "dbcommands/select_motor_dialog.h"
@@ -283,7 +284,7 @@ bool NameInUse(const records::Database& db, const records::Name64& name, std::in
     const records::RecordList& list = *db.list;
     for (int i = 0; i < list.Count(); ++i) {
         if (exceptKey != 0 && list.Keys[static_cast<std::size_t>(i)] == exceptKey) continue;
-        if (list.Names[static_cast<std::size_t>(i)].View() == name.View()) return true;
+        if (core::ReadAlike(list.Names[static_cast<std::size_t>(i)].View(), name.View())) return true;
     }
     return false;
 }

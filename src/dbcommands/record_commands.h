@@ -83,7 +83,8 @@ void MotorProtection(bool checked = false);
 // never taken.  Leaves the last record read in the buffer.
 int FreeRecordNumber(const records::Database& db);
 // True when a live record other than the one with exceptKey (0: none
-// excepted) carries the name, compared in all 64 characters.
+// excepted) carries a name that reads the same (core::ReadAlike: a no-break
+// space inside is a blank, a soft hyphen nothing), in all 64 characters.
 bool NameInUse(const records::Database& db, const records::Name64& name, std::int32_t exceptKey);
 // Writes the buffer as record n of the open database.  A failure is reported
 // (the database path in the box) and gives false; OkFlag is left as it was.

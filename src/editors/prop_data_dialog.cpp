@@ -320,7 +320,7 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     name.Assign(typedName);
     const auto& list = records::PropList;
     for (std::size_t i = 0; i < list.Names.size(); ++i) {
-        if (list.Names[i] == name && list.Keys[i] != prop.Key) {
+        if (core::ReadAlike(list.Names[i].View(), name.View()) && list.Keys[i] != prop.Key) {
             ShowDialogError(kNameInUse);
             return;
         }
@@ -496,7 +496,7 @@ bool RenameProjectProp(int i, const std::string& name1251)
         return false;
     auto& list = records::PropList;
     for (std::size_t k = 0; k < list.Names.size(); ++k) {
-        if (list.Names[k] == name && list.Keys[k] != prop.Key)
+        if (core::ReadAlike(list.Names[k].View(), name.View()) && list.Keys[k] != prop.Key)
             return false;
     }
     prop.Name = name;

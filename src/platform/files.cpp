@@ -12,6 +12,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <stdio_ext.h>
@@ -79,6 +81,18 @@ std::atomic<bool> g_powerOff{false};
 std::atomic<int> g_powerEpoch{0};
 
 bool PowerOff() { return g_powerOff.load(); }
+
+// The opens that the tests make fail (RefuseOpens): path and reason.
+std::vector<std::pair<std::string, int>> g_refusedOpens;
+
+// The reason RefuseOpens gave for the path; 0 when none.
+int RefusedOpen(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    for (const auto& [refused, error] : g_refusedOpens)
+        if (refused == path) return error;
+    return 0;
+}
 
 // How many bytes of a write of n bytes the injected fault lets through:
 // n when the write goes ahead whole; fewer when it fails after them.
@@ -275,6 +289,10 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
         t_lastOpenError = EIO;
         return false;
     }
+    if (const int refused = RefusedOpen(path)) {
+        t_lastOpenError = refused;
+        return false;
+    }
     int flags = O_CLOEXEC;
     switch (access) {
     case FileAccess::Read: flags |= O_RDONLY; break;
@@ -412,6 +430,10 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access)
         t_lastOpenError = EIO;
         return false;
     }
+    if (const int refused = RefusedOpen(path)) {
+        t_lastOpenError = refused;
+        return false;
+    }
     const char* mode = access == TextAccess::Read ? "rb" : access == TextAccess::Write ? "wb" : "ab";
     std::FILE* f = std::fopen(path.c_str(), mode);
     if (!f) {
@@ -520,6 +542,14 @@ bool MakeFolder(const std::string& path)
     if (PowerOff()) return FolderExists(path);
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     return FolderExists(path);
+}
+
+int PathError(const std::string& path)
+{
+    if (path.empty()) return ENOENT;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
 std::int64_t FileSize(const std::string& path)
@@ -742,6 +772,18 @@ bool PowerFailed()
 void ClearWriteFault()
 {
     InjectWriteFault(WriteFault{});
+}
+
+void RefuseOpens(const std::string& path, int error)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_refusedOpens.emplace_back(path, error);
+}
+
+void ClearOpenRefusals()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_refusedOpens.clear();
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

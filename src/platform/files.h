@@ -43,6 +43,11 @@ int LastOpenError();
 // "Системная ошибка 123").
 std::string SystemErrorText(int error, int language);
 
+// The system's reason why there is no file to open at path: 0 when a file is
+// there, EISDIR when a folder is, otherwise the reason its look-up failed
+// (ENOENT, ENOTDIR, EACCES for a folder on the way that may not be entered).
+int PathError(const std::string& path);
+
 // Opens a direct-access binary file of fixed record length on a unit.
 // Fails (false) when the unit is in use, the file is missing for Read,
 // or the system refuses.
@@ -195,6 +200,12 @@ struct WriteFault {
     int failingNoteWrite = 0;
 };
 void InjectWriteFault(const WriteFault& fault);
+// Test seam: every open of the file at path on a unit fails with the
+// system's reason error (EACCES for a file the user may not write: the tests
+// run as root, whom permissions do not stop).  Cleared by ClearOpenRefusals
+// and by the program reset.
+void RefuseOpens(const std::string& path, int error);
+void ClearOpenRefusals();
 void ClearWriteFault();
 // The counted writes since the last InjectWriteFault (or ClearWriteFault),
 // whether or not a fault is set: a test learns how many writes a command

@@ -53,6 +53,7 @@ void ResetPlatformState()
     DropQueuedHelpRequests();
     ClearDialogScripts();
     ClearWriteFault();
+    ClearOpenRefusals();
     UnlockWorkingFolder();
 }
 

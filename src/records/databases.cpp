@@ -30,16 +30,46 @@ int FreeUnit()
 // and the record routines and the next opening would work on that file.  Its
 // count and lists go with it: records that cannot be read are not offered,
 // and no command numbers a new record or key after them.  The box names the
-// file that could not be opened (FileNameBuffer).
-void OpeningFailed(const Database& db)
+// file that could not be opened (FileNameBuffer) and the system's reason
+// (an errno value; 0 for a reason of the program's own).
+void OpeningFailed(const Database& db, int reason)
 {
-    platform::ShowMessageBox("Ошибка открытия файла", platform::TrimRight(FileNameBuffer) + " ",
-                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    platform::ShowMessageBox("Ошибка открытия файла" + OpeningFailureLines(reason),
+                             platform::TrimRight(FileNameBuffer) + " ", platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
     platform::CloseUnit(*db.unit);
     *db.unit = 0;
     *db.recordCount = 0;
     db.list->Clear();
     core::OkFlag = false;
+}
+
+// The program started in a folder that holds none of its data folders (a
+// desktop shortcut that starts it elsewhere): the folder is named between
+// the two lines.
+constexpr core::BiText kWorksInItsFolder{"\rПрограмма работает в папке, из которой она запущена:\r",
+                                         "\rThe program works in the folder it is started in:\r"};
+constexpr core::BiText kNoDataFolders{
+    "\rВ этой папке нет ни одной из её папок данных (Hulls, Motors, Props, Test, Projects).",
+    "\rThat folder holds none of its data folders (Hulls, Motors, Props, Test, Projects)."};
+
+// The data folders, by which a folder is known as one the program works in.
+bool AnyDataFolder()
+{
+    const core::DataFolders& f = core::FolderPaths;
+    for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test})
+        if (platform::FolderExists(platform::TrimRight(*path))) return true;
+    return false;
+}
+
+// The folder that holds the data folders, without the separator at its end.
+std::string WorkingFolder()
+{
+    std::string hulls = platform::TrimRight(core::FolderPaths.Hulls);
+    while (!hulls.empty() && hulls.back() == '/') hulls.pop_back();
+    const std::size_t slash = hulls.rfind('/');
+    if (slash == std::string::npos) return platform::CurrentFolder();
+    return slash == 0 ? std::string("/") : hulls.substr(0, slash);
 }
 
 // The fresh backup could not be written: the old one is kept whole and the
@@ -97,12 +127,14 @@ void Open(const Database& db, bool writeBackup)
     if (size > 0 && size % db.recordLength != 0) size = SetAsidePartialRecord(FileNameBuffer, size, db.kind);
     unit = FreeUnit();
     if (size < 0 || size % db.recordLength != 0) {
-        OpeningFailed(db);
+        // No file there, or one whose tail could not be set aside (no reason
+        // of the system's then).
+        OpeningFailed(db, size < 0 ? platform::PathError(FileNameBuffer) : 0);
         return;
     }
     *db.recordCount = static_cast<int>(size / db.recordLength);
     if (!platform::OpenDirectFile(unit, FileNameBuffer, db.recordLength, platform::FileAccess::ReadWrite)) {
-        OpeningFailed(db);
+        OpeningFailed(db, platform::LastOpenError());
         return;
     }
     const int count = *db.recordCount;
@@ -160,7 +192,7 @@ void Open(const Database& db, bool writeBackup)
     if (!platform::OpenDirectFile(backupUnit, temporary, db.recordLength, platform::FileAccess::Replace)) {
         // The box names the file that could not be created.
         FileNameBuffer = temporary;
-        OpeningFailed(db);
+        OpeningFailed(db, platform::LastOpenError());
         return;
     }
     bool written = true;
@@ -265,6 +297,15 @@ const Database& PropDatabase()
         []() -> std::int32_t& { return PropBuffer.SaveTime; },
         nullptr, OpenPropBase};
     return db;
+}
+
+std::string OpeningFailureLines(int reason)
+{
+    std::string lines;
+    if (reason != 0) lines += "\r" + platform::SystemErrorText(reason, core::Language);
+    if (!AnyDataFolder())
+        lines += std::string(core::Tr(kWorksInItsFolder)) + WorkingFolder() + std::string(core::Tr(kNoDataFolders));
+    return lines;
 }
 
 void OpenHullBase()

@@ -16,8 +16,8 @@
 // says so (FindCutWrites of record_io.h).
 //
 // Success: core::OkFlag true.  Failure: OkFlag false after the message box
-// "Ошибка открытия файла" (Russian in both languages) with the path of the
-// file that could not be opened (the database, or the backup's temporary
+// "Ошибка открытия файла" (Russian in both languages) and below it the lines
+// of OpeningFailureLines, with the path of the file that could not be opened (the database, or the backup's temporary
 // file) as its caption, the database closed, its unit set to 0, its record
 // count 0 and its lists empty: a database that is not open offers no record.
 // A record that cannot be read shows the corrupt-record message and leaves
@@ -46,6 +46,13 @@ inline constexpr const char* kMotorDbFile = "AllMotors.mob";
 inline constexpr const char* kMotorBackupFile = "AllMotors.bak";
 inline constexpr const char* kPropDbFile = "AllProps.prb";
 inline constexpr const char* kPropBackupFile = "AllProps.bak";
+
+// The lines a failed opening puts below its first line, each beginning
+// with "\r", in the language of the session: the system's reason (none for
+// 0, a reason of the program's own such as a size that is no whole number
+// of records), and, when the folder the program works in holds none of its
+// data folders, that it works in the folder it is started in, named.
+std::string OpeningFailureLines(int reason);
 
 void OpenHullBase();
 void OpenMotorBase();

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/databases.h"
 #include "records/state.h"
 
 namespace records {
@@ -81,7 +82,12 @@ void ReadPitGroups()
     const int unit = platform::FirstFreeUnit();
     DialogFileName = platform::TrimRight(core::FolderPaths.Props) + kPitchGroupFile;
     if (!platform::OpenTextFile(unit, DialogFileName, platform::TextAccess::Read)) {
-        Failure("Ошибка открытия файла", "File open error");
+        const int reason = platform::LastOpenError();
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "File open error")) +
+                                     OpeningFailureLines(reason),
+                                 platform::TrimRight(DialogFileName) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        core::OkFlag = false;
         return;
     }
     std::vector<std::string> lines;

@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
+#include "records/databases.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -175,9 +176,10 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-void WrongFileFormat()
+void WrongFileFormat(int reason)
 {
-    platform::ShowMessageBox(std::string(core::Tr("Неверный формат файла", "Wrong file format")) + " ",
+    platform::ShowMessageBox(std::string(core::Tr("Неверный формат файла", "Wrong file format")) + " " +
+                                 OpeningFailureLines(reason),
                              platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
     core::OkFlag = false;
 }
@@ -240,7 +242,7 @@ bool WriteTestBackup()
     const std::string temporary = backup + ".tmp";
     const int unit = platform::FirstFreeUnit();
     if (!platform::OpenDirectFile(unit, temporary, kTestRecordLength, platform::FileAccess::Replace)) {
-        WrongFileFormat();
+        WrongFileFormat(platform::LastOpenError());
         return false;
     }
     // Records are copied byte for byte, deleted ones included.
@@ -275,12 +277,12 @@ void OpenTestBase()
         size = SetAsidePartialRecord(platform::TrimRight(TestDbPath), size, DatabaseKind::Test);
     // A missing file (size -1) ends here as well, with no unit.
     if (size < 0 || size % kTestRecordLength != 0) {
-        WrongFileFormat();
+        WrongFileFormat(size < 0 ? platform::PathError(TestDbPath) : 0);
         return;
     }
     TestRecordCount = static_cast<int>(size / kTestRecordLength);
     if (!ConnectTestFile()) {
-        WrongFileFormat();
+        WrongFileFormat(platform::FileExists(TestDbPath) ? platform::LastOpenError() : platform::PathError(TestDbPath));
         return;
     }
 
@@ -350,14 +352,14 @@ void OpenTestBase()
                 RefTestUnit = platform::FirstFreeUnit();
                 if (refSize < 0 || refSize % kTestRecordLength != 0) {
                     RefTestUnit = 0;
-                    WrongFileFormat();
+                    WrongFileFormat(refSize < 0 ? platform::PathError(FileNameBuffer) : 0);
                     return;
                 }
                 RefTestRecordCount = static_cast<int>(refSize / kTestRecordLength);
                 if (!platform::OpenDirectFile(RefTestUnit, FileNameBuffer, kTestRecordLength,
                                               platform::FileAccess::Read)) {
                     RefTestUnit = 0;
-                    WrongFileFormat();
+                    WrongFileFormat(platform::LastOpenError());
                     return;
                 }
                 if (reuse)

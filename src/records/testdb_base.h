@@ -156,9 +156,10 @@ void CopyPropIntoTest(const PropRecord& prop, TestRecord& test);
 // backup copy).
 void ReportTestWriteFailure(int n);
 // The error box of a tests file that cannot be used ("Неверный формат
-// файла" / "Wrong file format", the path in FileNameBuffer as its caption);
-// OkFlag false.
-void WrongFileFormat();
+// файла" / "Wrong file format", the path in FileNameBuffer as its caption),
+// with the lines of OpeningFailureLines (databases.h) for the system's
+// reason when the file could not be opened (0: none); OkFlag false.
+void WrongFileFormat(int reason = 0);
 
 // The backup file name of a database name: up to its last "." + ".bak".
 std::string BackupNameOf(std::string_view dbName);

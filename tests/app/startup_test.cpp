@@ -105,6 +105,41 @@ TEST_F(StartupTest, MissingDatabaseEndsStartUpAfterItsMessage)
     EXPECT_FALSE(platform::GetMenuItemState(1, 1).enabled);
 }
 
+// Started in a folder that holds none of the data folders (a desktop
+// shortcut that starts it elsewhere): the box of the hull database names the
+// system's reason and the folder the program works in, in the language of
+// the settings, and start-up ends.
+TEST_F(StartupTest, AStartInAFolderWithoutTheDataFoldersSaysWhereTheProgramWorks)
+{
+    const std::filesystem::path elsewhere = Folder() / "Desktop";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::current_path(elsewhere);
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        platform::UnlockWorkingFolder();
+        platform::CloseAllUnits();
+        ResetAll();
+        apptest::WriteFileBytes("duvaro.ini", language == 2 ? "Lang=2\r\n" : "Lang=1\r\n");
+        endedWith = -1;
+        boxes.clear();
+        app::INITIALSETTINGS();
+        EXPECT_FALSE(app::MainProgram());
+        EXPECT_EQ(endedWith, 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string folder = platform::CurrentFolder();
+        EXPECT_EQ(boxes[0].text,
+                  language == 1
+                      ? "Ошибка открытия файла\rНет такого файла или папки\rПрограмма работает в папке, из которой она "
+                        "запущена:\r" +
+                            folder + "\rВ этой папке нет ни одной из её папок данных (Hulls, Motors, Props, Test, Projects)."
+                      : "Ошибка открытия файла\rNo such file or directory\rThe program works in the folder it is started "
+                        "in:\r" +
+                            folder + "\rThat folder holds none of its data folders (Hulls, Motors, Props, Test, Projects).");
+        EXPECT_EQ(boxes[0].caption, folder + "/Hulls/AllHulls.hub ");
+        EXPECT_FALSE(core::StartupFinished);
+    }
+}
+
 // A second copy started in a folder that another copy works in: one box,
 // in the language of the settings, naming the folder, and the end, before
 // the log or any database is opened.  A copy that was killed leaves nothing

@@ -205,6 +205,34 @@ TEST_F(TypedTextsMenuTest, DecomposedNameClashesWithTheComposedOne)
     EXPECT_EQ(records::HullList.Keys.size(), hulls);
 }
 
+// A project name that reads as the name of a project file already there (a
+// no-break space for a blank, a soft hyphen more) is that name: Save As asks
+// to replace that file; No writes nothing, Yes replaces it and the project
+// takes its name.
+TEST_F(TypedTextsMenuTest, ProjectNameThatReadsAsAnotherFilesNameIsThatName)
+{
+    OpenDeepV();
+    SaveProjectAs("Катер 5");
+    const std::set<std::string> files = ProjectFiles();
+    ASSERT_TRUE(files.count("Катер 5.vad"));
+    for (const char* typed : {"Катер\u00A05", "Кат\u00ADер 5"}) {
+        SCOPED_TRACE(typed);
+        boxes.clear();
+        answers = {platform::MsgAnswer::No};
+        SaveProjectAs(typed);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "File with this name exists. Replace?");
+        EXPECT_EQ(boxes[0].caption, "Катер 5 ");
+        EXPECT_EQ(ProjectFiles(), files);
+    }
+    boxes.clear();
+    answers = {platform::MsgAnswer::Yes};
+    SaveProjectAs("Катер\u00A05");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(ProjectFiles(), files);
+    EXPECT_EQ(core::ProjectName, "Катер 5");
+}
+
 // A project name of Russian letters is cut at letters: Save As writes it,
 // and the Open list shows it whole and opens it.
 TEST_F(TypedTextsMenuTest, LongRussianProjectNameOpensFromTheList)

@@ -42,7 +42,7 @@ protected:
 
     // The database holds records 1 and 2; the project takes record 1 as
     // Select takes it, the typed name its own.
-    void SetUpDatabase(Kind kind)
+    void SetUpDatabase(Kind kind, const std::string& second = "Cuddy")
     {
         using testsupport::MakeHull;
         using testsupport::MakeMotor;
@@ -50,7 +50,7 @@ protected:
         core::OkFlag = true;
         switch (kind) {
         case Kind::Hull:
-            WriteHulls({MakeHull(1, "Runabout"), MakeHull(2, "Cuddy")});
+            WriteHulls({MakeHull(1, "Runabout"), MakeHull(2, second)});
             records::ReadHullRecord(1);
             records::CurrentHull = records::HullBuffer;
             records::CurrentHullSpecs = records::HullSpecs;
@@ -58,14 +58,14 @@ protected:
             core::EditedHullName = "Runabout";
             break;
         case Kind::Motor:
-            WriteMotors({MakeMotor(1, "Runabout"), MakeMotor(2, "Cuddy")});
+            WriteMotors({MakeMotor(1, "Runabout"), MakeMotor(2, second)});
             records::ReadMotorRecord(1);
             records::CurrentMotor = records::MotorBuffer;
             core::MotorLoaded = true;
             core::EditedMotorName = "Runabout";
             break;
         case Kind::Prop:
-            WriteProps({MakeProp(1, "Runabout", 0.25f, 0.3f), MakeProp(2, "Cuddy", 0.35f, 0.4f)});
+            WriteProps({MakeProp(1, "Runabout", 0.25f, 0.3f), MakeProp(2, second, 0.35f, 0.4f)});
             records::ReadPropRecord(1);
             records::ProjectProps = {records::PropBuffer};
             records::PropCount = 1;
@@ -236,6 +236,51 @@ TEST_F(RecordNames, PropSaveRefusesANameAnotherRecordHolds)
         EXPECT_EQ(Texts(), c.texts);
         EXPECT_EQ(Names(Kind::Prop, ".prb"), c.names);
         EXPECT_EQ(records::ProjectProps[0].Name.Utf8(), c.projectName);
+    }
+}
+
+// Names that read the same are one name: a no-break space for a blank, a
+// soft hyphen or a trailing no-break space more, on either side.  Save
+// (renaming the project's record) and Save As refuse the look-alike of
+// another record's name, as they refuse the name itself, and write nothing.
+TEST_F(RecordNames, ANameThatReadsAsAnotherRecordsNameIsRefused)
+{
+    struct Case {
+        const char* stored;  // the other record's name
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"Катер 5", "Катер\u00A05"},
+        {"Катер 5", "Катер 5\u00A0"},
+        {"Катер 5", "Катер 5\u00AD"},
+        {"Катер 5", "Ка\u00ADтер 5"},
+        {"Катер\u00A05", "Катер 5"},
+        {"Кат\u00ADер 5\u00A0", "Катер\u00A05"},
+    };
+    const std::string m1 = "Are you going to create a new record in database? Please use \"Save As\" option.";
+    for (const Kind kind : {Kind::Hull, Kind::Motor, Kind::Prop}) {
+        const std::string extension = kind == Kind::Hull ? ".hub" : kind == Kind::Motor ? ".mob" : ".prb";
+        const std::string unique = kind == Kind::Prop ? "Please give unique name" : "Please give unique name. ";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(KindName(kind)) + ": " + c.stored + " / " + c.typed);
+            for (const bool saveAs : {false, true}) {
+                SetUpDatabase(kind, c.stored);
+                const std::vector<std::string> names = Names(kind, extension);
+                Edit(kind);
+                Typed(kind) = c.typed;
+                boxes_.clear();
+                boxRecorder_.answers = {saveAs ? MsgAnswer::Yes : MsgAnswer::No};
+                if (saveAs) {
+                    SaveAs(kind);
+                    ASSERT_EQ(Texts().size(), 2u);
+                    EXPECT_EQ(Texts()[1], unique);
+                } else {
+                    Save(kind);
+                    EXPECT_EQ(Texts(), (std::vector<std::string>{kind == Kind::Prop ? m1 : m1 + " ", unique}));
+                }
+                EXPECT_EQ(Names(kind, extension), names);
+            }
+        }
     }
 }
 

@@ -181,7 +181,7 @@ TEST_F(WriteRecovery, HullSaveAfterTheBackupCouldNotBeCreatedNamesThatFile)
     records::CurrentHull.Lcg = 2.75f;
     dbcommands::HullSave();
     ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
-    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rIs a directory");
     EXPECT_EQ(boxes_[0].caption, temporary + " ");
     EXPECT_FALSE(AnyBoxWith(file)) << AllBoxes();
     EXPECT_EQ(FileBytes(file), stored);

@@ -367,6 +367,35 @@ TEST_F(PropDataTest, NamesOfAllProps)
     EXPECT_EQ(Stored(3).Name.Utf8(), "B1");
 }
 
+// A name that reads as another record's name (a no-break space for a
+// blank, a soft hyphen more) is that name: OK refuses it, and the rename of
+// all props keeps a prop whose new name would read so.
+TEST_F(PropDataTest, ANameThatReadsAsAnotherRecordsNameIsInUse)
+{
+    for (const char* typed : {"Катер\u00A05", "Кате\u00ADр 5", "Катер 5\u00A0"}) {
+        SCOPED_TRACE(typed);
+        SetUpProps({Prop(7, "Alpha"), Prop(8, "Катер 5")}, {1});
+        boxes_.clear();
+        DialogScript s;
+        s.Set(1010, typed).Click(1).Step([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+        Run(s, false);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This name is already in use."});
+        EXPECT_EQ(Project(1).Name.Utf8(), "Alpha");
+    }
+
+    SetUpProps({Prop(1, "Sea 1"), Prop(2, "Sea 2"), Prop(3, "Boat\u00A01")}, {1, 2});
+    boxes_.clear();
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    DialogScript rename;
+    rename.Set(1010, "Q").Set(1509, "Sea").Set(1510, "Boat").Check(1490).Click(1);
+    Run(rename, true);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "These names are already in use in the prop database; those props keep their names:\nBoat 1");
+    EXPECT_EQ(Stored(1).Name.Utf8(), "Sea 1");
+    EXPECT_EQ(Stored(2).Name.Utf8(), "Boat 2");
+    EXPECT_EQ(Stored(3).Name.Utf8(), "Boat\u00A01");
+}
+
 // An empty replacement of a whole name would leave the prop and its record
 // without a name: that prop keeps its name and is named in the box, the
 // others are renamed as usual.

@@ -176,6 +176,26 @@ TEST_F(FilesTest, AFailedOpenKeepsTheSystemsReasonInBothLanguages)
     EXPECT_EQ(SystemErrorText(100000, 2), "System error 100000");
 }
 
+// Why there is no file at a path, and the seam that refuses the opens of a
+// file as a read-only one refuses them to a user who is not root.
+TEST_F(FilesTest, PathErrorAndRefusedOpens)
+{
+    WriteRaw("keep", "abcdefgh");
+    EXPECT_EQ(PathError(Path("keep")), 0);
+    EXPECT_EQ(PathError(Path("missing")), ENOENT);
+    EXPECT_EQ(PathError(dir_), EISDIR);
+    EXPECT_EQ(PathError(Path("keep/x")), ENOTDIR);
+
+    RefuseOpens(Path("keep"), EACCES);
+    EXPECT_FALSE(OpenDirectFile(1, Path("keep"), 4, FileAccess::ReadWrite));
+    EXPECT_EQ(LastOpenError(), EACCES);
+    EXPECT_FALSE(OpenTextFile(1, Path("keep"), TextAccess::Append));
+    EXPECT_EQ(LastOpenError(), EACCES);
+    ClearOpenRefusals();
+    EXPECT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::ReadWrite));
+    EXPECT_EQ(LastOpenError(), 0);
+}
+
 TEST_F(FilesTest, TextFilesWriteCrLfAndReadEitherEnding)
 {
     ASSERT_TRUE(OpenTextFile(3, Path("t.txt"), TextAccess::Write));

@@ -1,6 +1,12 @@
 #include "records/databases.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "core/state.h"
 #include "records/record_io.h"
+#include "records/testdb_base.h"
 #include "records_fixture.h"
 
 namespace {
@@ -57,11 +63,11 @@ TEST_F(Databases, AFileOfPartialRecordsThatAreNoRecordsOrNoFileFailsWithThePathA
     EXPECT_FALSE(platform::UnitIsOpen(HullUnit));
 
     boxes_.clear();
-    core::Language = 2;  // the message is Russian in both languages
+    core::Language = 2;  // the message is Russian in both languages, its reason in the session's
     OpenMotorBase();
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rNo such file or directory");
     EXPECT_EQ(boxes_[0].caption, Path("Motors/AllMotors.mob") + " ");
 }
 
@@ -302,6 +308,99 @@ TEST(DatabaseDescriptors, ACopyOfTheBufferComesBackWholeAndTheFieldsAreTheBuffer
     EXPECT_EQ(records::PropBuffer.Name.Utf8(), "Prop");
     EXPECT_EQ(std::string(records::PropDatabase().upLinksArgument), ".prb");
     EXPECT_EQ(records::PropDatabase().list, &records::PropList);
+}
+
+// Why a database could not be opened: the system's reason on a line of its
+// own below the message, in the language of the session (the message itself
+// stays Russian in both languages for the hull, motor and prop databases).
+TEST_F(Databases, AFailedOpeningSaysTheSystemsReasonInTheSessionsLanguage)
+{
+    struct Case {
+        const char* what;
+        void (*open)();
+        std::string file;      // the path the box names
+        void (*spoil)(const std::string& file);
+        const char* russian;   // the whole text, language 1
+        const char* english;   // language 2
+    };
+    const Case cases[] = {
+        {"no hull database", OpenHullBase, Path("Hulls/AllHulls.hub"), [](const std::string&) {},
+         "Ошибка открытия файла\rНет такого файла или папки", "Ошибка открытия файла\rNo such file or directory"},
+        {"a folder in the hull database's place", OpenHullBase, Path("Hulls/AllHulls.hub"),
+         [](const std::string& file) { std::filesystem::create_directory(file); },
+         "Ошибка открытия файла\rЭто папка", "Ошибка открытия файла\rIs a directory"},
+        {"a file in the place of the Motors folder", OpenMotorBase, Path("Motors/AllMotors.mob"),
+         [](const std::string& file) {
+             const std::string folder = file.substr(0, file.rfind('/'));
+             std::filesystem::remove_all(folder);
+             std::ofstream(folder) << "x";
+         },
+         "Ошибка открытия файла\rЭто не папка", "Ошибка открытия файла\rNot a directory"},
+        {"a prop database the user may not write", OpenPropBase, Path("Props/AllProps.prb"),
+         [](const std::string& file) {
+             std::ofstream(file, std::ios::binary).flush();
+             platform::RefuseOpens(file, EACCES);
+         },
+         "Ошибка открытия файла\rОтказано в доступе", "Ошибка открытия файла\rPermission denied"},
+        {"a tests database the user may not write", OpenTestBase, Path("Test/test.dat"),
+         [](const std::string& file) {
+             std::ofstream(file, std::ios::binary).flush();
+             platform::RefuseOpens(file, EACCES);
+         },
+         "Неверный формат файла \rОтказано в доступе", "Wrong file format \rPermission denied"},
+        {"no tests database", OpenTestBase, Path("Test/test.dat"),
+         [](const std::string& file) { std::filesystem::remove(file); },
+         "Неверный формат файла \rНет такого файла или папки", "Wrong file format \rNo such file or directory"},
+    };
+    for (const Case& c : cases) {
+        for (int language : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + (language == 1 ? ", Russian" : ", English"));
+            c.spoil(c.file);
+            TestDbPath = Path("Test/test.dat");
+            core::SetLanguage(language);
+            boxes_.clear();
+            c.open();
+            EXPECT_FALSE(core::OkFlag);
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, language == 1 ? c.russian : c.english);
+            EXPECT_EQ(boxes_[0].caption, c.file + " ");
+            EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+            platform::ClearOpenRefusals();
+        }
+    }
+}
+
+// Started in a folder that holds none of the data folders (a shortcut that
+// starts it elsewhere), the program says that it works in the folder it is
+// started in and names that folder.
+TEST_F(Databases, AFolderWithoutDataFoldersIsNamedAsTheFolderTheProgramWorksIn)
+{
+    for (const char* f : {"Hulls", "Motors", "Props", "Test"})
+        std::filesystem::remove(Path(f));
+    for (int language : {1, 2}) {
+        core::SetLanguage(language);
+        boxes_.clear();
+        OpenHullBase();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text,
+                  language == 1 ? "Ошибка открытия файла\rНет такого файла или папки\rПрограмма работает в папке, из "
+                                  "которой она запущена:\r" +
+                                      dir_ +
+                                      "\rВ этой папке нет ни одной из её папок данных (Hulls, Motors, Props, Test, "
+                                      "Projects)."
+                                : "Ошибка открытия файла\rNo such file or directory\rThe program works in the folder it "
+                                  "is started in:\r" +
+                                      dir_ + "\rThat folder holds none of its data folders (Hulls, Motors, Props, "
+                                             "Test, Projects).");
+        EXPECT_EQ(boxes_[0].caption, Path("Hulls/AllHulls.hub") + " ");
+    }
+    // One data folder is enough to tell the program's folder.
+    std::filesystem::create_directory(Path("Projects"));
+    boxes_.clear();
+    OpenHullBase();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rNo such file or directory");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "records/pitch_groups.h"
 
+#include <cerrno>
+#include <fstream>
+
 #include "records_fixture.h"
 
 namespace {
@@ -77,10 +80,20 @@ TEST_F(PitchGroups, LettersInANumberGiveTheFormatMessageAndKeepTheGroupsBefore)
         ReadPitGroups();
         EXPECT_FALSE(core::OkFlag);
         ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].text, language == 2 ? "File open error" : "Ошибка открытия файла");
+        EXPECT_EQ(boxes_[0].text, language == 2 ? "File open error\rNo such file or directory"
+                                                : "Ошибка открытия файла\rНет такого файла или папки");
         EXPECT_EQ(boxes_[0].caption, Path("Props/PitGroups.dat") + " ");
         EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
     }
+    // A file the user may not read (the tests run as root: the seam refuses it).
+    std::ofstream(Path("Props/PitGroups.dat")) << "header\r\nNTh:   12\r\n";
+    platform::RefuseOpens(Path("Props/PitGroups.dat"), EACCES);
+    boxes_.clear();
+    core::Language = 1;
+    ReadPitGroups();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rОтказано в доступе");
 }
 
 // A group number of four digits or more runs past its three columns: the

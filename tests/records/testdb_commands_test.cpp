@@ -54,7 +54,7 @@ TEST_F(TestDbCommands, AFailedOpenDatabaseDisconnectsAndReleasesTheSample)
     EXPECT_EQ(records::TestSampleCount, 0);
     EXPECT_FALSE(editor);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Wrong file format ");
+    EXPECT_EQ(boxes_[0].text, "Wrong file format \rNo such file or directory");
 }
 
 class TestDbIndices : public TestDbFixture {
@@ -262,7 +262,7 @@ TEST_F(TestDbUpdate, AFailedOpeningEndsSilentlyAfterItsBox)
 {
     records::UpdateTestDatabase(false);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Wrong file format ");
+    EXPECT_EQ(boxes_[0].text, "Wrong file format \rNo such file or directory");
     EXPECT_TRUE(status_.empty());
 }
 

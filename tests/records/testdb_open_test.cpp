@@ -89,7 +89,7 @@ TEST_F(TestDbOpen, AMissingFileFailsAndKeepsThePreviousLists)
     records::OpenTestBase();
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Wrong file format ");
+    EXPECT_EQ(boxes_[0].text, "Wrong file format \rNo such file or directory");
     EXPECT_EQ(records::TestList.Keys, (std::vector<std::int32_t>{4}));
 }
 

@@ -235,6 +235,9 @@ TEST_F(WriteRecovery, ADatabaseThatFailsToOpenListsNothingAndItsBoxNamesTheFileT
         const Kind& kind;
         // Makes the next opening fail; the path the box names.
         std::string (*spoil)(const std::string& folder);
+        // The box's text: the system's reason below the first line, when
+        // the system gave one.
+        const char* box;
     };
     const Case cases[] = {
         {"motor database of a size that is no whole number of records, its records no motors", kKinds[1],
@@ -246,19 +249,22 @@ TEST_F(WriteRecovery, ADatabaseThatFailsToOpenListsNothingAndItsBoxNamesTheFileT
              f.seekp(4);
              f.put(7);
              return file;
-         }},
+         },
+         "Ошибка открытия файла"},
         {"hull backup whose temporary file cannot be created", kKinds[0],
          [](const std::string& folder) {
              const std::string temporary = folder + "/Hulls/AllHulls.bak.tmp";
              std::filesystem::create_directory(temporary);
              return temporary;
-         }},
+         },
+         "Ошибка открытия файла\rIs a directory"},
         {"prop backup whose temporary file cannot be created", kKinds[2],
          [](const std::string& folder) {
              const std::string temporary = folder + "/Props/AllProps.bak.tmp";
              std::filesystem::create_directory(temporary);
              return temporary;
-         }},
+         },
+         "Ошибка открытия файла\rIs a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,7 +275,7 @@ TEST_F(WriteRecovery, ADatabaseThatFailsToOpenListsNothingAndItsBoxNamesTheFileT
         c.kind.openWithBackup();
         EXPECT_FALSE(core::OkFlag);
         ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
+        EXPECT_EQ(boxes_[0].text, c.box);
         EXPECT_EQ(boxes_[0].caption, failed + " ");
         EXPECT_FALSE(platform::UnitIsOpen(*c.kind.unit));
         EXPECT_EQ(*c.kind.unit, 0);

@@ -26,6 +26,15 @@ inline const TypedTextRow kTypedTextRows[] = {
     {"trailing line break", "Sea Fox\r\n", "Sea Fox", nullptr},
     {"tabs only", "\t\t", "", nullptr},
     {"no-break spaces only", "\u00A0\u00A0", "", nullptr},
+    // What a reader cannot see: dropped at the ends, the soft hyphen
+    // everywhere; a no-break space inside is kept (it reads as a blank); a
+    // zero-width space inside is refused.  Each kept name is a name of its
+    // own, so that a row never meets an earlier row's name.
+    {"no-break spaces at the ends", "\u00A0Катер 1\u00A0", "Катер 1", nullptr},
+    {"soft hyphens", "Ка\u00ADтер 2\u00AD", "Катер 2", nullptr},
+    {"zero-width space at the end", "Катер 3\u200B", "Катер 3", nullptr},
+    {"no-break space inside", "Катер\u00A04", "Катер\u00A04", nullptr},
+    {"zero-width space inside", "Катер\u200B5", nullptr, "U+200B"},
 };
 
 // The English refusal that names the characters.
