@@ -102,31 +102,16 @@ int ChosenLine(const platform::Dialog& dialog)
 
 // Record number of the live record with the key, read into TestBuffer; 0
 // when the file holds no such record (a message says so) or a record cannot
-// be read (its own message).  Deleted records are passed over: a key may be
-// given again after its record was removed.  The editor's loading has just
-// listed every live record with its number (TestList), so the record is
-// read at once; only when it no longer is that test is the file searched
-// from record 1.
+// be read (its own message).
 int FindLiveRecord(std::int32_t key)
 {
-    core::LogPause quiet;
-    const std::vector<std::int32_t>& keys = records::TestList.Keys;
-    const auto listed = std::find(keys.begin(), keys.end(), key);
-    if (listed != keys.end()) {
-        const int n = records::TestList.RecordNumbers[static_cast<std::size_t>(listed - keys.begin())];
-        if (!records::ReadTestOk(n, records::TestUnit)) return 0;
-        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
-    }
-    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
-    for (int n = 1; n <= records::TestRecordCount; ++n) {
-        if (!reader.ReadOk(n)) return 0;
-        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
-    }
-    platform::ShowMessageBox(
-        std::string(core::Tr("Замер с индексом ", "There is no test with index ")) + std::to_string(key) +
-            std::string(core::Tr(" в базе не найден", " in the database")),
-        WarningCaption(), MsgButtons::Ok, MsgIcon::Exclamation);
-    return 0;
+    const int n = ReadLiveTestByKey(key);
+    if (n == 0)
+        platform::ShowMessageBox(
+            std::string(core::Tr("Замер с индексом ", "There is no test with index ")) + std::to_string(key) +
+                std::string(core::Tr(" в базе не найден", " in the database")),
+            WarningCaption(), MsgButtons::Ok, MsgIcon::Exclamation);
+    return n > 0 ? n : 0;
 }
 
 // Record number for a new record: the first deleted record of the file,
@@ -334,6 +319,28 @@ void RunEditorDialog()
 }
 
 }  // namespace
+
+int ReadLiveTestByKey(std::int32_t key)
+{
+    // Deleted records are passed over: a key may be given again after its
+    // record was removed.  The editor's loading has listed every live record
+    // with its number (TestList), so the record is read at once; only when
+    // it no longer is that test is the file searched from record 1.
+    core::LogPause quiet;
+    const std::vector<std::int32_t>& keys = records::TestList.Keys;
+    const auto listed = std::find(keys.begin(), keys.end(), key);
+    if (listed != keys.end()) {
+        const int n = records::TestList.RecordNumbers[static_cast<std::size_t>(listed - keys.begin())];
+        if (!records::ReadTestOk(n, records::TestUnit)) return -1;
+        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
+    }
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
+    for (int n = 1; n <= records::TestRecordCount; ++n) {
+        if (!reader.ReadOk(n)) return -1;
+        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
+    }
+    return 0;
+}
 
 bool LoadLiveTests()
 {
