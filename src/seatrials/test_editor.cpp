@@ -468,20 +468,21 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
         dialog.SetText(kRecordBox, dialog.Text(kTestList, line));
         return;
     }
-    // A new or replacing test takes the project's values: one out of range
-    // is named before the measurement dialog or the question.
+    // A new or replacing test takes the project's values: one out of range,
+    // or a number of drives no test can hold, is named before the
+    // measurement dialog or the question.
     case kCreateButton:
-        if (!RecordCommandsAvailable() || !solvers::ProjectValuesInRange()) return;
+        if (!RecordCommandsAvailable() || !solvers::ProjectValuesInRangeForTest()) return;
         EditTestData();
         if (!core::OkFlag) return;
         FillPendingRecord();
         ShowPendingRecord(dialog);
         return;
     case kAddButton:
-        if (RecordCommandsAvailable() && solvers::ProjectValuesInRange()) AddRecord(dialog);
+        if (RecordCommandsAvailable() && solvers::ProjectValuesInRangeForTest()) AddRecord(dialog);
         return;
     case kReplaceButton:
-        if (RecordCommandsAvailable() && solvers::ProjectValuesInRange()) ReplaceRecord(dialog);
+        if (RecordCommandsAvailable() && solvers::ProjectValuesInRangeForTest()) ReplaceRecord(dialog);
         return;
     case kRemoveButton:
         RemoveRecord(dialog);
