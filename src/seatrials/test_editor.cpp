@@ -161,6 +161,31 @@ void EndAfterWrite(platform::Dialog& dialog)
     dialog.Exit(1);
 }
 
+// A test of the project must make a project again when it is loaded: one
+// that would not (its hull, motor or prop not in the database, the project
+// having been opened without it) is named in one box, and false is
+// returned, before the measurement dialog or the question.
+bool ProjectMakesALoadableTest()
+{
+    const records::TestRecord kept = records::OtherTestRecord;
+    NewTestFromProject();
+    const std::string refusal = ProjectFromTestRefusal(records::OtherTestRecord);
+    records::OtherTestRecord = kept;
+    if (refusal.empty()) return true;
+    platform::ShowMessageBox(std::string(core::Tr("Замер этого проекта нельзя было бы загрузить, запись не делается. ",
+                                                  "A test of this project could not be loaded; none is written. ")) +
+                                 refusal,
+                             std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
+    return false;
+}
+
+// Create, Add and Replace write the project into a test: its values within
+// their ranges and a test that loads again.
+bool ProjectGivesATest()
+{
+    return RecordCommandsAvailable() && solvers::ProjectValuesInRangeForTest() && ProjectMakesALoadableTest();
+}
+
 void FillPendingRecord()
 {
     records::TestRecord& p = PendingRecord;
@@ -469,20 +494,20 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
         return;
     }
     // A new or replacing test takes the project's values: one out of range,
-    // or a number of drives no test can hold, is named before the
-    // measurement dialog or the question.
+    // a number of drives no test can hold or a record not in its database is
+    // named before the measurement dialog or the question.
     case kCreateButton:
-        if (!RecordCommandsAvailable() || !solvers::ProjectValuesInRangeForTest()) return;
+        if (!ProjectGivesATest()) return;
         EditTestData();
         if (!core::OkFlag) return;
         FillPendingRecord();
         ShowPendingRecord(dialog);
         return;
     case kAddButton:
-        if (RecordCommandsAvailable() && solvers::ProjectValuesInRangeForTest()) AddRecord(dialog);
+        if (ProjectGivesATest()) AddRecord(dialog);
         return;
     case kReplaceButton:
-        if (RecordCommandsAvailable() && solvers::ProjectValuesInRangeForTest()) ReplaceRecord(dialog);
+        if (ProjectGivesATest()) ReplaceRecord(dialog);
         return;
     case kRemoveButton:
         RemoveRecord(dialog);

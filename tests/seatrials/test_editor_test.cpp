@@ -421,6 +421,53 @@ TEST_F(TestEditorTest, AProjectWithoutDrivesWritesNoTestAndTheNextAddOneOfOneMot
     EXPECT_EQ(seatrials::ProjectFromTestRefusal(tests[1]), "");
 }
 
+// A project opened without its hull, motor or prop in the database keeps
+// the key: a test written from it would be refused when a project is made
+// from it.  Create, Add and Replace name it in one box and write nothing.
+TEST_F(TestEditorTest, ATestThatWouldNotLoadIsNotWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* refusal;
+    } const cases[] = {
+        {"hull", [] { records::CurrentHull = MakeHull(7, "Hull 7"); },
+         "The test's hull is not in the hulls database: Hull 7"},
+        {"motor", [] { records::CurrentMotor = MakeMotor(8, "Motor 8"); },
+         "The test's motor is not in the motors database: Motor 8"},
+        // The test carries the prop's name as measured (here "Prop 2").
+        {"prop", [] { records::ProjectProps = {MakeProp(9, "Prop 9")}; },
+         "The test's prop is not in the props database: "},
+    };
+    const std::pair<const char*, int> buttons[] = {{"Create", seatrials::kCreateButton},
+                                                   {"Add", seatrials::kAddButton},
+                                                   {"Replace", seatrials::kReplaceButton}};
+    const records::HullRecord hull = records::CurrentHull;
+    const records::MotorRecord motor = records::CurrentMotor;
+    const std::vector<records::PropRecord> props = records::ProjectProps;
+    for (const Case& c : cases) {
+        for (const auto& [name, button] : buttons) {
+            SCOPED_TRACE(std::string(c.what) + " missing, " + name);
+            records::CloseTestFile();
+            WriteTests(kTestFile, {MakeTest(1, 1)});
+            const auto fileBefore = FileBytes(Path(kTestFile));
+            records::CurrentHull = hull;
+            records::CurrentMotor = motor;
+            records::ProjectProps = props;
+            c.spoil();
+            boxes_.clear();
+            answers_.assign({MsgAnswer::Yes});
+            platform::DialogScript script;
+            script.Select(1060, 1).Click(button).Click(2);
+            auto run = RunEditor(script, 0);
+            EXPECT_TRUE(run->errors.empty());
+            EXPECT_EQ(boxes_.size(), 1u);
+            EXPECT_TRUE(AnyBoxWithText(c.refusal));
+            EXPECT_EQ(FileBytes(Path(kTestFile)), fileBefore);
+        }
+    }
+}
+
 TEST_F(TestEditorTest, ClickingALineShowsItsKeyValuesAndLine)
 {
     TestRecord t = MakeTest(4, 1);
