@@ -31,16 +31,8 @@ TEST_F(TestEditorMenuTest, AddRemoveAndLoadOnTheDemoRunabout)
         SCOPED_TRACE(language);
         OpenDemoProjectInFrame(kRunaboutProject, language);
         ASSERT_TRUE(core::ProjectOpen);
-        records::TestListFilter = records::TestListFilterSettings{};
         const int form = language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu;
-        {
-            platform::DialogScript cancel;
-            cancel.Click(2);
-            auto run = platform::PushDialogScript(form, cancel);
-            records::OpenTestDatabase(false);
-            ASSERT_TRUE(core::OkFlag);
-            EXPECT_TRUE(run->ran);
-        }
+        OpenTestsDatabaseInFrame(language);
         records::SelectedProp = 1;
         solvers::CalcOptions.PayloadCount = 1;
         core::UpdateMenus();
@@ -148,14 +140,7 @@ TEST_F(TestEditorMenuTest, TheMeasurementDialogShowsTheUsedTestsOwnPrediction)
                      " picked");
         OpenDemoProjectInFrame(kRunaboutProject, 2);
         ASSERT_TRUE(core::ProjectOpen);
-        records::TestListFilter = records::TestListFilterSettings{};
-        {
-            platform::DialogScript cancel;
-            cancel.Click(2);
-            auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
-            records::OpenTestDatabase(false);
-            ASSERT_TRUE(core::OkFlag);
-        }
+        OpenTestsDatabaseInFrame(2);
 
         platform::DialogScript load;
         load.Step([&](platform::Dialog& d) { d.SetInt(1060, lineOf(c.usedTest)); }).Click(1);
