@@ -18,6 +18,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
 #include "solvers/environment.h"
@@ -110,6 +111,19 @@ bool DeadrisesInRange(std::initializer_list<DeadriseRead> reads)
         return false;
     }
     return true;
+}
+
+// The LCG and the bottom breadth make the project's centre of gravity (the
+// LCG goes into its abscissa at every Apply, the options derive its height
+// from the breadth): one beyond the range the project can hold is refused
+// with the field's range before it gets there.
+bool CgSizesInRange(const records::HullRecord& hull)
+{
+    const auto field = records::HullCgFieldOutOfRange(hull);
+    if (!field)
+        return true;
+    ShowOutOfRange(field->field, field->low, field->high);
+    return false;
 }
 
 // The material list: item n is material code n - 1.
@@ -322,6 +336,7 @@ void Apply(platform::Dialog& dialog)
     // check; a bad one keeps its value.
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const float midshipBefore = hull.DeadriseMidship, transomBefore = hull.DeadriseTransom;
+    const float breadthBefore = hull.BottomBeam, lcgBefore = hull.Lcg;
     int errors = 0;
     errors += ReadScaledField(dialog, kDisplacement, hull.Displacement, 1.0);
     errors += ReadScaledField(dialog, kDesignSpeed, speedKmh, 1.0);
@@ -342,6 +357,13 @@ void Apply(platform::Dialog& dialog)
     if (!DeadrisesInRange({{kDeadriseMidshipName, hull.DeadriseMidship, midshipBefore},
                            {kDeadriseTransomName, hull.DeadriseTransom, transomBefore}}))
         return;
+    // As with the deadrises, no refused value stays behind for OK.  The
+    // optimum makes its own (below).
+    if (!calculate && !CgSizesInRange(hull)) {
+        hull.BottomBeam = breadthBefore;
+        hull.Lcg = lcgBefore;
+        return;
+    }
 
     hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);
     solvers::DesignSpeed = static_cast<float>(speedKmh / kKmPerNauticalMile);
@@ -366,7 +388,14 @@ void Apply(platform::Dialog& dialog)
     core::EditedHullName = typed.Utf8();
 
     if (calculate) {
+        // An optimum the project cannot hold leaves the hull as it was
+        // before it.
+        const records::HullRecord beforeOptimum = hull;
         solvers::OptimalHullForSpeed();
+        if (!CgSizesInRange(hull)) {
+            hull = beforeOptimum;
+            return;
+        }
         hull.DeadriseMidship = hull.MeanDeadrise;
         hull.DeadriseTransom = hull.MeanDeadrise;
         ShowHullCalcData(dialog);

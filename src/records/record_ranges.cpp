@@ -26,13 +26,24 @@ struct RangedValue {
 // The Hull Data fields: lengths and beams in metres with two decimals in
 // nine characters (records::HullSizeInRange); weights, kG, with one decimal
 // in nine; the deadrises 0..45 deg as the dialog demands; the transom angle
-// with one decimal in six; the centre of gravity may lie ahead of or behind
-// the transom.
+// with one decimal in six.  The LCG and the bottom breadth end where the
+// project's centre of gravity does (HullCgFieldOutOfRange).
 constexpr ValueRange kSize{0, kMaxHullSizeMetres};
 constexpr ValueRange kHullWeight{0, 9999999.9};
 constexpr ValueRange kDeadrise{0, 45};
 constexpr ValueRange kTransomAngle{-999.9, 9999.9};
-constexpr ValueRange kLcg{-99999.99, kMaxHullSizeMetres};
+
+// The project's centre of gravity is made from the hull: Hull Data copies
+// the LCG into its abscissa, and the options derive its height from the
+// bottom breadth (0.165 B / 0.85, Savitsky's estimate).  Its fields in the
+// options hold whole millimetres in six characters (-99.999 .. 999.999 m,
+// solvers/project_ranges.h), so the hull's two values end where those can
+// still show what they make, in the two decimals of their own fields: the
+// LCG may lie ahead of or behind the transom, -99.99 .. 999.99 m, and a
+// breadth of 5151.50 m gives a height of 999.997 m (5151.51 m would give
+// 1000.0016).
+constexpr ValueRange kLcg{-99.99, 999.99};
+constexpr ValueRange kBottomBreadth{0, 5151.50};
 
 // The Motor Data fields: rpm as whole numbers of six digits; the power and
 // the weight with one decimal in nine characters, the gear ratio and the
@@ -62,6 +73,19 @@ std::optional<FieldOutOfRange> FirstOutOfRange(const RangedValue* values, std::s
     return std::nullopt;
 }
 
+// The two hull values the project's centre of gravity is made from.
+RangedValue BottomBreadth(const HullRecord& hull)
+{
+    return {{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, hull.BottomBeam, kBottomBreadth, "0",
+            "5151.50"};
+}
+
+RangedValue LcgValue(const HullRecord& hull)
+{
+    return {{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, hull.Lcg, kLcg, "-99.99",
+            "999.99"};
+}
+
 }  // namespace
 
 // The coefficients are edited only through the Fit Variables fields (its
@@ -86,14 +110,19 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
         {{"Длина по скуле, м", "Length along chine, m"}, hull.ChineLength, kSize, "0", "999999.99"},
         {{"Ширина общая, м", "Beam overall, m"}, hull.BeamOverall, kSize, "0", "999999.99"},
         {{"Ширина, м", "Beam, m"}, hull.Beam, kSize, "0", "999999.99"},
-        {{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, hull.BottomBeam, kSize, "0", "999999.99"},
-        {{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, hull.Lcg, kLcg, "-99999.99",
-         "999999.99"},
+        BottomBreadth(hull),
+        LcgValue(hull),
         {{"Килеватость на миделе, град", "Deadrise amidships, deg"}, hull.DeadriseMidship, kDeadrise, "0", "45"},
         {{"Килеватость на транце, град", "Deadrise at transom, deg"}, hull.DeadriseTransom, kDeadrise, "0", "45"},
         {{"Угол наклона транца, град", "Transom angle, deg"}, hull.TransomAngle, kTransomAngle, "-999.9",
          "9999.9"},
     };
+    return FirstOutOfRange(values, std::size(values));
+}
+
+std::optional<FieldOutOfRange> HullCgFieldOutOfRange(const HullRecord& hull)
+{
+    const RangedValue values[] = {BottomBreadth(hull), LcgValue(hull)};
     return FirstOutOfRange(values, std::size(values));
 }
 

@@ -16,6 +16,7 @@
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "seatrials/state.h"
+#include "seatrials/test_editor.h"
 #include "solvers/result_tables.h"
 
 namespace seatrials {
@@ -79,8 +80,43 @@ void FillDateList(platform::Dialog& dialog, int id, int first, int last, std::st
     dialog.SetInt(id, chosen);
 }
 
+// Reading a record overwrites the test and prop buffers and OkFlag, which
+// the editor still needs: kept while an object of this lives.
+class KeptTestBuffers {
+public:
+    KeptTestBuffers() : test_(records::TestBuffer), prop_(records::PropBuffer), ok_(core::OkFlag) {}
+    ~KeptTestBuffers()
+    {
+        records::TestBuffer = test_;
+        records::PropBuffer = prop_;
+        core::OkFlag = ok_;
+    }
+    KeptTestBuffers(const KeptTestBuffers&) = delete;
+    KeptTestBuffers& operator=(const KeptTestBuffers&) = delete;
+
+private:
+    records::TestRecord test_;
+    records::PropRecord prop_;
+    bool ok_;
+};
+
+// The test the project was made from, read by its key: the test buffer
+// holds whatever the editor read last (the end of its list, a picked line).
+// False when test.dat is not open, holds no live test of the key (it was
+// removed) or a record cannot be read (its message shown).
+bool ReadUsedTest(records::TestRecord& used)
+{
+    if (!records::TestFileOpen())
+        return false;
+    const KeptTestBuffers kept;
+    if (ReadLiveTestByKey(core::UsedTest) <= 0)
+        return false;
+    used = records::TestBuffer;
+    return true;
+}
+
 // The simulated rpm and speed beside the measured ones: the working point of
-// the first payload and the selected prop, else the used test's computed
+// the first payload and the selected prop, else the used test's own computed
 // values; "N/A" when neither exists.
 void ShowSimulation(platform::Dialog& dialog)
 {
@@ -97,8 +133,7 @@ void ShowSimulation(platform::Dialog& dialog)
                 speed = Shown(InUnit(point.SpeedKmh), 1);
             }
         }
-    } else if (core::UsedTest != 0) {
-        const records::TestRecord& test = records::TestBuffer;
+    } else if (records::TestRecord test; core::UsedTest != 0 && ReadUsedTest(test)) {
         if (test.CalcRPM >= 0 && test.CalcKMH >= 0) {
             rpm = Shown(test.CalcRPM, 0);
             speed = Shown(InUnit(test.CalcKMH), 1);
@@ -132,11 +167,7 @@ void FillTestDataLists(platform::Dialog& dialog)
 {
     TesterList.clear();
     if (records::TestFileOpen()) {
-        // Reading a record overwrites the test and prop buffers, which the
-        // dialog's simulation fields and the editor still need.
-        const records::TestRecord test = records::TestBuffer;
-        const records::PropRecord prop = records::PropBuffer;
-        const bool ok = core::OkFlag;
+        const KeptTestBuffers kept;
         core::LogPause quiet;
         for (int n = 1; n <= records::TestRecordCount; ++n) {
             // The reader has shown why a record cannot be read; one box is
@@ -152,9 +183,6 @@ void FillTestDataLists(platform::Dialog& dialog)
             if (!known)
                 TesterList.push_back(user);
         }
-        records::TestBuffer = test;
-        records::PropBuffer = prop;
-        core::OkFlag = ok;
     }
     dialog.SetInt(kSource, 0, platform::DlgNumItems);
     for (const records::Name64& name : TesterList)

@@ -102,31 +102,16 @@ int ChosenLine(const platform::Dialog& dialog)
 
 // Record number of the live record with the key, read into TestBuffer; 0
 // when the file holds no such record (a message says so) or a record cannot
-// be read (its own message).  Deleted records are passed over: a key may be
-// given again after its record was removed.  The editor's loading has just
-// listed every live record with its number (TestList), so the record is
-// read at once; only when it no longer is that test is the file searched
-// from record 1.
+// be read (its own message).
 int FindLiveRecord(std::int32_t key)
 {
-    core::LogPause quiet;
-    const std::vector<std::int32_t>& keys = records::TestList.Keys;
-    const auto listed = std::find(keys.begin(), keys.end(), key);
-    if (listed != keys.end()) {
-        const int n = records::TestList.RecordNumbers[static_cast<std::size_t>(listed - keys.begin())];
-        if (!records::ReadTestOk(n, records::TestUnit)) return 0;
-        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
-    }
-    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
-    for (int n = 1; n <= records::TestRecordCount; ++n) {
-        if (!reader.ReadOk(n)) return 0;
-        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
-    }
-    platform::ShowMessageBox(
-        std::string(core::Tr("Замер с индексом ", "There is no test with index ")) + std::to_string(key) +
-            std::string(core::Tr(" в базе не найден", " in the database")),
-        WarningCaption(), MsgButtons::Ok, MsgIcon::Exclamation);
-    return 0;
+    const int n = ReadLiveTestByKey(key);
+    if (n == 0)
+        platform::ShowMessageBox(
+            std::string(core::Tr("Замер с индексом ", "There is no test with index ")) + std::to_string(key) +
+                std::string(core::Tr(" в базе не найден", " in the database")),
+            WarningCaption(), MsgButtons::Ok, MsgIcon::Exclamation);
+    return n > 0 ? n : 0;
 }
 
 // Record number for a new record: the first deleted record of the file,
@@ -174,6 +159,31 @@ void EndAfterWrite(platform::Dialog& dialog)
 {
     records::SingleTestMode = false;
     dialog.Exit(1);
+}
+
+// A test of the project must make a project again when it is loaded: one
+// that would not (its hull, motor or prop not in the database, the project
+// having been opened without it) is named in one box, and false is
+// returned, before the measurement dialog or the question.
+bool ProjectMakesALoadableTest()
+{
+    const records::TestRecord kept = records::OtherTestRecord;
+    NewTestFromProject();
+    const std::string refusal = ProjectFromTestRefusal(records::OtherTestRecord);
+    records::OtherTestRecord = kept;
+    if (refusal.empty()) return true;
+    platform::ShowMessageBox(std::string(core::Tr("Замер этого проекта нельзя было бы загрузить, запись не делается. ",
+                                                  "A test of this project could not be loaded; none is written. ")) +
+                                 refusal,
+                             std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
+    return false;
+}
+
+// Create, Add and Replace write the project into a test: its values within
+// their ranges and a test that loads again.
+bool ProjectGivesATest()
+{
+    return RecordCommandsAvailable() && solvers::ProjectValuesInRangeForTest() && ProjectMakesALoadableTest();
 }
 
 void FillPendingRecord()
@@ -335,6 +345,28 @@ void RunEditorDialog()
 
 }  // namespace
 
+int ReadLiveTestByKey(std::int32_t key)
+{
+    // Deleted records are passed over: a key may be given again after its
+    // record was removed.  The editor's loading has listed every live record
+    // with its number (TestList), so the record is read at once; only when
+    // it no longer is that test is the file searched from record 1.
+    core::LogPause quiet;
+    const std::vector<std::int32_t>& keys = records::TestList.Keys;
+    const auto listed = std::find(keys.begin(), keys.end(), key);
+    if (listed != keys.end()) {
+        const int n = records::TestList.RecordNumbers[static_cast<std::size_t>(listed - keys.begin())];
+        if (!records::ReadTestOk(n, records::TestUnit)) return -1;
+        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
+    }
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
+    for (int n = 1; n <= records::TestRecordCount; ++n) {
+        if (!reader.ReadOk(n)) return -1;
+        if (!records::TestBuffer.Del && records::TestBuffer.I == key) return n;
+    }
+    return 0;
+}
+
 bool LoadLiveTests()
 {
     records::TestSample.clear();
@@ -461,20 +493,21 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
         dialog.SetText(kRecordBox, dialog.Text(kTestList, line));
         return;
     }
-    // A new or replacing test takes the project's values: one out of range
-    // is named before the measurement dialog or the question.
+    // A new or replacing test takes the project's values: one out of range,
+    // a number of drives no test can hold or a record not in its database is
+    // named before the measurement dialog or the question.
     case kCreateButton:
-        if (!RecordCommandsAvailable() || !solvers::ProjectValuesInRange()) return;
+        if (!ProjectGivesATest()) return;
         EditTestData();
         if (!core::OkFlag) return;
         FillPendingRecord();
         ShowPendingRecord(dialog);
         return;
     case kAddButton:
-        if (RecordCommandsAvailable() && solvers::ProjectValuesInRange()) AddRecord(dialog);
+        if (ProjectGivesATest()) AddRecord(dialog);
         return;
     case kReplaceButton:
-        if (RecordCommandsAvailable() && solvers::ProjectValuesInRange()) ReplaceRecord(dialog);
+        if (ProjectGivesATest()) ReplaceRecord(dialog);
         return;
     case kRemoveButton:
         RemoveRecord(dialog);

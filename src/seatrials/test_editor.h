@@ -5,6 +5,8 @@
 // anew, so the list always shows the file as it stands.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/dialog.h"
 
 namespace seatrials {
@@ -27,6 +29,11 @@ void ShowTestRecord(platform::Dialog& dialog);
 // project and MeasuredEntry.  Without computed working points the calculated
 // speed, rpm and slip are those of TestBuffer.
 void NewTestFromProject();
+
+// Record number of the live test with the key (not deleted), read into
+// TestBuffer; 0 when test.dat (open on TestUnit) holds none, -1 when a
+// record cannot be read (its message shown).
+int ReadLiveTestByKey(std::int32_t key);
 
 // True when TestSample can be read from test.dat: every live record in
 // record order, with TestList in step (their keys and record numbers).

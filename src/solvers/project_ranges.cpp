@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "platform/msgbox.h"
+#include "solvers/drive_layout.h"
 #include "solvers/state.h"
 
 namespace solvers {
@@ -46,8 +47,12 @@ constexpr ValueRange kShaftAngle{-45, 45};
 constexpr ValueRange kPlateArea{-9.9999, 99.9999};
 // Calc > Model: RUZ or Savitsky.
 constexpr ValueRange kModel{DragModelRuz, DragModelSavitsky};
+// A sea-trial test holds 1 to 127 motors (a signed byte), and a project
+// made from a test takes its count from it.
+constexpr ValueRange kTestDrives{1, 127};
 
-std::vector<ProjectValue> ProjectValues()
+// With testDrives, the number of drives too, as a test record holds it.
+std::vector<ProjectValue> ProjectValues(bool testDrives)
 {
     auto& o = CalcOptions;
     auto& s = SolverState;
@@ -92,9 +97,15 @@ std::vector<ProjectValue> ProjectValues()
          "2", [start] { CalcOptions.SpeedMinDivisor = start.SpeedMinDivisor; }},
         {{"Расчётный диапазон скорости: до", "Estimated speed range: to"}, static_cast<double>(o.SpeedMaxFactor), kSpeedSpin, "1", "4", "2",
          [start] { CalcOptions.SpeedMaxFactor = start.SpeedMaxFactor; }},
-        {{"Угол между валом и килём, °", "Shaft - keel angle, °"}, s.ShaftAngle, kShaftAngle, "-45", "45", "0",
-         [] { SolverState.ShaftAngle = 0; }},
     };
+    // The drive layout.  A project without a layout yet has 0 drives (its
+    // dialog makes one when it opens); a test of 0 motors is refused when it
+    // is loaded, so the count becomes 1 as the project file stores it.
+    if (testDrives)
+        values.push_back({{"Число моторов", "Number of motors"}, static_cast<double>(o.DriveCount), kTestDrives, "1",
+                          "127", "1", [] { ResizeDriveArrays(1); }});
+    values.push_back({{"Угол между валом и килём, °", "Shaft - keel angle, °"}, s.ShaftAngle, kShaftAngle, "-45",
+                      "45", "0", [] { SolverState.ShaftAngle = 0; }});
     const core::BiText hingeNames[3] = {{"Координаты шарнира: X, мм", "Hinge coordinates: X, mm"},
                                         {"Координаты шарнира: Y, мм", "Hinge coordinates: Y, mm"},
                                         {"Координаты шарнира: Z, мм", "Hinge coordinates: Z, mm"}};
@@ -116,20 +127,10 @@ std::vector<ProjectValue> ProjectValues()
     return values;
 }
 
-}  // namespace
-
-std::vector<ProjectValueOutOfRange> ProjectValuesOutOfRange()
+// The values out of range named in one error box and set to their start
+// values; false when there was one.
+bool NamedAndReset(const std::vector<ProjectValue>& values)
 {
-    std::vector<ProjectValueOutOfRange> out;
-    for (const ProjectValue& v : ProjectValues())
-        if (!v.range.Holds(v.value))
-            out.push_back({{v.field, v.low, v.high}, v.start});
-    return out;
-}
-
-bool ProjectValuesInRange()
-{
-    const std::vector<ProjectValue> values = ProjectValues();
     std::string text;
     for (const ProjectValue& v : values) {
         if (v.range.Holds(v.value))
@@ -149,6 +150,27 @@ bool ProjectValuesInRange()
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
     return false;
+}
+
+}  // namespace
+
+std::vector<ProjectValueOutOfRange> ProjectValuesOutOfRange()
+{
+    std::vector<ProjectValueOutOfRange> out;
+    for (const ProjectValue& v : ProjectValues(false))
+        if (!v.range.Holds(v.value))
+            out.push_back({{v.field, v.low, v.high}, v.start});
+    return out;
+}
+
+bool ProjectValuesInRange()
+{
+    return NamedAndReset(ProjectValues(false));
+}
+
+bool ProjectValuesInRangeForTest()
+{
+    return NamedAndReset(ProjectValues(true));
 }
 
 }  // namespace solvers

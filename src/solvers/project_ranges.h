@@ -34,4 +34,10 @@ std::vector<ProjectValueOutOfRange> ProjectValuesOutOfRange();
 // commands that read the values call this before their dialogs.
 bool ProjectValuesInRange();
 
+// The same for the commands that write the project into a sea-trial test
+// (the tests editor's Create, Add and Replace), with the number of drives as
+// a test holds it, 1..127: a project without a layout yet has 0, which the
+// box names and sets to 1 (the one drive the project file then stores).
+bool ProjectValuesInRangeForTest();
+
 }  // namespace solvers

@@ -268,14 +268,7 @@ TEST_F(AbsurdProjectValuesTestEditorTest, CreateAndAddNameTheValueAndWriteNoTest
         SCOPED_TRACE(c.name);
         OpenDemoProjectInFrame(kRunaboutProject, 2);
         ASSERT_TRUE(core::ProjectOpen);
-        records::TestListFilter = records::TestListFilterSettings{};
-        {
-            platform::DialogScript cancel;
-            cancel.Click(2);
-            auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
-            records::OpenTestDatabase(false);
-            ASSERT_TRUE(core::OkFlag);
-        }
+        OpenTestsDatabaseInFrame(2);
         records::SelectedProp = 1;
         CalcOptions.PayloadCount = 1;
         CalcOptions.PayloadMin = 300;

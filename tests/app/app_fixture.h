@@ -30,6 +30,9 @@
 #include "records/databases.h"
 #include "records/demo_data.h"
 #include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_commands.h"
+#include "seatrials/select_test_dialog.h"
 #include "solvers/state.h"
 #include "support/message_boxes.h"
 
@@ -140,6 +143,21 @@ protected:
         core::StartupFinished = true;
         core::UpdateMenus();
         boxes.clear();
+    }
+
+    // Tests > Open Database on the open project, with the tests editor that
+    // follows it closed at once (its template in the language): the tests
+    // database as the Tests commands find it, every list filter off.
+    void OpenTestsDatabaseInFrame(int language)
+    {
+        records::TestListFilter = records::TestListFilterSettings{};
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        auto run = platform::PushDialogScript(
+            language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu, cancel);
+        records::OpenTestDatabase(false);
+        ASSERT_TRUE(core::OkFlag);
+        EXPECT_TRUE(run->ran);
     }
 
     // Scripts that accept the dialogs Calc > Drag and Calc > Working Points

@@ -12,10 +12,16 @@
 #include "app/project_commands.h"
 #include "app/startup.h"
 #include "core/state.h"
+#include "editors/additional_parameters_dialog.h"
+#include "editors/calc_options_dialog.h"
+#include "editors/lcg_dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "platform/frame.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
+#include "solvers/project_ranges.h"
+#include "solvers/state.h"
 #include "support/status_lines.h"
 
 namespace {
@@ -89,6 +95,89 @@ TEST_F(HullDataMenuTest, AcceptedChangeIsMarkedCancelChangesNothing)
             EXPECT_TRUE(platform::UnansweredDialogs().empty());
             platform::ClearDialogScripts();
         }
+    }
+}
+
+// The project's centre of gravity is made from the hull: Hull > Data puts
+// the LCG into its abscissa, and the options (Savitsky, "Calculate") derive
+// its height from the bottom breadth, 0.165 B / 0.85.  The largest LCG and
+// breadth the hull's ranges hold keep it within the project's ranges, so no
+// command names it afterwards; a value beyond (up to what the nine-character
+// field holds) is refused at Apply, and neither the hull nor the project
+// takes it.
+TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreOfGravityInRange)
+{
+    struct Case {
+        const char* lcg;
+        const char* breadth;
+        const char* refusal;   // the box of Apply, "" when accepted
+    };
+    const Case cases[] = {
+        {"999.99", "5151.50", ""},
+        {"-99.99", "0.50", ""},
+        {"999999.99", "1.50", "Center of gravity abscissa, m: the value must lie between -99.99 and 999.99"},
+        {"1000.00", "1.50", "Center of gravity abscissa, m: the value must lie between -99.99 and 999.99"},
+        {"-100.00", "1.50", "Center of gravity abscissa, m: the value must lie between -99.99 and 999.99"},
+        {"2.00", "999999.99", "Bottom breadth amidships, m: the value must lie between 0 and 5151.50"},
+        {"2.00", "5151.51", "Bottom breadth amidships, m: the value must lie between 0 and 5151.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LCG ") + c.lcg + ", bottom breadth " + c.breadth);
+        OpenDemo(kDemos[0].project, 2);
+        const records::HullRecord before = records::CurrentHull;
+        const float xgBefore = solvers::SolverState.Xg;
+        const bool accepted = *c.refusal == '\0';
+
+        platform::DialogScript hullData;
+        hullData.Set(1006, c.lcg).Set(1003, c.breadth).Click(1011);
+        if (accepted) {
+            hullData.Click(1);
+        } else {
+            hullData
+                .Step([&](platform::Dialog& d) {
+                    ASSERT_EQ(boxes.size(), 1u);
+                    EXPECT_EQ(boxes[0].text, c.refusal);
+                    EXPECT_FALSE(d.Enabled(1));
+                    EXPECT_EQ(records::CurrentHull.Lcg, before.Lcg);
+                    EXPECT_EQ(records::CurrentHull.BottomBeam, before.BottomBeam);
+                    EXPECT_EQ(solvers::SolverState.Xg, xgBefore);
+                })
+                .Click(2);
+        }
+        auto run = platform::PushDialogScript(274, hullData);
+        ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
+        EXPECT_TRUE(run->errors.empty());
+        if (!accepted) {
+            EXPECT_EQ(records::CurrentHull.Lcg, before.Lcg);
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(records::HullFieldOutOfRange(records::CurrentHull));
+        EXPECT_EQ(solvers::SolverState.Xg, records::CurrentHull.Lcg);
+        EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty());
+        if (records::CurrentHull.Lcg < 0)
+            continue;   // no payload position balances it: the options refuse it
+
+        // The options with Savitsky's model and the centre of gravity
+        // calculated: the height from the breadth (the additional
+        // parameters that follow are cancelled; the options stay).
+        solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
+        platform::DialogScript options;
+        options.Click(1304).Click(1011).Click(1);
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(editors::kCalcOptionsDialogEn, options);
+        platform::PushDialogScript(editors::kLcgDialogEn, ok);
+        platform::PushDialogScript(editors::kAdditionalParametersDialogEn, cancel);
+        editors::CalcOptionsDialog();
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        EXPECT_NEAR(solvers::SolverState.Vcg, records::CurrentHull.BottomBeam * 0.165 / 0.85, 1e-3);
+        EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty());
+        EXPECT_TRUE(solvers::ProjectValuesInRange());
+        EXPECT_TRUE(boxes.empty());
+        platform::ClearDialogScripts();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "records/test_selection.h"
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
+#include "seatrials/measurement_dialog.h"
 #include "seatrials/select_test_dialog.h"
 #include "seatrials/state.h"
 #include "seatrials/test_editor.h"
@@ -30,16 +31,8 @@ TEST_F(TestEditorMenuTest, AddRemoveAndLoadOnTheDemoRunabout)
         SCOPED_TRACE(language);
         OpenDemoProjectInFrame(kRunaboutProject, language);
         ASSERT_TRUE(core::ProjectOpen);
-        records::TestListFilter = records::TestListFilterSettings{};
         const int form = language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu;
-        {
-            platform::DialogScript cancel;
-            cancel.Click(2);
-            auto run = platform::PushDialogScript(form, cancel);
-            records::OpenTestDatabase(false);
-            ASSERT_TRUE(core::OkFlag);
-            EXPECT_TRUE(run->ran);
-        }
+        OpenTestsDatabaseInFrame(language);
         records::SelectedProp = 1;
         solvers::CalcOptions.PayloadCount = 1;
         core::UpdateMenus();
@@ -111,6 +104,75 @@ TEST_F(TestEditorMenuTest, AddRemoveAndLoadOnTheDemoRunabout)
         }
         EXPECT_TRUE(found);
         EXPECT_EQ(records::TestSampleCount, liveBefore);
+        platform::ClearDialogScripts();
+    }
+}
+
+// A project made from a demo test (Select/Edit, OK on its line), then
+// Select/Edit again and Create: under "Simulation" the measurement dialog
+// shows the used test's own computed rpm and speed, whatever test the
+// editor's list read last or which line was picked before Create.
+TEST_F(TestEditorMenuTest, TheMeasurementDialogShowsTheUsedTestsOwnPrediction)
+{
+    struct Case {
+        int usedTest;
+        int pickedTest;   // 0: no line picked before Create
+        const char* rpm;
+        const char* kmh;
+    };
+    // Test 5 holds 4164.5 rpm and 45.10 km/h, test 1 3994.1 and 36.76; the
+    // last test read is 21 (4136.5, 49.07), and test 19 holds 4836.7, 46.54.
+    const Case cases[] = {
+        {5, 0, "4165", "45.1"},
+        {5, 19, "4165", "45.1"},
+        {1, 0, "3994", "36.8"},
+        {1, 19, "3994", "36.8"},
+    };
+    // The line of the shown test with the key.
+    auto lineOf = [](int key) {
+        for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
+            if (seatrials::ShownTests[k].I == key)
+                return static_cast<int>(k) + 1;
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("project from test " + std::to_string(c.usedTest) + ", test " + std::to_string(c.pickedTest) +
+                     " picked");
+        OpenDemoProjectInFrame(kRunaboutProject, 2);
+        ASSERT_TRUE(core::ProjectOpen);
+        OpenTestsDatabaseInFrame(2);
+
+        platform::DialogScript load;
+        load.Step([&](platform::Dialog& d) { d.SetInt(1060, lineOf(c.usedTest)); }).Click(1);
+        auto loadRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, load);
+        answers.assign({platform::MsgAnswer::Ok});
+        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEditSlot));
+        EXPECT_TRUE(loadRun->errors.empty());
+        ASSERT_EQ(core::UsedTest, c.usedTest);
+
+        platform::DialogScript create;
+        if (c.pickedTest != 0)
+            create.Step([&](platform::Dialog& d) {
+                d.SetInt(1060, lineOf(c.pickedTest));
+                seatrials::EditTestBaseCallback(d, 1060, platform::DlgSelChange);
+                EXPECT_EQ(records::TestBuffer.I, c.pickedTest);
+            });
+        create.Click(seatrials::kCreateButton).Click(2);
+        platform::DialogScript measured;
+        measured
+            .Step([&](platform::Dialog& d) {
+                EXPECT_EQ(d.Text(1253), c.rpm);
+                EXPECT_EQ(d.Text(1549), c.kmh);
+            })
+            .Click(2);
+        auto createRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, create);
+        auto measuredRun = platform::PushDialogScript(seatrials::kMeasurementDialogEn, measured);
+        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEditSlot));
+        EXPECT_TRUE(createRun->errors.empty());
+        EXPECT_TRUE(measuredRun->ran);
+        EXPECT_TRUE(measuredRun->errors.empty());
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        EXPECT_TRUE(boxes.size() == 1) << boxes.size();   // the question of the project from the test
         platform::ClearDialogScripts();
     }
 }

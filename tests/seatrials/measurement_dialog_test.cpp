@@ -252,8 +252,26 @@ TEST_F(MeasurementDialogTest, OkTakesTheFieldsAndTheProjectPropsName)
     EXPECT_EQ(MeasuredEntry.PropName.Trimmed(), "Typed prop");
 }
 
+// The used test's computed values are its own, read by its key: the test
+// buffer holds whatever the editor read last (here a later test), and a
+// removed namesake of the key is passed over.  A used test no longer in the
+// database has none.
 TEST_F(MeasurementDialogTest, TheSimulationShowsTheWorkingPointOrTheUsedTestsComputedValues)
 {
+    StandardDatabases();
+    auto computed = [](int key, float rpm, float kmh) {
+        records::TestRecord t = testsupport::MakeTest(key, 1);
+        t.CalcRPM = rpm;
+        t.CalcKMH = kmh;
+        return t;
+    };
+    records::TestRecord removed = computed(57, 6100, 70);
+    removed.Del = true;
+    WriteTests("Test/test.dat", {removed, computed(57, 4800, 40), computed(58, 3100, 30)});
+    UseTestDb();
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
+
     struct Case {
         const char* what;
         int language;
@@ -268,6 +286,7 @@ TEST_F(MeasurementDialogTest, TheSimulationShowsTheWorkingPointOrTheUsedTestsCom
         {"working point", 2, true, 0, 5150, "5150", "31.1", "MPH"},
         {"working point not found", 2, true, 0, -1, "N/A", "N/A", "MPH"},
         {"used test", 1, false, 57, 0, "4800", "24.9", "миль/ч"},
+        {"used test removed", 2, false, 59, 0, "N/A", "N/A", "MPH"},
         {"neither", 1, false, 0, 0, "N/A", "N/A", "миль/ч"},
     };
     core::SpeedUnits = 2;
@@ -281,8 +300,7 @@ TEST_F(MeasurementDialogTest, TheSimulationShowsTheWorkingPointOrTheUsedTestsCom
             solvers::WorkingPointRecord(1, 1).Rpm = c.pointRpm;
             solvers::WorkingPointRecord(1, 1).SpeedKmh = 50;
         }
-        records::TestBuffer.CalcRPM = 4800;
-        records::TestBuffer.CalcKMH = 40;
+        records::TestBuffer = computed(58, 3100, 30);
         platform::DialogScript s;
         s.Step([&c](platform::Dialog& d) {
              EXPECT_EQ(d.Text(1253), c.rpm);
@@ -295,7 +313,11 @@ TEST_F(MeasurementDialogTest, TheSimulationShowsTheWorkingPointOrTheUsedTestsCom
         seatrials::EditTestData();
         EXPECT_TRUE(run->ran);
         EXPECT_TRUE(run->errors.empty());
+        // The editor's buffer is left as it was.
+        EXPECT_EQ(records::TestBuffer.I, 58);
+        EXPECT_EQ(records::TestBuffer.CalcRPM, 3100.0f);
     }
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(MeasurementDialogTest, TheTesterListCoversEveryLiveRecordAndLeavesUserListAlone)

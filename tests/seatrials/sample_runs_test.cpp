@@ -335,7 +335,7 @@ TEST_F(RunWiseReading, ATestOfARecordOutOfRangeLeavesTheSampleAndTheRecordIsName
     EXPECT_EQ(records::SampleMotors[1].Key, 1);
     EXPECT_EQ(status_, (std::vector<std::string>{
                            " Hull \"Hull 2\": the value of \"Bottom breadth amidships, m\" lies outside "
-                           "0 .. 999999.99. Its tests are left out.",
+                           "0 .. 5151.50. Its tests are left out.",
                            " Motor \"Motor 2\": the value of \"Motor weight, kG\" lies outside "
                            "0 .. 9999999.9. Its tests are left out."}));
     EXPECT_TRUE(boxes_.empty());

@@ -19,9 +19,11 @@
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
 #include "records/testdb_list.h"
+#include "seatrials/project_from_test.h"
 #include "seatrials/select_test_dialog.h"
 #include "seatrials/state.h"
 #include "seatrials/test_editor.h"
+#include "solvers/drive_layout.h"
 #include "solvers/state.h"
 
 #include "records/testdb_fixture.h"
@@ -370,6 +372,100 @@ TEST_F(TestEditorTest, AddWithoutACreatedRecordDoesNothing)
     EXPECT_TRUE(run->errors.empty());
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(ReadTests(kTestFile).size(), 1u);
+}
+
+// A project without a drive layout yet has 0 drives (a new project, or a
+// project file that says so): a test of 0 motors is refused when a project
+// is made from it.  Create, Add and Replace name the number of motors in one
+// box and write nothing; the count is then 1, the one drive the project file
+// stores, and the next Add writes a test that makes a project.
+TEST_F(TestEditorTest, AProjectWithoutDrivesWritesNoTestAndTheNextAddOneOfOneMotor)
+{
+    struct Case {
+        const char* name;
+        int button;
+        int line;   // picked before the button, 0 for none
+    } const cases[] = {
+        {"Create", seatrials::kCreateButton, 0},
+        {"Add", seatrials::kAddButton, 0},
+        {"Replace", seatrials::kReplaceButton, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::CloseTestFile();
+        WriteTests(kTestFile, {MakeTest(1, 1)});
+        const auto fileBefore = FileBytes(Path(kTestFile));
+        solvers::ResizeDriveArrays(0);
+        boxes_.clear();
+        answers_.assign({MsgAnswer::Yes});
+        platform::DialogScript script;
+        if (c.line != 0)
+            script.Select(1060, c.line);
+        script.Click(c.button).Click(2);
+        auto run = RunEditor(script, 0);
+        EXPECT_TRUE(run->errors.empty());
+        EXPECT_EQ(boxes_.size(), 1u);
+        EXPECT_TRUE(AnyBoxWithText("\"Number of motors\" lies outside 1 .. 127; it is set to 1."));
+        EXPECT_EQ(FileBytes(Path(kTestFile)), fileBefore);
+        EXPECT_EQ(solvers::CalcOptions.DriveCount, 1);
+        EXPECT_EQ(solvers::DriveEntry.size(), 1u);
+    }
+
+    answers_.assign({MsgAnswer::Yes});
+    platform::DialogScript add;
+    add.Click(seatrials::kAddButton);
+    RunEditor(add, 1);
+    const auto tests = ReadTests(kTestFile);
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(tests[1].Zp, 1);
+    EXPECT_EQ(seatrials::ProjectFromTestRefusal(tests[1]), "");
+}
+
+// A project opened without its hull, motor or prop in the database keeps
+// the key: a test written from it would be refused when a project is made
+// from it.  Create, Add and Replace name it in one box and write nothing.
+TEST_F(TestEditorTest, ATestThatWouldNotLoadIsNotWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* refusal;
+    } const cases[] = {
+        {"hull", [] { records::CurrentHull = MakeHull(7, "Hull 7"); },
+         "The test's hull is not in the hulls database: Hull 7"},
+        {"motor", [] { records::CurrentMotor = MakeMotor(8, "Motor 8"); },
+         "The test's motor is not in the motors database: Motor 8"},
+        // The test carries the prop's name as measured (here "Prop 2").
+        {"prop", [] { records::ProjectProps = {MakeProp(9, "Prop 9")}; },
+         "The test's prop is not in the props database: "},
+    };
+    const std::pair<const char*, int> buttons[] = {{"Create", seatrials::kCreateButton},
+                                                   {"Add", seatrials::kAddButton},
+                                                   {"Replace", seatrials::kReplaceButton}};
+    const records::HullRecord hull = records::CurrentHull;
+    const records::MotorRecord motor = records::CurrentMotor;
+    const std::vector<records::PropRecord> props = records::ProjectProps;
+    for (const Case& c : cases) {
+        for (const auto& [name, button] : buttons) {
+            SCOPED_TRACE(std::string(c.what) + " missing, " + name);
+            records::CloseTestFile();
+            WriteTests(kTestFile, {MakeTest(1, 1)});
+            const auto fileBefore = FileBytes(Path(kTestFile));
+            records::CurrentHull = hull;
+            records::CurrentMotor = motor;
+            records::ProjectProps = props;
+            c.spoil();
+            boxes_.clear();
+            answers_.assign({MsgAnswer::Yes});
+            platform::DialogScript script;
+            script.Select(1060, 1).Click(button).Click(2);
+            auto run = RunEditor(script, 0);
+            EXPECT_TRUE(run->errors.empty());
+            EXPECT_EQ(boxes_.size(), 1u);
+            EXPECT_TRUE(AnyBoxWithText(c.refusal));
+            EXPECT_EQ(FileBytes(Path(kTestFile)), fileBefore);
+        }
+    }
 }
 
 TEST_F(TestEditorTest, ClickingALineShowsItsKeyValuesAndLine)
