@@ -39,8 +39,19 @@ trap 'rm -rf "$locales"' EXIT
 for name in ru_RU tr_TR; do
   localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8"
 done
+# Both desktops at once, each into its own log, shown when both are done.
+pids=()
 for name in ru_RU tr_TR; do
-  LOCPATH="$locales" LC_ALL="$name.UTF-8" LANG="$name.UTF-8" BOAT_TEST_DECIMAL_POINT="," \
-    ctest --test-dir build/test --output-on-failure -j "$(nproc)" \
-      -R '^(platform|core|records|editors|dbcommands|seatrials|results|app)_tests$'
+  (LOCPATH="$locales" LC_ALL="$name.UTF-8" LANG="$name.UTF-8" BOAT_TEST_DECIMAL_POINT="," \
+     ctest --test-dir build/test --output-on-failure -j "$(nproc)" \
+       -R '^(platform|core|records|editors|dbcommands|seatrials|results|app)_tests$' \
+     > "$locales/$name.log" 2>&1) &
+  pids+=($!)
 done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+for name in ru_RU tr_TR; do
+  echo "== the tests under $name.UTF-8"
+  cat "$locales/$name.log"
+done
+exit "$failed"

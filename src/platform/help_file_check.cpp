@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include "platform/text.h"
 
 namespace platform {
 
@@ -626,7 +625,7 @@ Match CompareAsTheLibrary(const std::string& path, const std::string& name)
     for (std::size_t k = 0; k < path.size(); ++k) {
         const auto a = static_cast<unsigned char>(path[k]);
         const auto b = static_cast<unsigned char>(name[k]);
-        if (a == b || (a < 0x80 && AsciiLower(path[k]) == AsciiLower(name[k])))
+        if (a == b || (a < 0x80 && std::tolower(a) == std::tolower(b)))
             continue;
         if (a < 0x80)
             return Match::None;
