@@ -1,6 +1,8 @@
 // The program's entry point: the toolkit's application object, then the
 // program's start-up (frame, settings, menus, the working folder's lock,
 // databases), then the event loop; at its end the folder's lock is given up.
+#include <clocale>
+
 #include "app/startup.h"
 #include "platform/application.h"
 #include "platform/folder_lock.h"
@@ -8,6 +10,11 @@
 int main(int argc, char** argv)
 {
     platform::InitApplication(argc, argv);
+    // The application object took the desktop's locale, whose decimal point
+    // may be a comma.  The program's own conversions never consult it; this
+    // keeps the C library's number texts in the files' point for any other
+    // code as well.
+    std::setlocale(LC_NUMERIC, "C");
     app::StartProgram();
     const int code = platform::RunEventLoop();
     // The working folder is free for the next copy.

@@ -5,7 +5,9 @@
 # run, drawing from workers; the core's status lines; the chart settings; the
 # long runs themselves, with the user interface reading the project's solver
 # state while they work) run once more under ThreadSanitizer first, and the
-# solvers' tests once more in the optimised build.
+# solvers' tests once more in the optimised build.  Last, the tests of what
+# reads and shows numbers run once more under a Russian and a Turkish desktop
+# locale (a decimal comma; a toupper that leaves "i" as it is).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -26,3 +28,30 @@ ctest --test-dir build/release-tests --output-on-failure -R '^solvers_tests$'
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_SANITIZE=ON -DBOAT_BENCHMARKS=ON
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+# The desktops whose locale writes a decimal comma and whose toupper leaves
+# "i" alone.  The locales are made privately from the sources of the Debian
+# package "locales" (the system's list stays as it is); each test process
+# checks that it took the locale's comma, so a locale that did not take
+# fails the stage instead of passing it in the C locale.
+locales=$(mktemp -d)
+trap 'rm -rf "$locales"' EXIT
+for name in ru_RU tr_TR; do
+  localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8"
+done
+# Both desktops at once, each into its own log, shown when both are done.
+pids=()
+for name in ru_RU tr_TR; do
+  (LOCPATH="$locales" LC_ALL="$name.UTF-8" LANG="$name.UTF-8" BOAT_TEST_DECIMAL_POINT="," \
+     ctest --test-dir build/test --output-on-failure -j "$(nproc)" \
+       -R '^(platform|core|records|editors|dbcommands|seatrials|results|app)_tests$' \
+     > "$locales/$name.log" 2>&1) &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+for name in ru_RU tr_TR; do
+  echo "== the tests under $name.UTF-8"
+  cat "$locales/$name.log"
+done
+exit "$failed"

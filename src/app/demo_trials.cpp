@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 #include "core/state.h"
 #include "platform/files.h"
+#include "platform/fortran_format.h"
 #include "records/demo_data.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -54,9 +53,7 @@ std::vector<std::string> Fields(const std::string& line)
 
 std::string Fixed(double value, int decimals)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    return platform::FormatFixed(value, decimals);
 }
 
 }  // namespace
@@ -222,7 +219,7 @@ bool RegenerateDemoTrials(const std::string& sourceFolder, std::vector<std::stri
         const auto scattered = [&](int col, double value, double rounding) -> std::string {
             const std::string& dev = fields[static_cast<std::size_t>(col)];
             if (dev == "-") return "0";
-            const double percent = std::strtod(dev.c_str(), nullptr);
+            const double percent = platform::ReadDecimal(dev).value_or(0.0);
             if (std::fabs(percent) > 3) problems.push_back(name + ": a scatter beyond 3 %");
             const double v = std::round(value * (1 + percent / 100) / rounding) * rounding;
             return Fixed(v, rounding < 1 ? 1 : 0);

@@ -64,7 +64,8 @@ std::optional<float> RealField(std::string_view value, std::size_t width)
     }
     if (digits == 0)
         return std::nullopt;
-    double v = std::stod(s);
+    // The file holds a point whatever the desktop's locale.
+    double v = platform::ReadDecimal(s).value_or(0.0);
     if (!point)
         v /= 10.0;
     return static_cast<float>(v);

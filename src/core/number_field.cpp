@@ -1,9 +1,10 @@
 #include "core/number_field.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <optional>
 
 #include "platform/clock.h"
+#include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 
 namespace core {
@@ -72,7 +73,13 @@ float TextToReal(int n, const std::string& text, bool& failed)
         return 0.0f;
     }
     // The value is stored in single precision: nine digits lose their last.
-    return static_cast<float>(std::strtod(packed.c_str(), nullptr));
+    // The point is the decimal point whatever the desktop's locale.
+    const std::optional<double> value = platform::ReadDecimal(packed);
+    if (!value) {
+        failed = true;
+        return 0.0f;
+    }
+    return static_cast<float>(*value);
 }
 
 float ReadNumberField(std::string& text, bool& failed)

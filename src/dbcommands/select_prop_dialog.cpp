@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/bitext.h"
 #include "core/state.h"
 #include "core/trim_number.h"
 #include "dbcommands/picker_texts.h"
+#include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -47,9 +47,8 @@ std::string InchSizeText(int inches, int numerator, int denominator, float metre
 {
     std::string text = std::to_string(inches);
     if (numerator != 0 && denominator != 0) {
-        char decimal[32];
-        std::snprintf(decimal, sizeof decimal, "%.2f",
-                      inches + static_cast<double>(numerator) / static_cast<double>(denominator));
+        const std::string decimal =
+            platform::FormatFixed(inches + static_cast<double>(numerator) / static_cast<double>(denominator), 2);
         text += " " + std::to_string(numerator) + "/" + std::to_string(denominator) + "(" +
                 core::TrimmedNumber(decimal) + ")";
     }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "editors/additional_parameters_dialog.h"
 #include "editors/lcg_dialog.h"
 #include "platform/dialog.h"
+#include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/state.h"
@@ -137,9 +137,7 @@ std::string WholeText(double value)
 
 std::string OneDecimalText(double value)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", std::isfinite(value) ? value : 0.0);
-    return buf;
+    return platform::FormatFixed(std::isfinite(value) ? value : 0.0, 1);
 }
 
 // A digits-only field read whole: blank is 0; anything but digits (pasted

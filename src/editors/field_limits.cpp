@@ -1,9 +1,9 @@
 #include "editors/field_limits.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "records/records.h"
 
@@ -42,10 +42,8 @@ double RoundedWhole(double value)
 
 std::string WholeText(double value)
 {
-    // A double of up to 309 digits; %.0f writes a whole double exactly.
-    char text[320];
-    std::snprintf(text, sizeof text, "%.0f", RoundedWhole(value));
-    return text;
+    // A whole double of up to 309 digits, written exactly.
+    return platform::FormatFixed(RoundedWhole(value), 0);
 }
 
 }  // namespace editors

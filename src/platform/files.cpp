@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace {
@@ -233,8 +235,6 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Wildcard match with "*" (any run) and "?" (one character).  Letter case of
 // Latin letters is ignored: file names on the target file system are
 // case-insensitive, and the file dialogs list them so.
@@ -247,7 +247,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+                   (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

@@ -8,12 +8,13 @@
 #include "platform/fortran_format.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+
+#include "platform/text.h"
 
 namespace platform {
 
@@ -194,7 +195,7 @@ private:
         if (c == '\'' || c == '"') return ParseLiteral(node, c);
         const int count = Number();
         if (count == -2 || count == 0) return false;
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(Peek())));
+        c = AsciiUpper(Peek());
         if (c == '\0') return false;
         ++pos_;
         switch (c) {
@@ -580,7 +581,7 @@ std::optional<double> ReadF(std::string_view field, int decimals)
     if (i < s.size()) {
         // Only a lettered exponent is taken ("1.5E-2", "1.5D-2"); the bare
         // signed form "1.5-2" is refused as not a number.
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+        const char letter = AsciiUpper(s[i]);
         if (letter != 'E' && letter != 'D') return std::nullopt;
         ++i;
         std::string e;
@@ -614,6 +615,31 @@ std::optional<double> ReadF(std::string_view field, int decimals)
     return value;
 }
 
+std::string FormatFixed(double value, int decimals)
+{
+    // to_chars rounds the exact binary value as printf does, and never
+    // consults the locale.  A double needs at most 309 integer digits.
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    std::string buf(static_cast<std::size_t>(330 + decimals), '\0');
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    return std::string(buf.data(), res.ptr);
+}
+
+std::optional<double> ReadDecimal(std::string_view text)
+{
+    // from_chars takes no leading "+"; everything else it reads is what
+    // strtod reads in the C locale.
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text[0] == '+' || text[0] == '-')) return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0.0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 std::optional<bool> ReadL(std::string_view field)
 {
     std::size_t i = 0;
@@ -621,7 +647,7 @@ std::optional<bool> ReadL(std::string_view field)
     if (i == field.size()) return false;
     if (field[i] == '.') ++i;
     if (i == field.size()) return std::nullopt;
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(field[i])));
+    const char c = AsciiUpper(field[i]);
     if (c == 'T') return true;
     if (c == 'F') return false;
     return std::nullopt;

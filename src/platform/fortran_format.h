@@ -27,6 +27,20 @@ std::optional<long long> ReadI(std::string_view field);
 std::optional<double> ReadF(std::string_view field, int decimals = 0);
 std::optional<bool> ReadL(std::string_view field);
 
+// Numbers as the C locale writes and reads them, whatever locale the process
+// runs in (the toolkit adopts the desktop's, whose decimal point may be a
+// comma): no conversion of the program goes through the C library's
+// locale-dependent printf or strtod.
+//
+// printf's "%.*f": the exact binary value rounded to `decimals` places, an
+// exact tie to the even digit ("0.12" for 0.125).
+std::string FormatFixed(double value, int decimals);
+// The whole text as a decimal number of the C locale: an optional sign,
+// digits with an optional point, an optional exponent ("-3.25", "+.5", "5.",
+// "1e3"; "inf" and "nan" as strtod takes them).  Blanks, a comma, anything
+// after the number or a value beyond a double give std::nullopt.
+std::optional<double> ReadDecimal(std::string_view text);
+
 // A whole record by a format such as "(I4,2X,F6.0,3(1X,E9.3),/,A)".
 // Descriptors: Iw, Fw.d, Ew.d, Lw, Aw and A, nX, "/" (a new line), 'text'
 // literals, repeat counts before descriptors and parenthesised groups.

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/canvas_registry.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -384,7 +385,7 @@ bool ParseFontOptions(const std::string& options, FontRequest& request)
         return i > start;
     };
     while (i < options.size()) {
-        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(options[i])));
+        const char letter = AsciiLower(options[i]);
         ++i;
         switch (letter) {
         case ' ':
@@ -440,7 +441,7 @@ bool ParseFontOptions(const std::string& options, FontRequest& request)
 std::string Lower(std::string text)
 {
     for (char& ch : text)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        ch = AsciiLower(ch);
     return text;
 }
 

@@ -67,6 +67,13 @@ struct FixedText {
     bool operator==(const FixedText& other) const { return TextEquals(View(), other.View()); }
 };
 
+// The case of a Latin letter as the C locale changes it; every other byte
+// stays.  The C library's toupper and tolower follow the process's locale,
+// and a Turkish one leaves "i" and "I" as they are (its capital of "i" is a
+// dotted I), so names, keys and format letters never go through them.
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Upper case of a code page 1251 text (Latin and Cyrillic letters).
 std::string UpperCase1251(std::string_view cp1251);
 

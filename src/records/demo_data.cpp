@@ -1,14 +1,16 @@
 #include "records/demo_data.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "core/state.h"
 #include "platform/files.h"
+#include "platform/fortran_format.h"
 #include "platform/text.h"
 #include "records/pitch_groups.h"
 #include "records/record_io.h"
@@ -80,10 +82,9 @@ public:
     double Real(const std::string& field) const
     {
         const std::string& t = Text(field);
-        char* end = nullptr;
-        const double v = std::strtod(t.c_str(), &end);
-        if (t.empty() || *end != '\0') throw std::runtime_error(table_.name + ": " + field + " is not a number: " + t);
-        return v;
+        const std::optional<double> v = platform::ReadDecimal(t);
+        if (!v) throw std::runtime_error(table_.name + ": " + field + " is not a number: " + t);
+        return *v;
     }
     float F(const std::string& field) const { return static_cast<float>(Real(field)); }
     int Int(const std::string& field) const

@@ -18,6 +18,7 @@
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "platform/frame.h"
+#include "records/record_io.h"
 #include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/project_ranges.h"
@@ -179,6 +180,41 @@ TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreO
         EXPECT_TRUE(boxes.empty());
         platform::ClearDialogScripts();
     }
+}
+
+// On the demo cruiser, Hull > Data with nothing typed, Apply and OK keep the
+// hull as stored (chine length 6.05, bottom breadth 2.20, LCG 2.35) on every
+// desktop, and the calculation options that follow show its centre of
+// gravity (2350 mm, 61 %) and the payload step with a point.
+TEST_F(HullDataMenuTest, AnUntouchedOkKeepsTheCruiserAndTheOptionsFollowIt)
+{
+    OpenDemo(kDemos[1].project, 2);
+    const records::HullRecord stored = records::CurrentHull;
+    ASSERT_FLOAT_EQ(stored.ChineLength, 6.05f);
+    ASSERT_FLOAT_EQ(stored.BottomBeam, 2.2f);
+    ASSERT_FLOAT_EQ(stored.Lcg, 2.35f);
+    platform::DialogScript untouched;
+    untouched.Click(1011).Click(1);
+    auto run = platform::PushDialogScript(274, untouched);
+    ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
+    EXPECT_EQ(run->exitCode, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(records::PackHull(records::CurrentHull, records::CurrentHullSpecs),
+              records::PackHull(stored, records::CurrentHullSpecs));
+
+    platform::DialogScript options;
+    options.Step([](platform::Dialog& d) {
+        EXPECT_EQ(d.Text(1006), "2350");
+        EXPECT_EQ(d.Text(1527), "61%");
+        EXPECT_EQ(d.Text(1266).find(','), std::string::npos) << d.Text(1266);
+    }).Set(1051, "300").Set(1059, "900").Click(1011).Step([](platform::Dialog& d) {
+        EXPECT_EQ(d.Text(1266), "150.0");
+    }).Click(2);
+    run = platform::PushDialogScript(editors::kCalcOptionsDialogEn, options);
+    editors::CalcOptionsDialog();
+    EXPECT_TRUE(run->ran);
+    EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+    EXPECT_TRUE(platform::UnansweredDialogs().empty());
 }
 
 }  // namespace

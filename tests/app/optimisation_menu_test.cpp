@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -33,6 +34,16 @@ constexpr int kDrag = 3;
 constexpr int kCompareProps = 5;
 constexpr int kStopMenu = 7;
 constexpr int kStopNow = 1;
+
+// The number a shown text starts with (after blanks), read with a point
+// whatever the locale the test runs in.
+double LeadingNumber(const std::string& text)
+{
+    const std::size_t first = std::min(text.find_first_not_of(' '), text.size());
+    double value = std::nan("");
+    std::from_chars(text.data() + first, text.data() + text.size(), value);
+    return value;
+}
 
 class OptimisationMenuTest : public apptest::AppFixture {
 protected:
@@ -125,7 +136,7 @@ TEST_F(OptimisationMenuTest, OptimumMountingReportsTheOptimumItLeavesInTheProjec
         ASSERT_NE(at, status.lines.end());
         ASSERT_GE(status.lines.end() - at, 4);
         const float angle = solvers::SolverState.ShaftAngle;
-        EXPECT_NEAR(std::stod(at->substr(angleLabel.size())), angle, 1e-3) << *at;
+        EXPECT_NEAR(LeadingNumber(at->substr(angleLabel.size())), angle, 1e-3) << *at;
         EXPECT_GE(angle, -15.0f);
         EXPECT_LE(angle, 5.0f);
         EXPECT_EQ(at[1], hingeLabel);
@@ -133,7 +144,7 @@ TEST_F(OptimisationMenuTest, OptimumMountingReportsTheOptimumItLeavesInTheProjec
         const long long mm = std::llround(1000.0 * solvers::DriveEntry[0].Hinge().Frame.z);
         EXPECT_EQ(at[2], "   1:   " + platform::FormatI(mm, 6)) << at[2];
         ASSERT_EQ(at[3].rfind(payloadLabel, 0), 0u) << at[3];
-        EXPECT_NEAR(std::stod(at[3].substr(payloadLabel.size())), 100.0 * solvers::CalcOptions.PayloadCgFraction,
+        EXPECT_NEAR(LeadingNumber(at[3].substr(payloadLabel.size())), 100.0 * solvers::CalcOptions.PayloadCgFraction,
                     0.051)
             << at[3];
         EXPECT_FALSE(core::RunFlag);
@@ -208,7 +219,7 @@ TEST_F(OptimisationMenuTest, ComparePropsAfterADragRunEstimatesTheSecondProp)
         EXPECT_LT(c.Speed2, 60.0f);
         EXPECT_GT(c.Rpm2, 3500.0f);
         EXPECT_LT(c.Rpm2, 5000.0f);
-        EXPECT_NEAR(std::stod(speed2), c.Speed2, 0.01);
+        EXPECT_NEAR(LeadingNumber(speed2), c.Speed2, 0.01);
         EXPECT_EQ(std::stol(rpm2), std::lround(c.Rpm2));
         const std::string label = language == 2 ? " Prop #2:  " : " Винт 2:  ";
         EXPECT_TRUE(AnyLineStarting(label));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/number_field.h"
@@ -52,6 +53,25 @@ TEST(ReadNumberField, AcceptsShortDecimalsAndRewritesTheField)
             EXPECT_EQ(boxes.boxes[0].icon, platform::MsgIcon::Stop);
             EXPECT_EQ(boxes.boxes[0].text.rfind("Invalid record: \" ", 0), 0u) << boxes.boxes[0].text;
         }
+    }
+}
+
+// A comma and a point are both the decimal point, whatever the desktop's
+// locale (tools/test.sh runs this once more under Russian and Turkish ones,
+// whose decimal point is a comma): no fraction is cut.
+TEST(ReadNumberField, CommaAndPointKeepTheFractionOnEveryDesktop)
+{
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"2,5", 2.5f}, {"2.5", 2.5f}, {"1234,5", 1234.5f}, {"0,75", 0.75f}, {"-3.25", -3.25f},
+        {"6.05", 6.05f}, {"3050,5", 3050.5f}, {"45,5", 45.5f}, {"+,5", 0.5f}, {"-0,125", -0.125f},
+    };
+    for (const auto& [text, expected] : cases) {
+        testsupport::MessageBoxRecorder boxes;
+        std::string field = text + std::string(9 - text.size(), ' ');
+        bool failed = true;
+        EXPECT_EQ(core::ReadNumberField(field, failed), expected) << text;
+        EXPECT_FALSE(failed) << text;
+        EXPECT_TRUE(boxes.boxes.empty()) << text;
     }
 }
 

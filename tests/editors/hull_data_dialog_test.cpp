@@ -25,12 +25,18 @@
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/help_viewer.h"
+#include "records/record_io.h"
 #include "solvers/environment.h"
 #include "solvers/run_fixture.h"
 #include "support/dialog_runs.h"
 #include "support/message_boxes.h"
 
 namespace {
+
+constexpr int kDisplacement = 1001;
+constexpr int kChineLength = 1002;
+constexpr int kBottomBeam = 1003;
+constexpr int kLcg = 1006;
 
 using platform::Dialog;
 using platform::DialogScript;
@@ -433,6 +439,44 @@ TEST_F(HullDataDialogTest, OkMarksOnlyComparedChanges)
     s.Set(1406, "2.10").Click(1011).Click(1);
     Run(s, true);
     EXPECT_FLOAT_EQ(solvers::HullModel.at(0).Vertex(2, 3).Frame.y, 1.05f);
+}
+
+// Apply and OK with nothing typed keep the hull as stored (chine length
+// 3.85, bottom beam 1.52, LCG 1.45), and a value typed with a comma or a
+// point is the same number, whatever the desktop's locale: what Hull > Save
+// would write is the record with that one change.
+TEST_F(HullDataDialogTest, TypedDecimalsAndAnUntouchedOkKeepEveryFraction)
+{
+    struct Case {
+        int field;   // 0: nothing typed
+        const char* typed;
+        float records::HullRecord::*value;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, "", &records::HullRecord::ChineLength, 3.85f},
+        {kDisplacement, "800,5", &records::HullRecord::Displacement, 800.5f},
+        {kChineLength, "3,95", &records::HullRecord::ChineLength, 3.95f},
+        {kBottomBeam, "1.55", &records::HullRecord::BottomBeam, 1.55f},
+        {kLcg, "1,5", &records::HullRecord::Lcg, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        records::HullRecord expected = records::CurrentHull;
+        expected.*c.value = c.expected;
+        const records::HullSpecsData sheet = records::CurrentHullSpecs;
+        DialogScript s;
+        if (c.field != 0)
+            s.Set(c.field, c.typed);
+        s.Click(1011).Click(1);
+        Run(s, true);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        EXPECT_FLOAT_EQ(records::CurrentHull.*c.value, c.expected);
+        EXPECT_EQ(records::PackHull(records::CurrentHull, records::CurrentHullSpecs),
+                  records::PackHull(expected, sheet));
+        TearDown();
+    }
 }
 
 // Cancel puts back the hull, its data sheet, the centre of gravity and

@@ -17,6 +17,7 @@
 #include "platform/frame.h"
 #include "platform/msgbox.h"
 #include "records/demo_data.h"
+#include "records/record_io.h"
 #include "records/state.h"
 #include "solvers/demo_fixture.h"
 #include "solvers/run_fixture.h"
@@ -350,6 +351,33 @@ TEST_F(MotorDataDialogTest, EditedMarkFollowsTheComparedFields)
     EXPECT_EQ(boxes.boxes[0].caption, "Input Error");
     EXPECT_EQ(boxes.boxes[1].text, kInvalid);
     EXPECT_FLOAT_EQ(records::CurrentMotor.GearRatio, 1.85f);
+}
+
+// Apply and OK with nothing typed keep the motor as stored, and a gear ratio
+// typed with a comma or a point is the same number, whatever the desktop's
+// locale: what Motor > Save would write is the record with that one change.
+TEST_F(MotorDataDialogTest, TypedDecimalsAndAnUntouchedOkKeepEveryFraction)
+{
+    struct Case {
+        const char* typed;   // the gear ratio typed; nullptr: nothing
+        float gearRatio;
+    };
+    const Case cases[] = {{nullptr, 1.85f}, {"2,15", 2.15f}, {"2.15", 2.15f}, {"0,5", 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed == nullptr ? "nothing typed" : c.typed);
+        SetUp();
+        records::MotorRecord expected = records::CurrentMotor;
+        expected.GearRatio = c.gearRatio;
+        DialogScript s;
+        if (c.typed != nullptr)
+            s.Set(1026, c.typed);
+        s.Click(1011).Click(1);
+        Run(s, true);
+        EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+        EXPECT_FLOAT_EQ(records::CurrentMotor.GearRatio, c.gearRatio);
+        EXPECT_EQ(records::PackMotor(records::CurrentMotor), records::PackMotor(expected));
+        TearDown();
+    }
 }
 
 // A motor without a transmission type: no power at the prop shaft, and Apply

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <cstdio>
 #include <string>
 
@@ -49,10 +52,13 @@ TEST(ClockTest, ASetReadingStandsForTheWallClock)
     const std::time_t reading = 1078477620;  // 2004-03-05 09:07:00 UTC
     std::tm tm{};
     localtime_r(&reading, &tm);
-    char expected[32];
-    std::strftime(expected, sizeof expected, "%a %b %e %H:%M:%S %Y", &tm);
+    // The clock's text names days and months in English whatever the
+    // locale: the expected text comes from the classic one.
+    std::ostringstream expected;
+    expected.imbue(std::locale::classic());
+    expected << std::put_time(&tm, "%a %b %e %H:%M:%S %Y");
     SetClockReading(reading);
-    EXPECT_EQ(LocalTimeText(), expected);
+    EXPECT_EQ(LocalTimeText(), expected.str());
     EXPECT_EQ(LocalSecondsSince1970(), static_cast<std::int32_t>(timegm(&tm)));
     SetClockReading(-1);
     EXPECT_NE(LocalTimeText().substr(20), "2004");

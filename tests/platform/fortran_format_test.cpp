@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <locale.h>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -249,3 +255,80 @@ TEST(FortranFormatTest, ReadRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// printf's "%.*f" text of the C locale, whatever locale the test runs in:
+// the thread takes the C locale for the one call.
+std::string CLocalePrintf(double value, int decimals)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const locale_t previous = uselocale(cLocale);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    uselocale(previous);
+    return text;
+}
+
+}  // namespace
+
+// The program's fixed-point texts are printf's of the C locale byte for
+// byte (exact ties to even, as printf rounds the exact binary value), and
+// they keep their point on a desktop whose locale writes a comma.
+TEST(FortranFormatTest, FixedTextIsTheCLocalesPrintfOnEveryDesktop)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {150.0, 1, "150.0"},   {0.125, 2, "0.12"},  {0.375, 2, "0.38"},   {2.5, 0, "2"},
+        {3.5, 0, "4"},         {14.5, 2, "14.50"},  {2.675, 2, "2.67"},   {-0.04, 1, "-0.0"},
+        {-3.25, 1, "-3.2"},    {1e22, 0, "10000000000000000000000"},     {6.05, 2, "6.05"},
+        {12425.0, 1, "12425.0"}, {0.0, 0, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected) << c.value;
+        EXPECT_EQ(CLocalePrintf(c.value, c.decimals), c.expected) << c.value;
+    }
+    // A spread of magnitudes and fractions, each as the C locale's printf.
+    std::uint64_t seed = 0x2545F4914F6CDD1Dull;
+    for (int k = 0; k < 20000; ++k) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const double value = std::ldexp(static_cast<double>(seed % 2000003) - 1000001.0, static_cast<int>(seed % 40) - 30);
+        const int decimals = static_cast<int>(seed >> 60) % 6;
+        ASSERT_EQ(FormatFixed(value, decimals), CLocalePrintf(value, decimals)) << value << " " << decimals;
+    }
+}
+
+// A decimal text is read with its point whatever the desktop's locale; a
+// comma, blanks or anything after the number are no number.
+TEST(FortranFormatTest, DecimalTextIsReadWithItsPointOnEveryDesktop)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"2.5", 2.5},   {"-3.25", -3.25}, {"+.5", 0.5},        {"5.", 5.0},     {"1e3", 1000.0},
+        {"6.05", 6.05}, {"0", 0.0},       {"2,5", std::nullopt}, {" 2.5", std::nullopt},
+        {"2.5 ", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {"+-1", std::nullopt},
+        {"1e999", std::nullopt}, {"0x10", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
+}
+
+// Format letters are taken in either case on every desktop: a Turkish
+// locale's toupper leaves "i" as it is.
+TEST(FortranFormatTest, LowerCaseDescriptorsOnEveryDesktop)
+{
+    EXPECT_EQ(FortranWrite("(i3,f5.1,1x,e10.3,l2)", {5LL, 2.5, 1234.5, true}), "  5  2.5  0.123E+04 T");
+    const auto read = FortranRead("(i3,f5.1)", "  5  2.5");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(std::get<long long>((*read)[0]), 5);
+    EXPECT_EQ(std::get<double>((*read)[1]), 2.5);
+    EXPECT_EQ(ReadF("1.5e2"), 150.0);
+    EXPECT_EQ(ReadL(".t"), true);
+}

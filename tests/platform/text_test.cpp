@@ -83,3 +83,17 @@ TEST(TextTest, UpperCaseLatinAndCyrillic)
 }
 
 }  // namespace
+
+// Letters change case as in the C locale on every desktop: a Turkish one
+// would leave "i" and "I" as they are.
+TEST(TextTest, AsciiCaseOnEveryDesktop)
+{
+    const std::string mixed = "Index.HTM iI zZ 09 \xC0\xE0";
+    std::string upper, lower;
+    for (char c : mixed) {
+        upper += platform::AsciiUpper(c);
+        lower += platform::AsciiLower(c);
+    }
+    EXPECT_EQ(upper, "INDEX.HTM II ZZ 09 \xC0\xE0");
+    EXPECT_EQ(lower, "index.htm ii zz 09 \xC0\xE0");
+}

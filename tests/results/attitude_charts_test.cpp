@@ -18,6 +18,7 @@
 #include "core/speed_units.h"
 #include "core/state.h"
 #include "platform/dialog_script.h"
+#include "platform/fortran_format.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
@@ -442,7 +443,7 @@ TEST_F(FlowModelTest, DraftViewPictureAndPressureMap)
          EXPECT_EQ(first.find(' '), std::string::npos);
          ASSERT_GE(first.size(), 3u);
          EXPECT_EQ(first[first.size() - 2], '.');
-         EXPECT_NEAR(std::stod(first), v1, 0.051);
+         EXPECT_NEAR(platform::ReadDecimal(first).value_or(NAN), v1, 0.051);
          EXPECT_EQ(d.Text(1364), "KmPH");
          EXPECT_EQ(charts::ViewState.ViewCode, 22);
          EXPECT_GT(PlotPanePixelsDrawn(), 2000);

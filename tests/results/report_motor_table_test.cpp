@@ -5,13 +5,14 @@
 // power on the curve's last segment carried on to that rpm.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "charts/chart_window.h"
 #include "core/state.h"
+#include "platform/fortran_format.h"
 #include "platform/frame.h"
+#include "platform/text.h"
 #include "records/state.h"
 #include "results/report.h"
 #include "results/report_fixture.h"
@@ -34,11 +35,18 @@ std::vector<MotorRow> MotorTable(const std::vector<std::string>& lines)
     while (k < lines.size() && lines[k] != " Motor performance chart:")
         ++k;
     for (k += 3; k < lines.size(); ++k) {
-        MotorRow row{};
-        char tail = 0;
-        if (std::sscanf(lines[k].c_str(), "%d,%lf,%lf%c", &row.number, &row.rpm, &row.power, &tail) != 3)
+        // "number,rpm,power", read with the point whatever the test's locale.
+        const std::string& line = lines[k];
+        const std::size_t first = line.find(',');
+        const std::size_t second = first == std::string::npos ? first : line.find(',', first + 1);
+        if (second == std::string::npos || platform::TrimBoth(line.substr(second + 1)).empty())
             break;
-        rows.push_back(row);
+        const auto number = platform::ReadI(line.substr(0, first));
+        const auto rpm = platform::ReadF(line.substr(first + 1, second - first - 1));
+        const auto power = platform::ReadF(line.substr(second + 1));
+        if (!number || !rpm || !power)
+            break;
+        rows.push_back({static_cast<int>(*number), *rpm, *power});
     }
     return rows;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/fortran_format.h"
 #include "records/test_selection.h"
 #include "records/testdb_fixture.h"
 
@@ -22,12 +23,9 @@ std::vector<std::string> PitchRatioLines(int testsInClass8)
 {
     std::string classes, counts;
     for (int k = 1; k <= 20; ++k) {
-        char value[8];
-        std::snprintf(value, sizeof value, "%5.1f", 0.5 + 0.1 * (k - 1));
-        classes += value;
+        classes += platform::FormatF(0.5 + 0.1 * (k - 1), 5, 1);
         const int n = k == 8 ? testsInClass8 : 0;
-        std::snprintf(value, sizeof value, "%5d", n);
-        counts += value;
+        counts += platform::FormatI(n, 5);
     }
     return {"", " P/D Histo ", classes + "  ", counts};
 }

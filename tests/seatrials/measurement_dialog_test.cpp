@@ -69,6 +69,8 @@ void ExpectSameEntry(const MeasuredEntryRecord& a, const MeasuredEntryRecord& b)
     EXPECT_EQ(a.Hid, b.Hid);
 }
 
+// Speeds keep their fraction, typed with a point or a comma, and speeds
+// from 500 km/h up are refused in every unit.
 TEST_F(MeasurementDialogTest, SpeedsFrom500KmhUpAreRefusedInEveryUnit)
 {
     struct Case {
@@ -81,6 +83,8 @@ TEST_F(MeasurementDialogTest, SpeedsFrom500KmhUpAreRefusedInEveryUnit)
         {1, "499.9", true, 499.9f}, {1, "500", false, 0},     {1, "-1", false, 0},
         {1, "0", true, 0},          {1, "", true, 0},         {2, "310.7", true, 499.916f},
         {2, "310.8", false, 0},     {3, "269.9", true, 499.854f}, {3, "270", false, 0},
+        // A comma is the decimal point as well, on every desktop.
+        {1, "45,5", true, 45.5f},   {1, "45.5", true, 45.5f},  {2, "28,3", true, 45.544f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in unit " + std::to_string(c.unit));

@@ -6,6 +6,10 @@
 // pictures it draws carry the same time stamp, whenever the minute turns.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/application.h"
@@ -35,7 +39,21 @@ class ProgramReset : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The desktop's locale from the environment, as the program takes it (its
+    // application object sets it when made): the tests that read and show
+    // numbers must hold on a desktop whose decimal point is a comma.
+    std::setlocale(LC_ALL, "");
     platform::InitApplication(argc, argv);
+    // tools/test.sh names the decimal point of the locale it runs the tests
+    // under: a locale that did not take would prove nothing.
+    if (const char* wanted = std::getenv("BOAT_TEST_DECIMAL_POINT")) {
+        const char* actual = std::localeconv()->decimal_point;
+        if (std::strcmp(actual, wanted) != 0) {
+            std::fprintf(stderr, "the locale was not taken: decimal point \"%s\", not \"%s\" (LC_ALL=%s)\n", actual,
+                         wanted, std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "");
+            return 2;
+        }
+    }
     boattest::RegisterProgramResets();
     ::testing::UnitTest::GetInstance()->listeners().Append(new boattest::ProgramReset);
     return RUN_ALL_TESTS();
