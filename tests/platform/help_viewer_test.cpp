@@ -195,6 +195,7 @@ TEST_F(HelpViewer, DamagedFileGivesItsMessageAndNoWindow)
     OpenHelpViewer("mk:@MSITStore:" + file);
     OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/Dialog/calc.htm#01");
     ProcessPendingEvents();
+    WaitForHelpViewers();
     ASSERT_EQ(shown.size(), 2u);
     for (const std::string& text : shown) {
         EXPECT_NE(text.find("Help file not found or damaged"), std::string::npos) << text;
@@ -247,6 +248,7 @@ TEST_F(HelpViewer, MissingFileGivesAMessageBoxAndNoWindow)
     const std::string missing = (folder_ / "ZIZude_veve_help_ru.chm").string();
     OpenHelpViewer("mk:@MSITStore:" + missing + "::/HTML_ru/menu/graph.htm#05");
     ProcessPendingEvents();
+    WaitForHelpViewers();
     EXPECT_NE(shown.find(missing), std::string::npos);
     EXPECT_EQ(HelpWindowCount(), 0);
 }
@@ -272,6 +274,7 @@ TEST_F(HelpViewer, TheProgramResetDropsTheQueuedRequests)
     // A request made after the reset is shown as ever.
     OpenHelpViewer("mk:@MSITStore:" + missing);
     ProcessPendingEvents();
+    WaitForHelpViewers();
     EXPECT_EQ(boxes, 1);
 }
 
@@ -552,6 +555,7 @@ TEST_F(HelpViewer, APageInABrokenBlockSaysTheFileIsDamaged)
     });
     OpenHelpViewer("mk:@MSITStore:" + file + "::/broken.htm");
     ProcessPendingEvents();
+    WaitForHelpViewers();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("Help file not found or damaged"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("Файл справки не найден или повреждён"), std::string::npos) << shown[0];
@@ -560,8 +564,8 @@ TEST_F(HelpViewer, APageInABrokenBlockSaysTheFileIsDamaged)
     // The start page, in a sound block, still opens.
     OpenHelpViewer("mk:@MSITStore:" + file);
     ProcessPendingEvents();
-    EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 // A link to a page in a broken block says in the window that the file is
@@ -688,7 +692,7 @@ TEST_F(HelpViewer, APageBeyondTheLayoutBoundsIsCutOrRefusedWithANote)
 
 // A start page of a mebibyte of NUL bytes, or of one word, opens at once
 // (the layout of either took minutes): the NUL bytes are dropped, the word
-// cut under the note.
+// cut, each under the note (an empty window without a word tells nothing).
 TEST_F(HelpViewer, AMebibyteOfNulBytesOrOfOneWordOpens)
 {
     for (const char letter : {'\0', 'w'}) {
@@ -701,7 +705,8 @@ TEST_F(HelpViewer, AMebibyteOfNulBytesOrOfOneWordOpens)
         GrabLastHelpWindow();
         const std::string text = LastHelpWindowText();
         EXPECT_LE(text.size(), 1000u) << letter;
-        EXPECT_EQ(text.find("The help page is too long") != std::string::npos, letter == 'w');
+        EXPECT_NE(text.find("The help page is too long"), std::string::npos) << letter;
+        EXPECT_NE(text.find("Страница справки слишком велика"), std::string::npos) << letter;
         CloseHelpWindows();
         ProcessPendingEvents();
     }
