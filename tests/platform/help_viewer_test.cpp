@@ -512,7 +512,8 @@ TEST_F(HelpViewer, APageLoadsOnlyTheObjectsOfItsOwnFile)
 }
 
 // A picture or style sheet at /dev/zero is not read: the window shows its
-// page (a read of it would never end, and takes all memory).
+// page (a read of it would never end, and takes all memory).  The read would
+// run in the viewer process, under its memory limit, never in the tests'.
 TEST_F(HelpViewer, APictureOrStyleSheetOfDevZeroIsNotRead)
 {
     const std::string pages[] = {
