@@ -8,12 +8,20 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QPointer>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -57,6 +65,160 @@ std::string Trim(const std::string& text)
 constexpr int AnswerMs = 2000;
 constexpr int StuckMs = 1000;
 
+// A viewer process with a pipe to its standard input and one from its
+// standard output.  It is started by posix_spawn rather than QProcess: the
+// toolkit's start runs code in the child while it still shares the program's
+// memory, which the thread sanitizer cannot follow.
+class ViewerProcess {
+public:
+    ViewerProcess() = default;
+    ViewerProcess(const ViewerProcess&) = delete;
+    ViewerProcess& operator=(const ViewerProcess&) = delete;
+    ~ViewerProcess() { End(); }
+
+    // Starts `program` for the help file; false when it could not be started.
+    bool Start(const std::string& program, const std::string& file)
+    {
+        int toViewer[2], fromViewer[2];
+        if (::pipe2(toViewer, O_CLOEXEC) != 0)
+            return false;
+        if (::pipe2(fromViewer, O_CLOEXEC) != 0) {
+            ::close(toViewer[0]);
+            ::close(toViewer[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toViewer[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromViewer[1], STDOUT_FILENO);
+        // The viewer starts with no signal blocked and SIGPIPE at its default.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, pipe;
+        sigemptyset(&none);
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &pipe);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const std::string parent = std::to_string(::getpid());
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()),
+                              const_cast<char*>(parent.c_str()), nullptr};
+        const int failed = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(toViewer[0]);
+        ::close(fromViewer[1]);
+        input_ = toViewer[1];
+        output_ = fromViewer[0];
+        if (failed != 0) {
+            pid_ = -1;
+            End();
+            return false;
+        }
+        ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
+        notifier_ = new QSocketNotifier(output_, QSocketNotifier::Read);
+        return true;
+    }
+
+    pid_t Id() const { return pid_; }
+    bool Running() const { return pid_ > 0; }
+    QSocketNotifier* Notifier() const { return notifier_; }
+
+    // Writes a line; false when the viewer does not take it (ended, or its
+    // input full, which a viewer given its time never lets happen).  A broken
+    // pipe's signal is kept from ending the program.
+    bool Write(const std::string& line)
+    {
+        if (input_ < 0)
+            return false;
+        sigset_t pipe, old;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &old);
+        std::size_t at = 0;
+        bool broken = false;
+        while (at < line.size()) {
+            const ssize_t wrote = ::write(input_, line.data() + at, line.size() - at);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                broken = wrote < 0 && errno == EPIPE;
+                break;
+            }
+            at += static_cast<std::size_t>(wrote);
+        }
+        if (broken) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return at == line.size();
+    }
+
+    // Appends what the viewer wrote; false once its output has ended.
+    bool Read(std::string& into)
+    {
+        if (output_ < 0)
+            return false;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(output_, buffer, sizeof buffer);
+            if (got > 0) {
+                into.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+
+    // True when the viewer wrote (or ended) within `ms`.
+    bool WaitReadable(int ms) const
+    {
+        if (output_ < 0)
+            return true;
+        pollfd poll{output_, POLLIN, 0};
+        return ::poll(&poll, 1, ms) > 0;
+    }
+
+    // The end of its input: a viewer ends then.
+    void CloseInput()
+    {
+        if (input_ >= 0)
+            ::close(input_);
+        input_ = -1;
+    }
+
+    // Ends the viewer at once and forgets it.
+    void End()
+    {
+        if (notifier_ != nullptr) {
+            notifier_->setEnabled(false);
+            notifier_->deleteLater();
+            notifier_ = nullptr;
+        }
+        CloseInput();
+        if (output_ >= 0)
+            ::close(output_);
+        output_ = -1;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
 struct Request {
     std::string page;    // empty: the start page
     std::string anchor;
@@ -65,8 +227,13 @@ struct Request {
 
 // A viewer process and the requests it has not answered yet, oldest first.
 struct Viewer {
+    ~Viewer()
+    {
+        if (deadline != nullptr)
+            deadline->deleteLater();
+    }
     std::string file;
-    QPointer<QProcess> process;
+    ViewerProcess process;
     std::deque<Request> pending;
     QElapsedTimer frontSince;  // since the oldest request became the oldest
     QTimer* deadline = nullptr;
@@ -78,7 +245,7 @@ struct Viewer {
     std::vector<std::string> reply;
 };
 
-std::vector<std::shared_ptr<Viewer>> viewers;
+std::vector<std::shared_ptr<Viewer>>& viewers = *new std::vector<std::shared_ptr<Viewer>>;
 std::uint64_t pagesShown = 0;
 
 void Dispatch(const std::string& file, const Request& request);
@@ -101,8 +268,7 @@ void Forget(const std::shared_ptr<Viewer>& viewer)
     std::erase(viewers, viewer);
     if (viewer->deadline != nullptr)
         viewer->deadline->stop();
-    if (viewer->process)
-        viewer->process->deleteLater();
+    viewer->process.End();
 }
 
 // Ends a viewer at once.  The requests it has not answered: the oldest, which
@@ -113,10 +279,6 @@ void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell)
     viewer->ended = true;
     std::deque<Request> lost;
     lost.swap(viewer->pending);
-    if (viewer->process && viewer->process->state() != QProcess::NotRunning) {
-        viewer->process->kill();
-        viewer->process->waitForFinished(1000);
-    }
     Forget(viewer);
     if (lost.empty() || !tell)
         return;
@@ -134,8 +296,7 @@ void EndIfIdle(const std::shared_ptr<Viewer>& viewer)
     if (viewer->ended || !viewer->pending.empty() || viewer->windows > 0)
         return;
     viewer->ended = true;
-    if (viewer->process)
-        viewer->process->closeWriteChannel();
+    viewer->process.CloseInput();
 }
 
 void NextRequest(const std::shared_ptr<Viewer>& viewer)
@@ -171,27 +332,30 @@ void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::stri
     }
 }
 
+void Ended(const std::shared_ptr<Viewer>& viewer);
+
+// Takes the viewer's whole lines; a viewer whose output ended has ended.
 void ReadLines(const std::shared_ptr<Viewer>& viewer)
 {
-    if (!viewer->process)
+    if (!viewer->process.Running())
         return;
-    viewer->unread += viewer->process->readAllStandardOutput().toStdString();
+    const bool open = viewer->process.Read(viewer->unread);
     for (std::size_t end = viewer->unread.find('\n'); end != std::string::npos; end = viewer->unread.find('\n')) {
         const std::string line = viewer->unread.substr(0, end);
         viewer->unread.erase(0, end + 1);
         TakeLine(viewer, HelpLineFields(line));
     }
+    if (!open)
+        Ended(viewer);
 }
 
 // A viewer that ended: expected, or on its own (a crash, its memory limit).
 void Ended(const std::shared_ptr<Viewer>& viewer)
 {
-    if (viewer->ended) {
+    if (viewer->ended)
         Forget(viewer);
-        return;
-    }
-    ReadLines(viewer);
-    GiveUp(viewer, true);
+    else
+        GiveUp(viewer, true);
 }
 
 std::string ViewerProgram()
@@ -218,30 +382,19 @@ std::shared_ptr<Viewer> StartViewer(const std::string& file)
     (void)endedAtExit;
     auto viewer = std::make_shared<Viewer>();
     viewer->file = file;
-    auto* process = new QProcess(qApp);
-    viewer->process = process;
-    viewer->deadline = new QTimer(process);
+    if (!viewer->process.Start(program, file))
+        return nullptr;
+    viewer->deadline = new QTimer;
     viewer->deadline->setSingleShot(true);
     const std::weak_ptr<Viewer> weak = viewer;
     QObject::connect(viewer->deadline, &QTimer::timeout, [weak] {
         if (auto v = weak.lock())
             GiveUp(v, true);
     });
-    QObject::connect(process, &QProcess::readyReadStandardOutput, [weak] {
+    QObject::connect(viewer->process.Notifier(), &QSocketNotifier::activated, [weak] {
         if (auto v = weak.lock())
             ReadLines(v);
     });
-    QObject::connect(process, &QProcess::finished, [weak] {
-        if (auto v = weak.lock())
-            Ended(v);
-    });
-    QObject::connect(process, &QProcess::errorOccurred, [weak](QProcess::ProcessError error) {
-        if (auto v = weak.lock(); v && error == QProcess::FailedToStart)
-            Ended(v);
-    });
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QString::fromStdString(program),
-                   {QString::fromStdString(file), QString::number(QCoreApplication::applicationPid())});
     viewers.push_back(viewer);
     return viewer;
 }
@@ -259,7 +412,7 @@ std::string AskingDialog()
 }
 
 // The request to the viewer of its file: the running one, or a fresh one when
-// there is none or it is stuck.
+// there is none or it is stuck (or it took no more requests).
 void Dispatch(const std::string& file, const Request& request)
 {
     std::shared_ptr<Viewer> viewer;
@@ -271,6 +424,7 @@ void Dispatch(const std::string& file, const Request& request)
         Dispatch(file, request);
         return;
     }
+    const bool running = viewer != nullptr;
     if (!viewer)
         viewer = StartViewer(file);
     if (!viewer) {
@@ -279,8 +433,16 @@ void Dispatch(const std::string& file, const Request& request)
                        "Help", MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    viewer->process->write((HelpLine({"open", request.page, request.anchor, request.above}) + "\n").c_str());
     viewer->pending.push_back(request);
+    if (!viewer->process.Write(HelpLine({"open", request.page, request.anchor, request.above}) + "\n")) {
+        // A running viewer that ended unnoticed: the request goes to a fresh one.
+        if (running)
+            viewer->pending.pop_back();
+        GiveUp(viewer, true);
+        if (running)
+            Dispatch(file, request);
+        return;
+    }
     if (viewer->pending.size() == 1) {
         viewer->frontSince.start();
         viewer->deadline->start(AnswerMs);
@@ -312,14 +474,12 @@ void WaitForViewer(const std::shared_ptr<Viewer>& viewer, Done done)
         if (!viewer->pending.empty())
             waited.restart();
         const qint64 left = AnswerMs - (viewer->pending.empty() ? waited.elapsed() : viewer->frontSince.elapsed());
-        if (left <= 0 || !viewer->process) {
+        if (left <= 0) {
             GiveUp(viewer, true);
             return;
         }
-        // Its lines are taken by the signal emitted within the wait.
-        if (!viewer->process->waitForReadyRead(static_cast<int>(left)) && viewer->process &&
-            viewer->process->state() == QProcess::NotRunning && !viewer->ended)
-            Ended(viewer);
+        if (viewer->process.WaitReadable(static_cast<int>(left)))
+            ReadLines(viewer);
     }
 }
 
@@ -327,10 +487,11 @@ void WaitForViewer(const std::shared_ptr<Viewer>& viewer, Done done)
 // when the viewer ended first.
 std::vector<std::string> Ask(const std::shared_ptr<Viewer>& viewer, const std::vector<std::string>& question)
 {
-    if (viewer->ended || !viewer->process)
+    if (viewer->ended)
         return {};
     viewer->replied = false;
-    viewer->process->write((HelpLine(question) + "\n").c_str());
+    if (!viewer->process.Write(HelpLine(question) + "\n"))
+        return {};
     WaitForViewer(viewer, [&] { return viewer->replied; });
     return viewer->replied ? viewer->reply : std::vector<std::string>();
 }
@@ -451,8 +612,8 @@ std::vector<std::int64_t> HelpViewerProcessIds()
     std::vector<std::int64_t> ids;
     RunOnUiThread([&] {
         for (const std::shared_ptr<Viewer>& viewer : viewers)
-            if (viewer->process && viewer->process->state() != QProcess::NotRunning)
-                ids.push_back(viewer->process->processId());
+            if (viewer->process.Running())
+                ids.push_back(viewer->process.Id());
     });
     return ids;
 }
