@@ -22,8 +22,7 @@
 
 #include "platform/application.h"
 #include "platform/chm_maker.h"
-#include "platform/frame.h"
-#include "platform/graphics.h"
+#include "platform/help_pictures.h"
 #include "platform/msgbox.h"
 #include "platform/ui_calls.h"
 
@@ -226,23 +225,6 @@ TEST_F(HelpViewerProcess, CraftedPagesNeverHoldTheProgram)
 // missing at each.  Each address is drawn 16 x 16, red when shown.
 TEST_F(HelpViewerProcess, ThePicturesOfAPageAreBoundedByObjectNotByAddress)
 {
-    constexpr Rgb Red = PackRgb(255, 0, 0);
-    const auto redPicture = [this](int side) {
-        constexpr int Unit = 17;
-        EXPECT_TRUE(OpenChildWindow(Unit, "picture"));
-        WindowConfig config;
-        config.pixelWidth = side;
-        config.pixelHeight = side;
-        EXPECT_TRUE(SetWindowConfig(Unit, config));
-        SetActiveWindow(Unit);
-        SetBackgroundColour(Red);
-        ClearWindow();
-        const std::string png = (folder_ / "red.png").string();
-        EXPECT_TRUE(SaveCanvasPng(Unit, png));
-        CloseChildWindow(Unit);
-        std::ifstream in(png, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
     std::string page = "<html><body><p>";
     for (int address = 1; address <= 12; ++address)
         page += "<img src=\"small.png?" + std::to_string(address) + "\" width=\"16\" height=\"16\"> ";
@@ -251,14 +233,12 @@ TEST_F(HelpViewerProcess, ThePicturesOfAPageAreBoundedByObjectNotByAddress)
         page += "<img src=\"big.png?" + std::to_string(address) + "\" width=\"16\" height=\"16\"> ";
     page += "</p></body></html>";
     const std::string file =
-        HelpFile("pictures.chm", {{"/page.htm", page}, {"/small.png", redPicture(1024)}, {"/big.png", redPicture(2900)}});
+        HelpFile("pictures.chm", {{"/page.htm", page}, {"/small.png", helpfile::RedPng(1024, 1024, folder_)},
+                                   {"/big.png", helpfile::RedPng(2900, 2900, folder_)}});
     OpenHelpViewer("mk:@MSITStore:" + file + "::/page.htm");
     ProcessPendingEvents();
     ASSERT_EQ(HelpWindowCount(), 1);
-    int red = 0;
-    for (const Rgb pixel : GrabLastHelpWindow().pixels)
-        red += pixel == Red;
-    EXPECT_EQ(red, 12 * 16 * 16);
+    EXPECT_EQ(helpfile::RedPixelsShown(), 12 * 16 * 16);
     EXPECT_TRUE(boxes_.empty());
 }
 

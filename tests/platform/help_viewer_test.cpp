@@ -21,6 +21,7 @@
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/help_crafted_file.h"
+#include "platform/help_pictures.h"
 #include "platform/msgbox.h"
 #include "platform/state.h"
 #include "platform/text.h"
@@ -66,35 +67,10 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    // A 40 x 30 red PNG, made by the canvas's own writer.
-    std::string RedPicture()
-    {
-        constexpr int kUnit = 17;
-        EXPECT_TRUE(OpenChildWindow(kUnit, "picture"));
-        WindowConfig config;
-        config.pixelWidth = 40;
-        config.pixelHeight = 30;
-        EXPECT_TRUE(SetWindowConfig(kUnit, config));
-        SetActiveWindow(kUnit);
-        SetBackgroundColour(kRed);
-        ClearWindow();
-        const std::string png = (folder_ / "red.png").string();
-        EXPECT_TRUE(SaveCanvasPng(kUnit, png));
-        CloseChildWindow(kUnit);
-        std::ifstream in(png, std::ios::binary);
-        const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::filesystem::remove(png);
-        return picture;
-    }
-    static int RedPixelsShown()
-    {
-        int red = 0;
-        for (const Rgb pixel : GrabLastHelpWindow().pixels)
-            red += pixel == kRed;
-        return red;
-    }
+    // A 40 x 30 red PNG.
+    std::string RedPicture() { return helpfile::RedPng(40, 30, folder_); }
+    static int RedPixelsShown() { return helpfile::RedPixelsShown(); }
 
-    static constexpr Rgb kRed = PackRgb(255, 0, 0);
     std::filesystem::path folder_;
     std::string file_;
 };
