@@ -70,8 +70,9 @@ CanvasImage GrabLastHelpWindow();
 bool ClickHelpLink(const std::string& href);
 
 // Tests: where the newest help window stands: shown, in front of the modal
-// dialog that is up (stacked above it and taking input while the dialog stays
-// open; true when no modal dialog is up) and wholly inside the screen's free
+// dialog that is up (taking input while the dialog stays open: no modal
+// dialog of the viewer's own process holds it back; on X11 also stacked above
+// the program's dialog as its transient) and wholly inside the screen's free
 // area; Page Down pressed in it as the keyboard sends it (true when the page
 // moved); and Esc pressed in it as the keyboard sends it.
 struct HelpWindowPlace {
