@@ -59,7 +59,8 @@ std::string Trim(const std::string& text)
 }
 
 // A viewer that has not shown (or refused) a page 2 s after it was asked
-// (its start included) is ended and the user told; a new request that finds
+// (its start included), or after one of its windows followed a link to it,
+// is ended and the user told; a new request that finds
 // one waiting 1 s already ends it at once and goes to a fresh viewer.  Our
 // own pages are shown in a fraction of that.
 constexpr int AnswerMs = 2000;
@@ -316,6 +317,15 @@ void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::stri
     if (kind == "reply") {
         viewer->replied = true;
         viewer->reply.assign(fields.begin() + 1, fields.end());
+    } else if (kind == "following") {
+        // A link followed in a window: the page has the time of a request,
+        // and the requests behind it wait for it.
+        viewer->pending.push_front(Request{fields.size() > 1 ? fields[1] : std::string(), "", ""});
+        viewer->frontSince.restart();
+        viewer->deadline->start(AnswerMs);
+    } else if (kind == "followed" && !viewer->pending.empty()) {
+        viewer->pending.pop_front();
+        NextRequest(viewer);
     } else if (kind == "windows") {
         viewer->windows = fields.size() > 1 ? std::atoi(fields[1].c_str()) : 0;
         EndIfIdle(viewer);

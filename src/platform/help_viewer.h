@@ -39,7 +39,8 @@ bool HelpPageLaidOutWhole(const std::string& bytes);
 // thread).  The viewer of the address's help file shows it: the running one,
 // or one started for it.  A missing file or page gives a message box instead,
 // and so does a viewer that does not show the page within 2 s (it is ended)
-// or ends before it.  Several help windows can be open.
+// or ends before it; the same holds for a link followed in a help window.
+// Several help windows can be open.
 void OpenHelpViewer(const std::string& address);
 
 // Tests: waits until every help request made so far is shown, refused or

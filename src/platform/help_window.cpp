@@ -382,8 +382,11 @@ QString DamagedPageHtml(const std::string& file)
         .arg(name);
 }
 
-// Tells the program how many help windows are open, once a window closed.
+// Tells the program how many help windows are open, once a window closed;
+// and that a window follows a link to a page, and has shown it, so that the
+// program gives the page the time it gives a page it asked for.
 void TellWindowCount();
+void TellFollowing(const std::string& page, bool shown);
 
 // A help window: a text browser that takes its pages and pictures from the
 // help file.
@@ -464,14 +467,22 @@ protected:
     // is the request that opened the window, whose reads have begun.
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override
     {
+        const bool link = shown_;
+        const std::string page = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
 #ifdef HAVE_CHMLIB
-        if (shown_ && archive_)
+        if (link && archive_)
             archive_->StartRequest();
 #endif
         shown_ = true;
         pictures_.clear();
         picturePixels_ = 0;
+        if (link)
+            TellFollowing(page, false);
         QTextBrowser::doSetSource(name, type);
+        if (link) {
+            document()->documentLayout()->documentSize();
+            TellFollowing(page, true);
+        }
     }
 
 private:
@@ -666,6 +677,11 @@ void Answer(const std::vector<std::string>& fields)
 void TellWindowCount()
 {
     Answer({"windows", std::to_string(OpenWindowCount())});
+}
+
+void TellFollowing(const std::string& page, bool shown)
+{
+    Answer({shown ? "followed" : "following", page});
 }
 
 // Clicks the first link to href in the window (true when it shows one).

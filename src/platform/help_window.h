@@ -17,6 +17,9 @@
 //   viewer -> program: "shown" windows        the page is laid out and shown
 //                      "failed" message       no window: the message for a box
 //                      "windows" count        a help window was closed
+//                      "following" page       a window follows a link (or
+//                                             goes back) to a page ...
+//                      "followed" page        ... and has shown it
 //                      "reply" fields...      the answer to a question
 #pragma once
 

@@ -169,6 +169,26 @@ TEST_F(HelpViewerProcess, AKilledViewerLeavesTheProgramAnsweringAndTheNextReques
     EXPECT_EQ(boxes_.size(), 1u);
 }
 
+// A link followed in a help window to a page whose layout never ends has the
+// time of a page asked for: the viewer is ended and the user told.
+TEST_F(HelpViewerProcess, ALinkToAPageThatNeverLaysOutEndsTheViewerWithABox)
+{
+    const std::string file = HelpFile(
+        "link.chm", {{"/spin.htm", SpinningPage},
+                     {"/index.htm", "<html><body><p>Start <a href=\"spin.htm\">frozen</a></p></body></html>"}});
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    EXPECT_FALSE(ClickHelpLink("spin.htm"));
+    EXPECT_TRUE(HelpViewerProcessIds().empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find(NotShown + ":\r/spin.htm"), std::string::npos) << boxes_[0];
+    // The next request opens in a fresh viewer.
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1);
+}
+
 // Pages crafted past the bounds the window reads from the markup (a padding
 // written with an exponent or with character references, or set by the help
 // file's own style sheet) are shown refused under a note or, when the viewer
