@@ -5,7 +5,8 @@
 // the request for the first page costs the same whatever N; the request for
 // the last page is refused before any block is decoded; the page at the
 // bound of a read is the most one request may decode.  Our own help is timed
-// per request too.
+// per request too, and so is what a request to the help viewer process costs
+// the program and what showing a page there takes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -136,9 +137,35 @@ void BM_HelpRequestOwnHelp(benchmark::State& state)
 }
 BENCHMARK(BM_HelpRequestOwnHelp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// What a help request costs the program: the address handed on, and the
+// viewer process started for it and told the page, up to the return; the
+// viewer's own work is not waited for.  The page is our own, or one whose
+// layout never ends (the viewer is ended between the iterations).
+void BM_HelpRequestReturns(benchmark::State& state)
+{
+    benchapp::StartOffscreenApplication();
+    const std::string spinning = (Folder() / "spinning.chm").string();
+    std::ofstream(spinning, std::ios::binary)
+        << helpfile::MakeChm({{"/index.htm", "<html><body><table cellpadding=\"1e9\"><tr><td>pad</td></tr></table>"
+                                             "</body></html>"}});
+    const std::string address = state.range(0) == 0 ? "mk:@MSITStore:" + OwnHelp() + "::/HTML_en/Dialog/calc.htm"
+                                                    : "mk:@MSITStore:" + spinning;
+    platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MsgAnswer::Ok; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::CloseHelpWindows();
+        state.ResumeTiming();
+        platform::OpenHelpViewer(address);
+        platform::ProcessPendingEvents();
+    }
+    platform::CloseHelpWindows();
+    platform::SetMessageBoxHook({});
+}
+BENCHMARK(BM_HelpRequestReturns)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 // The whole request as the user makes it: the address handed to the viewer,
-// the page read and shown in a help window with its pictures, the window
-// closed again.
+// the page read and shown in a help window with its pictures by a viewer
+// started for it, the window and the viewer closed again.
 void WindowRequest(benchmark::State& state, const std::string& address)
 {
     benchapp::StartOffscreenApplication();
@@ -166,6 +193,33 @@ void BM_HelpWindowOwnHelp(benchmark::State& state)
     WindowRequest(state, "mk:@MSITStore:" + OwnHelp() + pages[state.range(0)]);
 }
 BENCHMARK(BM_HelpWindowOwnHelp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A page of our own help shown by the viewer already running (a help window
+// of the file open), and closed with Esc.
+void BM_HelpWindowOwnHelpToTheRunningViewer(benchmark::State& state)
+{
+    benchapp::StartOffscreenApplication();
+    int boxes = 0;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRequest&) {
+        ++boxes;
+        return platform::MsgAnswer::Ok;
+    });
+    const std::string file = "mk:@MSITStore:" + OwnHelp();
+    platform::OpenHelpViewer(file);
+    const char* const pages[] = {"::/HTML_en/Dialog/calc.htm", "::/HTML_en/introduction.htm"};
+    for (auto _ : state) {
+        platform::OpenHelpViewer(file + pages[state.range(0)]);
+        platform::ProcessPendingEvents();
+        if (platform::HelpWindowCount() != 2 || boxes != 0) {
+            state.SkipWithError("no help window");
+            break;
+        }
+        platform::PressEscapeInNewestHelpWindow();
+    }
+    platform::CloseHelpWindows();
+    platform::SetMessageBoxHook({});
+}
+BENCHMARK(BM_HelpWindowOwnHelpToTheRunningViewer)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_HelpWindowPageAtTheBound(benchmark::State& state)
 {

@@ -1,41 +1,37 @@
+// The program's side of the help viewer: each help file is shown by a viewer
+// process of its own (help_window.h), started here, handed the pages asked
+// for and given up when it does not answer.  Everything here runs on the
+// user-interface thread; OpenHelpViewer posts its request there.
 #include "platform/help_viewer.h"
 
 #include <QApplication>
-#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QPointer>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QScrollBar>
-#include <QStringDecoder>
-#include <QTextBlock>
-#include <QTextBrowser>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextCursor>
-#include <QUrl>
-#include <QWindow>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/byte_order.h"
 #include "platform/canvas_registry.h"
-#include "platform/help_file_check.h"
+#include "platform/help_window.h"
 #include "platform/msgbox.h"
-#include "platform/text.h"
 #include "platform/ui_calls.h"
-
-#ifdef HAVE_CHMLIB
-#include <chm_lib.h>
-#endif
 
 namespace platform {
 
@@ -62,488 +58,405 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-#ifdef HAVE_CHMLIB
-// An open compiled help file.  A file whose layout fails the check is not
-// handed to the help library at all and counts as not opened; an object
-// whose compressed blocks fail it is not read, and the file counts as
-// damaged from then on.
-class ChmArchive {
+// A viewer that has not shown (or refused) a page 2 s after it was asked
+// (its start included), or after one of its windows followed a link to it,
+// is ended and the user told; a new request that finds
+// one waiting 1 s already ends it at once and goes to a fresh viewer.  Our
+// own pages are shown in a fraction of that.
+constexpr int AnswerMs = 2000;
+constexpr int StuckMs = 1000;
+
+// A viewer process with a pipe to its standard input and one from its
+// standard output.  It is started by posix_spawn rather than QProcess: the
+// toolkit's start runs code in the child while it still shares the program's
+// memory, which the thread sanitizer cannot follow.
+class ViewerProcess {
 public:
-    explicit ChmArchive(const std::string& path)
-        : check_(path), file_(check_.LayoutIsSound() ? chm_open(path.c_str()) : nullptr)
-    {
-    }
-    ~ChmArchive()
-    {
-        if (file_ != nullptr)
-            chm_close(file_);
-    }
-    ChmArchive(const ChmArchive&) = delete;
-    ChmArchive& operator=(const ChmArchive&) = delete;
+    ViewerProcess() = default;
+    ViewerProcess(const ViewerProcess&) = delete;
+    ViewerProcess& operator=(const ViewerProcess&) = delete;
+    ~ViewerProcess() { End(); }
 
-    bool IsOpen() const { return file_ != nullptr; }
-    // True once an object was refused for its compressed blocks.
-    bool FoundDamaged() const { return damaged_; }
-    // True when the last read was refused for them.
-    bool LastReadDamaged() const { return lastReadDamaged_; }
-    // A page asked for anew: its reads may decode the most a request may.
-    void StartRequest() { check_.StartRequest(); }
-
-    // The bytes of an object by its path inside ("/dir/page.htm").
-    bool Read(const std::string& path, std::string& bytes)
+    // Starts `program` for the help file; false when it could not be started.
+    bool Start(const std::string& program, const std::string& file)
     {
-        lastReadDamaged_ = false;
-        if (file_ == nullptr || path.empty() || path.size() > CHM_MAX_PATHLEN)
+        int toViewer[2], fromViewer[2];
+        if (::pipe2(toViewer, O_CLOEXEC) != 0)
             return false;
-        // A request reads its page up to three times (the start page's
-        // look-up, the page, the window's load): the library would decode it
-        // each time.
-        if (path == lastPath_) {
-            bytes = lastBytes_;
-            return true;
-        }
-        chmUnitInfo info{};
-        if (chm_resolve_object(file_, path.c_str(), &info) != CHM_RESOLVE_SUCCESS)
-            return false;
-        // Help pages are small; anything huge is a damaged directory entry.
-        if (info.length > HelpFileCheck::LongestObjectBytes)
-            return false;
-        if (!check_.ObjectIsSound(static_cast<std::uint64_t>(info.space), info.start, info.length)) {
-            damaged_ = true;
-            lastReadDamaged_ = true;
+        if (::pipe2(fromViewer, O_CLOEXEC) != 0) {
+            ::close(toViewer[0]);
+            ::close(toViewer[1]);
             return false;
         }
-        bytes.assign(static_cast<std::size_t>(info.length), '\0');
-        if (info.length == 0)
-            return true;
-        const LONGINT64 got = chm_retrieve_object(file_, &info, reinterpret_cast<unsigned char*>(bytes.data()), 0,
-                                                  static_cast<LONGINT64>(info.length));
-        if (got != static_cast<LONGINT64>(info.length))
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toViewer[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromViewer[1], STDOUT_FILENO);
+        // The viewer starts with no signal blocked and SIGPIPE at its default.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, pipe;
+        sigemptyset(&none);
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &pipe);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        const std::string parent = std::to_string(::getpid());
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()),
+                              const_cast<char*>(parent.c_str()), nullptr};
+        const int failed = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(toViewer[0]);
+        ::close(fromViewer[1]);
+        input_ = toViewer[1];
+        output_ = fromViewer[0];
+        if (failed != 0) {
+            pid_ = -1;
+            End();
             return false;
-        lastPath_ = path;
-        lastBytes_ = bytes;
+        }
+        ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
+        notifier_ = new QSocketNotifier(output_, QSocketNotifier::Read);
         return true;
     }
 
-    // The start page: the default topic of the file's system data, else a
-    // usual index page, else the first HTML page.
-    std::string StartPage()
+    pid_t Id() const { return pid_; }
+    bool Running() const { return pid_ > 0; }
+    QSocketNotifier* Notifier() const { return notifier_; }
+
+    // Writes a line; false when the viewer does not take it (ended, or its
+    // input full, which a viewer given its time never lets happen).  A broken
+    // pipe's signal is kept from ending the program.
+    bool Write(const std::string& line)
     {
-        std::string system;
-        if (Read("/#SYSTEM", system) && system.size() > 4) {
-            std::size_t at = 4;  // version
-            while (at + 4 <= system.size()) {
-                const auto* entry = reinterpret_cast<const std::uint8_t*>(system.data()) + at;
-                const unsigned code = GetLe16(entry);
-                const std::size_t length = GetLe16(entry + 2);
-                at += 4;
-                if (at + length > system.size())
-                    break;
-                if (code == 2) {
-                    std::string topic = system.substr(at, length);
-                    topic = topic.substr(0, topic.find('\0'));
-                    if (!topic.empty()) {
-                        if (topic[0] != '/')
-                            topic.insert(topic.begin(), '/');
-                        std::string ignored;
-                        if (Read(topic, ignored))
-                            return topic;
-                    }
-                }
-                at += length;
+        if (input_ < 0)
+            return false;
+        sigset_t pipe, old;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &old);
+        std::size_t at = 0;
+        bool broken = false;
+        while (at < line.size()) {
+            const ssize_t wrote = ::write(input_, line.data() + at, line.size() - at);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                broken = wrote < 0 && errno == EPIPE;
+                break;
+            }
+            at += static_cast<std::size_t>(wrote);
+        }
+        if (broken) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return at == line.size();
+    }
+
+    // Appends what the viewer wrote; false once its output has ended.
+    bool Read(std::string& into)
+    {
+        if (output_ < 0)
+            return false;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(output_, buffer, sizeof buffer);
+            if (got > 0) {
+                into.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+
+    // True when the viewer wrote (or ended) within `ms`.
+    bool WaitReadable(int ms) const
+    {
+        if (output_ < 0)
+            return true;
+        pollfd poll{output_, POLLIN, 0};
+        return ::poll(&poll, 1, ms) > 0;
+    }
+
+    // The end of its input: a viewer ends then.
+    void CloseInput()
+    {
+        if (input_ >= 0)
+            ::close(input_);
+        input_ = -1;
+    }
+
+    // Ends the viewer at once and forgets it.
+    void End()
+    {
+        if (notifier_ != nullptr) {
+            notifier_->setEnabled(false);
+            notifier_->deleteLater();
+            notifier_ = nullptr;
+        }
+        CloseInput();
+        if (output_ >= 0)
+            ::close(output_);
+        output_ = -1;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
             }
         }
-        for (const char* candidate : {"/index.htm", "/index.html", "/default.htm", "/default.html"}) {
-            std::string ignored;
-            if (Read(candidate, ignored))
-                return candidate;
-        }
-        std::string first;
-        chm_enumerate(
-            file_, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES,
-            [](chmFile*, chmUnitInfo* info, void* context) -> int {
-                const std::string path = info->path;
-                const std::size_t dot = path.rfind('.');
-                const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
-                if (extension == ".htm" || extension == ".html" || extension == ".HTM" || extension == ".HTML") {
-                    *static_cast<std::string*>(context) = path;
-                    return CHM_ENUMERATOR_SUCCESS;
-                }
-                return CHM_ENUMERATOR_CONTINUE;
-            },
-            &first);
-        return first;
+        pid_ = -1;
     }
 
 private:
-    HelpFileCheck check_;
-    chmFile* file_;
-    bool damaged_ = false;
-    bool lastReadDamaged_ = false;
-    std::string lastPath_;  // the object read last, and its bytes
-    std::string lastBytes_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
 };
-#else
-class ChmArchive {
-public:
-    explicit ChmArchive(const std::string&) {}
-    bool FoundDamaged() const { return false; }
-};
-#endif
 
-// The text of an HTML page: its declared character set, else UTF-8 when it
-// is valid UTF-8, else code page 1251 (the help files are Russian and
-// English).
-QString DecodePage(const std::string& bytes)
+struct Request {
+    std::string page;    // empty: the start page
+    std::string anchor;
+    std::string above;   // the modal dialog that asked, as the viewer takes it
+};
+
+// A viewer process and the requests it has not answered yet, oldest first.
+struct Viewer {
+    ~Viewer()
+    {
+        if (deadline != nullptr)
+            deadline->deleteLater();
+    }
+    std::string file;
+    ViewerProcess process;
+    std::deque<Request> pending;
+    QElapsedTimer frontSince;  // since the oldest request became the oldest
+    QTimer* deadline = nullptr;
+    std::string unread;        // a line not yet whole
+    bool ended = false;        // given up or told to end: its end is expected
+    int windows = 0;           // as it last said
+    std::uint64_t lastShown = 0;
+    bool replied = false;      // the answer to a question
+    std::vector<std::string> reply;
+};
+
+std::vector<std::shared_ptr<Viewer>>& viewers = *new std::vector<std::shared_ptr<Viewer>>;
+std::uint64_t pagesShown = 0;
+
+void Dispatch(const std::string& file, const Request& request);
+
+std::string ShownPage(const Request& request)
 {
-    static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_-]+)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-    const QString head = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(std::min<std::size_t>(bytes.size(), 2048)));
-    const QRegularExpressionMatch match = charsetPattern.match(head);
-    const QString charset = match.hasMatch() ? match.captured(1).toLower() : QString();
-    if (charset == "windows-1251" || charset == "cp1251" || charset == "x-cp1251")
-        return QString::fromStdString(Cp1251ToUtf8(bytes));
-    if (charset == "iso-8859-1" || charset == "windows-1252" || charset == "us-ascii")
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!utf8.hasError())
-        return text;
-    return QString::fromStdString(Cp1251ToUtf8(bytes));
+    return request.page.empty() ? std::string("(start page)") : request.page;
 }
 
-// The picture that stands for one that is not shown: the icon Qt draws for a
-// missing picture, as PNG bytes.
-const QByteArray& MissingPictureBytes()
+void TellNotShown(const std::string& file, const Request& request)
 {
-    static const QByteArray bytes = [] {
-        QImage icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
-        if (icon.isNull()) {
-            icon = QImage(16, 16, QImage::Format_ARGB32);
-            icon.fill(Qt::transparent);
+    const std::string page = ShownPage(request);
+    ShowMessageBox("Страницу справки не удалось показать:\r" + page + "\rThe help page could not be shown:\r" + page +
+                       "\r" + file,
+                   "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
+void Forget(const std::shared_ptr<Viewer>& viewer)
+{
+    std::erase(viewers, viewer);
+    if (viewer->deadline != nullptr)
+        viewer->deadline->stop();
+    viewer->process.End();
+}
+
+// Ends a viewer at once.  The requests it has not answered: the oldest, which
+// it was showing, is told as not shown (when `tell`), the others go to a
+// fresh viewer.
+void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell)
+{
+    viewer->ended = true;
+    std::deque<Request> lost;
+    lost.swap(viewer->pending);
+    Forget(viewer);
+    if (lost.empty() || !tell)
+        return;
+    const Request front = lost.front();
+    lost.pop_front();
+    for (const Request& request : lost)
+        Dispatch(viewer->file, request);
+    TellNotShown(viewer->file, front);
+}
+
+// A viewer idle without a window is told to end (it ends at the end of its
+// input), so that no viewer outlives its windows.
+void EndIfIdle(const std::shared_ptr<Viewer>& viewer)
+{
+    if (viewer->ended || !viewer->pending.empty() || viewer->windows > 0)
+        return;
+    viewer->ended = true;
+    viewer->process.CloseInput();
+}
+
+void NextRequest(const std::shared_ptr<Viewer>& viewer)
+{
+    if (viewer->pending.empty()) {
+        viewer->deadline->stop();
+        EndIfIdle(viewer);
+        return;
+    }
+    viewer->frontSince.restart();
+    viewer->deadline->start(AnswerMs);
+}
+
+void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::string>& fields)
+{
+    const std::string& kind = fields[0];
+    if (kind == "reply") {
+        viewer->replied = true;
+        viewer->reply.assign(fields.begin() + 1, fields.end());
+    } else if (kind == "following") {
+        // A link followed in a window: the page has the time of a request,
+        // and the requests behind it wait for it.
+        viewer->pending.push_front(Request{fields.size() > 1 ? fields[1] : std::string(), "", ""});
+        viewer->frontSince.restart();
+        viewer->deadline->start(AnswerMs);
+    } else if (kind == "followed" && !viewer->pending.empty()) {
+        viewer->pending.pop_front();
+        NextRequest(viewer);
+    } else if (kind == "windows") {
+        viewer->windows = fields.size() > 1 ? std::atoi(fields[1].c_str()) : 0;
+        EndIfIdle(viewer);
+    } else if ((kind == "shown" || kind == "failed") && !viewer->pending.empty()) {
+        viewer->pending.pop_front();
+        if (kind == "shown") {
+            viewer->windows = fields.size() > 1 ? std::atoi(fields[1].c_str()) : 1;
+            viewer->lastShown = ++pagesShown;
         }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        icon.save(&buffer, "PNG");
-        return png;
+        NextRequest(viewer);
+        // Last: the box runs an event loop of its own.
+        if (kind == "failed")
+            ShowMessageBox(fields.size() > 1 ? fields[1] : std::string(), "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+    }
+}
+
+void Ended(const std::shared_ptr<Viewer>& viewer);
+
+// Takes the viewer's whole lines; a viewer whose output ended has ended.
+void ReadLines(const std::shared_ptr<Viewer>& viewer)
+{
+    if (!viewer->process.Running())
+        return;
+    const bool open = viewer->process.Read(viewer->unread);
+    for (std::size_t end = viewer->unread.find('\n'); end != std::string::npos; end = viewer->unread.find('\n')) {
+        const std::string line = viewer->unread.substr(0, end);
+        viewer->unread.erase(0, end + 1);
+        TakeLine(viewer, HelpLineFields(line));
+    }
+    if (!open)
+        Ended(viewer);
+}
+
+// A viewer that ended: expected, or on its own (a crash, its memory limit).
+void Ended(const std::shared_ptr<Viewer>& viewer)
+{
+    if (viewer->ended)
+        Forget(viewer);
+    else
+        GiveUp(viewer, true);
+}
+
+std::string ViewerProgram()
+{
+    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(HelpViewerFileName)).toStdString();
+}
+
+void EndAllViewers()
+{
+    const std::vector<std::shared_ptr<Viewer>> all = viewers;
+    for (const std::shared_ptr<Viewer>& viewer : all)
+        GiveUp(viewer, false);
+}
+
+std::shared_ptr<Viewer> StartViewer(const std::string& file)
+{
+    const std::string program = ViewerProgram();
+    if (!QFileInfo(QString::fromStdString(program)).isExecutable())
+        return nullptr;
+    static const bool endedAtExit = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { EndAllViewers(); });
+        return true;
     }();
-    return bytes;
-}
-
-// What one page may hand the text layout, which runs on the user-interface
-// thread: the layout of a line it cannot break takes time that grows as the
-// square of the line (a word of 64 Ki letters 0.6 s, of 1 Mi three minutes,
-// NUL bytes the same), a parse of deeply nested elements as their square,
-// and a table in a table is laid out twice for its widths, so each level
-// doubles the time of what it holds.  Within these bounds any page is laid
-// out in well under a second; our own pages stay far inside them (7,600
-// letters, 155 tags, words of 35 letters, no table in a table).  NUL bytes
-// are dropped, as HTML drops them.
-constexpr qsizetype LongestPageChars = 64 * 1024;
-constexpr int MostPageTags = 1024;
-constexpr int LongestUnbrokenRun = 512;  // letters between two blanks, tags not counted
-constexpr int DeepestTables = 4;         // tables and floating boxes within each other
-
-// Where a page must be cut for the bounds on its length, its tags and its
-// runs of letters without a blank: the page's length when it need not be.
-qsizetype PageCut(const QString& text)
-{
-    const qsizetype end = std::min(text.size(), LongestPageChars);
-    int tags = 0;
-    int run = 0;
-    for (qsizetype at = 0; at < end;) {
-        const QChar c = text[at];
-        // The parser takes every "<" for a tag, named or not.
-        if (c == u'<') {
-            if (++tags > MostPageTags)
-                return at;
-            const qsizetype close = text.indexOf(u'>', at + 1);
-            at = close < 0 ? text.size() : close + 1;
-            continue;
-        }
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f')
-            run = 0;
-        else if (++run > LongestUnbrokenRun)
-            return at;
-        ++at;
-    }
-    return std::min(text.size(), LongestPageChars);
-}
-
-// The text layout keeps lengths in fixed-point units that overflow at about
-// 33 million pixels, and a table whose cell padding or spacing passes that
-// is laid out for ever.  Lengths are numbers in the markup; ours have at
-// most three digits.  A number is a run of digits that does not continue a
-// name or a colour ("h1", "#003366").
-constexpr int MostLengthDigits = 5;
-
-bool HasHugeNumber(QStringView markup)
-{
-    int digits = 0;
-    bool counting = false;
-    for (qsizetype at = 0; at < markup.size(); ++at) {
-        const QChar c = markup[at];
-        if (c < u'0' || c > u'9') {
-            digits = 0;
-            counting = false;
-            continue;
-        }
-        if (digits++ == 0) {
-            const QChar before = at > 0 ? markup[at - 1] : QChar(u' ');
-            counting = !(before.isLetterOrNumber() || before == u'#' || before == u'_');
-        }
-        if (counting && digits > MostLengthDigits)
-            return true;
-    }
-    return false;
-}
-
-// True when the page's tags or style elements hold a number too long for a
-// length (its text may hold any number).
-bool MarkupHasHugeNumber(const QString& text)
-{
-    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at)) {
-        qsizetype close = text.indexOf(u'>', at + 1);
-        if (close < 0)
-            close = text.size();
-        if (HasHugeNumber(QStringView(text).mid(at, close - at)))
-            return true;
-        if (QStringView(text).mid(at + 1, 5).compare(u"style", Qt::CaseInsensitive) == 0) {
-            qsizetype end = text.indexOf(QStringLiteral("</style"), close, Qt::CaseInsensitive);
-            if (end < 0)
-                end = text.size();
-            if (close < end && HasHugeNumber(QStringView(text).mid(close, end - close)))
-                return true;
-            close = end;
-        }
-        at = close;
-    }
-    return false;
-}
-
-// A document that only parses a page, to see how deep its tables go: it
-// loads nothing (a style sheet is empty, a picture the missing one) and is
-// never laid out.
-class ParsedPage : public QTextDocument {
-public:
-    explicit ParsedPage(const QString& html) { setHtml(html); }
-    // Tables and floating boxes within each other, at the deepest.
-    int FrameDepth() const { return Depth(rootFrame()); }
-
-protected:
-    QVariant loadResource(int type, const QUrl&) override
-    {
-        if (type == QTextDocument::ImageResource)
-            return MissingPictureBytes();
-        return QString();
-    }
-
-private:
-    static int Depth(const QTextFrame* frame)
-    {
-        int deepest = 0;
-        for (const QTextFrame* child : frame->childFrames())
-            deepest = std::max(deepest, 1 + Depth(child));
-        return deepest;
-    }
-};
-
-// The page a help window lays out: the page itself when it is within the
-// bounds above; cut where it leaves them, under a note that says so; or, with
-// its tables too deep or a length too long, only a note.
-QString BoundedPage(const QString& decoded)
-{
-    QString text = decoded;
-    text.remove(QChar(0));
-    const qsizetype cut = PageCut(text);
-    const bool isCut = cut < text.size();
-    text.truncate(cut);
-    if (MarkupHasHugeNumber(text) || ParsedPage(text).FrameDepth() > DeepestTables)
-        return QStringLiteral("<html><body><p><i>Страница справки слишком сложна и не показана. / The help page is too "
-                              "complex to be shown.</i></p></body></html>");
-    if (isCut)
-        return QStringLiteral("<p><i>Страница справки слишком велика: показано её начало. / The help page is too "
-                              "long: only its beginning is shown.</i></p>") +
-               text;
-    return text;
-}
-
-// The line that stands for a page the help file does not hold.
-QString MissingPageText(const std::string& page)
-{
-    return QStringLiteral("Страница справки не найдена: %1 / Help page not found: %1").arg(QString::fromUtf8(page.c_str()));
-}
-
-QString MissingPageHtml(const std::string& page)
-{
-    return QStringLiteral("<html><body><p>%1</p></body></html>").arg(MissingPageText(page).toHtmlEscaped());
-}
-
-// The page that stands for one the help file holds in blocks that cannot be
-// read safely: the file is damaged, not the topic missing.
-QString DamagedPageHtml(const std::string& file)
-{
-    const QString name = QString::fromUtf8(file.c_str()).toHtmlEscaped();
-    return QStringLiteral("<html><body><p>Файл справки не найден или повреждён: %1 / Help file not found or damaged: "
-                          "%1</p></body></html>")
-        .arg(name);
-}
-
-// A help window: a text browser that takes its pages and pictures from the
-// help file.
-class HelpWindow : public QTextBrowser {
-public:
-    // Reads its pages from the archive the request opened.
-    HelpWindow(const std::string& file, std::unique_ptr<ChmArchive> archive)
-        : file_(file), archive_(std::move(archive))
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setOpenExternalLinks(false);
-    }
-
-    // Esc closes the window, as it closes the dialogs.
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            close();
-            return;
-        }
-        QTextBrowser::keyPressEvent(event);
-    }
-
-    // A page, picture or style sheet: only an object of the window's own help
-    // file.  Any other address (a local file or device, the network, data
-    // written in the page, the program's resources) is shown as missing and
-    // never opened.  Every answer is a value the document takes as loaded: on
-    // a null one it would open a local file by the name itself, and it loads a
-    // picture whose bytes do not decode from the file of its name.
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        std::string path = name.toString().toStdString();
-        std::string bytes;
-        bool read = false;
-        bool damaged = false;
-#ifdef HAVE_CHMLIB
-        if (name.scheme() == QLatin1String("chm")) {
-            path = QUrl::fromPercentEncoding(name.path().toUtf8()).toStdString();
-            read = archive_ && archive_->Read(path, bytes);
-            damaged = !read && archive_ && archive_->LastReadDamaged();
-        }
-#endif
-        const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        switch (type) {
-        case QTextDocument::HtmlResource:
-            // A link to a page the file does not hold says so in the window
-            // rather than showing an empty page.
-            if (!read)
-                return damaged ? DamagedPageHtml(file_) : MissingPageHtml(path);
-            return BoundedPage(DecodePage(bytes));
-        case QTextDocument::ImageResource:
-            if (!read || QImage::fromData(data).isNull())
-                return MissingPictureBytes();
-            return data;
-        default:
-            if (!read)
-                return QString();
-            return data;
-        }
-    }
-
-protected:
-    // A link followed, or Back and Forward: a new request.  The first page
-    // is the request that opened the window, whose reads have begun.
-    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override
-    {
-#ifdef HAVE_CHMLIB
-        if (shown_ && archive_)
-            archive_->StartRequest();
-#endif
-        shown_ = true;
-        QTextBrowser::doSetSource(name, type);
-    }
-
-private:
-    std::string file_;
-    std::unique_ptr<ChmArchive> archive_;
-    bool shown_ = false;
-};
-
-std::vector<QPointer<HelpWindow>> helpWindows;
-
-QString PageUrl(const std::string& page, const std::string& anchor)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("chm"));
-    url.setPath(QString::fromUtf8(page.c_str()));
-    if (!anchor.empty())
-        url.setFragment(QString::fromUtf8(anchor.c_str()));
-    return url.toString();
-}
-
-// The help window's place: in front of the modal dialog whose "?" asked for
-// it (that dialog holds every other window back, so the help window is made
-// its transient: stacked above it, taking input and closable while the dialog
-// stays open), at most 800 x 600 and wholly inside the screen's free area,
-// centred on the dialog or the screen.  It stays open when the dialog closes.
-void PlaceHelpWindow(HelpWindow& window, QWidget* dialog)
-{
-    constexpr int Width = 800;
-    constexpr int Height = 600;
-    QScreen* screen = dialog != nullptr ? dialog->screen() : QGuiApplication::primaryScreen();
-    const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, Width, Height);
-    // Nine tenths of the free area leaves room for the window's own frame.
-    const QSize size(std::min(Width, free.width() * 9 / 10), std::min(Height, free.height() * 9 / 10));
-    QRect place(QPoint(0, 0), size);
-    place.moveCenter(dialog != nullptr ? dialog->frameGeometry().center() : free.center());
-    place.moveLeft(std::clamp(place.left(), free.left(), free.right() + 1 - size.width()));
-    place.moveTop(std::clamp(place.top(), free.top(), free.bottom() + 1 - size.height()));
-    // A move places the outer frame, title bar included, once it is known.
-    window.resize(size);
-    window.move(place.topLeft());
-    if (dialog == nullptr)
-        return;
-    window.winId();  // makes the native window, whose handle takes the transient parent
-    QWindow* own = window.windowHandle();
-    QWindow* above = dialog->window()->windowHandle();
-    if (own == nullptr || above == nullptr)
-        return;
-    own->setTransientParent(above);
-    // Once the dialog is gone the help window stands on its own.
-    QObject::connect(above, &QWindow::visibleChanged, own, [own](bool visible) {
-        if (!visible)
-            own->setTransientParent(nullptr);
+    (void)endedAtExit;
+    auto viewer = std::make_shared<Viewer>();
+    viewer->file = file;
+    if (!viewer->process.Start(program, file))
+        return nullptr;
+    viewer->deadline = new QTimer;
+    viewer->deadline->setSingleShot(true);
+    const std::weak_ptr<Viewer> weak = viewer;
+    QObject::connect(viewer->deadline, &QTimer::timeout, [weak] {
+        if (auto v = weak.lock())
+            GiveUp(v, true);
     });
+    QObject::connect(viewer->process.Notifier(), &QSocketNotifier::activated, [weak] {
+        if (auto v = weak.lock())
+            ReadLines(v);
+    });
+    viewers.push_back(viewer);
+    return viewer;
 }
 
-// A page of an opened help file, as ReadHelpPage gives it.
-bool ReadPage([[maybe_unused]] ChmArchive& archive, const std::string& file, [[maybe_unused]] const std::string& page,
-              std::string& content, std::string& resolvedPage, std::string& error)
+// The modal dialog up now, which the help window is to stand in front of.
+std::string AskingDialog()
 {
-    content.clear();
-    resolvedPage.clear();
-#ifdef HAVE_CHMLIB
-    const std::string damaged = "Файл справки не найден или повреждён:\r" + file + "\rHelp file not found or damaged:\r" + file;
-    if (!archive.IsOpen()) {
-        error = damaged;
-        return false;
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr)
+        return std::string();
+    QWidget* window = dialog->window();
+    const QRect frame = window->frameGeometry();
+    return std::to_string(window->winId()) + " " + std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
+           std::to_string(frame.width()) + " " + std::to_string(frame.height());
+}
+
+// The request to the viewer of its file: the running one, or a fresh one when
+// there is none or it is stuck (or it took no more requests).
+void Dispatch(const std::string& file, const Request& request)
+{
+    std::shared_ptr<Viewer> viewer;
+    for (const std::shared_ptr<Viewer>& running : viewers)
+        if (running->file == file && !running->ended)
+            viewer = running;
+    if (viewer && !viewer->pending.empty() && viewer->frontSince.elapsed() >= StuckMs) {
+        GiveUp(viewer, true);
+        Dispatch(file, request);
+        return;
     }
-    const std::string wanted = page.empty() ? archive.StartPage() : page;
-    if (wanted.empty() || !archive.Read(wanted, content)) {
-        if (archive.FoundDamaged()) {
-            error = damaged;
-            return false;
-        }
-        const std::string shown = page.empty() ? std::string("(start page)") : page;
-        error = "Страница справки не найдена:\r" + shown + "\rHelp page not found:\r" + shown + "\r" + file;
-        return false;
+    const bool running = viewer != nullptr;
+    if (!viewer)
+        viewer = StartViewer(file);
+    if (!viewer) {
+        ShowMessageBox("Справка недоступна: не найдена программа просмотра справки.\rHelp is not available: the help "
+                       "viewer was not found:\r" + ViewerProgram(),
+                       "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
     }
-    resolvedPage = wanted;
-    return true;
-#else
-    error = "Справка недоступна.\rHelp is not available:\r" + file;
-    return false;
-#endif
+    viewer->pending.push_back(request);
+    if (!viewer->process.Write(HelpLine({"open", request.page, request.anchor, request.above}) + "\n")) {
+        // A running viewer that ended unnoticed: the request goes to a fresh one.
+        if (running)
+            viewer->pending.pop_back();
+        GiveUp(viewer, true);
+        if (running)
+            Dispatch(file, request);
+        return;
+    }
+    if (viewer->pending.size() == 1) {
+        viewer->frontSince.start();
+        viewer->deadline->start(AnswerMs);
+    }
 }
 
 void ShowHelpOnUiThread(const std::string& address)
@@ -554,40 +467,58 @@ void ShowHelpOnUiThread(const std::string& address)
                        "Help", MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    // One archive serves the request and then the window, so the file is
-    // checked, opened and its blocks decoded once.
-    auto archive = std::make_unique<ChmArchive>(parsed.file);
-    std::string content, page, error;
-    std::string missingPage;
-    if (!ReadPage(*archive, parsed.file, parsed.page, content, page, error)) {
-        // A file that is there without the page (a topic missing in one
-        // language) opens at its start page, with a line naming the page;
-        // a missing, unreadable or damaged file gives a box.
-        std::string startError;
-        if (parsed.page.empty() || archive->FoundDamaged() ||
-            !ReadPage(*archive, parsed.file, "", content, page, startError)) {
-            ShowMessageBox(error, "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+    Dispatch(parsed.file, Request{parsed.page, parsed.anchor, AskingDialog()});
+}
+
+// Waits for the viewer's answers until `done` holds or its time is up; the
+// viewer is given up then.  For the tests' questions and waits only: the
+// program itself never waits for a viewer.
+template <typename Done>
+void WaitForViewer(const std::shared_ptr<Viewer>& viewer, Done done)
+{
+    // A request has its time from when it became the oldest, a question from
+    // when the requests before it were answered.
+    QElapsedTimer waited;
+    waited.start();
+    while (!viewer->ended && !done()) {
+        if (!viewer->pending.empty())
+            waited.restart();
+        const qint64 left = AnswerMs - (viewer->pending.empty() ? waited.elapsed() : viewer->frontSince.elapsed());
+        if (left <= 0) {
+            GiveUp(viewer, true);
             return;
         }
-        missingPage = parsed.page;
-        parsed.anchor.clear();
+        if (viewer->process.WaitReadable(static_cast<int>(left)))
+            ReadLines(viewer);
     }
-    auto* window = new HelpWindow(parsed.file, std::move(archive));
-    const std::size_t slash = parsed.file.find_last_of('/');
-    window->setWindowTitle(QString::fromUtf8(parsed.file.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
-    window->setSource(QUrl(PageUrl(page, parsed.anchor)), QTextDocument::HtmlResource);
-    if (!window->documentTitle().isEmpty())
-        window->setWindowTitle(window->documentTitle());
-    if (!missingPage.empty()) {
-        QTextCursor cursor(window->document());
-        cursor.movePosition(QTextCursor::Start);
-        cursor.insertHtml(QStringLiteral("<p><i>%1</i></p>").arg(MissingPageText(missingPage).toHtmlEscaped()));
-        cursor.insertBlock();
+}
+
+// A question to a viewer, answered once the requests before it are; empty
+// when the viewer ended first.
+std::vector<std::string> Ask(const std::shared_ptr<Viewer>& viewer, const std::vector<std::string>& question)
+{
+    if (viewer->ended)
+        return {};
+    viewer->replied = false;
+    if (!viewer->process.Write(HelpLine(question) + "\n"))
+        return {};
+    WaitForViewer(viewer, [&] { return viewer->replied; });
+    return viewer->replied ? viewer->reply : std::vector<std::string>();
+}
+
+// Asks the viewers from the one that showed a page last, until one answers
+// for a window of its own (the reply's first field "1").
+std::vector<std::string> AskNewest(const std::vector<std::string>& question)
+{
+    WaitForHelpViewers();
+    std::vector<std::shared_ptr<Viewer>> order = viewers;
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a->lastShown > b->lastShown; });
+    for (const std::shared_ptr<Viewer>& viewer : order) {
+        const std::vector<std::string> reply = Ask(viewer, question);
+        if (!reply.empty() && reply[0] == "1")
+            return reply;
     }
-    PlaceHelpWindow(*window, QApplication::activeModalWidget());
-    window->show();
-    window->activateWindow();
-    helpWindows.emplace_back(window);
+    return {};
 }
 
 }  // namespace
@@ -623,18 +554,8 @@ bool ParseHelpAddress(const std::string& address, HelpAddress& parsed)
 bool HelpPageLaidOutWhole(const std::string& bytes)
 {
     bool whole = false;
-    RunOnUiThread([&] {
-        const QString decoded = DecodePage(bytes);
-        whole = BoundedPage(decoded) == decoded;
-    });
+    RunOnUiThread([&] { whole = PageWithinLayoutBounds(bytes); });
     return whole;
-}
-
-bool ReadHelpPage(const std::string& file, const std::string& page, std::string& content, std::string& resolvedPage,
-                  std::string& error)
-{
-    ChmArchive archive(file);
-    return ReadPage(archive, file, page, content, resolvedPage, error);
 }
 
 namespace {
@@ -648,6 +569,9 @@ std::atomic<unsigned> helpRequestDrops{0};
 void DropQueuedHelpRequests()
 {
     ++helpRequestDrops;
+    // The viewers end too, so that no answer of theirs reaches what follows.
+    if (QCoreApplication::instance() != nullptr && IsUiThread())
+        EndAllViewers();
 }
 
 void SetHelpViewerHook(HelpViewerHook hook)
@@ -678,13 +602,43 @@ void OpenHelpViewer(const std::string& address)
     });
 }
 
+void WaitForHelpViewers()
+{
+    RunOnUiThread([] {
+        for (;;) {
+            std::shared_ptr<Viewer> waiting;
+            for (const std::shared_ptr<Viewer>& viewer : viewers)
+                if (!viewer->ended && !viewer->pending.empty())
+                    waiting = viewer;
+            if (!waiting)
+                return;
+            WaitForViewer(waiting, [&] { return waiting->pending.empty(); });
+        }
+    });
+}
+
+std::vector<std::int64_t> HelpViewerProcessIds()
+{
+    std::vector<std::int64_t> ids;
+    RunOnUiThread([&] {
+        for (const std::shared_ptr<Viewer>& viewer : viewers)
+            if (viewer->process.Running())
+                ids.push_back(viewer->process.Id());
+    });
+    return ids;
+}
+
 int HelpWindowCount()
 {
     int count = 0;
     RunOnUiThread([&] {
-        for (const QPointer<HelpWindow>& window : helpWindows)
-            if (!window.isNull() && window->isVisible())
-                ++count;
+        WaitForHelpViewers();
+        const std::vector<std::shared_ptr<Viewer>> all = viewers;
+        for (const std::shared_ptr<Viewer>& viewer : all) {
+            const std::vector<std::string> reply = Ask(viewer, {"count"});
+            if (!reply.empty())
+                count += std::atoi(reply[0].c_str());
+        }
     });
     return count;
 }
@@ -693,33 +647,27 @@ std::string LastHelpWindowText()
 {
     std::string text;
     RunOnUiThread([&] {
-        for (auto it = helpWindows.rbegin(); it != helpWindows.rend(); ++it)
-            if (!it->isNull()) {
-                text = (*it)->toPlainText().toStdString();
-                return;
-            }
+        const std::vector<std::string> reply = AskNewest({"text"});
+        if (reply.size() > 1)
+            text = reply[1];
     });
     return text;
 }
-
-namespace {
-HelpWindow* NewestHelpWindow()
-{
-    for (auto it = helpWindows.rbegin(); it != helpWindows.rend(); ++it)
-        if (!it->isNull())
-            return it->data();
-    return nullptr;
-}
-}  // namespace
 
 CanvasImage GrabLastHelpWindow()
 {
     CanvasImage copy;
     RunOnUiThread([&] {
-        HelpWindow* window = NewestHelpWindow();
-        if (window == nullptr)
+        const std::vector<std::string> reply = AskNewest({"grab"});
+        if (reply.size() < 4)
             return;
-        copy = canvas::ImageCopy(window->viewport()->grab().toImage());
+        const int width = std::atoi(reply[1].c_str());
+        const int height = std::atoi(reply[2].c_str());
+        if (width <= 0 || height <= 0 || reply[3].size() != static_cast<std::size_t>(width) * height * 4)
+            return;
+        const QImage image(reinterpret_cast<const uchar*>(reply[3].data()), width, height, width * 4,
+                           QImage::Format_RGB32);
+        copy = canvas::ImageCopy(image);
     });
     return copy;
 }
@@ -728,34 +676,8 @@ bool ClickHelpLink(const std::string& href)
 {
     bool clicked = false;
     RunOnUiThread([&] {
-        HelpWindow* window = NewestHelpWindow();
-        if (window == nullptr)
-            return;
-        const QString wanted = QString::fromUtf8(href.c_str());
-        for (QTextBlock block = window->document()->begin(); block.isValid() && !clicked; block = block.next()) {
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid() || !fragment.charFormat().isAnchor() ||
-                    fragment.charFormat().anchorHref() != wanted)
-                    continue;
-                // The middle of the link's first line, in the viewport.
-                QTextCursor cursor(window->document());
-                cursor.setPosition(fragment.position());
-                window->setTextCursor(cursor);
-                window->ensureCursorVisible();
-                const QRect first = window->cursorRect(cursor);
-                cursor.setPosition(fragment.position() + 1);
-                const QRect second = window->cursorRect(cursor);
-                const QPointF at((first.left() + second.left()) / 2.0 + 0.5, first.center().y());
-                const QPointF global = window->viewport()->mapToGlobal(at);
-                QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(window->viewport(), &press);
-                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(window->viewport(), &release);
-                clicked = true;
-                break;
-            }
-        }
+        const std::vector<std::string> reply = AskNewest({"click", href});
+        clicked = reply.size() > 1 && reply[1] == "1";
     });
     return clicked;
 }
@@ -764,20 +686,12 @@ HelpWindowPlace NewestHelpWindowPlace()
 {
     HelpWindowPlace place;
     RunOnUiThread([&] {
-        HelpWindow* window = NewestHelpWindow();
-        if (window == nullptr || !window->isVisible())
+        const std::vector<std::string> reply = AskNewest({"place"});
+        if (reply.size() < 4)
             return;
-        place.shown = true;
-        // Qt lets input reach a window while a modal one is up only when the
-        // modal window is the window itself or one of its parents or
-        // transient parents; those are also the windows it is stacked above.
-        const QWindow* modal = QGuiApplication::modalWindow();
-        place.inFrontOfModalDialog = modal == nullptr;
-        for (const QWindow* w = window->windowHandle(); w != nullptr && !place.inFrontOfModalDialog;
-             w = w->parent() != nullptr ? w->parent() : w->transientParent())
-            place.inFrontOfModalDialog = w == modal;
-        const QScreen* screen = window->screen();
-        place.insideScreen = screen != nullptr && screen->availableGeometry().contains(window->geometry());
+        place.shown = reply[1] == "1";
+        place.inFrontOfModalDialog = reply[2] == "1";
+        place.insideScreen = reply[3] == "1";
     });
     return place;
 }
@@ -786,43 +700,20 @@ bool ScrollNewestHelpWindowAsUser()
 {
     bool moved = false;
     RunOnUiThread([&] {
-        HelpWindow* window = NewestHelpWindow();
-        if (window == nullptr || window->windowHandle() == nullptr)
-            return;
-        // Page Down as the keyboard delivers it, to the native window: Qt
-        // drops it there when a modal dialog holds the window back.
-        const int before = window->verticalScrollBar()->value();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-        QCoreApplication::sendEvent(window->windowHandle(), &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
-        QCoreApplication::sendEvent(window->windowHandle(), &release);
-        moved = window->verticalScrollBar()->value() > before;
+        const std::vector<std::string> reply = AskNewest({"scroll"});
+        moved = reply.size() > 1 && reply[1] == "1";
     });
     return moved;
 }
 
 void PressEscapeInNewestHelpWindow()
 {
-    RunOnUiThread([] {
-        HelpWindow* window = NewestHelpWindow();
-        if (window == nullptr || window->windowHandle() == nullptr)
-            return;
-        // As the keyboard delivers it, to the native window.
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(window->windowHandle(), &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(window->windowHandle(), &release);
-    });
+    RunOnUiThread([] { AskNewest({"escape"}); });
 }
 
 void CloseHelpWindows()
 {
-    RunOnUiThread([] {
-        for (QPointer<HelpWindow>& window : helpWindows)
-            if (!window.isNull())
-                window->close();
-        helpWindows.clear();
-    });
+    RunOnUiThread([] { EndAllViewers(); });
 }
 
 }  // namespace platform

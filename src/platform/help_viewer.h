@@ -1,13 +1,16 @@
 // The help viewer: shows a page of a compiled help file (.chm) in a help
-// window of the program.
+// window.  The windows run in a process of their own, one for each help file
+// (help_window.h); the program never waits for it.
 //
 // Addresses have the form
 //   mk:@MSITStore:<full path of the .chm>::/<path inside>#<anchor>
 // or "mk:@MSITStore:<full path of the .chm>" alone (the file's start page).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
 
@@ -33,9 +36,17 @@ bool ReadHelpPage(const std::string& file, const std::string& page, std::string&
 bool HelpPageLaidOutWhole(const std::string& bytes);
 
 // Opens the address in a help window and returns at once (callable from any
-// thread; the window opens on the user-interface thread).  A missing file or
-// page gives a message box instead.  Several help windows can be open.
+// thread).  The viewer of the address's help file shows it: the running one,
+// or one started for it.  A missing file or page gives a message box instead,
+// and so does a viewer that does not show the page within 2 s (it is ended)
+// or ends before it; the same holds for a link followed in a help window.
+// Several help windows can be open.
 void OpenHelpViewer(const std::string& address);
+
+// Tests: waits until every help request made so far is shown, refused or
+// given up; and the viewer processes now running.
+void WaitForHelpViewers();
+std::vector<std::int64_t> HelpViewerProcessIds();
 
 // Drops the help requests queued and not yet shown: they open nothing (the
 // program reset, so that a request of one test never reaches the next).
@@ -46,8 +57,9 @@ void DropQueuedHelpRequests();
 using HelpViewerHook = std::function<void(const std::string& address)>;
 void SetHelpViewerHook(HelpViewerHook hook);
 
-// The help windows now open, the text of the newest one, and closing them
-// all (tests; also at exit).
+// The help windows now open, the text of the newest one (both after
+// WaitForHelpViewers), and closing them all with their viewers (tests; the
+// viewers also end with the program).
 int HelpWindowCount();
 std::string LastHelpWindowText();
 void CloseHelpWindows();
@@ -59,8 +71,9 @@ CanvasImage GrabLastHelpWindow();
 bool ClickHelpLink(const std::string& href);
 
 // Tests: where the newest help window stands: shown, in front of the modal
-// dialog that is up (stacked above it and taking input while the dialog stays
-// open; true when no modal dialog is up) and wholly inside the screen's free
+// dialog that is up (taking input while the dialog stays open: no modal
+// dialog of the viewer's own process holds it back; on X11 also stacked above
+// the program's dialog as its transient) and wholly inside the screen's free
 // area; Page Down pressed in it as the keyboard sends it (true when the page
 // moved); and Esc pressed in it as the keyboard sends it.
 struct HelpWindowPlace {

@@ -21,6 +21,7 @@
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/help_crafted_file.h"
+#include "platform/help_pictures.h"
 #include "platform/msgbox.h"
 #include "platform/state.h"
 #include "platform/text.h"
@@ -66,35 +67,10 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    // A 40 x 30 red PNG, made by the canvas's own writer.
-    std::string RedPicture()
-    {
-        constexpr int kUnit = 17;
-        EXPECT_TRUE(OpenChildWindow(kUnit, "picture"));
-        WindowConfig config;
-        config.pixelWidth = 40;
-        config.pixelHeight = 30;
-        EXPECT_TRUE(SetWindowConfig(kUnit, config));
-        SetActiveWindow(kUnit);
-        SetBackgroundColour(kRed);
-        ClearWindow();
-        const std::string png = (folder_ / "red.png").string();
-        EXPECT_TRUE(SaveCanvasPng(kUnit, png));
-        CloseChildWindow(kUnit);
-        std::ifstream in(png, std::ios::binary);
-        const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::filesystem::remove(png);
-        return picture;
-    }
-    static int RedPixelsShown()
-    {
-        int red = 0;
-        for (const Rgb pixel : GrabLastHelpWindow().pixels)
-            red += pixel == kRed;
-        return red;
-    }
+    // A 40 x 30 red PNG.
+    std::string RedPicture() { return helpfile::RedPng(40, 30, folder_); }
+    static int RedPixelsShown() { return helpfile::RedPixelsShown(); }
 
-    static constexpr Rgb kRed = PackRgb(255, 0, 0);
     std::filesystem::path folder_;
     std::string file_;
 };
@@ -195,6 +171,7 @@ TEST_F(HelpViewer, DamagedFileGivesItsMessageAndNoWindow)
     OpenHelpViewer("mk:@MSITStore:" + file);
     OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/Dialog/calc.htm#01");
     ProcessPendingEvents();
+    WaitForHelpViewers();
     ASSERT_EQ(shown.size(), 2u);
     for (const std::string& text : shown) {
         EXPECT_NE(text.find("Help file not found or damaged"), std::string::npos) << text;
@@ -247,6 +224,7 @@ TEST_F(HelpViewer, MissingFileGivesAMessageBoxAndNoWindow)
     const std::string missing = (folder_ / "ZIZude_veve_help_ru.chm").string();
     OpenHelpViewer("mk:@MSITStore:" + missing + "::/HTML_ru/menu/graph.htm#05");
     ProcessPendingEvents();
+    WaitForHelpViewers();
     EXPECT_NE(shown.find(missing), std::string::npos);
     EXPECT_EQ(HelpWindowCount(), 0);
 }
@@ -272,6 +250,7 @@ TEST_F(HelpViewer, TheProgramResetDropsTheQueuedRequests)
     // A request made after the reset is shown as ever.
     OpenHelpViewer("mk:@MSITStore:" + missing);
     ProcessPendingEvents();
+    WaitForHelpViewers();
     EXPECT_EQ(boxes, 1);
 }
 
@@ -509,7 +488,8 @@ TEST_F(HelpViewer, APageLoadsOnlyTheObjectsOfItsOwnFile)
 }
 
 // A picture or style sheet at /dev/zero is not read: the window shows its
-// page (a read of it would never end, and takes all memory).
+// page (a read of it would never end, and takes all memory).  The read would
+// run in the viewer process, under its memory limit, never in the tests'.
 TEST_F(HelpViewer, APictureOrStyleSheetOfDevZeroIsNotRead)
 {
     const std::string pages[] = {
@@ -552,6 +532,7 @@ TEST_F(HelpViewer, APageInABrokenBlockSaysTheFileIsDamaged)
     });
     OpenHelpViewer("mk:@MSITStore:" + file + "::/broken.htm");
     ProcessPendingEvents();
+    WaitForHelpViewers();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("Help file not found or damaged"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("Файл справки не найден или повреждён"), std::string::npos) << shown[0];
@@ -560,8 +541,8 @@ TEST_F(HelpViewer, APageInABrokenBlockSaysTheFileIsDamaged)
     // The start page, in a sound block, still opens.
     OpenHelpViewer("mk:@MSITStore:" + file);
     ProcessPendingEvents();
-    EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 // A link to a page in a broken block says in the window that the file is
@@ -688,7 +669,7 @@ TEST_F(HelpViewer, APageBeyondTheLayoutBoundsIsCutOrRefusedWithANote)
 
 // A start page of a mebibyte of NUL bytes, or of one word, opens at once
 // (the layout of either took minutes): the NUL bytes are dropped, the word
-// cut under the note.
+// cut, each under the note (an empty window without a word tells nothing).
 TEST_F(HelpViewer, AMebibyteOfNulBytesOrOfOneWordOpens)
 {
     for (const char letter : {'\0', 'w'}) {
@@ -701,7 +682,8 @@ TEST_F(HelpViewer, AMebibyteOfNulBytesOrOfOneWordOpens)
         GrabLastHelpWindow();
         const std::string text = LastHelpWindowText();
         EXPECT_LE(text.size(), 1000u) << letter;
-        EXPECT_EQ(text.find("The help page is too long") != std::string::npos, letter == 'w');
+        EXPECT_NE(text.find("The help page is too long"), std::string::npos) << letter;
+        EXPECT_NE(text.find("Страница справки слишком велика"), std::string::npos) << letter;
         CloseHelpWindows();
         ProcessPendingEvents();
     }

@@ -1,0 +1,316 @@
+// The help windows run in a viewer process of their own: a page that freezes
+// the layout, takes much memory or ends the viewer leaves the program
+// answering, and the user is told that the page could not be shown.
+#include "platform/help_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/chm_maker.h"
+#include "platform/help_pictures.h"
+#include "platform/msgbox.h"
+#include "platform/ui_calls.h"
+
+namespace {
+
+using namespace platform;
+using Clock = std::chrono::steady_clock;
+
+const std::string NotShown = "The help page could not be shown";
+const std::string NotShownRu = "Страницу справки не удалось показать";
+
+// A page whose layout never ends in the text engine: a cell padding past
+// its fixed-point lengths, written as the markup bounds do not read it.
+const std::string SpinningPage =
+    "<html><body><table cellpadding=\"1e9\"><tr><td>pad</td></tr></table></body></html>";
+const std::string SoundPage = "<html><head><title>Sound</title></head><body><p>Sound page</p></body></html>";
+
+class HelpViewerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("help_viewer_process_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            boxes_.push_back(request.text);
+            return MsgAnswer::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        CloseHelpWindows();
+        SetMessageBoxHook(nullptr);
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::string HelpFile(const std::string& name, const std::vector<std::pair<std::string, std::string>>& objects)
+    {
+        const std::string file = (folder_ / name).string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << helpfile::MakeChm(objects);
+        return file;
+    }
+
+    // Lets the program's events run for `ms`, as its event loop would.
+    static void RunEventsFor(int ms)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    int BoxesSaying(const std::string& text) const
+    {
+        return static_cast<int>(
+            std::count_if(boxes_.begin(), boxes_.end(), [&](const std::string& box) { return box.find(text) != std::string::npos; }));
+    }
+
+    std::filesystem::path folder_;
+    std::vector<std::string> boxes_;
+};
+
+// While the viewer is frozen in a page's layout, the program's event loop
+// runs a queued call within 100 ms (the median of ten; each within a
+// second, allowing a loaded machine a late one).  A second request for help
+// while the viewer is stuck goes to a fresh viewer, and the user is told
+// that the first page could not be shown.
+TEST_F(HelpViewerProcess, TheProgramAnswersWhileTheViewerSpinsAndASecondRequestGoesToAFreshOne)
+{
+    const std::string file = HelpFile("spin.chm", {{"/spin.htm", SpinningPage}, {"/sound.htm", SoundPage}});
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/spin.htm");
+    ProcessPendingEvents();
+    const std::vector<std::int64_t> stuck = HelpViewerProcessIds();
+    ASSERT_EQ(stuck.size(), 1u);
+
+    std::vector<double> latenciesMs;
+    for (int call = 0; call < 10; ++call) {
+        std::atomic<bool> ran{false};
+        Clock::time_point ranAt;
+        const Clock::time_point postedAt = Clock::now();
+        PostToUiThread([&] {
+            ranAt = Clock::now();
+            ran = true;
+        });
+        while (!ran && Clock::now() - postedAt < std::chrono::seconds(5))
+            ProcessPendingEvents();
+        ASSERT_TRUE(ran) << "the queued call " << call << " did not run";
+        latenciesMs.push_back(std::chrono::duration<double, std::milli>(ranAt - postedAt).count());
+        RunEventsFor(100);
+    }
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    EXPECT_LE(latenciesMs[latenciesMs.size() / 2], 100.0);
+    EXPECT_LE(latenciesMs.back(), 1000.0);
+    // Still frozen, and nobody told yet.
+    EXPECT_EQ(HelpViewerProcessIds(), stuck);
+    EXPECT_TRUE(boxes_.empty());
+
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/sound.htm");
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_NE(LastHelpWindowText().find("Sound page"), std::string::npos) << LastHelpWindowText();
+    const std::vector<std::int64_t> fresh = HelpViewerProcessIds();
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_NE(fresh[0], stuck[0]);
+    EXPECT_NE(::kill(static_cast<pid_t>(stuck[0]), 0), 0) << "the frozen viewer still runs";
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find(NotShown + ":\r/spin.htm"), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find(NotShownRu), std::string::npos) << boxes_[0];
+}
+
+// A viewer killed (by the system, say, for its memory) leaves the program
+// answering: with its window shown there is nothing to tell; with a page
+// still to show, the user is told; the next request starts a fresh viewer.
+TEST_F(HelpViewerProcess, AKilledViewerLeavesTheProgramAnsweringAndTheNextRequestOpens)
+{
+    const std::string file = HelpFile("kill.chm", {{"/spin.htm", SpinningPage}, {"/sound.htm", SoundPage}});
+    const auto killViewer = [] {
+        const std::vector<std::int64_t> ids = HelpViewerProcessIds();
+        ASSERT_EQ(ids.size(), 1u);
+        ASSERT_EQ(::kill(static_cast<pid_t>(ids[0]), SIGKILL), 0);
+        const Clock::time_point start = Clock::now();
+        while (!HelpViewerProcessIds().empty() && Clock::now() - start < std::chrono::seconds(5))
+            RunEventsFor(10);
+        EXPECT_TRUE(HelpViewerProcessIds().empty());
+    };
+
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/sound.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    killViewer();
+    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_TRUE(boxes_.empty());
+
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/spin.htm");
+    ProcessPendingEvents();
+    killViewer();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find(NotShown), std::string::npos) << boxes_[0];
+
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/sound.htm");
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_NE(LastHelpWindowText().find("Sound page"), std::string::npos);
+    EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// A link followed in a help window to a page whose layout never ends has the
+// time of a page asked for: the viewer is ended and the user told.
+TEST_F(HelpViewerProcess, ALinkToAPageThatNeverLaysOutEndsTheViewerWithABox)
+{
+    const std::string file = HelpFile(
+        "link.chm", {{"/spin.htm", SpinningPage},
+                     {"/index.htm", "<html><body><p>Start <a href=\"spin.htm\">frozen</a></p></body></html>"}});
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    EXPECT_FALSE(ClickHelpLink("spin.htm"));
+    EXPECT_TRUE(HelpViewerProcessIds().empty());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find(NotShown + ":\r/spin.htm"), std::string::npos) << boxes_[0];
+    // The next request opens in a fresh viewer.
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1);
+}
+
+// Pages crafted past the bounds the window reads from the markup (a padding
+// written with an exponent or with character references, or set by the help
+// file's own style sheet) are shown refused under a note or, when the viewer
+// does not answer within its time, ended with a box: the program is never
+// held, and no viewer is left frozen.
+TEST_F(HelpViewerProcess, CraftedPagesNeverHoldTheProgram)
+{
+    std::string decimal, hexadecimal;
+    for (int digit = 0; digit < 9; ++digit) {
+        decimal += "&#57;";
+        hexadecimal += "&#x39;";
+    }
+    const std::string table = "<tr><td>pad</td></tr></table>";
+    struct Case {
+        std::string head, body, styleSheet;
+    };
+    const Case cases[] = {
+        {"", "<table cellpadding=\"1e9\">" + table, ""},
+        {"", "<table cellpadding=\"1E9\">" + table, ""},
+        {"", "<table cellpadding=\"" + decimal + "\">" + table, ""},
+        {"", "<table cellpadding=\"" + hexadecimal + "\">" + table, ""},
+        {"<link rel=\"stylesheet\" type=\"text/css\" href=\"pad.css\">", "<table>" + table,
+         "td { padding: 40000000px }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head + c.body.substr(0, 60));
+        boxes_.clear();
+        const std::string file = HelpFile("crafted.chm", {{"/page.htm", "<html><head><title>Crafted</title>" + c.head +
+                                                                            "</head><body>" + c.body + "</body></html>"},
+                                                           {"/pad.css", c.styleSheet}});
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/page.htm");
+        ProcessPendingEvents();
+        WaitForHelpViewers();
+        const int windows = HelpWindowCount();
+        if (windows == 0) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_NE(boxes_[0].find(NotShown + ":\r/page.htm"), std::string::npos) << boxes_[0];
+            EXPECT_TRUE(HelpViewerProcessIds().empty());
+        } else {
+            EXPECT_EQ(windows, 1);
+            EXPECT_TRUE(boxes_.empty());
+            EXPECT_NE(LastHelpWindowText().find("The help page is too complex to be shown."), std::string::npos)
+                << LastHelpWindowText();
+        }
+        CloseHelpWindows();
+        EXPECT_TRUE(HelpViewerProcessIds().empty());
+    }
+}
+
+// The pictures of one page decode to a bounded size, each object counted
+// once however many addresses name it: a picture of 1 Mi pixels under
+// twelve addresses is shown at each (counted by address it would pass the
+// bound of 8 Mi), and one of 8.4 Mi pixels under four addresses is shown as
+// missing at each.  Each address is drawn 16 x 16, red when shown.
+TEST_F(HelpViewerProcess, ThePicturesOfAPageAreBoundedByObjectNotByAddress)
+{
+    std::string page = "<html><body><p>";
+    for (int address = 1; address <= 12; ++address)
+        page += "<img src=\"small.png?" + std::to_string(address) + "\" width=\"16\" height=\"16\"> ";
+    page += "</p><p>";
+    for (int address = 1; address <= 4; ++address)
+        page += "<img src=\"big.png?" + std::to_string(address) + "\" width=\"16\" height=\"16\"> ";
+    page += "</p></body></html>";
+    const std::string file =
+        HelpFile("pictures.chm", {{"/page.htm", page}, {"/small.png", helpfile::RedPng(1024, 1024, folder_)},
+                                   {"/big.png", helpfile::RedPng(2900, 2900, folder_)}});
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/page.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    EXPECT_EQ(helpfile::RedPixelsShown(), 12 * 16 * 16);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// A viewer ends with the program that started it, however that ends (here
+// killed): the program is a process between this test and the viewer, and
+// this test holds the viewer's input open, so only the program's end can end
+// the viewer.
+TEST_F(HelpViewerProcess, AViewerEndsWithTheProgramThatStartedIt)
+{
+    const std::string viewer = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "boat_help_viewer").string();
+    ASSERT_TRUE(std::filesystem::exists(viewer)) << viewer;
+    const std::string file = HelpFile("ends.chm", {{"/sound.htm", SoundPage}});
+    int input[2], report[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        char parent[32];
+        std::snprintf(parent, sizeof parent, "%d", static_cast<int>(::getpid()));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(input[0], STDIN_FILENO);
+            ::execl(viewer.c_str(), viewer.c_str(), file.c_str(), parent, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ssize_t wrote = ::write(report[1], &child, sizeof child);
+        (void)wrote;
+        for (;;)
+            ::pause();
+    }
+    ::close(input[0]);
+    ::close(report[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(report[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    // Gone, or a zombie that the system has yet to reap.
+    const auto running = [child] {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pid, name, state;
+        if (!(stat >> pid >> name >> state))
+            return false;
+        return state != "Z" && state != "X";
+    };
+    const Clock::time_point start = Clock::now();
+    while (running() && Clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(running());
+    ::close(input[1]);
+}
+
+}  // namespace
