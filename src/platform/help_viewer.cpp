@@ -31,6 +31,7 @@
 #include "platform/canvas_registry.h"
 #include "platform/help_window.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "platform/ui_calls.h"
 
 namespace platform {
