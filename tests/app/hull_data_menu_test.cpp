@@ -182,6 +182,85 @@ TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreO
     }
 }
 
+// The options' "Calculate" and the LCG dialog place the project's centre of
+// gravity by the mass balance: the payload lies on the hull, at the slider's
+// fraction of its length from the transom.  The longest hull the ranges hold
+// (999.99 m), with the largest LCG and bottom breadth, the largest payload
+// (which puts the centre of gravity nearly where the payload is) and the
+// payload at the bow, keeps every project value within its range; a longer
+// hull (up to what the nine-character field holds) is refused at Apply.
+TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
+{
+    struct Case {
+        const char* length;
+        const char* refusal;   // the box of Apply, "" when accepted
+    };
+    const Case cases[] = {
+        {"999.99", ""},
+        {"1000.00", "Length, m: the value must lie between 0 and 999.99"},
+        {"999999.99", "Length, m: the value must lie between 0 and 999.99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("length ") + c.length);
+        OpenDemo(kDemos[0].project, 2);
+        const records::HullRecord before = records::CurrentHull;
+        const bool accepted = *c.refusal == '\0';
+
+        platform::DialogScript hullData;
+        hullData.Set(1012, c.length).Set(1006, "999.99").Set(1003, "5151.50").Click(1011);
+        if (accepted) {
+            hullData.Click(1);
+        } else {
+            hullData
+                .Step([&](platform::Dialog& d) {
+                    ASSERT_EQ(boxes.size(), 1u);
+                    EXPECT_EQ(boxes[0].text, c.refusal);
+                    EXPECT_FALSE(d.Enabled(1));
+                    EXPECT_EQ(records::CurrentHull.Length, before.Length);
+                    EXPECT_EQ(records::CurrentHull.Lcg, before.Lcg);
+                })
+                .Click(2);
+        }
+        auto run = platform::PushDialogScript(274, hullData);
+        ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
+        EXPECT_TRUE(run->errors.empty());
+        if (!accepted) {
+            EXPECT_EQ(records::CurrentHull.Length, before.Length);
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FLOAT_EQ(records::CurrentHull.Length, 999.99f);
+        EXPECT_FALSE(records::HullFieldOutOfRange(records::CurrentHull));
+
+        // One payload of 999999 kG, placed at the bow with the LCG dialog's
+        // slider, Savitsky's model: Calculate.
+        solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
+        platform::DialogScript options;
+        options.Click(1551).Set(1051, "999999").Set(1059, "999999").Click(1304).Click(1011).Click(1);
+        platform::DialogScript lcg;
+        lcg.Move(1481, 100)
+            .Step([](platform::Dialog&) { EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty()); })
+            .Click(1);
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(editors::kCalcOptionsDialogEn, options);
+        platform::PushDialogScript(editors::kLcgDialogEn, lcg);
+        platform::PushDialogScript(editors::kAdditionalParametersDialogEn, cancel);
+        editors::CalcOptionsDialog();
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        EXPECT_EQ(solvers::CalcOptions.PayloadMax, 999999.0f);
+        EXPECT_NEAR(solvers::CalcOptions.PayloadCgFraction, 1.0, 1e-4);
+        // Nearly at the bow, ahead of the hull's own LCG.
+        EXPECT_GT(solvers::SolverState.Xg, 990.0f);
+        EXPECT_LE(solvers::SolverState.Xg, 999.99f);
+        EXPECT_NEAR(solvers::SolverState.Vcg, 5151.50 * 0.165 / 0.85, 1e-3);
+        EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty());
+        EXPECT_TRUE(solvers::ProjectValuesInRange());
+        EXPECT_TRUE(boxes.empty());
+        platform::ClearDialogScripts();
+    }
+}
+
 // On the demo cruiser, Hull > Data with nothing typed, Apply and OK keep the
 // hull as stored (chine length 6.05, bottom breadth 2.20, LCG 2.35) on every
 // desktop, and the calculation options that follow show its centre of
