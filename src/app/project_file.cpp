@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
@@ -50,10 +51,12 @@ std::string FilePathCaption()
     return platform::TrimRight(records::FileNameBuffer) + " ";
 }
 
-void ShowOpenError()
+// The message (Russian in both languages) and below it the system's reason
+// in the session's language, as the databases' openers give it.
+void ShowOpenError(int reason)
 {
-    platform::ShowMessageBox("Ошибка открытия файла", FilePathCaption(), platform::MsgButtons::Ok,
-                             platform::MsgIcon::Stop);
+    platform::ShowMessageBox("Ошибка открытия файла" + records::OpeningFailureLines(reason), FilePathCaption(),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
 void ShowFormatError()
@@ -73,7 +76,7 @@ std::string Key5(std::int32_t key)
 bool ReadFile(std::string& bytes)
 {
     if (!platform::ReadWholeFile(platform::TrimRight(records::FileNameBuffer), bytes)) {
-        ShowOpenError();
+        ShowOpenError(platform::LastOpenError());
         core::OkFlag = false;
         return false;
     }

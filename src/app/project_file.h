@@ -23,8 +23,10 @@ std::string ProjectFileBytes();
 bool SaveProject();
 
 // Reads records::FileNameBuffer.  OkFlag: true when the file could be opened,
-// every field was read and every record read succeeded.  A cut or damaged
-// file gives the format-error message; the fields it lacks keep their values.
+// every field was read and every record read succeeded.  A file that cannot
+// be opened gives the open-error message with the system's reason below it;
+// a cut or damaged file gives the format-error message; the fields it lacks
+// keep their values.
 void LoadProject();
 
 // The readers of the four versions; each reads the file from its start.

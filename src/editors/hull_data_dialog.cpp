@@ -113,10 +113,11 @@ bool DeadrisesInRange(std::initializer_list<DeadriseRead> reads)
     return true;
 }
 
-// The LCG and the bottom breadth make the project's centre of gravity (the
-// LCG goes into its abscissa at every Apply, the options derive its height
-// from the breadth): one beyond the range the project can hold is refused
-// with the field's range before it gets there.
+// The LCG, the bottom breadth and the length make the project's centre of
+// gravity (the LCG goes into its abscissa at every Apply, the options derive
+// its height from the breadth and place the payload along the length): one
+// beyond the range the project can hold is refused with the field's range
+// before it gets there.
 bool CgSizesInRange(const records::HullRecord& hull)
 {
     const auto field = records::HullCgFieldOutOfRange(hull);
@@ -336,7 +337,7 @@ void Apply(platform::Dialog& dialog)
     // check; a bad one keeps its value.
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const float midshipBefore = hull.DeadriseMidship, transomBefore = hull.DeadriseTransom;
-    const float breadthBefore = hull.BottomBeam, lcgBefore = hull.Lcg;
+    const float lengthBefore = hull.Length, breadthBefore = hull.BottomBeam, lcgBefore = hull.Lcg;
     int errors = 0;
     errors += ReadScaledField(dialog, kDisplacement, hull.Displacement, 1.0);
     errors += ReadScaledField(dialog, kDesignSpeed, speedKmh, 1.0);
@@ -360,6 +361,7 @@ void Apply(platform::Dialog& dialog)
     // As with the deadrises, no refused value stays behind for OK.  The
     // optimum makes its own (below).
     if (!calculate && !CgSizesInRange(hull)) {
+        hull.Length = lengthBefore;
         hull.BottomBeam = breadthBefore;
         hull.Lcg = lcgBefore;
         return;

@@ -788,12 +788,24 @@ void ClearOpenRefusals()
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    if (!FileExists(path)) return false;
+    t_lastOpenError = 0;
+    if (!FileExists(path)) {
+        const int reason = PathError(path);
+        t_lastOpenError = reason != 0 ? reason : ENOENT;
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        t_lastOpenError = errno != 0 ? errno : EIO;
+        return false;
+    }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (in.bad()) return false;
+    if (in.bad()) {
+        t_lastOpenError = EIO;
+        return false;
+    }
     bytes = buffer.str();
     return true;
 }

@@ -29,10 +29,11 @@ enum class FileAccess {
     Replace,     // created or truncated to 0 bytes
 };
 
-// The system's reason for the last failed open of a file unit on this thread
-// (an errno value: EISDIR for a folder, EIO for a disk that is cut off; 0
-// when the last open succeeded or failed for a reason of the program's own,
-// such as a unit in use).
+// The system's reason for the last failed open of a file unit, or the last
+// failed ReadWholeFile, on this thread (an errno value: EISDIR for a folder,
+// ENOENT for a missing file, EIO for a disk that is cut off or a read that
+// failed; 0 when the last open succeeded or failed for a reason of the
+// program's own, such as a unit in use).
 int LastOpenError();
 
 // The system's reason in words, on one line, in the session's language:
@@ -166,7 +167,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, Writ
 // start-up, before the program writes anything there).  Returns how many
 // were removed.
 int RemoveLeftoverTemporaries(const std::string& folder);
-// Reads a whole file; false when it cannot be read.
+// Reads a whole file; false when it cannot be read, with the system's
+// reason for LastOpenError.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Test seam: failures of the disk made on purpose, for the tests of every

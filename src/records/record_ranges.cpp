@@ -26,8 +26,8 @@ struct RangedValue {
 // The Hull Data fields: lengths and beams in metres with two decimals in
 // nine characters (records::HullSizeInRange); weights, kG, with one decimal
 // in nine; the deadrises 0..45 deg as the dialog demands; the transom angle
-// with one decimal in six.  The LCG and the bottom breadth end where the
-// project's centre of gravity does (HullCgFieldOutOfRange).
+// with one decimal in six.  The length, the LCG and the bottom breadth end
+// where the project's centre of gravity does (HullCgFieldOutOfRange).
 constexpr ValueRange kSize{0, kMaxHullSizeMetres};
 constexpr ValueRange kHullWeight{0, 9999999.9};
 constexpr ValueRange kDeadrise{0, 45};
@@ -41,9 +41,13 @@ constexpr ValueRange kTransomAngle{-999.9, 9999.9};
 // still show what they make, in the two decimals of their own fields: the
 // LCG may lie ahead of or behind the transom, -99.99 .. 999.99 m, and a
 // breadth of 5151.50 m gives a height of 999.997 m (5151.51 m would give
-// 1000.0016).
+// 1000.0016).  The options' "Calculate" and the LCG dialog place it by the
+// mass balance of payload, hull and motors, a mean of their positions
+// weighted by their masses: the payload's lies on the hull, 0 .. the hull's
+// length from the transom, so the length ends where the LCG does.
 constexpr ValueRange kLcg{-99.99, 999.99};
 constexpr ValueRange kBottomBreadth{0, 5151.50};
+constexpr ValueRange kHullLength{0, 999.99};
 
 // The Motor Data fields: rpm as whole numbers of six digits; the power and
 // the weight with one decimal in nine characters, the gear ratio and the
@@ -73,7 +77,12 @@ std::optional<FieldOutOfRange> FirstOutOfRange(const RangedValue* values, std::s
     return std::nullopt;
 }
 
-// The two hull values the project's centre of gravity is made from.
+// The three hull values the project's centre of gravity is made from.
+RangedValue HullLength(const HullRecord& hull)
+{
+    return {{"Длина, м", "Length, m"}, hull.Length, kHullLength, "0", "999.99"};
+}
+
 RangedValue BottomBreadth(const HullRecord& hull)
 {
     return {{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, hull.BottomBeam, kBottomBreadth, "0",
@@ -106,7 +115,7 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
         {{"Полное водоизмещение, кГ", "Total displacement, kG"}, hull.Displacement, kHullWeight, "0", "9999999.9"},
         {{"Вес пустого оборудованного корпуса, кГ", "Empty equipped hull weight, kG"}, hull.EmptyWeight,
          kHullWeight, "0", "9999999.9"},
-        {{"Длина, м", "Length, m"}, hull.Length, kSize, "0", "999999.99"},
+        HullLength(hull),
         {{"Длина по скуле, м", "Length along chine, m"}, hull.ChineLength, kSize, "0", "999999.99"},
         {{"Ширина общая, м", "Beam overall, m"}, hull.BeamOverall, kSize, "0", "999999.99"},
         {{"Ширина, м", "Beam, m"}, hull.Beam, kSize, "0", "999999.99"},
@@ -122,7 +131,7 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
 
 std::optional<FieldOutOfRange> HullCgFieldOutOfRange(const HullRecord& hull)
 {
-    const RangedValue values[] = {BottomBreadth(hull), LcgValue(hull)};
+    const RangedValue values[] = {HullLength(hull), BottomBreadth(hull), LcgValue(hull)};
     return FirstOutOfRange(values, std::size(values));
 }
 

@@ -38,10 +38,11 @@ struct FieldOutOfRange {
 };
 
 std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull);
-// The first of the hull's bottom breadth amidships and LCG outside its
-// range: the two values the project's centre of gravity is made from, whose
-// ranges end where the project's centre of gravity does.  Hull Data refuses
-// them before the LCG goes into the project.
+// The first of the hull's length, bottom breadth amidships and LCG outside
+// its range: the three values the project's centre of gravity is made from
+// (the payload lies on the hull's length), whose ranges end where the
+// project's centre of gravity does.  Hull Data refuses them before the LCG
+// goes into the project.
 std::optional<FieldOutOfRange> HullCgFieldOutOfRange(const HullRecord& hull);
 std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor);
 std::optional<FieldOutOfRange> PropFieldOutOfRange(const PropRecord& prop);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "app/demo_projects.h"
@@ -54,6 +56,62 @@ protected:
             if (line.find("hull: ") != std::string::npos || line.find("корпус: ") != std::string::npos)
                 return line;
         return "";
+    }
+    // Hull > Data with the fields typed, Apply.  Accepted ("" refusal): OK.
+    // Refused: the box of Apply is the refusal, OK stays greyed, and neither
+    // the hull's length, breadth and LCG nor the project's centre of gravity
+    // take what was typed; Cancel.
+    void ApplyHullData(const std::vector<std::pair<int, const char*>>& typed, const char* refusal)
+    {
+        const records::HullRecord before = records::CurrentHull;
+        const float xgBefore = solvers::SolverState.Xg;
+        auto expectKept = [&] {
+            EXPECT_EQ(records::CurrentHull.Length, before.Length);
+            EXPECT_EQ(records::CurrentHull.BottomBeam, before.BottomBeam);
+            EXPECT_EQ(records::CurrentHull.Lcg, before.Lcg);
+            EXPECT_EQ(solvers::SolverState.Xg, xgBefore);
+        };
+        platform::DialogScript hullData;
+        for (const auto& [id, text] : typed)
+            hullData.Set(id, text);
+        hullData.Click(1011);
+        const bool accepted = *refusal == '\0';
+        if (accepted) {
+            hullData.Click(1);
+        } else {
+            hullData
+                .Step([&](platform::Dialog& d) {
+                    ASSERT_EQ(boxes.size(), 1u);
+                    EXPECT_EQ(boxes[0].text, refusal);
+                    EXPECT_FALSE(d.Enabled(1));
+                    expectKept();
+                })
+                .Click(2);
+        }
+        auto run = platform::PushDialogScript(274, hullData);
+        ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
+        EXPECT_TRUE(run->errors.empty());
+        if (!accepted)
+            expectKept();
+    }
+    // The options with Savitsky's model run by the script, the LCG dialog
+    // (opened by "Calculate") by its own, the additional parameters that
+    // follow cancelled (the options stay): no project value is then out of
+    // range, and no box was shown.
+    void CalculateInOptions(const platform::DialogScript& options, const platform::DialogScript& lcg)
+    {
+        solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(editors::kCalcOptionsDialogEn, options);
+        platform::PushDialogScript(editors::kLcgDialogEn, lcg);
+        platform::PushDialogScript(editors::kAdditionalParametersDialogEn, cancel);
+        editors::CalcOptionsDialog();
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty());
+        EXPECT_TRUE(solvers::ProjectValuesInRange());
+        EXPECT_TRUE(boxes.empty());
+        platform::ClearDialogScripts();
     }
     testsupport::StatusRecorder status;
 };
@@ -125,33 +183,9 @@ TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreO
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LCG ") + c.lcg + ", bottom breadth " + c.breadth);
         OpenDemo(kDemos[0].project, 2);
-        const records::HullRecord before = records::CurrentHull;
-        const float xgBefore = solvers::SolverState.Xg;
-        const bool accepted = *c.refusal == '\0';
-
-        platform::DialogScript hullData;
-        hullData.Set(1006, c.lcg).Set(1003, c.breadth).Click(1011);
-        if (accepted) {
-            hullData.Click(1);
-        } else {
-            hullData
-                .Step([&](platform::Dialog& d) {
-                    ASSERT_EQ(boxes.size(), 1u);
-                    EXPECT_EQ(boxes[0].text, c.refusal);
-                    EXPECT_FALSE(d.Enabled(1));
-                    EXPECT_EQ(records::CurrentHull.Lcg, before.Lcg);
-                    EXPECT_EQ(records::CurrentHull.BottomBeam, before.BottomBeam);
-                    EXPECT_EQ(solvers::SolverState.Xg, xgBefore);
-                })
-                .Click(2);
-        }
-        auto run = platform::PushDialogScript(274, hullData);
-        ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
-        EXPECT_TRUE(run->errors.empty());
-        if (!accepted) {
-            EXPECT_EQ(records::CurrentHull.Lcg, before.Lcg);
+        ApplyHullData({{1006, c.lcg}, {1003, c.breadth}}, c.refusal);
+        if (*c.refusal != '\0')
             continue;
-        }
         EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(records::HullFieldOutOfRange(records::CurrentHull));
         EXPECT_EQ(solvers::SolverState.Xg, records::CurrentHull.Lcg);
@@ -159,26 +193,59 @@ TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreO
         if (records::CurrentHull.Lcg < 0)
             continue;   // no payload position balances it: the options refuse it
 
-        // The options with Savitsky's model and the centre of gravity
-        // calculated: the height from the breadth (the additional
-        // parameters that follow are cancelled; the options stay).
-        solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
+        // "Calculate": the height from the breadth.
         platform::DialogScript options;
         options.Click(1304).Click(1011).Click(1);
         platform::DialogScript ok;
         ok.Click(1);
-        platform::DialogScript cancel;
-        cancel.Click(2);
-        platform::PushDialogScript(editors::kCalcOptionsDialogEn, options);
-        platform::PushDialogScript(editors::kLcgDialogEn, ok);
-        platform::PushDialogScript(editors::kAdditionalParametersDialogEn, cancel);
-        editors::CalcOptionsDialog();
-        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        CalculateInOptions(options, ok);
         EXPECT_NEAR(solvers::SolverState.Vcg, records::CurrentHull.BottomBeam * 0.165 / 0.85, 1e-3);
-        EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty());
-        EXPECT_TRUE(solvers::ProjectValuesInRange());
+    }
+}
+
+// The options' "Calculate" and the LCG dialog place the project's centre of
+// gravity by the mass balance: the payload lies on the hull, at the slider's
+// fraction of its length from the transom.  The longest hull the ranges hold
+// (999.99 m), with the largest LCG and bottom breadth, the largest payload
+// (which puts the centre of gravity nearly where the payload is) and the
+// payload at the bow, keeps every project value within its range; a longer
+// hull (up to what the nine-character field holds) is refused at Apply.
+TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
+{
+    struct Case {
+        const char* length;
+        const char* refusal;   // the box of Apply, "" when accepted
+    };
+    const Case cases[] = {
+        {"999.99", ""},
+        {"1000.00", "Length, m: the value must lie between 0 and 999.99"},
+        {"999999.99", "Length, m: the value must lie between 0 and 999.99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("length ") + c.length);
+        OpenDemo(kDemos[0].project, 2);
+        ApplyHullData({{1012, c.length}, {1006, "999.99"}, {1003, "5151.50"}}, c.refusal);
+        if (*c.refusal != '\0')
+            continue;
         EXPECT_TRUE(boxes.empty());
-        platform::ClearDialogScripts();
+        EXPECT_FLOAT_EQ(records::CurrentHull.Length, 999.99f);
+        EXPECT_FALSE(records::HullFieldOutOfRange(records::CurrentHull));
+
+        // One payload of 999999 kG, placed at the bow with the LCG dialog's
+        // slider: Calculate.
+        platform::DialogScript options;
+        options.Click(1551).Set(1051, "999999").Set(1059, "999999").Click(1304).Click(1011).Click(1);
+        platform::DialogScript lcg;
+        lcg.Move(1481, 100)
+            .Step([](platform::Dialog&) { EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty()); })
+            .Click(1);
+        CalculateInOptions(options, lcg);
+        EXPECT_EQ(solvers::CalcOptions.PayloadMax, 999999.0f);
+        EXPECT_NEAR(solvers::CalcOptions.PayloadCgFraction, 1.0, 1e-4);
+        // Nearly at the bow, ahead of the hull's own LCG.
+        EXPECT_GT(solvers::SolverState.Xg, 990.0f);
+        EXPECT_LE(solvers::SolverState.Xg, 999.99f);
+        EXPECT_NEAR(solvers::SolverState.Vcg, 5151.50 * 0.165 / 0.85, 1e-3);
     }
 }
 

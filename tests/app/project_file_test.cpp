@@ -1,10 +1,13 @@
 #include "app/project_file.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "app/demo_projects.h"
 #include "app_fixture.h"
 #include "core/status.h"
+#include "platform/files.h"
 #include "solvers/drive_layout.h"
 #include "support/status_lines.h"
 
@@ -415,13 +418,14 @@ TEST_F(ProjectFileTest, CutAndDamagedFilesGiveAMessageAndKeepWhatTheyLack)
     negative[36] = static_cast<char>(200);
     Load(negative);
     EXPECT_EQ(records::PropCount, 0);
-    // A missing file: the open-error box with the path as its caption.
+    // A missing file: the open-error box with the path as its caption, and
+    // the system's reason below the message.
     records::FileNameBuffer = (Folder() / "Projects" / "none.vad").string();
     boxes.clear();
     app::LoadProject();
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes[0].text, "Ошибка открытия файла\r" + platform::SystemErrorText(ENOENT, core::Language));
     EXPECT_EQ(boxes[0].caption, records::FileNameBuffer + " ");
 }
 
@@ -597,6 +601,40 @@ TEST_F(ProjectFileTest, AFileThatCannotBeOpenedLeavesTheWorkingConditionsAlone)
     EXPECT_FALSE(core::OkFlag);
     EXPECT_TRUE(env.Water.Sea);
     EXPECT_EQ(env.Air.Pressure, 742);
+}
+
+// A project file that cannot be opened: the message as it stands (Russian in
+// both languages), the file's path as the caption, and the system's reason on
+// a line of its own in the session's language.
+TEST_F(ProjectFileTest, AFileThatCannotBeOpenedNamesTheSystemsReason)
+{
+    struct Case {
+        const char* what;
+        const char* english;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {"missing", "No such file or directory", "Нет такого файла или папки"},
+        {"folder", "Is a directory", "Это папка"},
+    };
+    const std::filesystem::path folder = Folder() / "Projects" / "folder.vad";
+    std::filesystem::create_directory(folder);
+    for (const Case& c : cases) {
+        for (int language : {2, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (language == 2 ? " English" : " Russian"));
+            core::SetLanguage(language);
+            const std::filesystem::path path =
+                std::string(c.what) == "folder" ? folder : Folder() / "Projects" / "missing.vad";
+            records::FileNameBuffer = path.string();
+            boxes.clear();
+            app::LoadProject();
+            EXPECT_FALSE(core::OkFlag);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, std::string("Ошибка открытия файла\r") + (language == 2 ? c.english : c.russian));
+            EXPECT_EQ(boxes[0].caption, path.string() + " ");
+            EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, SaveRefusesTooManyPropsAndSurvivesAFailedWrite)

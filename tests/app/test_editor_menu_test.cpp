@@ -2,6 +2,7 @@
 // the hull filter, a test added from the project, removed again, and Load.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/app_fixture.h"
@@ -104,6 +105,71 @@ TEST_F(TestEditorMenuTest, AddRemoveAndLoadOnTheDemoRunabout)
         }
         EXPECT_TRUE(found);
         EXPECT_EQ(records::TestSampleCount, liveBefore);
+        platform::ClearDialogScripts();
+    }
+}
+
+// A new sea trial on the demo runabout: Select/Edit, Create with the speed
+// typed with a decimal comma or point, Add.  The record in test.dat holds
+// the speed in km/h (a 4-byte real at byte 15), whole, on every desktop; in
+// knots it is the typed speed over the unit's factor.
+TEST_F(TestEditorMenuTest, ASpeedTypedWithACommaOrAPointIsStoredWhole)
+{
+    struct Case {
+        std::int8_t unit;   // 1 km/h, 3 knots
+        const char* typed;
+        float kmh;
+        const char* listed;   // the speed as the record's list line shows it
+    };
+    const Case cases[] = {
+        {1, "45,5", 45.5f, "45.5KmPH"},
+        {1, "45.5", 45.5f, "45.5KmPH"},
+        {3, "24,6", 24.6f / 0.539957f, "24.6Knots"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in unit " + std::to_string(c.unit));
+        OpenDemoProjectInFrame(kRunaboutProject, 2);
+        ASSERT_TRUE(core::ProjectOpen);
+        OpenTestsDatabaseInFrame(2);
+        records::SelectedProp = 1;
+        solvers::CalcOptions.PayloadCount = 1;
+        core::SpeedUnits = c.unit;
+        core::UpdateMenus();
+
+        platform::DialogScript create;
+        create.Click(seatrials::kCreateButton)
+            .Step([&](platform::Dialog& d) { EXPECT_NE(d.Text(1554).find(c.listed), std::string::npos) << d.Text(1554); })
+            .Click(seatrials::kAddButton);
+        platform::DialogScript measured;
+        measured.Set(1391, "Decimal comma").Set(1548, c.typed).Click(1);
+        platform::DialogScript close;
+        close.Click(2);
+        auto createRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, create);
+        auto measuredRun = platform::PushDialogScript(seatrials::kMeasurementDialogEn, measured);
+        auto closeRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, close);
+        answers.assign({platform::MsgAnswer::Yes});
+        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEditSlot));
+        EXPECT_TRUE(createRun->errors.empty());
+        EXPECT_TRUE(measuredRun->ran);
+        EXPECT_TRUE(measuredRun->errors.empty());
+        EXPECT_TRUE(closeRun->ran);
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+
+        // The record added, read back from the file's bytes.
+        const std::string file = apptest::ReadFileBytes(records::TestDbPath);
+        ASSERT_EQ(file.size() % 400, 0u);
+        int added = 0;
+        for (int n = 1; n <= static_cast<int>(file.size() / 400); ++n) {
+            ASSERT_TRUE(records::ReadTestOk(n, records::TestUnit));
+            if (records::TestBuffer.Del || records::TestBuffer.User.Utf8() != "Decimal comma")
+                continue;
+            ++added;
+            float kmh = 0;
+            std::memcpy(&kmh, file.data() + static_cast<std::size_t>(n - 1) * 400 + 15, sizeof kmh);
+            EXPECT_NEAR(kmh, c.kmh, 1e-4f);
+            EXPECT_EQ(records::TestBuffer.KMH, kmh);
+        }
+        EXPECT_EQ(added, 1);
         platform::ClearDialogScripts();
     }
 }

@@ -163,9 +163,16 @@ TEST_F(FilesTest, AFailedOpenKeepsTheSystemsReasonInBothLanguages)
         EXPECT_EQ(LastOpenError(), c.error);
         EXPECT_FALSE(OpenTextFile(1, c.path, TextAccess::Read));
         EXPECT_EQ(LastOpenError(), c.error);
+        std::string bytes;
+        EXPECT_FALSE(ReadWholeFile(c.path, bytes));
+        EXPECT_EQ(LastOpenError(), c.error);
         EXPECT_EQ(SystemErrorText(LastOpenError(), 1), c.russian);
         EXPECT_EQ(SystemErrorText(LastOpenError(), 2), c.english);
     }
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(Path("keep"), bytes));
+    EXPECT_EQ(LastOpenError(), 0) << "a successful read forgets the last reason";
+    EXPECT_FALSE(ReadWholeFile(dir_, bytes));
     ASSERT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::Read));
     EXPECT_EQ(LastOpenError(), 0) << "a successful open forgets the last reason";
     EXPECT_FALSE(OpenDirectFile(1, Path("keep"), 4, FileAccess::Read));
