@@ -1,6 +1,9 @@
 #include "records/backup_holds.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -20,11 +23,30 @@ struct HeldRecord {
     std::int32_t key = 0;
 };
 
-// A record about to be rewritten in place, with the hash of its bytes
-// before.
+// A record about to be rewritten in place: the hashes of the whole states
+// it may hold after a write cut short, its bytes before and the bytes being
+// written.  An entry of an older note has only the first, made by the older
+// byte-by-byte hash (oldStyle).
 struct AheadRecord {
     int record = 0;
-    std::uint64_t hash = 0;
+    bool oldStyle = false;
+    int count = 0;
+    std::array<std::uint64_t, 4> hashes{};
+
+    bool Holds(std::uint64_t hash) const
+    {
+        for (int k = 0; k < count; ++k)
+            if (hashes[static_cast<std::size_t>(k)] == hash) return true;
+        return false;
+    }
+    // A further state; with every place taken, it takes the last (the
+    // bytes before stay in the first).
+    void Add(std::uint64_t hash)
+    {
+        if (Holds(hash)) return;
+        if (count < static_cast<int>(hashes.size())) ++count;
+        hashes[static_cast<std::size_t>(count - 1)] = hash;
+    }
 };
 
 struct Holds {
@@ -54,29 +76,68 @@ std::mutex g_mutex;
 std::map<std::string, Holds> g_holds;
 std::map<std::string, Written> g_written;
 
-// FNV-1a, 64 bits: a torn record matches the hash of its old bytes by
-// chance once in 2^64.
-std::uint64_t HashOf(const std::vector<std::uint8_t>& bytes)
+// The hash of an older note's entry: FNV-1a, 64 bits, byte by byte.
+std::uint64_t OldStyleHashOf(const std::uint8_t* bytes, std::size_t length)
 {
     std::uint64_t h = 14695981039346656037ull;
-    for (std::uint8_t b : bytes) {
-        h ^= b;
+    for (std::size_t k = 0; k < length; ++k) {
+        h ^= bytes[k];
         h *= 1099511628211ull;
     }
     return h;
 }
 
-// A write-ahead line: "w record hash", the hash in hex.
+// A write-ahead line: "w record hash" (an older note: the bytes before,
+// hashed byte by byte), or "w2 record hash hash..." (the whole states, by
+// RecordHash); the hashes in hex.
 bool ParseAhead(const std::string& line, AheadRecord& ahead)
 {
     std::istringstream fields(line);
     std::string mark;
     long long n = 0;
-    std::uint64_t hash = 0;
-    if (!(fields >> mark) || mark != "w" || !(fields >> n >> std::hex >> hash)) return false;
+    if (!(fields >> mark) || (mark != "w" && mark != "w2") || !(fields >> n)) return false;
     if (n < 1 || n > std::numeric_limits<int>::max()) return false;
-    ahead = {static_cast<int>(n), hash};
-    return true;
+    ahead = AheadRecord{};
+    ahead.record = static_cast<int>(n);
+    ahead.oldStyle = mark == "w";
+    std::uint64_t hash = 0;
+    while (ahead.count < static_cast<int>(ahead.hashes.size()) && fields >> std::hex >> hash) {
+        ahead.hashes[static_cast<std::size_t>(ahead.count++)] = hash;
+        if (ahead.oldStyle) break;
+    }
+    return ahead.count > 0;
+}
+
+// The hash of a record's whole state in a note: FNV-1a over the record's
+// 64-bit words (its last bytes, when the length is no multiple of 8, one
+// by one), each product turned by 29 bits so that the high bits of every
+// word reach the low bits of the hash too.  Eight bytes a step: a command
+// that rewrites 50 000 tests hashes 40 MB, their bytes before and after.  A
+// torn record matches one of its two hashes by chance once in 2^63.
+std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
+{
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t h = 14695981039346656037ull;
+    std::size_t k = 0;
+    for (; k + 8 <= length; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        h = std::rotl((h ^ word) * kPrime, 29);
+    }
+    for (; k < length; ++k) h = (h ^ bytes[k]) * kPrime;
+    return h;
+}
+
+// Appends value in hex, lower case, without leading zeros.
+void AppendHex(std::string& text, std::uint64_t value)
+{
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789abcdef"[value & 15u];
+        value >>= 4;
+    } while (value != 0);
+    while (n > 0) text += digits[--n];
 }
 
 // The note's lines: "record key", decimal, and the write-ahead lines.  A
@@ -135,12 +196,23 @@ bool WriteNote(const std::string& backup, Holds& holds)
         holds.noteCurrent = !platform::FileExists(note) || platform::DeleteFile(note);
         return holds.noteCurrent;
     }
+    // Built in one string and written in one piece.
     std::string text;
-    for (const HeldRecord& h : holds.records) text += std::to_string(h.record) + " " + std::to_string(h.key) + "\r\n";
+    text.reserve(holds.records.size() * 16 + holds.ahead.size() * 48);
+    for (const HeldRecord& h : holds.records) {
+        text += std::to_string(h.record);
+        text += ' ';
+        text += std::to_string(h.key);
+        text += "\r\n";
+    }
     for (const AheadRecord& a : holds.ahead) {
-        std::ostringstream line;
-        line << "w " << a.record << ' ' << std::hex << a.hash << "\r\n";
-        text += line.str();
+        text += a.oldStyle ? "w " : "w2 ";
+        text += std::to_string(a.record);
+        for (int k = 0; k < a.count; ++k) {
+            text += ' ';
+            AppendHex(text, a.hashes[static_cast<std::size_t>(k)]);
+        }
+        text += "\r\n";
     }
     holds.noteCurrent = platform::WriteFileAtomically(note, text, platform::WriteCount::Note);
     return holds.noteCurrent;
@@ -283,52 +355,80 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
     return kept;
 }
 
-bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n)
+bool WriteAheadNotes = true;
+
+bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes)
 {
+    if (!WriteAheadNotes) return true;
+    const std::size_t length = static_cast<std::size_t>(recordLength);
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
+    const std::uint64_t newHash = RecordHash(newBytes, length);
     const auto at = AheadPlace(holds.ahead, n);
-    if (at != holds.ahead.end() && at->record == n) return holds.noteCurrent;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(recordLength));
+    if (at != holds.ahead.end() && at->record == n) {
+        // Written before in this command, or noted by an older note.
+        if (at->oldStyle || at->Holds(newHash)) return holds.noteCurrent;
+        at->Add(newHash);
+        return WriteNote(backup, holds);
+    }
+    std::vector<std::uint8_t> bytes(length);
     if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) return false;
-    holds.ahead.insert(at, {n, HashOf(bytes)});
+    // The same bytes again: no write of them can leave anything else.
+    if (std::memcmp(bytes.data(), newBytes, length) == 0) return holds.noteCurrent;
+    AheadRecord entry;
+    entry.record = n;
+    entry.Add(RecordHash(bytes.data(), length));
+    entry.Add(newHash);
+    holds.ahead.insert(at, entry);
     return WriteNote(backup, holds);
 }
 
-bool NoteWriteAheadAll(const std::string& backup, int unit, int recordLength)
+bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
+                         const std::uint8_t* before, const std::uint8_t* after)
 {
+    if (!WriteAheadNotes) return true;
+    const std::size_t length = static_cast<std::size_t>(recordLength);
+    std::vector<AheadRecord> added;
+    added.reserve(records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const std::uint8_t* old = before + k * length;
+        const std::uint8_t* now = after + k * length;
+        if (std::memcmp(old, now, length) == 0) continue;
+        AheadRecord entry;
+        entry.record = records[k];
+        entry.Add(RecordHash(old, length));
+        entry.Add(RecordHash(now, length));
+        added.push_back(entry);
+    }
+    const auto byRecord = [](const AheadRecord& a, const AheadRecord& b) { return a.record < b.record; };
+    if (!std::is_sorted(added.begin(), added.end(), byRecord)) std::stable_sort(added.begin(), added.end(), byRecord);
+
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
-    const int count = platform::DirectRecordCount(unit);
-    const std::size_t length = static_cast<std::size_t>(recordLength);
-    bool added = false;
-    // Read in runs, as the scans of the commands read; an entry already
-    // there keeps the bytes it noted first.
+    if (added.empty()) return holds.noteCurrent;
+    // Merged into the entries there: an entry already there keeps the
+    // bytes it noted first and takes the new state.
     std::vector<AheadRecord> merged;
-    merged.reserve(holds.ahead.size() + static_cast<std::size_t>(std::max(count, 0)));
+    merged.reserve(holds.ahead.size() + added.size());
     auto old = holds.ahead.begin();
-    constexpr int kRun = 128;
-    std::vector<std::uint8_t> run(length * kRun);
-    for (int first = 1; first <= count; first += kRun) {
-        const int want = std::min(kRun, count - first + 1);
-        const int got = platform::ReadDirectRecords(unit, first, want, run.data(), run.size());
-        for (int k = 0; k < got; ++k) {
-            const int n = first + k;
-            while (old != holds.ahead.end() && old->record < n) merged.push_back(*old++);
-            if (old != holds.ahead.end() && old->record == n) {
-                merged.push_back(*old++);
-                continue;
-            }
-            const auto at = run.begin() + static_cast<long>(static_cast<std::size_t>(k) * length);
-            merged.push_back({n, HashOf(std::vector<std::uint8_t>(at, at + static_cast<long>(length)))});
-            added = true;
+    for (const AheadRecord& a : added) {
+        while (old != holds.ahead.end() && old->record < a.record) merged.push_back(*old++);
+        if (!merged.empty() && merged.back().record == a.record) {
+            // Planned twice: the later bytes are the ones written.
+            if (!merged.back().oldStyle) merged.back().Add(a.hashes[1]);
+            continue;
         }
-        if (got < want) break;
+        if (old != holds.ahead.end() && old->record == a.record) {
+            AheadRecord kept = *old++;
+            if (!kept.oldStyle) kept.Add(a.hashes[1]);
+            merged.push_back(kept);
+            continue;
+        }
+        merged.push_back(a);
     }
     while (old != holds.ahead.end()) merged.push_back(*old++);
     holds.ahead = std::move(merged);
-    if (added || !holds.noteCurrent) WriteNote(backup, holds);
-    return holds.noteCurrent;
+    return WriteNote(backup, holds);
 }
 
 void EndWriteAhead(const std::string& backup)
@@ -355,8 +455,9 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     holds.ahead.clear();
     std::vector<std::uint8_t> bytes(length);
     for (const AheadRecord& a : ahead) {
-        // Untouched, or put back as it was: nothing to tell.
-        if (platform::ReadDirectRecord(unit, a.record, bytes.data(), bytes.size()) && HashOf(bytes) == a.hash)
+        // Untouched, put back as it was, or written whole: nothing to tell.
+        if (platform::ReadDirectRecord(unit, a.record, bytes.data(), bytes.size()) &&
+            a.Holds(a.oldStyle ? OldStyleHashOf(bytes.data(), length) : RecordHash(bytes.data(), length)))
             continue;
         // A failed write already named it, and its copy is held.
         const bool held = std::any_of(holds.records.begin(), holds.records.end(),
