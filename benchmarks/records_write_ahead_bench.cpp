@@ -73,7 +73,6 @@ void Finish(benchmark::State& state)
     if (!core::OkFlag)
         state.SkipWithError("the command failed");
     records::WriteAheadNotes = true;
-    records::Slots.Design = nullptr;
 }
 
 void BM_HistogramWriteBackNote(benchmark::State& state)
@@ -81,30 +80,22 @@ void BM_HistogramWriteBackNote(benchmark::State& state)
     const auto folder = Grow(state, "boat_ahead_histo");
     if (!folder)
         return;
-    records::OpenTestBase();
-    const std::vector<records::TestRecord> live = records::TestSample;
-    records::Slots.Design = [] { core::OkFlag = true; };
-    seatrials::SelectHistogramSample = [&live] {
-        records::TestSample = live;
-        records::TestSampleCount = static_cast<int>(live.size());
-        core::OkFlag = true;
-    };
+    const trials::LiveHistogramSample sample;
     for (auto _ : state) {
         FreshTests(state, *folder);
         seatrials::Histo(false);
         benchmark::DoNotOptimize(records::TestSample.data());
     }
-    seatrials::SelectHistogramSample = seatrials::SelectTestsForProp;
     Finish(state);
 }
 BENCHMARK(BM_HistogramWriteBackNote)->Apply(WithAndWithoutNote);
 
-// Prop 1 of the database as the project's selected prop, its name typed
-// anew.
+// Prop 2 of the database (25 live trials at 50 000) as the project's
+// selected prop, its name typed anew.
 void ProjectProp(const std::string& typedName)
 {
     core::OkFlag = true;
-    records::ReadPropRecord(1);
+    records::ReadPropRecord(2);
     records::ProjectProps = {records::PropBuffer};
     records::PropCount = 1;
     records::SelectedProp = 1;
@@ -151,20 +142,20 @@ void BM_PropRemoveRelinkedNote(benchmark::State& state)
         records::OpenPropBase();
         folder->RestoreTestDat();
         records::OpenTestBase();
-        ProjectProp("Prop 1");
+        ProjectProp("Prop 2");
         // The Remove dialog: the prop, from the database too; the picker:
-        // prop 2 in its place in the tests.
+        // prop 3 in its place in the tests.
         platform::DialogScript remove;
         remove.SelectMany(1060, {1}).Check(1093, true).Click(1);
         platform::PushDialogScript(249, remove);
         platform::DialogScript pick;
-        pick.Pick(1174, "Prop 2").Click(1);
+        pick.Pick(1174, "Prop 3").Click(1);
         platform::PushDialogScript(dbcommands::kSelectPropDialogEn, pick);
         state.ResumeTiming();
         dbcommands::RemoveProp();
         benchmark::DoNotOptimize(records::PropList.Count());
     }
-    if (records::PropList.Find(1) != 0)
+    if (records::PropList.Find(2) != 0)
         state.SkipWithError("the prop was not removed");
     Finish(state);
 }

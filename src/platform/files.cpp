@@ -688,7 +688,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
     return entries;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, WriteCount count)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count)
 {
     t_lastWriteError = 0;
     if (path.empty()) return WriteFailed(ENOENT);

@@ -155,7 +155,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 // with a database) is counted apart by the failure seam below, so that the
 // failures made on purpose keep their numbers among the other writes.
 enum class WriteCount { Counted, Note };
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, WriteCount count = WriteCount::Counted);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count = WriteCount::Counted);
 // The system's reason for the last failed WriteFileAtomically or
 // TruncateFile on this thread (an errno value: ENOSPC for a full disk, EROFS
 // for a read-only one, EIO once the seam's power is off); 0 when the last

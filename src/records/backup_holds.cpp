@@ -6,9 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/byte_order.h"
@@ -23,13 +25,18 @@ struct HeldRecord {
     std::int32_t key = 0;
 };
 
-// A record about to be rewritten in place: the hashes of the whole states
-// it may hold after a write cut short, its bytes before and the bytes being
-// written.  An entry of an older note has only the first, made by the older
-// byte-by-byte hash (oldStyle).
+// A record about to be rewritten in place: the hashes of the states it may
+// hold after a write cut short, its bytes before and the bytes being
+// written.  The states differ only in bytes from..to-1 (what the writes
+// change), and every mix of them is the same outside, so the hashes cover
+// those bytes alone: a record whose bytes there are one state's is that
+// state.  An entry of an older note has one hash, of the whole record
+// before, made by the older byte-by-byte hash (oldStyle).
 struct AheadRecord {
     int record = 0;
     bool oldStyle = false;
+    std::size_t from = 0;
+    std::size_t to = 0;
     int count = 0;
     std::array<std::uint64_t, 4> hashes{};
 
@@ -87,9 +94,9 @@ std::uint64_t OldStyleHashOf(const std::uint8_t* bytes, std::size_t length)
     return h;
 }
 
-// A write-ahead line: "w record hash" (an older note: the bytes before,
-// hashed byte by byte), or "w2 record hash hash..." (the whole states, by
-// RecordHash); the hashes in hex.
+// A write-ahead line: "w record hash" (an older note: the whole record
+// before, hashed byte by byte), or "w2 record from to hash hash..." (the
+// states' bytes from..to-1, by RecordHash); the hashes in hex.
 bool ParseAhead(const std::string& line, AheadRecord& ahead)
 {
     std::istringstream fields(line);
@@ -100,6 +107,13 @@ bool ParseAhead(const std::string& line, AheadRecord& ahead)
     ahead = AheadRecord{};
     ahead.record = static_cast<int>(n);
     ahead.oldStyle = mark == "w";
+    if (!ahead.oldStyle) {
+        long long from = 0;
+        long long to = 0;
+        if (!(fields >> from >> to) || from < 0 || to <= from || to > 65535) return false;
+        ahead.from = static_cast<std::size_t>(from);
+        ahead.to = static_cast<std::size_t>(to);
+    }
     std::uint64_t hash = 0;
     while (ahead.count < static_cast<int>(ahead.hashes.size()) && fields >> std::hex >> hash) {
         ahead.hashes[static_cast<std::size_t>(ahead.count++)] = hash;
@@ -108,12 +122,11 @@ bool ParseAhead(const std::string& line, AheadRecord& ahead)
     return ahead.count > 0;
 }
 
-// The hash of a record's whole state in a note: FNV-1a over the record's
-// 64-bit words (its last bytes, when the length is no multiple of 8, one
-// by one), each product turned by 29 bits so that the high bits of every
-// word reach the low bits of the hash too.  Eight bytes a step: a command
-// that rewrites 50 000 tests hashes 40 MB, their bytes before and after.  A
-// torn record matches one of its two hashes by chance once in 2^63.
+// The hash of a record's bytes in a note: FNV-1a over 64-bit words (the
+// last bytes, when the length is no multiple of 8, one by one), each
+// product turned by 29 bits so that the high bits of every word reach the
+// low bits of the hash too.  A torn record matches one of its states' hashes
+// by chance once in 2^63.
 std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
 {
     constexpr std::uint64_t kPrime = 1099511628211ull;
@@ -128,16 +141,152 @@ std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
     return h;
 }
 
-// Appends value in hex, lower case, without leading zeros.
-void AppendHex(std::string& text, std::uint64_t value)
+std::uint64_t Word(const std::uint8_t* at)
 {
-    char digits[16];
-    int n = 0;
-    do {
-        digits[n++] = "0123456789abcdef"[value & 15u];
-        value >>= 4;
-    } while (value != 0);
-    while (n > 0) text += digits[--n];
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+// Whether the 32 bytes at a and b differ.
+bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b)
+{
+    return ((Word(a) ^ Word(b)) | (Word(a + 8) ^ Word(b + 8)) | (Word(a + 16) ^ Word(b + 16)) |
+            (Word(a + 24) ^ Word(b + 24))) != 0;
+}
+
+// Where two records differ, to the word: bytes from..to-1 hold every
+// differing byte (from on an 8-byte step, to on one from the end); from ==
+// to when the records are the same.  Compared 32 bytes a step from either
+// end.
+void DifferingBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t length, std::size_t& from,
+                    std::size_t& to)
+{
+    from = 0;
+    while (from + 32 <= length && !BlockDiffers(a + from, b + from)) from += 32;
+    while (from + 8 <= length && Word(a + from) == Word(b + from)) from += 8;
+    while (from < length && a[from] == b[from]) ++from;
+    to = length;
+    if (from == length) return;
+    from -= from % 8;
+    while (to >= from + 32 && !BlockDiffers(a + to - 32, b + to - 32)) to -= 32;
+    while (to >= from + 8 && Word(a + to - 8) == Word(b + to - 8)) to -= 8;
+}
+
+// As DifferingBytes, trying first the bytes from..to-1 of the record
+// before: a command changes the same fields of its records, and when the
+// records are the same outside those bytes, they hold every difference.
+void DifferingBytesNear(const std::uint8_t* a, const std::uint8_t* b, std::size_t length, std::size_t& from,
+                        std::size_t& to)
+{
+    if (from < to && to <= length && std::memcmp(a, b, from) == 0 &&
+        std::memcmp(a + to, b + to, length - to) == 0) {
+        if (std::memcmp(a + from, b + from, to - from) == 0) to = from;
+        return;
+    }
+    DifferingBytes(a, b, length, from, to);
+}
+
+// The entry of record n about to change from `before` to `after`; false
+// when nothing changes.  from..to: where the record before differed (a
+// first guess at where this one does), then where this one differs.
+bool NewEntry(int n, const std::uint8_t* before, const std::uint8_t* after, std::size_t length, AheadRecord& entry,
+              std::size_t& from, std::size_t& to)
+{
+    DifferingBytesNear(before, after, length, from, to);
+    if (from == to) return false;
+    entry = AheadRecord{};
+    entry.record = n;
+    entry.from = from;
+    entry.to = to;
+    entry.Add(RecordHash(before + from, to - from));
+    entry.Add(RecordHash(after + from, to - from));
+    return true;
+}
+
+// A further write of a record noted since the last sync: the record now
+// holds `before` and is to take `after`.  Where they differ only within the
+// entry's bytes, the new state joins its hashes.  Otherwise the entry
+// starts anew from the record as it is: the bytes before the first write
+// are no longer known in full, and a record the power put back to them is
+// named (the safe side).
+void AddState(AheadRecord& entry, const std::uint8_t* before, const std::uint8_t* after, std::size_t length)
+{
+    if (entry.oldStyle) return;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    DifferingBytes(before, after, length, from, to);
+    if (from == to) return;
+    if (from >= entry.from && to <= entry.to && entry.to <= length) {
+        entry.Add(RecordHash(after + entry.from, entry.to - entry.from));
+        return;
+    }
+    NewEntry(entry.record, before, after, length, entry, from, to);
+}
+
+// The two decimal digits of 0..99.
+constexpr std::array<char, 200> DecimalPairs()
+{
+    std::array<char, 200> pairs{};
+    for (int v = 0; v < 100; ++v) {
+        pairs[static_cast<std::size_t>(2 * v)] = static_cast<char>('0' + v / 10);
+        pairs[static_cast<std::size_t>(2 * v + 1)] = static_cast<char>('0' + v % 10);
+    }
+    return pairs;
+}
+
+// Writes value in decimal at `at`, two digits a step; returns the end.
+char* PutDecimal(char* at, std::uint64_t value)
+{
+    static constexpr std::array<char, 200> kPairs = DecimalPairs();
+    char digits[20];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    while (value >= 100) {
+        const std::size_t pair = static_cast<std::size_t>(value % 100);
+        value /= 100;
+        first -= 2;
+        first[0] = kPairs[2 * pair];
+        first[1] = kPairs[2 * pair + 1];
+    }
+    if (value >= 10) {
+        first -= 2;
+        first[0] = kPairs[2 * value];
+        first[1] = kPairs[2 * value + 1];
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
+    while (first < end) *at++ = *first++;
+    return at;
+}
+
+char* PutSigned(char* at, std::int64_t value)
+{
+    if (value < 0) *at++ = '-';
+    return PutDecimal(at, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
+}
+
+// The two hex digits of every byte value.
+constexpr std::array<char, 512> HexPairs()
+{
+    std::array<char, 512> pairs{};
+    for (int b = 0; b < 256; ++b) {
+        pairs[static_cast<std::size_t>(2 * b)] = "0123456789abcdef"[b >> 4];
+        pairs[static_cast<std::size_t>(2 * b + 1)] = "0123456789abcdef"[b & 15];
+    }
+    return pairs;
+}
+
+// Writes value in hex, 16 digits, lower case, a byte (two digits) a step;
+// returns the end.
+char* PutHex(char* at, std::uint64_t value)
+{
+    static constexpr std::array<char, 512> kPairs = HexPairs();
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        std::memcpy(at, &kPairs[2 * static_cast<std::size_t>((value >> shift) & 0xFFu)], 2);
+        at += 2;
+    }
+    return at;
 }
 
 // The note's lines: "record key", decimal, and the write-ahead lines.  A
@@ -196,24 +345,40 @@ bool WriteNote(const std::string& backup, Holds& holds)
         holds.noteCurrent = !platform::FileExists(note) || platform::DeleteFile(note);
         return holds.noteCurrent;
     }
-    // Built in one string and written in one piece.
-    std::string text;
-    text.reserve(holds.records.size() * 16 + holds.ahead.size() * 48);
+    // Built in one buffer and written in one piece.  Its room: a held line
+    // is two numbers of up to 11 characters, a write-ahead line "w2 ", a
+    // record number of up to 10 digits, two offsets of up to 20, hashes of
+    // 16 digits; each with its blanks and its end.
+    std::size_t room = holds.records.size() * 26;
+    for (const AheadRecord& a : holds.ahead) room += 3 + 11 + 2 * 21 + static_cast<std::size_t>(a.count) * 17 + 2;
+    const std::unique_ptr<char[]> buffer(new char[room]);
+    char* at = buffer.get();
     for (const HeldRecord& h : holds.records) {
-        text += std::to_string(h.record);
-        text += ' ';
-        text += std::to_string(h.key);
-        text += "\r\n";
+        at = PutDecimal(at, static_cast<std::uint64_t>(h.record));
+        *at++ = ' ';
+        at = PutSigned(at, h.key);
+        *at++ = '\r';
+        *at++ = '\n';
     }
     for (const AheadRecord& a : holds.ahead) {
-        text += a.oldStyle ? "w " : "w2 ";
-        text += std::to_string(a.record);
-        for (int k = 0; k < a.count; ++k) {
-            text += ' ';
-            AppendHex(text, a.hashes[static_cast<std::size_t>(k)]);
+        *at++ = 'w';
+        if (!a.oldStyle) *at++ = '2';
+        *at++ = ' ';
+        at = PutDecimal(at, static_cast<std::uint64_t>(a.record));
+        if (!a.oldStyle) {
+            *at++ = ' ';
+            at = PutDecimal(at, a.from);
+            *at++ = ' ';
+            at = PutDecimal(at, a.to);
         }
-        text += "\r\n";
+        for (int k = 0; k < a.count; ++k) {
+            *at++ = ' ';
+            at = PutHex(at, a.hashes[static_cast<std::size_t>(k)]);
+        }
+        *at++ = '\r';
+        *at++ = '\n';
     }
+    const std::string_view text(buffer.get(), static_cast<std::size_t>(at - buffer.get()));
     holds.noteCurrent = platform::WriteFileAtomically(note, text, platform::WriteCount::Note);
     return holds.noteCurrent;
 }
@@ -363,22 +528,22 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
     const std::size_t length = static_cast<std::size_t>(recordLength);
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
-    const std::uint64_t newHash = RecordHash(newBytes, length);
+    std::vector<std::uint8_t> bytes(length);
+    if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) return false;
     const auto at = AheadPlace(holds.ahead, n);
     if (at != holds.ahead.end() && at->record == n) {
         // Written before in this command, or noted by an older note.
-        if (at->oldStyle || at->Holds(newHash)) return holds.noteCurrent;
-        at->Add(newHash);
-        return WriteNote(backup, holds);
+        const AheadRecord before = *at;
+        AddState(*at, bytes.data(), newBytes, length);
+        const bool same = before.from == at->from && before.to == at->to && before.count == at->count &&
+                          before.hashes == at->hashes;
+        return same ? holds.noteCurrent : WriteNote(backup, holds);
     }
-    std::vector<std::uint8_t> bytes(length);
-    if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) return false;
     // The same bytes again: no write of them can leave anything else.
-    if (std::memcmp(bytes.data(), newBytes, length) == 0) return holds.noteCurrent;
     AheadRecord entry;
-    entry.record = n;
-    entry.Add(RecordHash(bytes.data(), length));
-    entry.Add(newHash);
+    std::size_t from = 0;
+    std::size_t to = 0;
+    if (!NewEntry(n, bytes.data(), newBytes, length, entry, from, to)) return holds.noteCurrent;
     holds.ahead.insert(at, entry);
     return WriteNote(backup, holds);
 }
@@ -388,44 +553,43 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
 {
     if (!WriteAheadNotes) return true;
     const std::size_t length = static_cast<std::size_t>(recordLength);
-    std::vector<AheadRecord> added;
-    added.reserve(records.size());
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        const std::uint8_t* old = before + k * length;
-        const std::uint8_t* now = after + k * length;
-        if (std::memcmp(old, now, length) == 0) continue;
-        AheadRecord entry;
-        entry.record = records[k];
-        entry.Add(RecordHash(old, length));
-        entry.Add(RecordHash(now, length));
-        added.push_back(entry);
-    }
-    const auto byRecord = [](const AheadRecord& a, const AheadRecord& b) { return a.record < b.record; };
-    if (!std::is_sorted(added.begin(), added.end(), byRecord)) std::stable_sort(added.begin(), added.end(), byRecord);
+    // The batch's places in record order.
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    const auto byRecord = [&records](std::size_t a, std::size_t b) { return records[a] < records[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), byRecord)) std::stable_sort(order.begin(), order.end(), byRecord);
 
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
-    if (added.empty()) return holds.noteCurrent;
-    // Merged into the entries there: an entry already there keeps the
-    // bytes it noted first and takes the new state.
+    // Merged into the entries there: an entry already there keeps what it
+    // noted first and takes the new state.  A record whose bytes do not
+    // change needs no entry.
     std::vector<AheadRecord> merged;
-    merged.reserve(holds.ahead.size() + added.size());
+    merged.reserve(holds.ahead.size() + order.size());
     auto old = holds.ahead.begin();
-    for (const AheadRecord& a : added) {
-        while (old != holds.ahead.end() && old->record < a.record) merged.push_back(*old++);
-        if (!merged.empty() && merged.back().record == a.record) {
-            // Planned twice: the later bytes are the ones written.
-            if (!merged.back().oldStyle) merged.back().Add(a.hashes[1]);
-            continue;
-        }
-        if (old != holds.ahead.end() && old->record == a.record) {
+    bool added = false;
+    std::size_t changedFrom = 0;
+    std::size_t changedTo = 0;
+    for (const std::size_t k : order) {
+        const int n = records[k];
+        const std::uint8_t* from = before + k * length;
+        const std::uint8_t* to = after + k * length;
+        while (old != holds.ahead.end() && old->record < n) merged.push_back(*old++);
+        if (old != holds.ahead.end() && old->record == n) {
             AheadRecord kept = *old++;
-            if (!kept.oldStyle) kept.Add(a.hashes[1]);
+            const AheadRecord was = kept;
+            AddState(kept, from, to, length);
+            added = added || kept.from != was.from || kept.to != was.to || kept.hashes != was.hashes;
             merged.push_back(kept);
             continue;
         }
-        merged.push_back(a);
+        merged.emplace_back();
+        if (NewEntry(n, from, to, length, merged.back(), changedFrom, changedTo))
+            added = true;
+        else
+            merged.pop_back();
     }
+    if (!added) return holds.noteCurrent;
     while (old != holds.ahead.end()) merged.push_back(*old++);
     holds.ahead = std::move(merged);
     return WriteNote(backup, holds);
@@ -457,7 +621,8 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     for (const AheadRecord& a : ahead) {
         // Untouched, put back as it was, or written whole: nothing to tell.
         if (platform::ReadDirectRecord(unit, a.record, bytes.data(), bytes.size()) &&
-            a.Holds(a.oldStyle ? OldStyleHashOf(bytes.data(), length) : RecordHash(bytes.data(), length)))
+            (a.oldStyle ? a.Holds(OldStyleHashOf(bytes.data(), length))
+                        : a.to <= length && a.Holds(RecordHash(bytes.data() + a.from, a.to - a.from))))
             continue;
         // A failed write already named it, and its copy is held.
         const bool held = std::any_of(holds.records.begin(), holds.records.end(),

@@ -16,9 +16,10 @@
 // database tries to write it again.
 //
 // The same note carries the write-ahead entries of records rewritten in
-// place: "w2 record-number hash hash", the hashes of the bytes the record
-// held before and of the bytes being written (an older note's entry,
-// "w record-number hash", has only the first).  An entry is on the disk
+// place: "w2 record-number from to hash hash", the hashes of the bytes the
+// record held before and of the bytes being written, over the bytes from..
+// to-1 where the two differ (an older note's entry, "w record-number hash",
+// has only the first, of the whole record).  An entry is on the disk
 // before its record is written and goes when the unit's sync after the
 // write ends; so an entry that an opening finds belongs to a write the
 // program did not live to finish (a power failure, a crash).  A record that

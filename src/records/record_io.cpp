@@ -605,18 +605,31 @@ namespace {
 // ReadTestRecord with its reads given: readTest(bytes) reads the test's
 // record (false when it cannot), findProp(key) gives the PropList entry of a
 // prop key, readProp(n) reads prop record n as ReadPropRecord does.
+// The bytes of the test record this thread read last, as the file holds
+// them: a command that rewrites the record next notes them as its bytes
+// before (RecordRewrite) without reading it again.
+struct LastTestRead {
+    int unit = 0;
+    int record = 0;
+    TestBytes bytes{};
+};
+thread_local LastTestRead t_lastTestRead;
+
 template <class ReadTest, class FindProp, class ReadProp>
-void ReadTestRecordBy(int n, bool& propMissing, ReadTest readTest, FindProp findProp, ReadProp readProp)
+void ReadTestRecordBy(int unit, int n, bool& propMissing, ReadTest readTest, FindProp findProp, ReadProp readProp)
 {
     propMissing = false;
     core::OkFlag = true;
-    TestBytes bytes;
+    TestBytes& bytes = t_lastTestRead.bytes;
+    t_lastTestRead.unit = 0;
     if (!readTest(bytes)) {
         // The caption names the tests database whichever file was read.
         CorruptRecordMessage(n, "TUnit=", TestUnit);
         core::OkFlag = false;
         return;
     }
+    t_lastTestRead.unit = unit;
+    t_lastTestRead.record = n;
     UnpackTest(bytes, TestBuffer);
     TestBuffer.CalcShaftAngle = 0;
 
@@ -640,7 +653,7 @@ void ReadTestRecordBy(int n, bool& propMissing, ReadTest readTest, FindProp find
 void ReadTestRecord(int n, int unit, bool& propMissing)
 {
     ReadTestRecordBy(
-        n, propMissing, [n, unit](TestBytes& bytes) { return ReadBytes(unit, n, bytes); },
+        unit, n, propMissing, [n, unit](TestBytes& bytes) { return ReadBytes(unit, n, bytes); },
         [](std::int32_t key) { return PropList.Find(key); }, ReadPropRecord);
 }
 
@@ -665,7 +678,7 @@ TestRecordReader::TestRecordReader(int unit, int count)
 void TestRecordReader::Read(int n, bool& propMissing)
 {
     ReadTestRecordBy(
-        n, propMissing, [this, n](TestBytes& bytes) { return ReadTest(n, bytes); },
+        unit_, n, propMissing, [this, n](TestBytes& bytes) { return ReadTest(n, bytes); },
         [this](std::int32_t key) { return PropEntry(key); }, [this](int record) { ReadProp(record); });
 }
 
@@ -797,6 +810,11 @@ RecordRewrite::RecordRewrite(int unit)
 {
     const int count = platform::UnitIsOpen(unit) ? platform::DirectRecordCount(unit) : 0;
     placeOf_.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, -1);
+    // Room for every record once, so that no record is copied twice as the
+    // plan grows (reserved, not touched).
+    const std::size_t room = static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(length_);
+    bytes_.reserve(room);
+    if (WriteAheadNotes) before_.reserve(room);
 }
 
 RecordRewrite::~RecordRewrite()
@@ -804,7 +822,7 @@ RecordRewrite::~RecordRewrite()
     if (written_ && !backup_.empty()) EndWriteAhead(backup_);
 }
 
-void RecordRewrite::Plan(int n, const std::uint8_t* bytes)
+void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* before)
 {
     if (n <= 0 || length_ <= 0) return;
     const auto length = static_cast<std::size_t>(length_);
@@ -817,37 +835,40 @@ void RecordRewrite::Plan(int n, const std::uint8_t* bytes)
     place = static_cast<int>(records_.size());
     records_.push_back(n);
     bytes_.insert(bytes_.end(), bytes, bytes + length);
+    // Only the note needs the bytes before; unknown ones are read when the
+    // records are written.
+    if (!WriteAheadNotes) return;
+    beforeKnown_.push_back(before != nullptr);
+    if (before != nullptr)
+        before_.insert(before_.end(), before, before + length);
+    else
+        before_.insert(before_.end(), length, 0);
 }
 
 void RecordRewrite::PlanTest(int n)
 {
     if (length_ != kTestRecordLength) return;
     const TestBytes bytes = PackTest(TestBuffer);
-    Plan(n, bytes.data());
+    // The record was read last: the file holds those bytes until the
+    // records are written.
+    const bool justRead = t_lastTestRead.unit == unit_ && t_lastTestRead.record == n;
+    Plan(n, bytes.data(), justRead ? t_lastTestRead.bytes.data() : nullptr);
 }
 
 bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
 {
     if (records_.empty()) return true;
     const auto length = static_cast<std::size_t>(length_);
-    if (!backup_.empty() && WriteAheadNotes) {
-        // The bytes before, read in runs of consecutive records; a record
-        // that cannot be read (or lies past the end) gets no entry.
-        std::vector<std::uint8_t> before(bytes_.size());
-        constexpr std::size_t kRun = 128;
-        for (std::size_t k = 0; k < records_.size();) {
-            std::size_t run = 1;
-            while (k + run < records_.size() && run < kRun && records_[k + run] == records_[k] + static_cast<int>(run))
-                ++run;
-            std::uint8_t* at = before.data() + k * length;
-            const int got = platform::ReadDirectRecords(unit_, records_[k], static_cast<int>(run), at, run * length);
-            for (std::size_t j = static_cast<std::size_t>(std::max(got, 0)); j < run; ++j) {
-                const std::uint8_t* planned = bytes_.data() + (k + j) * length;
-                std::copy(planned, planned + length, at + j * length);
-            }
-            k += run;
+    if (!backup_.empty() && WriteAheadNotes && before_.size() == bytes_.size()) {
+        // The bytes before that the planning did not bring are read now; a
+        // record that cannot be read (or lies past the end) gets no entry.
+        for (std::size_t k = 0; k < records_.size(); ++k) {
+            if (beforeKnown_[k]) continue;
+            std::uint8_t* at = before_.data() + k * length;
+            if (!platform::ReadDirectRecord(unit_, records_[k], at, length))
+                std::copy(bytes_.data() + k * length, bytes_.data() + (k + 1) * length, at);
         }
-        NoteWriteAheadBatch(backup_, length_, records_, before.data(), bytes_.data());
+        NoteWriteAheadBatch(backup_, length_, records_, before_.data(), bytes_.data());
     }
     written_ = true;
     bool all = true;

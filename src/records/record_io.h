@@ -60,9 +60,11 @@ public:
 
     // Record n of the unit's database is to take the bytes (one record of
     // the unit); a record planned again takes the later bytes, in its first
-    // place in the order.
-    void Plan(int n, const std::uint8_t* bytes);
-    // TestBuffer as record n (the tests database).
+    // place in the order.  before: the bytes the file holds there now, when
+    // the caller has them (null: read when the records are written).
+    void Plan(int n, const std::uint8_t* bytes, const std::uint8_t* before = nullptr);
+    // TestBuffer as record n (the tests database); when record n was the
+    // test record read last, its bytes as read are its bytes before.
     void PlanTest(int n);
     std::size_t Planned() const { return records_.size(); }
     // Notes the planned records in one note and writes them in the order
@@ -78,6 +80,8 @@ private:
     bool written_ = false;
     std::vector<int> records_;
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> before_;
+    std::vector<bool> beforeKnown_;
     // The place of each record number in records_; -1 when not planned.
     std::vector<int> placeOf_;
 };

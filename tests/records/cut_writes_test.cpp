@@ -627,7 +627,7 @@ TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
     Records(tests, 40);
     // Each record noted with hashes that none of its states has.
     std::string note;
-    for (int n = 1; n <= 40; ++n) note += "w2 " + std::to_string(n) + " 1 2\r\n";
+    for (int n = 1; n <= 40; ++n) note += "w2 " + std::to_string(n) + " 0 400 1 2\r\n";
     WriteBytes(Path("Test/test.bak.keep"), Bytes(note));
     boxes_.clear();
     Restart();
