@@ -579,6 +579,40 @@ std::vector<std::uint8_t> Bytes(const std::string& text)
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
+// A record written twice before its sync (a command that corrects what it
+// just wrote): a cut of the second write tears the record between the two
+// new versions, and it is named; a kill after the second write leaves it
+// whole and gives no box.
+TEST_F(CutWrites, ARecordWrittenTwiceBeforeItsSyncIsJudgedAgainstEachOfItsStates)
+{
+    for (const Kind& kind : kKinds) {
+        for (const bool cut : {true, false}) {
+            SCOPED_TRACE(std::string(kind.what) + (cut ? ", second write cut" : ", killed at the sync"));
+            Records(kind, 3);
+            kind.toBuffer(2, 1);
+            core::OkFlag = true;
+            kind.write(2, *kind.unit);
+            ASSERT_TRUE(core::OkFlag);
+            platform::InjectWriteFault(cut ? platform::WriteFault{.failingWrite = 1, .powerCut = true}
+                                           : platform::WriteFault{.killAtSync = 1});
+            WriteAndSync(kind, 2, 2);
+            ASSERT_TRUE(platform::PowerFailed());
+            boxes_.clear();
+            Restart();
+            kind.open();
+            const auto now = Record(kind, kind.file, 2);
+            if (!cut) {
+                EXPECT_EQ(now, kind.bytes(2, 2));
+                EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+                continue;
+            }
+            ASSERT_NE(now, kind.bytes(2, 1));
+            ASSERT_NE(now, kind.bytes(2, 2));
+            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path(kind.file), 2)) << AllBoxes();
+        }
+    }
+}
+
 // FNV-1a byte by byte: the hash of the bytes before in the notes of the
 // program's earlier versions.
 std::string OldStyleHash(const std::vector<std::uint8_t>& bytes)
