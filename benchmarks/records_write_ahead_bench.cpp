@@ -7,7 +7,8 @@
 //  - Prop > Save of a renamed prop, its tests relinked;
 //  - Prop > Remove of a prop used in tests, its tests moved to another prop.
 // Each iteration starts from the grown test.dat, so every one changes what
-// it writes.  The note should cost well under a tenth of its command.
+// it writes (the histogram every live trial).  The note should cost about a
+// tenth of its command or less.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -235,29 +235,29 @@ constexpr std::array<char, 200> DecimalPairs()
     return pairs;
 }
 
-// Writes value in decimal at `at`, two digits a step; returns the end.
+// Writes value in decimal at `at`, two digits a step from its last;
+// returns the end.
 char* PutDecimal(char* at, std::uint64_t value)
 {
     static constexpr std::array<char, 200> kPairs = DecimalPairs();
-    char digits[20];
-    char* end = digits + sizeof digits;
-    char* first = end;
+    int digits = 1;
+    for (std::uint64_t power = 10; digits < 20 && value >= power; power *= 10) ++digits;
+    char* const end = at + digits;
+    char* write = end;
     while (value >= 100) {
         const std::size_t pair = static_cast<std::size_t>(value % 100);
         value /= 100;
-        first -= 2;
-        first[0] = kPairs[2 * pair];
-        first[1] = kPairs[2 * pair + 1];
+        write -= 2;
+        write[0] = kPairs[2 * pair];
+        write[1] = kPairs[2 * pair + 1];
     }
     if (value >= 10) {
-        first -= 2;
-        first[0] = kPairs[2 * value];
-        first[1] = kPairs[2 * value + 1];
+        write[-2] = kPairs[2 * value];
+        write[-1] = kPairs[2 * value + 1];
     } else {
-        *--first = static_cast<char>('0' + value);
+        write[-1] = static_cast<char>('0' + value);
     }
-    while (first < end) *at++ = *first++;
-    return at;
+    return end;
 }
 
 char* PutSigned(char* at, std::int64_t value)
