@@ -151,20 +151,11 @@ void BM_HistogramWriteBack(benchmark::State& state)
     const auto folder = Grow(state, "boat_trials_histo");
     if (!folder)
         return;
-    records::OpenTestBase();
-    const std::vector<records::TestRecord> live = records::TestSample;
-    records::Slots.Design = [] { core::OkFlag = true; };
-    seatrials::SelectHistogramSample = [&live] {
-        records::TestSample = live;
-        records::TestSampleCount = static_cast<int>(live.size());
-        core::OkFlag = true;
-    };
+    const trials::LiveHistogramSample sample;
     for (auto _ : state) {
         seatrials::Histo(false);
         benchmark::DoNotOptimize(records::TestSample.data());
     }
-    seatrials::SelectHistogramSample = seatrials::SelectTestsForProp;
-    records::Slots.Design = nullptr;
 }
 BENCHMARK(BM_HistogramWriteBack)->Apply(Sizes);
 

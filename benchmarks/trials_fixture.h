@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,10 @@
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
+#include "records/slots.h"
 #include "records/testdb_base.h"
+#include "seatrials/histograms.h"
+#include "seatrials/test_sample.h"
 #include "offscreen_application.h"
 
 namespace trials {
@@ -218,6 +222,33 @@ private:
     std::filesystem::path saved_;
     std::filesystem::path folder_;
     std::filesystem::path grown_;
+};
+
+// While it lives, Tests > Histogram takes every live trial of test.dat as
+// it is now for its sample, and its feature dialog is answered OK.
+class LiveHistogramSample {
+public:
+    LiveHistogramSample()
+    {
+        records::OpenTestBase();
+        live_ = records::TestSample;
+        records::Slots.Design = [] { core::OkFlag = true; };
+        seatrials::SelectHistogramSample = [this] {
+            records::TestSample = live_;
+            records::TestSampleCount = static_cast<int>(live_.size());
+            core::OkFlag = true;
+        };
+    }
+    ~LiveHistogramSample()
+    {
+        seatrials::SelectHistogramSample = seatrials::SelectTestsForProp;
+        records::Slots.Design = nullptr;
+    }
+    LiveHistogramSample(const LiveHistogramSample&) = delete;
+    LiveHistogramSample& operator=(const LiveHistogramSample&) = delete;
+
+private:
+    std::vector<records::TestRecord> live_;
 };
 
 // The sizes of the grown folders the benchmarks of whole commands run on.

@@ -127,19 +127,20 @@ bool PickReplacement(std::int32_t removedKey)
 // not be read or written (its box has been shown).
 bool RewriteTests(const std::vector<int>& tests)
 {
-    const records::WriteAheadBatch ahead(records::TestUnit);
+    // Planned first, then written under one write-ahead note.
+    records::RecordRewrite rewrite(records::TestUnit);
     core::LogPause pause;
     for (int n : tests) {
         if (!records::ReadTestOk(n, records::TestUnit)) return false;
         records::CopyPropIntoTest(ReplacementProp, records::TestBuffer);
-        core::OkFlag = true;
-        records::WriteTestRecord(n, records::TestUnit);
-        if (!core::OkFlag) {
-            records::ReportTestWriteFailure(n);
-            return false;
-        }
+        rewrite.PlanTest(n);
     }
-    return tests.empty() || records::SyncRecords(records::TestUnit);
+    const bool written = rewrite.Write([](int n) {
+        records::ReportTestWriteFailure(n);
+        return false;
+    });
+    core::OkFlag = written;
+    return written && (tests.empty() || records::SyncRecords(records::TestUnit));
 }
 
 // The test steps before a prop leaves the database: its tests found and, when

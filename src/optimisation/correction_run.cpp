@@ -133,11 +133,11 @@ bool PlausibleLaw(solvers::SolverContext& ctx)
     return !(largest > kPlausibleEfficiency);
 }
 
-// The record of the tests database that holds the test's key, rewritten
-// with the test.  Only a live record: a deleted one that shares the key (keys
-// are reused) stays deleted.  The reader loads the test's prop into
-// PropBuffer, which stays the run's reference prop.
-void RewriteTestRecord(const records::TestRecord& test)
+// The record of the tests database that holds the test's key, planned to be
+// rewritten with the test.  Only a live record: a deleted one that shares
+// the key (keys are reused) stays deleted.  The reader loads the test's prop
+// into PropBuffer, which stays the run's reference prop.
+void PlanTestRecord(const records::TestRecord& test, records::RecordRewrite& rewrite)
 {
     if (!records::TestFileOpen())
         return;
@@ -150,13 +150,18 @@ void RewriteTestRecord(const records::TestRecord& test)
         if (!core::OkFlag || !records::IsLiveTest(records::TestBuffer) || records::TestBuffer.I != test.I)
             continue;
         records::TestBuffer = test;
-        core::OkFlag = true;
-        records::WriteTestRecord(r, records::TestUnit);
-        if (!core::OkFlag)
-            records::ReportTestWriteFailure(r);
+        rewrite.PlanTest(r);
         break;
     }
     records::PropBuffer = reference;
+}
+
+// A test record that could not be written is named; the others are written
+// still.
+bool ReportAndGoOn(int r)
+{
+    records::ReportTestWriteFailure(r);
+    return true;
 }
 
 // The whole sample written back, each test into the live record of its key;
@@ -165,8 +170,9 @@ void RewriteSample()
 {
     if (!records::TestFileOpen())
         return;
-    // One write-ahead note for the sample's records; the sync ends it.
-    const records::WriteAheadBatch ahead(records::TestUnit);
+    // The sample's records planned, then written under one write-ahead
+    // note; the sync ends it.
+    records::RecordRewrite rewrite(records::TestUnit);
     core::LogPause pause;
     const records::PropRecord reference = records::PropBuffer;
     records::FileNameBuffer = records::TestDbPath;
@@ -182,12 +188,10 @@ void RewriteSample()
             if (t.I != key)
                 continue;
             records::TestBuffer = t;
-            core::OkFlag = true;
-            records::WriteTestRecord(r, records::TestUnit);
-            if (!core::OkFlag)
-                records::ReportTestWriteFailure(r);
+            rewrite.PlanTest(r);
         }
     }
+    rewrite.Write(ReportAndGoOn);
     records::SyncRecords(records::TestUnit);
     records::PropBuffer = reference;
 }
@@ -199,10 +203,12 @@ void RewriteSample()
 void RewriteFinalEvaluationTests()
 {
     if (!FinalEvaluationTests.empty() && records::TestFileOpen()) {
-        // One write-ahead note for all of them; the sync ends it.
-        const records::WriteAheadBatch ahead(records::TestUnit);
+        // All of them planned, then written under one write-ahead note; the
+        // sync ends it.
+        records::RecordRewrite rewrite(records::TestUnit);
         for (const records::TestRecord& t : FinalEvaluationTests)
-            RewriteTestRecord(t);
+            PlanTestRecord(t, rewrite);
+        rewrite.Write(ReportAndGoOn);
         records::SyncRecords(records::TestUnit);
     }
     FinalEvaluationTests.clear();

@@ -77,6 +77,7 @@ WriteFault g_fault;
 std::int64_t g_writesSeen = 0;
 int g_notesSeen = 0;
 int g_syncsSeen = 0;
+int g_killSyncsSeen = 0;
 bool g_diskFull = false;
 // A power failure of the seam: nothing of the process reaches the disk.
 std::atomic<bool> g_powerOff{false};
@@ -125,6 +126,11 @@ bool SyncAllowed(WriteCount count = WriteCount::Counted)
     std::lock_guard<std::mutex> lock(g_faultMutex);
     if (g_powerOff.load()) return false;
     if (count == WriteCount::Note) return true;
+    if (g_fault.killAtSync > 0 && ++g_killSyncsSeen == g_fault.killAtSync) {
+        g_powerOff = true;
+        ++g_powerEpoch;
+        return false;
+    }
     return g_fault.failingSync <= 0 || ++g_syncsSeen != g_fault.failingSync;
 }
 
@@ -262,6 +268,16 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
 }
 
 thread_local int t_lastOpenError = 0;
+thread_local int t_lastWriteError = 0;
+
+// A whole-file write or cut failed: its reason kept for LastWriteError
+// (EIO when the call failed without one, as every call does once the seam's
+// power is off).
+bool WriteFailed(int error)
+{
+    t_lastWriteError = error != 0 ? error : EIO;
+    return false;
+}
 
 }  // namespace
 
@@ -567,18 +583,21 @@ bool DeleteFile(const std::string& path)
 
 bool TruncateFile(const std::string& path, std::int64_t size)
 {
-    if (path.empty() || size < 0 || PowerOff()) return false;
+    t_lastWriteError = 0;
+    if (path.empty() || size < 0) return WriteFailed(EINVAL);
+    if (PowerOff()) return WriteFailed(EIO);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = true;
+    if (fd < 0) return WriteFailed(errno);
+    int error = 0;
     while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
         if (errno == EINTR) continue;
-        ok = false;
+        error = errno;
         break;
     }
-    if (ok && (!SyncAllowed() || ::fsync(fd) != 0)) ok = false;
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    if (error == 0 && !SyncAllowed()) error = EIO;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error == 0 || WriteFailed(error);
 }
 
 bool CopyFile(const std::string& from, const std::string& to)
@@ -605,6 +624,11 @@ int RenameFile(const std::string& from, const std::string& to)
 int LastOpenError()
 {
     return t_lastOpenError;
+}
+
+int LastWriteError()
+{
+    return t_lastWriteError;
 }
 
 namespace {
@@ -694,9 +718,12 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
     return entries;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, WriteCount count)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count)
 {
-    if (path.empty() || FolderExists(path) || PowerOff()) return false;
+    t_lastWriteError = 0;
+    if (path.empty()) return WriteFailed(ENOENT);
+    if (FolderExists(path)) return WriteFailed(EISDIR);
+    if (PowerOff()) return WriteFailed(EIO);
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(path);
     int fd = -1;
@@ -710,19 +737,21 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, Writ
         // O_EXCL: never write into a file somebody else is using; the mode
         // passes through the umask as for any newly created file.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return WriteFailed(errno);
     }
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size(), count);
+    if (fd < 0) return WriteFailed(EEXIST);
+    int error = 0;
+    if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
     // Keep the old file's permissions for the replacement.
     struct stat old {};
-    if (ok && ::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
-    if (ok && (!SyncAllowed(count) || ::fsync(fd) != 0)) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
+    if (error == 0 && ::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+    if (error == 0 && !SyncAllowed(count)) error = EIO;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
         if (!PowerOff()) ::unlink(temp.c_str());
-        return false;
+        return WriteFailed(error);
     }
     // Make the rename itself durable; a folder that cannot be synced is no
     // failure of the write.
@@ -754,6 +783,7 @@ void InjectWriteFault(const WriteFault& fault)
     g_writesSeen = 0;
     g_notesSeen = 0;
     g_syncsSeen = 0;
+    g_killSyncsSeen = 0;
     g_diskFull = false;
     g_powerOff = false;
 }

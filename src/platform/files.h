@@ -161,7 +161,12 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 // with a database) is counted apart by the failure seam below, so that the
 // failures made on purpose keep their numbers among the other writes.
 enum class WriteCount { Counted, Note };
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, WriteCount count = WriteCount::Counted);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count = WriteCount::Counted);
+// The system's reason for the last failed WriteFileAtomically or
+// TruncateFile on this thread (an errno value: ENOSPC for a full disk, EROFS
+// for a read-only one, EIO once the seam's power is off); 0 when the last
+// one succeeded.
+int LastWriteError();
 // Removes the temporary files of WriteFileAtomically from the folder: the
 // leftovers of writes that a crash or a power failure cut short (run at
 // start-up, before the program writes anything there).  Returns how many
@@ -200,6 +205,12 @@ struct WriteFault {
     // the power failure, as failingWrite says for the others.  A note's
     // sync fails only with the power.
     int failingNoteWrite = 0;
+    // The process is killed at this sync of a written direct-access unit
+    // (counted from 1, as failingSync counts): every write it made is whole
+    // on the disk (the system keeps a killed process's writes), and from
+    // then on nothing of the process happens, as after a power cut.  0: no
+    // kill.
+    int killAtSync = 0;
 };
 void InjectWriteFault(const WriteFault& fault);
 // Test seam: every open of the file at path on a unit fails with the

@@ -1,11 +1,16 @@
 #include "records/backup_holds.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/byte_order.h"
@@ -20,11 +25,35 @@ struct HeldRecord {
     std::int32_t key = 0;
 };
 
-// A record about to be rewritten in place, with the hash of its bytes
-// before.
+// A record about to be rewritten in place: the hashes of the states it may
+// hold after a write cut short, its bytes before and the bytes being
+// written.  The states differ only in bytes from..to-1 (what the writes
+// change), and every mix of them is the same outside, so the hashes cover
+// those bytes alone: a record whose bytes there are one state's is that
+// state.  An entry of an older note has one hash, of the whole record
+// before, made by the older byte-by-byte hash (oldStyle).
 struct AheadRecord {
     int record = 0;
-    std::uint64_t hash = 0;
+    bool oldStyle = false;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    int count = 0;
+    std::array<std::uint64_t, 4> hashes{};
+
+    bool Holds(std::uint64_t hash) const
+    {
+        for (int k = 0; k < count; ++k)
+            if (hashes[static_cast<std::size_t>(k)] == hash) return true;
+        return false;
+    }
+    // A further state; with every place taken, it takes the last (the
+    // bytes before stay in the first).
+    void Add(std::uint64_t hash)
+    {
+        if (Holds(hash)) return;
+        if (count < static_cast<int>(hashes.size())) ++count;
+        hashes[static_cast<std::size_t>(count - 1)] = hash;
+    }
 };
 
 struct Holds {
@@ -54,29 +83,210 @@ std::mutex g_mutex;
 std::map<std::string, Holds> g_holds;
 std::map<std::string, Written> g_written;
 
-// FNV-1a, 64 bits: a torn record matches the hash of its old bytes by
-// chance once in 2^64.
-std::uint64_t HashOf(const std::vector<std::uint8_t>& bytes)
+// The hash of an older note's entry: FNV-1a, 64 bits, byte by byte.
+std::uint64_t OldStyleHashOf(const std::uint8_t* bytes, std::size_t length)
 {
     std::uint64_t h = 14695981039346656037ull;
-    for (std::uint8_t b : bytes) {
-        h ^= b;
+    for (std::size_t k = 0; k < length; ++k) {
+        h ^= bytes[k];
         h *= 1099511628211ull;
     }
     return h;
 }
 
-// A write-ahead line: "w record hash", the hash in hex.
+// A write-ahead line: "w record hash" (an older note: the whole record
+// before, hashed byte by byte), or "w2 record from to hash hash..." (the
+// states' bytes from..to-1, by RecordHash); the hashes in hex.
 bool ParseAhead(const std::string& line, AheadRecord& ahead)
 {
     std::istringstream fields(line);
     std::string mark;
     long long n = 0;
-    std::uint64_t hash = 0;
-    if (!(fields >> mark) || mark != "w" || !(fields >> n >> std::hex >> hash)) return false;
+    if (!(fields >> mark) || (mark != "w" && mark != "w2") || !(fields >> n)) return false;
     if (n < 1 || n > std::numeric_limits<int>::max()) return false;
-    ahead = {static_cast<int>(n), hash};
+    ahead = AheadRecord{};
+    ahead.record = static_cast<int>(n);
+    ahead.oldStyle = mark == "w";
+    if (!ahead.oldStyle) {
+        long long from = 0;
+        long long to = 0;
+        if (!(fields >> from >> to) || from < 0 || to <= from || to > 65535) return false;
+        ahead.from = static_cast<std::size_t>(from);
+        ahead.to = static_cast<std::size_t>(to);
+    }
+    std::uint64_t hash = 0;
+    while (ahead.count < static_cast<int>(ahead.hashes.size()) && fields >> std::hex >> hash) {
+        ahead.hashes[static_cast<std::size_t>(ahead.count++)] = hash;
+        if (ahead.oldStyle) break;
+    }
+    return ahead.count > 0;
+}
+
+// The hash of a record's bytes in a note: FNV-1a over 64-bit words (the
+// last bytes, when the length is no multiple of 8, one by one), each
+// product turned by 29 bits so that the high bits of every word reach the
+// low bits of the hash too.  A torn record matches one of its states' hashes
+// by chance once in 2^63.
+std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
+{
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t h = 14695981039346656037ull;
+    std::size_t k = 0;
+    for (; k + 8 <= length; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        h = std::rotl((h ^ word) * kPrime, 29);
+    }
+    for (; k < length; ++k) h = (h ^ bytes[k]) * kPrime;
+    return h;
+}
+
+std::uint64_t Word(const std::uint8_t* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+// Whether the 32 bytes at a and b differ.
+bool BlockDiffers(const std::uint8_t* a, const std::uint8_t* b)
+{
+    return ((Word(a) ^ Word(b)) | (Word(a + 8) ^ Word(b + 8)) | (Word(a + 16) ^ Word(b + 16)) |
+            (Word(a + 24) ^ Word(b + 24))) != 0;
+}
+
+// Where two records differ, to the word: bytes from..to-1 hold every
+// differing byte (from on an 8-byte step, to on one from the end); from ==
+// to when the records are the same.  Compared 32 bytes a step from either
+// end.
+void DifferingBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t length, std::size_t& from,
+                    std::size_t& to)
+{
+    from = 0;
+    while (from + 32 <= length && !BlockDiffers(a + from, b + from)) from += 32;
+    while (from + 8 <= length && Word(a + from) == Word(b + from)) from += 8;
+    while (from < length && a[from] == b[from]) ++from;
+    to = length;
+    if (from == length) return;
+    from -= from % 8;
+    while (to >= from + 32 && !BlockDiffers(a + to - 32, b + to - 32)) to -= 32;
+    while (to >= from + 8 && Word(a + to - 8) == Word(b + to - 8)) to -= 8;
+}
+
+// As DifferingBytes, trying first the bytes from..to-1 of the record
+// before: a command changes the same fields of its records, and when the
+// records are the same outside those bytes, they hold every difference.
+void DifferingBytesNear(const std::uint8_t* a, const std::uint8_t* b, std::size_t length, std::size_t& from,
+                        std::size_t& to)
+{
+    if (from < to && to <= length && std::memcmp(a, b, from) == 0 &&
+        std::memcmp(a + to, b + to, length - to) == 0) {
+        if (std::memcmp(a + from, b + from, to - from) == 0) to = from;
+        return;
+    }
+    DifferingBytes(a, b, length, from, to);
+}
+
+// The entry of record n about to change from `before` to `after`; false
+// when nothing changes.  from..to: where the record before differed (a
+// first guess at where this one does), then where this one differs.
+bool NewEntry(int n, const std::uint8_t* before, const std::uint8_t* after, std::size_t length, AheadRecord& entry,
+              std::size_t& from, std::size_t& to)
+{
+    DifferingBytesNear(before, after, length, from, to);
+    if (from == to) return false;
+    entry = AheadRecord{};
+    entry.record = n;
+    entry.from = from;
+    entry.to = to;
+    entry.Add(RecordHash(before + from, to - from));
+    entry.Add(RecordHash(after + from, to - from));
     return true;
+}
+
+// A further write of a record noted since the last sync: the record now
+// holds `before` and is to take `after`.  Where they differ only within the
+// entry's bytes, the new state joins its hashes.  Otherwise the entry
+// starts anew from the record as it is: the bytes before the first write
+// are no longer known in full, and a record the power put back to them is
+// named (the safe side).
+void AddState(AheadRecord& entry, const std::uint8_t* before, const std::uint8_t* after, std::size_t length)
+{
+    if (entry.oldStyle) return;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    DifferingBytes(before, after, length, from, to);
+    if (from == to) return;
+    if (from >= entry.from && to <= entry.to && entry.to <= length) {
+        entry.Add(RecordHash(after + entry.from, entry.to - entry.from));
+        return;
+    }
+    NewEntry(entry.record, before, after, length, entry, from, to);
+}
+
+// The two decimal digits of 0..99.
+constexpr std::array<char, 200> DecimalPairs()
+{
+    std::array<char, 200> pairs{};
+    for (int v = 0; v < 100; ++v) {
+        pairs[static_cast<std::size_t>(2 * v)] = static_cast<char>('0' + v / 10);
+        pairs[static_cast<std::size_t>(2 * v + 1)] = static_cast<char>('0' + v % 10);
+    }
+    return pairs;
+}
+
+// Writes value in decimal at `at`, two digits a step from its last;
+// returns the end.
+char* PutDecimal(char* at, std::uint64_t value)
+{
+    static constexpr std::array<char, 200> kPairs = DecimalPairs();
+    int digits = 1;
+    for (std::uint64_t power = 10; digits < 20 && value >= power; power *= 10) ++digits;
+    char* const end = at + digits;
+    char* write = end;
+    while (value >= 100) {
+        const std::size_t pair = static_cast<std::size_t>(value % 100);
+        value /= 100;
+        write -= 2;
+        write[0] = kPairs[2 * pair];
+        write[1] = kPairs[2 * pair + 1];
+    }
+    if (value >= 10) {
+        write[-2] = kPairs[2 * value];
+        write[-1] = kPairs[2 * value + 1];
+    } else {
+        write[-1] = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+char* PutSigned(char* at, std::int64_t value)
+{
+    if (value < 0) *at++ = '-';
+    return PutDecimal(at, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
+}
+
+// The two hex digits of every byte value.
+constexpr std::array<char, 512> HexPairs()
+{
+    std::array<char, 512> pairs{};
+    for (int b = 0; b < 256; ++b) {
+        pairs[static_cast<std::size_t>(2 * b)] = "0123456789abcdef"[b >> 4];
+        pairs[static_cast<std::size_t>(2 * b + 1)] = "0123456789abcdef"[b & 15];
+    }
+    return pairs;
+}
+
+// Writes value in hex, 16 digits, lower case, a byte (two digits) a step;
+// returns the end.
+char* PutHex(char* at, std::uint64_t value)
+{
+    static constexpr std::array<char, 512> kPairs = HexPairs();
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        std::memcpy(at, &kPairs[2 * static_cast<std::size_t>((value >> shift) & 0xFFu)], 2);
+        at += 2;
+    }
+    return at;
 }
 
 // The note's lines: "record key", decimal, and the write-ahead lines.  A
@@ -135,13 +345,40 @@ bool WriteNote(const std::string& backup, Holds& holds)
         holds.noteCurrent = !platform::FileExists(note) || platform::DeleteFile(note);
         return holds.noteCurrent;
     }
-    std::string text;
-    for (const HeldRecord& h : holds.records) text += std::to_string(h.record) + " " + std::to_string(h.key) + "\r\n";
-    for (const AheadRecord& a : holds.ahead) {
-        std::ostringstream line;
-        line << "w " << a.record << ' ' << std::hex << a.hash << "\r\n";
-        text += line.str();
+    // Built in one buffer and written in one piece.  Its room: a held line
+    // is two numbers of up to 11 characters, a write-ahead line "w2 ", a
+    // record number of up to 10 digits, two offsets of up to 20, hashes of
+    // 16 digits; each with its blanks and its end.
+    std::size_t room = holds.records.size() * 26;
+    for (const AheadRecord& a : holds.ahead) room += 3 + 11 + 2 * 21 + static_cast<std::size_t>(a.count) * 17 + 2;
+    const std::unique_ptr<char[]> buffer(new char[room]);
+    char* at = buffer.get();
+    for (const HeldRecord& h : holds.records) {
+        at = PutDecimal(at, static_cast<std::uint64_t>(h.record));
+        *at++ = ' ';
+        at = PutSigned(at, h.key);
+        *at++ = '\r';
+        *at++ = '\n';
     }
+    for (const AheadRecord& a : holds.ahead) {
+        *at++ = 'w';
+        if (!a.oldStyle) *at++ = '2';
+        *at++ = ' ';
+        at = PutDecimal(at, static_cast<std::uint64_t>(a.record));
+        if (!a.oldStyle) {
+            *at++ = ' ';
+            at = PutDecimal(at, a.from);
+            *at++ = ' ';
+            at = PutDecimal(at, a.to);
+        }
+        for (int k = 0; k < a.count; ++k) {
+            *at++ = ' ';
+            at = PutHex(at, a.hashes[static_cast<std::size_t>(k)]);
+        }
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+    const std::string_view text(buffer.get(), static_cast<std::size_t>(at - buffer.get()));
     holds.noteCurrent = platform::WriteFileAtomically(note, text, platform::WriteCount::Note);
     return holds.noteCurrent;
 }
@@ -283,52 +520,79 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
     return kept;
 }
 
-bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n)
+bool WriteAheadNotes = true;
+
+bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes)
 {
+    if (!WriteAheadNotes) return true;
+    const std::size_t length = static_cast<std::size_t>(recordLength);
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
-    const auto at = AheadPlace(holds.ahead, n);
-    if (at != holds.ahead.end() && at->record == n) return holds.noteCurrent;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(recordLength));
+    std::vector<std::uint8_t> bytes(length);
     if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) return false;
-    holds.ahead.insert(at, {n, HashOf(bytes)});
+    const auto at = AheadPlace(holds.ahead, n);
+    if (at != holds.ahead.end() && at->record == n) {
+        // Written before in this command, or noted by an older note.
+        const AheadRecord before = *at;
+        AddState(*at, bytes.data(), newBytes, length);
+        const bool same = before.from == at->from && before.to == at->to && before.count == at->count &&
+                          before.hashes == at->hashes;
+        return same ? holds.noteCurrent : WriteNote(backup, holds);
+    }
+    // The same bytes again: no write of them can leave anything else.
+    AheadRecord entry;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    if (!NewEntry(n, bytes.data(), newBytes, length, entry, from, to)) return holds.noteCurrent;
+    holds.ahead.insert(at, entry);
     return WriteNote(backup, holds);
 }
 
-bool NoteWriteAheadAll(const std::string& backup, int unit, int recordLength)
+bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
+                         const std::uint8_t* before, const std::uint8_t* after)
 {
+    if (!WriteAheadNotes) return true;
+    const std::size_t length = static_cast<std::size_t>(recordLength);
+    // The batch's places in record order.
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    const auto byRecord = [&records](std::size_t a, std::size_t b) { return records[a] < records[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), byRecord)) std::stable_sort(order.begin(), order.end(), byRecord);
+
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
-    const int count = platform::DirectRecordCount(unit);
-    const std::size_t length = static_cast<std::size_t>(recordLength);
-    bool added = false;
-    // Read in runs, as the scans of the commands read; an entry already
-    // there keeps the bytes it noted first.
+    // Merged into the entries there: an entry already there keeps what it
+    // noted first and takes the new state.  A record whose bytes do not
+    // change needs no entry.
     std::vector<AheadRecord> merged;
-    merged.reserve(holds.ahead.size() + static_cast<std::size_t>(std::max(count, 0)));
+    merged.reserve(holds.ahead.size() + order.size());
     auto old = holds.ahead.begin();
-    constexpr int kRun = 128;
-    std::vector<std::uint8_t> run(length * kRun);
-    for (int first = 1; first <= count; first += kRun) {
-        const int want = std::min(kRun, count - first + 1);
-        const int got = platform::ReadDirectRecords(unit, first, want, run.data(), run.size());
-        for (int k = 0; k < got; ++k) {
-            const int n = first + k;
-            while (old != holds.ahead.end() && old->record < n) merged.push_back(*old++);
-            if (old != holds.ahead.end() && old->record == n) {
-                merged.push_back(*old++);
-                continue;
-            }
-            const auto at = run.begin() + static_cast<long>(static_cast<std::size_t>(k) * length);
-            merged.push_back({n, HashOf(std::vector<std::uint8_t>(at, at + static_cast<long>(length)))});
-            added = true;
+    bool added = false;
+    std::size_t changedFrom = 0;
+    std::size_t changedTo = 0;
+    for (const std::size_t k : order) {
+        const int n = records[k];
+        const std::uint8_t* from = before + k * length;
+        const std::uint8_t* to = after + k * length;
+        while (old != holds.ahead.end() && old->record < n) merged.push_back(*old++);
+        if (old != holds.ahead.end() && old->record == n) {
+            AheadRecord kept = *old++;
+            const AheadRecord was = kept;
+            AddState(kept, from, to, length);
+            added = added || kept.from != was.from || kept.to != was.to || kept.hashes != was.hashes;
+            merged.push_back(kept);
+            continue;
         }
-        if (got < want) break;
+        merged.emplace_back();
+        if (NewEntry(n, from, to, length, merged.back(), changedFrom, changedTo))
+            added = true;
+        else
+            merged.pop_back();
     }
+    if (!added) return holds.noteCurrent;
     while (old != holds.ahead.end()) merged.push_back(*old++);
     holds.ahead = std::move(merged);
-    if (added || !holds.noteCurrent) WriteNote(backup, holds);
-    return holds.noteCurrent;
+    return WriteNote(backup, holds);
 }
 
 void EndWriteAhead(const std::string& backup)
@@ -355,8 +619,10 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     holds.ahead.clear();
     std::vector<std::uint8_t> bytes(length);
     for (const AheadRecord& a : ahead) {
-        // Untouched, or put back as it was: nothing to tell.
-        if (platform::ReadDirectRecord(unit, a.record, bytes.data(), bytes.size()) && HashOf(bytes) == a.hash)
+        // Untouched, put back as it was, or written whole: nothing to tell.
+        if (platform::ReadDirectRecord(unit, a.record, bytes.data(), bytes.size()) &&
+            (a.oldStyle ? a.Holds(OldStyleHashOf(bytes.data(), length))
+                        : a.to <= length && a.Holds(RecordHash(bytes.data() + a.from, a.to - a.from))))
             continue;
         // A failed write already named it, and its copy is held.
         const bool held = std::any_of(holds.records.begin(), holds.records.end(),

@@ -16,13 +16,16 @@
 // database tries to write it again.
 //
 // The same note carries the write-ahead entries of records rewritten in
-// place: "w record-number hash", the hash of the bytes the record held
-// before.  An entry is on the disk before its record is written and goes
-// when the unit's sync after the write ends; so an entry that an opening
-// finds belongs to a write the program did not live to finish (a power
-// failure, a crash).  Where the record no longer holds the bytes of its
-// hash, it may be torn: the backup's copy becomes held, and the opening
-// says which record and where that copy is.
+// place: "w2 record-number from to hash hash", the hashes of the bytes the
+// record held before and of the bytes being written, over the bytes from..
+// to-1 where the two differ (an older note's entry, "w record-number hash",
+// has only the first, of the whole record).  An entry is on the disk
+// before its record is written and goes when the unit's sync after the
+// write ends; so an entry that an opening finds belongs to a write the
+// program did not live to finish (a power failure, a crash).  A record that
+// holds the bytes of one of its hashes is whole, before or after the write;
+// one that holds neither may be torn: the backup's copy becomes held, and
+// the opening says which record and where that copy is.
 #pragma once
 
 #include <cstdint>
@@ -71,14 +74,21 @@ struct KeptRecord {
 std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit, int recordLength);
 
 // Record n of the database open on the unit is about to be rewritten in
-// place: unless an entry for it is there already, its present bytes are
-// noted as written ahead, and the note is on the disk before this returns.
-// False when the note could not be written (the write then goes ahead as
-// it would without the note).
-bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n);
-// Every record of the database open on the unit noted at once, for a
-// command that may rewrite many: one note for the command.
-bool NoteWriteAheadAll(const std::string& backup, int unit, int recordLength);
+// place with newBytes (one record): unless an entry for it holds their hash
+// already, its present bytes and the new ones are noted as written ahead,
+// and the note is on the disk before this returns (bytes that do not change
+// the record need no entry).  False when the note could not be written (the
+// write then goes ahead as it would without the note).
+bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes);
+// A command that rewrites many records notes them all at once, in one note
+// write: records[k] holds the record before + k * recordLength and is about
+// to take after + k * recordLength.  A record whose bytes do not change
+// needs no entry.
+bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
+                         const std::uint8_t* before, const std::uint8_t* after);
+// False: no write-ahead entry is noted (the benchmarks measure the
+// commands with and without their note).  True in the program.
+extern bool WriteAheadNotes;
 // The command that noted records ended: when nothing was written since the
 // last sync, its entries go (a sync after writes ends them itself).
 void EndWriteAhead(const std::string& backup);
@@ -90,8 +100,8 @@ struct CutRecord {
     bool backupHasCopy = false;
 };
 // At an opening of the database open on the unit: the write-ahead entries
-// left in the note.  Each record that no longer holds its noted bytes and is
-// not held already is returned (in record order), and the backup's copy of
+// left in the note.  Each record that holds the bytes of none of its hashes
+// and is not held already is returned (in record order), and the backup's copy of
 // it, where there is one, becomes held.  The entries go.
 std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int recordLength);
 

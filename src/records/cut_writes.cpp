@@ -1,15 +1,22 @@
 #include "records/cut_writes.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bitext.h"
+#include "core/log.h"
 #include "core/state.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/databases.h"
+#include "records/backup_holds.h"
+#include "records/record_io.h"
+#include "records/record_ranges.h"
 #include "records/records.h"
 #include "records/testdb_base.h"
 
@@ -40,18 +47,141 @@ bool Logical4(const std::uint8_t* at)
     return v == 0 || v == 1 || v == 0xFFFFFFFFu;
 }
 
-// The key and the first logicals of the record's layout: the deleted and
-// protected flags (hull, motor, prop), the deleted and hidden flags (test).
-bool LooksLikeRecord(const std::uint8_t* r, DatabaseKind kind)
+// Where a record's logicals and texts lie (the layouts of record_io.cpp).
+struct Field {
+    std::size_t at;
+    std::size_t length;
+};
+struct Layout {
+    // The key and the first logicals: what the start of a record must hold
+    // to be judged at all.
+    std::size_t head;
+    std::vector<Field> logicals;  // of 1 or 4 bytes
+    std::vector<Field> texts;
+};
+
+const Layout& LayoutOf(DatabaseKind kind)
 {
-    if (static_cast<std::int32_t>(platform::GetLe32(r)) < 0) return false;
+    static const Layout hull{12, {{4, 4}, {8, 4}, {112, 4}, {116, 4}}, {{12, 64}}};
+    static const Layout motor{12, {{4, 4}, {8, 4}, {249, 1}}, {{12, 64}, {76, 64}}};
+    static const Layout prop{9, {{4, 1}, {5, 4}, {84, 1}, {127, 1}}, {{9, 64}}};
+    static const Layout test{6,
+                             {{4, 1}, {5, 1}, {306, 1}, {310, 1}, {311, 1}, {320, 1}, {326, 1}, {337, 1}},
+                             {{27, 64}, {95, 64}, {163, 64}, {231, 64}, {295, 2}, {297, 2}, {299, 2}}};
     switch (kind) {
-    case DatabaseKind::Hull:
-    case DatabaseKind::Motor: return Logical4(r + 4) && Logical4(r + 8);
-    case DatabaseKind::Prop: return Logical1(r + 4) && Logical4(r + 5);
-    case DatabaseKind::Test: return Logical1(r + 4) && Logical1(r + 5);
+    case DatabaseKind::Hull: return hull;
+    case DatabaseKind::Motor: return motor;
+    case DatabaseKind::Prop: return prop;
+    case DatabaseKind::Test: break;
+    }
+    return test;
+}
+
+// A stored text as code page 1251 holds a typed one: up to its trailing
+// blanks (or zero bytes), no control byte and not the one byte the code
+// page leaves undefined.
+bool PlainText(const std::uint8_t* at, std::size_t length)
+{
+    const std::string_view text(reinterpret_cast<const char*>(at), length);
+    const std::size_t used = platform::TrimRight(text).size();
+    for (std::size_t k = 0; k < used; ++k) {
+        const auto c = static_cast<std::uint8_t>(text[k]);
+        if (c < 0x20 || c == 0x7F || c == 0x98) return false;
+    }
+    return true;
+}
+
+// The fields of the layout that lie whole within the first `size` bytes:
+// a key not below 0, logicals false or true, plain texts.
+bool FieldsLookRight(const std::uint8_t* r, std::size_t size, const Layout& layout)
+{
+    if (size < layout.head || static_cast<std::int32_t>(platform::GetLe32(r)) < 0) return false;
+    for (const Field& f : layout.logicals) {
+        if (f.at + f.length > size) continue;
+        if (!(f.length == 1 ? Logical1(r + f.at) : Logical4(r + f.at))) return false;
+    }
+    for (const Field& f : layout.texts) {
+        if (f.at + f.length <= size && !PlainText(r + f.at, f.length)) return false;
+    }
+    return true;
+}
+
+template <std::size_t L>
+std::array<std::uint8_t, L> Image(const std::uint8_t* r)
+{
+    std::array<std::uint8_t, L> image;
+    std::copy(r, r + L, image.begin());
+    return image;
+}
+
+// A whole record of the kind, as a command would take it: its fields as
+// above, and the values of a hull, motor or prop within what their Data
+// dialogs hold.  An all-zero record (a place never written) passes.
+bool WholeRecordOfKind(const std::uint8_t* r, DatabaseKind kind)
+{
+    const std::size_t length = static_cast<std::size_t>(RecordLengthOf(kind));
+    if (std::all_of(r, r + length, [](std::uint8_t b) { return b == 0; })) return true;
+    if (!FieldsLookRight(r, length, LayoutOf(kind))) return false;
+    switch (kind) {
+    case DatabaseKind::Hull: {
+        HullRecord hull;
+        HullSpecsData specs;
+        UnpackHull(Image<kHullRecordLength>(r), hull, specs);
+        // As the reader takes it.
+        if (!hull.RigidBottom) hull.Material = 0;
+        hull.HullCount = 1;
+        return !HullFieldOutOfRange(hull);
+    }
+    case DatabaseKind::Motor: {
+        MotorRecord motor;
+        UnpackMotor(Image<kMotorRecordLength>(r), motor);
+        return !MotorFieldOutOfRange(motor);
+    }
+    case DatabaseKind::Prop: {
+        PropRecord prop;
+        UnpackProp(Image<kPropRecordLength>(r), prop);
+        return !PropFieldOutOfRange(prop);
+    }
+    case DatabaseKind::Test: return true;
     }
     return false;
+}
+
+// The records of the backup after the database's first `whole` ones that
+// hold a record (a key): each becomes held.  Their numbers, in order;
+// noteWritten is false when the note that keeps them could not be written.
+std::vector<int> HoldRecordsBeyond(const std::string& backup, int length, std::int64_t whole, bool& noteWritten)
+{
+    std::vector<int> held;
+    noteWritten = true;
+    const int unit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(unit, backup, length, platform::FileAccess::Read)) return held;
+    const int count = platform::DirectRecordCount(unit);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    for (int n = static_cast<int>(whole / length) + 1; n <= count; ++n) {
+        if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) break;
+        const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
+        if (key == 0) continue;
+        held.push_back(n);
+        noteWritten = HoldBackupRecord(backup, n, key) && noteWritten;
+    }
+    platform::CloseUnit(unit);
+    return held;
+}
+
+// The tail could not be set aside: the box says why, and the file is left
+// as it is (the opening's failure box follows).
+void SetAsideFailed(const std::string& path, std::int64_t bytes, const std::string& aside, int error)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
+            std::string(core::Tr("\rкончается неполной записью (", "\rends in an incomplete record (")) +
+            std::to_string(bytes) +
+            std::string(core::Tr(" байт), но её не удалось перенести в файл\r",
+                                 " bytes), which could not be moved to the file\r")) +
+            aside + ":\r" + platform::SystemErrorText(error, core::Language == 2 ? 2 : 1) +
+            std::string(core::Tr("\rФайл оставлен без изменений.", "\rThe file is left as it is.")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
 // A name beside the database that no file has yet.
@@ -69,7 +199,38 @@ void RemoveIfThere(const std::string& path)
 
 }  // namespace
 
-std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind)
+std::string RecordNumbersText(const std::vector<int>& numbers)
+{
+    constexpr std::size_t kShown = 10;
+    std::string text;
+    for (std::size_t k = 0; k < numbers.size() && k < kShown; ++k)
+        text += (k == 0 ? "" : ", ") + std::to_string(numbers[k]);
+    if (numbers.size() > kShown)
+        text += std::string(core::Tr(" и ещё ", " and ")) + std::to_string(numbers.size() - kShown) +
+                std::string(core::Tr("", " more"));
+    return text;
+}
+
+bool RecordListLogged()
+{
+    return core::LogEnabled && core::LogUnit != 0;
+}
+
+void LogRecordNumbers(const std::string& firstLine, const std::vector<int>& numbers)
+{
+    core::WriteLog(firstLine);
+    std::string line;
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        line += " " + std::to_string(numbers[k]);
+        if (k % 20 == 19 || k + 1 == numbers.size()) {
+            core::WriteLog(line);
+            line.clear();
+        }
+    }
+}
+
+std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
+                                   const std::string& backup)
 {
     const int length = RecordLengthOf(kind);
     if (size <= 0 || length <= 0) return -1;
@@ -77,23 +238,52 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
     if (!platform::ReadWholeFile(path, bytes) || static_cast<std::int64_t>(bytes.size()) != size) return -1;
     const std::int64_t whole = size - size % length;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // Another kind's file, or no database at all, is no cut append: it
+    // fails to open, as before, and nothing of it or its backup changes.
     for (std::int64_t at = 0; at < whole; at += length)
-        if (!LooksLikeRecord(data + at, kind)) return -1;
+        if (!WholeRecordOfKind(data + at, kind)) return -1;
+    if (whole == 0 && !FieldsLookRight(data, static_cast<std::size_t>(size), LayoutOf(kind))) return -1;
 
     const std::string aside = FreshAsideName(path);
-    if (!platform::WriteFileAtomically(aside, bytes.substr(static_cast<std::size_t>(whole)))) return -1;
-    if (!platform::TruncateFile(path, whole)) return -1;
+    const std::int64_t tail = size - whole;
+    if (!platform::WriteFileAtomically(aside, bytes.substr(static_cast<std::size_t>(whole)))) {
+        SetAsideFailed(path, tail, aside, platform::LastWriteError());
+        return -1;
+    }
+    // The backup's records after the whole ones (the record whose end was
+    // cut, and any after it) are their only whole copies now: no opening
+    // may drop them before they are written again.
+    bool noteWritten = true;
+    const std::vector<int> beyond = HoldRecordsBeyond(backup, length, whole, noteWritten);
+    if (!platform::TruncateFile(path, whole)) {
+        SetAsideFailed(path, tail, aside, platform::LastWriteError());
+        return -1;
+    }
 
-    const std::string count = std::to_string(size - whole);
-    platform::ShowMessageBox(
+    std::string text =
         std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
-            std::string(core::Tr("\rкончается неполной записью (", "\rended in an incomplete record (")) + count +
-            std::string(core::Tr(" байт): запись в него была прервана.\rЭти байты перенесены в файл\r",
-                                 " bytes): a write to it was cut short.\rThose bytes were moved to the file\r")) +
-            aside +
-            std::string(core::Tr("\rБаза открыта с её целыми записями.",
-                                 "\rThe database is opened with its whole records.")),
-        std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        std::string(core::Tr("\rкончается неполной записью (", "\rended in an incomplete record (")) +
+        std::to_string(tail) +
+        std::string(core::Tr(" байт): запись в него была прервана.\rЭти байты перенесены в файл\r",
+                             " bytes): a write to it was cut short.\rThose bytes were moved to the file\r")) +
+        aside + std::string(core::Tr("\rБаза открыта с её целыми записями.", "\rThe database is opened with its whole records."));
+    if (!beyond.empty()) {
+        const std::string list = RecordNumbersText(beyond);
+        text += std::string(core::Tr("\rЗаписей ", "\rRecords ")) + list +
+                std::string(core::Tr(" в нём больше нет целыми.\rИх последние сохранённые копии - те же записи "
+                                     "резервного файла\r",
+                                     " are no longer whole in it.\rTheir last saved copies are the same records of "
+                                     "the backup file\r")) +
+                backup + " (" + list + ")";
+        if (!noteWritten) text += NoteNotWrittenText(backup);
+        if (beyond.size() > 10 && RecordListLogged()) {
+            LogRecordNumbers(std::string(core::Tr(" Записи, целые только в ", " Records whole only in ")) + backup + ":",
+                             beyond);
+            text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
+        }
+    }
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
     return whole;
 }
 

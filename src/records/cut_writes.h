@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace records {
 
@@ -22,15 +23,33 @@ namespace records {
 enum class DatabaseKind { Hull, Motor, Prop, Test };
 
 // The database at path holds size bytes, no whole number of records.  When
-// every whole record looks like a record of the kind (a key not below 0,
-// and its first logicals 0 or true), the bytes after the last whole record
-// are copied into a new file beside it (path + ".part", or ".part2", ...:
-// an earlier one is never replaced), which is on the disk before the
-// database is cut back to its whole records; one box names the database,
-// the bytes and the new file.  Returns the size of the whole records; -1
-// when the file is left as it is: it does not hold records of the kind, or
-// the tail could not be set aside (the caller's failure path follows).
-std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind);
+// every whole record is a record of the kind (a key not below 0, its
+// logicals false or true, its texts plain code page 1251 text, and a hull's,
+// motor's or prop's values within what its Data dialog holds), or, for a
+// file shorter than one record, its bytes begin as such a record does, the
+// bytes after the last whole record are copied into a new file beside it
+// (path + ".part", or ".part2", ...: an earlier one is never replaced),
+// which is on the disk before the database is cut back to its whole
+// records.  The backup's records after the whole ones become held
+// (backup_holds.h): the record whose end was cut has its last whole copy
+// there.  One box names the database, the bytes, the new file and those
+// records.  Returns the size of the whole records; -1 when the file is left
+// as it is: it does not hold records of the kind, or the tail could not be
+// set aside (a box then gives the system's reason); the caller's failure
+// path follows.
+std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
+                                   const std::string& backup);
+
+// Record numbers as a box lists them: "3, 7, 12", and after the first ten
+// " and 4990 more" ("и ещё 4990"), so that a box stays on the screen
+// whatever a command wrote.
+std::string RecordNumbersText(const std::vector<int>& numbers);
+// Whether a box can point to Log.txt for the whole of such a list: the log
+// is on and open.
+bool RecordListLogged();
+// The whole list into Log.txt (when it is on): a first line, then the
+// numbers, twenty a line.
+void LogRecordNumbers(const std::string& firstLine, const std::vector<int>& numbers);
 
 // Removes what cut writes left in the data folders (the resolved
 // core::FolderPaths): the temporary files of whole-file writes, the

@@ -124,7 +124,7 @@ void Open(const Database& db, bool writeBackup)
     std::int64_t size = platform::FileSize(FileNameBuffer);
     // What a cut append left after the last whole record is set aside, and
     // the database opens with its whole records.
-    if (size > 0 && size % db.recordLength != 0) size = SetAsidePartialRecord(FileNameBuffer, size, db.kind);
+    if (size > 0 && size % db.recordLength != 0) size = SetAsidePartialRecord(FileNameBuffer, size, db.kind, folder + db.backupName);
     unit = FreeUnit();
     if (size < 0 || size % db.recordLength != 0) {
         // No file there, or one whose tail could not be set aside (no reason

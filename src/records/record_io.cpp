@@ -13,6 +13,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/backup_holds.h"
+#include "records/cut_writes.h"
 #include "records/databases.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
@@ -114,17 +115,6 @@ bool BackupHoldsRecord(const std::string& backup, int n, int recordLength, std::
     return read && static_cast<std::int32_t>(platform::GetLe32(bytes.data())) == key;
 }
 
-// The words added to a box that names a backup's copy when the note that
-// keeps that copy through a restart could not be written.
-std::string NoteNotWrittenText(const std::string& backup)
-{
-    return std::string(core::Tr("\rНе удалось записать заметку, сохраняющую эту копию:\r",
-                                "\rThe note that keeps this copy could not be written:\r")) +
-           HoldNotePath(backup) +
-           std::string(core::Tr("\rСкопируйте резервный файл в другое место до нового запуска программы.",
-                                "\rCopy the backup file aside before the program is started again."));
-}
-
 // A write that failed and left record n of a database damaged: the user
 // learns which record of which file, and where its last good copy is, when
 // the backup holds one; that copy is then held, so that no opening replaces
@@ -167,7 +157,8 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
     // so that the next opening finds a write cut short (a torn record).
     // An append needs no note: a cut one leaves a tail that is no whole
     // record, which the opening sets aside.
-    if (!backup.empty() && n <= platform::DirectRecordCount(unit)) NoteWriteAhead(backup, unit, static_cast<int>(L), n);
+    if (!backup.empty() && n <= platform::DirectRecordCount(unit))
+        NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data());
     if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size())) {
         // A record of a database counts as written whole once the sync of
         // its unit succeeds.
@@ -614,18 +605,31 @@ namespace {
 // ReadTestRecord with its reads given: readTest(bytes) reads the test's
 // record (false when it cannot), findProp(key) gives the PropList entry of a
 // prop key, readProp(n) reads prop record n as ReadPropRecord does.
+// The bytes of the test record this thread read last, as the file holds
+// them: a command that rewrites the record next notes them as its bytes
+// before (RecordRewrite) without reading it again.
+struct LastTestRead {
+    int unit = 0;
+    int record = 0;
+    TestBytes bytes{};
+};
+thread_local LastTestRead t_lastTestRead;
+
 template <class ReadTest, class FindProp, class ReadProp>
-void ReadTestRecordBy(int n, bool& propMissing, ReadTest readTest, FindProp findProp, ReadProp readProp)
+void ReadTestRecordBy(int unit, int n, bool& propMissing, ReadTest readTest, FindProp findProp, ReadProp readProp)
 {
     propMissing = false;
     core::OkFlag = true;
-    TestBytes bytes;
+    TestBytes& bytes = t_lastTestRead.bytes;
+    t_lastTestRead.unit = 0;
     if (!readTest(bytes)) {
         // The caption names the tests database whichever file was read.
         CorruptRecordMessage(n, "TUnit=", TestUnit);
         core::OkFlag = false;
         return;
     }
+    t_lastTestRead.unit = unit;
+    t_lastTestRead.record = n;
     UnpackTest(bytes, TestBuffer);
     TestBuffer.CalcShaftAngle = 0;
 
@@ -649,7 +653,7 @@ void ReadTestRecordBy(int n, bool& propMissing, ReadTest readTest, FindProp find
 void ReadTestRecord(int n, int unit, bool& propMissing)
 {
     ReadTestRecordBy(
-        n, propMissing, [n, unit](TestBytes& bytes) { return ReadBytes(unit, n, bytes); },
+        unit, n, propMissing, [n, unit](TestBytes& bytes) { return ReadBytes(unit, n, bytes); },
         [](std::int32_t key) { return PropList.Find(key); }, ReadPropRecord);
 }
 
@@ -674,7 +678,7 @@ TestRecordReader::TestRecordReader(int unit, int count)
 void TestRecordReader::Read(int n, bool& propMissing)
 {
     ReadTestRecordBy(
-        n, propMissing, [this, n](TestBytes& bytes) { return ReadTest(n, bytes); },
+        unit_, n, propMissing, [this, n](TestBytes& bytes) { return ReadTest(n, bytes); },
         [this](std::int32_t key) { return PropEntry(key); }, [this](int record) { ReadProp(record); });
 }
 
@@ -801,15 +805,87 @@ int RecordLengthOfUnit(int unit)
     return 0;
 }
 
-WriteAheadBatch::WriteAheadBatch(int unit) : backup_(BackupPathOfUnit(unit))
+RecordRewrite::RecordRewrite(int unit)
+    : unit_(unit), length_(RecordLengthOfUnit(unit)), backup_(BackupPathOfUnit(unit))
 {
-    const int length = RecordLengthOfUnit(unit);
-    if (!backup_.empty() && length > 0 && platform::UnitIsOpen(unit)) NoteWriteAheadAll(backup_, unit, length);
+    const int count = platform::UnitIsOpen(unit) ? platform::DirectRecordCount(unit) : 0;
+    placeOf_.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, -1);
+    // Room for every record once, so that no record is copied twice as the
+    // plan grows (reserved, not touched).
+    const std::size_t room = static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(length_);
+    bytes_.reserve(room);
+    if (WriteAheadNotes) before_.reserve(room);
 }
 
-WriteAheadBatch::~WriteAheadBatch()
+RecordRewrite::~RecordRewrite()
 {
-    if (!backup_.empty()) EndWriteAhead(backup_);
+    if (written_ && !backup_.empty()) EndWriteAhead(backup_);
+}
+
+void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* before)
+{
+    if (n <= 0 || length_ <= 0) return;
+    const auto length = static_cast<std::size_t>(length_);
+    if (static_cast<std::size_t>(n) >= placeOf_.size()) placeOf_.resize(static_cast<std::size_t>(n) + 1, -1);
+    int& place = placeOf_[static_cast<std::size_t>(n)];
+    if (place >= 0) {
+        std::copy(bytes, bytes + length, bytes_.begin() + static_cast<long>(static_cast<std::size_t>(place) * length));
+        return;
+    }
+    place = static_cast<int>(records_.size());
+    records_.push_back(n);
+    bytes_.insert(bytes_.end(), bytes, bytes + length);
+    // Only the note needs the bytes before; unknown ones are read when the
+    // records are written.
+    if (!WriteAheadNotes) return;
+    beforeKnown_.push_back(before != nullptr);
+    if (before != nullptr)
+        before_.insert(before_.end(), before, before + length);
+    else
+        before_.insert(before_.end(), length, 0);
+}
+
+void RecordRewrite::PlanTest(int n)
+{
+    if (length_ != kTestRecordLength) return;
+    const TestBytes bytes = PackTest(TestBuffer);
+    // The record was read last: the file holds those bytes until the
+    // records are written.
+    const bool justRead = t_lastTestRead.unit == unit_ && t_lastTestRead.record == n;
+    Plan(n, bytes.data(), justRead ? t_lastTestRead.bytes.data() : nullptr);
+}
+
+bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
+{
+    if (records_.empty()) return true;
+    const auto length = static_cast<std::size_t>(length_);
+    if (!backup_.empty() && WriteAheadNotes && before_.size() == bytes_.size()) {
+        // The bytes before that the planning did not bring are read now; a
+        // record that cannot be read (or lies past the end) gets no entry.
+        for (std::size_t k = 0; k < records_.size(); ++k) {
+            if (beforeKnown_[k]) continue;
+            std::uint8_t* at = before_.data() + k * length;
+            if (!platform::ReadDirectRecord(unit_, records_[k], at, length))
+                std::copy(bytes_.data() + k * length, bytes_.data() + (k + 1) * length, at);
+        }
+        NoteWriteAheadBatch(backup_, length_, records_, before_.data(), bytes_.data());
+    }
+    written_ = true;
+    bool all = true;
+    for (std::size_t k = 0; k < records_.size(); ++k) {
+        const int n = records_[k];
+        const std::uint8_t* bytes = bytes_.data() + k * length;
+        // Every record kind begins with its 32-bit key.
+        const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes));
+        if (platform::WriteDirectRecord(unit_, n, bytes, length)) {
+            if (!backup_.empty()) NoteRecordWritten(backup_, length_, n, key, unit_ != TestUnit);
+            continue;
+        }
+        ReportDamagedRecord(unit_, length_, key);
+        all = false;
+        if (!failed(n)) break;
+    }
+    return all;
 }
 
 void FindCutWrites(int unit)
@@ -819,28 +895,52 @@ void FindCutWrites(int unit)
     if (backup.empty() || length <= 0) return;
     const std::vector<CutRecord> cut = TakeCutWrites(backup, unit, length);
     if (cut.empty()) return;
-    std::string kept;
-    std::string bare;
-    for (const CutRecord& c : cut) {
-        std::string& list = c.backupHasCopy ? kept : bare;
-        list += (list.empty() ? "" : ", ") + std::to_string(c.record);
-    }
-    std::string text = std::string(core::Tr("Запись в файл\r", "A write to the file\r")) + platform::UnitPath(unit) +
+    std::vector<int> kept;
+    std::vector<int> bare;
+    for (const CutRecord& c : cut) (c.backupHasCopy ? kept : bare).push_back(c.record);
+    std::vector<int> all = kept;
+    all.insert(all.end(), bare.begin(), bare.end());
+    const std::string path = platform::UnitPath(unit);
+    std::string text = std::string(core::Tr("Запись в файл\r", "A write to the file\r")) + path +
                        std::string(core::Tr("\rбыла прервана (программа остановилась во время неё).\rМогли быть "
                                             "повреждены записи ",
                                             "\rwas cut short (the program stopped during it).\rThese records may "
                                             "have been damaged: ")) +
-                       (kept.empty() ? bare : bare.empty() ? kept : kept + ", " + bare) + ".";
+                       RecordNumbersText(all) + ".";
     if (!kept.empty())
         text += std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
                                      "\rTheir last saved copies are the same records of the backup file\r")) +
-                backup + " (" + kept + ")";
+                backup + " (" + RecordNumbersText(kept) + ")";
     if (!bare.empty())
         text += std::string(core::Tr("\rРезервный файл не содержит сохранённых копий записей ",
                                      "\rThe backup file holds no saved copy of records ")) +
-                bare + ":\r" + backup;
+                RecordNumbersText(bare) + ":\r" + backup;
+    // A batch may name thousands: the box names the first ones, the log
+    // all of them.
+    if (all.size() > 10 && RecordListLogged()) {
+        LogRecordNumbers(std::string(core::Tr(" Прервана запись в файл ", " A write was cut short: ")) + path, {});
+        if (!kept.empty())
+            LogRecordNumbers(std::string(core::Tr(" Могли быть повреждены записи (копии в ",
+                                                  " Records that may have been damaged (copies in ")) +
+                                 backup + "):",
+                             kept);
+        if (!bare.empty())
+            LogRecordNumbers(std::string(core::Tr(" Могли быть повреждены записи (без копий):",
+                                                  " Records that may have been damaged (no copies):")),
+                             bare);
+        text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
+    }
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
+}
+
+std::string NoteNotWrittenText(const std::string& backup)
+{
+    return std::string(core::Tr("\rНе удалось записать заметку, сохраняющую эту копию:\r",
+                                "\rThe note that keeps this copy could not be written:\r")) +
+           HoldNotePath(backup) +
+           std::string(core::Tr("\rСкопируйте резервный файл в другое место до нового запуска программы.",
+                                "\rCopy the backup file aside before the program is started again."));
 }
 
 void ReportRecordNotSaved(const std::string& path)
@@ -887,16 +987,17 @@ bool SyncRecordsBeforeClosing(int unit)
 
 void RewriteMotorBase()
 {
-    const WriteAheadBatch ahead(MotorUnit);
+    RecordRewrite rewrite(MotorUnit);
     bool allOk = core::OkFlag;
     for (int n = 1; n <= MotorRecordCount; ++n) {
         core::OkFlag = true;
         ReadMotorRecord(n);
         // Writing after a failed read would put the previous record's data
         // over this one.
-        if (core::OkFlag) WriteMotorRecord(n, MotorUnit);
+        if (core::OkFlag) rewrite.Plan(n, PackMotor(MotorBuffer).data());
         allOk = allOk && core::OkFlag;
     }
+    allOk = rewrite.Write([](int) { return true; }) && allOk;
     core::OkFlag = SyncRecords(MotorUnit) && allOk;
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,24 +44,54 @@ void WriteTestRecord(int n, int unit);
 std::string BackupPathOfUnit(int unit);
 // The record length of the database open on the unit; 0 for any other unit.
 int RecordLengthOfUnit(int unit);
-// A command that may rewrite many records of a database in place notes
-// them all as written ahead in one note when it begins (backup_holds.h),
-// instead of one note per record.  The entries go with the sync after the
-// writes, or when the command ends having written nothing.
-class WriteAheadBatch {
+// A command that rewrites many records of a database in place plans them
+// first and then writes them all under one write-ahead note (backup_holds.h)
+// that holds the bytes before and after of every record it changes: one
+// note write for the command, not one per record, and a record found whole
+// after a crash, old or new, gives no alarm.  The command syncs the unit
+// after Write, which ends the note's entries; they also go when the
+// command ends having written nothing.
+class RecordRewrite {
 public:
-    explicit WriteAheadBatch(int unit);
-    ~WriteAheadBatch();
-    WriteAheadBatch(const WriteAheadBatch&) = delete;
-    WriteAheadBatch& operator=(const WriteAheadBatch&) = delete;
+    explicit RecordRewrite(int unit);
+    ~RecordRewrite();
+    RecordRewrite(const RecordRewrite&) = delete;
+    RecordRewrite& operator=(const RecordRewrite&) = delete;
+
+    // Record n of the unit's database is to take the bytes (one record of
+    // the unit); a record planned again takes the later bytes, in its first
+    // place in the order.  before: the bytes the file holds there now, when
+    // the caller has them (null: read when the records are written).
+    void Plan(int n, const std::uint8_t* bytes, const std::uint8_t* before = nullptr);
+    // TestBuffer as record n (the tests database); when record n was the
+    // test record read last, its bytes as read are its bytes before.
+    void PlanTest(int n);
+    std::size_t Planned() const { return records_.size(); }
+    // Notes the planned records in one note and writes them in the order
+    // planned.  A write that fails is reported as a record writer reports
+    // it, then failed(n) says whether to go on with the next.  True when
+    // every write succeeded.
+    bool Write(const std::function<bool(int n)>& failed);
 
 private:
+    int unit_ = 0;
+    int length_ = 0;
     std::string backup_;
+    bool written_ = false;
+    std::vector<int> records_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> before_;
+    std::vector<bool> beforeKnown_;
+    // The place of each record number in records_; -1 when not planned.
+    std::vector<int> placeOf_;
 };
 // At an opening of the database open on the unit: the records that a write
 // the program did not live to finish may have torn keep their backup copies
 // (backup_holds.h), and one box names them, the file and the backup.
 void FindCutWrites(int unit);
+// The words added to a box that names a backup's copy when the note that
+// keeps that copy through a restart could not be written.
+std::string NoteNotWrittenText(const std::string& backup);
 // The box of a record that could not be written: not saved, naming the
 // database file.
 void ReportRecordNotSaved(const std::string& path);

@@ -274,7 +274,8 @@ void OpenTestBase()
     std::int64_t size = platform::FileSize(TestDbPath);
     // What a cut append left after the last whole record is set aside.
     if (size > 0 && size % kTestRecordLength != 0)
-        size = SetAsidePartialRecord(platform::TrimRight(TestDbPath), size, DatabaseKind::Test);
+        size = SetAsidePartialRecord(platform::TrimRight(TestDbPath), size, DatabaseKind::Test,
+                                     platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName));
     // A missing file (size -1) ends here as well, with no unit.
     if (size < 0 || size % kTestRecordLength != 0) {
         WrongFileFormat(size < 0 ? platform::PathError(TestDbPath) : 0);
@@ -417,18 +418,21 @@ std::string Millimetres(float metres)
 // the chosen prop.  False after a write that failed (reported).
 bool RewriteMissingProp(const PropRecord& chosen)
 {
-    const WriteAheadBatch ahead(TestUnit);
+    // Planned, then written under one write-ahead note.
+    RecordRewrite rewrite(TestUnit);
     core::LogPause quiet;
     for (int n = 1; n <= TestRecordCount; ++n) {
         if (!ReadTestOk(n, TestUnit)) continue;
         if (!IsLiveTest(TestBuffer) || TestBuffer.PropKey != MissingProp.Key) continue;
         CopyPropIntoTest(chosen, TestBuffer);
-        core::OkFlag = true;
-        WriteTestRecord(n, TestUnit);
-        if (!core::OkFlag) {
+        rewrite.PlanTest(n);
+    }
+    if (!rewrite.Write([](int n) {
             ReportTestWriteFailure(n);
             return false;
-        }
+        })) {
+        core::OkFlag = false;
+        return false;
     }
     core::OkFlag = SyncRecords(TestUnit);
     return core::OkFlag;

@@ -98,8 +98,13 @@ void UpLinks(std::string_view argument)
 
     for (TestRecord& test : TestSample) relink(test);
 
-    // One write-ahead note for every record this relinking may rewrite.
-    const WriteAheadBatch ahead(TestUnit);
+    // The records this relinking rewrites are planned, then written under
+    // one write-ahead note.
+    RecordRewrite rewrite(TestUnit);
+    const auto writeFailed = [](int n) {
+        ReportTestWriteFailure(n);
+        return false;
+    };
     int changes = 0;
     for (int n = 1; n <= TestRecordCount; ++n) {
         bool readOk = false;
@@ -108,20 +113,19 @@ void UpLinks(std::string_view argument)
             readOk = ReadTestOk(n, TestUnit);
         }
         // The reader has shown the corrupt-record message; the records
-        // already rewritten stay rewritten.
+        // before it are rewritten still.
         if (!readOk) {
+            rewrite.Write(writeFailed);
             finish(false, okBefore);
             return;
         }
         if (!relink(TestBuffer)) continue;
-        core::OkFlag = true;
-        WriteTestRecord(n, TestUnit);
-        if (!core::OkFlag) {
-            ReportTestWriteFailure(n);
-            finish(false, okBefore);
-            return;
-        }
+        rewrite.PlanTest(n);
         ++changes;
+    }
+    if (!rewrite.Write(writeFailed)) {
+        finish(false, okBefore);
+        return;
     }
     if (changes >= 1 && !SyncRecords(TestUnit)) {
         finish(false, okBefore);
@@ -148,9 +152,9 @@ void RecomputeTestCg()
     const bool okBefore = core::OkFlag;
     bool ok = true;
     {
-        const WriteAheadBatch ahead(TestUnit);
+        RecordRewrite rewrite(TestUnit);
         core::LogPause quiet;
-        for (int n = 1; n <= TestRecordCount && ok; ++n) {
+        for (int n = 1; n <= TestRecordCount; ++n) {
             if (!ReadTestOk(n, TestUnit)) continue;
             TestRecord& test = TestBuffer;
             const int hullEntry = HullList.Find(test.HullKey);
@@ -178,13 +182,12 @@ void RecomputeTestCg()
                     (payload * 0.4 * hull.Length + hullMass * hull.Lcg + motorsMass * motorX) / mass);
             }
             core::AddStatusLine(0, " " + platform::FormatI(n, 4) + " of " + platform::FormatI(TestRecordCount, 4));
-            core::OkFlag = true;
-            WriteTestRecord(n, TestUnit);
-            if (!core::OkFlag) {
-                ReportTestWriteFailure(n);
-                ok = false;
-            }
+            rewrite.PlanTest(n);
         }
+        ok = rewrite.Write([](int n) {
+            ReportTestWriteFailure(n);
+            return false;
+        });
     }
     ok = SyncRecords(TestUnit) && ok;
     core::OkFlag = okBefore && ok;

@@ -192,13 +192,12 @@ bool WriteBackClasses()
     std::unordered_map<std::int32_t, std::vector<int>> entriesOfKey;
     for (int k = 0; k < SampleSize(); ++k) entriesOfKey[SampleEntry(k).I].push_back(k);
     {
-        // One write-ahead note for the records the write-back may rewrite;
+        // The records are planned, then written under one write-ahead note;
         // the sync after them ends it.
-        const records::WriteAheadBatch ahead(records::TestUnit);
+        records::RecordRewrite rewrite(records::TestUnit);
         core::LogPause pause;
         // The records come in runs, each prop once, as a record-by-record
-        // reading gives them.  Only record r is written after it was read,
-        // so the records of the run still to come are those on the disk.
+        // reading gives them; nothing is written before the reading ends.
         records::TestRecordReader reader(records::TestUnit, count);
         for (int r = 1; r <= count && written; ++r) {
             bool propMissing = false;
@@ -207,14 +206,11 @@ bool WriteBackClasses()
             // record keeps its key (keys are reused): it stays deleted.
             const auto entries = entriesOfKey.find(records::TestBuffer.I);
             if (core::OkFlag && records::IsLiveTest(records::TestBuffer) && entries != entriesOfKey.end()) {
-                for (std::size_t e = 0; e < entries->second.size() && written; ++e) {
-                    records::TestBuffer = SampleEntry(entries->second[e]);
-                    core::OkFlag = true;
-                    records::WriteTestRecord(r, records::TestUnit);
-                    if (!core::OkFlag) {
-                        records::ReportTestWriteFailure(r);
-                        written = false;
-                    }
+                // Of entries sharing a key, the last one is what the record
+                // keeps.
+                for (const int e : entries->second) {
+                    records::TestBuffer = SampleEntry(e);
+                    rewrite.PlanTest(r);
                 }
             }
             // Fewer than ten records (step 0): a percentage after each.
@@ -224,6 +220,10 @@ bool WriteBackClasses()
             }
             ++counter;
         }
+        written = written && rewrite.Write([](int r) {
+            records::ReportTestWriteFailure(r);
+            return false;
+        });
         written = written && records::SyncRecords(records::TestUnit);
     }
     if (!written) {

@@ -4,6 +4,7 @@
 // database, a record torn in place keeps its backup copy and is named, and
 // what the cut writes left behind is removed.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/state.h"
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
+#include "core/log.h"
 #include "testdb_fixture.h"
 #include "support/power_cuts.h"
 
@@ -251,6 +253,170 @@ TEST_F(CutWrites, AFileThatHoldsNoRecordsOfItsKindStillFailsAndStaysAsItIs)
 }
 
 
+// A file of another kind copied over a database: hull and motor records
+// share their first twelve bytes (key, deleted, protected), so only their
+// other fields tell them apart.  Four hulls (768 bytes: two whole motor
+// records and 168 bytes, one whole test record and 368) fail to open as
+// before, and neither the file nor its backup changes.
+TEST_F(CutWrites, AFileOfAnotherKindIsNoCutAppendAndKeepsItsBackup)
+{
+    std::vector<std::uint8_t> hulls;
+    for (int key = 1; key <= 4; ++key) {
+        auto h = Hull(key, 0);
+        h.Name.Assign(key == 4 ? "Deep-V cruiser 7.0" : "Hull " + std::to_string(key));
+        h.EmptyWeight = 900.0f + static_cast<float>(key);
+        h.Displacement = 1500.0f;
+        h.BottomBeam = 2.1f;
+        h.ChineLength = 6.2f;
+        h.Lcg = 2.4f;
+        h.MeanDeadrise = 18.0f;
+        h.DeadriseMidship = 19.0f;
+        h.DeadriseTransom = 17.0f;
+        h.HasAppendages = true;
+        h.RigidBottom = key % 2 == 0;
+        h.Length = 7.0f;
+        const auto one = Vector(records::PackHull(h, Specs(0)));
+        hulls.insert(hulls.end(), one.begin(), one.end());
+    }
+    ASSERT_EQ(hulls.size(), 768u);
+    const struct {
+        const Kind& kind;
+        const char* box;
+    } cases[] = {{kKinds[1], "Ошибка открытия файла"}, {kKinds[3], "Wrong file format "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.what);
+        Records(c.kind, 6);
+        const auto backup = FileBytes(Path(c.kind.backup));
+        WriteBytes(Path(c.kind.file), hulls);
+        boxes_.clear();
+        c.kind.open();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, c.box);
+        EXPECT_EQ(FileBytes(Path(c.kind.file)), hulls);
+        EXPECT_EQ(FileBytes(Path(c.kind.backup)), backup);
+        EXPECT_FALSE(std::filesystem::exists(Path(c.kind.file) + ".part"));
+    }
+}
+
+// A file shorter than one record whose bytes do not begin as a record of
+// the kind (a project, a text, random bytes put in the database's place) is
+// no cut append either: the opening fails as before and moves nothing.
+TEST_F(CutWrites, AShortFileThatDoesNotBeginAsARecordStaysAsItIs)
+{
+    std::vector<std::uint8_t> random(120);
+    std::uint32_t seed = 12345;
+    for (auto& b : random) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    const std::string project = "Deep-V cruiser 7.0\r\n  1  2  3\r\n 0.25 0.30\r\n";
+    const std::string text = "Test Hull:     1  Hull 1\r\n";
+    const std::vector<std::vector<std::uint8_t>> contents = {
+        random, std::vector<std::uint8_t>(project.begin(), project.end()),
+        std::vector<std::uint8_t>(text.begin(), text.end())};
+    for (const Kind& kind : kKinds) {
+        for (std::size_t k = 0; k < contents.size(); ++k) {
+            SCOPED_TRACE(std::string(kind.what) + ", content " + std::to_string(k));
+            Records(kind, 2);
+            const auto backup = FileBytes(Path(kind.backup));
+            WriteBytes(Path(kind.file), contents[k]);
+            boxes_.clear();
+            kind.open();
+            EXPECT_FALSE(core::OkFlag);
+            EXPECT_EQ(boxes_.size(), 1u) << AllBoxes();
+            EXPECT_EQ(FileBytes(Path(kind.file)), contents[k]);
+            EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+            EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
+        }
+        // The first half of a first record appended to an empty database is
+        // set aside.
+        SCOPED_TRACE(std::string(kind.what) + ", half a record");
+        WriteBytes(Path(kind.file), {});
+        kind.open();
+        const auto whole = kind.bytes(1, 0);
+        const std::vector<std::uint8_t> half(whole.begin(), whole.begin() + kind.recordLength / 2);
+        WriteBytes(Path(kind.file), half);
+        boxes_.clear();
+        kind.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+        EXPECT_TRUE(FileBytes(Path(kind.file)).empty());
+        EXPECT_EQ(FileBytes(Path(kind.file) + ".part"), half);
+        std::filesystem::remove(Path(kind.file) + ".part");
+    }
+}
+
+// A database cut 100 bytes short (a disk or copy fault, not an append): its
+// last record loses its end.  The opening sets the tail aside and keeps that
+// record's last whole copy, the backup's, through every opening until it is
+// written whole again, and its box names it and where it is.
+TEST_F(CutWrites, ADatabaseCutShortKeepsTheBackupCopyOfItsCutRecordAndNamesIt)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 4);
+        const auto lastCopy = Record(kind, kind.backup, 4);
+        ASSERT_EQ(lastCopy, kind.bytes(4, 0));
+        auto bytes = FileBytes(Path(kind.file));
+        bytes.resize(bytes.size() - 100);
+        WriteBytes(Path(kind.file), bytes);
+        const std::size_t tail = bytes.size() % static_cast<std::size_t>(kind.recordLength);
+
+        boxes_.clear();
+        Restart();
+        kind.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+        EXPECT_EQ(FileBytes(Path(kind.file)).size(), bytes.size() - tail);
+        EXPECT_EQ(FileBytes(Path(kind.file) + ".part").size(), tail);
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_NE(boxes_[0].text.find("\rRecords 4 are no longer whole in it.\rTheir last saved copies are the same "
+                                      "records of the backup file\r" +
+                                      Path(kind.backup) + " (4)"),
+                  std::string::npos)
+            << AllBoxes();
+        EXPECT_EQ(Record(kind, kind.backup, 4), lastCopy);
+        Restart();
+        kind.open();
+        kind.open();
+        EXPECT_EQ(Record(kind, kind.backup, 4), lastCopy);
+
+        // Written whole again (appended), the record's backup copy follows.
+        boxes_.clear();
+        WriteAndSync(kind, 4, 1);
+        kind.open();
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+        EXPECT_EQ(Record(kind, kind.backup, 4), kind.bytes(4, 1));
+        EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
+        std::filesystem::remove(Path(kind.file) + ".part");
+    }
+}
+
+// The tail cannot be set aside (the disk is full): a box gives the system's
+// reason, the file is left as it is and the opening fails as before.
+TEST_F(CutWrites, ATailThatCannotBeSetAsideIsToldWithTheSystemsReason)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 3);
+        auto bytes = FileBytes(Path(kind.file));
+        bytes.resize(bytes.size() + 50, 0);
+        WriteBytes(Path(kind.file), bytes);
+        boxes_.clear();
+        platform::InjectWriteFault({.failingWrite = 1});
+        kind.open();
+        platform::ClearWriteFault();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, "The database file\r" + Path(kind.file) +
+                                      "\rends in an incomplete record (50 bytes), which could not be moved to the "
+                                      "file\r" +
+                                      Path(kind.file) + ".part:\rNo space left on device\rThe file is left as it is.");
+        EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
+        EXPECT_TRUE(FilesStarting(std::string(kind.file).substr(0, std::string(kind.file).find('/')), ".~tmp").empty());
+        EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
+    }
+}
+
 // Hull, Motor or Prop > Save and the tests editor's Replace rewrite a record
 // in place.  Cut at each of its writes (the write-ahead note first, then the
 // record) and started again: the record holds its old or its new bytes, or
@@ -308,54 +474,215 @@ TEST_F(CutWrites, ARecordCutWhileRewrittenInPlaceKeepsItsBackupCopyAndIsNamed)
 }
 
 // A command that rewrites many records in place notes them in one note, not
-// one per record: the relinking after a hull was renamed rewrites three
-// tests with one note write and three record writes.  Cut at each: the
-// records it wrote up to the cut may have been lost with the power (none was
-// synced), and each keeps its copy in test.bak, which is kept whole; the
-// records after the cut are as they were.
-TEST_F(CutWrites, RelinkingWritesOneNoteAndTheTestsItWroteBeforeACutKeepTheirBackupCopies)
+// one per record: the relinking after Prop > Save renamed a prop (and made
+// it surface-piercing) rewrites three tests with one note write and three
+// record writes.  Cut at each: the records written before the cut hold
+// their new bytes whole and are not named; the record cut half-way is
+// neither version, is named and keeps its copy in test.bak, which is kept
+// whole; the records after the cut are as they were.
+TEST_F(CutWrites, RelinkingWritesOneNoteAndOnlyTheRecordTheCutTore)
 {
     const Kind& tests = kKinds[3];
+    const auto relink = [] {
+        records::PropRecord renamed = Prop(1, 5);
+        renamed.Name.Assign("Renamed prop");
+        renamed.SurfacePiercing = true;
+        records::ProjectProps = {renamed};
+        records::PropCount = 1;
+        records::SelectedProp = 1;
+        records::UpLinks(".prb");
+    };
     Records(tests, 3);
-    records::CurrentHull = MakeHull(1, "Renamed hull");
     // A second note write would cut the power.
     platform::InjectWriteFault({.powerCut = true, .failingNoteWrite = 2});
-    records::UpLinks(".hub");
+    relink();
     ASSERT_TRUE(core::OkFlag);
     EXPECT_FALSE(platform::PowerFailed()) << "more than one note for the command";
     const std::int64_t writes = platform::CountedWrites();
     EXPECT_EQ(writes, 3);
     platform::ClearWriteFault();
     EXPECT_FALSE(std::filesystem::exists(Path(tests.backup) + ".keep"));
+    const auto relinked = FileBytes(Path(tests.file));
 
     for (const platform::WriteFault& fault : testsupport::PowerCutsAtEveryWrite(writes)) {
-        // The records before the cut record were written.
         const int cut = fault.failingWrite;
         SCOPED_TRACE("cut at write " + std::to_string(cut));
         Records(tests, 3);
-        records::CurrentHull = MakeHull(1, "Renamed hull");
+        const auto before = FileBytes(Path(tests.file));
         const auto backup = FileBytes(Path(tests.backup));
         platform::InjectWriteFault(fault);
-        records::UpLinks(".hub");
+        relink();
         ASSERT_TRUE(platform::PowerFailed());
 
         boxes_.clear();
         Restart();
         tests.open();
-        EXPECT_EQ(FileBytes(Path(tests.backup)), backup);
-        for (int n = cut + 1; n <= 3; ++n) EXPECT_EQ(Record(tests, tests.file, n), tests.bytes(n, 0)) << n;
+        const auto now = FileBytes(Path(tests.file));
+        for (int n = 1; n < cut; ++n)
+            EXPECT_EQ(testsupport::RecordBytes(now, 400, n), testsupport::RecordBytes(relinked, 400, n)) << n;
+        for (int n = std::max(cut, 0) + 1; n <= 3; ++n)
+            EXPECT_EQ(testsupport::RecordBytes(now, 400, n), testsupport::RecordBytes(before, 400, n)) << n;
         EXPECT_TRUE(FilesStarting("Test", ".~tmp").empty());
         if (cut == 0) {
             EXPECT_TRUE(boxes_.empty()) << AllBoxes();
             continue;
         }
-        std::string written;
-        for (int n = 1; n <= cut; ++n) written += (written.empty() ? "" : ", ") + std::to_string(n);
+        ASSERT_NE(testsupport::RecordBytes(now, 400, cut), testsupport::RecordBytes(relinked, 400, cut));
+        ASSERT_NE(testsupport::RecordBytes(now, 400, cut), testsupport::RecordBytes(before, 400, cut));
+        EXPECT_EQ(FileBytes(Path(tests.backup)), backup);
         ASSERT_FALSE(boxes_.empty());
-        EXPECT_NE(boxes_[0].text.find("These records may have been damaged: " + written + "."), std::string::npos)
+        const std::string one = std::to_string(cut);
+        EXPECT_NE(boxes_[0].text.find("These records may have been damaged: " + one + "."), std::string::npos)
             << AllBoxes();
-        EXPECT_NE(boxes_[0].text.find(Path(tests.backup) + " (" + written + ")"), std::string::npos) << AllBoxes();
+        EXPECT_NE(boxes_[0].text.find(Path(tests.backup) + " (" + one + ")"), std::string::npos) << AllBoxes();
     }
+}
+
+// A process killed after its writes, before the note that announced them is
+// gone (at the sync that ends them, or on the way to the note's removal),
+// left every record whole: the next start gives no box and the note goes.
+// A single rewrite of each database and the relinking of many tests alike.
+TEST_F(CutWrites, AKillAfterWholeWritesGivesNoAlarm)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 3);
+        platform::InjectWriteFault({.killAtSync = 1});
+        WriteAndSync(kind, 2, 1);
+        ASSERT_TRUE(platform::PowerFailed()) << "the sync was not reached";
+        ASSERT_TRUE(std::filesystem::exists(Path(kind.backup) + ".keep")) << "no note left by the kill";
+        boxes_.clear();
+        Restart();
+        kind.open();
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+        EXPECT_EQ(Record(kind, kind.file, 2), kind.bytes(2, 1));
+        EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
+    }
+
+    const Kind& tests = kKinds[3];
+    Records(tests, 3);
+    records::CurrentHull = MakeHull(1, "Renamed hull");
+    platform::InjectWriteFault({.killAtSync = 1});
+    records::UpLinks(".hub");
+    ASSERT_TRUE(platform::PowerFailed());
+    const auto relinked = FileBytes(Path(tests.file));
+    boxes_.clear();
+    Restart();
+    tests.open();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+    EXPECT_EQ(FileBytes(Path(tests.file)), relinked);
+    EXPECT_FALSE(std::filesystem::exists(Path(tests.backup) + ".keep"));
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// A record written twice before its sync (a command that corrects what it
+// just wrote): a cut of the second write tears the record between the two
+// new versions, and it is named; a kill after the second write leaves it
+// whole and gives no box.
+TEST_F(CutWrites, ARecordWrittenTwiceBeforeItsSyncIsJudgedAgainstEachOfItsStates)
+{
+    for (const Kind& kind : kKinds) {
+        for (const bool cut : {true, false}) {
+            SCOPED_TRACE(std::string(kind.what) + (cut ? ", second write cut" : ", killed at the sync"));
+            Records(kind, 3);
+            kind.toBuffer(2, 1);
+            core::OkFlag = true;
+            kind.write(2, *kind.unit);
+            ASSERT_TRUE(core::OkFlag);
+            platform::InjectWriteFault(cut ? platform::WriteFault{.failingWrite = 1, .powerCut = true}
+                                           : platform::WriteFault{.killAtSync = 1});
+            WriteAndSync(kind, 2, 2);
+            ASSERT_TRUE(platform::PowerFailed());
+            boxes_.clear();
+            Restart();
+            kind.open();
+            const auto now = Record(kind, kind.file, 2);
+            if (!cut) {
+                EXPECT_EQ(now, kind.bytes(2, 2));
+                EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+                continue;
+            }
+            ASSERT_NE(now, kind.bytes(2, 1));
+            ASSERT_NE(now, kind.bytes(2, 2));
+            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path(kind.file), 2)) << AllBoxes();
+        }
+    }
+}
+
+// FNV-1a byte by byte: the hash of the bytes before in the notes of the
+// program's earlier versions.
+std::string OldStyleHash(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    char text[20];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// A note an earlier version left ("w record hash", the bytes before only)
+// is still read: a record that holds those bytes gives no box, one that
+// holds others is named and keeps its backup copy.
+TEST_F(CutWrites, AnEarlierVersionsNoteIsStillRead)
+{
+    const Kind& hulls = kKinds[0];
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "as before");
+        Records(hulls, 3);
+        const auto saved = Record(hulls, hulls.backup, 2);
+        WriteBytes(Path(std::string(hulls.backup) + ".keep"), Bytes("w 2 " + OldStyleHash(hulls.bytes(2, 0)) + "\r\n"));
+        if (changed) {
+            auto bytes = FileBytes(Path(hulls.file));
+            const auto other = hulls.bytes(2, 3);
+            std::copy(other.begin(), other.end(), bytes.begin() + records::kHullRecordLength);
+            WriteBytes(Path(hulls.file), bytes);
+        }
+        boxes_.clear();
+        Restart();
+        EXPECT_EQ(boxes_.empty(), !changed) << AllBoxes();
+        if (changed) EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path(hulls.file), 2)) << AllBoxes();
+        EXPECT_EQ(Record(hulls, hulls.backup, 2), saved);
+    }
+}
+
+// A command that rewrote thousands of records and was cut short may leave
+// thousands named: the box names the first ten and counts the others, and
+// Log.txt has them all.
+TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
+{
+    const Kind& tests = kKinds[3];
+    Records(tests, 40);
+    // Each record noted with hashes that none of its states has.
+    std::string note;
+    for (int n = 1; n <= 40; ++n) note += "w2 " + std::to_string(n) + " 0 400 1 2\r\n";
+    WriteBytes(Path("Test/test.bak.keep"), Bytes(note));
+    boxes_.clear();
+    Restart();
+    core::LogEnabled = true;
+    ASSERT_TRUE(core::OpenLog());
+    tests.open();
+    core::CloseLog();
+    ASSERT_FALSE(boxes_.empty());
+    const std::string& box = boxes_[0].text;
+    EXPECT_NE(box.find("These records may have been damaged: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more."),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find(Path(tests.backup) + " (1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more)"), std::string::npos)
+        << box;
+    EXPECT_NE(box.find("The whole list is in Log.txt."), std::string::npos) << box;
+    EXPECT_EQ(box.find("11"), std::string::npos) << box;
+    std::string log;
+    ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));
+    std::string listed;
+    for (int n = 1; n <= 40; ++n) listed += " " + std::to_string(n) + (n % 20 == 0 ? "\r\n" : "");
+    EXPECT_NE(log.find(listed), std::string::npos) << log;
 }
 
 // Update Database writes the rebuilt tests to Test/temp.dat, renames it over

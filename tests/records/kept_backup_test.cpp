@@ -190,7 +190,7 @@ TEST_F(KeptBackup, ADamagedRecordKeepsItsBackupCopyThroughOpeningsAndARestartUnt
             EXPECT_NE(boxes_[0].text.find(kNoNote + Note(kind)), std::string::npos) << boxes_[0].text;
             std::string note;
             ASSERT_TRUE(platform::ReadWholeFile(Note(kind), note));
-            EXPECT_EQ(note.substr(0, 4), "w 1 ") << note;
+            EXPECT_EQ(note.substr(0, 5), "w2 1 ") << note;
             EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), 1) << note;
             ASSERT_NE(Record(kind, kind.file, 1), saved) << "the write did not damage the record";
 
