@@ -917,18 +917,22 @@ void FindCutWrites(int unit)
                 RecordNumbersText(bare) + ":\r" + backup;
     // A batch may name thousands: the box names the first ones, the log
     // all of them.
-    if (all.size() > 10 && RecordListLogged()) {
-        LogRecordNumbers(std::string(core::Tr(" Прервана запись в файл ", " A write was cut short: ")) + path, {});
+    if (all.size() > 10) {
+        std::vector<std::string> lines;
+        lines.push_back(std::string(core::Tr(" Прервана запись в файл ", " A write was cut short: ")) + path);
         if (!kept.empty())
-            LogRecordNumbers(std::string(core::Tr(" Могли быть повреждены записи (копии в ",
-                                                  " Records that may have been damaged (copies in ")) +
-                                 backup + "):",
-                             kept);
+            AddRecordListLines(lines,
+                               std::string(core::Tr(" Могли быть повреждены записи (копии в ",
+                                                    " Records that may have been damaged (copies in ")) +
+                                   backup + "):",
+                               kept);
         if (!bare.empty())
-            LogRecordNumbers(std::string(core::Tr(" Могли быть повреждены записи (без копий):",
-                                                  " Records that may have been damaged (no copies):")),
-                             bare);
-        text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
+            AddRecordListLines(lines,
+                               std::string(core::Tr(" Могли быть повреждены записи (без копий):",
+                                                    " Records that may have been damaged (no copies):")),
+                               bare);
+        if (WriteListToLog(lines))
+            text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
     }
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
