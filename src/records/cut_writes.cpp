@@ -287,11 +287,11 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
         aside + std::string(core::Tr("\rБаза открыта с её целыми записями.", "\rThe database is opened with its whole records."));
     if (!beyond.empty()) {
         const std::string list = RecordNumbersText(beyond);
-        text += std::string(core::Tr("\rЗаписей ", "\rRecords ")) + list +
-                std::string(core::Tr(" в нём больше нет целыми.\rИх последние сохранённые копии - те же записи "
-                                     "резервного файла\r",
-                                     " are no longer whole in it.\rTheir last saved copies are the same records of "
-                                     "the backup file\r")) +
+        text += std::string(core::Tr("\rЗаписи, которых в нём больше нет целыми: ",
+                                     "\rRecords no longer whole in it: ")) +
+                list +
+                std::string(core::Tr(".\rИх последние сохранённые копии - те же записи резервного файла\r",
+                                     ".\rTheir last saved copies are the same records of the backup file\r")) +
                 backup + " (" + list + ")";
         if (!noteWritten) text += NoteNotWrittenText(backup);
         if (beyond.size() > 10) {

@@ -369,7 +369,7 @@ TEST_F(CutWrites, ADatabaseCutShortKeepsTheBackupCopyOfItsCutRecordAndNamesIt)
         EXPECT_EQ(FileBytes(Path(kind.file)).size(), bytes.size() - tail);
         EXPECT_EQ(FileBytes(Path(kind.file) + ".part").size(), tail);
         ASSERT_FALSE(boxes_.empty());
-        EXPECT_NE(boxes_[0].text.find("\rRecords 4 are no longer whole in it.\rTheir last saved copies are the same "
+        EXPECT_NE(boxes_[0].text.find("\rRecords no longer whole in it: 4.\rTheir last saved copies are the same "
                                       "records of the backup file\r" +
                                       Path(kind.backup) + " (4)"),
                   std::string::npos)
@@ -719,13 +719,31 @@ TEST_F(CutWrites, ASetAsideBoxNamesAtMostTenRecordsAndTheLogAllWithTheLogOff)
     ASSERT_FALSE(core::LogEnabled);
     ASSERT_FALSE(boxes_.empty());
     const std::string& box = boxes_[0].text;
-    EXPECT_NE(box.find("6, 7, 8, 9, 10, 11, 12, 13, 14, 15 and 1 more"), std::string::npos) << box;
+    EXPECT_NE(box.find("\rRecords no longer whole in it: 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 and 1 more.\r"),
+              std::string::npos)
+        << box;
     EXPECT_NE(box.find("The whole list is in Log.txt."), std::string::npos) << box;
     std::string log;
     ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));
     EXPECT_NE(log.find(" Records whole only in " + Path(hulls.backup) + ":\r\n 6 7 8 9 10 11 12 13 14 15 16\r\n"),
               std::string::npos)
         << log;
+
+    // One record, in Russian.
+    const Kind& motors = kKinds[1];
+    Records(motors, 2);
+    bytes = FileBytes(Path(motors.file));
+    bytes.resize(bytes.size() - 100);
+    WriteBytes(Path(motors.file), bytes);
+    boxes_.clear();
+    core::Language = 1;
+    motors.open();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_NE(boxes_[0].text.find("\rЗаписи, которых в нём больше нет целыми: 2.\rИх последние сохранённые копии - "
+                                  "те же записи резервного файла\r" +
+                                  Path(motors.backup) + " (2)"),
+              std::string::npos)
+        << boxes_[0].text;
 }
 
 // Update Database writes the rebuilt tests to Test/temp.dat, renames it over
