@@ -240,8 +240,17 @@ constexpr std::array<char, 200> DecimalPairs()
 char* PutDecimal(char* at, std::uint64_t value)
 {
     static constexpr std::array<char, 200> kPairs = DecimalPairs();
-    int digits = 1;
-    for (std::uint64_t power = 10; digits < 20 && value >= power; power *= 10) ++digits;
+    // The digits from the bits: bit_width * log10(2), one more when the
+    // value reaches the next power of ten.
+    static constexpr std::array<std::uint64_t, 20> kPowers = [] {
+        std::array<std::uint64_t, 20> powers{};
+        std::uint64_t p = 1;
+        for (std::size_t k = 0; k < powers.size(); ++k, p *= 10) powers[k] = p;
+        return powers;
+    }();
+    int digits = static_cast<int>((static_cast<unsigned>(std::bit_width(value)) * 1233u) >> 12);
+    if (digits < 20 && value >= kPowers[static_cast<std::size_t>(digits)]) ++digits;
+    if (digits == 0) digits = 1;
     char* const end = at + digits;
     char* write = end;
     while (value >= 100) {
@@ -266,25 +275,27 @@ char* PutSigned(char* at, std::int64_t value)
     return PutDecimal(at, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
 }
 
-// The two hex digits of every byte value.
-constexpr std::array<char, 512> HexPairs()
+// The four hex digits, lower case, of every 16-bit value: a note of a
+// command that changed every record writes two hashes a record.
+const std::vector<std::array<char, 4>>& HexQuads()
 {
-    std::array<char, 512> pairs{};
-    for (int b = 0; b < 256; ++b) {
-        pairs[static_cast<std::size_t>(2 * b)] = "0123456789abcdef"[b >> 4];
-        pairs[static_cast<std::size_t>(2 * b + 1)] = "0123456789abcdef"[b & 15];
-    }
-    return pairs;
+    static const std::vector<std::array<char, 4>> quads = [] {
+        std::vector<std::array<char, 4>> all(65536);
+        for (std::size_t v = 0; v < all.size(); ++v)
+            for (std::size_t k = 0; k < 4; ++k) all[v][k] = "0123456789abcdef"[(v >> (12 - 4 * k)) & 15];
+        return all;
+    }();
+    return quads;
 }
 
-// Writes value in hex, 16 digits, lower case, a byte (two digits) a step;
-// returns the end.
+// Writes value in hex, 16 digits, lower case, four digits a step; returns
+// the end.
 char* PutHex(char* at, std::uint64_t value)
 {
-    static constexpr std::array<char, 512> kPairs = HexPairs();
-    for (int shift = 56; shift >= 0; shift -= 8) {
-        std::memcpy(at, &kPairs[2 * static_cast<std::size_t>((value >> shift) & 0xFFu)], 2);
-        at += 2;
+    const std::array<char, 4>* quads = HexQuads().data();
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        std::memcpy(at, quads[(value >> shift) & 0xFFFFu].data(), 4);
+        at += 4;
     }
     return at;
 }
@@ -360,16 +371,30 @@ bool WriteNote(const std::string& backup, Holds& holds)
         *at++ = '\r';
         *at++ = '\n';
     }
+    // A command changes the same bytes of its records: " from to" is
+    // written once and copied while it stays the same.
+    std::array<char, 2 * 21> span{};
+    std::size_t spanLength = 0;
+    std::size_t spanFrom = 1;
+    std::size_t spanTo = 0;
     for (const AheadRecord& a : holds.ahead) {
         *at++ = 'w';
         if (!a.oldStyle) *at++ = '2';
         *at++ = ' ';
         at = PutDecimal(at, static_cast<std::uint64_t>(a.record));
         if (!a.oldStyle) {
-            *at++ = ' ';
-            at = PutDecimal(at, a.from);
-            *at++ = ' ';
-            at = PutDecimal(at, a.to);
+            if (a.from != spanFrom || a.to != spanTo) {
+                char* end = span.data();
+                *end++ = ' ';
+                end = PutDecimal(end, a.from);
+                *end++ = ' ';
+                end = PutDecimal(end, a.to);
+                spanLength = static_cast<std::size_t>(end - span.data());
+                spanFrom = a.from;
+                spanTo = a.to;
+            }
+            std::memcpy(at, span.data(), spanLength);
+            at += spanLength;
         }
         for (int k = 0; k < a.count; ++k) {
             *at++ = ' ';
@@ -548,50 +573,74 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
     return WriteNote(backup, holds);
 }
 
-bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
-                         const std::uint8_t* before, const std::uint8_t* after)
+PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, std::size_t length,
+                       const PlannedChange& guess)
 {
-    if (!WriteAheadNotes) return true;
+    PlannedChange change;
+    change.known = true;
+    change.from = guess.from;
+    change.to = guess.to;
+    DifferingBytesNear(before, after, length, change.from, change.to);
+    if (change.from < change.to) change.beforeHash = RecordHash(before + change.from, change.to - change.from);
+    return change;
+}
+
+bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
+                         const std::vector<PlannedChange>& changes, const std::uint8_t* after,
+                         const std::function<bool(int n, std::uint8_t* bytes)>& readBefore)
+{
+    if (!WriteAheadNotes || changes.size() != records.size()) return true;
     const std::size_t length = static_cast<std::size_t>(recordLength);
-    // The batch's places in record order.
-    std::vector<std::size_t> order(records.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    const auto byRecord = [&records](std::size_t a, std::size_t b) { return records[a] < records[b]; };
-    if (!std::is_sorted(order.begin(), order.end(), byRecord)) std::stable_sort(order.begin(), order.end(), byRecord);
+    // The batch's places in record order (a planned command's are in order
+    // already: none to sort).
+    const bool inOrder = std::is_sorted(records.begin(), records.end());
+    std::vector<std::size_t> order;
+    if (!inOrder) {
+        order.resize(records.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&records](std::size_t a, std::size_t b) { return records[a] < records[b]; });
+    }
 
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
     // Merged into the entries there: an entry already there keeps what it
     // noted first and takes the new state.  A record whose bytes do not
-    // change needs no entry.
-    std::vector<AheadRecord> merged;
-    merged.reserve(holds.ahead.size() + order.size());
-    auto old = holds.ahead.begin();
+    // change needs no entry.  With no entries there (a command's one note),
+    // the entries are made in their place.
+    std::vector<AheadRecord> earlier = std::move(holds.ahead);
+    holds.ahead.clear();
+    holds.ahead.reserve(earlier.size() + records.size());
+    std::vector<AheadRecord>& merged = holds.ahead;
+    auto old = earlier.begin();
     bool added = false;
-    std::size_t changedFrom = 0;
-    std::size_t changedTo = 0;
-    for (const std::size_t k : order) {
+    std::vector<std::uint8_t> now;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::size_t k = inOrder ? i : order[i];
         const int n = records[k];
-        const std::uint8_t* from = before + k * length;
         const std::uint8_t* to = after + k * length;
-        while (old != holds.ahead.end() && old->record < n) merged.push_back(*old++);
-        if (old != holds.ahead.end() && old->record == n) {
+        while (old != earlier.end() && old->record < n) merged.push_back(*old++);
+        if (old != earlier.end() && old->record == n) {
             AheadRecord kept = *old++;
             const AheadRecord was = kept;
-            AddState(kept, from, to, length);
+            now.resize(length);
+            if (readBefore(n, now.data())) AddState(kept, now.data(), to, length);
             added = added || kept.from != was.from || kept.to != was.to || kept.hashes != was.hashes;
             merged.push_back(kept);
             continue;
         }
-        merged.emplace_back();
-        if (NewEntry(n, from, to, length, merged.back(), changedFrom, changedTo))
-            added = true;
-        else
-            merged.pop_back();
+        const PlannedChange& change = changes[k];
+        if (!change.known || change.from >= change.to || change.to > length) continue;
+        AheadRecord& entry = merged.emplace_back();
+        entry.record = n;
+        entry.from = change.from;
+        entry.to = change.to;
+        entry.Add(change.beforeHash);
+        entry.Add(RecordHash(to + change.from, change.to - change.from));
+        added = true;
     }
+    while (old != earlier.end()) merged.push_back(*old++);
     if (!added) return holds.noteCurrent;
-    while (old != holds.ahead.end()) merged.push_back(*old++);
-    holds.ahead = std::move(merged);
     return WriteNote(backup, holds);
 }
 

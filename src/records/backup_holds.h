@@ -28,7 +28,9 @@
 // the opening says which record and where that copy is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,12 +82,30 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
 // the record need no entry).  False when the note could not be written (the
 // write then goes ahead as it would without the note).
 bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes);
+// How a planned write changes a record, found while the command plans it
+// (its bytes before are at hand then, and need not be kept): the bytes
+// from..to-1 hold every difference (from == to: none), and beforeHash is
+// the hash of the bytes before there.  known: false until found.
+struct PlannedChange {
+    bool known = false;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::uint64_t beforeHash = 0;
+};
+// The change from `before` to `after` (records of `length` bytes), in one
+// pass over them; `guess`: the change of the record planned before it (a
+// command changes the same fields of its records).
+PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, std::size_t length,
+                       const PlannedChange& guess);
 // A command that rewrites many records notes them all at once, in one note
-// write: records[k] holds the record before + k * recordLength and is about
-// to take after + k * recordLength.  A record whose bytes do not change
-// needs no entry.
+// write: records[k] is about to take after + k * recordLength, and
+// changes[k] is how that changes it (known).  A record whose bytes do not
+// change needs no entry.  A record noted before in this command (not yet
+// synced) is judged against its bytes now, which readBefore(n, bytes) puts
+// into bytes (false: they cannot be read).
 bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
-                         const std::uint8_t* before, const std::uint8_t* after);
+                         const std::vector<PlannedChange>& changes, const std::uint8_t* after,
+                         const std::function<bool(int n, std::uint8_t* bytes)>& readBefore);
 // False: no write-ahead entry is noted (the benchmarks measure the
 // commands with and without their note).  True in the program.
 extern bool WriteAheadNotes;

@@ -211,22 +211,40 @@ std::string RecordNumbersText(const std::vector<int>& numbers)
     return text;
 }
 
-bool RecordListLogged()
+void AddRecordListLines(std::vector<std::string>& lines, const std::string& firstLine,
+                        const std::vector<int>& numbers)
 {
-    return core::LogEnabled && core::LogUnit != 0;
-}
-
-void LogRecordNumbers(const std::string& firstLine, const std::vector<int>& numbers)
-{
-    core::WriteLog(firstLine);
+    lines.push_back(firstLine);
     std::string line;
     for (std::size_t k = 0; k < numbers.size(); ++k) {
         line += " " + std::to_string(numbers[k]);
         if (k % 20 == 19 || k + 1 == numbers.size()) {
-            core::WriteLog(line);
+            lines.push_back(line);
             line.clear();
         }
     }
+}
+
+bool WriteListToLog(const std::vector<std::string>& lines)
+{
+    if (core::LogUnit != 0) {
+        // The log is open: its own unit keeps the lines in order with the
+        // rest (a scan that paused the log still writes the list).
+        for (const std::string& line : lines) {
+            if (core::LogEnabled)
+                core::WriteLog(line);
+            else
+                platform::WriteTextLine(core::LogUnit, platform::Utf8ToCp1251(line));
+        }
+        return platform::UnitWritesOk(core::LogUnit);
+    }
+    const int unit = platform::FirstFreeUnit();
+    if (unit > platform::kLastUnit || !platform::OpenTextFile(unit, "Log.txt", platform::TextAccess::Append))
+        return false;
+    bool ok = true;
+    for (const std::string& line : lines)
+        ok = platform::WriteTextLine(unit, platform::Utf8ToCp1251(line)) && ok;
+    return platform::CloseUnit(unit) && ok;
 }
 
 std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
@@ -269,17 +287,20 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
         aside + std::string(core::Tr("\rБаза открыта с её целыми записями.", "\rThe database is opened with its whole records."));
     if (!beyond.empty()) {
         const std::string list = RecordNumbersText(beyond);
-        text += std::string(core::Tr("\rЗаписей ", "\rRecords ")) + list +
-                std::string(core::Tr(" в нём больше нет целыми.\rИх последние сохранённые копии - те же записи "
-                                     "резервного файла\r",
-                                     " are no longer whole in it.\rTheir last saved copies are the same records of "
-                                     "the backup file\r")) +
+        text += std::string(core::Tr("\rЗаписи, которых в нём больше нет целыми: ",
+                                     "\rRecords no longer whole in it: ")) +
+                list +
+                std::string(core::Tr(".\rИх последние сохранённые копии - те же записи резервного файла\r",
+                                     ".\rTheir last saved copies are the same records of the backup file\r")) +
                 backup + " (" + list + ")";
         if (!noteWritten) text += NoteNotWrittenText(backup);
-        if (beyond.size() > 10 && RecordListLogged()) {
-            LogRecordNumbers(std::string(core::Tr(" Записи, целые только в ", " Records whole only in ")) + backup + ":",
-                             beyond);
-            text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
+        if (beyond.size() > 10) {
+            std::vector<std::string> lines;
+            AddRecordListLines(lines,
+                               std::string(core::Tr(" Записи, целые только в ", " Records whole only in ")) + backup + ":",
+                               beyond);
+            if (WriteListToLog(lines))
+                text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
         }
     }
     platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,

@@ -44,12 +44,16 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
 // " and 4990 more" ("и ещё 4990"), so that a box stays on the screen
 // whatever a command wrote.
 std::string RecordNumbersText(const std::vector<int>& numbers);
-// Whether a box can point to Log.txt for the whole of such a list: the log
-// is on and open.
-bool RecordListLogged();
-// The whole list into Log.txt (when it is on): a first line, then the
-// numbers, twenty a line.
-void LogRecordNumbers(const std::string& firstLine, const std::vector<int>& numbers);
+// The lines of such a list for Log.txt, added to `lines`: a first line,
+// then the numbers, twenty a line.
+void AddRecordListLines(std::vector<std::string>& lines, const std::string& firstLine,
+                        const std::vector<int>& numbers);
+// Writes the lines (UTF-8) to Log.txt in the working folder whatever the
+// "Log=" setting: through the log while it is open, otherwise appended to
+// the file (created when missing) as the log writes, code page 1251 with
+// CR LF.  True when every line was written; only then may a box point to
+// Log.txt for the whole of a list.
+bool WriteListToLog(const std::vector<std::string>& lines);
 
 // Removes what cut writes left in the data folders (the resolved
 // core::FolderPaths): the temporary files of whole-file writes, the

@@ -814,7 +814,7 @@ RecordRewrite::RecordRewrite(int unit)
     // plan grows (reserved, not touched).
     const std::size_t room = static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(length_);
     bytes_.reserve(room);
-    if (WriteAheadNotes) before_.reserve(room);
+    if (WriteAheadNotes) changes_.reserve(static_cast<std::size_t>(std::max(count, 0)));
 }
 
 RecordRewrite::~RecordRewrite()
@@ -828,21 +828,20 @@ void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* b
     const auto length = static_cast<std::size_t>(length_);
     if (static_cast<std::size_t>(n) >= placeOf_.size()) placeOf_.resize(static_cast<std::size_t>(n) + 1, -1);
     int& place = placeOf_[static_cast<std::size_t>(n)];
+    // Only the note needs the change; unknown ones are found when the
+    // records are written (the file holds the bytes before until then).
+    PlannedChange change;
+    if (WriteAheadNotes && before != nullptr)
+        change = ChangeOf(before, bytes, length, changes_.empty() ? PlannedChange{} : changes_.back());
     if (place >= 0) {
         std::copy(bytes, bytes + length, bytes_.begin() + static_cast<long>(static_cast<std::size_t>(place) * length));
+        if (WriteAheadNotes) changes_[static_cast<std::size_t>(place)] = change;
         return;
     }
     place = static_cast<int>(records_.size());
     records_.push_back(n);
     bytes_.insert(bytes_.end(), bytes, bytes + length);
-    // Only the note needs the bytes before; unknown ones are read when the
-    // records are written.
-    if (!WriteAheadNotes) return;
-    beforeKnown_.push_back(before != nullptr);
-    if (before != nullptr)
-        before_.insert(before_.end(), before, before + length);
-    else
-        before_.insert(before_.end(), length, 0);
+    if (WriteAheadNotes) changes_.push_back(change);
 }
 
 void RecordRewrite::PlanTest(int n)
@@ -859,16 +858,20 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
 {
     if (records_.empty()) return true;
     const auto length = static_cast<std::size_t>(length_);
-    if (!backup_.empty() && WriteAheadNotes && before_.size() == bytes_.size()) {
-        // The bytes before that the planning did not bring are read now; a
+    if (!backup_.empty() && WriteAheadNotes && changes_.size() == records_.size()) {
+        // The changes that the planning could not find are found now; a
         // record that cannot be read (or lies past the end) gets no entry.
+        const auto readBefore = [this, length](int n, std::uint8_t* at) {
+            return platform::ReadDirectRecord(unit_, n, at, length);
+        };
+        std::vector<std::uint8_t> before(length);
         for (std::size_t k = 0; k < records_.size(); ++k) {
-            if (beforeKnown_[k]) continue;
-            std::uint8_t* at = before_.data() + k * length;
-            if (!platform::ReadDirectRecord(unit_, records_[k], at, length))
-                std::copy(bytes_.data() + k * length, bytes_.data() + (k + 1) * length, at);
+            if (changes_[k].known) continue;
+            const std::uint8_t* after = bytes_.data() + k * length;
+            changes_[k] = ChangeOf(readBefore(records_[k], before.data()) ? before.data() : after, after, length,
+                                   k == 0 ? PlannedChange{} : changes_[k - 1]);
         }
-        NoteWriteAheadBatch(backup_, length_, records_, before_.data(), bytes_.data());
+        NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore);
     }
     written_ = true;
     bool all = true;
@@ -917,18 +920,22 @@ void FindCutWrites(int unit)
                 RecordNumbersText(bare) + ":\r" + backup;
     // A batch may name thousands: the box names the first ones, the log
     // all of them.
-    if (all.size() > 10 && RecordListLogged()) {
-        LogRecordNumbers(std::string(core::Tr(" Прервана запись в файл ", " A write was cut short: ")) + path, {});
+    if (all.size() > 10) {
+        std::vector<std::string> lines;
+        lines.push_back(std::string(core::Tr(" Прервана запись в файл ", " A write was cut short: ")) + path);
         if (!kept.empty())
-            LogRecordNumbers(std::string(core::Tr(" Могли быть повреждены записи (копии в ",
-                                                  " Records that may have been damaged (copies in ")) +
-                                 backup + "):",
-                             kept);
+            AddRecordListLines(lines,
+                               std::string(core::Tr(" Могли быть повреждены записи (копии в ",
+                                                    " Records that may have been damaged (copies in ")) +
+                                   backup + "):",
+                               kept);
         if (!bare.empty())
-            LogRecordNumbers(std::string(core::Tr(" Могли быть повреждены записи (без копий):",
-                                                  " Records that may have been damaged (no copies):")),
-                             bare);
-        text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
+            AddRecordListLines(lines,
+                               std::string(core::Tr(" Могли быть повреждены записи (без копий):",
+                                                    " Records that may have been damaged (no copies):")),
+                               bare);
+        if (WriteListToLog(lines))
+            text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
     }
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "records/backup_holds.h"
 #include "records/records.h"
 
 namespace records {
@@ -80,8 +81,9 @@ private:
     bool written_ = false;
     std::vector<int> records_;
     std::vector<std::uint8_t> bytes_;
-    std::vector<std::uint8_t> before_;
-    std::vector<bool> beforeKnown_;
+    // How each planned record changes (for the note), found as it is
+    // planned when its bytes before are at hand, else as it is written.
+    std::vector<PlannedChange> changes_;
     // The place of each record number in records_; -1 when not planned.
     std::vector<int> placeOf_;
 };

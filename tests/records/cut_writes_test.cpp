@@ -369,7 +369,7 @@ TEST_F(CutWrites, ADatabaseCutShortKeepsTheBackupCopyOfItsCutRecordAndNamesIt)
         EXPECT_EQ(FileBytes(Path(kind.file)).size(), bytes.size() - tail);
         EXPECT_EQ(FileBytes(Path(kind.file) + ".part").size(), tail);
         ASSERT_FALSE(boxes_.empty());
-        EXPECT_NE(boxes_[0].text.find("\rRecords 4 are no longer whole in it.\rTheir last saved copies are the same "
+        EXPECT_NE(boxes_[0].text.find("\rRecords no longer whole in it: 4.\rTheir last saved copies are the same "
                                       "records of the backup file\r" +
                                       Path(kind.backup) + " (4)"),
                   std::string::npos)
@@ -654,35 +654,96 @@ TEST_F(CutWrites, AnEarlierVersionsNoteIsStillRead)
 
 // A command that rewrote thousands of records and was cut short may leave
 // thousands named: the box names the first ten and counts the others, and
-// Log.txt has them all.
+// Log.txt has them all, whether the log is on or off (then the lines are
+// added to what Log.txt holds); when Log.txt cannot be written, the box
+// does not point to it.
 TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
 {
-    const Kind& tests = kKinds[3];
-    Records(tests, 40);
-    // Each record noted with hashes that none of its states has.
-    std::string note;
-    for (int n = 1; n <= 40; ++n) note += "w2 " + std::to_string(n) + " 0 400 1 2\r\n";
-    WriteBytes(Path("Test/test.bak.keep"), Bytes(note));
+    enum class LogState { Open, Off, Unwritable };
+    for (const LogState state : {LogState::Open, LogState::Off, LogState::Unwritable}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        const Kind& tests = kKinds[3];
+        Records(tests, 40);
+        // Each record noted with hashes that none of its states has.
+        std::string note;
+        for (int n = 1; n <= 40; ++n) note += "w2 " + std::to_string(n) + " 0 400 1 2\r\n";
+        WriteBytes(Path("Test/test.bak.keep"), Bytes(note));
+        std::filesystem::remove_all(Path("Log.txt"));
+        const std::string earlier = "An earlier run\r\n";
+        if (state == LogState::Off) WriteBytes(Path("Log.txt"), Bytes(earlier));
+        if (state == LogState::Unwritable) std::filesystem::create_directory(Path("Log.txt"));
+        boxes_.clear();
+        Restart();
+        core::LogEnabled = state == LogState::Open;
+        if (state == LogState::Open) ASSERT_TRUE(core::OpenLog());
+        tests.open();
+        core::CloseLog();
+        core::LogEnabled = false;
+        ASSERT_FALSE(boxes_.empty());
+        const std::string& box = boxes_[0].text;
+        EXPECT_NE(box.find("These records may have been damaged: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more."),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find(Path(tests.backup) + " (1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more)"), std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("11"), std::string::npos) << box;
+        EXPECT_EQ(box.find("The whole list is in Log.txt.") != std::string::npos, state != LogState::Unwritable)
+            << box;
+        if (state == LogState::Unwritable) {
+            std::filesystem::remove_all(Path("Log.txt"));
+            continue;
+        }
+        std::string log;
+        ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));
+        std::string listed = " A write was cut short: " + Path(tests.file) +
+                             "\r\n Records that may have been damaged (copies in " + Path(tests.backup) + "):\r\n";
+        for (int n = 1; n <= 40; ++n) listed += " " + std::to_string(n) + (n % 20 == 0 ? "\r\n" : "");
+        EXPECT_NE(log.find(listed), std::string::npos) << log;
+        if (state == LogState::Off) EXPECT_EQ(log.rfind(earlier, 0), 0u) << log;
+    }
+}
+
+// The set-aside box too: a database cut back to 5 of its 16 records names
+// ten of the 11 backup copies that are whole nowhere else, and Log.txt,
+// with the log off, has them all.
+TEST_F(CutWrites, ASetAsideBoxNamesAtMostTenRecordsAndTheLogAllWithTheLogOff)
+{
+    const Kind& hulls = kKinds[0];
+    Records(hulls, 16);
+    auto bytes = FileBytes(Path(hulls.file));
+    bytes.resize(5 * static_cast<std::size_t>(hulls.recordLength) + 50);
+    WriteBytes(Path(hulls.file), bytes);
+    std::filesystem::remove_all(Path("Log.txt"));
     boxes_.clear();
     Restart();
-    core::LogEnabled = true;
-    ASSERT_TRUE(core::OpenLog());
-    tests.open();
-    core::CloseLog();
+    ASSERT_FALSE(core::LogEnabled);
     ASSERT_FALSE(boxes_.empty());
     const std::string& box = boxes_[0].text;
-    EXPECT_NE(box.find("These records may have been damaged: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more."),
+    EXPECT_NE(box.find("\rRecords no longer whole in it: 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 and 1 more.\r"),
               std::string::npos)
         << box;
-    EXPECT_NE(box.find(Path(tests.backup) + " (1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more)"), std::string::npos)
-        << box;
     EXPECT_NE(box.find("The whole list is in Log.txt."), std::string::npos) << box;
-    EXPECT_EQ(box.find("11"), std::string::npos) << box;
     std::string log;
     ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));
-    std::string listed;
-    for (int n = 1; n <= 40; ++n) listed += " " + std::to_string(n) + (n % 20 == 0 ? "\r\n" : "");
-    EXPECT_NE(log.find(listed), std::string::npos) << log;
+    EXPECT_NE(log.find(" Records whole only in " + Path(hulls.backup) + ":\r\n 6 7 8 9 10 11 12 13 14 15 16\r\n"),
+              std::string::npos)
+        << log;
+
+    // One record, in Russian.
+    const Kind& motors = kKinds[1];
+    Records(motors, 2);
+    bytes = FileBytes(Path(motors.file));
+    bytes.resize(bytes.size() - 100);
+    WriteBytes(Path(motors.file), bytes);
+    boxes_.clear();
+    core::Language = 1;
+    motors.open();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_NE(boxes_[0].text.find("\rЗаписи, которых в нём больше нет целыми: 2.\rИх последние сохранённые копии - "
+                                  "те же записи резервного файла\r" +
+                                  Path(motors.backup) + " (2)"),
+              std::string::npos)
+        << boxes_[0].text;
 }
 
 // Update Database writes the rebuilt tests to Test/temp.dat, renames it over
