@@ -1,7 +1,7 @@
 #include "records/demo_data.h"
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -101,9 +101,20 @@ public:
     // within twelve hours of UTC.
     std::int32_t Stamp(const std::string& field) const
     {
-        int y = 0, m = 0, d = 0;
-        if (std::sscanf(Text(field).c_str(), "%d-%d-%d", &y, &m, &d) != 3)
-            throw std::runtime_error(table_.name + ": " + field + " is not a date");
+        const std::string text = Text(field);
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        int parts[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0 && (at == end || *at++ != '-'))
+                throw std::runtime_error(table_.name + ": " + field + " is not a date");
+            const auto read = std::from_chars(at, end, parts[k]);
+            if (read.ec != std::errc())
+                throw std::runtime_error(table_.name + ": " + field + " is not a date");
+            at = read.ptr;
+        }
+        int y = parts[0];
+        const int m = parts[1], d = parts[2];
         // Days from the civil date (proleptic Gregorian calendar).
         y -= m <= 2;
         const int era = (y >= 0 ? y : y - 399) / 400;
