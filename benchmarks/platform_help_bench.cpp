@@ -163,28 +163,39 @@ void BM_HelpRequestReturns(benchmark::State& state)
 }
 BENCHMARK(BM_HelpRequestReturns)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
+// Answers every message box with OK and counts them, while it lives: a
+// request that shows a box instead of its window is no measurement.
+struct CountedBoxes {
+    CountedBoxes()
+    {
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest&) {
+            ++count;
+            return platform::MsgAnswer::Ok;
+        });
+    }
+    ~CountedBoxes() { platform::SetMessageBoxHook({}); }
+    CountedBoxes(const CountedBoxes&) = delete;
+    CountedBoxes& operator=(const CountedBoxes&) = delete;
+    int count = 0;
+};
+
 // The whole request as the user makes it: the address handed to the viewer,
 // the page read and shown in a help window with its pictures by a viewer
 // started for it, the window and the viewer closed again.
 void WindowRequest(benchmark::State& state, const std::string& address)
 {
     benchapp::StartOffscreenApplication();
-    int boxes = 0;
-    platform::SetMessageBoxHook([&](const platform::MessageBoxRequest&) {
-        ++boxes;
-        return platform::MsgAnswer::Ok;
-    });
+    CountedBoxes boxes;
     for (auto _ : state) {
         platform::OpenHelpViewer(address);
         platform::ProcessPendingEvents();
-        if (platform::HelpWindowCount() != 1 || boxes != 0) {
+        if (platform::HelpWindowCount() != 1 || boxes.count != 0) {
             state.SkipWithError("no help window");
             break;
         }
         platform::CloseHelpWindows();
         platform::ProcessPendingEvents();
     }
-    platform::SetMessageBoxHook({});
 }
 
 void BM_HelpWindowOwnHelp(benchmark::State& state)
@@ -199,25 +210,20 @@ BENCHMARK(BM_HelpWindowOwnHelp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 void BM_HelpWindowOwnHelpToTheRunningViewer(benchmark::State& state)
 {
     benchapp::StartOffscreenApplication();
-    int boxes = 0;
-    platform::SetMessageBoxHook([&](const platform::MessageBoxRequest&) {
-        ++boxes;
-        return platform::MsgAnswer::Ok;
-    });
+    CountedBoxes boxes;
     const std::string file = "mk:@MSITStore:" + OwnHelp();
     platform::OpenHelpViewer(file);
     const char* const pages[] = {"::/HTML_en/Dialog/calc.htm", "::/HTML_en/introduction.htm"};
     for (auto _ : state) {
         platform::OpenHelpViewer(file + pages[state.range(0)]);
         platform::ProcessPendingEvents();
-        if (platform::HelpWindowCount() != 2 || boxes != 0) {
+        if (platform::HelpWindowCount() != 2 || boxes.count != 0) {
             state.SkipWithError("no help window");
             break;
         }
         platform::PressEscapeInNewestHelpWindow();
     }
     platform::CloseHelpWindows();
-    platform::SetMessageBoxHook({});
 }
 BENCHMARK(BM_HelpWindowOwnHelpToTheRunningViewer)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
@@ -250,15 +256,11 @@ void LongPageWindow(benchmark::State& state, bool word)
 {
     benchapp::StartOffscreenApplication();
     const std::string address = "mk:@MSITStore:" + LongPageFile(state.range(0), word);
-    int boxes = 0;
-    platform::SetMessageBoxHook([&](const platform::MessageBoxRequest&) {
-        ++boxes;
-        return platform::MsgAnswer::Ok;
-    });
+    CountedBoxes boxes;
     for (auto _ : state) {
         platform::OpenHelpViewer(address);
         platform::ProcessPendingEvents();
-        if (platform::HelpWindowCount() != 1 || boxes != 0) {
+        if (platform::HelpWindowCount() != 1 || boxes.count != 0) {
             state.SkipWithError("no help window");
             break;
         }
@@ -266,7 +268,6 @@ void LongPageWindow(benchmark::State& state, bool word)
         platform::CloseHelpWindows();
         platform::ProcessPendingEvents();
     }
-    platform::SetMessageBoxHook({});
     state.counters["page_KiB"] = static_cast<double>(state.range(0)) / 1024.0;
 }
 
