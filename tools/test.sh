@@ -7,7 +7,8 @@
 # state while they work) run once more under ThreadSanitizer first, and the
 # solvers' tests once more in the optimised build.  Last, the tests of what
 # reads and shows numbers run once more under a Russian and a Turkish desktop
-# locale (a decimal comma; a toupper that leaves "i" as it is).
+# locale (a decimal comma; a toupper that leaves "i" as it is).  Between
+# them, the help tests run once more while every processor is busy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -28,6 +29,24 @@ ctest --test-dir build/release-tests --output-on-failure -R '^solvers_tests$'
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_SANITIZE=ON -DBOAT_BENCHMARKS=ON
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+# The help tests once more on a busy computer: a process spinning on every
+# processor, so that a help viewer's start and its pages take several times
+# what they take on an idle machine.  Help is judged by the viewer's own
+# work, never by the clock, so none of these may fail for the load.
+busy=()
+stop_busy() { kill "${busy[@]}" 2>/dev/null || true; wait "${busy[@]}" 2>/dev/null || true; }
+trap stop_busy EXIT
+for _ in $(seq "$(nproc)"); do
+  sh -c 'while :; do :; done' &
+  busy+=($!)
+done
+echo "== the help tests beside $(nproc) busy processes"
+build/test/tests/platform_tests --gtest_brief=1 \
+  --gtest_filter='HelpAddress*:HelpViewer*:HelpViewerProcess*:DamagedHelpFile*:HelpPageBounds*:CompiledHelpFiles*'
+build/test/tests/core_tests --gtest_brief=1 --gtest_filter='HelpTopics*:HelpPages*'
+stop_busy
+trap - EXIT
 
 # The desktops whose locale writes a decimal comma and whose toupper leaves
 # "i" alone.  The locales are made privately from the sources of the Debian

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -29,6 +28,7 @@
 
 #include "platform/application.h"
 #include "platform/canvas_registry.h"
+#include "platform/files.h"
 #include "platform/help_window.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -59,13 +59,17 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// A viewer that has not shown (or refused) a page 2 s after it was asked
-// (its start included), or after one of its windows followed a link to it,
-// is ended and the user told; a new request that finds
-// one waiting 1 s already ends it at once and goes to a fresh viewer.  Our
-// own pages are shown in a fraction of that.
-constexpr int AnswerMs = 2000;
-constexpr int StuckMs = 1000;
+// A viewer judges each page by the processor time it costs and ends itself
+// when one costs too much, after naming it ("abandoned"); requests queued
+// behind such a page then go to a fresh viewer.  So a busy computer, which
+// gives the viewer a small slice of a core, only makes help slower, never
+// refused.  The program's own bound is for a viewer that neither answers nor
+// works (held by a display or a disk that does not answer): on the clock,
+// from its start and from each page asked for or reached by a link, and long
+// enough that no busy computer meets it with a page of ours (a fresh viewer
+// beside two dozen busy processes on its core shows our help in under ten
+// seconds).
+constexpr int SilentMs = 60000;
 
 // A viewer process with a pipe to its standard input and one from its
 // standard output.  It is started by posix_spawn rather than QProcess: the
@@ -78,13 +82,17 @@ public:
     ViewerProcess& operator=(const ViewerProcess&) = delete;
     ~ViewerProcess() { End(); }
 
-    // Starts `program` for the help file; false when it could not be started.
-    bool Start(const std::string& program, const std::string& file)
+    // Starts `program` for the help file; false, with the system's reason
+    // in `error`, when it could not be started.
+    bool Start(const std::string& program, const std::string& file, int& error)
     {
         int toViewer[2], fromViewer[2];
-        if (::pipe2(toViewer, O_CLOEXEC) != 0)
+        if (::pipe2(toViewer, O_CLOEXEC) != 0) {
+            error = errno;
             return false;
+        }
         if (::pipe2(fromViewer, O_CLOEXEC) != 0) {
+            error = errno;
             ::close(toViewer[0]);
             ::close(toViewer[1]);
             return false;
@@ -114,6 +122,7 @@ public:
         input_ = toViewer[1];
         output_ = fromViewer[0];
         if (failed != 0) {
+            error = failed;
             pid_ = -1;
             End();
             return false;
@@ -265,6 +274,15 @@ void TellNotShown(const std::string& file, const Request& request)
                    "Help", MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
+// A page the viewer gave up for the work its layout or drawing took.
+void TellTooLarge(const std::string& file, const Request& request)
+{
+    const std::string page = ShownPage(request);
+    ShowMessageBox("Страница справки слишком велика или повреждена и не может быть размечена:\r" + page +
+                       "\rThe help page is too large or damaged to be laid out:\r" + page + "\r" + file,
+                   "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+}
+
 void Forget(const std::shared_ptr<Viewer>& viewer)
 {
     std::erase(viewers, viewer);
@@ -273,10 +291,12 @@ void Forget(const std::shared_ptr<Viewer>& viewer)
     viewer->process.End();
 }
 
+enum class Why { Silent, TooLarge };
+
 // Ends a viewer at once.  The requests it has not answered: the oldest, which
-// it was showing, is told as not shown (when `tell`), the others go to a
-// fresh viewer.
-void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell)
+// it was showing, is told as not shown (when `tell`: silent, or too large to
+// be laid out), the others go to a fresh viewer.
+void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell, Why why = Why::Silent)
 {
     viewer->ended = true;
     std::deque<Request> lost;
@@ -288,7 +308,10 @@ void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell)
     lost.pop_front();
     for (const Request& request : lost)
         Dispatch(viewer->file, request);
-    TellNotShown(viewer->file, front);
+    if (why == Why::TooLarge)
+        TellTooLarge(viewer->file, front);
+    else
+        TellNotShown(viewer->file, front);
 }
 
 // A viewer idle without a window is told to end (it ends at the end of its
@@ -309,7 +332,7 @@ void NextRequest(const std::shared_ptr<Viewer>& viewer)
         return;
     }
     viewer->frontSince.restart();
-    viewer->deadline->start(AnswerMs);
+    viewer->deadline->start(SilentMs);
 }
 
 void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::string>& fields)
@@ -318,12 +341,23 @@ void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::stri
     if (kind == "reply") {
         viewer->replied = true;
         viewer->reply.assign(fields.begin() + 1, fields.end());
+    } else if (kind == "ready") {
+        // Started: the oldest request has its time from now on.
+        if (!viewer->pending.empty()) {
+            viewer->frontSince.restart();
+            viewer->deadline->start(SilentMs);
+        }
+    } else if (kind == "abandoned") {
+        // The viewer gave up the page it was working on and ends.
+        if (viewer->pending.empty())
+            viewer->pending.push_front(Request{fields.size() > 1 ? fields[1] : std::string(), "", ""});
+        GiveUp(viewer, true, Why::TooLarge);
     } else if (kind == "following") {
         // A link followed in a window: the page has the time of a request,
         // and the requests behind it wait for it.
         viewer->pending.push_front(Request{fields.size() > 1 ? fields[1] : std::string(), "", ""});
         viewer->frontSince.restart();
-        viewer->deadline->start(AnswerMs);
+        viewer->deadline->start(SilentMs);
     } else if (kind == "followed" && !viewer->pending.empty()) {
         viewer->pending.pop_front();
         NextRequest(viewer);
@@ -355,6 +389,8 @@ void ReadLines(const std::shared_ptr<Viewer>& viewer)
         const std::string line = viewer->unread.substr(0, end);
         viewer->unread.erase(0, end + 1);
         TakeLine(viewer, HelpLineFields(line));
+        if (!viewer->process.Running())
+            return;  // given up on that line
     }
     if (!open)
         Ended(viewer);
@@ -369,8 +405,16 @@ void Ended(const std::shared_ptr<Viewer>& viewer)
         GiveUp(viewer, true);
 }
 
+std::mutex& programMutex = *new std::mutex;
+std::string& programForTests = *new std::string;
+
 std::string ViewerProgram()
 {
+    {
+        std::lock_guard<std::mutex> lock(programMutex);
+        if (!programForTests.empty())
+            return programForTests;
+    }
     return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(HelpViewerFileName)).toStdString();
 }
 
@@ -381,11 +425,15 @@ void EndAllViewers()
         GiveUp(viewer, false);
 }
 
-std::shared_ptr<Viewer> StartViewer(const std::string& file)
+// Starts a viewer for the file; null, with the system's reason in `error`,
+// when it cannot be started.
+std::shared_ptr<Viewer> StartViewer(const std::string& file, int& error)
 {
     const std::string program = ViewerProgram();
-    if (!QFileInfo(QString::fromStdString(program)).isExecutable())
+    if (::access(program.c_str(), X_OK) != 0) {
+        error = errno;
         return nullptr;
+    }
     static const bool endedAtExit = [] {
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { EndAllViewers(); });
         return true;
@@ -393,7 +441,7 @@ std::shared_ptr<Viewer> StartViewer(const std::string& file)
     (void)endedAtExit;
     auto viewer = std::make_shared<Viewer>();
     viewer->file = file;
-    if (!viewer->process.Start(program, file))
+    if (!viewer->process.Start(program, file, error))
         return nullptr;
     viewer->deadline = new QTimer;
     viewer->deadline->setSingleShot(true);
@@ -426,22 +474,29 @@ std::string AskingDialog()
 // there is none or it is stuck (or it took no more requests).
 void Dispatch(const std::string& file, const Request& request)
 {
+    // A viewer still starting, or working on a page, is waited for: it
+    // ends itself on a page that costs too much.
     std::shared_ptr<Viewer> viewer;
     for (const std::shared_ptr<Viewer>& running : viewers)
         if (running->file == file && !running->ended)
             viewer = running;
-    if (viewer && !viewer->pending.empty() && viewer->frontSince.elapsed() >= StuckMs) {
-        GiveUp(viewer, true);
-        Dispatch(file, request);
-        return;
-    }
     const bool running = viewer != nullptr;
+    int error = 0;
     if (!viewer)
-        viewer = StartViewer(file);
+        viewer = StartViewer(file, error);
     if (!viewer) {
-        ShowMessageBox("Справка недоступна: не найдена программа просмотра справки.\rHelp is not available: the help "
-                       "viewer was not found:\r" + ViewerProgram(),
-                       "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+        const std::string program = ViewerProgram();
+        if (error == ENOENT)
+            ShowMessageBox("Справка недоступна: не найдена программа просмотра справки:\r" + program + "\r" +
+                               SystemErrorText(error, 1) + "\rHelp is not available: the help viewer was not found:\r" +
+                               program + "\r" + SystemErrorText(error, 2),
+                           "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+        else
+            ShowMessageBox("Справка недоступна: программу просмотра справки не удалось запустить:\r" + program + "\r" +
+                               SystemErrorText(error, 1) +
+                               "\rHelp is not available: the help viewer could not be started:\r" + program + "\r" +
+                               SystemErrorText(error, 2),
+                           "Help", MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     viewer->pending.push_back(request);
@@ -456,7 +511,7 @@ void Dispatch(const std::string& file, const Request& request)
     }
     if (viewer->pending.size() == 1) {
         viewer->frontSince.start();
-        viewer->deadline->start(AnswerMs);
+        viewer->deadline->start(SilentMs);
     }
 }
 
@@ -484,7 +539,7 @@ void WaitForViewer(const std::shared_ptr<Viewer>& viewer, Done done)
     while (!viewer->ended && !done()) {
         if (!viewer->pending.empty())
             waited.restart();
-        const qint64 left = AnswerMs - (viewer->pending.empty() ? waited.elapsed() : viewer->frontSince.elapsed());
+        const qint64 left = SilentMs - (viewer->pending.empty() ? waited.elapsed() : viewer->frontSince.elapsed());
         if (left <= 0) {
             GiveUp(viewer, true);
             return;
@@ -522,6 +577,26 @@ std::vector<std::string> AskNewest(const std::vector<std::string>& question)
     return {};
 }
 
+// Where the help file's name ends in an address without its prefix: at the
+// "::" that follows the file's name.  The folder may hold "::" (and "#") of
+// its own, so the name is found from its ".chm" ending: the last "::" that
+// follows one, unless the whole address ends in ".chm" (the start page of a
+// file in such a folder); without a ".chm" the first "::".  npos: no page.
+std::size_t FileEnd(const std::string& rest)
+{
+    const auto endsWithChm = [&](std::size_t end) {
+        return end >= 4 && AsciiLower(rest[end - 4]) == '.' && AsciiLower(rest[end - 3]) == 'c' &&
+               AsciiLower(rest[end - 2]) == 'h' && AsciiLower(rest[end - 1]) == 'm';
+    };
+    if (endsWithChm(rest.size()))
+        return std::string::npos;
+    std::size_t last = std::string::npos;
+    for (std::size_t at = rest.find("::"); at != std::string::npos; at = rest.find("::", at + 1))
+        if (endsWithChm(at))
+            last = at;
+    return last != std::string::npos ? last : rest.find("::");
+}
+
 }  // namespace
 
 bool ParseHelpAddress(const std::string& address, HelpAddress& parsed)
@@ -531,7 +606,7 @@ bool ParseHelpAddress(const std::string& address, HelpAddress& parsed)
         return false;
     std::string rest = text.substr(Prefix.size());
     parsed = HelpAddress{};
-    const std::size_t separator = rest.find("::");
+    const std::size_t separator = FileEnd(rest);
     if (separator == std::string::npos) {
         parsed.file = rest;
     } else {
@@ -573,6 +648,12 @@ void DropQueuedHelpRequests()
     // The viewers end too, so that no answer of theirs reaches what follows.
     if (QCoreApplication::instance() != nullptr && IsUiThread())
         EndAllViewers();
+}
+
+void SetHelpViewerProgram(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(programMutex);
+    programForTests = path;
 }
 
 void SetHelpViewerHook(HelpViewerHook hook)

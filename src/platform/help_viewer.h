@@ -38,8 +38,10 @@ bool HelpPageLaidOutWhole(const std::string& bytes);
 // Opens the address in a help window and returns at once (callable from any
 // thread).  The viewer of the address's help file shows it: the running one,
 // or one started for it.  A missing file or page gives a message box instead,
-// and so does a viewer that does not show the page within 2 s (it is ended)
-// or ends before it; the same holds for a link followed in a help window.
+// and so does a page whose layout costs the viewer more than 2 s of its own
+// processor time (it ends), a viewer silent for a minute (it is ended) and
+// one that ends before it shows the page; the same holds for a link followed
+// in a help window.
 // Several help windows can be open.
 void OpenHelpViewer(const std::string& address);
 
@@ -56,6 +58,10 @@ void DropQueuedHelpRequests();
 // caller's thread) and opens nothing.  An empty function removes it.
 using HelpViewerHook = std::function<void(const std::string& address)>;
 void SetHelpViewerHook(HelpViewerHook hook);
+
+// Tests: the viewer executable started in place of the one beside the
+// program (empty: that one).
+void SetHelpViewerProgram(const std::string& path);
 
 // The help windows now open, the text of the newest one (both after
 // WaitForHelpViewers), and closing them all with their viewers (tests; the

@@ -23,15 +23,22 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/byte_order.h"
@@ -55,7 +62,8 @@ namespace {
 class ChmArchive {
 public:
     explicit ChmArchive(const std::string& path)
-        : check_(path), file_(check_.LayoutIsSound() ? chm_open(path.c_str()) : nullptr)
+        : path_(path), opened_(Identity(path)), check_(path),
+          file_(check_.LayoutIsSound() ? chm_open(path.c_str()) : nullptr)
     {
     }
     ~ChmArchive()
@@ -73,6 +81,10 @@ public:
     bool LastReadDamaged() const { return lastReadDamaged_; }
     // A page asked for anew: its reads may decode the most a request may.
     void StartRequest() { check_.StartRequest(); }
+    // True when the file under the path is no longer the one opened (emptied,
+    // written over or removed while a window shows it): an object not found
+    // then says the file is damaged, not that the topic is missing.
+    bool FileChanged() const { return Identity(path_) != opened_; }
 
     // The bytes of an object by its path inside ("/dir/page.htm").
     bool Read(const std::string& path, std::string& bytes)
@@ -161,6 +173,33 @@ public:
     }
 
 private:
+    // What tells one state of a file from another without reading it.
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        std::int64_t modifiedNs = -1;
+        bool operator!=(const FileIdentity& other) const
+        {
+            return device != other.device || inode != other.inode || size != other.size ||
+                   modifiedNs != other.modifiedNs;
+        }
+    };
+    static FileIdentity Identity(const std::string& path)
+    {
+        struct stat status {};
+        FileIdentity identity;
+        if (::stat(path.c_str(), &status) != 0)
+            return identity;
+        identity.device = status.st_dev;
+        identity.inode = status.st_ino;
+        identity.size = status.st_size;
+        identity.modifiedNs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        return identity;
+    }
+
+    std::string path_;
+    FileIdentity opened_;
     HelpFileCheck check_;
     chmFile* file_;
     bool damaged_ = false;
@@ -382,6 +421,73 @@ QString DamagedPageHtml(const std::string& file)
         .arg(name);
 }
 
+// The viewer's guard on its own work.  A page whose layout or drawing
+// never ends (or ends only after minutes) holds the viewer's main thread;
+// how long that takes on the clock says little, since a busy computer gives
+// the viewer a slice of a core and our own pages then take seconds too.  So
+// the viewer judges a page by the processor time its main thread spent on
+// it: a heartbeat on the main thread marks it idle every HeartbeatMs, and a
+// guard thread ends the viewer when the main thread has spent more than
+// PageCpuNs since it was last idle, after telling the program which page it
+// was working on.  Our own pages take a few hundredths of a second of it.
+constexpr std::int64_t PageCpuNs = 2'000'000'000;  // 2 s of the main thread's processor time
+constexpr int HeartbeatMs = 100;
+
+clockid_t mainThreadClock{};
+// The main thread's processor time when it was last idle, in ns; below 0
+// until the guard starts.
+std::atomic<std::int64_t> idleCpuNs{-1};
+std::mutex& workingPageMutex = *new std::mutex;
+std::string& workingPage = *new std::string("(start page)");
+// One line at a time on the standard output, from either thread.
+std::mutex& answerMutex = *new std::mutex;
+
+std::int64_t MainThreadCpuNs()
+{
+    timespec time{};
+    ::clock_gettime(mainThreadClock, &time);
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The page the main thread works on, for the line the guard writes.
+void SetWorkingPage(const std::string& page)
+{
+    std::lock_guard<std::mutex> lock(workingPageMutex);
+    workingPage = page.empty() ? std::string("(start page)") : page;
+}
+
+// Writes a whole line to the program; a program gone ends the viewer.
+void WriteLine(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(answerMutex);
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const ssize_t wrote = ::write(STDOUT_FILENO, line.data() + at, line.size() - at);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            std::_Exit(0);  // the program is gone
+        at += static_cast<std::size_t>(wrote);
+    }
+}
+
+void GuardMainThread()
+{
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(HeartbeatMs));
+        const std::int64_t idle = idleCpuNs.load();
+        if (idle < 0 || MainThreadCpuNs() - idle <= PageCpuNs)
+            continue;
+        std::string page;
+        {
+            std::lock_guard<std::mutex> lock(workingPageMutex);
+            page = workingPage;
+        }
+        WriteLine(HelpLine({"abandoned", page}) + "\n");
+        std::_Exit(0);
+    }
+}
+
 // Tells the program how many help windows are open, once a window closed;
 // and that a window follows a link to a page, and has shown it, so that the
 // program gives the page the time it gives a page it asked for.
@@ -440,7 +546,7 @@ public:
                     return known->second;
             }
             read = archive_ && archive_->Read(path, bytes);
-            damaged = !read && archive_ && archive_->LastReadDamaged();
+            damaged = !read && archive_ && (archive_->LastReadDamaged() || archive_->FileChanged());
         }
 #endif
         const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -476,8 +582,10 @@ protected:
         shown_ = true;
         pictures_.clear();
         picturePixels_ = 0;
-        if (link)
+        if (link) {
+            SetWorkingPage(page);
             TellFollowing(page, false);
+        }
         QTextBrowser::doSetSource(name, type);
         if (link) {
             document()->documentLayout()->documentSize();
@@ -662,16 +770,7 @@ HelpWindow* NewestHelpWindow()
 // A line to the program; the program reads them in order.
 void Answer(const std::vector<std::string>& fields)
 {
-    const std::string line = HelpLine(fields) + "\n";
-    std::size_t at = 0;
-    while (at < line.size()) {
-        const ssize_t wrote = ::write(STDOUT_FILENO, line.data() + at, line.size() - at);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            std::_Exit(0);  // the program is gone
-        at += static_cast<std::size_t>(wrote);
-    }
+    WriteLine(HelpLine(fields) + "\n");
 }
 
 void TellWindowCount()
@@ -738,6 +837,7 @@ void Obey(const std::string& file, const std::vector<std::string>& command)
             dialog.frame = QRect(above[1].toInt(), above[2].toInt(), above[3].toInt(), above[4].toInt());
         }
         std::string error;
+        SetWorkingPage(field(1));
         if (ShowPage(file, field(1), field(2), dialog, error))
             Answer({"shown", std::to_string(OpenWindowCount())});
         else
@@ -845,6 +945,20 @@ int RunHelpViewer(int argc, char** argv)
     QApplication application(argc, argv);
     // Ended by the program (the end of its lines), not by its last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The fonts and the text layout are set up once, before the guard
+    // starts, so that a first page is judged by its own work.
+    {
+        QTextDocument warmUp;
+        warmUp.setHtml(QStringLiteral("<p>Справка / Help</p>"));
+        warmUp.documentLayout()->documentSize();
+    }
+    ::pthread_getcpuclockid(::pthread_self(), &mainThreadClock);
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [] { idleCpuNs = MainThreadCpuNs(); });
+    heartbeat.start(HeartbeatMs);
+    idleCpuNs = MainThreadCpuNs();
+    std::thread(GuardMainThread).detach();
+    Answer({"ready"});
     std::string unread;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {

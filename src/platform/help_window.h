@@ -14,13 +14,17 @@
 //                      id and x y width height of the modal dialog that asked)
 //                      "count", "text", "grab", "click" href, "place",
 //                      "scroll", "escape"
-//   viewer -> program: "shown" windows        the page is laid out and shown
+//   viewer -> program: "ready"                started: fonts and layout set up
+//                      "shown" windows        the page is laid out and shown
 //                      "failed" message       no window: the message for a box
 //                      "windows" count        a help window was closed
 //                      "following" page       a window follows a link (or
 //                                             goes back) to a page ...
 //                      "followed" page        ... and has shown it
 //                      "reply" fields...      the answer to a question
+//                      "abandoned" page       the page cost more processor
+//                                             time than a page may; the
+//                                             viewer ends right after
 #pragma once
 
 #include <cstdint>

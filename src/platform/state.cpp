@@ -50,6 +50,7 @@ void ResetPlatformState()
     SetDialogShownHook({});
     SetDialogFailedHook({});
     SetHelpViewerHook({});
+    SetHelpViewerProgram({});
     DropQueuedHelpRequests();
     ClearDialogScripts();
     ClearWriteFault();

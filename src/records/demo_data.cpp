@@ -43,7 +43,11 @@ Table LoadTable(const std::string& folder, const std::string& name)
 {
     Table table{name, {}};
     std::string bytes;
-    if (!platform::ReadWholeFile(folder + "/" + name, bytes)) throw std::runtime_error("cannot read " + name);
+    // Named with the folder looked in: a relative folder is taken from where
+    // the tool was started, which need not be the checkout's root.
+    if (!platform::ReadWholeFile(folder + "/" + name, bytes))
+        throw std::runtime_error("cannot read " + name + " in " + platform::FullPath(folder) + ": " +
+                                 platform::SystemErrorText(platform::LastOpenError(), 2));
     std::istringstream in(bytes);
     std::string line;
     std::vector<std::string> header;

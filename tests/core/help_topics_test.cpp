@@ -11,10 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/busy_loops.h"
 #include "core/help.h"
 #include "core/state.h"
 #include "platform/application.h"
 #include "platform/help_viewer.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -140,6 +142,38 @@ TEST(HelpTopics, HelpWithoutATopicOpensTheStartPageOfTheLanguage)
         platform::ProcessPendingEvents();
         EXPECT_NE(platform::LastHelpWindowText().find(c.title), std::string::npos) << c.language;
     }
+    platform::CloseHelpWindows();
+}
+
+// Our help on a busy computer: the program and its viewers held to one
+// processor beside two dozen busy processes, so that a viewer's start takes
+// many times what it takes on an idle core.  Three requests in a row in each
+// language are shown, each in a window of its own, and no box says a page
+// could not be shown.
+TEST(HelpTopics, OurHelpOpensOnOneProcessorSharedWithTwoDozenBusyProcesses)
+{
+    testsupport::MessageBoxRecorder boxes;
+    core::FolderPaths.Help = std::string(BOAT_HELP_DIR) + "/";
+    testsupport::PinnedToOneProcessor pinned;
+    testsupport::BusyLoops busy(24, pinned.Processor());
+    ASSERT_EQ(busy.Count(), 24);
+    const struct {
+        int language;
+        const char* title;
+    } languages[] = {{1, "Ходкость глиссирующего катера"}, {2, "Planing boat performance"}};
+    int windows = 0;
+    for (const auto& l : languages) {
+        core::Language = l.language;
+        for (const char* topic : {"", "/Dialog/calc.htm#02", "/introduction.htm"}) {
+            core::HelpTopic = topic;
+            core::ShowHelp();
+        }
+        platform::ProcessPendingEvents();
+        windows += 3;
+        EXPECT_EQ(platform::HelpWindowCount(), windows) << l.language;
+    }
+    for (const platform::MessageBoxRequest& box : boxes.boxes)
+        ADD_FAILURE() << box.text;
     platform::CloseHelpWindows();
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/busy_loops.h"
 #include "platform/application.h"
 #include "platform/chm_maker.h"
 #include "platform/help_pictures.h"
@@ -33,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string NotShown = "The help page could not be shown";
 const std::string NotShownRu = "Страницу справки не удалось показать";
+const std::string TooLarge = "The help page is too large or damaged to be laid out";
+const std::string TooLargeRu = "Страница справки слишком велика или повреждена и не может быть размечена";
 
 // A page whose layout never ends in the text engine: a cell padding past
 // its fixed-point lengths, written as the markup bounds do not read it.
@@ -88,8 +91,9 @@ protected:
 // While the viewer is frozen in a page's layout, the program's event loop
 // runs a queued call within 100 ms (the median of ten; each within a
 // second, allowing a loaded machine a late one).  A second request for help
-// while the viewer is stuck goes to a fresh viewer, and the user is told
-// that the first page could not be shown.
+// while the viewer is stuck waits for it: the viewer gives the page up once
+// it has cost its bound of processor time, the user is told that the first
+// page is too large to be laid out, and the second opens in a fresh viewer.
 TEST_F(HelpViewerProcess, TheProgramAnswersWhileTheViewerSpinsAndASecondRequestGoesToAFreshOne)
 {
     const std::string file = HelpFile("spin.chm", {{"/spin.htm", SpinningPage}, {"/sound.htm", SoundPage}});
@@ -111,7 +115,7 @@ TEST_F(HelpViewerProcess, TheProgramAnswersWhileTheViewerSpinsAndASecondRequestG
             ProcessPendingEvents();
         ASSERT_TRUE(ran) << "the queued call " << call << " did not run";
         latenciesMs.push_back(std::chrono::duration<double, std::milli>(ranAt - postedAt).count());
-        RunEventsFor(100);
+        RunEventsFor(50);
     }
     std::sort(latenciesMs.begin(), latenciesMs.end());
     EXPECT_LE(latenciesMs[latenciesMs.size() / 2], 100.0);
@@ -129,8 +133,8 @@ TEST_F(HelpViewerProcess, TheProgramAnswersWhileTheViewerSpinsAndASecondRequestG
     EXPECT_NE(fresh[0], stuck[0]);
     EXPECT_NE(::kill(static_cast<pid_t>(stuck[0]), 0), 0) << "the frozen viewer still runs";
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].find(NotShown + ":\r/spin.htm"), std::string::npos) << boxes_[0];
-    EXPECT_NE(boxes_[0].find(NotShownRu), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find(TooLarge + ":\r/spin.htm"), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find(TooLargeRu + ":\r/spin.htm"), std::string::npos) << boxes_[0];
 }
 
 // A viewer killed (by the system, say, for its memory) leaves the program
@@ -169,8 +173,8 @@ TEST_F(HelpViewerProcess, AKilledViewerLeavesTheProgramAnsweringAndTheNextReques
     EXPECT_EQ(boxes_.size(), 1u);
 }
 
-// A link followed in a help window to a page whose layout never ends has the
-// time of a page asked for: the viewer is ended and the user told.
+// A link followed in a help window to a page whose layout never ends is
+// bounded as a page asked for: the viewer gives it up and the user is told.
 TEST_F(HelpViewerProcess, ALinkToAPageThatNeverLaysOutEndsTheViewerWithABox)
 {
     const std::string file = HelpFile(
@@ -182,7 +186,7 @@ TEST_F(HelpViewerProcess, ALinkToAPageThatNeverLaysOutEndsTheViewerWithABox)
     EXPECT_FALSE(ClickHelpLink("spin.htm"));
     EXPECT_TRUE(HelpViewerProcessIds().empty());
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].find(NotShown + ":\r/spin.htm"), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find(TooLarge + ":\r/spin.htm"), std::string::npos) << boxes_[0];
     // The next request opens in a fresh viewer.
     OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
     ProcessPendingEvents();
@@ -191,9 +195,10 @@ TEST_F(HelpViewerProcess, ALinkToAPageThatNeverLaysOutEndsTheViewerWithABox)
 
 // Pages crafted past the bounds the window reads from the markup (a padding
 // written with an exponent or with character references, or set by the help
-// file's own style sheet) are shown refused under a note or, when the viewer
-// does not answer within its time, ended with a box: the program is never
-// held, and no viewer is left frozen.
+// file's own style sheet) are shown refused under a note or, when the page
+// costs the viewer more than its bound, given up with a box that says the
+// page is too large or damaged to be laid out: the program is never held,
+// and no viewer is left frozen.
 TEST_F(HelpViewerProcess, CraftedPagesNeverHoldTheProgram)
 {
     std::string decimal, hexadecimal;
@@ -225,7 +230,7 @@ TEST_F(HelpViewerProcess, CraftedPagesNeverHoldTheProgram)
         const int windows = HelpWindowCount();
         if (windows == 0) {
             ASSERT_EQ(boxes_.size(), 1u);
-            EXPECT_NE(boxes_[0].find(NotShown + ":\r/page.htm"), std::string::npos) << boxes_[0];
+            EXPECT_NE(boxes_[0].find(TooLarge + ":\r/page.htm"), std::string::npos) << boxes_[0];
             EXPECT_TRUE(HelpViewerProcessIds().empty());
         } else {
             EXPECT_EQ(windows, 1);
@@ -311,6 +316,120 @@ TEST_F(HelpViewerProcess, AViewerEndsWithTheProgramThatStartedIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(running());
     ::close(input[1]);
+}
+
+// A page whose layout never ends is given up for the processor time it cost
+// the viewer, not for the time on the clock.  Held to one processor beside
+// two busy processes, the viewer gets a third of it: the page is given up
+// after about 2 s of the viewer's own time (6 s on the clock), not sooner,
+// and not much later.
+TEST_F(HelpViewerProcess, ASpinningPageIsGivenUpForTheViewersProcessorTimeNotTheClock)
+{
+    const std::string file = HelpFile("cpu.chm", {{"/spin.htm", SpinningPage}});
+    testsupport::PinnedToOneProcessor pinned;
+    testsupport::BusyLoops busy(2, pinned.Processor());
+    ASSERT_EQ(busy.Count(), 2);
+    const double before = testsupport::EndedChildrenCpuSeconds();
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/spin.htm");
+    ProcessPendingEvents();
+    WaitForHelpViewers();
+    EXPECT_TRUE(HelpViewerProcessIds().empty());
+    // The viewer has ended and been waited for; the busy processes have not.
+    const double viewerSeconds = testsupport::EndedChildrenCpuSeconds() - before;
+    EXPECT_GE(viewerSeconds, 1.8);
+    EXPECT_LE(viewerSeconds, 3.5);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find(TooLarge + ":\r/spin.htm\r" + file), std::string::npos) << boxes_[0];
+}
+
+// The part of the address up to "::" that follows the help file's name is
+// the file, whatever the folder holds: "::" (the file up to the first "::",
+// "P", is a decoy help file), "%", "#", a tab, a line end and Cyrillic
+// letters; the page and the start page open from the folder's own file.
+TEST_F(HelpViewerProcess, AFolderPathWithSeparatorsOpensItsOwnHelpFile)
+{
+    const std::string decoy = HelpFile("P", {{"/index.htm", "<html><body><p>Decoy page</p></body></html>"}});
+    const std::string folders[] = {"P::Q", "P::", "100%20%", "a#b", "tab\there", "line\nend", "Справка", "P::Q#%\tП\n"};
+    for (const std::string& name : folders) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path folder = folder_ / name;
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / "help.chm").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << helpfile::MakeChm({{"/index.htm", "<html><body><p>Own start page</p></body></html>"},
+                                  {"/page.htm", "<html><body><p>Own topic page</p></body></html>"}});
+        for (const auto& [page, text] : {std::pair<std::string, std::string>{"::/page.htm#top", "Own topic page"},
+                                         std::pair<std::string, std::string>{"", "Own start page"}}) {
+            OpenHelpViewer("mk:@MSITStore:" + file + page);
+            ProcessPendingEvents();
+            ASSERT_EQ(HelpWindowCount(), 1);
+            EXPECT_NE(LastHelpWindowText().find(text), std::string::npos) << LastHelpWindowText();
+            CloseHelpWindows();
+        }
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    }
+}
+
+// A help file emptied or written over while a window shows it: a link then
+// says that the file is damaged (as a first request would), not that the
+// topic is missing.
+TEST_F(HelpViewerProcess, ALinkAfterTheFileWasEmptiedOrWrittenOverSaysTheFileIsDamaged)
+{
+    for (const bool emptied : {true, false}) {
+        SCOPED_TRACE(emptied ? "emptied" : "written over");
+        const std::string file = HelpFile(
+            "changed.chm", {{"/index.htm", "<html><body><p>Start <a href=\"other.htm\">other</a></p></body></html>"},
+                            {"/other.htm", "<html><body><p>Other page</p></body></html>"}});
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/index.htm");
+        ProcessPendingEvents();
+        ASSERT_EQ(HelpWindowCount(), 1);
+        const auto size = std::filesystem::file_size(file);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << (emptied ? std::string() : std::string(size, 'x'));
+        EXPECT_TRUE(ClickHelpLink("other.htm"));
+        const std::string text = LastHelpWindowText();
+        EXPECT_NE(text.find("Help file not found or damaged: " + file), std::string::npos) << text;
+        EXPECT_EQ(text.find("Help page not found"), std::string::npos) << text;
+        EXPECT_TRUE(boxes_.empty());
+        CloseHelpWindows();
+    }
+}
+
+// A viewer that cannot be started: the box gives the system's reason in
+// both languages, and a file that is there but may not be run is not called
+// missing.
+TEST_F(HelpViewerProcess, AViewerThatCannotBeStartedGivesTheSystemsReason)
+{
+    const std::string file = HelpFile("any.chm", {{"/index.htm", SoundPage}});
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "boat_help_viewer";
+    const std::string notRunnable = (folder_ / "boat_help_viewer").string();
+    std::filesystem::copy_file(beside, notRunnable);
+    std::filesystem::permissions(notRunnable, std::filesystem::perms(0644));
+    struct Case {
+        std::string program, english, russian;
+    };
+    const Case cases[] = {
+        {(folder_ / "missing_viewer").string(), "the help viewer was not found:\r" + (folder_ / "missing_viewer").string() +
+                                                    "\rNo such file or directory",
+         "Нет такого файла или папки"},
+        {notRunnable, "the help viewer could not be started:\r" + notRunnable + "\rPermission denied",
+         "Отказано в доступе"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        boxes_.clear();
+        SetHelpViewerProgram(c.program);
+        OpenHelpViewer("mk:@MSITStore:" + file);
+        ProcessPendingEvents();
+        EXPECT_EQ(HelpWindowCount(), 0);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].find(c.english), std::string::npos) << boxes_[0];
+        EXPECT_NE(boxes_[0].find(c.russian), std::string::npos) << boxes_[0];
+    }
+    SetHelpViewerProgram({});
+    boxes_.clear();
+    OpenHelpViewer("mk:@MSITStore:" + file);
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1);
 }
 
 }  // namespace

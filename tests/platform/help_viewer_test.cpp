@@ -90,6 +90,14 @@ TEST(HelpAddress, SplitsFilePageAndAnchor)
         {"  mk:@msitstore:/w/x.chm::HTML_ru\\menu\\graph.htm#05  ", true, "/w/x.chm", "/HTML_ru/menu/graph.htm", "05"},
         {"/w/Help/x.chm", false, "", "", ""},
         {"mk:@MSITStore:", false, "", "", ""},
+        // A folder may hold "::", "#", "%", blanks and line ends of its own:
+        // the file ends at the "::" after its ".chm".
+        {"mk:@MSITStore:/w/P::Q/Help/x.chm::/HTML_en/menu/graph.htm#05", true, "/w/P::Q/Help/x.chm",
+         "/HTML_en/menu/graph.htm", "05"},
+        {"mk:@MSITStore:/w/P::Q/Help/x.chm", true, "/w/P::Q/Help/x.chm", "", ""},
+        {"mk:@MSITStore:/w/a.chm::b/x.CHM::/p.htm", true, "/w/a.chm::b/x.CHM", "/p.htm", ""},
+        {"mk:@MSITStore:/w/a.chm::b/x.chm", true, "/w/a.chm::b/x.chm", "", ""},
+        {"mk:@MSITStore:/w/#1 100%\t\nПапка/x.chm::/p.htm#a", true, "/w/#1 100%\t\nПапка/x.chm", "/p.htm", "a"},
     };
     for (const Case& c : cases) {
         HelpAddress parsed;

@@ -84,7 +84,10 @@ TEST_F(DemoData, AMissingSourceFolderIsReportedNotWritten)
 {
     std::string error;
     EXPECT_FALSE(WriteDemoData(Path("no such folder"), Path("work"), error));
-    EXPECT_NE(error.find("hulls.tsv"), std::string::npos);
+    // Named with the folder it was looked for in, and why it was not read.
+    EXPECT_NE(error.find("hulls.tsv in " + platform::FullPath(Path("no such folder")) + ": No such file or directory"),
+              std::string::npos)
+        << error;
     EXPECT_FALSE(platform::FileExists(Path("work/Hulls/AllHulls.hub")));
 }
 
