@@ -42,9 +42,13 @@ for _ in $(seq "$(nproc)"); do
   busy+=($!)
 done
 echo "== the help tests beside $(nproc) busy processes"
+# As ctest runs them (tests/CMakeLists.txt): the toolkit's own allocations
+# that live to the exit are no leak of ours.
+export ASAN_OPTIONS=detect_leaks=0
 build/test/tests/platform_tests --gtest_brief=1 \
   --gtest_filter='HelpAddress*:HelpViewer*:HelpViewerProcess*:DamagedHelpFile*:HelpPageBounds*:CompiledHelpFiles*'
 build/test/tests/core_tests --gtest_brief=1 --gtest_filter='HelpTopics*:HelpPages*'
+unset ASAN_OPTIONS
 stop_busy
 trap - EXIT
 
