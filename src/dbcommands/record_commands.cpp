@@ -9,10 +9,10 @@
 #include "core/selection.h"
 #include "core/state.h"
 #include "core/typed_text.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/save_prop.h"
 #include "dbcommands/select_hull_dialog.h"
 #include "dbcommands/select_motor_dialog.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -310,7 +310,7 @@ void SaveRecord(const RecordKind& kind)
     const records::Database& db = kind.database();
     if (!DatabaseOpen(db)) return;
     if (core::CorrectionMode && kind.correctionSave != nullptr) {
-        kind.correctionSave(platform::LocalSecondsSince1970());
+        kind.correctionSave(SaveStampNow());
         return;
     }
     kind.projectToBuffer();
@@ -320,7 +320,7 @@ void SaveRecord(const RecordKind& kind)
     if (stored.View() != edited.View() &&
         Ask(kNewRecordQuestion, Trimmed(stored), MsgButtons::YesNo, MsgIcon::Question, 2) == MsgAnswer::Yes)
         return;
-    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    const std::int32_t stamp = SaveStampNow();
     if (kind.projectProtected()) {
         Ask(kDataProtected, caption, MsgButtons::Ok, MsgIcon::Stop);
         return;
@@ -352,7 +352,7 @@ void SaveRecord(const RecordKind& kind)
 void SaveRecordAs(const RecordKind& kind)
 {
     const records::Database& db = kind.database();
-    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    const std::int32_t stamp = SaveStampNow();
     // A new record needs a name of its own; the menu offers Save As only
     // once one is typed.
     if (BlankName(*kind.editedName)) return;
