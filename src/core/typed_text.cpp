@@ -82,6 +82,15 @@ std::string NameOf(char32_t c)
     return "\"" + platform::Utf8Of(std::u32string_view(&c, 1)) + "\"";
 }
 
+}  // namespace
+
+std::string CharacterName(char32_t c)
+{
+    return NameOf(c);
+}
+
+namespace {
+
 void AddOnce(std::u32string& list, char32_t c)
 {
     if (list.find(c) == std::u32string::npos)

@@ -40,6 +40,10 @@ StoredText TextToStore(std::string_view typed);
 bool ReadAlike(std::string_view cp1251, std::string_view other1251);
 bool ReadAlikeUtf8(std::string_view utf8, std::string_view otherUtf8);
 
+// A character as a message names it: in quotes, or by its code when it shows
+// nothing (U+00A0); tab and line break by name, in the current language.
+std::string CharacterName(char32_t c);
+
 // The message that names the refused characters, in the current language.
 std::string RefusedCharactersMessage(std::u32string_view refused);
 
