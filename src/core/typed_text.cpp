@@ -140,10 +140,48 @@ StoredText TextToStore(std::string_view typed)
     return result;
 }
 
+namespace {
+
+// The bytes of code page 1251 that read as something else: the no-break
+// space (a blank) and the soft hyphen (nothing).
+constexpr char kNoBreakSpace1251 = '\xA0';
+constexpr char kSoftHyphen1251 = '\xAD';
+
+}  // namespace
+
+ReadAlikeText::ReadAlikeText(std::string_view cp1251) : bytes_(cp1251)
+{
+    read_.reserve(cp1251.size());
+    for (char c : cp1251) {
+        if (c == kSoftHyphen1251)
+            continue;
+        read_.push_back(c == kNoBreakSpace1251 ? ' ' : c);
+    }
+    while (!read_.empty() && (read_.back() == ' ' || read_.back() == '\0')) read_.pop_back();
+}
+
+bool ReadAlikeText::Walk(std::string_view other1251) const
+{
+    std::size_t k = 0;
+    for (char c : other1251) {
+        if (c == kSoftHyphen1251)
+            continue;
+        if (c == kNoBreakSpace1251)
+            c = ' ';
+        if (k < read_.size()) {
+            if (c != read_[k])
+                return false;
+            ++k;
+        } else if (c != ' ' && c != '\0') {
+            return false;   // more than trailing blanks after the whole text
+        }
+    }
+    return k == read_.size();
+}
+
 bool ReadAlike(std::string_view cp1251, std::string_view other1251)
 {
-    return AsRead(platform::CodePoints(platform::Cp1251ToUtf8(cp1251))) ==
-           AsRead(platform::CodePoints(platform::Cp1251ToUtf8(other1251)));
+    return ReadAlikeText(cp1251).Matches(other1251);
 }
 
 bool ReadAlikeUtf8(std::string_view utf8, std::string_view otherUtf8)

@@ -282,9 +282,11 @@ int FreeRecordNumber(const records::Database& db)
 bool NameInUse(const records::Database& db, const records::Name64& name, std::int32_t exceptKey)
 {
     const records::RecordList& list = *db.list;
+    // The typed name made as read once; each stored name is one walk over its bytes.
+    const core::ReadAlikeText typed(name.View());
     for (int i = 0; i < list.Count(); ++i) {
         if (exceptKey != 0 && list.Keys[static_cast<std::size_t>(i)] == exceptKey) continue;
-        if (core::ReadAlike(list.Names[static_cast<std::size_t>(i)].View(), name.View())) return true;
+        if (typed.Matches(list.Names[static_cast<std::size_t>(i)].View())) return true;
     }
     return false;
 }

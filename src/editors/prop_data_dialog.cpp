@@ -360,8 +360,9 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     records::Name64 name;
     name.Assign(typedName);
     const auto& list = records::PropList;
+    const core::ReadAlikeText typed(name.View());
     for (std::size_t i = 0; i < list.Names.size(); ++i) {
-        if (core::ReadAlike(list.Names[i].View(), name.View()) && list.Keys[i] != prop.Key) {
+        if (typed.Matches(list.Names[i].View()) && list.Keys[i] != prop.Key) {
             ShowDialogError(kNameInUse);
             return;
         }
@@ -544,8 +545,9 @@ bool RenameProjectProp(int i, const std::string& name1251)
     if (name.Trimmed().empty())
         return false;
     auto& list = records::PropList;
+    const core::ReadAlikeText typed(name.View());
     for (std::size_t k = 0; k < list.Names.size(); ++k) {
-        if (core::ReadAlike(list.Names[k].View(), name.View()) && list.Keys[k] != prop.Key)
+        if (typed.Matches(list.Names[k].View()) && list.Keys[k] != prop.Key)
             return false;
     }
     prop.Name = name;
