@@ -151,6 +151,14 @@ constexpr char kSoftHyphen1251 = '\xAD';
 
 ReadAlikeText::ReadAlikeText(std::string_view cp1251) : bytes_(cp1251)
 {
+#if defined(__SSE2__)
+    if (bytes_.size() >= 16)
+        head_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_.data()));
+#endif
+    long_ = bytes_.size() >= 16;
+    for (std::size_t k = 0; k < 16 && k < bytes_.size(); ++k)
+        if (Plain(bytes_[k]))
+            headPlain_ |= 1u << k;
     read_.reserve(cp1251.size());
     for (char c : cp1251) {
         if (c == kSoftHyphen1251)

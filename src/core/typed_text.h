@@ -21,6 +21,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -66,13 +67,13 @@ public:
 #if defined(__SSE2__)
         // Names mostly part within their first sixteen bytes: one compare of
         // them finds where.
-        if (bytes_.size() >= 16 && other1251.size() >= 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_.data()));
+        if (long_ && other1251.size() >= 16) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other1251.data()));
-            const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+            const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head_, b)));
             if (same != 0xFFFFu) {
-                const auto k = static_cast<std::size_t>(std::countr_zero(~same));
-                if (Plain(bytes_[k]) && Plain(other1251[k]))
+                // ~same has a bit set: the first byte where they part.
+                const auto k = static_cast<unsigned>(__builtin_ctz(~same));
+                if (((headPlain_ >> k) & 1u) != 0 && Plain(other1251[k]))
                     return false;
                 return Walk(other1251);
             }
@@ -89,11 +90,12 @@ public:
 private:
     // A byte that reads as itself and is never dropped from the end: not a
     // blank, a no-break space, a soft hyphen or a zero byte.
-    static bool Plain(char c)
-    {
-        const auto b = static_cast<unsigned char>(c);
-        return !(b == 0x20 || b == 0xA0 || b == 0xAD || b == 0);
-    }
+    static bool Plain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (std::size_t b = 0; b < 256; ++b) plain[b] = !(b == 0x20 || b == 0xA0 || b == 0xAD || b == 0);
+        return plain;
+    }();
     // The length of the common start of two texts, eight bytes a step.
     static std::size_t CommonStart(std::string_view a, std::string_view b)
     {
@@ -113,6 +115,11 @@ private:
     }
     bool Walk(std::string_view other1251) const;
 
+#if defined(__SSE2__)
+    __m128i head_{};          // the first sixteen bytes as given (when there are so many)
+#endif
+    unsigned headPlain_ = 0;  // bit k: byte k (of the first sixteen) is Plain
+    bool long_ = false;       // sixteen bytes or more
     std::string bytes_;  // code page 1251 as given
     std::string read_;   // code page 1251: no soft hyphen, no no-break space, no trailing blank or zero byte
 };

@@ -79,7 +79,8 @@ TEST(TypedText, NamesThatReadTheSameAreOne)
 // read in Unicode does, for every byte of code page 1251 at every place of a
 // name (the undefined one, control bytes, zero bytes inside and at the end
 // included) and for names of random bytes that differ only in blanks,
-// no-break spaces, soft hyphens and zero bytes.
+// no-break spaces, soft hyphens and zero bytes, short and blank-padded to a
+// record field's 64 bytes.
 TEST(TypedText, TheByteWalkReadsAsTheUnicodeComparison)
 {
     auto asRead = [](const std::string& a, const std::string& b) {
@@ -100,14 +101,16 @@ TEST(TypedText, TheByteWalkReadsAsTheUnicodeComparison)
     const char pool[] = {' ', '\xA0', '\xAD', '\0', 'x', 'y', '\xE0'};
     for (int k = 0; k < 3000; ++k) {
         std::string n;
-        const unsigned length = next() % 9;
+        const unsigned length = next() % 24;
         for (unsigned i = 0; i < length; ++i) n.push_back(pool[next() % sizeof pool]);
         names.push_back(n);
+        // As a record's field holds it: blank-padded to 64 bytes.
+        names.push_back(n + std::string(64 - n.size(), ' '));
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
         const core::ReadAlikeText typed(names[i]);
         // Each name against its neighbours and a sample of the rest.
-        for (std::size_t j = i; j < names.size() && j < i + 40; ++j) {
+        for (std::size_t j = i; j < names.size() && j < i + 20; ++j) {
             const bool expected = asRead(names[i], names[j]);
             ASSERT_EQ(typed.Matches(names[j]), expected) << i << " " << j;
             ASSERT_EQ(core::ReadAlikeText(names[j]).Matches(names[i]), expected) << j << " " << i;
