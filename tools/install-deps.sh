@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl1-mesa-dev libchm-dev
           libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core fp-utils
-          locales ccache)
+          locales tzdata ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -62,10 +62,14 @@ trap 'rm -rf "$locales"' EXIT
 for name in ru_RU tr_TR; do
   localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8"
 done
+# Each desktop also in a time zone away from UTC, so that the stamps of the
+# saves are written and shown with an offset (New York's has daylight saving).
+declare -A zones=([ru_RU]=Europe/Moscow [tr_TR]=America/New_York)
 # Both desktops at once, each into its own log, shown when both are done.
 pids=()
 for name in ru_RU tr_TR; do
   (LOCPATH="$locales" LC_ALL="$name.UTF-8" LANG="$name.UTF-8" BOAT_TEST_DECIMAL_POINT="," \
+     TZ="${zones[$name]}" BOAT_TEST_AWAY_FROM_UTC=1 \
      ctest --test-dir build/test --output-on-failure -j "$(nproc)" \
        -R '^(platform|core|records|editors|dbcommands|seatrials|results|app)_tests$' \
      > "$locales/$name.log" 2>&1) &
@@ -74,7 +78,7 @@ done
 failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 for name in ru_RU tr_TR; do
-  echo "== the tests under $name.UTF-8"
+  echo "== the tests under $name.UTF-8, TZ=${zones[$name]}"
   cat "$locales/$name.log"
 done
 exit "$failed"

@@ -3,9 +3,12 @@
 #include <cctype>
 #include <optional>
 
+#include "core/bitext.h"
+#include "core/typed_text.h"
 #include "platform/clock.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 namespace core {
 
@@ -47,9 +50,24 @@ float Fail(const std::string& message, bool& failed)
     return 0.0f;
 }
 
+bool AllowedInNumber(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == U'.' || c == U',' || c == U' ';
+}
+
+// The invalid-entry message; when the text holds a character no number may
+// hold (a letter, a unit, a full-width digit, a no-break space), the first of
+// them is named after it, in the current language.
 std::string InvalidMessage(const std::string& text)
 {
-    return "Invalid record: \" " + TrimmedRight(text) + " \" ";
+    const std::string trimmed = TrimmedRight(text);
+    std::string message = "Invalid record: \" " + trimmed + " \" ";
+    for (char32_t c : platform::CodePoints(trimmed))
+        if (!AllowedInNumber(c)) {
+            message += std::string(Tr("Не цифра: ", "Not a digit: ")) + CharacterName(c) + ".";
+            break;
+        }
+    return message;
 }
 
 }  // namespace
@@ -92,10 +110,10 @@ float ReadNumberField(std::string& text, bool& failed)
         text.append(length - text.size(), ' ');
     }
     const std::string trimmed = TrimmedRight(text);
-    const std::size_t n = trimmed.size();
+    const std::size_t n = trimmed.size();  // bytes; a character not in ASCII takes more than one
     if (n == 0)
         return Fail(InvalidMessage(text), failed);
-    if (n > 9)
+    if (platform::CharacterCount(trimmed) > 9)
         return Fail("Record \" " + trimmed + " \" length exeeds 9 digits.", failed);
     for (std::size_t k = 1; k < n; ++k)
         if (text[k - 1] != ' ' && text[k] == ' ')

@@ -82,6 +82,15 @@ std::string NameOf(char32_t c)
     return "\"" + platform::Utf8Of(std::u32string_view(&c, 1)) + "\"";
 }
 
+}  // namespace
+
+std::string CharacterName(char32_t c)
+{
+    return NameOf(c);
+}
+
+namespace {
+
 void AddOnce(std::u32string& list, char32_t c)
 {
     if (list.find(c) == std::u32string::npos)
@@ -131,10 +140,56 @@ StoredText TextToStore(std::string_view typed)
     return result;
 }
 
+namespace {
+
+// The bytes of code page 1251 that read as something else: the no-break
+// space (a blank) and the soft hyphen (nothing).
+constexpr char kNoBreakSpace1251 = '\xA0';
+constexpr char kSoftHyphen1251 = '\xAD';
+
+}  // namespace
+
+ReadAlikeText::ReadAlikeText(std::string_view cp1251) : bytes_(cp1251)
+{
+#if defined(__SSE2__)
+    if (bytes_.size() >= 16)
+        head_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_.data()));
+#endif
+    long_ = bytes_.size() >= 16;
+    for (std::size_t k = 0; k < 16 && k < bytes_.size(); ++k)
+        if (Plain(bytes_[k]))
+            headPlain_ |= 1u << k;
+    read_.reserve(cp1251.size());
+    for (char c : cp1251) {
+        if (c == kSoftHyphen1251)
+            continue;
+        read_.push_back(c == kNoBreakSpace1251 ? ' ' : c);
+    }
+    while (!read_.empty() && (read_.back() == ' ' || read_.back() == '\0')) read_.pop_back();
+}
+
+bool ReadAlikeText::Walk(std::string_view other1251) const
+{
+    std::size_t k = 0;
+    for (char c : other1251) {
+        if (c == kSoftHyphen1251)
+            continue;
+        if (c == kNoBreakSpace1251)
+            c = ' ';
+        if (k < read_.size()) {
+            if (c != read_[k])
+                return false;
+            ++k;
+        } else if (c != ' ' && c != '\0') {
+            return false;   // more than trailing blanks after the whole text
+        }
+    }
+    return k == read_.size();
+}
+
 bool ReadAlike(std::string_view cp1251, std::string_view other1251)
 {
-    return AsRead(platform::CodePoints(platform::Cp1251ToUtf8(cp1251))) ==
-           AsRead(platform::CodePoints(platform::Cp1251ToUtf8(other1251)));
+    return ReadAlikeText(cp1251).Matches(other1251);
 }
 
 bool ReadAlikeUtf8(std::string_view utf8, std::string_view otherUtf8)

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/clock.h"
+
 namespace dbcommands {
 
 int FindRecordByName(const records::RecordList& list, const std::string& utf8)
@@ -15,12 +17,19 @@ int FindRecordByName(const records::RecordList& list, const std::string& utf8)
 
 std::string StampText(std::int32_t stamp)
 {
-    const std::time_t t = stamp;
+    // The records keep the stamp in a 32-bit field; its bits are an unsigned
+    // count, so that a save after 2038-01-19 03:14:07 UTC is not read as 1901.
+    const std::time_t t = static_cast<std::time_t>(static_cast<std::uint32_t>(stamp));
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) return "-1.-1.-1 -1:-1";
     return std::to_string(local.tm_mday) + "." + std::to_string(local.tm_mon + 1) + "." +
            std::to_string(local.tm_year + 1900) + " " + std::to_string(local.tm_hour) + ":" +
            std::to_string(local.tm_min);
+}
+
+std::int32_t SaveStampNow()
+{
+    return static_cast<std::int32_t>(platform::LocalSecondsSince1970());
 }
 
 }  // namespace dbcommands

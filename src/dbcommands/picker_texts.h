@@ -16,8 +16,13 @@ namespace dbcommands {
 int FindRecordByName(const records::RecordList& list, const std::string& utf8);
 
 // "5.3.2004 9:7": day, month, four-digit year, hour and minute of the local
-// time of a stamp (seconds since 1970), without leading zeros; -1 in every
-// place when it cannot be converted.
+// time of a stamp (seconds since 1970-01-01 00:00 UTC, the field's 32 bits
+// read as an unsigned count), without leading zeros; -1 in every place when
+// it cannot be converted.
 std::string StampText(std::int32_t stamp);
+
+// The stamp of a save made now, as the records' 32-bit field keeps it: the
+// unsigned count of platform::LocalSecondsSince1970 in the field's bits.
+std::int32_t SaveStampNow();
 
 }  // namespace dbcommands

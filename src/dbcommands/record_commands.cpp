@@ -9,10 +9,10 @@
 #include "core/selection.h"
 #include "core/state.h"
 #include "core/typed_text.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/save_prop.h"
 #include "dbcommands/select_hull_dialog.h"
 #include "dbcommands/select_motor_dialog.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -282,10 +282,14 @@ int FreeRecordNumber(const records::Database& db)
 bool NameInUse(const records::Database& db, const records::Name64& name, std::int32_t exceptKey)
 {
     const records::RecordList& list = *db.list;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (exceptKey != 0 && list.Keys[static_cast<std::size_t>(i)] == exceptKey) continue;
-        if (core::ReadAlike(list.Names[static_cast<std::size_t>(i)].View(), name.View())) return true;
-    }
+    // The typed name made as read once; each stored name compared bytes
+    // first, and its key looked at only when it reads the same.
+    const core::ReadAlikeText typed(name.View());
+    const std::size_t count = std::min(list.Names.size(), list.Keys.size());
+    const records::Name64* names = list.Names.data();
+    const std::int32_t* keys = list.Keys.data();
+    for (std::size_t i = 0; i < count; ++i)
+        if (typed.Matches(names[i].View()) && (exceptKey == 0 || keys[i] != exceptKey)) return true;
     return false;
 }
 
@@ -310,7 +314,7 @@ void SaveRecord(const RecordKind& kind)
     const records::Database& db = kind.database();
     if (!DatabaseOpen(db)) return;
     if (core::CorrectionMode && kind.correctionSave != nullptr) {
-        kind.correctionSave(platform::LocalSecondsSince1970());
+        kind.correctionSave(SaveStampNow());
         return;
     }
     kind.projectToBuffer();
@@ -320,7 +324,7 @@ void SaveRecord(const RecordKind& kind)
     if (stored.View() != edited.View() &&
         Ask(kNewRecordQuestion, Trimmed(stored), MsgButtons::YesNo, MsgIcon::Question, 2) == MsgAnswer::Yes)
         return;
-    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    const std::int32_t stamp = SaveStampNow();
     if (kind.projectProtected()) {
         Ask(kDataProtected, caption, MsgButtons::Ok, MsgIcon::Stop);
         return;
@@ -352,7 +356,7 @@ void SaveRecord(const RecordKind& kind)
 void SaveRecordAs(const RecordKind& kind)
 {
     const records::Database& db = kind.database();
-    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    const std::int32_t stamp = SaveStampNow();
     // A new record needs a name of its own; the menu offers Save As only
     // once one is typed.
     if (BlankName(*kind.editedName)) return;

@@ -12,8 +12,8 @@
 #include "core/selection.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/record_commands.h"
-#include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/databases.h"
@@ -190,7 +190,7 @@ void SaveCorrectedSeries()
         return;
     }
 
-    const std::int32_t stamp = platform::LocalSecondsSince1970();
+    const std::int32_t stamp = SaveStampNow();
     core::ShowStatus(core::BiText{"Сохранены винты: ", "Saved props: "});
     const records::Database& db = records::PropDatabase();
     const records::RecordList list = records::PropList;

@@ -68,7 +68,7 @@ std::string SquareCentimetres(double squareMetres)
 // empty field reads 0.
 long WholeField(const platform::Dialog& dialog, int controlId)
 {
-    return static_cast<long>(platform::ReadI(dialog.Text(controlId).substr(0, 6)).value_or(0));
+    return static_cast<long>(platform::ReadI(platform::FirstCharacters(dialog.Text(controlId), 6)).value_or(0));
 }
 
 // The project's leg takes the motor's prop positions and plate area.

@@ -118,9 +118,13 @@ bool DeadrisesInRange(std::initializer_list<DeadriseRead> reads)
 // its height from the breadth and place the payload along the length): one
 // beyond the range the project can hold is refused with the field's range
 // before it gets there.
+// The length and the transom angle as well: the record keeps them in
+// hundredths of 16 bits, and a value beyond would be stored as another.
 bool CgSizesInRange(const records::HullRecord& hull)
 {
-    const auto field = records::HullCgFieldOutOfRange(hull);
+    auto field = records::HullCgFieldOutOfRange(hull);
+    if (!field)
+        field = records::HullHundredthsFieldOutOfRange(hull);
     if (!field)
         return true;
     ShowOutOfRange(field->field, field->low, field->high);
@@ -297,7 +301,9 @@ void LoadDefaults(platform::Dialog& dialog)
 
     // The usual proportions of a planing hull: chine 2/3 of the length, the
     // centre of gravity at 40 % of it, a bottom 85 % of the beam (40 % of
-    // the beam overall for a multihull's bodies).
+    // the beam overall for a multihull's bodies).  A sheet that makes a hull
+    // the record cannot hold leaves the hull as it was.
+    const records::HullRecord before = hull;
     hull.Displacement = sheet.SpecDisplacement;
     hull.EmptyWeight = sheet.SpecEmptyWeight;
     hull.Length = sheet.SpecLength;
@@ -314,6 +320,10 @@ void LoadDefaults(platform::Dialog& dialog)
     hull.DeadriseTransom = sheet.SpecDeadriseTransom;
     hull.DeadriseMidship = sheet.SpecDeadriseMidship != 0 ? sheet.SpecDeadriseMidship : sheet.SpecDeadriseTransom;
     hull.TransomAngle = sheet.SpecTransomAngle != 0 ? sheet.SpecTransomAngle : 17.0f;
+    if (!CgSizesInRange(hull)) {
+        hull = before;
+        return;
+    }
     ShowHullCalcData(dialog);
 }
 
@@ -338,6 +348,7 @@ void Apply(platform::Dialog& dialog)
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const float midshipBefore = hull.DeadriseMidship, transomBefore = hull.DeadriseTransom;
     const float lengthBefore = hull.Length, breadthBefore = hull.BottomBeam, lcgBefore = hull.Lcg;
+    const float transomAngleBefore = hull.TransomAngle;
     int errors = 0;
     errors += ReadScaledField(dialog, kDisplacement, hull.Displacement, 1.0);
     errors += ReadScaledField(dialog, kDesignSpeed, speedKmh, 1.0);
@@ -364,6 +375,7 @@ void Apply(platform::Dialog& dialog)
         hull.Length = lengthBefore;
         hull.BottomBeam = breadthBefore;
         hull.Lcg = lcgBefore;
+        hull.TransomAngle = transomAngleBefore;
         return;
     }
 

@@ -106,7 +106,7 @@ void SetPending(platform::Dialog& dialog, bool on)
 // (or anything unreadable) is 0.
 double WholeField(const platform::Dialog& dialog, int controlId)
 {
-    const std::string text = dialog.Text(controlId).substr(0, 6);
+    const std::string text = platform::FirstCharacters(dialog.Text(controlId), 6);
     return static_cast<double>(platform::ReadI(text).value_or(0));
 }
 
@@ -365,7 +365,7 @@ double SpecificFuelConsumption(int strokes, int fuel)
 
 int ReadMotorField(const platform::Dialog& dialog, int controlId, float& value)
 {
-    std::string text = dialog.Text(controlId).substr(0, 9);
+    std::string text = platform::FirstCharacters(dialog.Text(controlId), 9);
     bool failed = false;
     value = core::ReadNumberField(text, failed);
     if (failed)

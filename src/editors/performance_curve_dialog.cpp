@@ -117,7 +117,7 @@ void SelectPeak(platform::Dialog& dialog)
 
 bool ReadField(const platform::Dialog& dialog, int controlId, float& value)
 {
-    std::string text = dialog.Text(controlId).substr(0, 9);
+    std::string text = platform::FirstCharacters(dialog.Text(controlId), 9);
     bool failed = false;
     value = core::ReadNumberField(text, failed);
     return !failed;

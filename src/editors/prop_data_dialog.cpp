@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "core/typed_text.h"
 #include "editors/coaxial_composition_dialog.h"
+#include "editors/field_limits.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -63,6 +64,15 @@ const core::BiText kNoPitch{"Введите ненулевой шаг", "Enter n
 const core::BiText kUnusualRatio{"Необычное отношение шаг/диаметр", "Unusual pitch/diameter ratio"};
 const core::BiText kCautionCaption{"Внимание!", "Caution!"};
 const core::BiText kWrongPower{"Неверные значения мощности", "Wrong power values"};
+// The fields whose values the record keeps in a signed byte (the inch sizes)
+// or a signed 16-bit integer (the power range), named in their range boxes.
+const core::BiText kDiameterInchesName{"Диаметр, дюймы", "Diameter, inches"};
+const core::BiText kPitchInchesName{"Шаг, дюймы", "Pitch, inches"};
+const core::BiText kDiameterMmName{"Диаметр, мм", "Diameter, mm"};
+const core::BiText kPitchMmName{"Шаг, мм", "Pitch, mm"};
+const core::BiText kPowerName{"Мощность мотора, л.с.", "Motor power, h.p."};
+constexpr int kInchByteMax = 127;
+constexpr int kPowerMax = 32767;
 // Asked in Russian whatever the language, under a Russian caption.
 constexpr const char* kAllSeriesQuestion = "Изменить серию для всех винтов в проекте?";
 constexpr const char* kAllSeriesCaption = "Предупреждение";
@@ -181,10 +191,16 @@ void ReportProblemList(const core::BiText& heading, const std::vector<std::strin
 // Reads one size from its three inch fields into the held values; false
 // (after its message) when a fraction is left without a denominator.
 bool ReadInchSize(platform::Dialog& dialog, int wholeId, int numId, int denId, const core::BiText& zeroDenText,
-                  int& whole, int& numerator, int& denominator)
+                  const core::BiText& name, int& whole, int& numerator, int& denominator)
 {
     const int newWhole = ReadWholeField(dialog.Text(wholeId));
     const int newNum = ReadWholeField(dialog.Text(numId));
+    // The record keeps each of the three in a signed byte.
+    for (int id : {wholeId, numId, denId})
+        if (ReadWholeField(dialog.Text(id)) > kInchByteMax) {
+            ShowOutOfRange(name, "0", std::to_string(kInchByteMax));
+            return false;
+        }
     int newDen = denominator;
     bool reported = false;
     const std::string denText = platform::TrimBoth(dialog.Text(denId));
@@ -218,7 +234,7 @@ void ConvertInches(platform::Dialog& dialog, records::PropRecord& prop)
 {
     InchValues& in = ShownInches;
     const bool diameterRead = ReadInchSize(dialog, kDiameterWhole, kDiameterNum, kDiameterDen, kNoDiameterDen,
-                                           in.DiameterWhole, in.DiameterNum, in.DiameterDen);
+                                           kDiameterInchesName, in.DiameterWhole, in.DiameterNum, in.DiameterDen);
     if (diameterRead) {
         prop.Diameter = static_cast<float>(
             (static_cast<double>(in.DiameterNum) / in.DiameterDen + in.DiameterWhole) * 0.0254);
@@ -226,7 +242,8 @@ void ConvertInches(platform::Dialog& dialog, records::PropRecord& prop)
         prop.DiameterNum = InchByte(in.DiameterNum);
         prop.DiameterDen = InchByte(in.DiameterDen);
     }
-    const bool pitchRead = ReadInchSize(dialog, kPitchWhole, kPitchNum, kPitchDen, kNoPitchDen, in.PitchWhole,
+    const bool pitchRead = ReadInchSize(dialog, kPitchWhole, kPitchNum, kPitchDen, kNoPitchDen, kPitchInchesName,
+                                        in.PitchWhole,
                                         in.PitchNum, in.PitchDen);
     if (pitchRead) {
         prop.Pitch = static_cast<float>((static_cast<double>(in.PitchNum) / in.PitchDen + in.PitchWhole) * 0.0254);
@@ -238,6 +255,30 @@ void ConvertInches(platform::Dialog& dialog, records::PropRecord& prop)
     // A size left unread still waits for its fields to be put right.
     if (diameterRead && pitchRead)
         dialog.SetText(kPendingMark, " ");
+}
+
+// The largest size in whole millimetres whose inches the record's bytes
+// hold (the whole inches at most 127).
+long LargestMillimetres()
+{
+    static const long largest = [] {
+        long mm = std::lround((kInchByteMax + 1) * 25.4);
+        for (;; --mm) {
+            int w = 0, n = 0, d = 0;
+            InchFraction(static_cast<double>(mm), w, n, d);
+            if (w <= kInchByteMax && n <= kInchByteMax && d <= kInchByteMax)
+                return mm;
+        }
+    }();
+    return largest;
+}
+
+bool MillimetresHeld(long mm, const core::BiText& name)
+{
+    if (mm <= LargestMillimetres())
+        return true;
+    ShowOutOfRange(name, "1", std::to_string(LargestMillimetres()));
+    return false;
 }
 
 // A size typed in millimetres.  The size and its inch bytes change only when
@@ -319,8 +360,9 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     records::Name64 name;
     name.Assign(typedName);
     const auto& list = records::PropList;
+    const core::ReadAlikeText typed(name.View());
     for (std::size_t i = 0; i < list.Names.size(); ++i) {
-        if (core::ReadAlike(list.Names[i].View(), name.View()) && list.Keys[i] != prop.Key) {
+        if (typed.Matches(list.Names[i].View()) && list.Keys[i] != prop.Key) {
             ShowDialogError(kNameInUse);
             return;
         }
@@ -332,12 +374,22 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
         ShowDialogError(kNoDiameter);
         return;
     }
-    TakeMillimetres(diameterMm, prop.Diameter, prop.DiameterInches, prop.DiameterNum, prop.DiameterDen);
     const long pitchMm = ReadWholeField(dialog.Text(kPitchMm));
     if (pitchMm == 0) {
         ShowDialogError(kNoPitch);
         return;
     }
+    // The power range too, before any size is taken: a refused OK changes
+    // nothing.
+    const int powerFrom = ReadWholeField(dialog.Text(kPowerFrom));
+    const int powerTo = ReadWholeField(dialog.Text(kPowerTo));
+    if (!MillimetresHeld(diameterMm, kDiameterMmName) || !MillimetresHeld(pitchMm, kPitchMmName))
+        return;
+    if (std::max(powerFrom, powerTo) > kPowerMax) {
+        ShowOutOfRange(kPowerName, "0", std::to_string(kPowerMax));
+        return;
+    }
+    TakeMillimetres(diameterMm, prop.Diameter, prop.DiameterInches, prop.DiameterNum, prop.DiameterDen);
     TakeMillimetres(pitchMm, prop.Pitch, prop.PitchInches, prop.PitchNum, prop.PitchDen);
 
     if (prop.Diameter > 0) {
@@ -377,8 +429,6 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
 
     // The power range is checked before any carry-over writes a record, so
     // that a refused OK leaves the database as it was.
-    const int powerFrom = ReadWholeField(dialog.Text(kPowerFrom));
-    const int powerTo = ReadWholeField(dialog.Text(kPowerTo));
     if (powerTo < powerFrom) {
         ShowDialogError(kWrongPower);
         return;
@@ -495,8 +545,9 @@ bool RenameProjectProp(int i, const std::string& name1251)
     if (name.Trimmed().empty())
         return false;
     auto& list = records::PropList;
+    const core::ReadAlikeText typed(name.View());
     for (std::size_t k = 0; k < list.Names.size(); ++k) {
-        if (core::ReadAlike(list.Names[k].View(), name.View()) && list.Keys[k] != prop.Key)
+        if (typed.Matches(list.Names[k].View()) && list.Keys[k] != prop.Key)
             return false;
     }
     prop.Name = name;

@@ -39,12 +39,21 @@ std::string LocalTimeText()
     return text;
 }
 
-std::int32_t LocalSecondsSince1970()
+std::uint32_t LocalSecondsSince1970()
 {
-    // The local clock reading counted as if it were UTC: the stamp keeps the
-    // wall-clock time the user saw.
+    // The local clock reading converted back by the C library's local-time
+    // conversion: the count of seconds since 1970-01-01 00:00 UTC of the
+    // moment of the save, so that a reader anywhere converts it back to the
+    // local time of its own desktop.  tm_isdst as the reading gave it keeps
+    // the hour repeated when daylight saving ends on the side it was read.
     std::tm tm = LocalNow();
-    return static_cast<std::int32_t>(timegm(&tm));
+    const std::time_t seconds = std::mktime(&tm);
+    // Unsigned: every count up to 2106-02-07 06:28:15 UTC keeps its meaning
+    // (a signed count would wrap in 2038); a clock outside that span gives
+    // the nearest end.
+    if (seconds < 0) return 0;
+    if (static_cast<std::uint64_t>(seconds) > UINT32_MAX) return UINT32_MAX;
+    return static_cast<std::uint32_t>(seconds);
 }
 
 void SetClockReading(std::int64_t reading)

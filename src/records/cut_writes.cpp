@@ -16,7 +16,6 @@
 #include "records/databases.h"
 #include "records/backup_holds.h"
 #include "records/record_io.h"
-#include "records/record_ranges.h"
 #include "records/records.h"
 #include "records/testdb_base.h"
 
@@ -91,60 +90,61 @@ bool PlainText(const std::uint8_t* at, std::size_t length)
     return true;
 }
 
-// The fields of the layout that lie whole within the first `size` bytes:
-// a key not below 0, logicals false or true, plain texts.
-bool FieldsLookRight(const std::uint8_t* r, std::size_t size, const Layout& layout)
+// The first field of the layout, within the first `size` bytes, that no
+// record of the kind holds: a key below 0, a logical neither false nor true,
+// a text that is no plain text; "" when there is none.  The reason is told
+// in the current language.
+std::string ForeignField(const std::uint8_t* r, std::size_t size, const Layout& layout)
 {
-    if (size < layout.head || static_cast<std::int32_t>(platform::GetLe32(r)) < 0) return false;
+    if (size < layout.head)
+        return std::string(core::Tr("в нём меньше ", "it holds fewer than the ")) + std::to_string(layout.head) +
+               std::string(core::Tr(" байт, с которых начинается запись", " bytes a record begins with"));
+    const auto key = static_cast<std::int32_t>(platform::GetLe32(r));
+    if (key < 0)
+        return std::string(core::Tr("её ключ меньше 0 (", "its key is below 0 (")) + std::to_string(key) + ")";
     for (const Field& f : layout.logicals) {
         if (f.at + f.length > size) continue;
-        if (!(f.length == 1 ? Logical1(r + f.at) : Logical4(r + f.at))) return false;
+        if (f.length == 1 ? Logical1(r + f.at) : Logical4(r + f.at)) continue;
+        const std::uint32_t value = f.length == 1 ? r[f.at] : platform::GetLe32(r + f.at);
+        return std::string(core::Tr("логическое поле в байте ", "the logical at byte ")) + std::to_string(f.at) +
+               std::string(core::Tr(" хранит ", " holds ")) + std::to_string(value) +
+               std::string(core::Tr(", а не «да» или «нет»", ", neither true nor false"));
     }
     for (const Field& f : layout.texts) {
-        if (f.at + f.length <= size && !PlainText(r + f.at, f.length)) return false;
+        if (f.at + f.length > size || PlainText(r + f.at, f.length)) continue;
+        return std::string(core::Tr("текст в байтах ", "the text at bytes ")) + std::to_string(f.at) + ".." +
+               std::to_string(f.at + f.length - 1) +
+               std::string(core::Tr(" содержит байты, которых нет в тексте", " holds bytes no text holds"));
     }
-    return true;
+    return "";
 }
 
-template <std::size_t L>
-std::array<std::uint8_t, L> Image(const std::uint8_t* r)
+// A file whose records are not of the database's kind is left as it is: the
+// box names the first record that is not and what made it foreign (the
+// opening's failure box follows).
+void NotOfTheKind(const std::string& path, std::int64_t record, const std::string& reason)
 {
-    std::array<std::uint8_t, L> image;
-    std::copy(r, r + L, image.begin());
-    return image;
+    platform::ShowMessageBox(
+        std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
+            std::string(core::Tr("\rкончается неполной записью, но его запись ",
+                                 "\rends in an incomplete record, but its record ")) +
+            std::to_string(record) +
+            std::string(core::Tr(" - не запись этой базы данных: ", " is no record of this database: ")) + reason +
+            std::string(core::Tr(".\rНичего не изменено: ни файл, ни его резервная копия.",
+                                 ".\rNothing was changed, in the file or in its backup.")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
-// A whole record of the kind, as a command would take it: its fields as
-// above, and the values of a hull, motor or prop within what their Data
-// dialogs hold.  An all-zero record (a place never written) passes.
-bool WholeRecordOfKind(const std::uint8_t* r, DatabaseKind kind)
+// What makes a whole record foreign to the kind (ForeignField), "" for a
+// record of the kind.  Only its structure counts: a value outside today's
+// ranges may be one an earlier release stored, and the commands name such a
+// value when they use it.  An all-zero record (a place never written)
+// passes.
+std::string ForeignRecord(const std::uint8_t* r, DatabaseKind kind)
 {
     const std::size_t length = static_cast<std::size_t>(RecordLengthOf(kind));
-    if (std::all_of(r, r + length, [](std::uint8_t b) { return b == 0; })) return true;
-    if (!FieldsLookRight(r, length, LayoutOf(kind))) return false;
-    switch (kind) {
-    case DatabaseKind::Hull: {
-        HullRecord hull;
-        HullSpecsData specs;
-        UnpackHull(Image<kHullRecordLength>(r), hull, specs);
-        // As the reader takes it.
-        if (!hull.RigidBottom) hull.Material = 0;
-        hull.HullCount = 1;
-        return !HullFieldOutOfRange(hull);
-    }
-    case DatabaseKind::Motor: {
-        MotorRecord motor;
-        UnpackMotor(Image<kMotorRecordLength>(r), motor);
-        return !MotorFieldOutOfRange(motor);
-    }
-    case DatabaseKind::Prop: {
-        PropRecord prop;
-        UnpackProp(Image<kPropRecordLength>(r), prop);
-        return !PropFieldOutOfRange(prop);
-    }
-    case DatabaseKind::Test: return true;
-    }
-    return false;
+    if (std::all_of(r, r + length, [](std::uint8_t b) { return b == 0; })) return "";
+    return ForeignField(r, length, LayoutOf(kind));
 }
 
 // The records of the backup after the database's first `whole` ones that
@@ -258,9 +258,19 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     // Another kind's file, or no database at all, is no cut append: it
     // fails to open, as before, and nothing of it or its backup changes.
-    for (std::int64_t at = 0; at < whole; at += length)
-        if (!WholeRecordOfKind(data + at, kind)) return -1;
-    if (whole == 0 && !FieldsLookRight(data, static_cast<std::size_t>(size), LayoutOf(kind))) return -1;
+    for (std::int64_t at = 0; at < whole; at += length) {
+        const std::string reason = ForeignRecord(data + at, kind);
+        if (reason.empty()) continue;
+        NotOfTheKind(path, at / length + 1, reason);
+        return -1;
+    }
+    if (whole == 0) {
+        const std::string reason = ForeignField(data, static_cast<std::size_t>(size), LayoutOf(kind));
+        if (!reason.empty()) {
+            NotOfTheKind(path, 1, reason);
+            return -1;
+        }
+    }
 
     const std::string aside = FreshAsideName(path);
     const std::int64_t tail = size - whole;

@@ -23,10 +23,12 @@ namespace records {
 enum class DatabaseKind { Hull, Motor, Prop, Test };
 
 // The database at path holds size bytes, no whole number of records.  When
-// every whole record is a record of the kind (a key not below 0, its
-// logicals false or true, its texts plain code page 1251 text, and a hull's,
-// motor's or prop's values within what its Data dialog holds), or, for a
-// file shorter than one record, its bytes begin as such a record does, the
+// every whole record is a record of the kind by its structure (a key not
+// below 0, its logicals false or true, its texts plain code page 1251 text;
+// a value outside what today's Data dialog takes is no reason: an earlier
+// release may have stored it, and the commands name it when they use it),
+// or, for a file shorter than one record, its bytes begin as such a record
+// does, the
 // bytes after the last whole record are copied into a new file beside it
 // (path + ".part", or ".part2", ...: an earlier one is never replaced),
 // which is on the disk before the database is cut back to its whole
@@ -34,9 +36,10 @@ enum class DatabaseKind { Hull, Motor, Prop, Test };
 // (backup_holds.h): the record whose end was cut has its last whole copy
 // there.  One box names the database, the bytes, the new file and those
 // records.  Returns the size of the whole records; -1 when the file is left
-// as it is: it does not hold records of the kind, or the tail could not be
-// set aside (a box then gives the system's reason); the caller's failure
-// path follows.
+// as it is: it does not hold records of the kind (a box names the first
+// record that is not, what made it foreign, and that nothing was changed),
+// or the tail could not be set aside (a box then gives the system's
+// reason); the caller's failure path follows.
 std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
                                    const std::string& backup);
 

@@ -26,12 +26,15 @@ struct RangedValue {
 // The Hull Data fields: lengths and beams in metres with two decimals in
 // nine characters (records::HullSizeInRange); weights, kG, with one decimal
 // in nine; the deadrises 0..45 deg as the dialog demands; the transom angle
-// with one decimal in six.  The length, the LCG and the bottom breadth end
-// where the project's centre of gravity does (HullCgFieldOutOfRange).
+// with one decimal in six, up to what its record field holds (below).  The
+// LCG and the bottom breadth end where the project's centre of gravity does
+// (HullCgFieldOutOfRange).
 constexpr ValueRange kSize{0, kMaxHullSizeMetres};
 constexpr ValueRange kHullWeight{0, 9999999.9};
 constexpr ValueRange kDeadrise{0, 45};
-constexpr ValueRange kTransomAngle{-999.9, 9999.9};
+// The record keeps the transom angle and the length in whole hundredths of a
+// signed 16-bit integer: -327.68 .. 327.67, and no more than that is taken.
+constexpr ValueRange kTransomAngle{kHundredthsLow, kHundredthsHigh};
 
 // The project's centre of gravity is made from the hull: Hull Data copies
 // the LCG into its abscissa, and the options derive its height from the
@@ -44,10 +47,11 @@ constexpr ValueRange kTransomAngle{-999.9, 9999.9};
 // 1000.0016).  The options' "Calculate" and the LCG dialog place it by the
 // mass balance of payload, hull and motors, a mean of their positions
 // weighted by their masses: the payload's lies on the hull, 0 .. the hull's
-// length from the transom, so the length ends where the LCG does.
+// length from the transom, which its hundredths field ends well before the
+// LCG does.
 constexpr ValueRange kLcg{-99.99, 999.99};
 constexpr ValueRange kBottomBreadth{0, 5151.50};
-constexpr ValueRange kHullLength{0, 999.99};
+constexpr ValueRange kHullLength{0, kHundredthsHigh};
 
 // The Motor Data fields: rpm as whole numbers of six digits; the power and
 // the weight with one decimal in nine characters, the gear ratio and the
@@ -80,7 +84,7 @@ std::optional<FieldOutOfRange> FirstOutOfRange(const RangedValue* values, std::s
 // The three hull values the project's centre of gravity is made from.
 RangedValue HullLength(const HullRecord& hull)
 {
-    return {{"Длина, м", "Length, m"}, hull.Length, kHullLength, "0", "999.99"};
+    return {{"Длина, м", "Length, m"}, hull.Length, kHullLength, "0", "327.67"};
 }
 
 RangedValue BottomBreadth(const HullRecord& hull)
@@ -93,6 +97,12 @@ RangedValue LcgValue(const HullRecord& hull)
 {
     return {{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, hull.Lcg, kLcg, "-99.99",
             "999.99"};
+}
+
+RangedValue TransomAngle(const HullRecord& hull)
+{
+    return {{"Угол наклона транца, град", "Transom angle, deg"}, hull.TransomAngle, kTransomAngle, "-327.68",
+            "327.67"};
 }
 
 }  // namespace
@@ -123,8 +133,7 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
         LcgValue(hull),
         {{"Килеватость на миделе, град", "Deadrise amidships, deg"}, hull.DeadriseMidship, kDeadrise, "0", "45"},
         {{"Килеватость на транце, град", "Deadrise at transom, deg"}, hull.DeadriseTransom, kDeadrise, "0", "45"},
-        {{"Угол наклона транца, град", "Transom angle, deg"}, hull.TransomAngle, kTransomAngle, "-999.9",
-         "9999.9"},
+        TransomAngle(hull),
     };
     return FirstOutOfRange(values, std::size(values));
 }
@@ -132,6 +141,12 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
 std::optional<FieldOutOfRange> HullCgFieldOutOfRange(const HullRecord& hull)
 {
     const RangedValue values[] = {HullLength(hull), BottomBreadth(hull), LcgValue(hull)};
+    return FirstOutOfRange(values, std::size(values));
+}
+
+std::optional<FieldOutOfRange> HullHundredthsFieldOutOfRange(const HullRecord& hull)
+{
+    const RangedValue values[] = {HullLength(hull), TransomAngle(hull)};
     return FirstOutOfRange(values, std::size(values));
 }
 

@@ -29,6 +29,13 @@ struct ValueRange {
     }
 };
 
+// The values a record keeps as whole hundredths in a signed 16-bit integer
+// (a hull's length and transom angle; a test's centre of gravity and shaft
+// angle): what such a field can hold.
+constexpr double kHundredthsLow = -327.68;
+constexpr double kHundredthsHigh = 327.67;
+constexpr ValueRange kHundredthsRange{kHundredthsLow, kHundredthsHigh};
+
 // The first value of a record outside its range: the field named as its
 // Data dialog labels it, and its range as the message writes it.
 struct FieldOutOfRange {
@@ -44,6 +51,10 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull);
 // project's centre of gravity does.  Hull Data refuses them before the LCG
 // goes into the project.
 std::optional<FieldOutOfRange> HullCgFieldOutOfRange(const HullRecord& hull);
+// The first of the hull's length and transom angle outside the range of the
+// hundredths its record keeps them in: Hull Data refuses them, so that what
+// is stored reads back as typed.
+std::optional<FieldOutOfRange> HullHundredthsFieldOutOfRange(const HullRecord& hull);
 std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor);
 std::optional<FieldOutOfRange> PropFieldOutOfRange(const PropRecord& prop);
 

@@ -170,7 +170,31 @@ bool ProjectValuesInRange()
 
 bool ProjectValuesInRangeForTest()
 {
-    return NamedAndReset(ProjectValues(true));
+    if (!NamedAndReset(ProjectValues(true)))
+        return false;
+    // A test keeps the centre of gravity in whole hundredths of a metre in
+    // 16 bits (the shaft angle too, whose range lies well inside): the
+    // project's own range is wider, so a value past the test's is refused
+    // here, and the project keeps it.
+    struct TestValue {
+        core::BiText field;
+        double metres;
+    };
+    const TestValue values[] = {
+        {{"Координаты ЦТ: X, мм", "CG coordinates: X, mm"}, SolverState.Xg},
+        {{"Координаты ЦТ: Z, мм", "CG coordinates: Z, mm"}, SolverState.Vcg},
+    };
+    for (const TestValue& v : values) {
+        if (records::kHundredthsRange.Holds(v.metres))
+            continue;
+        platform::ShowMessageBox(
+            std::string(core::Tr("Замер хранит значение поля \"", "A sea trial holds the value of \"")) +
+                std::string(core::Tr(v.field)) + std::string(core::Tr("\" только в пределах ", "\" only within ")) +
+                "-327680 .. 327670" + std::string(core::Tr(". Замер не записан.", ". The trial is not written.")),
+            std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace solvers

@@ -205,11 +205,12 @@ TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreO
 
 // The options' "Calculate" and the LCG dialog place the project's centre of
 // gravity by the mass balance: the payload lies on the hull, at the slider's
-// fraction of its length from the transom.  The longest hull the ranges hold
-// (999.99 m), with the largest LCG and bottom breadth, the largest payload
-// (which puts the centre of gravity nearly where the payload is) and the
-// payload at the bow, keeps every project value within its range; a longer
-// hull (up to what the nine-character field holds) is refused at Apply.
+// fraction of its length from the transom.  The longest hull the record
+// holds (327.67 m, in hundredths of 16 bits), with the largest LCG and bottom
+// breadth, the largest payload (which puts the centre of gravity nearly where
+// the payload is) and the payload at the bow, keeps every project value
+// within its range; a longer hull (up to what the nine-character field
+// holds) is refused at Apply.
 TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
 {
     struct Case {
@@ -217,9 +218,10 @@ TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
         const char* refusal;   // the box of Apply, "" when accepted
     };
     const Case cases[] = {
-        {"999.99", ""},
-        {"1000.00", "Length, m: the value must lie between 0 and 999.99"},
-        {"999999.99", "Length, m: the value must lie between 0 and 999.99"},
+        {"327.67", ""},
+        {"327.68", "Length, m: the value must lie between 0 and 327.67"},
+        {"999.99", "Length, m: the value must lie between 0 and 327.67"},
+        {"999999.99", "Length, m: the value must lie between 0 and 327.67"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("length ") + c.length);
@@ -228,7 +230,7 @@ TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
         if (*c.refusal != '\0')
             continue;
         EXPECT_TRUE(boxes.empty());
-        EXPECT_FLOAT_EQ(records::CurrentHull.Length, 999.99f);
+        EXPECT_FLOAT_EQ(records::CurrentHull.Length, 327.67f);
         EXPECT_FALSE(records::HullFieldOutOfRange(records::CurrentHull));
 
         // One payload of 999999 kG, placed at the bow with the LCG dialog's
@@ -242,10 +244,50 @@ TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
         CalculateInOptions(options, lcg);
         EXPECT_EQ(solvers::CalcOptions.PayloadMax, 999999.0f);
         EXPECT_NEAR(solvers::CalcOptions.PayloadCgFraction, 1.0, 1e-4);
-        // Nearly at the bow, ahead of the hull's own LCG.
-        EXPECT_GT(solvers::SolverState.Xg, 990.0f);
+        // Nearly at the bow, behind the hull's own LCG, which lies ahead of it.
+        EXPECT_GT(solvers::SolverState.Xg, 327.0f);
         EXPECT_LE(solvers::SolverState.Xg, 999.99f);
         EXPECT_NEAR(solvers::SolverState.Vcg, 5151.50 * 0.165 / 0.85, 1e-3);
+    }
+}
+
+// The record keeps the length and the transom angle in whole hundredths of
+// a signed 16-bit integer: the largest value Hull Data takes at either end is
+// stored and read back as typed; the next hundredth is refused with the
+// range, and nothing is stored as another value.
+TEST_F(HullDataMenuTest, EveryHundredthsFieldStoresTheValueTypedOrRefusesIt)
+{
+    struct Case {
+        int field;
+        const char* typed;
+        float stored;          // read back from the packed record
+        const char* refusal;   // "" when accepted
+    };
+    const char* const kLength = "Length, m: the value must lie between 0 and 327.67";
+    const char* const kAngle = "Transom angle, deg: the value must lie between -327.68 and 327.67";
+    const Case cases[] = {
+        {1012, "327.67", 327.67f, ""},
+        {1012, "327.68", 0, kLength},
+        {1012, "500", 0, kLength},
+        {1007, "327.67", 327.67f, ""},
+        {1007, "-327.68", -327.68f, ""},
+        {1007, "327.68", 0, kAngle},
+        {1007, "-327.69", 0, kAngle},
+        {1007, "9999.9", 0, kAngle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+        OpenDemo(kDemos[0].project, 2);
+        const float angleBefore = records::CurrentHull.TransomAngle;
+        ApplyHullData({{c.field, c.typed}}, c.refusal);
+        if (*c.refusal != '\0') {
+            EXPECT_EQ(records::CurrentHull.TransomAngle, angleBefore);
+            continue;
+        }
+        records::HullRecord back;
+        records::HullSpecsData specs;
+        records::UnpackHull(records::PackHull(records::CurrentHull, records::CurrentHullSpecs), back, specs);
+        EXPECT_FLOAT_EQ(c.field == 1012 ? back.Length : back.TransomAngle, c.stored);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/number_field.h"
+#include "core/state.h"
 #include "core/trim_number.h"
 #include "platform/msgbox.h"
 #include "support/message_boxes.h"
@@ -84,6 +85,40 @@ TEST(ReadNumberField, TenDigitsGiveTheLengthMessage)
     EXPECT_TRUE(failed);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Record \" 1234567890 \" length exeeds 9 digits.");
+}
+
+// Characters, not bytes: a short text of characters outside ASCII is not
+// too long, and the box names the first character that no number holds, in
+// the session's language.
+TEST(ReadNumberField, CountsCharactersAndNamesTheFirstThatIsNoDigit)
+{
+    struct Case {
+        std::string field;
+        int language;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"３０５０", 2, "Invalid record: \" ３０５０ \" Not a digit: \"３\"."},
+        {"３０５０", 1, "Invalid record: \" ３０５０ \" Не цифра: \"３\"."},
+        {"45,5 км/ч", 2, "Invalid record: \" 45,5 км/ч \" Not a digit: \"к\"."},
+        {"1\u00a0000", 2, "Invalid record: \" 1\u00a0000 \" Not a digit: U+00A0."},
+        {"١٢٣", 2, "Invalid record: \" ١٢٣ \" Not a digit: \"١\"."},
+        {"12a", 2, "Invalid record: \" 12a \" Not a digit: \"a\"."},
+        {"３０５０３０５０３", 2, "Invalid record: \" ３０５０３０５０３ \" Not a digit: \"３\"."},  // nine characters
+        {"３０５０３０５０３０", 2, "Record \" ３０５０３０５０３０ \" length exeeds 9 digits."},
+        {"1 2", 2, "Invalid record: \" 1 2 \" "},  // every character may stand in a number
+    };
+    for (const Case& c : cases) {
+        core::Language = c.language;
+        testsupport::MessageBoxRecorder boxes;
+        std::string field = c.field;
+        bool failed = false;
+        core::ReadNumberField(field, failed);
+        EXPECT_TRUE(failed) << c.field;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.field;
+        EXPECT_EQ(boxes.boxes[0].text, c.message);
+        EXPECT_EQ(boxes.boxes[0].caption, "Input Error");
+    }
 }
 
 TEST(ReadNumberField, EmptyFieldMessageEnclosesTwoBlanks)

@@ -3,7 +3,9 @@
 // names that read the same compare equal whatever their bytes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/typed_text.h"
 #include "platform/text.h"
@@ -71,6 +73,49 @@ TEST(TypedText, NamesThatReadTheSameAreOne)
     // File names may hold what code page 1251 cannot.
     EXPECT_TRUE(core::ReadAlikeUtf8("Катер\u200B 5", "Катер\u202F5"));
     EXPECT_FALSE(core::ReadAlikeUtf8("船 1", "船 2"));
+}
+
+// The byte walk over stored names answers as the comparison of the texts as
+// read in Unicode does, for every byte of code page 1251 at every place of a
+// name (the undefined one, control bytes, zero bytes inside and at the end
+// included) and for names of random bytes that differ only in blanks,
+// no-break spaces, soft hyphens and zero bytes, short and blank-padded to a
+// record field's 64 bytes.
+TEST(TypedText, TheByteWalkReadsAsTheUnicodeComparison)
+{
+    auto asRead = [](const std::string& a, const std::string& b) {
+        return core::ReadAlikeUtf8(platform::Cp1251ToUtf8(a), platform::Cp1251ToUtf8(b));
+    };
+    std::vector<std::string> names;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        for (const std::string& n : {std::string(1, c), "A" + std::string(1, c), std::string(1, c) + "A",
+                                     "A" + std::string(1, c) + "B", "AB" + std::string(1, c) + std::string(1, c)})
+            names.push_back(n);
+    }
+    std::uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 24;
+    };
+    const char pool[] = {' ', '\xA0', '\xAD', '\0', 'x', 'y', '\xE0'};
+    for (int k = 0; k < 3000; ++k) {
+        std::string n;
+        const unsigned length = next() % 24;
+        for (unsigned i = 0; i < length; ++i) n.push_back(pool[next() % sizeof pool]);
+        names.push_back(n);
+        // As a record's field holds it: blank-padded to 64 bytes.
+        names.push_back(n + std::string(64 - n.size(), ' '));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const core::ReadAlikeText typed(names[i]);
+        // Each name against its neighbours and a sample of the rest.
+        for (std::size_t j = i; j < names.size() && j < i + 20; ++j) {
+            const bool expected = asRead(names[i], names[j]);
+            ASSERT_EQ(typed.Matches(names[j]), expected) << i << " " << j;
+            ASSERT_EQ(core::ReadAlikeText(names[j]).Matches(names[i]), expected) << j << " " << i;
+        }
+    }
 }
 
 }  // namespace

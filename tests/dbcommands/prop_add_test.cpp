@@ -112,6 +112,22 @@ TEST_F(PropAddTest, SubmergedAndSurfacePropsDoNotMixAndTheRestOfTheBatchIsDroppe
     }
 }
 
+// The project file keeps the number of props in one signed byte: the 127th
+// prop is added and saved with the project, the rest of the batch is
+// refused with a word.
+TEST_F(PropAddTest, AProjectHoldsAtMost127Props)
+{
+    std::vector<PropRecord> props;
+    for (int key = 101; key < 101 + 126; ++key) props.push_back(testsupport::MakeProp(key, "P" + std::to_string(key)));
+    Project(props);
+    AddBatches({{1, 2}});
+    EXPECT_EQ(records::PropCount, 127);
+    EXPECT_EQ(records::ProjectProps.back().Key, 1);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "A project holds at most 127 props; the rest are not added.");
+    EXPECT_EQ(boxes_[0].caption, "Error");
+}
+
 TEST_F(PropAddTest, APropAlreadyInTheProjectIsSkipped)
 {
     Project({testsupport::MakeProp(1, "Alpha"), testsupport::MakeProp(4, "Charlie")});

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "db_fixture.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/save_prop.h"
+#include "platform/clock.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "records/test_selection.h"
@@ -17,6 +19,7 @@
 #include "solvers/drive_layout.h"
 #include "solvers/state.h"
 #include "support/sample_records.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -231,6 +234,49 @@ TEST_F(RecordCommands, MotorSaveReadsTheMotorsEditedName)
     EXPECT_EQ(StoredMotor(1).Name.Utf8(), "Outboard");
     EXPECT_FLOAT_EQ(StoredMotor(1).MaxPower, 77);
     EXPECT_TRUE(core::MotorSaved);
+}
+
+// Saved at 21:30 UTC in Moscow, at 00:30 local time the next day: each Save
+// stores the count of the moment and the picker shows the local time of it.
+TEST_F(RecordCommands, EverySaveStoresTheMomentThePickerShowsInLocalTime)
+{
+    const std::int64_t moment = 1781559000;  // 2026-06-15 21:30 UTC
+    testsupport::TimeZone moscow(testsupport::kMoscow);
+    platform::SetClockReading(moment);
+
+    WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+    TakeHull(2);
+    records::CurrentHull.Edited = true;
+    dbcommands::HullSave();
+    EXPECT_EQ(StoredHull(2).SaveTime, moment);
+
+    WriteMotors({MakeMotor(1, "Outboard")});
+    core::OkFlag = true;
+    records::ReadMotorRecord(1);
+    records::CurrentMotor = records::MotorBuffer;
+    core::EditedMotorName = "Inboard";
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    dbcommands::MotorSaveAs();
+    EXPECT_EQ(StoredMotor(2).SaveTime, moment);
+
+    // The correction's write-back of the sample hulls.
+    TakeHull(1);
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "Alpha", 1.5f)};
+    records::TestSampleCount = 1;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    dbcommands::HullSave();
+    EXPECT_EQ(StoredHull(1).SaveTime, moment);
+    core::CorrectionMode = false;
+
+    EXPECT_EQ(dbcommands::StampText(StoredHull(1).SaveTime), "16.6.2026 0:30");
+    // A save after 2038 keeps its date.
+    platform::SetClockReading(4102444800);  // 2100-01-01 00:00 UTC
+    records::CurrentHull.Edited = true;
+    TakeHull(2);
+    dbcommands::HullSave();
+    EXPECT_EQ(dbcommands::StampText(StoredHull(2).SaveTime), "1.1.2100 3:0");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Gonna create a new record? ", "Save all edited hulls? "}));
 }
 
 // --- Save As.

@@ -18,6 +18,7 @@
 #include "solvers/state.h"
 #include "support/dialog_runs.h"
 #include "support/sample_records.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -25,30 +26,7 @@ using platform::DialogScript;
 using records::HullRecord;
 using records::MotorRecord;
 
-// Sets TZ for one test and puts the old value back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* tz)
-    {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (had_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
+using testsupport::TimeZone;
 
 TEST(PickerTexts, StampShowsLocalTimeWithoutLeadingZeros)
 {
@@ -65,6 +43,36 @@ TEST(PickerTexts, StampShowsLocalTimeWithoutLeadingZeros)
     // Three hours east of Greenwich (POSIX writes the offset west-positive).
     TimeZone moscow("MSK-3");
     EXPECT_EQ(dbcommands::StampText(0), "1.1.1970 3:0");
+}
+
+// The stamp is the moment of the save: each desktop shows it in its own local
+// time, daylight saving included, and the field's 32 bits count on past 2038.
+TEST(PickerTexts, StampShowsTheMomentInTheDesktopsLocalTime)
+{
+    struct Case {
+        const char* zone;
+        std::int64_t moment;  // seconds since 1970-01-01 00:00 UTC
+        const char* shown;
+    };
+    const Case cases[] = {
+        {testsupport::kMoscow, 1781535600, "15.6.2026 18:0"},            // 15:00 UTC
+        {testsupport::kMoscow, 1781559000, "16.6.2026 0:30"},            // 21:30 UTC: the next day in Moscow
+        {testsupport::kNewYork, 1781535600, "15.6.2026 11:0"},           // summer: UTC-4
+        {testsupport::kNewYork, 1765810800, "15.12.2025 10:0"},          // winter: UTC-5
+        {testsupport::kNewYork, 1615705140, "14.3.2021 1:59"},           // a minute before the clocks go forward
+        {testsupport::kNewYork, 1615705200, "14.3.2021 3:0"},            // the moment they do
+        {testsupport::kKolkata, 0, "1.1.1970 5:30"},
+        {testsupport::kUtc, 2147483647, "19.1.2038 3:14"},
+        {testsupport::kUtc, 2147483648, "19.1.2038 3:14"},               // the first second a signed count wraps
+        {testsupport::kMoscow, 4102444800, "1.1.2100 3:0"},
+        {testsupport::kUtc, 4294967295, "7.2.2106 6:28"},                // the last the field can hold
+    };
+    for (const Case& c : cases) {
+        TimeZone zone(c.zone);
+        // The field keeps the count's low 32 bits.
+        const auto stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.moment));
+        EXPECT_EQ(dbcommands::StampText(stored), c.shown) << c.zone << " " << c.moment;
+    }
 }
 
 class HullPicker : public dbtest::DbFixture {

@@ -145,9 +145,14 @@ TEST_F(WriteRecovery, MotorSaveAsOnADatabaseThatFailedToOpenNamesTheFileOnce)
     dbcommands::MotorSaveAs();
     EXPECT_FALSE(AnyBoxWith("MUnit=")) << AllBoxes();
     EXPECT_FALSE(AnyBoxWith("Wrong format")) << AllBoxes();
-    ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();  // the question, then the opening's failure
-    EXPECT_EQ(boxes_[1].text, "Ошибка открытия файла");
-    EXPECT_EQ(boxes_[1].caption, file + " ");
+    // The question, the record that makes the file foreign, then the
+    // opening's failure.
+    ASSERT_EQ(boxes_.size(), 3u) << AllBoxes();
+    EXPECT_NE(boxes_[1].text.find("its record 1 is no record of this database: the logical at byte 4 holds 7"),
+              std::string::npos)
+        << AllBoxes();
+    EXPECT_EQ(boxes_[2].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes_[2].caption, file + " ");
     EXPECT_EQ(core::EditedMotorName, "Motor 7");
 
     // The file whole again: the next Save As adds the motor after the six.

@@ -353,6 +353,19 @@ TEST_F(MotorDataDialogTest, EditedMarkFollowsTheComparedFields)
     EXPECT_FLOAT_EQ(records::CurrentMotor.GearRatio, 1.85f);
 }
 
+// A unit typed after the number is refused whole: the field is cut at nine
+// characters, never inside one, and the box names the first letter.
+TEST_F(MotorDataDialogTest, ATypedUnitIsNamedWholeInTheBox)
+{
+    DialogScript s;
+    s.Set(1026, "41,5 л/ч").Click(1).Step([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+    Run(s, false);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Invalid record: \" 41,5 л/ч \" Not a digit: \"л\".");
+    EXPECT_EQ(boxes.boxes[1].text, kInvalid);
+    EXPECT_FLOAT_EQ(records::CurrentMotor.GearRatio, 1.85f);
+}
+
 // Apply and OK with nothing typed keep the motor as stored, and a gear ratio
 // typed with a comma or a point is the same number, whatever the desktop's
 // locale: what Motor > Save would write is the record with that one change.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,74 @@ TEST_F(PropDataTest, ConversionOfInchesToMillimetres)
     Run(s, false);
     EXPECT_EQ(Project(1).PitchNum, 3);
     EXPECT_FLOAT_EQ(Project(1).Diameter, 0.3683f);
+}
+
+// The record keeps the inch sizes in signed bytes and the power range in
+// signed 16-bit integers: the largest value each field takes is stored and
+// read back as typed; the next is refused with the range and nothing of the
+// prop changes.
+TEST_F(PropDataTest, EveryValueTakenFitsItsStoredField)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DialogScript&)> type;
+        std::function<void(const PropRecord&)> check;   // the prop read back from its packed record
+        const char* refusal;                            // "" when taken
+    };
+    const Case cases[] = {
+        {"power 32767", [](DialogScript& s) { s.Set(1315, "32767").Set(1314, "32767").Click(1); },
+         [](const PropRecord& p) {
+             EXPECT_EQ(p.MinMotorPower, 32767);
+             EXPECT_EQ(p.MaxMotorPower, 32767);
+         },
+         ""},
+        {"power 32768", [](DialogScript& s) { s.Set(1315, "100").Set(1314, "32768").Click(1); }, nullptr,
+         "Motor power, h.p.: the value must lie between 0 and 32767"},
+        {"diameter 3251 mm", [](DialogScript& s) { s.Set(21, "3251").Set(22, "3251").Click(1); },
+         [](const PropRecord& p) {
+             EXPECT_EQ(p.DiameterInches, 127);
+             EXPECT_FLOAT_EQ(p.Diameter, 3.251f);
+             EXPECT_EQ(p.PitchInches, 127);
+         },
+         ""},
+        {"diameter 3252 mm", [](DialogScript& s) { s.Set(21, "3252").Set(22, "3000").Click(1); }, nullptr,
+         "Diameter, mm: the value must lie between 1 and 3251"},
+        {"pitch 999999 mm", [](DialogScript& s) { s.Set(21, "3000").Set(22, "999999").Click(1); }, nullptr,
+         "Pitch, mm: the value must lie between 1 and 3251"},
+        {"127 inches", [](DialogScript& s) { s.Set(11, "127").Set(12, "1").Set(13, "2").Click(1245).Click(1); },
+         [](const PropRecord& p) {
+             EXPECT_EQ(p.DiameterInches, 127);
+             EXPECT_EQ(p.DiameterNum, 1);
+             EXPECT_EQ(p.DiameterDen, 2);
+             EXPECT_NEAR(p.Diameter, 127.5 * 0.0254, 1e-5);
+         },
+         ""},
+        {"128 inches", [](DialogScript& s) { s.Set(11, "128").Click(1245).Click(1); }, nullptr,
+         "Diameter, inches: the value must lie between 0 and 127"},
+        {"pitch denominator 200", [](DialogScript& s) { s.Set(15, "1").Set(16, "200").Click(1245).Click(1); },
+         nullptr, "Pitch, inches: the value must lie between 0 and 127"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUpProps({Prop(7, "Alpha")}, {1});
+        const PropRecord before = Project(1);
+        boxes_.clear();
+        boxRecorder_.answers = {MsgAnswer::Ignore};   // an unusual pitch/diameter ratio goes through
+        DialogScript s;
+        c.type(s);
+        const bool taken = *c.refusal == '\0';
+        if (!taken)
+            s.Step([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+        Run(s, taken);
+        if (!taken) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.refusal});
+            EXPECT_EQ(records::PackProp(Project(1)), records::PackProp(before));
+            continue;
+        }
+        PropRecord back;
+        records::UnpackProp(records::PackProp(Project(1)), back);
+        c.check(back);
+    }
 }
 
 // The checks of OK in their order, each leaving the dialog open.

@@ -219,10 +219,18 @@ TEST_F(CutWrites, ADatabaseEndingInHalfARecordOpensWithItsWholeRecordsAndTheTail
     }
 }
 
+// The box that refuses a file whose records are not of the database's kind.
+std::string NotOfTheKindBox(const std::string& path, int record, const std::string& reason)
+{
+    return "The database file\r" + path + "\rends in an incomplete record, but its record " +
+           std::to_string(record) + " is no record of this database: " + reason +
+           ".\rNothing was changed, in the file or in its backup.";
+}
+
 // At start-up, a hull, motor or prop database that cannot be opened ends the
 // program; the one that a cut append left behind opens.  A file whose whole
-// records are not records of its kind is no database: it still fails, as
-// before, and is left as it is.
+// records are not records of its kind is no database: it still fails, is
+// left as it is, and a box says which record made it foreign and why.
 TEST_F(CutWrites, AFileThatHoldsNoRecordsOfItsKindStillFailsAndStaysAsItIs)
 {
     struct Case {
@@ -245,13 +253,71 @@ TEST_F(CutWrites, AFileThatHoldsNoRecordsOfItsKindStillFailsAndStaysAsItIs)
         boxes_.clear();
         c.kind.open();
         EXPECT_FALSE(core::OkFlag);
-        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
-        EXPECT_EQ(boxes_[0].text, c.box);
+        ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, NotOfTheKindBox(Path(c.kind.file), 1,
+                                                  "the logical at byte " + std::to_string(c.flagAt) +
+                                                      " holds 7, neither true nor false"));
+        EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+        EXPECT_EQ(boxes_[1].text, c.box);
         EXPECT_EQ(FileBytes(Path(c.kind.file)), bytes);
         EXPECT_FALSE(std::filesystem::exists(Path(c.kind.file) + ".part"));
     }
 }
 
+
+// An earlier release took values today's dialogs refuse (a hull's LCG of
+// 2350 m, millimetres typed into the metres field) and stored them.  Such a
+// database, cut short by a kill during a Save As, still opens: the record is
+// of the database's kind by its structure, so the tail is set aside as for
+// any cut database, and the record keeps its value (the commands name it
+// when they use it).
+TEST_F(CutWrites, ADatabaseOfTheEarlierReleaseWithValuesBeyondTodaysRangesOpensWhenCut)
+{
+    struct Case {
+        const Kind& kind;
+        std::function<std::vector<std::uint8_t>()> oldRecord;  // record 2, key 2
+    };
+    const Case cases[] = {
+        {kKinds[0],
+         [] {
+             auto h = Hull(2, 0);
+             h.Lcg = 2350.0f;
+             return Vector(records::PackHull(h, Specs(0)));
+         }},
+        {kKinds[1],
+         [] {
+             auto m = Motor(2, 0);
+             m.RatedRpm = 5000000.0f;
+             return Vector(records::PackMotor(m));
+         }},
+        {kKinds[2],
+         [] {
+             auto p = Prop(2, 0);
+             p.Diameter = 1500.0f;
+             return Vector(records::PackProp(p));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.what);
+        Records(c.kind, 3);
+        auto stored = FileBytes(Path(c.kind.file));
+        const auto old = c.oldRecord();
+        std::copy(old.begin(), old.end(), stored.begin() + c.kind.recordLength);
+        const auto appended = c.kind.bytes(4, 0);
+        auto cut = stored;
+        cut.insert(cut.end(), appended.begin(), appended.begin() + c.kind.recordLength / 2);
+        WriteBytes(Path(c.kind.file), cut);
+        boxes_.clear();
+        Restart();
+        c.kind.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_NE(boxes_[0].text.find("The database is opened with its whole records."), std::string::npos)
+            << boxes_[0].text;
+        EXPECT_EQ(FileBytes(Path(c.kind.file)), stored);
+        EXPECT_EQ(Record(c.kind, c.kind.file, 2), old);
+    }
+}
 
 // A file of another kind copied over a database: hull and motor records
 // share their first twelve bytes (key, deleted, protected), so only their
@@ -282,7 +348,9 @@ TEST_F(CutWrites, AFileOfAnotherKindIsNoCutAppendAndKeepsItsBackup)
     const struct {
         const Kind& kind;
         const char* box;
-    } cases[] = {{kKinds[1], "Ошибка открытия файла"}, {kKinds[3], "Wrong file format "}};
+        const char* reason;  // what makes the first record foreign
+    } cases[] = {{kKinds[1], "Ошибка открытия файла", "the logical at byte 249 holds 32, neither true nor false"},
+                 {kKinds[3], "Wrong file format ", "the text at bytes 27..90 holds bytes no text holds"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind.what);
         Records(c.kind, 6);
@@ -291,8 +359,9 @@ TEST_F(CutWrites, AFileOfAnotherKindIsNoCutAppendAndKeepsItsBackup)
         boxes_.clear();
         c.kind.open();
         EXPECT_FALSE(core::OkFlag);
-        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
-        EXPECT_EQ(boxes_[0].text, c.box);
+        ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, NotOfTheKindBox(Path(c.kind.file), 1, c.reason));
+        EXPECT_EQ(boxes_[1].text, c.box);
         EXPECT_EQ(FileBytes(Path(c.kind.file)), hulls);
         EXPECT_EQ(FileBytes(Path(c.kind.backup)), backup);
         EXPECT_FALSE(std::filesystem::exists(Path(c.kind.file) + ".part"));
@@ -324,7 +393,12 @@ TEST_F(CutWrites, AShortFileThatDoesNotBeginAsARecordStaysAsItIs)
             boxes_.clear();
             kind.open();
             EXPECT_FALSE(core::OkFlag);
-            EXPECT_EQ(boxes_.size(), 1u) << AllBoxes();
+            ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+            EXPECT_EQ(boxes_[0].text.rfind("The database file\r" + Path(kind.file) +
+                                               "\rends in an incomplete record, but its record 1 is no record",
+                                           0),
+                      0u)
+                << boxes_[0].text;
             EXPECT_EQ(FileBytes(Path(kind.file)), contents[k]);
             EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
             EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));

@@ -88,7 +88,11 @@ TEST_F(DamagedFiles, RandomAndTruncatedFilesGiveOnlyTheMessagesOfTheReaders)
             // The tail after the last whole record set aside.
             const bool setAside = box.text.rfind("Файл базы данных\r", 0) == 0 &&
                                   box.text.find("\rкончается неполной записью (") != std::string::npos;
-            EXPECT_TRUE(corrupt || backupKept || setAside || known.count(box.text)) << box.text;
+            // A file whose records are not of its kind, named and left as it is.
+            const bool foreign = box.text.rfind("Файл базы данных\r", 0) == 0 &&
+                                 box.text.find("\rкончается неполной записью, но его запись ") != std::string::npos &&
+                                 box.text.find("\rНичего не изменено") != std::string::npos;
+            EXPECT_TRUE(corrupt || backupKept || setAside || foreign || known.count(box.text)) << box.text;
         }
     }
 }

@@ -56,10 +56,14 @@ TEST_F(Databases, AFileOfPartialRecordsThatAreNoRecordsOrNoFileFailsWithThePathA
     WriteBytes(Path("Hulls/AllHulls.hub"), notHulls);
     OpenHullBase();
     EXPECT_FALSE(core::OkFlag);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла");
-    EXPECT_EQ(boxes_[0].caption, Path("Hulls/AllHulls.hub") + " ");
-    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "Файл базы данных\r" + Path("Hulls/AllHulls.hub") +
+                                  "\rкончается неполной записью, но его запись 1 - не запись этой базы данных: "
+                                  "логическое поле в байте 4 хранит 7, а не «да» или «нет».\rНичего не изменено: ни "
+                                  "файл, ни его резервная копия.");
+    EXPECT_EQ(boxes_[1].text, "Ошибка открытия файла");
+    EXPECT_EQ(boxes_[1].caption, Path("Hulls/AllHulls.hub") + " ");
+    EXPECT_EQ(boxes_[1].icon, platform::MsgIcon::Stop);
     EXPECT_FALSE(platform::UnitIsOpen(HullUnit));
 
     boxes_.clear();

@@ -59,9 +59,13 @@ TEST_F(TestDbOpen, AFileOfWholeRecordsOpensAPartialOneSetsItsTailAsideAndAnEmpty
         EXPECT_EQ(platform::UnitIsOpen(records::TestUnit), c.opens);
         EXPECT_EQ(std::filesystem::exists(Path("Test/test.dat.part")), c.aside > 0);
         if (!c.opens) {
-            ASSERT_EQ(boxes_.size(), 1u);
-            EXPECT_EQ(boxes_[0].text, "Неверный формат файла ");
-            EXPECT_EQ(boxes_[0].caption, records::TestDbPath + " ");
+            ASSERT_EQ(boxes_.size(), 2u);
+            EXPECT_EQ(boxes_[0].text, "Файл базы данных\r" + Path("Test/test.dat") +
+                                          "\rкончается неполной записью, но его запись 1 - не запись этой базы "
+                                          "данных: логическое поле в байте 4 хранит 7, а не «да» или «нет».\rНичего "
+                                          "не изменено: ни файл, ни его резервная копия.");
+            EXPECT_EQ(boxes_[1].text, "Неверный формат файла ");
+            EXPECT_EQ(boxes_[1].caption, records::TestDbPath + " ");
             EXPECT_EQ(FileBytes(Path("Test/test.dat")), bytes);
             continue;
         }

@@ -274,9 +274,15 @@ TEST_F(WriteRecovery, ADatabaseThatFailsToOpenListsNothingAndItsBoxNamesTheFileT
 
         c.kind.openWithBackup();
         EXPECT_FALSE(core::OkFlag);
-        ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].text, c.box);
-        EXPECT_EQ(boxes_[0].caption, failed + " ");
+        // A file whose records are no records of its kind is named first,
+        // with the record that makes it foreign.
+        const bool foreign = std::string(c.what).find("its records no") != std::string::npos;
+        ASSERT_EQ(boxes_.size(), foreign ? 2u : 1u);
+        if (foreign) {
+            EXPECT_NE(boxes_[0].text.find(" is no record of this database: "), std::string::npos) << boxes_[0].text;
+        }
+        EXPECT_EQ(boxes_.back().text, c.box);
+        EXPECT_EQ(boxes_.back().caption, failed + " ");
         EXPECT_FALSE(platform::UnitIsOpen(*c.kind.unit));
         EXPECT_EQ(*c.kind.unit, 0);
         EXPECT_EQ(*c.kind.recordCount, 0);

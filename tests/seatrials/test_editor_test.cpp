@@ -421,6 +421,55 @@ TEST_F(TestEditorTest, AProjectWithoutDrivesWritesNoTestAndTheNextAddOneOfOneMot
     EXPECT_EQ(seatrials::ProjectFromTestRefusal(tests[1]), "");
 }
 
+// A test keeps the centre of gravity in whole hundredths of a metre in 16
+// bits: the largest the test holds is written and read back as the project
+// has it; one millimetre more is refused with the range, the project keeps
+// it and nothing is written.
+TEST_F(TestEditorTest, TheCentreOfGravityIsWrittenAsTheProjectHasItOrRefused)
+{
+    struct Case {
+        float xg;
+        float vcg;
+        const char* refusal;   // "" when written
+    } const cases[] = {
+        {327.67f, 327.67f, ""},
+        {-99.99f, -99.99f, ""},  // near the project's own low end, inside the test's
+        {327.68f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -327680 .. 327670. The "
+                        "trial is not written."},
+        {1.0f, 327.68f, "A sea trial holds the value of \"CG coordinates: Z, mm\" only within -327680 .. 327670. "
+                         "The trial is not written."},
+        {999.999f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -327680 .. 327670. "
+                         "The trial is not written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.xg) + " / " + std::to_string(c.vcg));
+        records::CloseTestFile();
+        WriteTests(kTestFile, {MakeTest(1, 1)});
+        const auto fileBefore = FileBytes(Path(kTestFile));
+        solvers::SolverState.Xg = c.xg;
+        solvers::SolverState.Vcg = c.vcg;
+        boxes_.clear();
+        answers_.assign({MsgAnswer::Yes});
+        platform::DialogScript add;
+        add.Click(seatrials::kAddButton);
+        if (*c.refusal != '\0')
+            add.Click(2);
+        RunEditor(add, *c.refusal == '\0' ? 1 : 0);
+        EXPECT_EQ(solvers::SolverState.Xg, c.xg);
+        EXPECT_EQ(solvers::SolverState.Vcg, c.vcg);
+        if (*c.refusal != '\0') {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, c.refusal);
+            EXPECT_EQ(FileBytes(Path(kTestFile)), fileBefore);
+            continue;
+        }
+        const auto tests = ReadTests(kTestFile);
+        ASSERT_EQ(tests.size(), 2u);
+        EXPECT_FLOAT_EQ(tests[1].Xg, c.xg);
+        EXPECT_FLOAT_EQ(tests[1].Zg, c.vcg);
+    }
+}
+
 // A project opened without its hull, motor or prop in the database keeps
 // the key: a test written from it would be refused when a project is made
 // from it.  Create, Add and Replace name it in one box and write nothing.

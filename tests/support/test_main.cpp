@@ -54,6 +54,19 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // tools/test.sh runs the tests once more in a time zone away from UTC, so
+    // that the tests that write and show save stamps meet an offset: a zone
+    // that did not take would prove nothing.
+    if (std::getenv("BOAT_TEST_AWAY_FROM_UTC") != nullptr) {
+        tzset();
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        if (localtime_r(&now, &local) == nullptr || local.tm_gmtoff == 0) {
+            std::fprintf(stderr, "the time zone was not taken: the local time is UTC (TZ=%s)\n",
+                         std::getenv("TZ") != nullptr ? std::getenv("TZ") : "");
+            return 2;
+        }
+    }
     boattest::RegisterProgramResets();
     ::testing::UnitTest::GetInstance()->listeners().Append(new boattest::ProgramReset);
     return RUN_ALL_TESTS();
