@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -45,11 +46,13 @@ struct Unit {
     bool syncFailed = false;
     // The record of the last failed write that could not be put back.
     int damagedRecord = 0;
-    // The read-ahead (ReadAhead): how many are on, and the piece of the
-    // file held, from aheadOffset on.
+    // Which opening of a file on the unit this is (ReadAhead ends only its
+    // own).
+    std::uint64_t opening = 0;
+    // The read-ahead (ReadAhead): how many are on, and the pieces of the
+    // file read, by their number (offset / piece length).
     int aheadDepth = 0;
-    off_t aheadOffset = 0;
-    std::vector<char> ahead;
+    std::map<off_t, std::vector<char>> ahead;
     // Text files.
     std::FILE* file = nullptr;
     bool textWrite = false;
@@ -61,6 +64,8 @@ struct Unit {
 
 std::mutex g_unitMutex;
 std::array<Unit, kTableSize> g_units;
+// The openings of direct-access files so far (Unit::opening).
+std::atomic<std::uint64_t> g_openings{0};
 
 bool ValidUnit(int unit) { return unit >= 1 && unit < kTableSize; }
 
@@ -354,32 +359,36 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.fd = fd;
     u.recordLength = recordLength;
     u.writable = access != FileAccess::Read;
+    u.opening = ++g_openings;
     u.powerEpoch = g_powerEpoch.load();
     return true;
 }
 
 namespace {
 
-// The piece of a read-ahead: a mebibyte, or one record when longer.
+// The pieces of a read-ahead: a mebibyte of whole records, or one record
+// when longer.
 constexpr std::size_t kAheadBytes = std::size_t{1} << 20;
 
-// Copies the record at offset from the unit's read-ahead piece, reading the
-// piece from there when it does not hold it; false when the piece does not
-// hold the record whole (the file ends, or a read failed, before its end).
+// Copies the record at offset from the unit's read-ahead piece that holds
+// it, reading that piece when it was not read; false when the piece does
+// not hold the record whole (the file ends, or a read failed, before its
+// end).  Each piece is read once, whatever the order of the records asked
+// for.
 bool ReadAheadRecord(Unit& u, off_t offset, void* buffer)
 {
     const auto length = static_cast<std::size_t>(u.recordLength);
-    const auto holds = [&u, offset, length] {
-        return offset >= u.aheadOffset &&
-               static_cast<std::size_t>(offset - u.aheadOffset) + length <= u.ahead.size();
-    };
-    if (!holds()) {
-        u.ahead.resize(std::max(kAheadBytes / length, std::size_t{1}) * length);
-        u.aheadOffset = offset;
-        u.ahead.resize(ReadUpTo(u.fd, u.ahead.data(), u.ahead.size(), offset));
-        if (!holds()) return false;
+    const auto pieceBytes = static_cast<off_t>(std::max(kAheadBytes / length, std::size_t{1}) * length);
+    const off_t number = offset / pieceBytes;
+    auto piece = u.ahead.find(number);
+    if (piece == u.ahead.end()) {
+        std::vector<char> bytes(static_cast<std::size_t>(pieceBytes));
+        bytes.resize(ReadUpTo(u.fd, bytes.data(), bytes.size(), number * pieceBytes));
+        piece = u.ahead.emplace(number, std::move(bytes)).first;
     }
-    std::memcpy(buffer, u.ahead.data() + (offset - u.aheadOffset), length);
+    const auto at = static_cast<std::size_t>(offset - number * pieceBytes);
+    if (at + length > piece->second.size()) return false;
+    std::memcpy(buffer, piece->second.data() + at, length);
     return true;
 }
 
@@ -388,23 +397,23 @@ bool ReadAheadRecord(Unit& u, off_t offset, void* buffer)
 ReadAhead::ReadAhead(int unit) : unit_(unit)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
-    if (Unit* u = OpenUnit(unit); u && u->kind == UnitKind::Direct) ++u->aheadDepth;
+    if (Unit* u = OpenUnit(unit); u && u->kind == UnitKind::Direct) {
+        ++u->aheadDepth;
+        opening_ = u->opening;
+    }
 }
 
 ReadAhead::~ReadAhead()
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit_);
-    if (!u || u->kind != UnitKind::Direct || u->aheadDepth == 0) return;
-    if (--u->aheadDepth == 0) {
-        u->ahead.clear();
-        u->ahead.shrink_to_fit();
-    }
+    if (!u || u->kind != UnitKind::Direct || u->opening != opening_ || u->aheadDepth == 0) return;
+    if (--u->aheadDepth == 0) u->ahead.clear();
 }
 
 namespace {
 
-// Drops the read-ahead piece of a unit that is written.
+// Drops the read-ahead pieces of a unit that is written.
 void DropReadAhead(Unit& u)
 {
     u.ahead.clear();

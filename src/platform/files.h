@@ -71,11 +71,13 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t buff
 int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::size_t bufferBytes);
 
 // While the read-ahead of a unit is on, ReadDirectRecord reads the file in
-// pieces of many records and gives each record from the piece it holds, as
-// a read of it alone would give it; a write on the unit, and the end of the
-// read-ahead, drop the piece.  For a pass over many records of a file that
-// nothing else writes while it lasts.  Each ReadAhead turns it on for its
-// lifetime (they may nest).
+// pieces of many records, each piece once, and gives each record from the
+// piece that holds it, as a read of it alone would give it; a write on the
+// unit, and the end of the read-ahead, drop the pieces.  For passes over
+// many records of a file, in any order, that nothing else writes while they
+// last: the calls grow with the file's size, not with the records read.
+// Each ReadAhead turns it on for its lifetime (they may nest), on the file
+// open on the unit when it was made.
 class ReadAhead {
 public:
     explicit ReadAhead(int unit);
@@ -85,6 +87,7 @@ public:
 
 private:
     int unit_;
+    std::uint64_t opening_ = 0;
 };
 
 // Writes record recordNumber; writing count + 1 appends, a record further

@@ -671,7 +671,7 @@ int RecordListIndex::Find(std::int32_t key) const
 
 TestRecordReader::TestRecordReader(int unit, int count)
     : unit_(unit), count_(count), block_(static_cast<std::size_t>(kBlockRecords) * kTestRecordLength),
-      propEntries_(PropList)
+      propEntries_(PropList), propAhead_(PropUnit)
 {
 }
 

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files.h"
 #include "records/backup_holds.h"
 #include "records/records.h"
 
@@ -164,7 +165,8 @@ private:
 // Reads the records of a tests-format file as ReadTestRecord does, with
 // the same buffers, flags, boxes and log lines, but with fewer reads of the
 // disk: the test records come in runs of kBlockRecords, each prop record is
-// read once and each prop key's PropList entry is found through an index.
+// read once (the prop database in pieces of many records, platform::
+// ReadAhead) and each prop key's PropList entry is found through an index.
 // Neither the file on the unit, the prop database nor PropList may change
 // while a reader is in use: a reader lives for one pass over the file.
 class TestRecordReader {
@@ -203,6 +205,8 @@ private:
     int held_ = 0;
     RecordListIndex propEntries_;
     std::unordered_map<int, PropBytes> props_;
+    // The prop database comes in pieces of many records, each once.
+    platform::ReadAhead propAhead_;
 };
 
 // A real as whole hundredths in 16 bits: rounded half away from zero and

@@ -746,7 +746,7 @@ bool ReadOnce(Map& kept, int n, Read read, Keep keep, Restore restore)
 
 }  // namespace
 
-RecordReads::RecordReads()
+RecordReads::RecordReads() : hullAhead_(HullUnit), motorAhead_(MotorUnit), propAhead_(PropUnit)
 {
     for (int e = HullList.Count(); e >= 1; --e) hullEntry_[HullList.Keys[static_cast<std::size_t>(e - 1)]] = e;
     for (int e = MotorList.Count(); e >= 1; --e) motorEntry_[MotorList.Keys[static_cast<std::size_t>(e - 1)]] = e;

@@ -29,6 +29,8 @@ using test_db::MakeProp;
 using test_db::MakeTest;
 
 constexpr int kTrials = 5000;
+constexpr int kProps = 2000;
+constexpr int kHullsAndMotors = 1000;
 // A few hundred: the commands need a few dozen; one call a record would
 // need 5 000.
 constexpr std::int64_t kFewHundred = 300;
@@ -40,12 +42,23 @@ protected:
         TestDbFixture::SetUp();
         core::Language = 2;
         records::Slots.EditTestBase = nullptr;
-        WriteProps({MakeProp(1, "Prop 1"), MakeProp(2, "Prop 2", 0.3f, 0.35f), MakeProp(3, "Prop 3")});
-        WriteHulls({MakeHull(1, "Hull 1"), MakeHull(2, "Hull 2")});
-        WriteMotors({MakeMotor(1, "Motor 1")});
+        // Databases as large as a user's: reading each of their records
+        // alone would take thousands of calls too.
+        std::vector<records::PropRecord> props;
+        for (int k = 1; k <= kProps; ++k) props.push_back(MakeProp(k, "Prop " + std::to_string(k)));
+        WriteProps(props);
+        std::vector<records::HullRecord> hulls;
+        std::vector<records::MotorRecord> motors;
+        for (int k = 1; k <= kHullsAndMotors; ++k) {
+            hulls.push_back(MakeHull(k, "Hull " + std::to_string(k)));
+            motors.push_back(MakeMotor(k, "Motor " + std::to_string(k)));
+        }
+        WriteHulls(hulls);
+        WriteMotors(motors);
         // Every other trial on hull 2, every 50th deleted.
         for (int n = 1; n <= kTrials; ++n) {
-            TestRecord t = MakeTest(n, 1 + n % 3, 1 + n % 2);
+            TestRecord t = MakeTest(n, 1 + (n * 97) % kProps, n % 2 == 0 ? 2 : 1 + (n * 37) % kHullsAndMotors,
+                                    1 + (n * 53) % kHullsAndMotors);
             t.Del = n % 50 == 0;
             trials_.push_back(t);
         }
@@ -87,6 +100,16 @@ TEST_F(FileCalls, UpdateDatabaseTakesAFewHundredCalls)
         ASSERT_EQ(rebuilt[k].I, n) << k;
     }
     EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
+}
+
+// Hull or Motor > Save opens its database again, with a fresh backup.
+TEST_F(FileCalls, OpeningADatabaseOfAThousandRecordsWithItsBackupTakesAFewDozenCalls)
+{
+    const std::int64_t calls = CallsOf([] { records::OpenHullBase(); });
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_LE(calls, 60);
+    EXPECT_EQ(records::HullList.Count(), kHullsAndMotors);
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.bak")).size(), FileBytes(Path("Hulls/AllHulls.hub")).size());
 }
 
 // The relinking after Hull > Save of a renamed hull: the hull's trials are
