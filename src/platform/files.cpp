@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -46,6 +46,13 @@ struct Unit {
     bool syncFailed = false;
     // The record of the last failed write that could not be put back.
     int damagedRecord = 0;
+    // Which opening of a file on the unit this is (ReadAhead ends only its
+    // own).
+    std::uint64_t opening = 0;
+    // The read-ahead (ReadAhead): how many are on, and the pieces of the
+    // file read, by their number (offset / piece length).
+    int aheadDepth = 0;
+    std::map<off_t, std::vector<char>> ahead;
     // Text files.
     std::FILE* file = nullptr;
     bool textWrite = false;
@@ -57,8 +64,21 @@ struct Unit {
 
 std::mutex g_unitMutex;
 std::array<Unit, kTableSize> g_units;
+// The openings of direct-access files so far (Unit::opening).
+std::atomic<std::uint64_t> g_openings{0};
 
 bool ValidUnit(int unit) { return unit >= 1 && unit < kTableSize; }
+
+// The calls this file layer has made to the system (FileCalls).
+std::atomic<std::int64_t> g_fileCalls{0};
+
+// A call to the system, counted.  The count leaves errno alone.
+template <class F, class... A>
+auto Call(F f, A... args)
+{
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    return f(args...);
+}
 
 // The name of WriteFileAtomically's temporary files begins so.
 constexpr const char* kTemporaryPrefix = ".~tmp";
@@ -140,7 +160,7 @@ std::size_t ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset)
 {
     std::size_t total = 0;
     while (total < n) {
-        ssize_t got = ::pread(fd, buffer + total, n - total, offset + static_cast<off_t>(total));
+        ssize_t got = Call(::pread, fd, buffer + total, n - total, offset + static_cast<off_t>(total));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         total += static_cast<std::size_t>(got);
@@ -154,23 +174,29 @@ bool ReadFully(int fd, char* buffer, std::size_t n, off_t offset)
     return ReadUpTo(fd, buffer, n, offset) == n;
 }
 
-bool PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset)
+// Writes n bytes at offset; done: how many of them, from the first on,
+// reached the file (all of them on success).
+bool PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done = nullptr)
 {
-    while (n > 0) {
-        ssize_t put = ::pwrite(fd, buffer, n, offset);
+    std::size_t total = 0;
+    bool ok = true;
+    while (total < n) {
+        ssize_t put = Call(::pwrite, fd, buffer + total, n - total, offset + static_cast<off_t>(total));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        buffer += put;
-        n -= static_cast<std::size_t>(put);
-        offset += put;
+        if (put <= 0) {
+            ok = false;
+            break;
+        }
+        total += static_cast<std::size_t>(put);
     }
-    return true;
+    if (done) *done = total;
+    return ok;
 }
 
 bool WriteRaw(int fd, const char* buffer, std::size_t n)
 {
     while (n > 0) {
-        ssize_t put = ::write(fd, buffer, n);
+        ssize_t put = Call(::write, fd, buffer, n);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         buffer += put;
@@ -179,12 +205,13 @@ bool WriteRaw(int fd, const char* buffer, std::size_t n)
     return true;
 }
 
-// Writes n bytes at offset; false when the disk took fewer.
-bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset)
+// Writes n bytes at offset; false when the disk took fewer.  done: how many
+// bytes, from the first on, reached the file.
+bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done = nullptr)
 {
     const std::size_t allowed = BytesAllowed(n);
-    if (allowed == n) return PwriteRaw(fd, buffer, n, offset);
-    (void)PwriteRaw(fd, buffer, allowed, offset);
+    if (allowed == n) return PwriteRaw(fd, buffer, n, offset, done);
+    (void)PwriteRaw(fd, buffer, allowed, offset, done);
     errno = ENOSPC;
     return false;
 }
@@ -206,7 +233,7 @@ bool SyncLocked(Unit& u)
     // second fsync would not say so again: the failure stays with the unit,
     // and every later sync and the close report it.  Only a unit opened
     // afresh on the file (after this one is closed) syncs anew.
-    if (!u.syncFailed && (!SyncAllowed() || ::fsync(u.fd) != 0)) u.syncFailed = true;
+    if (!u.syncFailed && (!SyncAllowed() || Call(::fsync, u.fd) != 0)) u.syncFailed = true;
     if (!u.syncFailed) u.unsynced = false;
     return !u.syncFailed;
 }
@@ -221,11 +248,11 @@ bool CloseUnitLocked(Unit& u)
     if (u.kind == UnitKind::Direct) {
         if (!SyncLocked(u)) ok = false;
         if (u.writable && !u.writesOk) ok = false;
-        if (u.fd >= 0 && ::close(u.fd) != 0) ok = false;
+        if (u.fd >= 0 && Call(::close, u.fd) != 0) ok = false;
     } else if (u.kind == UnitKind::Text) {
         if (u.file) {
-            if (u.textWrite && std::fflush(u.file) != 0) ok = false;
-            if (std::fclose(u.file) != 0) ok = false;
+            if (u.textWrite && Call(std::fflush, u.file) != 0) ok = false;
+            if (Call(std::fclose, u.file) != 0) ok = false;
         }
         if (u.textWrite && !u.writesOk) ok = false;
     }
@@ -315,15 +342,15 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     case FileAccess::ReadWrite: flags |= O_RDWR | O_CREAT; break;
     case FileAccess::Replace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
+    int fd = Call(::open, path.c_str(), flags, 0666);
     if (fd < 0) {
         t_lastOpenError = errno;
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (Call(::fstat, fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         t_lastOpenError = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
+        Call(::close, fd);
         return false;
     }
     Unit& u = g_units[static_cast<std::size_t>(unit)];
@@ -332,9 +359,67 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.fd = fd;
     u.recordLength = recordLength;
     u.writable = access != FileAccess::Read;
+    u.opening = ++g_openings;
     u.powerEpoch = g_powerEpoch.load();
     return true;
 }
+
+namespace {
+
+// The pieces of a read-ahead: a mebibyte of whole records, or one record
+// when longer.
+constexpr std::size_t kAheadBytes = std::size_t{1} << 20;
+
+// Copies the record at offset from the unit's read-ahead piece that holds
+// it, reading that piece when it was not read; false when the piece does
+// not hold the record whole (the file ends, or a read failed, before its
+// end).  Each piece is read once, whatever the order of the records asked
+// for.
+bool ReadAheadRecord(Unit& u, off_t offset, void* buffer)
+{
+    const auto length = static_cast<std::size_t>(u.recordLength);
+    const auto pieceBytes = static_cast<off_t>(std::max(kAheadBytes / length, std::size_t{1}) * length);
+    const off_t number = offset / pieceBytes;
+    auto piece = u.ahead.find(number);
+    if (piece == u.ahead.end()) {
+        std::vector<char> bytes(static_cast<std::size_t>(pieceBytes));
+        bytes.resize(ReadUpTo(u.fd, bytes.data(), bytes.size(), number * pieceBytes));
+        piece = u.ahead.emplace(number, std::move(bytes)).first;
+    }
+    const auto at = static_cast<std::size_t>(offset - number * pieceBytes);
+    if (at + length > piece->second.size()) return false;
+    std::memcpy(buffer, piece->second.data() + at, length);
+    return true;
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(int unit) : unit_(unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    if (Unit* u = OpenUnit(unit); u && u->kind == UnitKind::Direct) {
+        ++u->aheadDepth;
+        opening_ = u->opening;
+    }
+}
+
+ReadAhead::~ReadAhead()
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit_);
+    if (!u || u->kind != UnitKind::Direct || u->opening != opening_ || u->aheadDepth == 0) return;
+    if (--u->aheadDepth == 0) u->ahead.clear();
+}
+
+namespace {
+
+// Drops the read-ahead pieces of a unit that is written.
+void DropReadAhead(Unit& u)
+{
+    u.ahead.clear();
+}
+
+}  // namespace
 
 bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t bufferBytes)
 {
@@ -344,6 +429,9 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t buff
         bufferBytes != static_cast<std::size_t>(u->recordLength))
         return false;
     off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
+    // A record the piece does not hold whole is read alone, so that its
+    // failure is the one a read of it alone meets.
+    if (u->aheadDepth > 0 && ReadAheadRecord(*u, offset, buffer)) return true;
     // A record that the file holds only partly is no record: the short read
     // fails and the caller's buffer keeps what it held, never half a record.
     std::vector<char> bytes(static_cast<std::size_t>(u->recordLength));
@@ -370,42 +458,61 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
 
 bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes)
 {
+    return WriteDirectRecords(unit, recordNumber, 1, buffer, bufferBytes) == 1;
+}
+
+int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes)
+{
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
-    if (!u || u->kind != UnitKind::Direct || !u->writable || recordNumber < 1 || !buffer ||
-        bufferBytes != static_cast<std::size_t>(u->recordLength))
-        return false;
-    const off_t offset = static_cast<off_t>(recordNumber - 1) * u->recordLength;
+    if (!u || u->kind != UnitKind::Direct || !u->writable || firstRecord < 1 || count < 1 || !buffer)
+        return 0;
     const auto length = static_cast<std::size_t>(u->recordLength);
+    if (bufferBytes != length * static_cast<std::size_t>(count)) return 0;
+    const off_t offset = static_cast<off_t>(firstRecord - 1) * u->recordLength;
     u->damagedRecord = 0;
+    DropReadAhead(*u);
+    // The size once for the whole run: what lies past it is an append.
     struct stat st {};
-    if (::fstat(u->fd, &st) != 0) return false;
+    if (Call(::fstat, u->fd, &st) != 0) return 0;
     const off_t oldSize = st.st_size;
-    // The bytes this write will cover, kept to put them back should it fail
-    // part-way.  Unreadable, they cannot be protected: nothing is written.
+    // The bytes this write will cover, read in one piece and kept to put
+    // the failing record back should the write fail part-way.
+    // Unreadable, they cannot be protected: nothing is written.
     const std::size_t covered =
-        offset >= oldSize ? 0 : static_cast<std::size_t>(std::min<off_t>(oldSize - offset, u->recordLength));
+        offset >= oldSize ? 0 : static_cast<std::size_t>(std::min<off_t>(oldSize - offset, static_cast<off_t>(bufferBytes)));
     std::vector<char> old(covered);
-    if (covered > 0 && !ReadFully(u->fd, old.data(), covered, offset)) return false;
+    if (covered > 0 && !ReadFully(u->fd, old.data(), covered, offset)) return 0;
 
     u->unsynced = true;
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
     // Writing beyond the end leaves a hole that reads back as zero bytes.
-    if (WriteFully(u->fd, static_cast<const char*>(buffer), length, offset)) return true;
+    if (WriteFully(u->fd, bytes, bufferBytes, offset, &done)) return count;
 
+    // As records written one by one that stop at the first failure: the
+    // records the write passed whole stay written; the one it broke off in
+    // gets its old bytes back, and the records after it were not reached.
     u->writesOk = false;
     const int writeError = errno;
-    bool restored = covered == 0 || WriteFully(u->fd, old.data(), covered, offset);
-    // Whatever grew past the old end goes: the file keeps whole records.
-    if (offset + static_cast<off_t>(length) > oldSize && !PowerOff()) {
-        while (::ftruncate(u->fd, oldSize) != 0) {
+    const std::size_t whole = std::min(done / length, static_cast<std::size_t>(count) - 1);
+    const std::size_t at = whole * length;
+    const off_t failing = offset + static_cast<off_t>(at);
+    const std::size_t oldBytes = covered > at ? std::min(covered - at, length) : 0;
+    bool restored = oldBytes == 0 || WriteFully(u->fd, old.data() + at, oldBytes, failing);
+    // Whatever grew past the old end from the failing record on goes (the
+    // records written before it stay): the file keeps whole records.
+    if (failing + static_cast<off_t>(length) > oldSize && !PowerOff()) {
+        const off_t keep = whole == 0 ? oldSize : std::max(oldSize, failing);
+        while (Call(::ftruncate, u->fd, keep) != 0) {
             if (errno == EINTR) continue;
             restored = false;
             break;
         }
     }
-    if (!restored) u->damagedRecord = recordNumber;
+    if (!restored) u->damagedRecord = firstRecord + static_cast<int>(whole);
     errno = writeError;
-    return false;
+    return static_cast<int>(whole);
 }
 
 int DamagedRecord(int unit)
@@ -428,7 +535,7 @@ int DirectRecordCount(int unit)
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Direct) return 0;
     struct stat st {};
-    if (::fstat(u->fd, &st) != 0) return 0;
+    if (Call(::fstat, u->fd, &st) != 0) return 0;
     return static_cast<int>(st.st_size / u->recordLength);
 }
 
@@ -451,7 +558,7 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access)
         return false;
     }
     const char* mode = access == TextAccess::Read ? "rb" : access == TextAccess::Write ? "wb" : "ab";
-    std::FILE* f = std::fopen(path.c_str(), mode);
+    std::FILE* f = Call(std::fopen, path.c_str(), mode);
     if (!f) {
         t_lastOpenError = errno;
         return false;
@@ -543,20 +650,20 @@ void CloseAllUnits()
 bool FileExists(const std::string& path)
 {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.empty() && Call(::stat, path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(const std::string& path)
 {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && Call(::stat, path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool MakeFolder(const std::string& path)
 {
     if (path.empty()) return false;
     if (PowerOff()) return FolderExists(path);
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (Call(::mkdir, path.c_str(), 0777) == 0) return true;
     return FolderExists(path);
 }
 
@@ -564,21 +671,21 @@ int PathError(const std::string& path)
 {
     if (path.empty()) return ENOENT;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (Call(::stat, path.c_str(), &st) != 0) return errno;
     return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
 std::int64_t FileSize(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    if (path.empty() || Call(::stat, path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
 bool DeleteFile(const std::string& path)
 {
     if (!FileExists(path) || PowerOff()) return false;
-    return ::unlink(path.c_str()) == 0;
+    return Call(::unlink, path.c_str()) == 0;
 }
 
 bool TruncateFile(const std::string& path, std::int64_t size)
@@ -586,17 +693,17 @@ bool TruncateFile(const std::string& path, std::int64_t size)
     t_lastWriteError = 0;
     if (path.empty() || size < 0) return WriteFailed(EINVAL);
     if (PowerOff()) return WriteFailed(EIO);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = Call(::open, path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return WriteFailed(errno);
     int error = 0;
-    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    while (Call(::ftruncate, fd, static_cast<off_t>(size)) != 0) {
         if (errno == EINTR) continue;
         error = errno;
         break;
     }
     if (error == 0 && !SyncAllowed()) error = EIO;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && Call(::fsync, fd) != 0) error = errno;
+    if (Call(::close, fd) != 0 && error == 0) error = errno;
     return error == 0 || WriteFailed(error);
 }
 
@@ -611,7 +718,7 @@ int RenameFile(const std::string& from, const std::string& to)
 {
     if (from.empty() || to.empty()) return kRenameNoSuchFile;
     if (PowerOff()) return kRenameAccessDenied;
-    if (::rename(from.c_str(), to.c_str()) == 0) return kRenameOk;
+    if (Call(::rename, from.c_str(), to.c_str()) == 0) return kRenameOk;
     switch (errno) {
     case ENOENT: return kRenameNoSuchFile;
     case EEXIST:
@@ -699,9 +806,9 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 {
     std::vector<FolderEntry> entries;
     std::string dirPath = folder.empty() ? std::string(".") : folder;
-    DIR* dir = ::opendir(dirPath.c_str());
+    DIR* dir = Call(::opendir, dirPath.c_str());
     if (!dir) return entries;
-    while (dirent* e = ::readdir(dir)) {
+    while (dirent* e = Call(::readdir, dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         if (!WildcardMatch(pattern, name)) continue;
@@ -709,10 +816,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
         if (full.back() != '/') full += '/';
         full += name;
         struct stat st {};
-        if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (Call(::stat, full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         entries.push_back(FolderEntry{name, st.st_mtime});
     }
-    ::closedir(dir);
+    Call(::closedir, dir);
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
@@ -736,7 +843,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
         temp = name.str();
         // O_EXCL: never write into a file somebody else is using; the mode
         // passes through the umask as for any newly created file.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = Call(::open, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return WriteFailed(errno);
     }
     if (fd < 0) return WriteFailed(EEXIST);
@@ -744,21 +851,21 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
     if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
     // Keep the old file's permissions for the replacement.
     struct stat old {};
-    if (error == 0 && ::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+    if (error == 0 && Call(::stat, path.c_str(), &old) == 0) (void)Call(::fchmod, fd, old.st_mode & 07777);
     if (error == 0 && !SyncAllowed(count)) error = EIO;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && Call(::fsync, fd) != 0) error = errno;
+    if (Call(::close, fd) != 0 && error == 0) error = errno;
+    if (error == 0 && Call(::rename, temp.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
-        if (!PowerOff()) ::unlink(temp.c_str());
+        if (!PowerOff()) Call(::unlink, temp.c_str());
         return WriteFailed(error);
     }
     // Make the rename itself durable; a folder that cannot be synced is no
     // failure of the write.
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = Call(::open, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
+        (void)Call(::fsync, dfd);
+        Call(::close, dfd);
     }
     return true;
 }
@@ -786,6 +893,11 @@ void InjectWriteFault(const WriteFault& fault)
     g_killSyncsSeen = 0;
     g_diskFull = false;
     g_powerOff = false;
+}
+
+std::int64_t FileCalls()
+{
+    return g_fileCalls.load(std::memory_order_relaxed);
 }
 
 std::int64_t CountedWrites()
@@ -824,19 +936,33 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         t_lastOpenError = reason != 0 ? reason : ENOENT;
         return false;
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = Call(::open, path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         t_lastOpenError = errno != 0 ? errno : EIO;
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
+    // Read in pieces as large as the file, so that its size, not its
+    // length in records or lines, sets the number of reads.
+    struct stat st {};
+    const std::size_t expected = Call(::fstat, fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::string read(std::max<std::size_t>(expected + 1, 1 << 16), '\0');
+    std::size_t total = 0;
+    bool failed = false;
+    for (;;) {
+        if (total == read.size()) read.resize(read.size() * 2);
+        const ssize_t got = Call(::read, fd, read.data() + total, read.size() - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true;
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    Call(::close, fd);
+    if (failed) {
         t_lastOpenError = EIO;
         return false;
     }
-    bytes = buffer.str();
+    read.resize(total);
+    bytes = std::move(read);
     return true;
 }
 

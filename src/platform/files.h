@@ -70,6 +70,26 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t buff
 // buffer's bufferBytes cannot hold count records of the unit.
 int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::size_t bufferBytes);
 
+// While the read-ahead of a unit is on, ReadDirectRecord reads the file in
+// pieces of many records, each piece once, and gives each record from the
+// piece that holds it, as a read of it alone would give it; a write on the
+// unit, and the end of the read-ahead, drop the pieces.  For passes over
+// many records of a file, in any order, that nothing else writes while they
+// last: the calls grow with the file's size, not with the records read.
+// Each ReadAhead turns it on for its lifetime (they may nest), on the file
+// open on the unit when it was made.
+class ReadAhead {
+public:
+    explicit ReadAhead(int unit);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+private:
+    int unit_;
+    std::uint64_t opening_ = 0;
+};
+
 // Writes record recordNumber; writing count + 1 appends, a record further
 // on leaves a zero-filled gap.  Fails on a read-only unit or a write error.
 // A write that fails part-way leaves the file as it was: a record written
@@ -80,9 +100,20 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
 // unit.
 bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes);
 
-// The record of the last WriteDirectRecord on the unit that failed and could
-// not be put back as it was (its bytes, or the file's old size); 0 when the
-// last write succeeded or left the file as it was.
+// Writes the run of count records from firstRecord on (count record lengths
+// from buffer, bufferBytes in all) in one piece, with one look at the file's
+// size and one read of the bytes it covers: as count WriteDirectRecord calls
+// one after the other that stop at the first failure.  Returns how many
+// records, from the first on, were written (count when all were); when
+// fewer, the next one failed and was put back as WriteDirectRecord puts its
+// record back (DamagedRecord names it when it could not be), and the records
+// after it were not written.  Nothing is written (0) when the buffer is not
+// count records of the unit.
+int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes);
+
+// The record of the last WriteDirectRecord(s) on the unit that failed and
+// could not be put back as it was (its bytes, or the file's old size); 0
+// when the last write succeeded or left the file as it was.
 int DamagedRecord(int unit);
 
 // Puts what was written on a direct-access unit onto the disk (fsync), so
@@ -178,7 +209,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Test seam: failures of the disk made on purpose, for the tests of every
 // path that writes a file.  The counted writes are those of WriteDirectRecord
-// (each record, and each put-back of old bytes) and of WriteFileAtomically.
+// and WriteDirectRecords (each run, and each put-back of old bytes) and of
+// WriteFileAtomically.  The bytes a failing write still puts on the disk
+// are counted from the start of its run.
 struct WriteFault {
     // The failing write, counted from 1 from the call of InjectWriteFault;
     // 0: no write fails.
@@ -227,5 +260,12 @@ std::int64_t CountedWrites();
 // True once a power failure of the seam cut a write, until the fault is
 // cleared.
 bool PowerFailed();
+// The calls this file layer has made to the system since the program
+// started, on every thread: opens, closes, reads, writes, size and state
+// queries, syncs, cuts, renames, removals and folder listings.  The text
+// files' lines go through the C library's buffer: their opens, flushes and
+// closes are counted, the reads and writes it makes for them are not.  A
+// test or benchmark takes the difference over a command.
+std::int64_t FileCalls();
 
 }  // namespace platform

@@ -138,6 +138,9 @@ void Open(const Database& db, bool writeBackup)
         return;
     }
     const int count = *db.recordCount;
+    // The passes below read every record: the file comes in pieces of many
+    // records.
+    const platform::ReadAhead ahead(unit);
 
     int live = 0;
     for (int n = 1; n <= count; ++n) {
@@ -195,23 +198,32 @@ void Open(const Database& db, bool writeBackup)
         OpeningFailed(db, platform::LastOpenError());
         return;
     }
-    bool written = true;
+    // The backup's image: each live record as the record writer packs it,
+    // and each kept copy, at its own number; the places between are zero,
+    // as the holes that writing the records one by one leaves.  It is
+    // written many records a call.
     std::size_t nextKept = 0;
     const int last = kept.empty() ? count : std::max(count, kept.back().record);
-    for (int n = 1; n <= last && written; ++n) {
+    const auto length = static_cast<std::size_t>(db.recordLength);
+    std::vector<std::uint8_t> image;
+    image.reserve(static_cast<std::size_t>(last) * length);
+    int imageRecords = 0;
+    const auto put = [&](int n, const std::vector<std::uint8_t>& bytes) {
+        if (bytes.size() != length) return;
+        image.resize(static_cast<std::size_t>(n) * length, 0);
+        std::copy(bytes.begin(), bytes.end(), image.end() - static_cast<long>(length));
+        imageRecords = n;
+    };
+    for (int n = 1; n <= last; ++n) {
         const bool read = n <= count && ReadOk(db, n);
         if (nextKept < kept.size() && kept[nextKept].record == n) {
-            const std::vector<std::uint8_t>& bytes = kept[nextKept++].bytes;
-            written = platform::WriteDirectRecord(backupUnit, n, bytes.data(), bytes.size());
+            put(n, kept[nextKept++].bytes);
             continue;
         }
-        if (!read || !Live(db)) continue;
-        const bool before = core::OkFlag;
-        core::OkFlag = true;
-        db.write(n, backupUnit);
-        written = core::OkFlag;
-        core::OkFlag = before;
+        if (read && Live(db)) put(n, db.pack());
     }
+    bool written = imageRecords == 0 ||
+                   WriteRecordRun(backupUnit, db.recordLength, 1, image.data(), imageRecords) == imageRecords;
     // The close puts the copy on the disk; only a copy known to be there
     // replaces the old backup.
     written = platform::CloseUnit(backupUnit) && written;

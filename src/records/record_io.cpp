@@ -671,7 +671,7 @@ int RecordListIndex::Find(std::int32_t key) const
 
 TestRecordReader::TestRecordReader(int unit, int count)
     : unit_(unit), count_(count), block_(static_cast<std::size_t>(kBlockRecords) * kTestRecordLength),
-      propEntries_(PropList)
+      propEntries_(PropList), propAhead_(PropUnit)
 {
 }
 
@@ -874,21 +874,93 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore);
     }
     written_ = true;
+    // The records go in record order, in windows of up to kPieceBytes: a
+    // window runs from one planned record to a later one, over the records
+    // between them when they are few, which are written again with the
+    // bytes the file holds (the same bytes, so no write of them can tear
+    // them, and the note needs no entry for them).
+    std::vector<std::size_t> order(records_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    if (!std::is_sorted(records_.begin(), records_.end()))
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return records_[a] < records_[b]; });
+    const auto recordAt = [this, &order](std::size_t i) { return records_[order[i]]; };
+    const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
+    const auto maxGap = static_cast<int>(kGapBytes / length);
+    const int fileCount = platform::DirectRecordCount(unit_);
+    std::vector<std::uint8_t> window;
     bool all = true;
-    for (std::size_t k = 0; k < records_.size(); ++k) {
-        const int n = records_[k];
-        const std::uint8_t* bytes = bytes_.data() + k * length;
-        // Every record kind begins with its 32-bit key.
-        const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes));
-        if (platform::WriteDirectRecord(unit_, n, bytes, length)) {
-            if (!backup_.empty()) NoteRecordWritten(backup_, length_, n, key, unit_ != TestUnit);
-            continue;
+    std::size_t i = 0;
+    while (i < order.size()) {
+        const int first = recordAt(i);
+        int last = first;
+        std::size_t end = i + 1;
+        // The records between two planned ones must be records of the file.
+        const auto joins = [&](int n) {
+            return n - first < maxRecords && (n == last + 1 || (n - last - 1 <= maxGap && n - 1 <= fileCount));
+        };
+        while (end < order.size() && joins(recordAt(end))) last = recordAt(end++);
+        const auto count = static_cast<std::size_t>(last - first + 1);
+        window.assign(count * length, 0);
+        if (count != end - i) {
+            // The records between: read in one piece (the planned ones past
+            // the end of the file are not read).  A window that cannot be
+            // read takes its first record alone.
+            const int inFile = std::min(last, fileCount) - first + 1;
+            if (inFile > 0 && platform::ReadDirectRecords(unit_, first, inFile, window.data(), window.size()) < inFile) {
+                last = first;
+                end = i + 1;
+                window.resize(length);
+            }
         }
-        ReportDamagedRecord(unit_, length_, key);
-        all = false;
-        if (!failed(n)) break;
+        for (std::size_t k = i; k < end; ++k)
+            std::copy_n(bytes_.data() + order[k] * length, length,
+                        window.begin() + static_cast<long>(static_cast<std::size_t>(recordAt(k) - first) * length));
+        std::size_t next = i;  // the first planned record of the window not yet written
+        int from = first;
+        while (from <= last) {
+            const int run = last - from + 1;
+            const int done = platform::WriteDirectRecords(unit_, from, run,
+                                                          window.data() + static_cast<std::size_t>(from - first) * length,
+                                                          static_cast<std::size_t>(run) * length);
+            for (; next < end && recordAt(next) < from + done; ++next) {
+                // Every record kind begins with its 32-bit key.
+                const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes_.data() + order[next] * length));
+                if (!backup_.empty()) NoteRecordWritten(backup_, length_, recordAt(next), key, unit_ != TestUnit);
+            }
+            if (done == run) break;
+            const int failing = from + done;
+            if (next < end && recordAt(next) == failing) {
+                const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes_.data() + order[next] * length));
+                ReportDamagedRecord(unit_, length_, key);
+                all = false;
+                ++next;
+                if (!failed(failing)) return all;
+            }
+            // A record between planned ones that failed holds its own bytes
+            // whatever part of them reached the disk: the writing goes on
+            // from the next planned record.
+            if (next == end) break;
+            from = recordAt(next);
+        }
+        i = end;
     }
     return all;
+}
+
+int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, int count)
+{
+    if (length <= 0 || first < 1 || count < 1 || bytes == nullptr) return 0;
+    const int piece = static_cast<int>(std::max<std::size_t>(kPieceBytes / static_cast<std::size_t>(length), 1));
+    int written = 0;
+    while (written < count) {
+        const int run = std::min(piece, count - written);
+        const int done = platform::WriteDirectRecords(unit, first + written, run,
+                                                      bytes + static_cast<std::size_t>(written) * static_cast<std::size_t>(length),
+                                                      static_cast<std::size_t>(run) * static_cast<std::size_t>(length));
+        written += done;
+        if (done < run) break;
+    }
+    return written;
 }
 
 void FindCutWrites(int unit)

@@ -13,12 +13,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files.h"
 #include "records/backup_holds.h"
 #include "records/records.h"
 
@@ -52,6 +54,22 @@ int RecordLengthOfUnit(int unit);
 // after a crash, old or new, gives no alarm.  The command syncs the unit
 // after Write, which ends the note's entries; they also go when the
 // command ends having written nothing.
+// The records a command moves go to and from the disk in pieces of up to
+// this many bytes (one read or write call each), so that a folder on a
+// network share, where every call costs milliseconds, costs a command
+// calls by its bytes, not by its records.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// A rewrite of records here and there writes the records between two of
+// them again, with their own bytes, in the same piece, when they are no
+// more than this many bytes.
+constexpr std::size_t kGapBytes = std::size_t{64} << 10;
+// Writes count records (count record lengths of length bytes at bytes) as
+// records first, first + 1, ... of the file on the unit, in pieces of up to
+// kPieceBytes, as one write after the other of each record would, stopping
+// at the first that fails: returns how many were written.  For a file
+// written whole (a backup copy, a rebuilt file), which needs no write-ahead
+// note and whose failed writes no box names.
+int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, int count);
 class RecordRewrite {
 public:
     explicit RecordRewrite(int unit);
@@ -68,10 +86,10 @@ public:
     // test record read last, its bytes as read are its bytes before.
     void PlanTest(int n);
     std::size_t Planned() const { return records_.size(); }
-    // Notes the planned records in one note and writes them in the order
-    // planned.  A write that fails is reported as a record writer reports
-    // it, then failed(n) says whether to go on with the next.  True when
-    // every write succeeded.
+    // Notes the planned records in one note and writes them in record
+    // order, in pieces of many records (kPieceBytes).  A record whose write
+    // fails is reported as a record writer reports it, then failed(n) says
+    // whether to go on with the next.  True when every write succeeded.
     bool Write(const std::function<bool(int n)>& failed);
 
 private:
@@ -147,7 +165,8 @@ private:
 // Reads the records of a tests-format file as ReadTestRecord does, with
 // the same buffers, flags, boxes and log lines, but with fewer reads of the
 // disk: the test records come in runs of kBlockRecords, each prop record is
-// read once and each prop key's PropList entry is found through an index.
+// read once (the prop database in pieces of many records, platform::
+// ReadAhead) and each prop key's PropList entry is found through an index.
 // Neither the file on the unit, the prop database nor PropList may change
 // while a reader is in use: a reader lives for one pass over the file.
 class TestRecordReader {
@@ -186,6 +205,8 @@ private:
     int held_ = 0;
     RecordListIndex propEntries_;
     std::unordered_map<int, PropBytes> props_;
+    // The prop database comes in pieces of many records, each once.
+    platform::ReadAhead propAhead_;
 };
 
 // A real as whole hundredths in 16 bits: rounded half away from zero and

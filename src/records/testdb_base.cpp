@@ -245,12 +245,17 @@ bool WriteTestBackup()
         WrongFileFormat(platform::LastOpenError());
         return false;
     }
-    // Records are copied byte for byte, deleted ones included.
+    // Records are copied byte for byte, deleted ones included, many records
+    // a read and a write; the copy stops at the first record that cannot be
+    // read or written.
     bool ok = true;
-    std::vector<std::uint8_t> bytes(kTestRecordLength);
-    for (int r = 1; r <= TestRecordCount && ok; ++r) {
-        ok = platform::ReadDirectRecord(TestUnit, r, bytes.data(), bytes.size()) &&
-             platform::WriteDirectRecord(unit, r, bytes.data(), bytes.size());
+    const int piece = static_cast<int>(kPieceBytes / kTestRecordLength);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(piece, std::max(TestRecordCount, 1))) *
+                                    kTestRecordLength);
+    for (int r = 1; r <= TestRecordCount && ok; r += piece) {
+        const int run = std::min(piece, TestRecordCount - r + 1);
+        ok = platform::ReadDirectRecords(TestUnit, r, run, bytes.data(), bytes.size()) == run &&
+             WriteRecordRun(unit, kTestRecordLength, r, bytes.data(), run) == run;
     }
     ok = platform::CloseUnit(unit) && ok;
     if (ok) ok = platform::RenameFile(temporary, backup) == platform::kRenameOk;
@@ -741,7 +746,7 @@ bool ReadOnce(Map& kept, int n, Read read, Keep keep, Restore restore)
 
 }  // namespace
 
-RecordReads::RecordReads()
+RecordReads::RecordReads() : hullAhead_(HullUnit), motorAhead_(MotorUnit), propAhead_(PropUnit)
 {
     for (int e = HullList.Count(); e >= 1; --e) hullEntry_[HullList.Keys[static_cast<std::size_t>(e - 1)]] = e;
     for (int e = MotorList.Count(); e >= 1; --e) motorEntry_[MotorList.Keys[static_cast<std::size_t>(e - 1)]] = e;

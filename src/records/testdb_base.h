@@ -18,6 +18,7 @@
 
 #include "core/bitext.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "records/records.h"
 
 namespace records {
@@ -124,6 +125,10 @@ private:
     std::unordered_map<int, std::pair<HullRecord, HullSpecsData>> hulls_;
     std::unordered_map<int, MotorRecord> motors_;
     std::unordered_map<int, PropRecord> props_;
+    // The databases' files come in pieces of many records, each once.
+    platform::ReadAhead hullAhead_;
+    platform::ReadAhead motorAhead_;
+    platform::ReadAhead propAhead_;
 };
 // LoadTestMotorProp with the records read through reads.
 bool LoadTestMotorProp(RecordReads& reads);

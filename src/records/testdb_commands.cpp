@@ -324,13 +324,19 @@ void UpdateTestDatabase(bool /*checked*/)
         flushLog();
         return;
     }
-    bool written = true;
-    for (int k = 1; k <= TestSampleCount && written; ++k) {
-        TestBuffer = TestSample[static_cast<std::size_t>(k - 1)];
-        core::OkFlag = true;
-        WriteTestRecord(k, rebuildUnit);
-        written = core::OkFlag;
+    // Packed as the record writer packs each test, and written many
+    // records a call.
+    std::vector<std::uint8_t> rebuilt;
+    rebuilt.reserve(static_cast<std::size_t>(TestSampleCount) * kTestRecordLength);
+    for (const TestRecord& test : TestSample) {
+        const TestBytes bytes = PackTest(test);
+        rebuilt.insert(rebuilt.end(), bytes.begin(), bytes.end());
     }
+    if (TestSampleCount > 0) TestBuffer = TestSample.back();
+    core::OkFlag = true;
+    bool written =
+        TestSampleCount == 0 || WriteRecordRun(rebuildUnit, kTestRecordLength, 1, rebuilt.data(), TestSampleCount) ==
+                                    TestSampleCount;
     written = platform::CloseUnit(rebuildUnit) && written;
     if (!written) {
         platform::DeleteFile(FileNameBuffer);

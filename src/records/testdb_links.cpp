@@ -106,22 +106,26 @@ void UpLinks(std::string_view argument)
         return false;
     };
     int changes = 0;
-    for (int n = 1; n <= TestRecordCount; ++n) {
-        bool readOk = false;
-        {
-            core::LogPause quiet;
-            readOk = ReadTestOk(n, TestUnit);
+    bool readOk = true;
+    {
+        // The tests come in runs of many records, each prop read once, as
+        // reading them one by one gives them; nothing is written before the
+        // reading ends.
+        core::LogPause quiet;
+        TestRecordReader reader(TestUnit, TestRecordCount);
+        for (int n = 1; n <= TestRecordCount && readOk; ++n) {
+            readOk = reader.ReadOk(n);
+            if (!readOk || !relink(TestBuffer)) continue;
+            rewrite.PlanTest(n);
+            ++changes;
         }
-        // The reader has shown the corrupt-record message; the records
-        // before it are rewritten still.
-        if (!readOk) {
-            rewrite.Write(writeFailed);
-            finish(false, okBefore);
-            return;
-        }
-        if (!relink(TestBuffer)) continue;
-        rewrite.PlanTest(n);
-        ++changes;
+    }
+    // The reader has shown the corrupt-record message; the records before
+    // it are rewritten still.
+    if (!readOk) {
+        rewrite.Write(writeFailed);
+        finish(false, okBefore);
+        return;
     }
     if (!rewrite.Write(writeFailed)) {
         finish(false, okBefore);

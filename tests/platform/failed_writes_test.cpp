@@ -82,6 +82,65 @@ TEST_F(FailedWrites, AFailedWriteLeavesWholeRecordsAndTheirOldBytes)
     }
 }
 
+// A run of records written in one piece fails as writes of its records one
+// after the other that stop at the first failure would: the records it
+// passed whole stay written, the one it broke off in gets its old bytes
+// back (or is named, on a disk that stays full), the later ones are not
+// written, and what grew past the old end from the failing record on goes.
+TEST_F(FailedWrites, ARunThatFailsPartWayKeepsTheRecordsBeforeTheFailingOne)
+{
+    struct Case {
+        const char* what;
+        int first;
+        WriteFault fault;
+        int written;
+        std::string after;
+        int damaged;
+    };
+    const std::string run = "xxxxxxxxyyyyyyyyzzzzzzzz";
+    const Case cases[] = {
+        {"a rewrite of records 1-3 cut off in record 2", 1, {1, 12, false}, 1, "xxxxxxxxBBBBBBBBCCCCCCCC", 0},
+        {"a rewrite of records 1-3 cut off at record 3", 1, {1, 16, false}, 2, "xxxxxxxxyyyyyyyyCCCCCCCC", 0},
+        {"a rewrite of records 1-3 that fails at once", 1, {1, 0, false}, 0, old_, 0},
+        {"records 3-5 cut off in record 4", 3, {1, 10, false}, 1, "AAAAAAAABBBBBBBBxxxxxxxx", 0},
+        {"an append of records 4-6 cut off in record 6", 4, {1, 20, false}, 2, old_ + "xxxxxxxxyyyyyyyy", 0},
+        {"records 5-7 past a gap cut off in record 5", 5, {1, 3, false}, 0, old_, 0},
+        {"records 5-7 past a gap cut off in record 6", 5, {1, 9, false}, 1,
+         old_ + std::string(8, '\0') + "xxxxxxxx", 0},
+        {"a rewrite of records 2-4 on a disk that stays full", 2, {1, 11, true}, 1,
+         "AAAAAAAAxxxxxxxxyyyCCCCC", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << old_;
+        ASSERT_TRUE(OpenDirectFile(1, path_, kLength, FileAccess::ReadWrite));
+        InjectWriteFault(c.fault);
+        EXPECT_EQ(WriteDirectRecords(1, c.first, 3, run.data(), run.size()), c.written);
+        EXPECT_EQ(DamagedRecord(1), c.damaged);
+        ClearWriteFault();
+        EXPECT_FALSE(CloseUnit(1));
+        EXPECT_EQ(Bytes(), c.after);
+    }
+}
+
+// One look at the size, one read of the bytes covered and one write for the
+// whole run, whatever its number of records.
+TEST_F(FailedWrites, ARunOfRecordsTakesTheCallsOfOneRecord)
+{
+    ASSERT_TRUE(OpenDirectFile(1, path_, kLength, FileAccess::ReadWrite));
+    const std::string one(kLength, 'x');
+    std::int64_t before = FileCalls();
+    ASSERT_TRUE(WriteDirectRecord(1, 2, one.data(), one.size()));
+    const std::int64_t callsOfOne = FileCalls() - before;
+    const std::string many(500 * kLength, 'y');
+    before = FileCalls();
+    ASSERT_EQ(WriteDirectRecords(1, 1, 500, many.data(), many.size()), 500);
+    EXPECT_EQ(FileCalls() - before, callsOfOne);
+    EXPECT_LE(callsOfOne, 3);
+    ASSERT_TRUE(CloseUnit(1));
+    EXPECT_EQ(Bytes(), many);
+}
+
 TEST_F(FailedWrites, TheNthWriteFailsAndTheOnesBeforeItStay)
 {
     ASSERT_TRUE(OpenDirectFile(1, path_, kLength, FileAccess::ReadWrite));

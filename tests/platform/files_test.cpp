@@ -418,4 +418,40 @@ TEST_F(FilesTest, RunOfRecordsReadsWhatRecordByRecordReads)
     EXPECT_EQ(ReadRaw("partial"), "AAAABBBBCC");
 }
 
+// With the read-ahead on, a pass over every record reads the file in a few
+// pieces and gives each record, and each refusal, as a read of it alone; a
+// write on the unit drops the piece, so the next read sees what was written.
+TEST_F(FilesTest, ReadAheadGivesWhatRecordByRecordReadsInAFewCalls)
+{
+    std::string bytes;
+    for (int n = 0; n < 3000; ++n) bytes += std::string(400, static_cast<char>('A' + n % 26));
+    WriteRaw("many", bytes + "partial");
+    ASSERT_TRUE(OpenDirectFile(3, Path("many"), 400, FileAccess::ReadWrite));
+    std::int64_t calls = 0;
+    {
+        const ReadAhead ahead(3);
+        const std::int64_t before = FileCalls();
+        std::string one(400, '?');
+        for (int n = 1; n <= 3000; ++n) {
+            ASSERT_TRUE(ReadDirectRecord(3, n, one.data(), one.size())) << n;
+            ASSERT_EQ(one, bytes.substr(400 * static_cast<std::size_t>(n - 1), 400)) << n;
+        }
+        calls = FileCalls() - before;
+        // The short last record and what lies past the end stay refused.
+        one.assign(400, '?');
+        EXPECT_FALSE(ReadDirectRecord(3, 3001, one.data(), one.size()));
+        EXPECT_FALSE(ReadDirectRecord(3, 3002, one.data(), one.size()));
+        EXPECT_EQ(one, std::string(400, '?'));
+        // A record written is read back as written.
+        ASSERT_TRUE(ReadDirectRecord(3, 2, one.data(), one.size()));
+        const std::string written(400, 'z');
+        ASSERT_TRUE(WriteDirectRecord(3, 2, written.data(), written.size()));
+        ASSERT_TRUE(ReadDirectRecord(3, 2, one.data(), one.size()));
+        EXPECT_EQ(one, written);
+    }
+    // 1.2 MB: two pieces, not a read a record.
+    EXPECT_LE(calls, 3);
+    EXPECT_TRUE(CloseUnit(3));
+}
+
 }  // namespace

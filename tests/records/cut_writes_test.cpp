@@ -548,12 +548,13 @@ TEST_F(CutWrites, ARecordCutWhileRewrittenInPlaceKeepsItsBackupCopyAndIsNamed)
 }
 
 // A command that rewrites many records in place notes them in one note, not
-// one per record: the relinking after Prop > Save renamed a prop (and made
-// it surface-piercing) rewrites three tests with one note write and three
-// record writes.  Cut at each: the records written before the cut hold
-// their new bytes whole and are not named; the record cut half-way is
-// neither version, is named and keeps its copy in test.bak, which is kept
-// whole; the records after the cut are as they were.
+// one per record, and writes them in one piece: the relinking after Prop >
+// Save renamed a prop (and made it surface-piercing) rewrites three tests
+// with one note write and one write of the three records.  Cut at each: the
+// records the cut piece put on the disk whole hold their new bytes and are
+// not named; the record the cut tore is neither version, is named and
+// keeps its copy in test.bak, which is kept whole; the records after it are
+// as they were.
 TEST_F(CutWrites, RelinkingWritesOneNoteAndOnlyTheRecordTheCutTore)
 {
     const Kind& tests = kKinds[3];
@@ -573,14 +574,16 @@ TEST_F(CutWrites, RelinkingWritesOneNoteAndOnlyTheRecordTheCutTore)
     ASSERT_TRUE(core::OkFlag);
     EXPECT_FALSE(platform::PowerFailed()) << "more than one note for the command";
     const std::int64_t writes = platform::CountedWrites();
-    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(writes, 1);
     platform::ClearWriteFault();
     EXPECT_FALSE(std::filesystem::exists(Path(tests.backup) + ".keep"));
     const auto relinked = FileBytes(Path(tests.file));
 
     for (const platform::WriteFault& fault : testsupport::PowerCutsAtEveryWrite(writes)) {
-        const int cut = fault.failingWrite;
-        SCOPED_TRACE("cut at write " + std::to_string(cut));
+        SCOPED_TRACE("cut at write " + std::to_string(fault.failingWrite));
+        // The cut piece put the first half of its 1200 bytes on the disk:
+        // record 1 whole, record 2 torn after 200 bytes.
+        const int cut = fault.failingWrite == 0 ? 0 : 2;
         Records(tests, 3);
         const auto before = FileBytes(Path(tests.file));
         const auto backup = FileBytes(Path(tests.backup));

@@ -86,12 +86,14 @@ protected:
 
 TEST_F(FailedWrites, ABackupThatCannotBeWrittenLeavesTheOldOneByteIdentical)
 {
-    const WriteFault faults[] = {
-        {2, 10, false},    // the second record cut off after 10 bytes
-        {1, 0, true},      // nothing fits from the first record on
-        {0, 0, false, 1},  // every record written, the sync at the close fails
-    };
     for (const Kind& kind : kKinds) {
+        // The backup's records go in one piece.
+        const WriteFault faults[] = {
+            // cut off 10 bytes into the second record
+            {1, static_cast<std::size_t>(kind.recordLength) + 10, false},
+            {1, 0, true},      // nothing fits from the first record on
+            {0, 0, false, 1},  // every record written, the sync at the close fails
+        };
         for (const WriteFault& fault : faults) {
             SCOPED_TRACE(std::string(kind.what) + ", write " + std::to_string(fault.failingWrite) + ", sync " +
                          std::to_string(fault.failingSync));

@@ -500,6 +500,32 @@ TEST_F(HistoCommand, AWriteBackCutByAPowerFailureAtAnyWriteLosesNoTest)
     }
 }
 
+// On a folder kept on a network share every file call costs milliseconds:
+// the write-back of 5 000 trials (2 MB) takes a few hundred calls at most,
+// not one or more a trial, with the sample every other trial of the file.
+TEST_F(HistoCommand, WriteBackOfFiveThousandTrialsTakesAFewHundredFileCalls)
+{
+    constexpr int kTrials = 5000;
+    std::vector<TestRecord> tests;
+    for (int n = 1; n <= kTrials; ++n) tests.push_back(Trial(n, static_cast<float>(40 + n % 20), 50));
+    Open(tests);
+    sample_.clear();
+    for (int n = 1; n <= kTrials; n += 2) sample_.push_back(tests[static_cast<std::size_t>(n - 1)]);
+    answers_.push_back(platform::MsgAnswer::Yes);
+    const std::int64_t before = platform::FileCalls();
+    seatrials::Histo(false);
+    const std::int64_t calls = platform::FileCalls() - before;
+    EXPECT_LE(calls, 300);
+
+    std::vector<std::uint8_t> expected = before_;
+    for (const TestRecord& entry : records::TestSample) {
+        const auto bytes = records::PackTest(entry);
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>((entry.I - 1) * 400));
+    }
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), expected);
+    EXPECT_NE(FileBytes(Path("Test/test.dat")), before_);
+}
+
 TEST_F(HistoCommand, AnEmptySampleGivesAMessageAndEndsTheCommand)
 {
     Open({Trial(1, 45, 50)});

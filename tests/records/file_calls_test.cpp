@@ -1,0 +1,135 @@
+// The file calls of the commands that move every sea trial: on a folder kept
+// on a network share each call costs milliseconds, so a command's calls
+// must grow with the bytes it moves, not with its records.  At 5 000 trials
+// (2 MB) each command stays within a few hundred calls; one call a record
+// would take thousands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "platform/files.h"
+#include "records/record_io.h"
+#include "records/slots.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_links.h"
+#include "testdb_fixture.h"
+
+namespace {
+
+using records::TestRecord;
+using test_db::MakeHull;
+using test_db::MakeMotor;
+using test_db::MakeProp;
+using test_db::MakeTest;
+
+constexpr int kTrials = 5000;
+constexpr int kProps = 2000;
+constexpr int kHullsAndMotors = 1000;
+// A few hundred: the commands need a few dozen; one call a record would
+// need 5 000.
+constexpr std::int64_t kFewHundred = 300;
+
+class FileCalls : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        records::Slots.EditTestBase = nullptr;
+        // Databases as large as a user's: reading each of their records
+        // alone would take thousands of calls too.
+        std::vector<records::PropRecord> props;
+        for (int k = 1; k <= kProps; ++k) props.push_back(MakeProp(k, "Prop " + std::to_string(k)));
+        WriteProps(props);
+        std::vector<records::HullRecord> hulls;
+        std::vector<records::MotorRecord> motors;
+        for (int k = 1; k <= kHullsAndMotors; ++k) {
+            hulls.push_back(MakeHull(k, "Hull " + std::to_string(k)));
+            motors.push_back(MakeMotor(k, "Motor " + std::to_string(k)));
+        }
+        WriteHulls(hulls);
+        WriteMotors(motors);
+        // Every other trial on hull 2, every 50th deleted.
+        for (int n = 1; n <= kTrials; ++n) {
+            TestRecord t = MakeTest(n, 1 + (n * 97) % kProps, n % 2 == 0 ? 2 : 1 + (n * 37) % kHullsAndMotors,
+                                    1 + (n * 53) % kHullsAndMotors);
+            t.Del = n % 50 == 0;
+            trials_.push_back(t);
+        }
+        WriteTests("Test/test.dat", trials_);
+        UseTestDb();
+    }
+    // The file calls of the command.
+    static std::int64_t CallsOf(const std::function<void()>& command)
+    {
+        const std::int64_t before = platform::FileCalls();
+        command();
+        return platform::FileCalls() - before;
+    }
+
+    std::vector<TestRecord> trials_;
+};
+
+TEST_F(FileCalls, OpenDatabaseWithItsBackupCopyTakesAFewHundredCalls)
+{
+    const std::int64_t calls = CallsOf([] { records::OpenTestDatabase(false); });
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_LE(calls, kFewHundred);
+    EXPECT_EQ(records::TestList.Count(), kTrials - kTrials / 50);
+    // The backup is the whole file, byte for byte.
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
+}
+
+TEST_F(FileCalls, UpdateDatabaseTakesAFewHundredCalls)
+{
+    const std::int64_t calls = CallsOf([] { records::UpdateTestDatabase(false); });
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_LE(calls, kFewHundred);
+    // The rebuilt file holds the live trials in their order, and the
+    // backup follows it.
+    const std::vector<TestRecord> rebuilt = ReadTests("Test/test.dat");
+    ASSERT_EQ(rebuilt.size(), static_cast<std::size_t>(kTrials - kTrials / 50));
+    for (std::size_t k = 0; k < rebuilt.size(); ++k) {
+        const int n = static_cast<int>(k + 1 + k / 49);
+        ASSERT_EQ(rebuilt[k].I, n) << k;
+    }
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
+}
+
+// Hull or Motor > Save opens its database again, with a fresh backup.
+TEST_F(FileCalls, OpeningADatabaseOfAThousandRecordsWithItsBackupTakesAFewDozenCalls)
+{
+    const std::int64_t calls = CallsOf([] { records::OpenHullBase(); });
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_LE(calls, 60);
+    EXPECT_EQ(records::HullList.Count(), kHullsAndMotors);
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.bak")).size(), FileBytes(Path("Hulls/AllHulls.hub")).size());
+}
+
+// The relinking after Hull > Save of a renamed hull: the hull's trials are
+// every other record of the file.
+TEST_F(FileCalls, RelinkingTheTrialsOfARenamedHullTakesAFewHundredCalls)
+{
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
+    records::TestSampleCount = static_cast<int>(records::TestSample.size());
+    records::CurrentHull = MakeHull(2, "Hull 2 renamed");
+    const std::int64_t calls = CallsOf([] { records::UpLinks(".hub"); });
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_LE(calls, kFewHundred);
+    const std::vector<TestRecord> stored = ReadTests("Test/test.dat");
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(kTrials));
+    for (std::size_t k = 0; k < stored.size(); ++k) {
+        TestRecord expected = trials_[k];
+        if (expected.HullKey == 2) expected.Hull.SetUtf8("Hull 2 renamed");
+        ASSERT_EQ(records::PackTest(stored[k]), records::PackTest(expected)) << k;
+    }
+}
+
+}  // namespace
