@@ -318,23 +318,30 @@ void UpdateTestDatabase(bool /*checked*/)
     FileNameBuffer = core::FolderPaths.Test + kTestRebuildFile;
     const int rebuildUnit = platform::FirstFreeUnit();
     if (!platform::OpenDirectFile(rebuildUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " ",
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " " +
+                                     core::ReasonLine(platform::LastOpenError()),
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
         core::OkFlag = false;
         flushLog();
         return;
     }
     bool written = true;
+    int reason = 0;
     for (int k = 1; k <= TestSampleCount && written; ++k) {
         TestBuffer = TestSample[static_cast<std::size_t>(k - 1)];
         core::OkFlag = true;
         WriteTestRecord(k, rebuildUnit);
         written = core::OkFlag;
+        if (!written) reason = platform::LastWriteError();
     }
-    written = platform::CloseUnit(rebuildUnit) && written;
+    if (!platform::CloseUnit(rebuildUnit) && written) {
+        written = false;
+        reason = platform::LastWriteError();
+    }
     if (!written) {
         platform::DeleteFile(FileNameBuffer);
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                     core::ReasonLine(reason),
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
         unchanged();
         return;
@@ -344,7 +351,10 @@ void UpdateTestDatabase(bool /*checked*/)
 
     // The complete rebuilt file replaces test.dat in one step, so that the
     // database is never missing; a rename that keeps failing leaves test.dat
-    // as it was and the rebuilt tests in temp.dat.
+    // as it was and the rebuilt tests in temp.dat.  The new file keeps the
+    // permissions and group of the old, so that the other users of a shared
+    // folder can still open it.
+    platform::TakeModeAndGroup(TestDbPath, FileNameBuffer);
     int code = RenameTestFile(FileNameBuffer, TestDbPath);
     for (int waits = 0; code != platform::kRenameOk && waits < RenameRetryWaits; ++waits) {
         platform::SleepMs(RenameRetryPauseMs);
@@ -370,7 +380,8 @@ void UpdateTestDatabase(bool /*checked*/)
     if (core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
         const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
         if (!platform::CopyFile(TestDbPath, backup))
-            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                         core::ReasonLine(platform::LastWriteError()),
                                      platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
     }
     logPiece("...Done Updating database");
