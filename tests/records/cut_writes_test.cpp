@@ -873,42 +873,56 @@ TEST_F(CutWrites, TheHoldOfASetAsideIsWrittenWholeBeforeTheCutOrNothingChanges)
 {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.what);
-        Records(kind, 6);
-        CloseDatabase(kind);
-        const auto backup = FileBytes(Path(kind.backup));
-        auto bytes = FileBytes(Path(kind.file));
-        bytes.resize(static_cast<std::size_t>(kind.recordLength) + 50);
-        WriteBytes(Path(kind.file), bytes);
+        // The database of six records cut back to the first and a part of
+        // the second, found so by an opening.
+        const auto cut = [&] {
+            records::ResetBackupHolds();
+            std::filesystem::remove(Path(kind.backup) + ".keep");
+            std::filesystem::remove(Path(kind.file) + ".part");
+            Records(kind, 6);
+            CloseDatabase(kind);
+            auto bytes = FileBytes(Path(kind.file));
+            bytes.resize(static_cast<std::size_t>(kind.recordLength) + 50);
+            WriteBytes(Path(kind.file), bytes);
+            return bytes;
+        };
 
-        SCOPED_TRACE("no room for the note");
-        boxes_.clear();
-        platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 1});
-        kind.open();
-        platform::ClearWriteFault();
-        EXPECT_FALSE(core::OkFlag);
-        EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
-        EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
-        EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
-        EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
-        ASSERT_FALSE(boxes_.empty());
-        EXPECT_NE(boxes_[0].text.find(Path(kind.backup) + ".keep\rNo space left on device\rThe file and its backup "
-                                                          "are left as they are."),
-                  std::string::npos)
-            << AllBoxes();
-
-        SCOPED_TRACE("room for one note write only");
-        boxes_.clear();
-        platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 2});
-        kind.open();
-        platform::ClearWriteFault();
-        EXPECT_TRUE(core::OkFlag) << AllBoxes();
-        for (int pass = 0; pass < 2; ++pass) {
-            Restart();
+        {
+            SCOPED_TRACE("no room for the note");
+            const auto bytes = cut();
+            const auto backup = FileBytes(Path(kind.backup));
+            boxes_.clear();
+            platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 1});
             kind.open();
-            for (int n = 2; n <= 6; ++n) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+            platform::ClearWriteFault();
+            EXPECT_FALSE(core::OkFlag);
+            EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
+            EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+            EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
+            EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
+            ASSERT_FALSE(boxes_.empty());
+            EXPECT_NE(boxes_[0].text.find(Path(kind.backup) + ".keep\rNo space left on device\rThe file and its "
+                                                              "backup are left as they are."),
+                      std::string::npos)
+                << AllBoxes();
+        }
+        {
+            SCOPED_TRACE("room for one note write only");
+            cut();
+            boxes_.clear();
+            platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 2});
+            kind.open();
+            platform::ClearWriteFault();
+            EXPECT_TRUE(core::OkFlag) << AllBoxes();
+            for (int pass = 0; pass < 2; ++pass) {
+                Restart();
+                kind.open();
+                for (int n = 2; n <= 6; ++n) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+            }
         }
         std::filesystem::remove(Path(kind.file) + ".part");
         std::filesystem::remove(Path(kind.backup) + ".keep");
+        records::ResetBackupHolds();
     }
 }
 
