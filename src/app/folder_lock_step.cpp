@@ -40,6 +40,17 @@ constexpr BiText kFolderForLockEnd{
     "\rThe program cannot take the working folder and closes. Move or rename that folder and start "
     "the program again."};
 
+// A lock file this user may not read: the file, its owner and the reason
+// come between the lines.
+constexpr BiText kUnreadableLock{"Файл блокировки рабочей папки\r", "The lock file of the working folder\r"};
+constexpr BiText kUnreadableOwner{"\rпринадлежит пользователю ", "\rbelongs to the user "};
+constexpr BiText kUnreadableReason{" и не может быть прочитан: ", " and cannot be read: "};
+constexpr BiText kUnreadableEnd{
+    ".\rНельзя проверить, работает ли в этой папке другая копия программы; эта копия закрывается. "
+    "Попросите этого пользователя закрыть программу или дать право читать этот файл.",
+    ".\rWhether another copy of the program works in this folder cannot be checked; this copy closes. "
+    "Ask that user to close the program or to let this file be read."};
+
 // The lock of a copy on another computer: the folder, then the computer,
 // the process number and the program.
 constexpr BiText kOtherComputerFolder{"Рабочая папка\r", "The working folder\r"};
@@ -118,6 +129,11 @@ bool HoldWorkingFolder()
         return true;
     case platform::FolderLock::FolderInTheWay:
         Refuse(Text(kFolderForLock) + LockFilePath() + Text(kFolderForLockEnd));
+        return false;
+    case platform::FolderLock::Unreadable:
+        Refuse(Text(kUnreadableLock) + LockFilePath() + Text(kUnreadableOwner) + owner.fileOwner +
+               Text(kUnreadableReason) + platform::SystemErrorText(owner.readError, core::Language == 2 ? 2 : 1) +
+               Text(kUnreadableEnd));
         return false;
     case platform::FolderLock::InUse:
     case platform::FolderLock::OtherComputer:

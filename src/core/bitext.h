@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/state.h"
+#include "platform/files.h"
 
 namespace core {
 
@@ -22,6 +23,13 @@ inline std::string_view Tr(const BiText& text)
 inline std::string_view Tr(std::string_view ru, std::string_view en)
 {
     return Language == 2 ? en : ru;
+}
+
+// The system's reason (an errno value) on a line of its own, in the
+// session's language; empty for 0 (a reason of the program's own).
+inline std::string ReasonLine(int error)
+{
+    return error == 0 ? std::string() : "\r" + platform::SystemErrorText(error, Language == 2 ? 2 : 1);
 }
 
 // The captions of the program's error and warning boxes.

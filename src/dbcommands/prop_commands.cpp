@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
@@ -257,6 +258,12 @@ void PropProtectionCallback(platform::Dialog& dialog, int controlId, int /*reaso
                     : "Подтвердите, что вы намерены снять защиту со всех винтов в БД",
             "Предупреждение", MsgButtons::OkCancel, MsgIcon::Exclamation, 2);
         if (answer != MsgAnswer::Ok) return;
+        // A file another program deleted, replaced or cut since it was
+        // opened: one box, nothing written.
+        if (records::DatabaseChangedUnderneath(records::PropUnit)) {
+            dialog.Exit(2);
+            return;
+        }
         ProtectDatabaseProps(protect);
         ProtectProjectProps(protect);
     } else {

@@ -238,7 +238,9 @@ records::Name64 SavedName(const std::string& typed, const records::Name64& store
 
 bool DatabaseOpen(const records::Database& db)
 {
-    if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) return true;
+    // A file another program deleted, replaced or cut since it was opened
+    // is told of, and the command stops with nothing written.
+    if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) return !records::DatabaseChangedUnderneath(*db.unit);
     const bool okBefore = core::OkFlag;
     db.open();
     core::OkFlag = okBefore;

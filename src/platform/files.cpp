@@ -44,6 +44,7 @@ struct Unit {
     // Written since the last sync, so a close must sync first.
     bool unsynced = false;
     bool syncFailed = false;
+    int syncError = 0;
     // The record of the last failed write that could not be put back.
     int damagedRecord = 0;
     // Which opening of a file on the unit this is (ReadAhead ends only its
@@ -53,6 +54,9 @@ struct Unit {
     // file read, by their number (offset / piece length).
     int aheadDepth = 0;
     std::map<off_t, std::vector<char>> ahead;
+    // The size of the file at its opening, or the end of the furthest
+    // write since: a file found shorter was cut by another program.
+    std::int64_t knownSize = 0;
     // Text files.
     std::FILE* file = nullptr;
     bool textWrite = false;
@@ -225,6 +229,16 @@ bool WriteAll(int fd, const char* buffer, std::size_t n, WriteCount count)
     return false;
 }
 
+thread_local int t_lastOpenError = 0;
+thread_local int t_lastWriteError = 0;
+
+// A write, sync or close of a unit failed: its reason kept for
+// LastWriteError (EIO when the call gave none).
+void KeepWriteError(int error)
+{
+    t_lastWriteError = error != 0 ? error : EIO;
+}
+
 // fsync of a direct-access unit written since its last sync.
 bool SyncLocked(Unit& u)
 {
@@ -233,7 +247,18 @@ bool SyncLocked(Unit& u)
     // second fsync would not say so again: the failure stays with the unit,
     // and every later sync and the close report it.  Only a unit opened
     // afresh on the file (after this one is closed) syncs anew.
-    if (!u.syncFailed && (!SyncAllowed() || Call(::fsync, u.fd) != 0)) u.syncFailed = true;
+    if (!u.syncFailed) {
+        int error = 0;
+        if (!SyncAllowed())
+            error = EIO;
+        else if (Call(::fsync, u.fd) != 0)
+            error = errno;
+        if (error != 0) {
+            u.syncFailed = true;
+            u.syncError = error;
+        }
+    }
+    if (u.syncFailed) KeepWriteError(u.syncError);
     if (!u.syncFailed) u.unsynced = false;
     return !u.syncFailed;
 }
@@ -248,11 +273,20 @@ bool CloseUnitLocked(Unit& u)
     if (u.kind == UnitKind::Direct) {
         if (!SyncLocked(u)) ok = false;
         if (u.writable && !u.writesOk) ok = false;
-        if (u.fd >= 0 && Call(::close, u.fd) != 0) ok = false;
+        if (u.fd >= 0 && Call(::close, u.fd) != 0) {
+            ok = false;
+            KeepWriteError(errno);
+        }
     } else if (u.kind == UnitKind::Text) {
         if (u.file) {
-            if (u.textWrite && Call(std::fflush, u.file) != 0) ok = false;
-            if (Call(std::fclose, u.file) != 0) ok = false;
+            if (u.textWrite && Call(std::fflush, u.file) != 0) {
+                ok = false;
+                KeepWriteError(lost ? EIO : errno);
+            }
+            if (Call(std::fclose, u.file) != 0 && u.textWrite) {
+                ok = false;
+                KeepWriteError(errno);
+            }
         }
         if (u.textWrite && !u.writesOk) ok = false;
     }
@@ -293,9 +327,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
-
-thread_local int t_lastOpenError = 0;
-thread_local int t_lastWriteError = 0;
 
 // A whole-file write or cut failed: its reason kept for LastWriteError
 // (EIO when the call failed without one, as every call does once the seam's
@@ -361,6 +392,7 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.writable = access != FileAccess::Read;
     u.opening = ++g_openings;
     u.powerEpoch = g_powerEpoch.load();
+    u.knownSize = static_cast<std::int64_t>(st.st_size);
     return true;
 }
 
@@ -488,13 +520,17 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     const char* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     // Writing beyond the end leaves a hole that reads back as zero bytes.
-    if (WriteFully(u->fd, bytes, bufferBytes, offset, &done)) return count;
+    if (WriteFully(u->fd, bytes, bufferBytes, offset, &done)) {
+        u->knownSize = std::max<std::int64_t>(u->knownSize, static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(bufferBytes));
+        return count;
+    }
 
     // As records written one by one that stop at the first failure: the
     // records the write passed whole stay written; the one it broke off in
     // gets its old bytes back, and the records after it were not reached.
     u->writesOk = false;
-    const int writeError = errno;
+    const int writeError = PowerOff() ? EIO : errno;
+    KeepWriteError(writeError);
     const std::size_t whole = std::min(done / length, static_cast<std::size_t>(count) - 1);
     const std::size_t at = whole * length;
     const off_t failing = offset + static_cast<off_t>(at);
@@ -511,6 +547,8 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
         }
     }
     if (!restored) u->damagedRecord = firstRecord + static_cast<int>(whole);
+    // The records before the failing one stay written.
+    if (whole > 0) u->knownSize = std::max<std::int64_t>(u->knownSize, static_cast<std::int64_t>(failing));
     errno = writeError;
     return static_cast<int>(whole);
 }
@@ -537,6 +575,26 @@ int DirectRecordCount(int unit)
     struct stat st {};
     if (Call(::fstat, u->fd, &st) != 0) return 0;
     return static_cast<int>(st.st_size / u->recordLength);
+}
+
+FileChange UnitFileChange(int unit, std::int64_t* sizeNow, std::int64_t* sizeKnown)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    if (sizeNow) *sizeNow = -1;
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Direct) return FileChange::None;
+    if (sizeKnown) *sizeKnown = u->knownSize;
+    struct stat open {};
+    if (::fstat(u->fd, &open) != 0) return FileChange::None;
+    struct stat named {};
+    if (::stat(u->path.c_str(), &named) != 0) {
+        // A folder that may no longer be read says nothing of the file.
+        return errno == ENOENT || errno == ENOTDIR ? FileChange::Deleted : FileChange::None;
+    }
+    if (sizeNow) *sizeNow = S_ISREG(named.st_mode) ? static_cast<std::int64_t>(named.st_size) : -1;
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
+    if (static_cast<std::int64_t>(open.st_size) < u->knownSize) return FileChange::Shortened;
+    return FileChange::None;
 }
 
 bool OpenTextFile(int unit, const std::string& path, TextAccess access)
@@ -596,11 +654,15 @@ bool WriteTextLine(int unit, std::string_view line)
     if (!u || u->kind != UnitKind::Text || !u->textWrite) return false;
     if (PowerOff()) {
         u->writesOk = false;
+        KeepWriteError(EIO);
         return false;
     }
     bool ok = std::fwrite(line.data(), 1, line.size(), u->file) == line.size() &&
               std::fwrite("\r\n", 1, 2, u->file) == 2;
-    if (!ok) u->writesOk = false;
+    if (!ok) {
+        u->writesOk = false;
+        KeepWriteError(errno);
+    }
     return ok;
 }
 
@@ -611,10 +673,14 @@ bool WriteTextPiece(int unit, std::string_view text)
     if (!u || u->kind != UnitKind::Text || !u->textWrite) return false;
     if (PowerOff()) {
         u->writesOk = false;
+        KeepWriteError(EIO);
         return false;
     }
     const bool ok = std::fwrite(text.data(), 1, text.size(), u->file) == text.size();
-    if (!ok) u->writesOk = false;
+    if (!ok) {
+        u->writesOk = false;
+        KeepWriteError(errno);
+    }
     return ok;
 }
 
@@ -710,15 +776,20 @@ bool TruncateFile(const std::string& path, std::int64_t size)
 bool CopyFile(const std::string& from, const std::string& to)
 {
     std::string bytes;
-    if (!ReadWholeFile(from, bytes)) return false;
+    t_lastWriteError = 0;
+    if (!ReadWholeFile(from, bytes)) return WriteFailed(t_lastOpenError);
     return WriteFileAtomically(to, bytes);
 }
 
 int RenameFile(const std::string& from, const std::string& to)
 {
     if (from.empty() || to.empty()) return kRenameNoSuchFile;
-    if (PowerOff()) return kRenameAccessDenied;
+    if (PowerOff()) {
+        KeepWriteError(EIO);
+        return kRenameAccessDenied;
+    }
     if (Call(::rename, from.c_str(), to.c_str()) == 0) return kRenameOk;
+    KeepWriteError(errno);
     switch (errno) {
     case ENOENT: return kRenameNoSuchFile;
     case EEXIST:
@@ -726,6 +797,17 @@ int RenameFile(const std::string& from, const std::string& to)
     case EXDEV: return kRenameOtherDevice;
     default: return kRenameAccessDenied;
     }
+}
+
+void TakeModeAndGroup(const std::string& target, const std::string& temporary)
+{
+    if (PowerOff() || target.empty() || temporary.empty()) return;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    // The group first: a change of group may clear the set-group-ID bit,
+    // which the mode then puts back where it is allowed.
+    (void)::chown(temporary.c_str(), static_cast<uid_t>(-1), old.st_gid);
+    (void)::chmod(temporary.c_str(), old.st_mode & 07777);
 }
 
 int LastOpenError()
@@ -849,9 +931,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
     if (fd < 0) return WriteFailed(EEXIST);
     int error = 0;
     if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
-    // Keep the old file's permissions for the replacement.
+    // Keep the old file's group and permissions for the replacement (the
+    // group first: changing it may clear the set-group-ID bit).
     struct stat old {};
-    if (error == 0 && Call(::stat, path.c_str(), &old) == 0) (void)Call(::fchmod, fd, old.st_mode & 07777);
+    if (error == 0 && Call(::stat, path.c_str(), &old) == 0) {
+        (void)Call(::fchown, fd, static_cast<uid_t>(-1), old.st_gid);
+        (void)Call(::fchmod, fd, old.st_mode & 07777);
+    }
     if (error == 0 && !SyncAllowed(count)) error = EIO;
     if (error == 0 && Call(::fsync, fd) != 0) error = errno;
     if (Call(::close, fd) != 0 && error == 0) error = errno;
@@ -934,6 +1020,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     if (!FileExists(path)) {
         const int reason = PathError(path);
         t_lastOpenError = reason != 0 ? reason : ENOENT;
+        return false;
+    }
+    if (const int refused = RefusedOpen(path)) {
+        t_lastOpenError = refused;
         return false;
     }
     const int fd = Call(::open, path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -126,6 +126,21 @@ bool SyncUnit(int unit);
 // Number of whole records in the file on the unit (file size / record length).
 int DirectRecordCount(int unit);
 
+// What another program did to the file open on a direct-access unit since
+// it was opened: the program keeps a database open between commands, and
+// a file-synchronisation tool, a restore by hand or a second program may
+// delete it (or its folder), put another file in its place, or cut it.
+enum class FileChange {
+    None,       // the file at the unit's path is the one open, as long as the unit knows it
+    Deleted,    // no file at the unit's path any more
+    Replaced,   // another file stands at the path (the open one has no name)
+    Shortened,  // the open file is shorter than it was opened or written to
+};
+// sizeNow (when given) gets the size of the file at the path now (-1 when
+// there is none), sizeKnown the size the unit knows: at its opening, or
+// the end of its furthest write since.  A unit with nothing open gives None.
+FileChange UnitFileChange(int unit, std::int64_t* sizeNow = nullptr, std::int64_t* sizeKnown = nullptr);
+
 // Sequential text files.  Lines are read and written as raw bytes (the files
 // hold code page 1251); end-of-line is "\r\n" when written, and either
 // "\r\n" or "\n" when read.
@@ -171,6 +186,13 @@ constexpr int kRenameOtherDevice = 18;
 // Renames from to to; an existing target is replaced (as POSIX rename does).
 // Returns 0 or one of the codes above (13 for any other failure).
 int RenameFile(const std::string& from, const std::string& to);
+// The file at temporary, written to be renamed over target, takes target's
+// permission bits and group, as a file edited in place keeps them: in a
+// folder shared by a group, the next user of the group can still open the
+// replacement.  A group this user does not belong to cannot be given; the
+// file then keeps the user's own.  Nothing changes when target is missing
+// (a new file follows the umask).
+void TakeModeAndGroup(const std::string& target, const std::string& temporary);
 
 // Full path of a relative name against the current folder.
 std::string FullPath(const std::string& name);
@@ -193,10 +215,12 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 // failures made on purpose keep their numbers among the other writes.
 enum class WriteCount { Counted, Note };
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count = WriteCount::Counted);
-// The system's reason for the last failed WriteFileAtomically or
-// TruncateFile on this thread (an errno value: ENOSPC for a full disk, EROFS
-// for a read-only one, EIO once the seam's power is off); 0 when the last
-// one succeeded.
+// The system's reason for the last failed write on this thread (an errno
+// value: ENOSPC for a full disk, EROFS for a read-only one, EIO once the
+// seam's power is off): of WriteFileAtomically and TruncateFile, which set
+// it to 0 when they succeed, and of WriteDirectRecord, SyncUnit, the text
+// writes, CloseUnit and RenameFile, which set it only when they fail (read
+// it right after the failure).
 int LastWriteError();
 // Removes the temporary files of WriteFileAtomically from the folder: the
 // leftovers of writes that a crash or a power failure cut short (run at
@@ -246,8 +270,8 @@ struct WriteFault {
     int killAtSync = 0;
 };
 void InjectWriteFault(const WriteFault& fault);
-// Test seam: every open of the file at path on a unit fails with the
-// system's reason error (EACCES for a file the user may not write: the tests
+// Test seam: every open of the file at path on a unit, and every
+// ReadWholeFile of it, fails with the system's reason error (EACCES for a file the user may not write: the tests
 // run as root, whom permissions do not stop).  Cleared by ClearOpenRefusals
 // and by the program reset.
 void RefuseOpens(const std::string& path, int error);

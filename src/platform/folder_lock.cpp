@@ -11,6 +11,12 @@
 #include <memory>
 #include <mutex>
 
+#include <cerrno>
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
@@ -86,6 +92,29 @@ bool IsFolder(const QString& path)
     return info.isDir() && !info.isSymLink();
 }
 
+// The user a file belongs to: the name, or the number when the system
+// knows no name for it.
+std::string FileOwnerName(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::string();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+        return found->pw_name;
+    return std::to_string(st.st_uid);
+}
+
+// Why the lock file cannot be read; 0 when it can (or is gone).
+int LockReadError(const QString& path)
+{
+    std::string bytes;
+    if (ReadWholeFile(path.toStdString(), bytes)) return 0;
+    const int error = LastOpenError();
+    return error == ENOENT ? 0 : error;
+}
+
 }  // namespace
 
 FolderLock LockWorkingFolder(LockOwner* owner)
@@ -106,6 +135,15 @@ FolderLock LockWorkingFolder(LockOwner* owner)
         if (!QDir().rmdir(path))
             return FolderLock::FolderInTheWay;
         return TryLock(lock, path) == FolderLock::Taken ? FolderLock::TakenOverFolder : FolderLock::InUse;
+    }
+    // Another user's lock that this user may not read: whose it is and why
+    // are said, and nothing of it is touched.
+    if (const int error = LockReadError(path)) {
+        if (owner != nullptr) {
+            owner->fileOwner = FileOwnerName(path);
+            owner->readError = error;
+        }
+        return FolderLock::Unreadable;
     }
     qint64 pid = 0;
     QString computer, program;

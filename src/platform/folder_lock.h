@@ -33,6 +33,7 @@ enum class FolderLock {
     InUse,           // a running process holds it (on this computer, or keeping the file locked)
     OtherComputer,   // the lock names a copy on another computer: see LockOwner
     FolderInTheWay,  // a folder of the lock file's name, with entries, stands in its place
+    Unreadable,      // a lock file this user may not read (another user's): see LockOwner
     Failed,          // no lock file could be made there (a folder without the right to write)
 };
 
@@ -41,11 +42,18 @@ struct LockOwner {
     std::int64_t pid = 0;
     std::string computer;  // the host name
     std::string program;   // the program's name, as the holder's system gave it
+    // For Unreadable: the user the lock file belongs to (the name, or the
+    // number when the system knows no name), and the system's reason why it
+    // cannot be read (an errno value).
+    std::string fileOwner;
+    int readError = 0;
 };
 
 // Takes the lock of the current folder, without waiting.  A stale lock, and
 // one that names no process, is taken over.  owner (when given) receives the
-// holder the lock names for InUse and OtherComputer.  A process that holds
+// holder the lock names for InUse and OtherComputer, and for Unreadable
+// whose the file is and why it cannot be read: whether its holder still
+// runs cannot be checked, and the lock is neither taken over nor removed.  A process that holds
 // the lock of another folder gives that up first; asking again for the
 // folder it holds answers Taken.
 FolderLock LockWorkingFolder(LockOwner* owner = nullptr);

@@ -445,6 +445,29 @@ bool HoldBackupRecord(const std::string& backup, int n, std::int32_t key)
     return holds.noteCurrent;
 }
 
+bool HoldBackupRecords(const std::string& backup, const std::vector<std::pair<int, std::int32_t>>& records,
+                       bool allOrNothing)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Holds& holds = HoldsOf(backup);
+    const std::vector<HeldRecord> before = holds.records;
+    bool added = false;
+    for (const auto& [n, key] : records) added = AddHold(holds, n, key) || added;
+    if (!added && holds.noteCurrent) return true;
+    if (WriteNote(backup, holds)) return true;
+    // Nothing is held that the note does not say: the caller changes nothing.
+    if (allOrNothing) holds.records = before;
+    return false;
+}
+
+std::vector<int> HeldRecordNumbers(const std::string& backup)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<int> numbers;
+    for (const HeldRecord& h : HoldsOf(backup).records) numbers.push_back(h.record);
+    return numbers;
+}
+
 void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces)
 {
     std::lock_guard<std::mutex> lock(g_mutex);

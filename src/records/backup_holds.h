@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace records {
@@ -42,6 +43,16 @@ std::string HoldNotePath(const std::string& backup);
 // Record n of the backup, carrying the key, becomes held.  True when the
 // note on the disk says so (false: held for this run only).
 bool HoldBackupRecord(const std::string& backup, int n, std::int32_t key);
+
+// The records of the backup (number and key) become held together, in one
+// write of the note.  When the note cannot be written, false is returned
+// (platform::LastWriteError says why) and, with allOrNothing, none of them
+// is held: a caller that must not change the database unless their copies
+// are kept leaves it alone.  Without it they are held for this run only.
+bool HoldBackupRecords(const std::string& backup, const std::vector<std::pair<int, std::int32_t>>& records,
+                       bool allOrNothing = true);
+// The numbers of the backup's held records, in no particular order.
+std::vector<int> HeldRecordNumbers(const std::string& backup);
 
 // A record of the database of a backup, written on the database's unit:
 // its write succeeded (whole, with its key), or failed and damaged it.

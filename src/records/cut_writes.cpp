@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/state.h"
 #include "platform/byte_order.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -148,8 +149,9 @@ std::string ForeignRecord(const std::uint8_t* r, DatabaseKind kind)
 }
 
 // The records of the backup after the database's first `whole` ones that
-// hold a record (a key): each becomes held.  Their numbers, in order;
-// noteWritten is false when the note that keeps them could not be written.
+// hold a record (a key): they become held together, in one write of the
+// note.  Their numbers, in order; noteWritten is false when the note that
+// keeps them could not be written (none is held then).
 std::vector<int> HoldRecordsBeyond(const std::string& backup, int length, std::int64_t whole, bool& noteWritten)
 {
     std::vector<int> held;
@@ -158,15 +160,36 @@ std::vector<int> HoldRecordsBeyond(const std::string& backup, int length, std::i
     if (!platform::OpenDirectFile(unit, backup, length, platform::FileAccess::Read)) return held;
     const int count = platform::DirectRecordCount(unit);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    std::vector<std::pair<int, std::int32_t>> holds;
     for (int n = static_cast<int>(whole / length) + 1; n <= count; ++n) {
         if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) break;
         const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
         if (key == 0) continue;
         held.push_back(n);
-        noteWritten = HoldBackupRecord(backup, n, key) && noteWritten;
+        holds.emplace_back(n, key);
     }
     platform::CloseUnit(unit);
+    if (!holds.empty()) noteWritten = HoldBackupRecords(backup, holds);
     return held;
+}
+
+// The backup's copies of the records no longer whole could not be held: the
+// box says why, and the database is left as it is (the opening's failure
+// box follows), so that no opening replaces those copies.
+void HoldFailed(const std::string& path, std::int64_t bytes, const std::string& backup, int error)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
+            std::string(core::Tr("\rкончается неполной записью (", "\rends in an incomplete record (")) +
+            std::to_string(bytes) +
+            std::string(core::Tr(" байт), но не удалось записать заметку, сохраняющую копии его записей в "
+                                 "резервном файле:\r",
+                                 " bytes), but the note that keeps the copies of its records in the backup could "
+                                 "not be written:\r")) +
+            HoldNotePath(backup) + core::ReasonLine(error) +
+            std::string(core::Tr("\rФайл и резервный файл оставлены без изменений.",
+                                 "\rThe file and its backup are left as they are.")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
 // The tail could not be set aside: the box says why, and the file is left
@@ -236,15 +259,35 @@ bool WriteListToLog(const std::vector<std::string>& lines)
             else
                 platform::WriteTextLine(core::LogUnit, platform::Utf8ToCp1251(line));
         }
-        return platform::UnitWritesOk(core::LogUnit);
+    }
+    // Each list begins with a line of its own, "=== " and the time, by which
+    // the oldest lists are found and dropped whole.
+    std::string list = "=== " + platform::LocalTimeText() + "\r\n";
+    for (const std::string& line : lines) list += platform::Utf8ToCp1251(line) + "\r\n";
+    const std::int64_t size = platform::FileSize(kRecordListFile);
+    if (size >= 0 && size + static_cast<std::int64_t>(list.size()) > kRecordListFileLimit) {
+        std::string old;
+        if (!platform::ReadWholeFile(kRecordListFile, old)) return false;
+        // The newest lists that fit in half the limit stay, with the new one.
+        const std::size_t keep = static_cast<std::size_t>(kRecordListFileLimit / 2);
+        std::size_t from = 0;
+        if (old.size() > keep) {
+            const std::size_t mark = old.find("\r\n=== ", old.size() - keep);
+            from = mark == std::string::npos ? old.size() : mark + 2;
+        }
+        return platform::WriteFileAtomically(kRecordListFile, old.substr(from) + list);
     }
     const int unit = platform::FirstFreeUnit();
-    if (unit > platform::kLastUnit || !platform::OpenTextFile(unit, "Log.txt", platform::TextAccess::Append))
+    if (unit > platform::kLastUnit || !platform::OpenTextFile(unit, kRecordListFile, platform::TextAccess::Append))
         return false;
-    bool ok = true;
-    for (const std::string& line : lines)
-        ok = platform::WriteTextLine(unit, platform::Utf8ToCp1251(line)) && ok;
+    const bool ok = platform::WriteTextPiece(unit, list);
     return platform::CloseUnit(unit) && ok;
+}
+
+std::string WholeListText()
+{
+    return std::string(core::Tr("\rПолный список записей - в файле ", "\rThe whole list is in ")) + kRecordListFile +
+           ".";
 }
 
 std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
@@ -283,6 +326,12 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
     // may drop them before they are written again.
     bool noteWritten = true;
     const std::vector<int> beyond = HoldRecordsBeyond(backup, length, whole, noteWritten);
+    if (!noteWritten) {
+        const int reason = platform::LastWriteError();
+        platform::DeleteFile(aside);
+        HoldFailed(path, tail, backup, reason);
+        return -1;
+    }
     if (!platform::TruncateFile(path, whole)) {
         SetAsideFailed(path, tail, aside, platform::LastWriteError());
         return -1;
@@ -294,7 +343,10 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
         std::to_string(tail) +
         std::string(core::Tr(" байт): запись в него была прервана.\rЭти байты перенесены в файл\r",
                              " bytes): a write to it was cut short.\rThose bytes were moved to the file\r")) +
-        aside + std::string(core::Tr("\rБаза открыта с её целыми записями.", "\rThe database is opened with its whole records."));
+        aside +
+        std::string(core::Tr("\rПрограмма этот файл не удаляет: удалите его сами, когда эти байты станут не нужны.",
+                             "\rThe program never removes that file: delete it once those bytes are no longer needed.")) +
+        std::string(core::Tr("\rБаза открыта с её целыми записями.", "\rThe database is opened with its whole records."));
     if (!beyond.empty()) {
         const std::string list = RecordNumbersText(beyond);
         text += std::string(core::Tr("\rЗаписи, которых в нём больше нет целыми: ",
@@ -303,14 +355,12 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
                 std::string(core::Tr(".\rИх последние сохранённые копии - те же записи резервного файла\r",
                                      ".\rTheir last saved copies are the same records of the backup file\r")) +
                 backup + " (" + list + ")";
-        if (!noteWritten) text += NoteNotWrittenText(backup);
         if (beyond.size() > 10) {
             std::vector<std::string> lines;
             AddRecordListLines(lines,
                                std::string(core::Tr(" Записи, целые только в ", " Records whole only in ")) + backup + ":",
                                beyond);
-            if (WriteListToLog(lines))
-                text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
+            if (WriteListToLog(lines)) text += WholeListText();
         }
     }
     platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,

@@ -51,12 +51,20 @@ std::string RecordNumbersText(const std::vector<int>& numbers);
 // then the numbers, twenty a line.
 void AddRecordListLines(std::vector<std::string>& lines, const std::string& firstLine,
                         const std::vector<int>& numbers);
-// Writes the lines (UTF-8) to Log.txt in the working folder whatever the
-// "Log=" setting: through the log while it is open, otherwise appended to
-// the file (created when missing) as the log writes, code page 1251 with
-// CR LF.  True when every line was written; only then may a box point to
-// Log.txt for the whole of a list.
+// The file of the whole lists of named records, in the working folder.  A
+// start does not empty it (as it empties Log.txt), so a list stays where
+// its box pointed; it keeps the newest lists and drops the oldest once it
+// would grow past kRecordListFileLimit bytes.
+inline constexpr const char* kRecordListFile = "LogRecords.txt";
+inline constexpr std::int64_t kRecordListFileLimit = 256 * 1024;
+// Adds the lines (UTF-8) as one list to the list file whatever the "Log="
+// setting, after a line with the time, code page 1251 with CR LF; while
+// Log.txt is open they go there too.  True when the list file holds them;
+// only then may a box point to it for the whole of a list
+// (WholeListText).  The reason of a failure: platform::LastWriteError.
 bool WriteListToLog(const std::vector<std::string>& lines);
+// The box's line that points to the list file.
+std::string WholeListText();
 
 // Removes what cut writes left in the data folders (the resolved
 // core::FolderPaths): the temporary files of whole-file writes, the

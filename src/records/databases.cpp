@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
 #include "core/state.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -75,12 +77,12 @@ std::string WorkingFolder()
 // The fresh backup could not be written: the old one is kept whole and the
 // user told so.  The database stays open; the opening counts as failed, as
 // for a backup record that cannot be written.
-void BackupNotWritten(const std::string& backup)
+void BackupNotWritten(const std::string& backup, int reason)
 {
     platform::ShowMessageBox(
         std::string(core::Tr("Резервная копия базы данных не записана (ошибка записи файла):\r",
                              "The database backup could not be written (file write error):\r")) +
-            backup +
+            backup + core::ReasonLine(reason) +
             std::string(core::Tr("\rПрежняя резервная копия оставлена без изменений.",
                                  "\rThe previous backup is kept unchanged.")),
         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
@@ -89,6 +91,8 @@ void BackupNotWritten(const std::string& backup)
 
 // Reads record n and tells whether that read succeeded; OkFlag keeps a
 // failure of any earlier read.
+void HoldRecordsIfChanged(int unit);
+
 bool ReadOk(const Database& db, int n)
 {
     const bool before = core::OkFlag;
@@ -110,6 +114,10 @@ void Open(const Database& db, bool writeBackup)
     core::OkFlag = true;
     int& unit = *db.unit;
     if (unit >= 1 && platform::UnitIsOpen(unit)) {
+        // A file another program deleted, replaced or cut since the last
+        // opening does not take the backup's records with it: the backup
+        // keeps its copies of the records the file lost.
+        HoldRecordsIfChanged(unit);
         // Records written in place since the last opening (Prop > Save, the
         // Prop Data editor, protection) reach the disk before the backup is
         // made from them; a failure the kernel found late is told here.
@@ -226,10 +234,19 @@ void Open(const Database& db, bool writeBackup)
                    WriteRecordRun(backupUnit, db.recordLength, 1, image.data(), imageRecords) == imageRecords;
     // The close puts the copy on the disk; only a copy known to be there
     // replaces the old backup.
-    written = platform::CloseUnit(backupUnit) && written;
-    if (!written || platform::RenameFile(temporary, FileNameBuffer) != platform::kRenameOk) {
+    int reason = written ? 0 : platform::LastWriteError();
+    if (!platform::CloseUnit(backupUnit) && written) {
+        written = false;
+        reason = platform::LastWriteError();
+    }
+    if (written) platform::TakeModeAndGroup(FileNameBuffer, temporary);
+    if (written && platform::RenameFile(temporary, FileNameBuffer) != platform::kRenameOk) {
+        written = false;
+        reason = platform::LastWriteError();
+    }
+    if (!written) {
         platform::DeleteFile(temporary);
-        BackupNotWritten(FileNameBuffer);
+        BackupNotWritten(FileNameBuffer, reason);
     }
 }
 
@@ -309,6 +326,143 @@ const Database& PropDatabase()
         []() -> std::int32_t& { return PropBuffer.SaveTime; },
         nullptr, OpenPropBase};
     return db;
+}
+
+namespace {
+
+bool g_changeTold = false;
+
+int* RecordCountOfUnit(int unit)
+{
+    if (unit == HullUnit) return &HullRecordCount;
+    if (unit == MotorUnit) return &MotorRecordCount;
+    if (unit == PropUnit) return &PropRecordCount;
+    return &TestRecordCount;
+}
+
+// The backup's records (with a key) that the file at path does not hold
+// byte for byte: missing there, cut, or another version.  They become held,
+// in one write of the note.
+void HoldRecordsTheFileLost(const std::string& path, const std::string& backup, int length)
+{
+    const int backupUnit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(backupUnit, backup, length, platform::FileAccess::Read)) return;
+    const int fileUnit = platform::FirstFreeUnit();
+    const bool fileOpen = platform::OpenDirectFile(fileUnit, path, length, platform::FileAccess::Read);
+    const int count = platform::DirectRecordCount(backupUnit);
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
+    std::vector<std::uint8_t> now(static_cast<std::size_t>(length));
+    std::vector<std::pair<int, std::int32_t>> holds;
+    for (int n = 1; n <= count; ++n) {
+        if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) break;
+        const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
+        if (key == 0) continue;
+        if (fileOpen && platform::ReadDirectRecord(fileUnit, n, now.data(), now.size()) && now == copy) continue;
+        holds.emplace_back(n, key);
+    }
+    if (fileOpen) platform::CloseUnit(fileUnit);
+    platform::CloseUnit(backupUnit);
+    if (!holds.empty()) HoldBackupRecords(backup, holds, false);
+}
+
+// How the file open on a database unit changed since its opening; sizeNow
+// and held as UnitFileChange takes and gives them.
+platform::FileChange ChangeOf(int unit, std::int64_t& held, std::int64_t& sizeNow)
+{
+    held = 0;
+    sizeNow = -1;
+    if (RecordLengthOfUnit(unit) <= 0 || !platform::UnitIsOpen(unit)) return platform::FileChange::None;
+    return platform::UnitFileChange(unit, &sizeNow, &held);
+}
+
+// Another file in the place of the open one, or none: the backup's copies
+// of the records the file there does not hold as the backup does are held
+// before the opening rebuilds the backup from it.  (A file cut in place is
+// left to the opening's own checks: the set-aside of a cut record, the
+// copies kept of records that hold only zero bytes.)
+void HoldRecordsIfChanged(int unit)
+{
+    std::int64_t held = 0;
+    std::int64_t sizeNow = -1;
+    const platform::FileChange change = ChangeOf(unit, held, sizeNow);
+    if (change == platform::FileChange::Replaced || change == platform::FileChange::Deleted)
+        HoldRecordsTheFileLost(platform::UnitPath(unit), BackupPathOfUnit(unit), RecordLengthOfUnit(unit));
+}
+
+}  // namespace
+
+bool DatabaseChangedUnderneath(int unit)
+{
+    std::int64_t held = 0;
+    std::int64_t sizeNow = -1;
+    const platform::FileChange change = ChangeOf(unit, held, sizeNow);
+    if (change == platform::FileChange::None) {
+        g_changeTold = false;
+        return false;
+    }
+    const std::string path = platform::UnitPath(unit);
+    const std::string backup = BackupPathOfUnit(unit);
+    HoldRecordsTheFileLost(path, backup, RecordLengthOfUnit(unit));
+    int* count = RecordCountOfUnit(unit);
+
+    // The database is closed: nothing more is written into the file that
+    // is no longer the database, and the next opening reads the one there.
+    if (unit == TestUnit) {
+        platform::CloseUnit(unit);
+        TestUnit = 0;
+    } else {
+        for (const Database* db : {&HullDatabase(), &MotorDatabase(), &PropDatabase()}) {
+            if (*db->unit != unit) continue;
+            platform::CloseUnit(unit);
+            *db->unit = 0;
+            db->list->Clear();
+        }
+    }
+    *count = 0;
+
+    std::string what;
+    switch (change) {
+    case platform::FileChange::Deleted:
+        what = core::Tr("\rбыл удалён другой программой, пока был открыт.",
+                        "\rwas deleted by another program while it was open.");
+        break;
+    case platform::FileChange::Replaced:
+        what = core::Tr("\rбыл заменён другим файлом, пока был открыт (например, программой синхронизации или "
+                        "восстановленной копией).",
+                        "\rwas replaced by another file while it was open (by a synchronisation tool or a restored "
+                        "copy, for instance).");
+        break;
+    default:
+        what = std::string(core::Tr("\rбыл укорочен другой программой, пока был открыт: в нём ",
+                                    "\rwas cut short by another program while it was open: it holds ")) +
+               std::to_string(std::max<std::int64_t>(sizeNow, 0)) +
+               std::string(core::Tr(" байт, а его записи занимали ", " bytes, and its records took ")) +
+               std::to_string(held) + std::string(core::Tr(" байт.", " bytes."));
+        break;
+    }
+    std::string text = std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path + what +
+                       std::string(core::Tr("\rНичего не записано, база закрыта.",
+                                            "\rNothing was written, and the database is closed."));
+    if (platform::FileExists(backup))
+        text += std::string(core::Tr("\rПоследние целые копии её записей - в резервном файле\r",
+                                     "\rThe last whole copies of its records are in the backup file\r")) +
+                backup +
+                std::string(core::Tr("\rОн оставлен без изменений.", "\rIt is kept as it is."));
+    else
+        text += std::string(core::Tr("\rРезервного файла тоже нет:\r", "\rThere is no backup file either:\r")) + backup;
+    text += std::string(core::Tr("\rОткройте базу снова, чтобы продолжить.", "\rOpen the database again to go on."));
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+    g_changeTold = true;
+    core::OkFlag = false;
+    return true;
+}
+
+bool TakeChangeUnderneathTold()
+{
+    const bool told = g_changeTold;
+    g_changeTold = false;
+    return told;
 }
 
 std::string OpeningFailureLines(int reason)

@@ -58,6 +58,20 @@ void OpenHullBase();
 void OpenMotorBase();
 void OpenPropBase();
 
+// Before a command writes the database open on the unit (the hull, motor,
+// prop or tests database), and before an opening replaces its backup:
+// whether another program deleted the file, put another one in its place
+// or cut it since it was opened (platform::UnitFileChange).  Changed: the
+// backup's records that the file at the path no longer holds as the backup
+// does become held (backup_holds.h), the database is closed (its unit 0,
+// its count 0, its lists empty), one box names the file, what changed and
+// the backup, and true is returned: the command writes nothing, and the
+// next opening takes the file as it is now.  Any other unit: false.
+bool DatabaseChangedUnderneath(int unit);
+// True once after DatabaseChangedUnderneath told of a change, so that the
+// command's own "not saved" box does not follow it; false otherwise.
+bool TakeChangeUnderneathTold();
+
 // The hull, motor or prop database open on the unit, after a sync of it
 // failed: the unit, which keeps that failure, is closed, and the database is
 // opened again from the disk, so that its list shows what is stored and the

@@ -157,6 +157,7 @@ void WriteDatabase(const std::string& path, int recordLength, int count, WriteRe
     for (int n = 1; n <= count; ++n) writeRecord(n, unit);
     const bool written = core::OkFlag;
     const bool closed = platform::CloseUnit(unit);
+    if (written && closed) platform::TakeModeAndGroup(path, temporary);
     if (!written || !closed || platform::RenameFile(temporary, path) != platform::kRenameOk) {
         platform::DeleteFile(temporary);
         throw std::runtime_error("cannot write " + path);

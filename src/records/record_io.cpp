@@ -137,7 +137,7 @@ void ReportDamagedRecord(int unit, int recordLength, std::int32_t key)
     if (BackupHoldsRecord(backup, n, recordLength, key)) {
         text += std::string(core::Tr("\rЕё последняя сохранённая копия - запись ", "\rIts last saved copy is record ")) +
                 number + std::string(core::Tr(" резервного файла\r", " of the backup file\r")) + backup;
-        if (!HoldBackupRecord(backup, n, key)) text += NoteNotWrittenText(backup);
+        if (!HoldBackupRecord(backup, n, key)) text += NoteNotWrittenText(backup, platform::LastWriteError());
     } else
         text += std::string(core::Tr("\rРезервный файл не содержит её сохранённой копии:\r",
                                      "\rThe backup file holds no saved copy of it:\r")) +
@@ -150,6 +150,9 @@ template <std::size_t L>
 bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
+    // Nothing goes into a database file that another program deleted,
+    // replaced or cut while it was open.
+    if (DatabaseChangedUnderneath(unit)) return false;
     // Every record kind begins with its 32-bit key.
     const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
     const std::string backup = BackupPathOfUnit(unit);
@@ -857,6 +860,9 @@ void RecordRewrite::PlanTest(int n)
 bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
 {
     if (records_.empty()) return true;
+    // Nothing goes into a database file that another program deleted,
+    // replaced or cut while it was open.
+    if (DatabaseChangedUnderneath(unit_)) return false;
     const auto length = static_cast<std::size_t>(length_);
     if (!backup_.empty() && WriteAheadNotes && changes_.size() == records_.size()) {
         // The changes that the planning could not find are found now; a
@@ -963,11 +969,89 @@ int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, i
     return written;
 }
 
+namespace {
+
+// The whole records of the database open on the unit that hold nothing but
+// zero bytes where the backup holds a record (a key there), and that are not
+// held already.  No command writes zeros over a record: a disk that lost
+// what was there (a power failure, a failed copy) leaves them so.  Their
+// backup copies become held, in one write of the note (noteReason: the
+// system's reason when it could not be written; they are held for this run
+// then).  Their numbers, in order.
+std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int length, int& noteReason)
+{
+    noteReason = 0;
+    std::vector<int> zeroed;
+    const int count = platform::DirectRecordCount(unit);
+    const auto size = static_cast<std::size_t>(length);
+    constexpr int kRun = 256;
+    std::vector<std::uint8_t> bytes(size * kRun);
+    for (int first = 1; first <= count; first += kRun) {
+        const int read = platform::ReadDirectRecords(unit, first, std::min(kRun, count - first + 1), bytes.data(),
+                                                     bytes.size());
+        for (int k = 0; k < read; ++k) {
+            const std::uint8_t* r = bytes.data() + static_cast<std::size_t>(k) * size;
+            if (std::all_of(r, r + size, [](std::uint8_t b) { return b == 0; })) zeroed.push_back(first + k);
+        }
+        if (read < std::min(kRun, count - first + 1)) break;
+    }
+    if (zeroed.empty()) return zeroed;
+    const std::vector<int> held = HeldRecordNumbers(backup);
+    const int backupUnit = platform::FirstFreeUnit();
+    std::vector<std::pair<int, std::int32_t>> holds;
+    if (platform::OpenDirectFile(backupUnit, backup, length, platform::FileAccess::Read)) {
+        std::vector<std::uint8_t> copy(size);
+        for (int n : zeroed) {
+            if (std::find(held.begin(), held.end(), n) != held.end()) continue;
+            if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) continue;
+            const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
+            if (key != 0) holds.emplace_back(n, key);
+        }
+        platform::CloseUnit(backupUnit);
+    }
+    zeroed.clear();
+    for (const auto& h : holds) zeroed.push_back(h.first);
+    if (!holds.empty() && !HoldBackupRecords(backup, holds, false)) noteReason = platform::LastWriteError();
+    return zeroed;
+}
+
+// The box of the zeroed records: which, and where their last copies are.
+void ReportZeroedRecords(const std::string& path, const std::string& backup, const std::vector<int>& zeroed,
+                         bool noted, int noteReason)
+{
+    const std::string list = RecordNumbersText(zeroed);
+    std::string text =
+        std::string(core::Tr("В файле\r", "In the file\r")) + path +
+        std::string(core::Tr("\rзаписи ", "\rthese records hold nothing but zero bytes: ")) + list +
+        std::string(core::Tr(" состоят из одних нулевых байтов: их содержимое было потеряно (например, при "
+                             "отключении питания или неудачном копировании).",
+                             ": what they held was lost (by a power failure or a failed copy, for instance).")) +
+        std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
+                             "\rTheir last saved copies are the same records of the backup file\r")) +
+        backup + " (" + list + ")";
+    if (!noted) text += NoteNotWrittenText(backup, noteReason);
+    if (zeroed.size() > 10) {
+        std::vector<std::string> lines;
+        lines.push_back(std::string(core::Tr(" Записи из нулевых байтов в файле ", " Records of zero bytes in ")) +
+                        path);
+        AddRecordListLines(lines,
+                           std::string(core::Tr(" Их копии - в ", " Their copies are in ")) + backup + ":", zeroed);
+        if (WriteListToLog(lines)) text += WholeListText();
+    }
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
+}  // namespace
+
 void FindCutWrites(int unit)
 {
     const std::string backup = BackupPathOfUnit(unit);
     const int length = RecordLengthOfUnit(unit);
     if (backup.empty() || length <= 0) return;
+    int noteReason = 0;
+    const std::vector<int> zeroed = HoldZeroedRecords(backup, unit, length, noteReason);
+    if (!zeroed.empty()) ReportZeroedRecords(platform::UnitPath(unit), backup, zeroed, noteReason == 0, noteReason);
     const std::vector<CutRecord> cut = TakeCutWrites(backup, unit, length);
     if (cut.empty()) return;
     std::vector<int> kept;
@@ -1006,24 +1090,25 @@ void FindCutWrites(int unit)
                                std::string(core::Tr(" Могли быть повреждены записи (без копий):",
                                                     " Records that may have been damaged (no copies):")),
                                bare);
-        if (WriteListToLog(lines))
-            text += std::string(core::Tr("\rПолный список записей - в файле Log.txt.", "\rThe whole list is in Log.txt."));
+        if (WriteListToLog(lines)) text += WholeListText();
     }
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }
 
-std::string NoteNotWrittenText(const std::string& backup)
+std::string NoteNotWrittenText(const std::string& backup, int reason)
 {
     return std::string(core::Tr("\rНе удалось записать заметку, сохраняющую эту копию:\r",
                                 "\rThe note that keeps this copy could not be written:\r")) +
-           HoldNotePath(backup) +
+           HoldNotePath(backup) + core::ReasonLine(reason) +
            std::string(core::Tr("\rСкопируйте резервный файл в другое место до нового запуска программы.",
                                 "\rCopy the backup file aside before the program is started again."));
 }
 
 void ReportRecordNotSaved(const std::string& path)
 {
+    // The box of a database changed underneath said it already.
+    if (TakeChangeUnderneathTold()) return;
     platform::ShowMessageBox(
         std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
                              "The record was not saved: the database file could not be written\r")) +
@@ -1048,17 +1133,19 @@ bool SyncRecordsBeforeClosing(int unit)
         if (!backup.empty()) RecordsSynced(backup, true);
         return true;
     }
+    const int syncReason = platform::LastWriteError();
     // The backup's copies of the records whose changes may be lost are held
     // before the database is read again.
     const bool noted = backup.empty() || RecordsSynced(backup, false);
+    const int noteReason = platform::LastWriteError();
     std::string text = std::string(core::Tr("Файл не удалось записать на диск:\r",
                                             "The file could not be written to the disk:\r")) +
-                       platform::UnitPath(unit) +
+                       platform::UnitPath(unit) + core::ReasonLine(syncReason) +
                        std::string(core::Tr("\rПоследние изменения в нём могли быть потеряны.",
                                             "\rIts latest changes may have been lost."));
     if (!backup.empty())
         text += std::string(core::Tr("\rРезервная копия:\r", "\rBackup copy:\r")) + backup;
-    if (!noted) text += NoteNotWrittenText(backup);
+    if (!noted) text += NoteNotWrittenText(backup, noteReason);
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
     return false;

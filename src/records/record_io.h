@@ -111,7 +111,7 @@ private:
 void FindCutWrites(int unit);
 // The words added to a box that names a backup's copy when the note that
 // keeps that copy through a restart could not be written.
-std::string NoteNotWrittenText(const std::string& backup);
+std::string NoteNotWrittenText(const std::string& backup, int reason);
 // The box of a record that could not be written: not saved, naming the
 // database file.
 void ReportRecordNotSaved(const std::string& path);

@@ -82,18 +82,30 @@ bool TestBackupHeld()
     const std::string backup = platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
     const std::vector<KeptRecord> kept = BackupRecordsToKeep(backup, TestUnit, kTestRecordLength);
     if (kept.empty()) return false;
-    std::string numbers;
-    for (const KeptRecord& k : kept) numbers += (numbers.empty() ? "" : ", ") + std::to_string(k.record);
-    platform::ShowMessageBox(
+    std::vector<int> numbers;
+    numbers.reserve(kept.size());
+    for (const KeptRecord& k : kept) numbers.push_back(k.record);
+    std::string text =
         std::string(core::Tr("Резервный файл оставлен без изменений:\r", "The backup file is kept unchanged:\r")) +
-            backup +
-            std::string(core::Tr("\rВ нём последние сохранённые копии записей файла\r",
-                                 "\rIt holds the last saved copies of records of the file\r")) +
-            platform::TrimRight(TestDbPath) +
-            std::string(core::Tr("\rкоторые могли быть испорчены неудачной записью (записи ",
-                                 "\rthat a failed write may have spoilt (records ")) +
-            numbers + ").",
-        std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+        backup +
+        std::string(core::Tr("\rВ нём последние сохранённые копии записей файла\r",
+                             "\rIt holds the last saved copies of records of the file\r")) +
+        platform::TrimRight(TestDbPath) +
+        std::string(core::Tr("\rкоторые могли быть испорчены неудачной записью (записи ",
+                             "\rthat a failed write may have spoilt (records ")) +
+        RecordNumbersText(numbers) + ").";
+    // Thousands may be held: the box names the first ten, the list file all.
+    if (numbers.size() > 10) {
+        std::vector<std::string> lines;
+        AddRecordListLines(lines,
+                           std::string(core::Tr(" Записи, последние сохранённые копии которых - в ",
+                                                " Records whose last saved copies are in ")) +
+                               backup + ":",
+                           numbers);
+        if (WriteListToLog(lines)) text += WholeListText();
+    }
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
     return true;
 }
 
@@ -249,19 +261,31 @@ bool WriteTestBackup()
     // a read and a write; the copy stops at the first record that cannot be
     // read or written.
     bool ok = true;
+    int reason = 0;
     const int piece = static_cast<int>(kPieceBytes / kTestRecordLength);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(piece, std::max(TestRecordCount, 1))) *
                                     kTestRecordLength);
     for (int r = 1; r <= TestRecordCount && ok; r += piece) {
         const int run = std::min(piece, TestRecordCount - r + 1);
-        ok = platform::ReadDirectRecords(TestUnit, r, run, bytes.data(), bytes.size()) == run &&
-             WriteRecordRun(unit, kTestRecordLength, r, bytes.data(), run) == run;
+        // A record that cannot be read: the program's own reason.
+        ok = platform::ReadDirectRecords(TestUnit, r, run, bytes.data(), bytes.size()) == run;
+        if (!ok) break;
+        ok = WriteRecordRun(unit, kTestRecordLength, r, bytes.data(), run) == run;
+        if (!ok) reason = platform::LastWriteError();
     }
-    ok = platform::CloseUnit(unit) && ok;
-    if (ok) ok = platform::RenameFile(temporary, backup) == platform::kRenameOk;
+    if (!platform::CloseUnit(unit) && ok) {
+        ok = false;
+        reason = platform::LastWriteError();
+    }
+    if (ok) platform::TakeModeAndGroup(backup, temporary);
+    if (ok && platform::RenameFile(temporary, backup) != platform::kRenameOk) {
+        ok = false;
+        reason = platform::LastWriteError();
+    }
     if (!ok) {
         platform::DeleteFile(temporary);
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                     core::ReasonLine(reason),
                                  platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
         core::OkFlag = false;
     }
@@ -605,7 +629,8 @@ void WriteLogPropsOf(const std::vector<TestRecord>* liveTests)
     const bool okBefore = core::OkFlag;
     const int unit = platform::FirstFreeUnit();
     if (!platform::OpenTextFile(unit, kLogPropsFile, platform::TextAccess::Write)) {
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " ",
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " " +
+                                     core::ReasonLine(platform::LastOpenError()),
                                  platform::FullPath(kLogPropsFile) + " ", MsgButtons::Ok, MsgIcon::Stop);
         return;
     }

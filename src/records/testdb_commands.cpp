@@ -318,7 +318,8 @@ void UpdateTestDatabase(bool /*checked*/)
     FileNameBuffer = core::FolderPaths.Test + kTestRebuildFile;
     const int rebuildUnit = platform::FirstFreeUnit();
     if (!platform::OpenDirectFile(rebuildUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " ",
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " " +
+                                     core::ReasonLine(platform::LastOpenError()),
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
         core::OkFlag = false;
         flushLog();
@@ -337,10 +338,15 @@ void UpdateTestDatabase(bool /*checked*/)
     bool written =
         TestSampleCount == 0 || WriteRecordRun(rebuildUnit, kTestRecordLength, 1, rebuilt.data(), TestSampleCount) ==
                                     TestSampleCount;
-    written = platform::CloseUnit(rebuildUnit) && written;
+    int reason = written ? 0 : platform::LastWriteError();
+    if (!platform::CloseUnit(rebuildUnit) && written) {
+        written = false;
+        reason = platform::LastWriteError();
+    }
     if (!written) {
         platform::DeleteFile(FileNameBuffer);
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                     core::ReasonLine(reason),
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
         unchanged();
         return;
@@ -350,7 +356,10 @@ void UpdateTestDatabase(bool /*checked*/)
 
     // The complete rebuilt file replaces test.dat in one step, so that the
     // database is never missing; a rename that keeps failing leaves test.dat
-    // as it was and the rebuilt tests in temp.dat.
+    // as it was and the rebuilt tests in temp.dat.  The new file keeps the
+    // permissions and group of the old, so that the other users of a shared
+    // folder can still open it.
+    platform::TakeModeAndGroup(TestDbPath, FileNameBuffer);
     int code = RenameTestFile(FileNameBuffer, TestDbPath);
     for (int waits = 0; code != platform::kRenameOk && waits < RenameRetryWaits; ++waits) {
         platform::SleepMs(RenameRetryPauseMs);
@@ -376,7 +385,8 @@ void UpdateTestDatabase(bool /*checked*/)
     if (core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
         const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
         if (!platform::CopyFile(TestDbPath, backup))
-            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ",
+            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                         core::ReasonLine(platform::LastWriteError()),
                                      platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
     }
     logPiece("...Done Updating database");

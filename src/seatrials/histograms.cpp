@@ -18,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/databases.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -179,6 +180,9 @@ void StatusAndLog(const core::BiText& text)
 // write failed or the size changed.
 bool WriteBackClasses()
 {
+    // test.dat deleted, replaced or cut by another program since it was
+    // opened: one box, and nothing is read or written.
+    if (records::DatabaseChangedUnderneath(records::TestUnit)) return false;
     platform::SetFocusWindow(core::MainUnit);
     const std::string path = records::TestDbPath;
     const std::int64_t sizeBefore = TestFileSize(path);

@@ -15,6 +15,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -211,6 +212,12 @@ void FillPendingRecord()
 
 void AddRecord(platform::Dialog& dialog)
 {
+    // test.dat deleted, replaced or cut by another program since it was
+    // opened: one box, nothing written, and the editor ends.
+    if (records::DatabaseChangedUnderneath(records::TestUnit)) {
+        EndAfterWrite(dialog);
+        return;
+    }
     if (!ShowPendingRecord(dialog)) return;
     if (!AskYesNo(std::string(core::Tr("Вы намерены добавить эту запись?", "You intend to add this record?"))))
         return;
@@ -234,6 +241,12 @@ void AddRecord(platform::Dialog& dialog)
 
 void ReplaceRecord(platform::Dialog& dialog)
 {
+    // test.dat deleted, replaced or cut by another program since it was
+    // opened: one box, nothing written, and the editor ends.
+    if (records::DatabaseChangedUnderneath(records::TestUnit)) {
+        EndAfterWrite(dialog);
+        return;
+    }
     if (!ShowPendingRecord(dialog)) return;
     const int line = ChosenLine(dialog);
     if (line == 0) {
@@ -260,6 +273,12 @@ void ReplaceRecord(platform::Dialog& dialog)
 
 void RemoveRecord(platform::Dialog& dialog)
 {
+    // test.dat deleted, replaced or cut by another program since it was
+    // opened: one box, nothing written, and the editor ends.
+    if (records::DatabaseChangedUnderneath(records::TestUnit)) {
+        EndAfterWrite(dialog);
+        return;
+    }
     const int line = ChosenLine(dialog);
     if (line == 0) return;
     core::SelectedTestIndex = line;

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -350,6 +351,38 @@ TEST_F(StartupLockTest, AFolderWithFilesInTheLocksPlaceIsNamedAndEndsTheStart)
         EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
         EXPECT_EQ(apptest::ReadFileBytes(LockPath() / "notes.txt"), "kept");
     }
+}
+
+// Another user's lock that this user may not read (a folder shared by a
+// group, the other user's umask 077): whose it is and why it cannot be read
+// are said, and the start ends without touching it.  The tests run as root,
+// whom permissions do not stop: the refusal is the files seam's.
+TEST_F(StartupLockTest, ALockFileThatCannotBeReadNamesItsOwnerAndTheReason)
+{
+    testsupport::FolderLockHolder other(Folder().string());
+    ASSERT_EQ(other.Answer(), "taken");
+    const std::string before = apptest::ReadFileBytes(LockPath());
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        platform::RefuseOpens(LockPath().string(), EACCES);
+        EXPECT_FALSE(Start(language));
+        ExpectEndedBeforeTheDatabases();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& text = boxes[0].text;
+        EXPECT_EQ(text.rfind(language == 2 ? "The lock file of the working folder\r" : "Файл блокировки рабочей папки\r", 0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find(LockPath().string()), std::string::npos) << text;
+        EXPECT_NE(text.find(language == 2 ? "belongs to the user root and cannot be read: Permission denied."
+                                          : "принадлежит пользователю root и не может быть прочитан: Отказано в доступе."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(language == 2 ? "already running" : "уже работает"), std::string::npos) << text;
+        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
+    }
+    platform::ClearOpenRefusals();
+    EXPECT_EQ(apptest::ReadFileBytes(LockPath()), before);
+    EXPECT_EQ(other.Release(), 0);
 }
 
 // Another computer's lock: a question names the computer and its process,

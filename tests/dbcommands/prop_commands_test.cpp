@@ -461,18 +461,21 @@ TEST_F(PropProtection, TheWholeDatabaseIsAskedForAndCancelReturnsToTheDialog)
     EXPECT_EQ(ProjectProtection(), (std::vector<bool>{false, false, false}));
 }
 
-TEST_F(PropProtection, AnUnreadableRecordIsNotOverwrittenWithTheOneReadBefore)
+// Record 5 cut from the file that PropList was read from, by another
+// program: no record is written (none over a record that cannot be read),
+// and one box says what happened after the question.
+TEST_F(PropProtection, AFileCutUnderneathIsNotWritten)
 {
-    // Record 5 is cut from the file that PropList was read from.
     std::filesystem::resize_file(Path("Props/AllProps.prb"), 4 * records::kPropRecordLength);
+    const auto before = FileBytes(Path("Props/AllProps.prb"));
     answers_.push_back(platform::MsgAnswer::Ok);
     platform::DialogScript s;
     s.Click(1190).Click(1);
     Run(s);
-    EXPECT_EQ(std::filesystem::file_size(Path("Props/AllProps.prb")), 4u * records::kPropRecordLength);
-    EXPECT_EQ(DatabaseProtection(), std::vector<bool>(4, true));
-    EXPECT_TRUE(AnyBoxWithText("REC=5"));
-    EXPECT_TRUE(core::OkFlag);
+    EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), before);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("was cut short by another program"), std::string::npos) << boxes_[1].text;
+    EXPECT_FALSE(AnyBoxWithText("REC=5"));
 }
 
 }  // namespace

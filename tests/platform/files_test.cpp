@@ -454,4 +454,46 @@ TEST_F(FilesTest, ReadAheadGivesWhatRecordByRecordReadsInAFewCalls)
     EXPECT_TRUE(CloseUnit(3));
 }
 
+// A folder shared by a group: the files in it belong to the group and are
+// written by its members (mode 0664), while each user's umask makes new
+// files 0644.  The tests run as root, who may give a file any group.
+struct ModeAndGroup {
+    mode_t mode;
+    gid_t group;
+};
+ModeAndGroup ModeAndGroupOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {static_cast<mode_t>(st.st_mode & 07777), st.st_gid};
+}
+constexpr gid_t kSharedGroup = 4321;
+
+TEST_F(FilesTest, AFileReplacedWholeKeepsTheModeAndGroupOfTheOldOne)
+{
+    const mode_t umaskBefore = ::umask(022);
+    WriteRaw("shared", "old");
+    ASSERT_EQ(::chown(Path("shared").c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+    ASSERT_EQ(::chmod(Path("shared").c_str(), 0664), 0);
+    EXPECT_TRUE(WriteFileAtomically(Path("shared"), "new"));
+    ModeAndGroup after = ModeAndGroupOf(Path("shared"));
+    EXPECT_EQ(after.mode, 0664u);
+    EXPECT_EQ(after.group, kSharedGroup);
+
+    // A file written beside it and renamed over it, as a database backup is.
+    WriteRaw("shared.tmp", "newer");
+    TakeModeAndGroup(Path("shared"), Path("shared.tmp"));
+    after = ModeAndGroupOf(Path("shared.tmp"));
+    EXPECT_EQ(after.mode, 0664u);
+    EXPECT_EQ(after.group, kSharedGroup);
+
+    // A new file follows the umask, and nothing to replace changes nothing.
+    EXPECT_TRUE(WriteFileAtomically(Path("fresh"), "x"));
+    EXPECT_EQ(ModeAndGroupOf(Path("fresh")).mode, 0644u);
+    WriteRaw("alone.tmp", "y");
+    TakeModeAndGroup(Path("missing"), Path("alone.tmp"));
+    EXPECT_EQ(ModeAndGroupOf(Path("alone.tmp")).mode, 0644u);
+    ::umask(umaskBefore);
+}
+
 }  // namespace

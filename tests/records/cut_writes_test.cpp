@@ -160,6 +160,17 @@ protected:
         for (const auto& b : boxes_) all += "\n" + b.text + " | " + b.caption;
         return all;
     }
+    // The kind's database closed, as at the end of a run: the next opening
+    // finds the file as the disk left it.
+    static void CloseDatabase(const Kind& kind)
+    {
+        if (kind.unit == &records::TestUnit) {
+            records::CloseTestFile();
+            return;
+        }
+        platform::CloseUnit(*kind.unit);
+        *kind.unit = 0;
+    }
     // The files of a folder whose names begin so.
     std::vector<std::string> FilesStarting(const std::string& relativeFolder, const std::string& prefix) const
     {
@@ -206,7 +217,8 @@ TEST_F(CutWrites, ADatabaseEndingInHalfARecordOpensWithItsWholeRecordsAndTheTail
                                           " bytes): a write to it was cut short.\rThose bytes were moved to the "
                                           "file\r" +
                                           Path(kind.file) + aside +
-                                          "\rThe database is opened with its whole records.");
+                                          "\rThe program never removes that file: delete it once those bytes are "
+                                          "no longer needed.\rThe database is opened with its whole records.");
             EXPECT_EQ(Record(kind, kind.backup, 3), kind.bytes(3, 0));
         }
         EXPECT_EQ(FileBytes(Path(kind.file) + ".part"), tail) << "the earlier set-aside file is kept";
@@ -731,9 +743,9 @@ TEST_F(CutWrites, AnEarlierVersionsNoteIsStillRead)
 
 // A command that rewrote thousands of records and was cut short may leave
 // thousands named: the box names the first ten and counts the others, and
-// Log.txt has them all, whether the log is on or off (then the lines are
-// added to what Log.txt holds); when Log.txt cannot be written, the box
-// does not point to it.
+// the list file has them all, whether the log is on or off, after the lists
+// it held (with the log on, Log.txt has them too); when the list file
+// cannot be written, the box does not point to it.
 TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
 {
     enum class LogState { Open, Off, Unwritable };
@@ -746,9 +758,10 @@ TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
         for (int n = 1; n <= 40; ++n) note += "w2 " + std::to_string(n) + " 0 400 1 2\r\n";
         WriteBytes(Path("Test/test.bak.keep"), Bytes(note));
         std::filesystem::remove_all(Path("Log.txt"));
-        const std::string earlier = "An earlier run\r\n";
-        if (state == LogState::Off) WriteBytes(Path("Log.txt"), Bytes(earlier));
-        if (state == LogState::Unwritable) std::filesystem::create_directory(Path("Log.txt"));
+        std::filesystem::remove_all(Path(records::kRecordListFile));
+        const std::string earlier = "=== An earlier list\r\n 1 2\r\n";
+        if (state == LogState::Off) WriteBytes(Path(records::kRecordListFile), Bytes(earlier));
+        if (state == LogState::Unwritable) std::filesystem::create_directory(Path(records::kRecordListFile));
         boxes_.clear();
         Restart();
         core::LogEnabled = state == LogState::Open;
@@ -764,19 +777,33 @@ TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
         EXPECT_NE(box.find(Path(tests.backup) + " (1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more)"), std::string::npos)
             << box;
         EXPECT_EQ(box.find("11"), std::string::npos) << box;
-        EXPECT_EQ(box.find("The whole list is in Log.txt.") != std::string::npos, state != LogState::Unwritable)
+        EXPECT_EQ(box.find("The whole list is in LogRecords.txt.") != std::string::npos,
+                  state != LogState::Unwritable)
             << box;
         if (state == LogState::Unwritable) {
-            std::filesystem::remove_all(Path("Log.txt"));
+            std::filesystem::remove_all(Path(records::kRecordListFile));
             continue;
         }
-        std::string log;
-        ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));
+        std::string lists;
+        ASSERT_TRUE(platform::ReadWholeFile(Path(records::kRecordListFile), lists));
         std::string listed = " A write was cut short: " + Path(tests.file) +
                              "\r\n Records that may have been damaged (copies in " + Path(tests.backup) + "):\r\n";
         for (int n = 1; n <= 40; ++n) listed += " " + std::to_string(n) + (n % 20 == 0 ? "\r\n" : "");
-        EXPECT_NE(log.find(listed), std::string::npos) << log;
-        if (state == LogState::Off) EXPECT_EQ(log.rfind(earlier, 0), 0u) << log;
+        EXPECT_NE(lists.find(listed), std::string::npos) << lists;
+        if (state == LogState::Off) EXPECT_EQ(lists.rfind(earlier + "=== ", 0), 0u) << lists;
+        if (state == LogState::Open) {
+            std::string log;
+            ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));
+            EXPECT_NE(log.find(listed), std::string::npos) << log;
+            // The next start with the log on empties Log.txt; the list file
+            // keeps the list the box pointed to.
+            core::LogEnabled = true;
+            ASSERT_TRUE(core::OpenLog());
+            core::CloseLog();
+            core::LogEnabled = false;
+            ASSERT_TRUE(platform::ReadWholeFile(Path(records::kRecordListFile), lists));
+            EXPECT_NE(lists.find(listed), std::string::npos) << lists;
+        }
     }
 }
 
@@ -790,7 +817,7 @@ TEST_F(CutWrites, ASetAsideBoxNamesAtMostTenRecordsAndTheLogAllWithTheLogOff)
     auto bytes = FileBytes(Path(hulls.file));
     bytes.resize(5 * static_cast<std::size_t>(hulls.recordLength) + 50);
     WriteBytes(Path(hulls.file), bytes);
-    std::filesystem::remove_all(Path("Log.txt"));
+    std::filesystem::remove_all(Path(records::kRecordListFile));
     boxes_.clear();
     Restart();
     ASSERT_FALSE(core::LogEnabled);
@@ -799,9 +826,9 @@ TEST_F(CutWrites, ASetAsideBoxNamesAtMostTenRecordsAndTheLogAllWithTheLogOff)
     EXPECT_NE(box.find("\rRecords no longer whole in it: 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 and 1 more.\r"),
               std::string::npos)
         << box;
-    EXPECT_NE(box.find("The whole list is in Log.txt."), std::string::npos) << box;
+    EXPECT_NE(box.find("The whole list is in LogRecords.txt."), std::string::npos) << box;
     std::string log;
-    ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));
+    ASSERT_TRUE(platform::ReadWholeFile(Path(records::kRecordListFile), log));
     EXPECT_NE(log.find(" Records whole only in " + Path(hulls.backup) + ":\r\n 6 7 8 9 10 11 12 13 14 15 16\r\n"),
               std::string::npos)
         << log;
@@ -911,6 +938,165 @@ TEST_F(CutWrites, ACutNoteWriteLeavesNoFileBehindAfterTheNextStart)
     EXPECT_TRUE(FilesStarting("Hulls", ".~tmp").empty());
     EXPECT_EQ(Record(hulls, hulls.file, 2), hulls.bytes(2, 0));
     EXPECT_FALSE(std::filesystem::exists(Path(hulls.backup) + ".keep"));
+}
+
+// A set-aside on a nearly full disk: the note that holds the backup's
+// copies of the records no longer whole is written in one piece before the
+// database is cut back, or not at all.  Not at all: the database, its
+// backup and the folder are left as they are and the opening fails with the
+// system's reason.  Whole: every copy stays through a restart and the
+// openings after it.
+TEST_F(CutWrites, TheHoldOfASetAsideIsWrittenWholeBeforeTheCutOrNothingChanges)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        // The database of six records cut back to the first and a part of
+        // the second, found so by an opening.
+        const auto cut = [&] {
+            records::ResetBackupHolds();
+            std::filesystem::remove(Path(kind.backup) + ".keep");
+            std::filesystem::remove(Path(kind.file) + ".part");
+            Records(kind, 6);
+            CloseDatabase(kind);
+            auto bytes = FileBytes(Path(kind.file));
+            bytes.resize(static_cast<std::size_t>(kind.recordLength) + 50);
+            WriteBytes(Path(kind.file), bytes);
+            return bytes;
+        };
+
+        {
+            SCOPED_TRACE("no room for the note");
+            const auto bytes = cut();
+            const auto backup = FileBytes(Path(kind.backup));
+            boxes_.clear();
+            platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 1});
+            kind.open();
+            platform::ClearWriteFault();
+            EXPECT_FALSE(core::OkFlag);
+            EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
+            EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+            EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
+            EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
+            ASSERT_FALSE(boxes_.empty());
+            EXPECT_NE(boxes_[0].text.find(Path(kind.backup) + ".keep\rNo space left on device\rThe file and its "
+                                                              "backup are left as they are."),
+                      std::string::npos)
+                << AllBoxes();
+        }
+        {
+            SCOPED_TRACE("room for one note write only");
+            cut();
+            boxes_.clear();
+            platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 2});
+            kind.open();
+            platform::ClearWriteFault();
+            EXPECT_TRUE(core::OkFlag) << AllBoxes();
+            for (int pass = 0; pass < 2; ++pass) {
+                Restart();
+                kind.open();
+                for (int n = 2; n <= 6; ++n) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+            }
+        }
+        std::filesystem::remove(Path(kind.file) + ".part");
+        std::filesystem::remove(Path(kind.backup) + ".keep");
+        records::ResetBackupHolds();
+    }
+}
+
+// What a disk can leave after a power failure or a failed copy: the first
+// record whole, the next ones all zero bytes, and a part of a record or
+// none at the end.  A zero record where the backup holds a record is
+// damaged: the backup's copy is held through every opening and a restart,
+// and one box names it; zero records where the backup has none are no news.
+TEST_F(CutWrites, ZeroRecordsWhereTheBackupHoldsRecordsKeepTheirCopiesAndAreNamed)
+{
+    for (const Kind& kind : kKinds) {
+        for (const int tail : {50, 0}) {
+            SCOPED_TRACE(std::string(kind.what) + ", tail " + std::to_string(tail));
+            Records(kind, 4);
+            CloseDatabase(kind);
+            const auto first = kind.bytes(1, 0);
+            std::vector<std::uint8_t> bytes = first;
+            bytes.resize(3 * static_cast<std::size_t>(kind.recordLength) + static_cast<std::size_t>(tail), 0);
+            WriteBytes(Path(kind.file), bytes);
+
+            boxes_.clear();
+            kind.open();
+            EXPECT_TRUE(core::OkFlag) << AllBoxes();
+            const std::string all = AllBoxes();
+            EXPECT_NE(all.find("\rthese records hold nothing but zero bytes: 2, 3: what they held was lost"),
+                      std::string::npos)
+                << all;
+            EXPECT_NE(all.find("the same records of the backup file\r" + Path(kind.backup) + " (2, 3)"),
+                      std::string::npos)
+                << all;
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int n = 2; n <= 3; ++n) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+                Restart();
+                boxes_.clear();
+                kind.open();
+                EXPECT_EQ(AllBoxes().find("zero bytes"), std::string::npos) << "named once: " << AllBoxes();
+            }
+            for (int n = 2; n <= 3; ++n) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+
+            // Written whole again, the records' copies follow.
+            for (int n = 2; n <= 4; ++n) WriteAndSync(kind, n, 1);
+            kind.open();
+            EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 1));
+            std::filesystem::remove(Path(kind.file) + ".part");
+        }
+    }
+}
+
+// Thousands of held tests: the tests' kept-backup box names ten and counts
+// the rest, and the list file has them all.
+TEST_F(CutWrites, TheKeptTestBackupBoxNamesAtMostTenRecords)
+{
+    const Kind& tests = kKinds[3];
+    Records(tests, 30);
+    std::vector<std::uint8_t> changed;
+    std::string note;
+    for (int n = 1; n <= 30; ++n) {
+        const auto one = tests.bytes(n, 1);
+        changed.insert(changed.end(), one.begin(), one.end());
+        note += std::to_string(n) + " " + std::to_string(n) + "\r\n";
+    }
+    WriteBytes(Path(tests.file), changed);
+    WriteBytes(Path(tests.backup) + ".keep", Bytes(note));
+    std::filesystem::remove_all(Path(records::kRecordListFile));
+    Restart();
+    boxes_.clear();
+    tests.open();
+    ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+    const std::string& box = boxes_[0].text;
+    EXPECT_EQ(box.rfind("The backup file is kept unchanged:\r", 0), 0u) << box;
+    EXPECT_NE(box.find("(records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 20 more).\rThe whole list is in LogRecords.txt."),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(box.find(", 11"), std::string::npos) << box;
+    std::string lists;
+    ASSERT_TRUE(platform::ReadWholeFile(Path(records::kRecordListFile), lists));
+    EXPECT_NE(lists.find(" 21 22 23 24 25 26 27 28 29 30\r\n"), std::string::npos) << lists;
+}
+
+// The list file keeps the newest lists and stays within its bound however
+// many are written; each list is kept whole.
+TEST_F(CutWrites, TheListFileStaysBoundedAndKeepsTheNewestLists)
+{
+    std::vector<int> numbers(2000);
+    for (int k = 0; k < 2000; ++k) numbers[static_cast<std::size_t>(k)] = k + 1;
+    for (int list = 1; list <= 40; ++list) {
+        std::vector<std::string> lines;
+        records::AddRecordListLines(lines, " List " + std::to_string(list) + ":", numbers);
+        ASSERT_TRUE(records::WriteListToLog(lines));
+        ASSERT_LE(platform::FileSize(Path(records::kRecordListFile)), records::kRecordListFileLimit) << list;
+    }
+    std::string lists;
+    ASSERT_TRUE(platform::ReadWholeFile(Path(records::kRecordListFile), lists));
+    EXPECT_EQ(lists.rfind("=== ", 0), 0u) << "the file begins with a whole list";
+    EXPECT_NE(lists.find(" List 40:\r\n 1 2 3"), std::string::npos);
+    EXPECT_NE(lists.find(" 1999 2000\r\n", lists.find(" List 40:")), std::string::npos);
+    EXPECT_EQ(lists.find(" List 1:"), std::string::npos);
 }
 
 }  // namespace

@@ -261,21 +261,29 @@ TEST_F(Databases, ADatabaseWithoutRecordsKeepsABackupThatHasThemAndSaysWhere)
         EXPECT_TRUE(core::OkFlag);
         EXPECT_EQ(FileBytes(Path(c.backup)), backup);
         EXPECT_FALSE(platform::FileExists(Path(c.backup) + ".tmp"));
-        ASSERT_EQ(boxes_.size(), 1u);
-        const std::string& text = boxes_[0].text;
+        // Records of zero bytes where the backup holds records are named
+        // first, as records the disk lost.
+        const bool zeroed = !c.dbBytes.empty();
+        ASSERT_EQ(boxes_.size(), zeroed ? 2u : 1u);
+        if (zeroed)
+            EXPECT_NE(boxes_[0].text.find("\rзаписи 1, 2 состоят из одних нулевых байтов"), std::string::npos)
+                << boxes_[0].text;
+        const platform::MessageBoxRequest& box = boxes_.back();
+        const std::string& text = box.text;
         EXPECT_NE(text.find(Path(c.db)), std::string::npos) << text;
         EXPECT_NE(text.find(Path(c.backup)), std::string::npos) << text;
         EXPECT_NE(text.find(c.language == 2 ? "backup" : "Резервная копия"), std::string::npos) << text;
-        EXPECT_EQ(boxes_[0].caption, c.language == 2 ? "Warning" : "Предупреждение");
-        EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Exclamation);
+        EXPECT_EQ(box.caption, c.language == 2 ? "Warning" : "Предупреждение");
+        EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
 
-        // A database that has a live record again writes its backup as usual.
+        // A database that has a live record again writes its backup as usual,
+        // keeping the copy of a zeroed record that was never written again.
         boxes_.clear();
         WriteBytes(Path(c.db), c.records(1));
         c.open();
         EXPECT_TRUE(core::OkFlag);
         EXPECT_TRUE(boxes_.empty());
-        EXPECT_EQ(platform::FileSize(Path(c.backup)), c.recordLength);
+        EXPECT_EQ(platform::FileSize(Path(c.backup)), (zeroed ? 2 : 1) * c.recordLength);
     }
 }
 

@@ -1,6 +1,7 @@
 // Writes of the hull, motor, prop and tests databases and of their backups
 // that fail part-way, as on a full disk (the write-fault seam of the file
 // services): no stored record is lost, and no failure passes for success.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -109,6 +110,11 @@ TEST_F(FailedWrites, ABackupThatCannotBeWrittenLeavesTheOldOneByteIdentical)
             EXPECT_EQ(FileBytes(Path(kind.backup)), oldBackup);
             EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".tmp"));
             EXPECT_NE(AllBoxText().find(Path(kind.backup)), std::string::npos) << AllBoxText();
+            // The system's reason: a full disk, or a sync that failed.
+            EXPECT_NE(AllBoxText().find("\r" + platform::SystemErrorText(fault.failingSync != 0 ? EIO : ENOSPC,
+                                                                          core::Language == 2 ? 2 : 1)),
+                      std::string::npos)
+                << AllBoxText();
             // The database itself stays open with every record listed.
             EXPECT_TRUE(platform::UnitIsOpen(*kind.unit));
             EXPECT_EQ(kind.listed(), 3);

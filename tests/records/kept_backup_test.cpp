@@ -187,7 +187,8 @@ TEST_F(KeptBackup, ADamagedRecordKeepsItsBackupCopyThroughOpeningsAndARestartUnt
             // The hold could not be written into the note on the full disk,
             // and the box says so: the note holds only the entry written
             // ahead of the record, before the disk was full.
-            EXPECT_NE(boxes_[0].text.find(kNoNote + Note(kind)), std::string::npos) << boxes_[0].text;
+            EXPECT_NE(boxes_[0].text.find(kNoNote + Note(kind) + "\rNo space left on device\r"), std::string::npos)
+                << boxes_[0].text;
             std::string note;
             ASSERT_TRUE(platform::ReadWholeFile(Note(kind), note));
             EXPECT_EQ(note.substr(0, 5), "w2 1 ") << note;
@@ -254,6 +255,9 @@ TEST_F(KeptBackup, AFailedSyncKeepsTheBackupCopyOfTheRecordItMayHaveLost)
         EXPECT_FALSE(records::SyncRecords(*kind.unit));
         platform::ClearWriteFault();
         ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_NE(boxes_[0].text.find(Path(kind.file) + "\rInput/output error\rIts latest changes may have been lost."),
+                  std::string::npos)
+            << boxes_[0].text;
         EXPECT_NE(boxes_[0].text.find("Its latest changes may have been lost.\rBackup copy:\r" + Path(kind.backup)),
                   std::string::npos)
             << boxes_[0].text;

@@ -273,7 +273,7 @@ TEST_F(TestDbUpdate, ARebuildFileThatCannotBeCreatedLeavesTestDat)
     std::filesystem::create_directory(Path("Test/temp.dat"));
     records::UpdateTestDatabase(false);
     ASSERT_FALSE(boxes_.empty());
-    EXPECT_EQ(boxes_.back().text, "Open file error ");
+    EXPECT_EQ(boxes_.back().text, "Open file error \rIs a directory");
     EXPECT_EQ(boxes_.back().caption, Path("Test/temp.dat") + " ");
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), before);
     EXPECT_FALSE(core::OkFlag);

@@ -3,6 +3,8 @@
 #include "testdb_fixture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <filesystem>
 
 #include "platform/fortran_format.h"
@@ -153,20 +155,39 @@ TEST_F(TestDbLogProps, ATestListedForHullAndMotorAppearsOnceInTheKeyListAndIsDum
     EXPECT_TRUE(Has(lines, "     2   wrong hull records detected!"));
 }
 
+// A folder in its place, or a file another user made that this one may not
+// write (the tests run as root: the refusal is the files seam's): the box
+// gives the system's reason below the program's text.
 TEST_F(TestDbLogProps, ALogThatCannotBeCreatedIsReportedAndTheOpeningGoesOn)
 {
-    std::filesystem::create_directory(Path("LogProps.txt"));
-    WriteTests("Test/test.dat", {MakeTest(1, 1)});
-    WriteTests("Test/testref.dat", {MakeTest(1, 1)});
-    answers_ = {MsgAnswer::Yes};
-    records::OpenTestBase();
-    EXPECT_TRUE(core::OkFlag);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[1].text, "Ошибка открытия файла ");
-    EXPECT_EQ(boxes_[1].caption, Path("LogProps.txt") + " ");
-    EXPECT_FALSE(records::RefComparePending);
-    EXPECT_FALSE(platform::UnitIsOpen(records::RefTestUnit));
-    EXPECT_EQ(records::TestList.Count(), 1);
+    struct Case {
+        const char* what;
+        std::function<void()> block;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", [this] { std::filesystem::create_directory(Path("LogProps.txt")); }, "Это папка"},
+        {"another user's file", [] { platform::RefuseOpens("LogProps.txt", EACCES); }, "Отказано в доступе"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Path("LogProps.txt"));
+        c.block();
+        boxes_.clear();
+        records::RefComparePending = true;
+        WriteTests("Test/test.dat", {MakeTest(1, 1)});
+        WriteTests("Test/testref.dat", {MakeTest(1, 1)});
+        answers_ = {MsgAnswer::Yes};
+        records::OpenTestBase();
+        platform::ClearOpenRefusals();
+        EXPECT_TRUE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 2u);
+        EXPECT_EQ(boxes_[1].text, "Ошибка открытия файла \r" + c.reason);
+        EXPECT_EQ(boxes_[1].caption, Path("LogProps.txt") + " ");
+        EXPECT_FALSE(records::RefComparePending);
+        EXPECT_FALSE(platform::UnitIsOpen(records::RefTestUnit));
+        EXPECT_EQ(records::TestList.Count(), 1);
+    }
 }
 
 }  // namespace

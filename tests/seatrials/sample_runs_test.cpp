@@ -268,7 +268,11 @@ TEST_F(RunWiseWriteBack, KeysOnBothSidesOfTheEndsOfTheRunsAreWrittenAsARecordByR
     EXPECT_EQ(boxes_.size(), 1u);
 }
 
-TEST_F(RunWiseWriteBack, RecordsThatCannotBeReadInTheMiddleOfARunAreEachReportedAndTheRestWritten)
+// test.dat cut by another program in the middle of a run of records while
+// it was open: the write-back reads and writes nothing, and after the
+// question one box says what happened (not a box per record that the cut
+// took away).
+TEST_F(RunWiseWriteBack, AFileCutUnderneathInTheMiddleOfARunIsNotWritten)
 {
     std::vector<TestRecord> tests;
     for (int n = 1; n <= kRecords; ++n) tests.push_back(Trial(n, 40.0f + static_cast<float>(n % 9), 44.0f));
@@ -280,22 +284,11 @@ TEST_F(RunWiseWriteBack, RecordsThatCannotBeReadInTheMiddleOfARunAreEachReported
 
     seatrials::Histo(false);
 
-    // The question, then one box for each record from 201 on.
-    ASSERT_FALSE(boxes_.empty());
-    EXPECT_EQ(boxes_.front().text, "Write histo data to the tests database?");
-    std::vector<std::string> expectedBoxes;
-    for (int n = kRun + 73; n <= kRecords; ++n)
-        expectedBoxes.push_back("TUnit=" + std::to_string(records::TestUnit) +
-                                ": Wrong format or file is corrupted @ REC=" + std::to_string(n));
-    const std::vector<std::string> texts = BoxTexts();
-    EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end()), expectedBoxes);
-    const std::vector<std::uint8_t> after = FileBytes(Path("Test/test.dat"));
-    ASSERT_EQ(after.size(), before.size());
-    const auto at = [](int record) { return static_cast<long>(record - 1) * records::kTestRecordLength; };
-    const auto third = records::PackTest(records::TestSample[0]);
-    EXPECT_TRUE(std::equal(third.begin(), third.end(), after.begin() + at(3)));
-    const auto last = records::PackTest(records::TestSample[1]);
-    EXPECT_TRUE(std::equal(last.begin(), last.end(), after.begin() + at(kRun + 71)));
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "Write histo data to the tests database?");
+    EXPECT_NE(boxes_[1].text.find("\rwas cut short by another program while it was open"), std::string::npos)
+        << boxes_[1].text;
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), before);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/state.h"
 #include "platform/dialog_script.h"
@@ -359,6 +362,59 @@ TEST_F(TestEditorTest, AFailedWriteIsReportedAndEndsTheEditorWithoutGrowingTheFi
         records::OpenTestBase();
         EXPECT_TRUE(core::OkFlag);
         EXPECT_EQ(records::TestList.Count(), 2);
+    }
+}
+
+// test.dat changed by another program while the editor has it open: cut,
+// replaced by an older copy, or deleted.  Add and Replace write nothing
+// into it, leave its backup as it is, say so in one box and end the editor.
+TEST_F(TestEditorTest, AddAndReplaceIntoATestDatAnotherProgramChangedWriteNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        std::string words;
+    };
+    const std::vector<std::uint8_t> older = TestBytes({MakeTest(1, 1)});
+    const Case cases[] = {
+        {"cut", [](const std::string& file) { ::truncate(file.c_str(), 0); }, "\rwas cut short by another program"},
+        {"an older copy",
+         [&older](const std::string& file) {
+             WriteBytes(file + ".old", older);
+             ::rename((file + ".old").c_str(), file.c_str());
+         },
+         "\rwas replaced by another file"},
+        {"deleted", [](const std::string& file) { std::filesystem::remove(file); }, "\rwas deleted by another program"},
+    };
+    for (const int button : {seatrials::kAddButton, seatrials::kReplaceButton}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (button == seatrials::kAddButton ? ", Add" : ", Replace"));
+            records::CloseTestFile();
+            WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1)});
+            WriteTests("Test/test.bak", {MakeTest(1, 1), MakeTest(2, 1)});
+            const auto backup = FileBytes(Path("Test/test.bak"));
+            boxes_.clear();
+            answers_.assign({MsgAnswer::Yes});
+            platform::DialogScript script;
+            script.Step([&](platform::Dialog&) { c.change(Path(kTestFile)); });
+            if (button == seatrials::kReplaceButton) script.Select(1060, 1);
+            script.Click(button);
+            auto run = platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
+            platform::DialogScript reopened;
+            reopened.Click(2);
+            auto reopenRun = platform::PushDialogScript(seatrials::kSelectTestDialogEn, reopened);
+            seatrials::EditTestBase(false);
+            EXPECT_TRUE(run->ran);
+            EXPECT_FALSE(reopenRun->ran);
+            platform::ClearDialogScripts();
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text.rfind("The database file\r" + Path(kTestFile) + c.words, 0), 0u)
+                << boxes_[0].text;
+            EXPECT_NE(boxes_[0].text.find("Nothing was written"), std::string::npos) << boxes_[0].text;
+            EXPECT_EQ(FileBytes(Path("Test/test.bak")), backup);
+            if (std::filesystem::exists(Path(kTestFile)))
+                EXPECT_LE(FileBytes(Path(kTestFile)).size(), older.size()) << "nothing added";
+        }
     }
 }
 
