@@ -1,6 +1,7 @@
 #include "records/databases.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -330,7 +331,9 @@ const Database& PropDatabase()
 
 namespace {
 
-bool g_changeTold = false;
+// Set by the check before a write, taken by the command that wrote; the
+// prop correction's worker writes too.
+std::atomic<bool> g_changeTold{false};
 
 int* RecordCountOfUnit(int unit)
 {
@@ -460,9 +463,7 @@ bool DatabaseChangedUnderneath(int unit)
 
 bool TakeChangeUnderneathTold()
 {
-    const bool told = g_changeTold;
-    g_changeTold = false;
-    return told;
+    return g_changeTold.exchange(false);
 }
 
 std::string OpeningFailureLines(int reason)

@@ -317,12 +317,19 @@ TEST_F(Frame, MouseWaitOnTheUiThreadReturnsOnTheWantedEvent)
     ShowStatusBarText("ready");
     std::atomic<bool> waiting{true};
     std::atomic<bool> sawWaitMessage{false};
+    // The user clicks once the wait says so (or after 5 s, so that a wait
+    // that never says so fails instead of hanging): a click queued before
+    // the wait began would end it before this thread could see its message.
     std::thread user([&] {
+        const auto start = std::chrono::steady_clock::now();
         while (waiting) {
-            if (StatusBarText() == " ")
+            const bool shown = StatusBarText() == " ";
+            if (shown)
                 sawWaitMessage = true;
-            PostMouseEvent(10, MouseLeftDown, 1, 1);   // not waited for
-            PostMouseEvent(10, MouseRightDown, 7, 9);
+            if (shown || std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+                PostMouseEvent(10, MouseLeftDown, 1, 1);   // not waited for
+                PostMouseEvent(10, MouseRightDown, 7, 9);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
