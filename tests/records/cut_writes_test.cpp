@@ -776,7 +776,9 @@ TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
             << box;
         EXPECT_NE(box.find(Path(tests.backup) + " (1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 30 more)"), std::string::npos)
             << box;
-        EXPECT_EQ(box.find("11"), std::string::npos) << box;
+        // No eleventh record named (the box's paths are random folders,
+        // which may hold any digits).
+        EXPECT_EQ(box.find(", 11"), std::string::npos) << box;
         EXPECT_EQ(box.find("The whole list is in LogRecords.txt.") != std::string::npos,
                   state != LogState::Unwritable)
             << box;
