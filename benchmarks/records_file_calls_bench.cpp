@@ -39,15 +39,7 @@ void Trials(benchmark::internal::Benchmark* b)
 
 std::unique_ptr<trials::TrialsFolder> Grow(benchmark::State& state, const char* name)
 {
-    auto folder = trials::GrownFolder(state, name);
-    if (!folder)
-        return nullptr;
-    core::Language = 2;
-    core::UpgradeNeeded = false;
-    core::CorrectionMode = false;
-    records::UpLinksPauseMs = 0;
-    records::Slots.EditTestBase = nullptr;
-    return folder;
+    return trials::GrownFolderForCommands(state, name);
 }
 
 // The grown test.dat and its backup, put back outside the timing; opened

@@ -48,14 +48,9 @@ void WithAndWithoutNote(benchmark::internal::Benchmark* b)
 // says; null (the benchmark skipped) when it could not be grown.
 std::unique_ptr<trials::TrialsFolder> Grow(benchmark::State& state, const char* name)
 {
-    auto folder = trials::GrownFolder(state, name);
+    auto folder = trials::GrownFolderForCommands(state, name);
     if (!folder)
         return nullptr;
-    core::Language = 2;
-    core::UpgradeNeeded = false;
-    core::CorrectionMode = false;
-    records::UpLinksPauseMs = 0;
-    records::Slots.EditTestBase = nullptr;
     records::WriteAheadNotes = state.range(1) != 0;
     return folder;
 }

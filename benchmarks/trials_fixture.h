@@ -27,6 +27,7 @@
 #include "records/state.h"
 #include "records/slots.h"
 #include "records/testdb_base.h"
+#include "records/testdb_links.h"
 #include "seatrials/histograms.h"
 #include "seatrials/test_sample.h"
 #include "offscreen_application.h"
@@ -275,6 +276,23 @@ inline std::unique_ptr<TrialsFolder> GrownFolder(benchmark::State& state, const 
         return nullptr;
     }
     AnswerYes();
+    return folder;
+}
+
+// The grown folder as the record commands' benchmarks take it: English
+// boxes, no upgrade or correction pending, no pause between relinked tests
+// and no tests editor to call; null (the benchmark skipped) when it could not
+// be grown.
+inline std::unique_ptr<TrialsFolder> GrownFolderForCommands(benchmark::State& state, const char* name)
+{
+    auto folder = GrownFolder(state, name);
+    if (!folder)
+        return nullptr;
+    core::Language = 2;
+    core::UpgradeNeeded = false;
+    core::CorrectionMode = false;
+    records::UpLinksPauseMs = 0;
+    records::Slots.EditTestBase = nullptr;
     return folder;
 }
 

@@ -236,19 +236,8 @@ void Open(const Database& db, bool writeBackup)
     // The close puts the copy on the disk; only a copy known to be there
     // replaces the old backup.
     int reason = written ? 0 : platform::LastWriteError();
-    if (!platform::CloseUnit(backupUnit) && written) {
-        written = false;
-        reason = platform::LastWriteError();
-    }
-    if (written) platform::TakeModeAndGroup(FileNameBuffer, temporary);
-    if (written && platform::RenameFile(temporary, FileNameBuffer) != platform::kRenameOk) {
-        written = false;
-        reason = platform::LastWriteError();
-    }
-    if (!written) {
-        platform::DeleteFile(temporary);
+    if (!ReplaceWithCopy(backupUnit, temporary, FileNameBuffer, written, reason))
         BackupNotWritten(FileNameBuffer, reason);
-    }
 }
 
 template <std::size_t L>

@@ -953,6 +953,21 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     return all;
 }
 
+bool ReplaceWithCopy(int unit, const std::string& temporary, const std::string& target, bool written, int& reason)
+{
+    if (!platform::CloseUnit(unit) && written) {
+        written = false;
+        reason = platform::LastWriteError();
+    }
+    if (written) platform::TakeModeAndGroup(target, temporary);
+    if (written && platform::RenameFile(temporary, target) != platform::kRenameOk) {
+        written = false;
+        reason = platform::LastWriteError();
+    }
+    if (!written) platform::DeleteFile(temporary);
+    return written;
+}
+
 int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, int count)
 {
     if (length <= 0 || first < 1 || count < 1 || bytes == nullptr) return 0;

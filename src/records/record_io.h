@@ -70,6 +70,13 @@ constexpr std::size_t kGapBytes = std::size_t{64} << 10;
 // written whole (a backup copy, a rebuilt file), which needs no write-ahead
 // note and whose failed writes no box names.
 int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, int count);
+
+// Puts a copy written on `unit` (open on `temporary`) in place of `target`:
+// closes the unit, which puts the copy on the disk, gives it the mode and
+// group of `target` and renames it over `target`.  False when `written` is
+// false on entry or any step fails; the copy is then removed and `reason`
+// holds the system's reason (as given on entry when `written` was false).
+bool ReplaceWithCopy(int unit, const std::string& temporary, const std::string& target, bool written, int& reason);
 class RecordRewrite {
 public:
     explicit RecordRewrite(int unit);

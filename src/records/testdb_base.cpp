@@ -273,17 +273,8 @@ bool WriteTestBackup()
         ok = WriteRecordRun(unit, kTestRecordLength, r, bytes.data(), run) == run;
         if (!ok) reason = platform::LastWriteError();
     }
-    if (!platform::CloseUnit(unit) && ok) {
-        ok = false;
-        reason = platform::LastWriteError();
-    }
-    if (ok) platform::TakeModeAndGroup(backup, temporary);
-    if (ok && platform::RenameFile(temporary, backup) != platform::kRenameOk) {
-        ok = false;
-        reason = platform::LastWriteError();
-    }
+    ok = ReplaceWithCopy(unit, temporary, backup, ok, reason);
     if (!ok) {
-        platform::DeleteFile(temporary);
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                      core::ReasonLine(reason),
                                  platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
