@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -144,8 +145,11 @@ TEST_F(RunWiseReading, ASampleAcrossTheEndsOfTheRunsIsTheSampleOfARecordByRecord
     EXPECT_EQ(Keys(records::TestSample), kept);
     EXPECT_EQ(records::SampleProps.size(), kept.size());
     EXPECT_EQ(records::SampleHulls.size(), kept.size());
+    // The count in four columns, right-aligned.
+    char count[16];
+    std::snprintf(count, sizeof count, "%4zu", selected.size());
     std::vector<std::string> lines{" Prop loaded:  Prop 1...Prop " + std::to_string(kMissingProp),
-                                   " - " + std::to_string(selected.size()) + " props"};
+                                   std::string(" -") + count + " props"};
     lines.insert(lines.end(), leftOut.begin(), leftOut.end());
     EXPECT_EQ(status_, lines);
     EXPECT_TRUE(boxes_.empty());
@@ -156,7 +160,7 @@ TEST_F(RunWiseReading, ARecordThatCannotBeReadInTheMiddleOfARunEndsTheSelectionW
     std::vector<TestRecord> tests;
     for (int n = 1; n <= kRecords; ++n) tests.push_back(RunTest(n));
     OpenTests(tests);
-    // The run from record 129 brings 72 records; record 201 is half there.
+    // The run from record kRun + 1 brings 72 records; the next is half there.
     CutFile("Test/test.dat", kRun + 72, records::kTestRecordLength);
 
     seatrials::SelectTestsForProp();
@@ -164,7 +168,7 @@ TEST_F(RunWiseReading, ARecordThatCannotBeReadInTheMiddleOfARunEndsTheSelectionW
     EXPECT_FALSE(core::OkFlag);
     EXPECT_EQ(records::TestSampleCount, 0);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"TUnit=" + std::to_string(records::TestUnit) +
-                                                    ": Wrong format or file is corrupted @ REC=201"}));
+                                                    ": Wrong format or file is corrupted @ REC=" + std::to_string(kRun + 73)}));
     EXPECT_TRUE(status_.empty());
 }
 
