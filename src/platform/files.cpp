@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -34,6 +35,13 @@ constexpr int kTableSize = 100;
 
 enum class UnitKind { None, Direct, Text };
 
+// Bytes read from a file into a buffer that is not cleared first: a piece
+// of a mebibyte costs its read, not a fill of zeros it would overwrite.
+struct ReadPiece {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;  // bytes the file gave
+};
+
 struct Unit {
     UnitKind kind = UnitKind::None;
     std::string path;
@@ -53,7 +61,7 @@ struct Unit {
     // The read-ahead (ReadAhead): how many are on, and the pieces of the
     // file read, by their number (offset / piece length).
     int aheadDepth = 0;
-    std::map<off_t, std::vector<char>> ahead;
+    std::map<off_t, ReadPiece> ahead;
     // The size of the file at its opening, or the end of the furthest
     // write since: a file found shorter was cut by another program.
     std::int64_t knownSize = 0;
@@ -414,13 +422,14 @@ bool ReadAheadRecord(Unit& u, off_t offset, void* buffer)
     const off_t number = offset / pieceBytes;
     auto piece = u.ahead.find(number);
     if (piece == u.ahead.end()) {
-        std::vector<char> bytes(static_cast<std::size_t>(pieceBytes));
-        bytes.resize(ReadUpTo(u.fd, bytes.data(), bytes.size(), number * pieceBytes));
-        piece = u.ahead.emplace(number, std::move(bytes)).first;
+        ReadPiece read;
+        read.bytes.reset(new char[static_cast<std::size_t>(pieceBytes)]);
+        read.size = ReadUpTo(u.fd, read.bytes.get(), static_cast<std::size_t>(pieceBytes), number * pieceBytes);
+        piece = u.ahead.emplace(number, std::move(read)).first;
     }
     const auto at = static_cast<std::size_t>(offset - number * pieceBytes);
-    if (at + length > piece->second.size()) return false;
-    std::memcpy(buffer, piece->second.data() + at, length);
+    if (at + length > piece->second.size) return false;
+    std::memcpy(buffer, piece->second.bytes.get() + at, length);
     return true;
 }
 
@@ -482,9 +491,10 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
     if (bufferBytes / length < static_cast<std::size_t>(count)) return 0;
     // As for one record: the records the file holds only partly, or that an
     // error cut short, stay as the caller's buffer held them.
-    std::vector<char> bytes(length * static_cast<std::size_t>(count));
-    const std::size_t whole = ReadUpTo(u->fd, bytes.data(), bytes.size(), offset) / length;
-    std::memcpy(buffer, bytes.data(), whole * length);
+    const std::size_t size = length * static_cast<std::size_t>(count);
+    const std::unique_ptr<char[]> bytes(new char[size]);
+    const std::size_t whole = ReadUpTo(u->fd, bytes.get(), size, offset) / length;
+    std::memcpy(buffer, bytes.get(), whole * length);
     return static_cast<int>(whole);
 }
 

@@ -275,27 +275,24 @@ char* PutSigned(char* at, std::int64_t value)
     return PutDecimal(at, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
 }
 
-// The four hex digits, lower case, of every 16-bit value: a note of a
-// command that changed every record writes two hashes a record.
-const std::vector<std::array<char, 4>>& HexQuads()
-{
-    static const std::vector<std::array<char, 4>> quads = [] {
-        std::vector<std::array<char, 4>> all(65536);
-        for (std::size_t v = 0; v < all.size(); ++v)
-            for (std::size_t k = 0; k < 4; ++k) all[v][k] = "0123456789abcdef"[(v >> (12 - 4 * k)) & 15];
-        return all;
-    }();
-    return quads;
-}
+// The two hex digits, lower case, of every byte, made by the compiler: a
+// note of a command that changed every record writes two hashes a record.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    std::array<std::array<char, 2>, 256> all{};
+    for (std::size_t v = 0; v < all.size(); ++v) {
+        all[v][0] = "0123456789abcdef"[v >> 4];
+        all[v][1] = "0123456789abcdef"[v & 15];
+    }
+    return all;
+}();
 
-// Writes value in hex, 16 digits, lower case, four digits a step; returns
-// the end.
+// Writes value in hex, 16 digits, lower case, a byte a step; returns the
+// end.
 char* PutHex(char* at, std::uint64_t value)
 {
-    const std::array<char, 4>* quads = HexQuads().data();
-    for (int shift = 48; shift >= 0; shift -= 16) {
-        std::memcpy(at, quads[(value >> shift) & 0xFFFFu].data(), 4);
-        at += 4;
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        std::memcpy(at, kHexPairs[(value >> shift) & 0xFFu].data(), 2);
+        at += 2;
     }
     return at;
 }
