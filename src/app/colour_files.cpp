@@ -97,10 +97,12 @@ std::string ColorTxtBytes()
     return out;
 }
 
-bool SaveColors()
+bool SaveColors(int* reason)
 {
     const bool dat = platform::WriteFileAtomically(kColorDat, ColorDatBytes());
+    const int datReason = platform::LastWriteError();
     const bool txt = platform::WriteFileAtomically(kColorTxt, ColorTxtBytes());
+    if (reason != nullptr) *reason = !dat ? datReason : platform::LastWriteError();
     return dat && txt;
 }
 

@@ -8,8 +8,9 @@
 namespace app {
 
 // Writes Color.dat and Color.txt in the current folder; false when either
-// could not be written.
-bool SaveColors();
+// could not be written, and then *reason (when given) holds the system's
+// reason of the first that could not.
+bool SaveColors(int* reason = nullptr);
 // Takes the colours of Color.dat over the colour table: each element from
 // the first entry whose name in the current language equals its own; an
 // element without a name takes the entry at its own position when that entry

@@ -376,10 +376,14 @@ void ExitProgram(bool)
     // program under it could leave a database or a project half written.
     core::StopLongRunAndWait();
     const bool settings = WriteSettings();
-    const bool colours = SaveColors();
+    int reason = settings ? 0 : platform::LastWriteError();
+    int colourReason = 0;
+    const bool colours = SaveColors(&colourReason);
+    if (reason == 0) reason = colourReason;
     if (!settings || !colours)
         platform::ShowMessageBox(std::string(core::Tr("Не удалось записать файл настроек или цветов.",
-                                                      "The settings or colour file could not be written.")),
+                                                      "The settings or colour file could not be written.")) +
+                                     core::ReasonLine(reason),
                                  std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
     EndProgramRoutine(0);

@@ -410,7 +410,8 @@ bool SaveProject()
     }
     if (!platform::WriteFileAtomically(path, ProjectFileBytes())) {
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла. Проект не сохранён.",
-                                                      "The file could not be written. The project was not saved.")),
+                                                      "The file could not be written. The project was not saved.")) +
+                                     core::ReasonLine(platform::LastWriteError()),
                                  path + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         return false;
     }

@@ -25,9 +25,11 @@ std::string WithoutLeadingPoints(const std::string& name)
     return first == std::string::npos ? std::string() : name.substr(first);
 }
 
-void ReportNotWritten(const std::string& path)
+// reason: the system's, or 0 when there was no picture to write.
+void ReportNotWritten(const std::string& path, int reason = 0)
 {
-    platform::ShowMessageBox(std::string(Tr("Рисунок не записан в файл ", "The picture could not be written to ")) + path,
+    platform::ShowMessageBox(std::string(Tr("Рисунок не записан в файл ", "The picture could not be written to ")) + path +
+                                 ReasonLine(reason),
                              std::string(Tr(kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 }  // namespace
@@ -62,15 +64,16 @@ void SaveImage(bool)
     // The whole picture of the window, as the window shows it and as Copy
     // takes it.
     bool written = false;
+    int reason = 0;
     platform::WindowConfig config;
     if (platform::GetWindowConfig(active, config)) {
         platform::ResetViewport();
-        written = platform::SaveImage(path, 0, 0, config.pixelWidth - 1, config.pixelHeight - 1);
+        written = platform::SaveImage(path, 0, 0, config.pixelWidth - 1, config.pixelHeight - 1, &reason);
     }
     if (Slots.RestorePaneViewport)
         Slots.RestorePaneViewport();
     if (!written)
-        ReportNotWritten(path);
+        ReportNotWritten(path, reason);
 }
 
 }  // namespace core

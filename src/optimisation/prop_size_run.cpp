@@ -335,7 +335,8 @@ bool WriteOptiProps()
 {
     if (platform::WriteFileAtomically(kOptiPropsFile, OptiPropsText(platform::LocalTimeText())))
         return true;
-    platform::ShowMessageBox(std::string(core::Tr(kNotWritten)) + OptiPropsPath(),
+    platform::ShowMessageBox(std::string(core::Tr(kNotWritten)) + OptiPropsPath() +
+                                 core::ReasonLine(platform::LastWriteError()),
                              std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
     return false;

@@ -1,5 +1,7 @@
 #include "platform/graphics.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -17,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/canvas_registry.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -888,8 +891,9 @@ void OutText(const std::string& text)
 
 // ---- Images --------------------------------------------------------------
 
-bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2)
+bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2, int* reason)
 {
+    if (reason != nullptr) *reason = 0;
     QImage part;
     bool found = false;
     WithActive(false, [&](Canvas& c) {
@@ -903,14 +907,14 @@ bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2)
     if (!found || part.isNull())
         return false;
     part = part.convertToFormat(QImage::Format_RGB888);
-    QSaveFile file(QString::fromUtf8(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !part.save(&buffer, "BMP"))
         return false;
-    if (!part.save(&file, "BMP")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        return true;
+    if (reason != nullptr) *reason = LastWriteError();
+    return false;
 }
 
 bool SaveCanvasPng(int unit, const std::string& path)

@@ -180,9 +180,11 @@ ViewportPixels GetViewportPixels();
 bool PutViewportPixels(const ViewportPixels& saved);
 
 // Saves the box from (x1, y1) to (x2, y2) in viewport pixels (clipped to the
-// canvas) of the active window as a 24-bit .bmp file, written atomically.
-// False when nothing could be written.
-bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2);
+// canvas) of the active window as a 24-bit .bmp file, written as
+// WriteFileAtomically writes (a file replaced keeps its mode and group).
+// False when nothing could be written; *reason (when given) is then the
+// system's reason, 0 when the window had no picture to write.
+bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2, int* reason = nullptr);
 
 // Saves the whole canvas of a window as a 24-bit .png file, written
 // atomically (the pictures of the help pages).  False when the unit has no

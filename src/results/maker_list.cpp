@@ -162,7 +162,8 @@ void WriteMakerList()
     const std::vector<std::string> prefixes = MakerPrefixList(names);
     AssignMakerCodes(names, prefixes);
     if (!platform::WriteFileAtomically("Motors.txt", MotorsFileText(prefixes)))
-        platform::ShowMessageBox(std::string(core::Tr("Файл Motors.txt не записан", "Motors.txt was not written")),
+        platform::ShowMessageBox(std::string(core::Tr("Файл Motors.txt не записан", "Motors.txt was not written")) +
+                                     core::ReasonLine(platform::LastWriteError()),
                                  std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
     if (names.empty())

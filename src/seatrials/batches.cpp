@@ -135,7 +135,9 @@ void Batches(bool)
                                      platform::MsgIcon::Information);
             core::WriteLog(" ...done Batches ");
         } else {
-            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " ", caption,
+            platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                         core::ReasonLine(platform::LastWriteError()),
+                                     caption,
                                      platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         }
     }

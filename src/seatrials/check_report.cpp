@@ -192,7 +192,8 @@ void WriteCheckReport(int n)
     }
     const std::string name = CheckReportName(records::TestSample[static_cast<std::size_t>(n - 1)].I);
     if (!platform::WriteFileAtomically(name, CheckReportText(n, platform::LocalTimeText()))) {
-        platform::ShowMessageBox(std::string(core::Tr("Файл не записан: ", "The file could not be written: ")) + name,
+        platform::ShowMessageBox(std::string(core::Tr("Файл не записан: ", "The file could not be written: ")) + name +
+                                     core::ReasonLine(platform::LastWriteError()),
                                  std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
         return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/startup.h"
 #include "core/state.h"
 #include "platform/dialog_script.h"
+#include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "solvers/state.h"
@@ -122,7 +124,7 @@ TEST_F(ExportReportMenuTest, UnwrittenMotorsFileLeavesTheReportsStatusLine)
         ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
     }
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Файл Motors.txt не записан");
+    EXPECT_EQ(boxes[0].text, "Файл Motors.txt не записан\r" + platform::SystemErrorText(EISDIR, 1));
     ASSERT_FALSE(status.page.empty());
     EXPECT_EQ(status.page[0], "Результаты сохранены в файле report.txt");
 }

@@ -1,12 +1,15 @@
 #include "app/project_commands.h"
 #include "app/slots.h"
 
+#include <cerrno>
+
 #include "app/demo_projects.h"
 #include "app/project_file.h"
 #include "app/startup.h"
 #include "app/window_commands.h"
 #include "app_fixture.h"
 #include "core/status.h"
+#include "platform/files.h"
 #include "plotters/state.h"
 #include "records/state.h"
 #include "support/status_lines.h"
@@ -232,6 +235,24 @@ TEST_F(ProjectCommandsTest, ExitAsksAboutUnsavedDataAndWritesTheFiles)
     EXPECT_EQ(endedWith, 0);
 }
 
+TEST_F(ProjectCommandsTest, ExitThatCannotWriteTheSettingsSaysWhy)
+{
+    // A folder in the place of each file in turn: the box gives the
+    // system's reason of the file that failed.
+    for (const char* blocked : {"duvaro.ini", "Color.dat", "Color.txt"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::remove_all(blocked);
+        std::filesystem::create_directory(blocked);
+        boxes.clear();
+        app::ExitProgram(false);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "The settings or colour file could not be written.\r" +
+                                     platform::SystemErrorText(EISDIR, 2));
+        EXPECT_EQ(endedWith, 0) << "the program ends all the same";
+        std::filesystem::remove_all(blocked);
+    }
+}
+
 TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheProjectUnsaved)
 {
     core::FolderPaths.Projects = (Folder() / "NoSuchFolder").string() + "/";
@@ -242,7 +263,8 @@ TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheProjectUnsaved)
     core::ProjectSaved = false;
     app::SaveProjectCommand(false);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The file could not be written. The project was not saved.");
+    EXPECT_EQ(boxes[0].text, "The file could not be written. The project was not saved.\r" +
+                                 platform::SystemErrorText(ENOENT, 2));
     EXPECT_FALSE(core::ProjectSaved);
 }
 

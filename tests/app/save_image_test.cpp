@@ -1,8 +1,13 @@
 #include "app/window_commands.h"
 
+#include <cerrno>
 #include <cstdint>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app_fixture.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -89,6 +94,30 @@ TEST_F(SaveImageTest, AFreshFolderGetsItsPicturesFolderAndThePictureIsTheCanvas)
     EXPECT_TRUE(platform::FileExists((Folder() / "Pictures" / "hidden.bmp").string()));
 }
 
+// In a folder shared by a group, a picture replaced keeps the mode and group
+// of the one it replaces, so the others can still open it.  The tests run as
+// root, who may give a file any group.
+TEST_F(SaveImageTest, AReplacedPictureKeepsItsModeAndGroup)
+{
+    core::Language = 2;
+    const mode_t umaskBefore = ::umask(022);
+    std::filesystem::create_directories(Folder() / "Pictures");
+    const std::string picture = (Folder() / "Pictures" / "pic.bmp").string();
+    apptest::WriteFileBytes(picture, "old");
+    constexpr gid_t kSharedGroup = 4321;
+    ASSERT_EQ(::chown(picture.c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+    ASSERT_EQ(::chmod(picture.c_str(), 0664), 0);
+    answers = {platform::MsgAnswer::Yes};
+    SaveAs("pic");
+    ::umask(umaskBefore);
+    ASSERT_EQ(boxes.size(), 1u) << "the question before the replacement only";
+    struct stat st {};
+    ASSERT_EQ(::stat(picture.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, kSharedGroup);
+    EXPECT_EQ(ReadBmp(apptest::ReadFileBytes(picture)).width, platform::CopyCanvas(core::MainUnit).width);
+}
+
 TEST_F(SaveImageTest, APictureThatCannotBeWrittenIsReported)
 {
     struct Case {
@@ -96,11 +125,12 @@ TEST_F(SaveImageTest, APictureThatCannotBeWrittenIsReported)
         const char* setUp;   // what stands in the way
         const char* text;
         const char* caption;
+        int reason;   // the system's, named on the box's last line
     };
     const Case cases[] = {
-        {2, "Pictures is a file", "The picture could not be written to ", "Error"},
-        {1, "Pictures is a file", "Рисунок не записан в файл ", "Ошибка"},
-        {2, "the picture is a folder", "The picture could not be written to ", "Error"},
+        {2, "Pictures is a file", "The picture could not be written to ", "Error", ENOTDIR},
+        {1, "Pictures is a file", "Рисунок не записан в файл ", "Ошибка", ENOTDIR},
+        {2, "the picture is a folder", "The picture could not be written to ", "Error", EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setUp);
@@ -113,7 +143,8 @@ TEST_F(SaveImageTest, APictureThatCannotBeWrittenIsReported)
         boxes.clear();
         SaveAs("pic");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.text + core::FolderPaths.Pictures + "pic.bmp");
+        EXPECT_EQ(boxes[0].text, c.text + core::FolderPaths.Pictures + "pic.bmp\r" +
+                                     platform::SystemErrorText(c.reason, c.language));
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(boxes[0].buttons, platform::MsgButtons::Ok);
         EXPECT_FALSE(platform::FileExists((Folder() / "Pictures" / "pic.bmp").string()));

@@ -470,8 +470,8 @@ TEST_F(StartupTest, AStartAfterAPowerFailureClearsWhatTheCutWritesLeftAndOpensTh
         bool (*write)();
         int failingWrite;
     };
-    const Cut cuts[] = {{"settings", app::WriteSettings, 1}, {"Color.dat", app::SaveColors, 1},
-                        {"Color.txt", app::SaveColors, 2}};
+    bool (*saveColors)() = [] { return app::SaveColors(); };
+    const Cut cuts[] = {{"settings", app::WriteSettings, 1}, {"Color.dat", saveColors, 1}, {"Color.txt", saveColors, 2}};
     const std::filesystem::path hulls = Folder() / "Hulls" / "AllHulls.hub";
     for (const Cut& c : cuts) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // OptiProps.txt, and its start and end on the worker.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -403,6 +404,7 @@ TEST_F(PropSizeRunTest, AResultFileThatCannotBeWrittenIsReportedWithoutSuccess)
     RunOnDemo();
 
     EXPECT_TRUE(Shown(boxes, "The file could not be written: "));
+    EXPECT_TRUE(Shown(boxes, "OptiProps.txt\r" + platform::SystemErrorText(EISDIR, 2)));
     EXPECT_FALSE(Shown(boxes, "Оптимизация успешно завершена"));
     for (const std::string& line : status.lines)
         EXPECT_EQ(line.find("Saved in"), std::string::npos) << line;

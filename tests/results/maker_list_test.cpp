@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "core/fonts.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
@@ -211,7 +213,8 @@ TEST_F(MakerListTest, UnwrittenMotorsFileGetsABoxAndTheReportStillCounts)
         EXPECT_TRUE(results::WriteReportRu());
         reader.Stop();
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text, language == 1 ? "Файл Motors.txt не записан" : "Motors.txt was not written");
+        EXPECT_EQ(boxes.boxes[0].text, std::string(language == 1 ? "Файл Motors.txt не записан" : "Motors.txt was not written") +
+                                           "\r" + platform::SystemErrorText(EISDIR, language));
         EXPECT_EQ(reader.pages.size(), 1u) << "the list is shown all the same";
         EXPECT_TRUE(std::filesystem::exists("report.txt"));
     }

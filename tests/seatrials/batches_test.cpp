@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
+#include "platform/files.h"
 #include "platform/fortran_format.h"
 #include "records/test_selection.h"
 #include "records/testdb_fixture.h"
@@ -136,7 +138,7 @@ TEST_F(BatchesCommand, AFileThatCannotBeWrittenIsReportedAndNotCalledSaved)
     std::filesystem::create_directories(Path(std::string(seatrials::kBatchLogFile) + "/inside"));
     seatrials::Batches(false);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "File write error ");
+    EXPECT_EQ(boxes_[0].text, "File write error \r" + platform::SystemErrorText(EISDIR, 2));
     EXPECT_EQ(boxes_[0].caption, "Batch Log.txt ");
     EXPECT_FALSE(AnyStatus("are saved"));
 }

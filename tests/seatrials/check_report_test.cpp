@@ -4,6 +4,7 @@
 // name, its replacement and the refusals.
 #include "records/records_fixture.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "records/state.h"
 #include "seatrials/check_report.h"
@@ -205,7 +207,9 @@ TEST_F(CheckReportTest, ATestOutsideTheSampleOrAFileThatCannotBeWrittenIsReporte
     seatrials::WriteCheckReport(2);
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].text.find("Check_57.txt"), std::string::npos);
+    // The file named, and the system's reason on the line below it.
+    EXPECT_NE(boxes_[0].text.find("Check_57.txt\r" + platform::SystemErrorText(EISDIR, core::Language == 2 ? 2 : 1)),
+              std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(Path("Check_57.txt")));
     EXPECT_TRUE(std::filesystem::is_empty(Path("Check_57.txt")));
 }
