@@ -178,9 +178,9 @@ private:
 // while a reader is in use: a reader lives for one pass over the file.
 class TestRecordReader {
 public:
-    // About a mebibyte of records a read: a pass over the file costs a
-    // call per mebibyte, on a network share as on a local disk.
-    static constexpr int kBlockRecords = static_cast<int>((std::size_t{1} << 20) / kTestRecordLength);
+    // A piece's worth of records a read: a pass over the file costs a call
+    // per mebibyte, on a network share as on a local disk.
+    static constexpr int kBlockRecords = static_cast<int>(kPieceBytes / kTestRecordLength);
 
     // count: the records 1..count of the file that a run may take.
     TestRecordReader(int unit, int count);
