@@ -7,6 +7,7 @@
 // the like) are the figures to hold against the earlier release.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -129,54 +130,47 @@ void TakeProp()
     core::EditedPropName = records::ProjectProps[0].Name.Utf8();
 }
 
-void BM_HullSave(benchmark::State& state)
+// Saves the record `take` put into the project, over and over; `saved`
+// is the flag the save sets.
+void MeasureSave(benchmark::State& state, void (*take)(), void (*save)(), const std::atomic<bool>& saved,
+                 const char* failure)
 {
     if (!OpenDatabases()) {
         state.SkipWithError("the databases cannot be built");
         return;
     }
+    bool done = false;
     for (auto _ : state) {
-        TakeHull();
-        core::HullSaved = false;
-        dbcommands::HullSave();
-        bool saved = core::HullSaved;
-        benchmark::DoNotOptimize(saved);
+        take();
+        save();
+        done = saved;
+        benchmark::DoNotOptimize(done);
     }
-    if (!core::HullSaved) state.SkipWithError("the hull was not saved");
+    if (!done)
+        state.SkipWithError(failure);
+}
+
+void BM_HullSave(benchmark::State& state)
+{
+    MeasureSave(
+        state, [] { TakeHull(); core::HullSaved = false; }, [] { dbcommands::HullSave(); }, core::HullSaved,
+        "the hull was not saved");
 }
 BENCHMARK(BM_HullSave)->Unit(benchmark::kMicrosecond);
 
 void BM_MotorSave(benchmark::State& state)
 {
-    if (!OpenDatabases()) {
-        state.SkipWithError("the databases cannot be built");
-        return;
-    }
-    for (auto _ : state) {
-        TakeMotor();
-        core::MotorSaved = false;
-        dbcommands::MotorSave();
-        bool saved = core::MotorSaved;
-        benchmark::DoNotOptimize(saved);
-    }
-    if (!core::MotorSaved) state.SkipWithError("the motor was not saved");
+    MeasureSave(
+        state, [] { TakeMotor(); core::MotorSaved = false; }, [] { dbcommands::MotorSave(); }, core::MotorSaved,
+        "the motor was not saved");
 }
 BENCHMARK(BM_MotorSave)->Unit(benchmark::kMicrosecond);
 
 void BM_PropSave(benchmark::State& state)
 {
-    if (!OpenDatabases()) {
-        state.SkipWithError("the databases cannot be built");
-        return;
-    }
-    for (auto _ : state) {
-        TakeProp();
-        core::PropSaved = false;
-        dbcommands::SaveProp();
-        bool saved = core::PropSaved;
-        benchmark::DoNotOptimize(saved);
-    }
-    if (!core::PropSaved) state.SkipWithError("the prop was not saved");
+    MeasureSave(
+        state, [] { TakeProp(); core::PropSaved = false; }, dbcommands::SaveProp, core::PropSaved,
+        "the prop was not saved");
 }
 BENCHMARK(BM_PropSave)->Unit(benchmark::kMicrosecond);
 

@@ -12,7 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/state.h"
@@ -37,152 +39,116 @@ void Trials(benchmark::internal::Benchmark* b)
     b->Arg(5000)->Arg(50000)->ArgName("trials")->Iterations(5)->Unit(benchmark::kMillisecond);
 }
 
-std::unique_ptr<trials::TrialsFolder> Grow(benchmark::State& state, const char* name)
-{
-    return trials::GrownFolderForCommands(state, name);
-}
-
-// The grown test.dat and its backup, put back outside the timing; opened
-// when the command works on an open database.
-void FreshTests(benchmark::State& state, trials::TrialsFolder& folder, bool open)
-{
-    state.PauseTiming();
-    folder.RestoreTestDat();
-    if (open)
-        records::OpenTestBase();
-    state.ResumeTiming();
-}
-
-// The calls of the last run, as the benchmark's counter.
-class CallCount {
-public:
-    void Start() { start_ = platform::FileCalls(); }
-    void Stop() { calls_ = platform::FileCalls() - start_; }
-    void Report(benchmark::State& state) const { state.counters["calls"] = static_cast<double>(calls_); }
-
-private:
-    std::int64_t start_ = 0;
-    std::int64_t calls_ = 0;
+// What one benchmark runs: the command on the fresh test.dat (opened first
+// when `open`), after `prepare`; `done` says afterwards whether its last run
+// did what it should, `failure` what is reported when it did not.
+struct Command {
+    const char* folder = "";
+    bool open = false;
+    // No to "Create a new record?": a renamed record is saved under its new
+    // name.
+    bool answerNoToNewRecord = false;
+    // The histogram's sample: the live trials, taken once.
+    bool liveSample = false;
+    std::function<void(int round)> prepare = {};
+    std::function<void()> run = {};
+    std::function<bool()> done = {};
+    const char* failure = "";
 };
+
+// Times the command and reports the file calls of its last run as the
+// "calls" counter.
+void MeasureCalls(benchmark::State& state, const Command& command)
+{
+    const auto folder = trials::GrownFolderForCommands(state, command.folder);
+    if (!folder)
+        return;
+    if (command.answerNoToNewRecord)
+        trials::AnswerNoToNewRecord();
+    std::optional<trials::LiveHistogramSample> sample;
+    if (command.liveSample)
+        sample.emplace();
+    std::int64_t calls = 0;
+    int round = 0;
+    for (auto _ : state) {
+        trials::FreshTestDat(state, *folder, command.open);
+        if (command.prepare)
+            command.prepare(++round);
+        const std::int64_t before = platform::FileCalls();
+        command.run();
+        calls = platform::FileCalls() - before;
+        benchmark::DoNotOptimize(records::TestRecordCount);
+    }
+    if (!command.done())
+        state.SkipWithError(command.failure);
+    state.counters["calls"] = static_cast<double>(calls);
+}
+
+bool Succeeded()
+{
+    return core::OkFlag;
+}
 
 void BM_FileCallsOpenDatabase(benchmark::State& state)
 {
-    const auto folder = Grow(state, "boat_calls_open");
-    if (!folder)
-        return;
-    CallCount calls;
-    for (auto _ : state) {
-        FreshTests(state, *folder, false);
-        calls.Start();
-        records::OpenTestDatabase(false);
-        calls.Stop();
-        benchmark::DoNotOptimize(records::TestList.Count());
-    }
-    if (!core::OkFlag)
-        state.SkipWithError("the database did not open");
-    calls.Report(state);
+    MeasureCalls(state, {.folder = "boat_calls_open",
+                         .run = [] { records::OpenTestDatabase(false); },
+                         .done = Succeeded,
+                         .failure = "the database did not open"});
 }
 BENCHMARK(BM_FileCallsOpenDatabase)->Apply(Trials);
 
 void BM_FileCallsHullSaveRenamed(benchmark::State& state)
 {
-    const auto folder = Grow(state, "boat_calls_hull");
-    if (!folder)
-        return;
-    // No to "Create a new record?": the hull is saved under its new name.
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
-        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
-    });
-    CallCount calls;
-    int round = 0;
-    for (auto _ : state) {
-        FreshTests(state, *folder, true);
-        records::TestSampleCount = static_cast<int>(records::TestSample.size());
-        core::OkFlag = true;
-        records::ReadHullRecord(2);
-        records::CurrentHull = records::HullBuffer;
-        records::CurrentHullSpecs = records::HullSpecs;
-        core::HullLoaded = true;
-        core::HullSaved = false;
-        core::EditedHullName = "Renamed hull " + std::to_string(++round);
-        calls.Start();
-        dbcommands::HullSave();
-        calls.Stop();
-        benchmark::DoNotOptimize(records::TestRecordCount);
-    }
-    if (!core::HullSaved)
-        state.SkipWithError("the hull was not saved");
-    calls.Report(state);
+    MeasureCalls(state, {.folder = "boat_calls_hull",
+                         .open = true,
+                         .answerNoToNewRecord = true,
+                         .prepare =
+                             [](int round) {
+                                 records::TestSampleCount = static_cast<int>(records::TestSample.size());
+                                 core::OkFlag = true;
+                                 records::ReadHullRecord(2);
+                                 records::CurrentHull = records::HullBuffer;
+                                 records::CurrentHullSpecs = records::HullSpecs;
+                                 core::HullLoaded = true;
+                                 core::HullSaved = false;
+                                 core::EditedHullName = "Renamed hull " + std::to_string(round);
+                             },
+                         .run = [] { dbcommands::HullSave(); },
+                         .done = [] { return core::HullSaved.load(); },
+                         .failure = "the hull was not saved"});
 }
 BENCHMARK(BM_FileCallsHullSaveRenamed)->Apply(Trials);
 
 void BM_FileCallsPropSaveRenamed(benchmark::State& state)
 {
-    const auto folder = Grow(state, "boat_calls_prop");
-    if (!folder)
-        return;
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
-        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
-    });
-    CallCount calls;
-    int round = 0;
-    for (auto _ : state) {
-        FreshTests(state, *folder, true);
-        core::OkFlag = true;
-        records::ReadPropRecord(2);
-        records::ProjectProps = {records::PropBuffer};
-        records::PropCount = 1;
-        records::SelectedProp = 1;
-        core::PropLoaded = true;
-        core::PropSaved = false;
-        core::EditedPropName = "Renamed prop " + std::to_string(++round);
-        calls.Start();
-        dbcommands::SaveProp();
-        calls.Stop();
-        benchmark::DoNotOptimize(records::TestRecordCount);
-    }
-    if (!core::PropSaved)
-        state.SkipWithError("the prop was not saved");
-    calls.Report(state);
+    MeasureCalls(state, {.folder = "boat_calls_prop",
+                         .open = true,
+                         .answerNoToNewRecord = true,
+                         .prepare = [](int round) { trials::TakeProp2("Renamed prop " + std::to_string(round)); },
+                         .run = [] { dbcommands::SaveProp(); },
+                         .done = [] { return core::PropSaved.load(); },
+                         .failure = "the prop was not saved"});
 }
 BENCHMARK(BM_FileCallsPropSaveRenamed)->Apply(Trials);
 
 void BM_FileCallsUpdateDatabase(benchmark::State& state)
 {
-    const auto folder = Grow(state, "boat_calls_update");
-    if (!folder)
-        return;
-    CallCount calls;
-    for (auto _ : state) {
-        FreshTests(state, *folder, false);
-        calls.Start();
-        records::UpdateTestDatabase(false);
-        calls.Stop();
-        benchmark::DoNotOptimize(records::TestSampleCount);
-    }
-    if (!core::OkFlag)
-        state.SkipWithError("the update failed");
-    calls.Report(state);
+    MeasureCalls(state, {.folder = "boat_calls_update",
+                         .run = [] { records::UpdateTestDatabase(false); },
+                         .done = Succeeded,
+                         .failure = "the update failed"});
 }
 BENCHMARK(BM_FileCallsUpdateDatabase)->Apply(Trials);
 
 void BM_FileCallsHistogramWriteBack(benchmark::State& state)
 {
-    const auto folder = Grow(state, "boat_calls_histo");
-    if (!folder)
-        return;
-    const trials::LiveHistogramSample sample;
-    CallCount calls;
-    for (auto _ : state) {
-        FreshTests(state, *folder, true);
-        calls.Start();
-        seatrials::Histo(false);
-        calls.Stop();
-        benchmark::DoNotOptimize(records::TestSample.data());
-    }
-    if (!core::OkFlag)
-        state.SkipWithError("the histogram failed");
-    calls.Report(state);
+    MeasureCalls(state, {.folder = "boat_calls_histo",
+                         .open = true,
+                         .liveSample = true,
+                         .run = [] { seatrials::Histo(false); },
+                         .done = Succeeded,
+                         .failure = "the histogram failed"});
 }
 BENCHMARK(BM_FileCallsHistogramWriteBack)->Apply(Trials);
 

@@ -30,7 +30,6 @@
 #include "seatrials/histograms.h"
 #include "seatrials/state.h"
 #include "seatrials/test_sample.h"
-#include "solvers/result_tables.h"
 #include "trials_fixture.h"
 
 namespace {
@@ -55,15 +54,6 @@ std::unique_ptr<trials::TrialsFolder> Grow(benchmark::State& state, const char* 
     return folder;
 }
 
-// The grown test.dat opened afresh, outside the timing.
-void FreshTests(benchmark::State& state, trials::TrialsFolder& folder)
-{
-    state.PauseTiming();
-    folder.RestoreTestDat();
-    records::OpenTestBase();
-    state.ResumeTiming();
-}
-
 void Finish(benchmark::State& state)
 {
     if (!core::OkFlag)
@@ -78,7 +68,7 @@ void BM_HistogramWriteBackNote(benchmark::State& state)
         return;
     const trials::LiveHistogramSample sample;
     for (auto _ : state) {
-        FreshTests(state, *folder);
+        trials::FreshTestDat(state, *folder, true);
         seatrials::Histo(false);
         benchmark::DoNotOptimize(records::TestSample.data());
     }
@@ -86,35 +76,17 @@ void BM_HistogramWriteBackNote(benchmark::State& state)
 }
 BENCHMARK(BM_HistogramWriteBackNote)->Apply(WithAndWithoutNote);
 
-// Prop 2 of the database (25 live trials at 50 000) as the project's
-// selected prop, its name typed anew.
-void ProjectProp(const std::string& typedName)
-{
-    core::OkFlag = true;
-    records::ReadPropRecord(2);
-    records::ProjectProps = {records::PropBuffer};
-    records::PropCount = 1;
-    records::SelectedProp = 1;
-    solvers::PropIndex = 1;
-    core::PropLoaded = true;
-    core::PropSaved = false;
-    core::EditedPropName = typedName;
-}
-
 void BM_PropSaveRenamedNote(benchmark::State& state)
 {
     const auto folder = Grow(state, "boat_ahead_save");
     if (!folder)
         return;
-    // No to "Create a new record?": the prop is saved under its new name.
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
-        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
-    });
+    trials::AnswerNoToNewRecord();
     int round = 0;
     for (auto _ : state) {
-        FreshTests(state, *folder);
+        trials::FreshTestDat(state, *folder, true);
         // A name the prop has not had: its tests change.
-        ProjectProp("Renamed prop " + std::to_string(++round));
+        trials::TakeProp2("Renamed prop " + std::to_string(++round));
         dbcommands::SaveProp();
         benchmark::DoNotOptimize(records::TestRecordCount);
     }
@@ -138,7 +110,7 @@ void BM_PropRemoveRelinkedNote(benchmark::State& state)
         records::OpenPropBase();
         folder->RestoreTestDat();
         records::OpenTestBase();
-        ProjectProp("Prop 2");
+        trials::TakeProp2("Prop 2");
         // The Remove dialog: the prop, from the database too; the picker:
         // prop 3 in its place in the tests.
         platform::DialogScript remove;

@@ -30,6 +30,7 @@
 #include "records/testdb_links.h"
 #include "seatrials/histograms.h"
 #include "seatrials/test_sample.h"
+#include "solvers/result_tables.h"
 #include "offscreen_application.h"
 
 namespace trials {
@@ -294,6 +295,41 @@ inline std::unique_ptr<TrialsFolder> GrownFolderForCommands(benchmark::State& st
     records::UpLinksPauseMs = 0;
     records::Slots.EditTestBase = nullptr;
     return folder;
+}
+
+// No to "Create a new record?" (a renamed record is saved under its new
+// name), OK to every box.
+inline void AnswerNoToNewRecord()
+{
+    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
+        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
+    });
+}
+
+// The grown test.dat (and its backup) put back outside the timing, and
+// opened when the command works on an open database.
+inline void FreshTestDat(benchmark::State& state, TrialsFolder& folder, bool open)
+{
+    state.PauseTiming();
+    folder.RestoreTestDat();
+    if (open)
+        records::OpenTestBase();
+    state.ResumeTiming();
+}
+
+// Prop 2 of the database (25 live trials at 50 000) as the project's
+// selected prop, its name typed anew: what Prop > Save takes.
+inline void TakeProp2(const std::string& typedName)
+{
+    core::OkFlag = true;
+    records::ReadPropRecord(2);
+    records::ProjectProps = {records::PropBuffer};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    solvers::PropIndex = 1;
+    core::PropLoaded = true;
+    core::PropSaved = false;
+    core::EditedPropName = typedName;
 }
 
 }  // namespace trials
