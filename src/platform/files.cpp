@@ -595,9 +595,9 @@ FileChange UnitFileChange(int unit, std::int64_t* sizeNow, std::int64_t* sizeKno
     if (!u || u->kind != UnitKind::Direct) return FileChange::None;
     if (sizeKnown) *sizeKnown = u->knownSize;
     struct stat open {};
-    if (::fstat(u->fd, &open) != 0) return FileChange::None;
+    if (Call(::fstat, u->fd, &open) != 0) return FileChange::None;
     struct stat named {};
-    if (::stat(u->path.c_str(), &named) != 0) {
+    if (Call(::stat, u->path.c_str(), &named) != 0) {
         // A folder that may no longer be read says nothing of the file.
         return errno == ENOENT || errno == ENOTDIR ? FileChange::Deleted : FileChange::None;
     }
@@ -813,11 +813,11 @@ void TakeModeAndGroup(const std::string& target, const std::string& temporary)
 {
     if (PowerOff() || target.empty() || temporary.empty()) return;
     struct stat old {};
-    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    if (Call(::stat, target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
     // The group first: a change of group may clear the set-group-ID bit,
     // which the mode then puts back where it is allowed.
-    (void)::chown(temporary.c_str(), static_cast<uid_t>(-1), old.st_gid);
-    (void)::chmod(temporary.c_str(), old.st_mode & 07777);
+    (void)Call(::chown, temporary.c_str(), static_cast<uid_t>(-1), old.st_gid);
+    (void)Call(::chmod, temporary.c_str(), old.st_mode & 07777);
 }
 
 int LastOpenError()
@@ -941,13 +941,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
     if (fd < 0) return WriteFailed(EEXIST);
     int error = 0;
     if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
-    // Keep the old file's group and permissions for the replacement (the
-    // group first: changing it may clear the set-group-ID bit).
-    struct stat old {};
-    if (error == 0 && Call(::stat, path.c_str(), &old) == 0) {
-        (void)Call(::fchown, fd, static_cast<uid_t>(-1), old.st_gid);
-        (void)Call(::fchmod, fd, old.st_mode & 07777);
-    }
+    // The replacement keeps the old file's group and permissions.
+    if (error == 0) TakeModeAndGroup(path, temp);
     if (error == 0 && !SyncAllowed(count)) error = EIO;
     if (error == 0 && Call(::fsync, fd) != 0) error = errno;
     if (Call(::close, fd) != 0 && error == 0) error = errno;
