@@ -161,12 +161,16 @@ std::vector<int> HoldRecordsBeyond(const std::string& backup, int length, std::i
     const int count = platform::DirectRecordCount(unit);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     std::vector<std::pair<int, std::int32_t>> holds;
-    for (int n = static_cast<int>(whole / length) + 1; n <= count; ++n) {
-        if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) break;
-        const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
-        if (key == 0) continue;
-        held.push_back(n);
-        holds.emplace_back(n, key);
+    {
+        // The backup comes in pieces of many records.
+        const platform::ReadAhead ahead(unit);
+        for (int n = static_cast<int>(whole / length) + 1; n <= count; ++n) {
+            if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) break;
+            const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
+            if (key == 0) continue;
+            held.push_back(n);
+            holds.emplace_back(n, key);
+        }
     }
     platform::CloseUnit(unit);
     if (!holds.empty()) noteWritten = HoldBackupRecords(backup, holds);
@@ -224,12 +228,11 @@ void RemoveIfThere(const std::string& path)
 
 std::string RecordNumbersText(const std::vector<int>& numbers)
 {
-    constexpr std::size_t kShown = 10;
     std::string text;
-    for (std::size_t k = 0; k < numbers.size() && k < kShown; ++k)
+    for (std::size_t k = 0; k < numbers.size() && k < kRecordsNamed; ++k)
         text += (k == 0 ? "" : ", ") + std::to_string(numbers[k]);
-    if (numbers.size() > kShown)
-        text += std::string(core::Tr(" и ещё ", " and ")) + std::to_string(numbers.size() - kShown) +
+    if (numbers.size() > kRecordsNamed)
+        text += std::string(core::Tr(" и ещё ", " and ")) + std::to_string(numbers.size() - kRecordsNamed) +
                 std::string(core::Tr("", " more"));
     return text;
 }
@@ -288,6 +291,15 @@ std::string WholeListText()
 {
     return std::string(core::Tr("\rПолный список записей - в файле ", "\rThe whole list is in ")) + kRecordListFile +
            ".";
+}
+
+std::string WholeListIfLong(const std::string& heading, const std::string& firstLine, const std::vector<int>& numbers)
+{
+    if (numbers.size() <= kRecordsNamed) return "";
+    std::vector<std::string> lines;
+    if (!heading.empty()) lines.push_back(heading);
+    AddRecordListLines(lines, firstLine, numbers);
+    return WriteListToLog(lines) ? WholeListText() : "";
 }
 
 std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
@@ -355,13 +367,8 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
                 std::string(core::Tr(".\rИх последние сохранённые копии - те же записи резервного файла\r",
                                      ".\rTheir last saved copies are the same records of the backup file\r")) +
                 backup + " (" + list + ")";
-        if (beyond.size() > 10) {
-            std::vector<std::string> lines;
-            AddRecordListLines(lines,
-                               std::string(core::Tr(" Записи, целые только в ", " Records whole only in ")) + backup + ":",
-                               beyond);
-            if (WriteListToLog(lines)) text += WholeListText();
-        }
+        text += WholeListIfLong(
+            "", std::string(core::Tr(" Записи, целые только в ", " Records whole only in ")) + backup + ":", beyond);
     }
     platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Exclamation);

@@ -43,9 +43,11 @@ enum class DatabaseKind { Hull, Motor, Prop, Test };
 std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
                                    const std::string& backup);
 
-// Record numbers as a box lists them: "3, 7, 12", and after the first ten
-// " and 4990 more" ("и ещё 4990"), so that a box stays on the screen
-// whatever a command wrote.
+// How many record numbers a box names at the most.
+inline constexpr std::size_t kRecordsNamed = 10;
+// Record numbers as a box lists them: "3, 7, 12", and after the first
+// kRecordsNamed " and 4990 more" ("и ещё 4990"), so that a box stays on the
+// screen whatever a command wrote.
 std::string RecordNumbersText(const std::vector<int>& numbers);
 // The lines of such a list for Log.txt, added to `lines`: a first line,
 // then the numbers, twenty a line.
@@ -65,6 +67,11 @@ inline constexpr std::int64_t kRecordListFileLimit = 256 * 1024;
 bool WriteListToLog(const std::vector<std::string>& lines);
 // The box's line that points to the list file.
 std::string WholeListText();
+// For a box that names `numbers` with RecordNumbersText: when it names only
+// the first of them, the whole list goes to the list file (after `heading`,
+// when there is one, under firstLine), and the box's line that points there
+// is returned; "" otherwise.
+std::string WholeListIfLong(const std::string& heading, const std::string& firstLine, const std::vector<int>& numbers);
 
 // Removes what cut writes left in the data folders (the resolved
 // core::FolderPaths): the temporary files of whole-file writes, the

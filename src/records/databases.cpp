@@ -90,10 +90,10 @@ void BackupNotWritten(const std::string& backup, int reason)
     core::OkFlag = false;
 }
 
-// Reads record n and tells whether that read succeeded; OkFlag keeps a
-// failure of any earlier read.
 void HoldRecordsIfChanged(int unit);
 
+// Reads record n and tells whether that read succeeded; OkFlag keeps a
+// failure of any earlier read.
 bool ReadOk(const Database& db, int n)
 {
     const bool before = core::OkFlag;
@@ -345,12 +345,17 @@ void HoldRecordsTheFileLost(const std::string& path, const std::string& backup, 
     std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
     std::vector<std::uint8_t> now(static_cast<std::size_t>(length));
     std::vector<std::pair<int, std::int32_t>> holds;
-    for (int n = 1; n <= count; ++n) {
-        if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) break;
-        const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
-        if (key == 0) continue;
-        if (fileOpen && platform::ReadDirectRecord(fileUnit, n, now.data(), now.size()) && now == copy) continue;
-        holds.emplace_back(n, key);
+    {
+        // Both files come in pieces of many records.
+        const platform::ReadAhead backupAhead(backupUnit);
+        const platform::ReadAhead fileAhead(fileUnit);
+        for (int n = 1; n <= count; ++n) {
+            if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) break;
+            const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
+            if (key == 0) continue;
+            if (fileOpen && platform::ReadDirectRecord(fileUnit, n, now.data(), now.size()) && now == copy) continue;
+            holds.emplace_back(n, key);
+        }
     }
     if (fileOpen) platform::CloseUnit(fileUnit);
     platform::CloseUnit(backupUnit);

@@ -999,16 +999,17 @@ std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int leng
     std::vector<int> zeroed;
     const int count = platform::DirectRecordCount(unit);
     const auto size = static_cast<std::size_t>(length);
-    constexpr int kRun = 256;
-    std::vector<std::uint8_t> bytes(size * kRun);
-    for (int first = 1; first <= count; first += kRun) {
-        const int read = platform::ReadDirectRecords(unit, first, std::min(kRun, count - first + 1), bytes.data(),
+    // Read a piece at a time, as the other passes over a whole file.
+    const int run = static_cast<int>(std::max<std::size_t>(kPieceBytes / size, 1));
+    std::vector<std::uint8_t> bytes(size * static_cast<std::size_t>(std::min(run, std::max(count, 1))));
+    for (int first = 1; first <= count; first += run) {
+        const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.data(),
                                                      bytes.size());
         for (int k = 0; k < read; ++k) {
             const std::uint8_t* r = bytes.data() + static_cast<std::size_t>(k) * size;
             if (std::all_of(r, r + size, [](std::uint8_t b) { return b == 0; })) zeroed.push_back(first + k);
         }
-        if (read < std::min(kRun, count - first + 1)) break;
+        if (read < std::min(run, count - first + 1)) break;
     }
     if (zeroed.empty()) return zeroed;
     const std::vector<int> held = HeldRecordNumbers(backup);
@@ -1045,14 +1046,9 @@ void ReportZeroedRecords(const std::string& path, const std::string& backup, con
                              "\rTheir last saved copies are the same records of the backup file\r")) +
         backup + " (" + list + ")";
     if (!noted) text += NoteNotWrittenText(backup, noteReason);
-    if (zeroed.size() > 10) {
-        std::vector<std::string> lines;
-        lines.push_back(std::string(core::Tr(" Записи из нулевых байтов в файле ", " Records of zero bytes in ")) +
-                        path);
-        AddRecordListLines(lines,
-                           std::string(core::Tr(" Их копии - в ", " Their copies are in ")) + backup + ":", zeroed);
-        if (WriteListToLog(lines)) text += WholeListText();
-    }
+    text += WholeListIfLong(std::string(core::Tr(" Записи из нулевых байтов в файле ", " Records of zero bytes in ")) +
+                                path,
+                            std::string(core::Tr(" Их копии - в ", " Their copies are in ")) + backup + ":", zeroed);
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }
@@ -1091,7 +1087,7 @@ void FindCutWrites(int unit)
                 RecordNumbersText(bare) + ":\r" + backup;
     // A batch may name thousands: the box names the first ones, the log
     // all of them.
-    if (all.size() > 10) {
+    if (all.size() > kRecordsNamed) {
         std::vector<std::string> lines;
         lines.push_back(std::string(core::Tr(" Прервана запись в файл ", " A write was cut short: ")) + path);
         if (!kept.empty())

@@ -95,15 +95,11 @@ bool TestBackupHeld()
                              "\rthat a failed write may have spoilt (records ")) +
         RecordNumbersText(numbers) + ").";
     // Thousands may be held: the box names the first ten, the list file all.
-    if (numbers.size() > 10) {
-        std::vector<std::string> lines;
-        AddRecordListLines(lines,
-                           std::string(core::Tr(" Записи, последние сохранённые копии которых - в ",
-                                                " Records whose last saved copies are in ")) +
-                               backup + ":",
-                           numbers);
-        if (WriteListToLog(lines)) text += WholeListText();
-    }
+    text += WholeListIfLong("",
+                            std::string(core::Tr(" Записи, последние сохранённые копии которых - в ",
+                                                 " Records whose last saved copies are in ")) +
+                                backup + ":",
+                            numbers);
     platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Exclamation);
     return true;

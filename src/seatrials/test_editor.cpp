@@ -210,14 +210,18 @@ void FillPendingRecord()
     p.Zp = solvers::CalcOptions.DriveCount;
 }
 
+// test.dat deleted, replaced or cut by another program since it was
+// opened: one box, nothing written, and the editor ends.
+bool EndedForAChangedFile(platform::Dialog& dialog)
+{
+    if (!records::DatabaseChangedUnderneath(records::TestUnit)) return false;
+    EndAfterWrite(dialog);
+    return true;
+}
+
 void AddRecord(platform::Dialog& dialog)
 {
-    // test.dat deleted, replaced or cut by another program since it was
-    // opened: one box, nothing written, and the editor ends.
-    if (records::DatabaseChangedUnderneath(records::TestUnit)) {
-        EndAfterWrite(dialog);
-        return;
-    }
+    if (EndedForAChangedFile(dialog)) return;
     if (!ShowPendingRecord(dialog)) return;
     if (!AskYesNo(std::string(core::Tr("Вы намерены добавить эту запись?", "You intend to add this record?"))))
         return;
@@ -241,12 +245,7 @@ void AddRecord(platform::Dialog& dialog)
 
 void ReplaceRecord(platform::Dialog& dialog)
 {
-    // test.dat deleted, replaced or cut by another program since it was
-    // opened: one box, nothing written, and the editor ends.
-    if (records::DatabaseChangedUnderneath(records::TestUnit)) {
-        EndAfterWrite(dialog);
-        return;
-    }
+    if (EndedForAChangedFile(dialog)) return;
     if (!ShowPendingRecord(dialog)) return;
     const int line = ChosenLine(dialog);
     if (line == 0) {
@@ -273,12 +272,7 @@ void ReplaceRecord(platform::Dialog& dialog)
 
 void RemoveRecord(platform::Dialog& dialog)
 {
-    // test.dat deleted, replaced or cut by another program since it was
-    // opened: one box, nothing written, and the editor ends.
-    if (records::DatabaseChangedUnderneath(records::TestUnit)) {
-        EndAfterWrite(dialog);
-        return;
-    }
+    if (EndedForAChangedFile(dialog)) return;
     const int line = ChosenLine(dialog);
     if (line == 0) return;
     core::SelectedTestIndex = line;

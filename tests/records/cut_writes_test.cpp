@@ -792,7 +792,9 @@ TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
                              "\r\n Records that may have been damaged (copies in " + Path(tests.backup) + "):\r\n";
         for (int n = 1; n <= 40; ++n) listed += " " + std::to_string(n) + (n % 20 == 0 ? "\r\n" : "");
         EXPECT_NE(lists.find(listed), std::string::npos) << lists;
-        if (state == LogState::Off) EXPECT_EQ(lists.rfind(earlier + "=== ", 0), 0u) << lists;
+        if (state == LogState::Off) {
+            EXPECT_EQ(lists.rfind(earlier + "=== ", 0), 0u) << lists;
+        }
         if (state == LogState::Open) {
             std::string log;
             ASSERT_TRUE(platform::ReadWholeFile(Path("Log.txt"), log));

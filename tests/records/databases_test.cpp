@@ -265,9 +265,10 @@ TEST_F(Databases, ADatabaseWithoutRecordsKeepsABackupThatHasThemAndSaysWhere)
         // first, as records the disk lost.
         const bool zeroed = !c.dbBytes.empty();
         ASSERT_EQ(boxes_.size(), zeroed ? 2u : 1u);
-        if (zeroed)
+        if (zeroed) {
             EXPECT_NE(boxes_[0].text.find("\rзаписи 1, 2 состоят из одних нулевых байтов"), std::string::npos)
                 << boxes_[0].text;
+        }
         const platform::MessageBoxRequest& box = boxes_.back();
         const std::string& text = box.text;
         EXPECT_NE(text.find(Path(c.db)), std::string::npos) << text;

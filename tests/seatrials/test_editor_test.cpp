@@ -412,8 +412,9 @@ TEST_F(TestEditorTest, AddAndReplaceIntoATestDatAnotherProgramChangedWriteNothin
                 << boxes_[0].text;
             EXPECT_NE(boxes_[0].text.find("Nothing was written"), std::string::npos) << boxes_[0].text;
             EXPECT_EQ(FileBytes(Path("Test/test.bak")), backup);
-            if (std::filesystem::exists(Path(kTestFile)))
+            if (std::filesystem::exists(Path(kTestFile))) {
                 EXPECT_LE(FileBytes(Path(kTestFile)).size(), older.size()) << "nothing added";
+            }
         }
     }
 }
