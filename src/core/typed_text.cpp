@@ -68,7 +68,9 @@ bool NamedByCode(char32_t c)
            (c >= 0xFE20 && c <= 0xFE2F) || c == 0xFFFD;
 }
 
-std::string NameOf(char32_t c)
+}  // namespace
+
+std::string CharacterName(char32_t c)
 {
     if (c == U'\t')
         return std::string(Tr("табуляция", "tab"));
@@ -80,13 +82,6 @@ std::string NameOf(char32_t c)
         return code;
     }
     return "\"" + platform::Utf8Of(std::u32string_view(&c, 1)) + "\"";
-}
-
-}  // namespace
-
-std::string CharacterName(char32_t c)
-{
-    return NameOf(c);
 }
 
 namespace {
@@ -151,14 +146,6 @@ constexpr char kSoftHyphen1251 = '\xAD';
 
 ReadAlikeText::ReadAlikeText(std::string_view cp1251) : bytes_(cp1251)
 {
-#if defined(__SSE2__)
-    if (bytes_.size() >= 16)
-        head_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_.data()));
-#endif
-    long_ = bytes_.size() >= 16;
-    for (std::size_t k = 0; k < 16 && k < bytes_.size(); ++k)
-        if (Plain(bytes_[k]))
-            headPlain_ |= 1u << k;
     read_.reserve(cp1251.size());
     for (char c : cp1251) {
         if (c == kSoftHyphen1251)
@@ -203,7 +190,7 @@ std::string RefusedCharactersMessage(std::u32string_view refused)
     std::string names;
     std::vector<std::string> named;
     for (char32_t c : refused) {
-        const std::string name = NameOf(c);
+        const std::string name = CharacterName(c);
         if (std::find(named.begin(), named.end(), name) != named.end())
             continue;
         named.push_back(name);

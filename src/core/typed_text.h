@@ -21,16 +21,11 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace core {
 
@@ -64,21 +59,6 @@ public:
     // walked.  Inline: a database's names are compared in one loop.
     bool Matches(std::string_view other1251) const
     {
-#if defined(__SSE2__)
-        // Names mostly part within their first sixteen bytes: one compare of
-        // them finds where.
-        if (long_ && other1251.size() >= 16) {
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other1251.data()));
-            const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head_, b)));
-            if (same != 0xFFFFu) {
-                // ~same has a bit set: the first byte where they part.
-                const auto k = static_cast<unsigned>(__builtin_ctz(~same));
-                if (((headPlain_ >> k) & 1u) != 0 && Plain(other1251[k]))
-                    return false;
-                return Walk(other1251);
-            }
-        }
-#endif
         const std::size_t k = CommonStart(bytes_, other1251);
         if (k == bytes_.size() && k == other1251.size())
             return true;
@@ -90,13 +70,9 @@ public:
 private:
     // A byte that reads as itself and is never dropped from the end: not a
     // blank, a no-break space, a soft hyphen or a zero byte.
-    static bool Plain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
-    static constexpr std::array<bool, 256> kPlain = [] {
-        std::array<bool, 256> plain{};
-        for (std::size_t b = 0; b < 256; ++b) plain[b] = !(b == 0x20 || b == 0xA0 || b == 0xAD || b == 0);
-        return plain;
-    }();
-    // The length of the common start of two texts, eight bytes a step.
+    static bool Plain(char c) { return c != ' ' && c != '\xA0' && c != '\xAD' && c != '\0'; }
+    // The length of the common start of two texts, eight bytes a step (a
+    // Save compares the typed name with every name of its database).
     static std::size_t CommonStart(std::string_view a, std::string_view b)
     {
         const std::size_t n = std::min(a.size(), b.size());
@@ -106,6 +82,7 @@ private:
                 std::uint64_t x = 0, y = 0;
                 std::memcpy(&x, a.data() + k, 8);
                 std::memcpy(&y, b.data() + k, 8);
+                // The lowest differing bit lies in the first differing byte.
                 if (x != y)
                     return k + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
             }
@@ -115,11 +92,6 @@ private:
     }
     bool Walk(std::string_view other1251) const;
 
-#if defined(__SSE2__)
-    __m128i head_{};          // the first sixteen bytes as given (when there are so many)
-#endif
-    unsigned headPlain_ = 0;  // bit k: byte k (of the first sixteen) is Plain
-    bool long_ = false;       // sixteen bytes or more
     std::string bytes_;  // code page 1251 as given
     std::string read_;   // code page 1251: no soft hyphen, no no-break space, no trailing blank or zero byte
 };

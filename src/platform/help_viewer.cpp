@@ -486,17 +486,14 @@ void Dispatch(const std::string& file, const Request& request)
         viewer = StartViewer(file, error);
     if (!viewer) {
         const std::string program = ViewerProgram();
-        if (error == ENOENT)
-            ShowMessageBox("Справка недоступна: не найдена программа просмотра справки:\r" + program + "\r" +
-                               SystemErrorText(error, 1) + "\rHelp is not available: the help viewer was not found:\r" +
-                               program + "\r" + SystemErrorText(error, 2),
-                           "Help", MsgButtons::Ok, MsgIcon::Exclamation);
-        else
-            ShowMessageBox("Справка недоступна: программу просмотра справки не удалось запустить:\r" + program + "\r" +
-                               SystemErrorText(error, 1) +
-                               "\rHelp is not available: the help viewer could not be started:\r" + program + "\r" +
-                               SystemErrorText(error, 2),
-                           "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+        const bool missing = error == ENOENT;
+        ShowMessageBox(std::string(missing ? "Справка недоступна: не найдена программа просмотра справки:\r"
+                                           : "Справка недоступна: программу просмотра справки не удалось запустить:\r") +
+                           program + "\r" + SystemErrorText(error, 1) +
+                           (missing ? "\rHelp is not available: the help viewer was not found:\r"
+                                    : "\rHelp is not available: the help viewer could not be started:\r") +
+                           program + "\r" + SystemErrorText(error, 2),
+                       "Help", MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
     viewer->pending.push_back(request);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1001,12 +1002,13 @@ std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int leng
     const auto size = static_cast<std::size_t>(length);
     // Read a piece at a time, as the other passes over a whole file.
     const int run = static_cast<int>(std::max<std::size_t>(kPieceBytes / size, 1));
-    std::vector<std::uint8_t> bytes(size * static_cast<std::size_t>(std::min(run, std::max(count, 1))));
+    // Not cleared first: the reads fill what is looked at.
+    const std::size_t room = size * static_cast<std::size_t>(std::min(run, std::max(count, 1)));
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[room]);
     for (int first = 1; first <= count; first += run) {
-        const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.data(),
-                                                     bytes.size());
+        const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.get(), room);
         for (int k = 0; k < read; ++k) {
-            const std::uint8_t* r = bytes.data() + static_cast<std::size_t>(k) * size;
+            const std::uint8_t* r = bytes.get() + static_cast<std::size_t>(k) * size;
             if (std::all_of(r, r + size, [](std::uint8_t b) { return b == 0; })) zeroed.push_back(first + k);
         }
         if (read < std::min(run, count - first + 1)) break;
