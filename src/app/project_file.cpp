@@ -27,7 +27,6 @@ const char* const ProjectHeader = "Ver. 2.7                ";
 namespace {
 
 constexpr std::size_t kHeaderLength = 24;
-constexpr int kMaxStoredProps = 127;
 // The mesh divisions the Additional Parameters dialog offers (its spin runs
 // 1..10 in tens).  A stored value outside them cannot come from the program,
 // and a large one makes the mesh cost seconds and hundreds of megabytes.
@@ -402,7 +401,7 @@ std::string ProjectFileBytes()
 bool SaveProject()
 {
     const std::string path = platform::TrimRight(records::FileNameBuffer);
-    if (records::PropCount > kMaxStoredProps) {
+    if (records::PropCount > records::kMaxProjectProps) {
         platform::ShowMessageBox(std::string(core::Tr("В проекте может быть не более 127 винтов. Проект не сохранён.",
                                                       "A project can hold at most 127 props. The project was not saved.")),
                                  path + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);

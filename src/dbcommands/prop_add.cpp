@@ -35,10 +35,6 @@ bool InProject(std::int32_t key)
     return false;
 }
 
-// The project file keeps the number of the project's props in one signed
-// byte: no more props than it holds are added.
-constexpr int kMaxProjectProps = 127;
-
 // Appends the chosen records of one batch.  A record that cannot be read is
 // skipped (its reader has shown the box): the buffer would still hold the
 // record read before it.  A kind that does not match the project's drops the
@@ -60,7 +56,7 @@ void AppendBatch()
             }
             if (InProject(prop.Key)) continue;
         }
-        if (records::PropCount >= kMaxProjectProps) {
+        if (records::PropCount >= records::kMaxProjectProps) {
             platform::ShowMessageBox(
                 std::string(core::Tr("В проекте может быть не больше 127 винтов; остальные не добавлены.",
                                      "A project holds at most 127 props; the rest are not added.")),

@@ -30,9 +30,6 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-// The project file holds the number of its props in one signed byte.
-constexpr int kMaxProjectProps = 127;
-
 constexpr int kPropName = 1273;
 constexpr int kProtectedBox = 1082;
 constexpr int kSelectedPropMode = 1221;
@@ -118,7 +115,7 @@ void AppendChosenProps()
         records::ReadPropRecord(record);
         if (!core::OkFlag) continue;
         if (ProjectHasKey(records::PropBuffer.Key)) continue;
-        if (ProjectPropCount() >= kMaxProjectProps) {
+        if (ProjectPropCount() >= records::kMaxProjectProps) {
             platform::ShowMessageBox(
                 std::string(core::Tr("В проекте может быть не более 127 винтов: остальные выбранные винты не добавлены.",
                                      "A project can hold at most 127 props: the other chosen props were not added.")),

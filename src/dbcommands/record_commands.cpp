@@ -283,16 +283,7 @@ int FreeRecordNumber(const records::Database& db)
 
 bool NameInUse(const records::Database& db, const records::Name64& name, std::int32_t exceptKey)
 {
-    const records::RecordList& list = *db.list;
-    // The typed name made as read once; each stored name compared bytes
-    // first, and its key looked at only when it reads the same.
-    const core::ReadAlikeText typed(name.View());
-    const std::size_t count = std::min(list.Names.size(), list.Keys.size());
-    const records::Name64* names = list.Names.data();
-    const std::int32_t* keys = list.Keys.data();
-    for (std::size_t i = 0; i < count; ++i)
-        if (typed.Matches(names[i].View()) && (exceptKey == 0 || keys[i] != exceptKey)) return true;
-    return false;
+    return db.list->NameInUse(name, exceptKey);
 }
 
 void SelectRecord(const RecordKind& kind)

@@ -359,13 +359,9 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
         return;
     records::Name64 name;
     name.Assign(typedName);
-    const auto& list = records::PropList;
-    const core::ReadAlikeText typed(name.View());
-    for (std::size_t i = 0; i < list.Names.size(); ++i) {
-        if (typed.Matches(list.Names[i].View()) && list.Keys[i] != prop.Key) {
-            ShowDialogError(kNameInUse);
-            return;
-        }
+    if (records::PropList.NameInUse(name, prop.Key)) {
+        ShowDialogError(kNameInUse);
+        return;
     }
     core::EditedPropName = name.Utf8();
 
@@ -545,11 +541,8 @@ bool RenameProjectProp(int i, const std::string& name1251)
     if (name.Trimmed().empty())
         return false;
     auto& list = records::PropList;
-    const core::ReadAlikeText typed(name.View());
-    for (std::size_t k = 0; k < list.Names.size(); ++k) {
-        if (typed.Matches(list.Names[k].View()) && list.Keys[k] != prop.Key)
-            return false;
-    }
+    if (list.NameInUse(name, prop.Key))
+        return false;
     prop.Name = name;
     const int entry = list.Find(prop.Key);
     if (prop.Key != 0 && entry > 0)

@@ -1,6 +1,9 @@
 #include "records/state.h"
 
+#include <algorithm>
+
 #include "core/state.h"
+#include "core/typed_text.h"
 #include "platform/files.h"
 #include "platform/state.h"
 #include "records/backup_holds.h"
@@ -61,6 +64,17 @@ int RecordList::Find(std::int32_t key) const
         if (Keys[i] == key) return static_cast<int>(i) + 1;
     }
     return 0;
+}
+
+bool RecordList::NameInUse(const Name64& name, std::int32_t exceptKey) const
+{
+    // The name made as read once; each stored name compared bytes first,
+    // and its key looked at only when it reads the same.
+    const core::ReadAlikeText typed(name.View());
+    const std::size_t count = std::min(Names.size(), Keys.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (typed.Matches(Names[i].View()) && (exceptKey == 0 || Keys[i] != exceptKey)) return true;
+    return false;
 }
 
 void ResetRecordsState()

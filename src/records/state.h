@@ -39,6 +39,9 @@ extern MotorRecord CurrentMotor;
 // (ProjectProps[i - 1] is propeller i).
 extern std::vector<PropRecord> ProjectProps;
 extern int PropCount;
+// The project file keeps the number of its props in one signed byte: a
+// project holds at most this many.
+inline constexpr int kMaxProjectProps = 127;
 // The propeller chosen with Prop > Select, 1..PropCount; 0 = none selected
 // (the solvers then take every propeller).
 extern int SelectedProp;
@@ -60,6 +63,11 @@ struct RecordList {
     }
     // Position (1-based) of a key in Keys, 0 when absent.
     int Find(std::int32_t key) const;
+    // True when a live record other than the one with exceptKey (0: none
+    // excepted) carries a name that reads the same (core::ReadAlike: a
+    // no-break space inside is a blank, a soft hyphen nothing), in all 64
+    // characters.
+    bool NameInUse(const Name64& name, std::int32_t exceptKey) const;
 };
 extern RecordList HullList;
 extern RecordList MotorList;
