@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/state.h"
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
@@ -1028,7 +1029,8 @@ TEST_F(CutWrites, ZeroRecordsWhereTheBackupHoldsRecordsKeepTheirCopiesAndAreName
             kind.open();
             EXPECT_TRUE(core::OkFlag) << AllBoxes();
             const std::string all = AllBoxes();
-            EXPECT_NE(all.find("\rthese records hold nothing but zero bytes: 2, 3: what they held was lost"),
+            EXPECT_NE(all.find("\rthese records hold nothing but zero bytes, or begin with them where their key "
+                               "was: 2, 3: what they held was lost"),
                       std::string::npos)
                 << all;
             EXPECT_NE(all.find("the same records of the backup file\r" + Path(kind.backup) + " (2, 3)"),
@@ -1049,6 +1051,104 @@ TEST_F(CutWrites, ZeroRecordsWhereTheBackupHoldsRecordsKeepTheirCopiesAndAreName
             EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 1));
             std::filesystem::remove(Path(kind.file) + ".part");
         }
+    }
+}
+
+// A block that a disk zeroes need not line up with the records: it can take
+// the start of a record, its key with it, and leave the rest.  No command
+// writes such a record (a new record's key is 1 or more, a removed record
+// keeps its key), so it is no empty place: where the backup holds a record
+// it keeps that copy through every opening and a restart, and one box names
+// it with the records that hold nothing but zero bytes.
+TEST_F(CutWrites, ARecordWhoseStartWasZeroedKeepsItsCopyAndIsNamedAsAZeroRecordIs)
+{
+    struct Case {
+        const Kind& kind;
+        std::size_t zeroed;  // bytes of record 2 zeroed from its start
+    };
+    const Case cases[] = {{kKinds[0], 60}, {kKinds[0], 4}, {kKinds[1], 100},
+                          {kKinds[2], 30}, {kKinds[3], 80}, {kKinds[3], 4}};
+    for (const Case& c : cases) {
+        const Kind& kind = c.kind;
+        SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(c.zeroed) + " bytes zeroed");
+        Records(kind, 4);
+        CloseDatabase(kind);
+        const auto length = static_cast<std::size_t>(kind.recordLength);
+        auto bytes = FileBytes(Path(kind.file));
+        std::fill_n(bytes.begin() + static_cast<long>(length), c.zeroed, 0);
+        std::fill_n(bytes.begin() + static_cast<long>(3 * length), length, 0);  // record 4 whole
+        WriteBytes(Path(kind.file), bytes);
+
+        boxes_.clear();
+        kind.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+        // test.bak, a copy of the whole file, is then kept as it is, and a
+        // box of its own says so.
+        const bool tests = kind.unit == &records::TestUnit;
+        ASSERT_EQ(boxes_.size(), tests ? 2u : 1u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, "In the file\r" + Path(kind.file) +
+                                      "\rthese records hold nothing but zero bytes, or begin with them where their "
+                                      "key was: 2, 4: what they held was lost, whole or in part (by a power failure "
+                                      "or a failed copy, for instance).\rTheir last saved copies are the same "
+                                      "records of the backup file\r" +
+                                      Path(kind.backup) + " (2, 4)");
+        EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int n : {2, 4}) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+            Restart();
+            boxes_.clear();
+            kind.open();
+            EXPECT_EQ(AllBoxes().find("zero bytes"), std::string::npos) << "named once: " << AllBoxes();
+            EXPECT_EQ(boxes_.size(), tests ? 1u : 0u) << AllBoxes();
+        }
+        EXPECT_EQ(FileBytes(Path(kind.file)), bytes) << "nothing is written over them";
+
+        // Written whole again, the records' copies follow.
+        for (int n : {2, 4}) WriteAndSync(kind, n, 1);
+        kind.open();
+        EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 1));
+        EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
+    }
+}
+
+// Twelve records zeroed from their start while the note that would keep
+// their copies cannot be written: the box names ten and the rest by number,
+// says that the copies are not kept and what to do, and the list file holds
+// all twelve.
+TEST_F(CutWrites, ManyRecordsZeroedFromTheirStartAreListedWholeAndAFailedNoteIsTold)
+{
+    for (const Kind& kind : {kKinds[0], kKinds[3]}) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 14);
+        CloseDatabase(kind);
+        const auto length = static_cast<std::size_t>(kind.recordLength);
+        auto bytes = FileBytes(Path(kind.file));
+        for (std::size_t n = 2; n <= 13; ++n) std::fill_n(bytes.begin() + static_cast<long>((n - 1) * length), 8, 0);
+        WriteBytes(Path(kind.file), bytes);
+        std::filesystem::remove(Path(records::kRecordListFile));
+
+        boxes_.clear();
+        platform::InjectWriteFault({.failingNoteWrite = 1});
+        kind.open();
+        platform::ClearWriteFault();
+        ASSERT_EQ(boxes_.size(), kind.unit == &records::TestUnit ? 2u : 1u) << AllBoxes();
+        const std::string& box = boxes_[0].text;
+        EXPECT_NE(box.find("where their key was: 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more: what they held"),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("\rThe note that keeps this copy could not be written:\r" + Path(kind.backup) + ".keep"),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("\rCopy the backup file aside before the program is started again."), std::string::npos)
+            << box;
+        EXPECT_NE(box.find("\rThe whole list is in LogRecords.txt."), std::string::npos) << box;
+        std::string lists;
+        ASSERT_TRUE(platform::ReadWholeFile(Path(records::kRecordListFile), lists));
+        EXPECT_NE(lists.find(" Records zeroed from their start in " + Path(kind.file) + "\r\n Their copies are in " +
+                             Path(kind.backup) + ":\r\n 2 3 4 5 6 7 8 9 10 11 12 13\r\n"),
+                  std::string::npos)
+            << lists;
+        records::ResetBackupHolds();
     }
 }
 
