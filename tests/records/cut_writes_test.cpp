@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,71 @@ TEST_F(CutWrites, AFileOfAnotherKindIsNoCutAppendAndKeepsItsBackup)
         EXPECT_EQ(FileBytes(Path(c.kind.file)), hulls);
         EXPECT_EQ(FileBytes(Path(c.kind.backup)), backup);
         EXPECT_FALSE(std::filesystem::exists(Path(c.kind.file) + ".part"));
+    }
+}
+
+// A stored key is 1 or more (a new record takes the smallest free key from
+// 1 up, a removed one keeps its own) or 0 where a disk zeroed the record's
+// start: a key below 0 is none the program wrote.  A record whose first
+// four bytes read as one is foreign, whatever else it holds: a text in code
+// page 1251 copied over the database (its Cyrillic letters are bytes from
+// 0xC0 up), or a record of the kind but for its key; the file stays as it
+// is.  A key of 0 beside set bytes is a record of the kind whose start was
+// zeroed: the file opens, its tail set aside and that record held.
+TEST_F(CutWrites, AKeyBelowZeroMakesARecordForeignAndAZeroedKeyDoesNot)
+{
+    std::string text;
+    while (text.size() < 3 * records::kTestRecordLength)
+        text += platform::Utf8ToCp1251("Протокол испытаний: катер 7 м, мотор 150 л.с.\r\n");
+    for (const Kind& kind : kKinds) {
+        const auto length = static_cast<std::size_t>(kind.recordLength);
+        struct Case {
+            const char* what;
+            std::int32_t key;  // of the first record that is not whole, else of record 2
+            bool text;         // the file is the text, else records of the kind
+        };
+        const std::int32_t textKey = static_cast<std::int32_t>(
+            platform::GetLe32(reinterpret_cast<const std::uint8_t*>(text.data())));
+        ASSERT_LT(textKey, 0);
+        const Case cases[] = {{"a Russian text", textKey, true},
+                              {"key -1", -1, false},
+                              {"the lowest key", std::numeric_limits<std::int32_t>::min(), false},
+                              {"key 0", 0, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            Records(kind, 2);
+            CloseDatabase(kind);
+            const auto backup = FileBytes(Path(kind.backup));
+            auto whole = FileBytes(Path(kind.file));
+            if (!c.text) platform::PutLe32(whole.data() + length, static_cast<std::uint32_t>(c.key));
+            const auto appended = kind.bytes(3, 0);
+            const std::vector<std::uint8_t> tail(appended.begin(), appended.begin() + static_cast<long>(length / 2));
+            auto bytes = whole;
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+            if (c.text) bytes.assign(text.begin(), text.begin() + static_cast<long>(bytes.size()));
+            WriteBytes(Path(kind.file), bytes);
+
+            boxes_.clear();
+            kind.open();
+            if (c.key < 0) {
+                EXPECT_FALSE(core::OkFlag);
+                ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+                EXPECT_EQ(boxes_[0].text, NotOfTheKindBox(Path(kind.file), c.text ? 1 : 2,
+                                                          "its key is below 0 (" + std::to_string(c.key) + ")"));
+                EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
+                EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+                EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
+                continue;
+            }
+            EXPECT_TRUE(core::OkFlag) << AllBoxes();
+            EXPECT_EQ(FileBytes(Path(kind.file)), whole);
+            EXPECT_EQ(FileBytes(Path(kind.file) + ".part"), tail);
+            EXPECT_NE(AllBoxes().find("or begin with them where their key was: 2:"), std::string::npos) << AllBoxes();
+            EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 0));
+            std::filesystem::remove(Path(kind.file) + ".part");
+            std::filesystem::remove(Path(kind.backup) + ".keep");
+            records::ResetBackupHolds();
+        }
     }
 }
 
