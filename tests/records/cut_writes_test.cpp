@@ -1131,12 +1131,14 @@ TEST_F(CutWrites, ARecordWhoseStartWasZeroedKeepsItsCopyAndIsNamedAsAZeroRecordI
     struct Case {
         const Kind& kind;
         std::size_t zeroed;  // bytes of record 2 zeroed from its start
+        int language;
     };
-    const Case cases[] = {{kKinds[0], 60}, {kKinds[0], 4}, {kKinds[1], 100},
-                          {kKinds[2], 30}, {kKinds[3], 80}, {kKinds[3], 4}};
+    const Case cases[] = {{kKinds[0], 60, 2}, {kKinds[0], 4, 1}, {kKinds[1], 100, 2},
+                          {kKinds[2], 30, 2}, {kKinds[3], 80, 2}, {kKinds[3], 4, 1}};
     for (const Case& c : cases) {
         const Kind& kind = c.kind;
-        SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(c.zeroed) + " bytes zeroed");
+        SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(c.zeroed) + " bytes zeroed, language " +
+                     std::to_string(c.language));
         Records(kind, 4);
         CloseDatabase(kind);
         const auto length = static_cast<std::size_t>(kind.recordLength);
@@ -1146,18 +1148,27 @@ TEST_F(CutWrites, ARecordWhoseStartWasZeroedKeepsItsCopyAndIsNamedAsAZeroRecordI
         WriteBytes(Path(kind.file), bytes);
 
         boxes_.clear();
+        core::Language = c.language;
         kind.open();
+        core::Language = 2;
         EXPECT_TRUE(core::OkFlag) << AllBoxes();
         // test.bak, a copy of the whole file, is then kept as it is, and a
         // box of its own says so.
         const bool tests = kind.unit == &records::TestUnit;
         ASSERT_EQ(boxes_.size(), tests ? 2u : 1u) << AllBoxes();
-        EXPECT_EQ(boxes_[0].text, "In the file\r" + Path(kind.file) +
-                                      "\rthese records hold nothing but zero bytes, or begin with them where their "
-                                      "key was: 2, 4: what they held was lost, whole or in part (by a power failure "
-                                      "or a failed copy, for instance).\rTheir last saved copies are the same "
-                                      "records of the backup file\r" +
-                                      Path(kind.backup) + " (2, 4)");
+        EXPECT_EQ(boxes_[0].text,
+                  c.language == 2
+                      ? "In the file\r" + Path(kind.file) +
+                            "\rthese records hold nothing but zero bytes, or begin with them where their key was: "
+                            "2, 4: what they held was lost, whole or in part (by a power failure or a failed copy, "
+                            "for instance).\rTheir last saved copies are the same records of the backup file\r" +
+                            Path(kind.backup) + " (2, 4)"
+                      : "В файле\r" + Path(kind.file) +
+                            "\rзаписи 2, 4 состоят из одних нулевых байтов или начинаются с них на месте ключа: их "
+                            "содержимое было потеряно целиком или частично (например, при отключении питания или "
+                            "неудачном копировании).\rИх последние сохранённые копии - те же записи резервного "
+                            "файла\r" +
+                            Path(kind.backup) + " (2, 4)");
         EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
         for (int pass = 0; pass < 2; ++pass) {
             for (int n : {2, 4}) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
