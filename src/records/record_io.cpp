@@ -987,13 +987,15 @@ int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, i
 
 namespace {
 
-// The whole records of the database open on the unit that hold nothing but
-// zero bytes where the backup holds a record (a key there), and that are not
-// held already.  No command writes zeros over a record: a disk that lost
-// what was there (a power failure, a failed copy) leaves them so.  Their
-// backup copies become held, in one write of the note (noteReason: the
-// system's reason when it could not be written; they are held for this run
-// then).  Their numbers, in order.
+// The whole records of the database open on the unit whose key is 0 where
+// the backup holds a record (a key there), and that are not held already.
+// No command writes such a record: a new one gets a key from 1 up, and a
+// removed one keeps its key.  A disk that lost what was there (a power
+// failure, a failed copy) leaves zero bytes, in blocks that need not line up
+// with the records: the whole record, or its start with the key and the
+// rest as it was.  Their backup copies become held, in one write of the
+// note (noteReason: the system's reason when it could not be written; they
+// are held for this run then).  Their numbers, in order.
 std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int length, int& noteReason)
 {
     noteReason = 0;
@@ -1008,8 +1010,9 @@ std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int leng
     for (int first = 1; first <= count; first += run) {
         const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.get(), room);
         for (int k = 0; k < read; ++k) {
+            // Every record begins with its key.
             const std::uint8_t* r = bytes.get() + static_cast<std::size_t>(k) * size;
-            if (std::all_of(r, r + size, [](std::uint8_t b) { return b == 0; })) zeroed.push_back(first + k);
+            if (platform::GetLe32(r) == 0) zeroed.push_back(first + k);
         }
         if (read < std::min(run, count - first + 1)) break;
     }
@@ -1040,15 +1043,20 @@ void ReportZeroedRecords(const std::string& path, const std::string& backup, con
     const std::string list = RecordNumbersText(zeroed);
     std::string text =
         std::string(core::Tr("В файле\r", "In the file\r")) + path +
-        std::string(core::Tr("\rзаписи ", "\rthese records hold nothing but zero bytes: ")) + list +
-        std::string(core::Tr(" состоят из одних нулевых байтов: их содержимое было потеряно (например, при "
-                             "отключении питания или неудачном копировании).",
-                             ": what they held was lost (by a power failure or a failed copy, for instance).")) +
+        std::string(core::Tr("\rзаписи ", "\rthese records hold nothing but zero bytes, or begin with them where "
+                                          "their key was: ")) +
+        list +
+        std::string(core::Tr(" состоят из одних нулевых байтов или начинаются с них на месте ключа: их содержимое "
+                             "было потеряно целиком или частично (например, при отключении питания или неудачном "
+                             "копировании).",
+                             ": what they held was lost, whole or in part (by a power failure or a failed copy, for "
+                             "instance).")) +
         std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
                              "\rTheir last saved copies are the same records of the backup file\r")) +
         backup + " (" + list + ")";
     if (!noted) text += NoteNotWrittenText(backup, noteReason);
-    text += WholeListIfLong(std::string(core::Tr(" Записи из нулевых байтов в файле ", " Records of zero bytes in ")) +
+    text += WholeListIfLong(std::string(core::Tr(" Записи, обнулённые с начала, в файле ",
+                                                 " Records zeroed from their start in ")) +
                                 path,
                             std::string(core::Tr(" Их копии - в ", " Their copies are in ")) + backup + ":", zeroed);
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,

@@ -137,6 +137,7 @@ TEST_F(FailedWrites, ARunOfRecordsTakesTheCallsOfOneRecord)
     ASSERT_EQ(WriteDirectRecords(1, 1, 500, many.data(), many.size()), 500);
     EXPECT_EQ(FileCalls() - before, callsOfOne);
     EXPECT_LE(callsOfOne, 3);
+    EXPECT_GE(callsOfOne, 1) << "the write itself";
     ASSERT_TRUE(CloseUnit(1));
     EXPECT_EQ(Bytes(), many);
 }

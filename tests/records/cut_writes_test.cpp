@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/state.h"
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
@@ -377,6 +379,71 @@ TEST_F(CutWrites, AFileOfAnotherKindIsNoCutAppendAndKeepsItsBackup)
         EXPECT_EQ(FileBytes(Path(c.kind.file)), hulls);
         EXPECT_EQ(FileBytes(Path(c.kind.backup)), backup);
         EXPECT_FALSE(std::filesystem::exists(Path(c.kind.file) + ".part"));
+    }
+}
+
+// A stored key is 1 or more (a new record takes the smallest free key from
+// 1 up, a removed one keeps its own) or 0 where a disk zeroed the record's
+// start: a key below 0 is none the program wrote.  A record whose first
+// four bytes read as one is foreign, whatever else it holds: a text in code
+// page 1251 copied over the database (its Cyrillic letters are bytes from
+// 0xC0 up), or a record of the kind but for its key; the file stays as it
+// is.  A key of 0 beside set bytes is a record of the kind whose start was
+// zeroed: the file opens, its tail set aside and that record held.
+TEST_F(CutWrites, AKeyBelowZeroMakesARecordForeignAndAZeroedKeyDoesNot)
+{
+    std::string text;
+    while (text.size() < 3 * records::kTestRecordLength)
+        text += platform::Utf8ToCp1251("Протокол испытаний: катер 7 м, мотор 150 л.с.\r\n");
+    for (const Kind& kind : kKinds) {
+        const auto length = static_cast<std::size_t>(kind.recordLength);
+        struct Case {
+            const char* what;
+            std::int32_t key;  // of the first record that is not whole, else of record 2
+            bool text;         // the file is the text, else records of the kind
+        };
+        const std::int32_t textKey = static_cast<std::int32_t>(
+            platform::GetLe32(reinterpret_cast<const std::uint8_t*>(text.data())));
+        ASSERT_LT(textKey, 0);
+        const Case cases[] = {{"a Russian text", textKey, true},
+                              {"key -1", -1, false},
+                              {"the lowest key", std::numeric_limits<std::int32_t>::min(), false},
+                              {"key 0", 0, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            Records(kind, 2);
+            CloseDatabase(kind);
+            const auto backup = FileBytes(Path(kind.backup));
+            auto whole = FileBytes(Path(kind.file));
+            if (!c.text) platform::PutLe32(whole.data() + length, static_cast<std::uint32_t>(c.key));
+            const auto appended = kind.bytes(3, 0);
+            const std::vector<std::uint8_t> tail(appended.begin(), appended.begin() + static_cast<long>(length / 2));
+            auto bytes = whole;
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+            if (c.text) bytes.assign(text.begin(), text.begin() + static_cast<long>(bytes.size()));
+            WriteBytes(Path(kind.file), bytes);
+
+            boxes_.clear();
+            kind.open();
+            if (c.key < 0) {
+                EXPECT_FALSE(core::OkFlag);
+                ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+                EXPECT_EQ(boxes_[0].text, NotOfTheKindBox(Path(kind.file), c.text ? 1 : 2,
+                                                          "its key is below 0 (" + std::to_string(c.key) + ")"));
+                EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
+                EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+                EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
+                continue;
+            }
+            EXPECT_TRUE(core::OkFlag) << AllBoxes();
+            EXPECT_EQ(FileBytes(Path(kind.file)), whole);
+            EXPECT_EQ(FileBytes(Path(kind.file) + ".part"), tail);
+            EXPECT_NE(AllBoxes().find("or begin with them where their key was: 2:"), std::string::npos) << AllBoxes();
+            EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 0));
+            std::filesystem::remove(Path(kind.file) + ".part");
+            std::filesystem::remove(Path(kind.backup) + ".keep");
+            records::ResetBackupHolds();
+        }
     }
 }
 
@@ -1028,7 +1095,8 @@ TEST_F(CutWrites, ZeroRecordsWhereTheBackupHoldsRecordsKeepTheirCopiesAndAreName
             kind.open();
             EXPECT_TRUE(core::OkFlag) << AllBoxes();
             const std::string all = AllBoxes();
-            EXPECT_NE(all.find("\rthese records hold nothing but zero bytes: 2, 3: what they held was lost"),
+            EXPECT_NE(all.find("\rthese records hold nothing but zero bytes, or begin with them where their key "
+                               "was: 2, 3: what they held was lost"),
                       std::string::npos)
                 << all;
             EXPECT_NE(all.find("the same records of the backup file\r" + Path(kind.backup) + " (2, 3)"),
@@ -1049,6 +1117,115 @@ TEST_F(CutWrites, ZeroRecordsWhereTheBackupHoldsRecordsKeepTheirCopiesAndAreName
             EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 1));
             std::filesystem::remove(Path(kind.file) + ".part");
         }
+    }
+}
+
+// A block that a disk zeroes need not line up with the records: it can take
+// the start of a record, its key with it, and leave the rest.  No command
+// writes such a record (a new record's key is 1 or more, a removed record
+// keeps its key), so it is no empty place: where the backup holds a record
+// it keeps that copy through every opening and a restart, and one box names
+// it with the records that hold nothing but zero bytes.
+TEST_F(CutWrites, ARecordWhoseStartWasZeroedKeepsItsCopyAndIsNamedAsAZeroRecordIs)
+{
+    struct Case {
+        const Kind& kind;
+        std::size_t zeroed;  // bytes of record 2 zeroed from its start
+        int language;
+    };
+    const Case cases[] = {{kKinds[0], 60, 2}, {kKinds[0], 4, 1}, {kKinds[1], 100, 2},
+                          {kKinds[2], 30, 2}, {kKinds[3], 80, 2}, {kKinds[3], 4, 1}};
+    for (const Case& c : cases) {
+        const Kind& kind = c.kind;
+        SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(c.zeroed) + " bytes zeroed, language " +
+                     std::to_string(c.language));
+        Records(kind, 4);
+        CloseDatabase(kind);
+        const auto length = static_cast<std::size_t>(kind.recordLength);
+        auto bytes = FileBytes(Path(kind.file));
+        std::fill_n(bytes.begin() + static_cast<long>(length), c.zeroed, 0);
+        std::fill_n(bytes.begin() + static_cast<long>(3 * length), length, 0);  // record 4 whole
+        WriteBytes(Path(kind.file), bytes);
+
+        boxes_.clear();
+        core::Language = c.language;
+        kind.open();
+        core::Language = 2;
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+        // test.bak, a copy of the whole file, is then kept as it is, and a
+        // box of its own says so.
+        const bool tests = kind.unit == &records::TestUnit;
+        ASSERT_EQ(boxes_.size(), tests ? 2u : 1u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text,
+                  c.language == 2
+                      ? "In the file\r" + Path(kind.file) +
+                            "\rthese records hold nothing but zero bytes, or begin with them where their key was: "
+                            "2, 4: what they held was lost, whole or in part (by a power failure or a failed copy, "
+                            "for instance).\rTheir last saved copies are the same records of the backup file\r" +
+                            Path(kind.backup) + " (2, 4)"
+                      : "В файле\r" + Path(kind.file) +
+                            "\rзаписи 2, 4 состоят из одних нулевых байтов или начинаются с них на месте ключа: их "
+                            "содержимое было потеряно целиком или частично (например, при отключении питания или "
+                            "неудачном копировании).\rИх последние сохранённые копии - те же записи резервного "
+                            "файла\r" +
+                            Path(kind.backup) + " (2, 4)");
+        EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int n : {2, 4}) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+            Restart();
+            boxes_.clear();
+            kind.open();
+            EXPECT_EQ(AllBoxes().find("zero bytes"), std::string::npos) << "named once: " << AllBoxes();
+            EXPECT_EQ(boxes_.size(), tests ? 1u : 0u) << AllBoxes();
+        }
+        EXPECT_EQ(FileBytes(Path(kind.file)), bytes) << "nothing is written over them";
+
+        // Written whole again, the records' copies follow.
+        for (int n : {2, 4}) WriteAndSync(kind, n, 1);
+        kind.open();
+        EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 1));
+        EXPECT_FALSE(std::filesystem::exists(Path(kind.backup) + ".keep"));
+    }
+}
+
+// Twelve records zeroed from their start while the note that would keep
+// their copies cannot be written: the box names ten and the rest by number,
+// says that the copies are not kept and what to do, and the list file holds
+// all twelve.
+TEST_F(CutWrites, ManyRecordsZeroedFromTheirStartAreListedWholeAndAFailedNoteIsTold)
+{
+    for (const Kind& kind : {kKinds[0], kKinds[3]}) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 14);
+        CloseDatabase(kind);
+        const auto length = static_cast<std::size_t>(kind.recordLength);
+        auto bytes = FileBytes(Path(kind.file));
+        for (std::size_t n = 2; n <= 13; ++n) std::fill_n(bytes.begin() + static_cast<long>((n - 1) * length), 8, 0);
+        WriteBytes(Path(kind.file), bytes);
+        std::filesystem::remove(Path(records::kRecordListFile));
+
+        boxes_.clear();
+        platform::InjectWriteFault({.failingNoteWrite = 1});
+        kind.open();
+        platform::ClearWriteFault();
+        ASSERT_EQ(boxes_.size(), kind.unit == &records::TestUnit ? 2u : 1u) << AllBoxes();
+        const std::string& box = boxes_[0].text;
+        EXPECT_NE(box.find("where their key was: 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more: what they held"),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("\rThe note that keeps this copy could not be written:\r" + Path(kind.backup) + ".keep"),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("\rCopy the backup file aside before the program is started again."), std::string::npos)
+            << box;
+        EXPECT_NE(box.find("\rThe whole list is in LogRecords.txt."), std::string::npos) << box;
+        std::string lists;
+        ASSERT_TRUE(platform::ReadWholeFile(Path(records::kRecordListFile), lists));
+        EXPECT_NE(lists.find(" Records zeroed from their start in " + Path(kind.file) + "\r\n Their copies are in " +
+                             Path(kind.backup) + ":\r\n 2 3 4 5 6 7 8 9 10 11 12 13\r\n"),
+                  std::string::npos)
+            << lists;
+        records::ResetBackupHolds();
     }
 }
 

@@ -34,6 +34,17 @@ constexpr int kHullsAndMotors = 1000;
 // A few hundred: the commands need a few dozen; one call a record would
 // need 5 000.
 constexpr std::int64_t kFewHundred = 300;
+// The floor under each bound: a command makes at least one call for each
+// mebibyte piece of a file it reads or writes, and opens and closes each
+// file it reads or writes whole.  A count that stopped counting stays
+// below it.
+constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
+constexpr std::int64_t AtLeast(std::int64_t bytesRead, std::int64_t bytesWritten, int filesOpened)
+{
+    return (bytesRead + kPieceBytes - 1) / kPieceBytes + (bytesWritten + kPieceBytes - 1) / kPieceBytes +
+           2 * filesOpened;
+}
+constexpr std::int64_t kTrialBytes = std::int64_t{kTrials} * records::kTestRecordLength;
 
 class FileCalls : public test_db::TestDbFixture {
 protected:
@@ -81,6 +92,7 @@ TEST_F(FileCalls, OpenDatabaseWithItsBackupCopyTakesAFewHundredCalls)
     const std::int64_t calls = CallsOf([] { records::OpenTestDatabase(false); });
     ASSERT_TRUE(core::OkFlag);
     EXPECT_LE(calls, kFewHundred);
+    EXPECT_GE(calls, AtLeast(kTrialBytes, kTrialBytes, 2)) << "test.dat read, test.bak written";
     EXPECT_EQ(records::TestList.Count(), kTrials - kTrials / 50);
     // The backup is the whole file, byte for byte.
     EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
@@ -91,6 +103,8 @@ TEST_F(FileCalls, UpdateDatabaseTakesAFewHundredCalls)
     const std::int64_t calls = CallsOf([] { records::UpdateTestDatabase(false); });
     ASSERT_TRUE(core::OkFlag);
     EXPECT_LE(calls, kFewHundred);
+    const std::int64_t live = kTrialBytes - kTrialBytes / 50;
+    EXPECT_GE(calls, AtLeast(kTrialBytes, 2 * live, 3)) << "test.dat read, temp.dat and test.bak written";
     // The rebuilt file holds the live trials in their order, and the
     // backup follows it.
     const std::vector<TestRecord> rebuilt = ReadTests("Test/test.dat");
@@ -108,6 +122,8 @@ TEST_F(FileCalls, OpeningADatabaseOfAThousandRecordsWithItsBackupTakesAFewDozenC
     const std::int64_t calls = CallsOf([] { records::OpenHullBase(); });
     ASSERT_TRUE(core::OkFlag);
     EXPECT_LE(calls, 60);
+    const std::int64_t hullBytes = std::int64_t{kHullsAndMotors} * records::kHullRecordLength;
+    EXPECT_GE(calls, AtLeast(hullBytes, hullBytes, 2)) << "AllHulls.hub read, AllHulls.bak written";
     EXPECT_EQ(records::HullList.Count(), kHullsAndMotors);
     EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.bak")).size(), FileBytes(Path("Hulls/AllHulls.hub")).size());
 }
@@ -123,6 +139,9 @@ TEST_F(FileCalls, RelinkingTheTrialsOfARenamedHullTakesAFewHundredCalls)
     const std::int64_t calls = CallsOf([] { records::UpLinks(".hub"); });
     ASSERT_TRUE(core::OkFlag);
     EXPECT_LE(calls, kFewHundred);
+    // test.dat, open already, read and every other trial written over its
+    // whole length.
+    EXPECT_GE(calls, AtLeast(kTrialBytes, kTrialBytes - records::kTestRecordLength, 0));
     const std::vector<TestRecord> stored = ReadTests("Test/test.dat");
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(kTrials));
     for (std::size_t k = 0; k < stored.size(); ++k) {

@@ -516,6 +516,9 @@ TEST_F(HistoCommand, WriteBackOfFiveThousandTrialsTakesAFewHundredFileCalls)
     seatrials::Histo(false);
     const std::int64_t calls = platform::FileCalls() - before;
     EXPECT_LE(calls, 300);
+    // test.dat's two mebibyte pieces read, and written over every other
+    // trial: one call each at the least.
+    EXPECT_GE(calls, 4);
 
     std::vector<std::uint8_t> expected = before_;
     for (const TestRecord& entry : records::TestSample) {
