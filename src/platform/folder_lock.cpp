@@ -129,32 +129,59 @@ bool ProcessRuns(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// Locks the open lock file as its holder does, without waiting: by flock for
+// the processes of this computer and by a record lock for those of others
+// on a network share.  False when a process keeps it locked, or when the
+// file system cannot lock it (then whether one does cannot be told).
+bool LockAsHolderDoes(int fd, bool writable)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct flock record {};
+    record.l_type = writable ? F_WRLCK : F_RDLCK;  // a read lock still meets a holder's write lock
+    record.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &record) == 0;
+}
+
+// Removes the file named name and open on fd, unless another file has taken
+// the name since it was opened (a copy's fresh lock): 0 when it is removed
+// or gone, EWOULDBLOCK for another file, otherwise the system's reason.
+int RemoveIfStillNamed(const QByteArray& name, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0)
+        return errno;
+    if (::stat(name.constData(), &named) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return EWOULDBLOCK;
+    if (::unlink(name.constData()) != 0)
+        return errno == ENOENT ? 0 : errno;
+    return 0;
+}
+
 // Removes a lock file that no process keeps locked: 0 when it is removed (or
 // gone already), EWOULDBLOCK when a process keeps it locked (its holder
-// runs, or a copy has just made it), otherwise the system's reason.  The
+// runs, or a copy has just made it) or when whether one does cannot be
+// told (a file system without locks), otherwise the system's reason.  The
 // file is locked by this process while it is removed, as the toolkit's own
 // removal does, so a copy that takes the folder meanwhile keeps its lock;
-// unlike that removal it needs no right to write the file, and a file
-// that another copy has put in its place since it was opened is left alone.
+// unlike that removal it does not need the right to write the file, and a
+// file that another copy has put in its place since it was opened is left
+// alone.
 int RemoveUnheldLock(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    bool writable = true;
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        writable = false;
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
     if (fd < 0)
         return errno == ENOENT ? 0 : errno;
-    int error = 0;
-    struct stat opened {};
-    struct stat named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        error = errno;
-    else if (::fstat(fd, &opened) != 0)
-        error = errno;
-    else if (::lstat(name.constData(), &named) != 0)
-        error = errno == ENOENT ? 0 : errno;
-    else if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-        error = EWOULDBLOCK;  // another copy's lock now
-    else if (::unlink(name.constData()) != 0)
-        error = errno == ENOENT ? 0 : errno;
+    const int error = LockAsHolderDoes(fd, writable) ? RemoveIfStillNamed(name, fd) : EWOULDBLOCK;
     ::close(fd);
     return error;
 }

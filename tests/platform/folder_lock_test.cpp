@@ -301,7 +301,8 @@ TEST_F(FolderLockTest, AnotherComputersLockThatCannotBeReplacedGivesTheReason)
 // The same on a real full disk, where this process may mount one: a small
 // tmpfs, filled.  A killed copy's lock, once removed, frees the room its own
 // takes; a lock cut to nothing frees none, and the reason is that the disk is
-// full.  Neither is taken for a running copy's.
+// full.  On the disk mounted read-only the lock cannot even be removed, and
+// that is the reason.  None is taken for a running copy's.
 TEST_F(FolderLockTest, AStaleLockOnAFullDiskIsTakenOrGivesNoSpaceLeft)
 {
     testsupport::SmallFullTmpfs disk;
@@ -311,12 +312,14 @@ TEST_F(FolderLockTest, AStaleLockOnAFullDiskIsTakenOrGivesNoSpaceLeft)
     const std::filesystem::path lock = std::filesystem::path(disk.Folder()) / platform::kFolderLockFile;
     struct Case {
         const char* what;
-        bool cut;  // the lock cut to nothing
+        bool cut;       // the lock cut to nothing
+        bool readOnly;  // the disk mounted read-only
         FolderLock answer;
         int reason;
     };
-    for (Case c : {Case{"a killed copy's lock", false, FolderLock::Taken, 0},
-                   Case{"a lock cut to nothing", true, FolderLock::StaleNotTaken, ENOSPC}}) {
+    for (Case c : {Case{"a killed copy's lock", false, false, FolderLock::Taken, 0},
+                   Case{"a lock cut to nothing", true, false, FolderLock::StaleNotTaken, ENOSPC},
+                   Case{"a killed copy's lock, read-only", false, true, FolderLock::StaleNotTaken, EROFS}}) {
         SCOPED_TRACE(c.what);
         {
             FolderLockHolder other(disk.Folder());
@@ -326,10 +329,16 @@ TEST_F(FolderLockTest, AStaleLockOnAFullDiskIsTakenOrGivesNoSpaceLeft)
         if (c.cut)
             std::filesystem::resize_file(lock, 0);
         ASSERT_TRUE(disk.Fill());
+        if (c.readOnly) {
+            ASSERT_TRUE(disk.ReadOnly(true));
+        }
         platform::LockOwner owner;
         EXPECT_EQ(platform::LockWorkingFolder(&owner), c.answer);
         EXPECT_EQ(owner.writeError, c.reason);
         platform::UnlockWorkingFolder();
+        if (c.readOnly) {
+            ASSERT_TRUE(disk.ReadOnly(false));
+        }
         std::filesystem::remove(std::filesystem::path(disk.Folder()) / "filler");
         EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::Taken);
         platform::UnlockWorkingFolder();

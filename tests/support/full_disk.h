@@ -9,8 +9,9 @@
 // scope may write to a file (the test's own output waits until it ends).
 //
 // SmallFullTmpfs: a tmpfs of a few pages mounted on a fresh folder and
-// filled, the real full disk (ENOSPC); only where this process may mount
-// (root with CAP_SYS_ADMIN): Mounted() says whether it could.
+// filled, the real full disk (ENOSPC), or mounted again read-only (EROFS);
+// only where this process may mount (root with CAP_SYS_ADMIN): Mounted()
+// says whether it could.
 #pragma once
 
 #include <errno.h>
@@ -76,6 +77,12 @@ public:
     SmallFullTmpfs& operator=(const SmallFullTmpfs&) = delete;
 
     bool Mounted() const { return mounted_; }
+    // Mounts it again read-only (true) or writable again (false).
+    bool ReadOnly(bool readOnly) const
+    {
+        const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+        return ::mount("tmpfs", folder_.c_str(), "tmpfs", flags, "size=64k") == 0;
+    }
     const std::string& Folder() const { return folder_; }
     // Writes a file until the disk is full; true when a write ended with
     // ENOSPC.
