@@ -5,6 +5,7 @@
 
 #include "charts/colors.h"
 #include "charts/state.h"
+#include "core/bitext.h"
 #include "core/state.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -57,6 +58,26 @@ void ReportDamagedFile()
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
+// A Color.dat that cannot be read (another user's, in a shared folder) is
+// not damaged: it is named with the system's reason.
+void ReportUnreadableFile(int reason)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Файл Color.dat не может быть прочитан:", "The file Color.dat cannot be read:")) +
+            core::ReasonLine(reason) +
+            std::string(core::Tr("\rПриняты цвета по умолчанию. Файлы цветов не будут перезаписаны при выходе.",
+                                 "\rLoading default colors. The colour files are not written over at exit.")),
+        kColorDat, platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
+// Whether Color.dat is there and cannot be read: it holds another user's
+// colours, and neither it nor Color.txt, its listing, is written over.
+bool ColourFileUnreadable()
+{
+    std::string bytes;
+    return platform::FileExists(kColorDat) && !platform::ReadWholeFile(kColorDat, bytes);
+}
+
 }  // namespace
 
 std::string ColorDatBytes()
@@ -99,6 +120,9 @@ std::string ColorTxtBytes()
 
 bool SaveColors(int* reason)
 {
+    if (reason != nullptr) *reason = 0;
+    if (ColourFileUnreadable())
+        return true;
     const bool dat = platform::WriteFileAtomically(kColorDat, ColorDatBytes());
     const int datReason = platform::LastWriteError();
     const bool txt = platform::WriteFileAtomically(kColorTxt, ColorTxtBytes());
@@ -111,7 +135,11 @@ void LoadColors()
     if (!platform::FileExists(kColorDat))
         return;
     std::string bytes;
-    if (!platform::ReadWholeFile(kColorDat, bytes) || bytes.size() < 4) {
+    if (!platform::ReadWholeFile(kColorDat, bytes)) {
+        ReportUnreadableFile(platform::LastOpenError());
+        return;
+    }
+    if (bytes.size() < 4) {
         ReportDamagedFile();
         return;
     }

@@ -9,13 +9,15 @@ namespace app {
 
 // Writes Color.dat and Color.txt in the current folder; false when either
 // could not be written, and then *reason (when given) holds the system's
-// reason of the first that could not.
+// reason of the first that could not.  A Color.dat that is there and cannot
+// be read holds another user's colours: neither file is written then.
 bool SaveColors(int* reason = nullptr);
 // Takes the colours of Color.dat over the colour table: each element from
 // the first entry whose name in the current language equals its own; an
 // element without a name takes the entry at its own position when that entry
 // has no name either.  A missing file changes nothing and says nothing; a
-// damaged or cut file gives a message and keeps what was read.
+// damaged or cut file gives a message and keeps what was read; a file that
+// cannot be read gives a message with the system's reason.
 void LoadColors();
 
 // The file images SaveColors writes.

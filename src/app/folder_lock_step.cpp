@@ -51,6 +51,18 @@ constexpr BiText kUnreadableEnd{
     ".\rWhether another copy of the program works in this folder cannot be checked; this copy closes. "
     "Ask that user to close the program or to let this file be read."};
 
+// A lock that no running copy holds, which this copy could not replace by
+// its own (a full disk): the lock file is named between the first two lines,
+// the system's reason follows on a line of its own.
+constexpr BiText kStaleLock{"Файл блокировки рабочей папки\r", "The lock file of the working folder\r"};
+constexpr BiText kStaleNotReplaced{"\rне принадлежит ни одной работающей копии программы, но эта копия не может "
+                                   "заменить его своим:",
+                                   "\rbelongs to no running copy of the program, but this copy cannot put its own "
+                                   "in its place:"};
+constexpr BiText kStaleWorksWithoutLock{
+    "\rПрограмма работает без блокировки: другая копия, запущенная в этой папке, не будет остановлена.",
+    "\rThe program works without the lock: another copy started in this folder would not be refused."};
+
 // The lock of a copy on another computer: the folder, then the computer,
 // the process number and the program.
 constexpr BiText kOtherComputerFolder{"Рабочая папка\r", "The working folder\r"};
@@ -115,7 +127,7 @@ bool HoldWorkingFolder()
     if (lock == platform::FolderLock::OtherComputer) {
         if (!UserTakesOtherComputersLock(owner))
             return false;
-        lock = platform::TakeOverWorkingFolder();
+        lock = platform::TakeOverWorkingFolder(&owner);
     }
     switch (lock) {
     case platform::FolderLock::Taken:
@@ -126,6 +138,10 @@ bool HoldWorkingFolder()
         return true;
     case platform::FolderLock::TakenOverFolder:
         Warn(Text(kEmptyFolderForLock) + LockFilePath() + Text(kEmptyFolderRemoved));
+        return true;
+    case platform::FolderLock::StaleNotTaken:
+        Warn(Text(kStaleLock) + LockFilePath() + Text(kStaleNotReplaced) + core::ReasonLine(owner.writeError) +
+             Text(kStaleWorksWithoutLock));
         return true;
     case platform::FolderLock::FolderInTheWay:
         Refuse(Text(kFolderForLock) + LockFilePath() + Text(kFolderForLockEnd));

@@ -7,7 +7,10 @@ namespace app {
 
 // True when this copy holds the working folder (or no lock file can be made
 // there: a folder without the right to write is not refused; its databases
-// report what they cannot do themselves).  A lock that named no process, or
+// report what they cannot do themselves).  A lock that no running copy
+// holds, which this copy could not replace by its own (a full disk), is
+// named with the system's reason in a warning, and the start goes on as in
+// such a folder.  A lock that named no process, or
 // an empty folder in its place, is taken over with one warning.  A lock of a
 // copy on another computer is named in a question, No by default: Yes takes
 // it over.  False, after its box, when the folder is held by a copy that

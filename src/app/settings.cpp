@@ -145,21 +145,30 @@ void ReadLine(const std::string& raw)
     }
 }
 
-// Sets the variables from the file; false when the file is damaged (the
-// no-file values are then set).
-bool ReadSettingsFile()
+// What the reading of the file found.
+enum class SettingsRead { Read, Damaged, Unreadable };
+
+// Sets the variables from the file; the no-file values when it is damaged
+// or cannot be read (*reason then holds the system's reason).
+SettingsRead ReadSettingsFile(int* reason)
 {
     SetStartValues();
     if (!platform::FileExists(kSettingsFile)) {
         SetNoFileValues();
-        return true;
+        return SettingsRead::Read;
     }
     std::string bytes;
-    // A file that cannot be read, or one holding binary bytes, is damaged:
-    // its values are not trusted and the no-file values apply.
-    if (!platform::ReadWholeFile(kSettingsFile, bytes) || bytes.find('\0') != std::string::npos) {
+    // A file that cannot be read (another user's, in a shared folder) is not
+    // damaged: it is named with the reason.  One holding binary bytes is:
+    // its values are not trusted.  Either way the no-file values apply.
+    if (!platform::ReadWholeFile(kSettingsFile, bytes)) {
         SetNoFileValues();
-        return false;
+        *reason = platform::LastOpenError();
+        return SettingsRead::Unreadable;
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        SetNoFileValues();
+        return SettingsRead::Damaged;
     }
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -172,20 +181,37 @@ bool ReadSettingsFile()
         ReadLine(line);
         start = end + 1;
     }
-    return true;
+    return SettingsRead::Read;
+}
+
+// Whether duvaro.ini is there and cannot be read: it holds another user's
+// settings, and is not written over.
+bool SettingsFileUnreadable()
+{
+    std::string bytes;
+    return platform::FileExists(kSettingsFile) && !platform::ReadWholeFile(kSettingsFile, bytes);
 }
 
 }  // namespace
 
 void ReadSettings()
 {
-    const bool readable = ReadSettingsFile();
+    int reason = 0;
+    const SettingsRead read = ReadSettingsFile(&reason);
     // The language read reaches the message boxes too.
     core::SetLanguage(core::Language);
-    if (!readable)
+    if (read == SettingsRead::Damaged)
         platform::ShowMessageBox(std::string(core::Tr("Файл настроек duvaro.ini повреждён. Приняты настройки по умолчанию.",
                                                       "The settings file duvaro.ini is damaged. Default settings are used.")),
                                  kSettingsFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    if (read == SettingsRead::Unreadable)
+        platform::ShowMessageBox(
+            std::string(core::Tr("Файл настроек duvaro.ini не может быть прочитан:",
+                                 "The settings file duvaro.ini cannot be read:")) +
+                core::ReasonLine(reason) +
+                std::string(core::Tr("\rПриняты настройки по умолчанию. Файл не будет перезаписан при выходе.",
+                                     "\rDefault settings are used. The file is not written over at exit.")),
+            kSettingsFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 std::string SettingsFileText()
@@ -223,6 +249,8 @@ std::string SettingsFileText()
 
 bool WriteSettings()
 {
+    if (SettingsFileUnreadable())
+        return true;
     return platform::WriteFileAtomically(kSettingsFile, SettingsFileText());
 }
 

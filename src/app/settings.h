@@ -11,11 +11,15 @@ namespace app {
 // missing from an existing file keeps its start value (English, smoothing
 // on).  "Lang=", "Colorscheme=" and "SpeedUnits=" outside 1..2, 1..3, 1..3
 // (and any numeric field that is not a number) keep the value they had.
+// A file holding binary bytes is damaged, one that cannot be read (another
+// user's) is named with the system's reason: either gives one box, and the
+// no-file values.
 void ReadSettings();
 
 // Rewrites duvaro.ini (through a temporary file).  FileP is the current
 // project when it is named and saved, else the name read at start-up.
-// False when the file could not be written.
+// A file that is there and cannot be read holds another user's settings and
+// is left as it is.  False when the file could not be written.
 bool WriteSettings();
 
 // The settings file's text as WriteSettings writes it (code page 1251,

@@ -8,12 +8,17 @@
 #include <QString>
 #include <QSysInfo>
 
+#include <limits>
 #include <memory>
 #include <mutex>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -115,6 +120,133 @@ int LockReadError(const QString& path)
     return error == ENOENT ? 0 : error;
 }
 
+// Whether a process of the number runs on this computer (one of another
+// user's counts too).
+bool ProcessRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Locks the open lock file as its holder does, without waiting: by flock for
+// the processes of this computer and by a record lock for those of others
+// on a network share.  False when a process keeps it locked, or when the
+// file system cannot lock it (then whether one does cannot be told).
+bool LockAsHolderDoes(int fd, bool writable)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct flock record {};
+    record.l_type = writable ? F_WRLCK : F_RDLCK;  // a read lock still meets a holder's write lock
+    record.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &record) == 0;
+}
+
+// Removes the file named name and open on fd, unless another file has taken
+// the name since it was opened (a copy's fresh lock): 0 when it is removed
+// or gone, EWOULDBLOCK for another file, otherwise the system's reason.
+int RemoveIfStillNamed(const QByteArray& name, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0)
+        return errno;
+    if (::stat(name.constData(), &named) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return EWOULDBLOCK;
+    if (::unlink(name.constData()) != 0)
+        return errno == ENOENT ? 0 : errno;
+    return 0;
+}
+
+// Removes a lock file that no process keeps locked: 0 when it is removed (or
+// gone already), EWOULDBLOCK when a process keeps it locked (its holder
+// runs, or a copy has just made it) or when whether one does cannot be
+// told (a file system without locks), otherwise the system's reason.  The
+// file is locked by this process while it is removed, as the toolkit's own
+// removal does, so a copy that takes the folder meanwhile keeps its lock;
+// unlike that removal it does not need the right to write the file, and a
+// file that another copy has put in its place since it was opened is left
+// alone.
+int RemoveUnheldLock(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool writable = true;
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        writable = false;
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (fd < 0)
+        return errno == ENOENT ? 0 : errno;
+    const int error = LockAsHolderDoes(fd, writable) ? RemoveIfStillNamed(name, fd) : EWOULDBLOCK;
+    ::close(fd);
+    return error;
+}
+
+// Why no lock file can be written beside path: the system's reason why a
+// file of a lock's size cannot be made, written and closed there (ENOSPC on
+// a full disk, EROFS on a read-only one); 0 when it can (the cause has gone
+// meanwhile).  The trial file is one of the temporary names that a start of
+// the program removes, should this one end before it does.
+int WhyNoLockFile(const QString& path)
+{
+    const QByteArray name =
+        QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.~tmp") + QLatin1String(kFolderLockFile));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    // A lock holds the process number, the program, the host name and the
+    // machine's identity and boot: about a hundred bytes.
+    const std::string bytes(128, '\n');
+    int error = 0;
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0)
+        error = errno;
+    else if (static_cast<std::size_t>(written) != bytes.size())
+        error = ENOSPC;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(name.constData());
+    return error;
+}
+
+// Takes the lock once the old one (or the empty folder of its name) is
+// removed: taken answers when it is taken, InUse when a copy started
+// meanwhile was quicker, StaleNotTaken with the reason when no lock can be
+// written.
+FolderLock TakeInPlaceOfStale(std::unique_ptr<QLockFile>& lock, const QString& path, FolderLock taken,
+                              LockOwner* owner)
+{
+    const FolderLock answer = TryLock(lock, path);
+    if (answer == FolderLock::Taken)
+        return taken;
+    if (answer == FolderLock::InUse)
+        return FolderLock::InUse;
+    if (owner != nullptr)
+        owner->writeError = WhyNoLockFile(path);
+    return FolderLock::StaleNotTaken;
+}
+
+// Removes a lock file that no process keeps locked, and takes the lock in
+// its place: as TakeInPlaceOfStale, and InUse while a process keeps the
+// file locked, StaleNotTaken with the reason when it cannot be removed.
+FolderLock ReplaceUnheldLock(std::unique_ptr<QLockFile>& lock, const QString& path, FolderLock taken,
+                             LockOwner* owner)
+{
+    const int error = RemoveUnheldLock(path);
+    if (error == EWOULDBLOCK)
+        return FolderLock::InUse;
+    if (error != 0) {
+        if (owner != nullptr)
+            owner->writeError = error;
+        return FolderLock::StaleNotTaken;
+    }
+    return TakeInPlaceOfStale(lock, path, taken, owner);
+}
+
 }  // namespace
 
 FolderLock LockWorkingFolder(LockOwner* owner)
@@ -134,7 +266,7 @@ FolderLock LockWorkingFolder(LockOwner* owner)
     if (IsFolder(path)) {
         if (!QDir().rmdir(path))
             return FolderLock::FolderInTheWay;
-        return TryLock(lock, path) == FolderLock::Taken ? FolderLock::TakenOverFolder : FolderLock::InUse;
+        return TakeInPlaceOfStale(lock, path, FolderLock::TakenOverFolder, owner);
     }
     // Another user's lock that this user may not read: whose it is and why
     // are said, and nothing of it is touched.
@@ -151,19 +283,26 @@ FolderLock LockWorkingFolder(LockOwner* owner)
         // No process named: a start cut short before its lock was written
         // whole.  A copy that is writing its lock this very moment keeps the
         // file locked, and the removal fails.
-        if (!lock->removeStaleLockFile())
-            return FolderLock::InUse;
-        return TryLock(lock, path) == FolderLock::Taken ? FolderLock::TakenOver : FolderLock::InUse;
+        return ReplaceUnheldLock(lock, path, FolderLock::TakenOver, owner);
     }
     if (owner != nullptr) {
         owner->pid = pid;
         owner->computer = computer.toStdString();
         owner->program = program.toStdString();
     }
-    return WrittenHere(path, computer) ? FolderLock::InUse : FolderLock::OtherComputer;
+    if (!WrittenHere(path, computer))
+        return FolderLock::OtherComputer;
+    // A lock of this computer that the toolkit did not take over: its holder
+    // runs, or the takeover itself failed (on a full disk the toolkit cannot
+    // write the helper file that guards it).  A holder that no longer runs
+    // keeps nothing locked; a process of the number still running is taken
+    // for the holder, as before.
+    if (ProcessRuns(pid))
+        return FolderLock::InUse;
+    return ReplaceUnheldLock(lock, path, FolderLock::Taken, owner);
 }
 
-FolderLock TakeOverWorkingFolder()
+FolderLock TakeOverWorkingFolder(LockOwner* owner)
 {
     std::lock_guard<std::mutex> guard(lockMutex);
     const QString path = LockPath();
@@ -175,9 +314,9 @@ FolderLock TakeOverWorkingFolder()
     auto lock = NewLock(path);
     // Removed only when no process keeps it locked: a copy that still runs
     // where the system can see its lock keeps the folder.
-    if (QFileInfo::exists(path) && !lock->removeStaleLockFile())
-        return FolderLock::InUse;
-    return TryLock(lock, path);
+    if (!QFileInfo::exists(path))
+        return TryLock(lock, path);
+    return ReplaceUnheldLock(lock, path, FolderLock::Taken, owner);
 }
 
 void UnlockWorkingFolder()

@@ -35,6 +35,8 @@ enum class FolderLock {
     FolderInTheWay,  // a folder of the lock file's name, with entries, stands in its place
     Unreadable,      // a lock file this user may not read (another user's): see LockOwner
     Failed,          // no lock file could be made there (a folder without the right to write)
+    StaleNotTaken,   // a lock that no running process holds, which this process could not
+                     // replace by its own (a full disk): LockOwner::writeError says why
 };
 
 // The holder a lock file names.
@@ -47,10 +49,17 @@ struct LockOwner {
     // cannot be read (an errno value).
     std::string fileOwner;
     int readError = 0;
+    // For StaleNotTaken: the system's reason (an errno value) why the stale
+    // lock could not be removed or no lock of this process written in its
+    // place (ENOSPC for a full disk).
+    int writeError = 0;
 };
 
 // Takes the lock of the current folder, without waiting.  A stale lock, and
-// one that names no process, is taken over.  owner (when given) receives the
+// one that names no process, is taken over.  A lock of this computer is in
+// use only while a process keeps its file locked: one that no process keeps
+// locked whose takeover fails (a full disk, where not even the toolkit's
+// helper file of the takeover can be written) is StaleNotTaken, never InUse.  owner (when given) receives the
 // holder the lock names for InUse and OtherComputer, and for Unreadable
 // whose the file is and why it cannot be read: whether its holder still
 // runs cannot be checked, and the lock is neither taken over nor removed.  A process that holds
@@ -61,8 +70,10 @@ FolderLock LockWorkingFolder(LockOwner* owner = nullptr);
 // Removes the lock of the current folder, whoever it names, and takes it:
 // for the lock of another computer, once the user has said that no copy runs
 // there.  A lock file that a running process keeps locked is not removed
-// (InUse), nor a folder in its place (FolderInTheWay).
-FolderLock TakeOverWorkingFolder();
+// (InUse), nor a folder in its place (FolderInTheWay).  StaleNotTaken, with
+// owner->writeError, when the old lock could not be removed or no new one
+// written.
+FolderLock TakeOverWorkingFolder(LockOwner* owner = nullptr);
 
 // Gives up the lock this process holds (its file is removed); nothing when
 // it holds none, so a copy that was refused leaves the holder's file alone.

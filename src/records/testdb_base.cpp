@@ -572,9 +572,16 @@ bool PairAgrees(const TestRecord& test, const TestRecord& ref)
            WithinRatio(test.D, ref.D, 0.05f) && WithinRatio(test.H, ref.H, 0.03f);
 }
 
-void DumpRecord(int unit, const TestRecord& t)
+// A line of a text file gathered whole, ended as the text units end theirs.
+void AddLine(std::string& text, const std::string& line)
 {
-    auto put = [unit](const std::string& line) { platform::WriteTextLine(unit, line); };
+    text += line;
+    text += "\r\n";
+}
+
+void DumpRecord(std::string& text, const TestRecord& t)
+{
+    auto put = [&text](const std::string& line) { AddLine(text, line); };
     put("");
     put(" " + std::string("    I=") + platform::FormatI(t.I, 5));
     put(" " + std::string("  Del=") + L1(t.Del));
@@ -610,17 +617,14 @@ std::vector<TestRecord> LiveTestsOf(int unit, int count)
 }
 
 // The comparison with the live records of test.dat given, or read from the
-// file once LogProps.txt is open.
+// file.  LogProps.txt is written whole at the end, in place of the last
+// comparison's (through a temporary file, as every file written whole): a
+// comparison that cannot be written leaves the old one, and another user's
+// earlier copy, which this user may not open for writing, is replaced.
 void WriteLogPropsOf(const std::vector<TestRecord>* liveTests)
 {
     const bool okBefore = core::OkFlag;
-    const int unit = platform::FirstFreeUnit();
-    if (!platform::OpenTextFile(unit, kLogPropsFile, platform::TextAccess::Write)) {
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " " +
-                                     core::ReasonLine(platform::LastOpenError()),
-                                 platform::FullPath(kLogPropsFile) + " ", MsgButtons::Ok, MsgIcon::Stop);
-        return;
-    }
+    std::string text;
     const std::string title(core::Tr("Сравнение баз данных замеров... ", "Comparing test databases...     "));
     core::ShowProgress(title, RefTestRecordCount, 0, 0);
 
@@ -634,7 +638,7 @@ void WriteLogPropsOf(const std::vector<TestRecord>* liveTests)
     std::vector<TestRecord> refs;
     refs.reserve(static_cast<std::size_t>(std::max(RefTestRecordCount, 0)));
 
-    auto put = [unit](const std::string& line) { platform::WriteTextLine(unit, line); };
+    auto put = [&text](const std::string& line) { AddLine(text, line); };
     int differences = 0;
     int wrongHulls = 0;
     int wrongMotors = 0;
@@ -711,9 +715,12 @@ void WriteLogPropsOf(const std::vector<TestRecord>* liveTests)
         for (std::size_t k = 0; k < refs.size(); ++k)
             if (listed.count(refs[k].I) != 0) refsOfKey[refs[k].I].push_back(k);
         for (std::int32_t key : unique)
-            for (std::size_t k : refsOfKey[key]) DumpRecord(unit, refs[k]);
+            for (std::size_t k : refsOfKey[key]) DumpRecord(text, refs[k]);
     }
-    platform::CloseUnit(unit);
+    if (!platform::WriteFileAtomically(kLogPropsFile, text))
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                     core::ReasonLine(platform::LastWriteError()),
+                                 platform::FullPath(kLogPropsFile) + " ", MsgButtons::Ok, MsgIcon::Stop);
     core::OkFlag = okBefore;
 }
 

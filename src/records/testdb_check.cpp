@@ -104,15 +104,8 @@ void CheckTestDatabase()
                                             " No backup of the tests database: the check is skipped"});
         return;
     }
-    const int logUnit = platform::FirstFreeUnit();
-    if (!platform::OpenTextFile(logUnit, kLogTestFile, platform::TextAccess::Write)) {
-        core::AddStatusLine(0, core::BiText{" Не удалось создать Logtest.txt: проверка пропущена",
-                                            " Logtest.txt cannot be created: the check is skipped"});
-        return;
-    }
     const int backupUnit = platform::FirstFreeUnit();
     if (!platform::OpenDirectFile(backupUnit, backupPath, kTestRecordLength, platform::FileAccess::Read)) {
-        platform::CloseUnit(logUnit);
         core::AddStatusLine(0, core::BiText{" Резервная копия базы замеров не открывается: проверка пропущена",
                                             " The backup of the tests database cannot be opened: the check is skipped"});
         return;
@@ -121,7 +114,15 @@ void CheckTestDatabase()
     const std::int64_t dbSize = platform::FileSize(dbPath);
     const int dbCount = dbSize < 0 ? 0 : static_cast<int>(dbSize / kTestRecordLength);
 
-    auto log = [logUnit](const std::string& utf8) { platform::WriteTextLine(logUnit, platform::Utf8ToCp1251(utf8)); };
+    // Logtest.txt is written whole at the end, in place of the last check's
+    // (through a temporary file, as every file written whole): a log that
+    // cannot be written leaves the old one, and another user's earlier copy,
+    // which this user may not open for writing, is replaced.
+    std::string logText;
+    auto log = [&logText](const std::string& utf8) {
+        logText += platform::Utf8ToCp1251(utf8);
+        logText += "\r\n";
+    };
     const std::string backupLine =
         std::string(core::Tr("Число записей в bak файле: ", "Number of records in bak file: ")) +
         platform::FormatI(backupCount, 6);
@@ -206,6 +207,7 @@ void CheckTestDatabase()
     DrawAfter(" 100%");
     core::AddStatusLine(0, std::string_view(""));
 
+    platform::CloseUnit(backupUnit);
     if (modifications > 0) {
         const std::string line =
             " " +
@@ -213,13 +215,19 @@ void CheckTestDatabase()
             platform::FormatI(modifications, 6);
         log(line);
         core::AddStatusLine(0, line);
+    }
+    if (!platform::WriteFileAtomically(kLogTestFile, logText)) {
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                     core::ReasonLine(platform::LastWriteError()),
+                                 platform::FullPath(kLogTestFile) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        return;
+    }
+    if (modifications > 0)
         platform::ShowMessageBox(std::string(core::Tr("Результаты смотрите в журнале базы данных.",
                                                       "See results in a databse log.")) +
                                      " ",
                                  kLogTestFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-    }
-    platform::CloseUnit(logUnit);
-    platform::CloseUnit(backupUnit);
 }
 
 namespace {

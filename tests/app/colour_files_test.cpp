@@ -1,7 +1,10 @@
 #include "app/colour_files.h"
 
+#include <cerrno>
+
 #include "app_fixture.h"
 #include "charts/colors.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -108,6 +111,42 @@ TEST_F(ColourFilesTest, DamagedFilesGiveAMessageAndKeepWhatWasRead)
     app::LoadColors();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(charts::ColorTable[2].SchemeRgb[1], charts::PackRgb(8, 8, 8));
+}
+
+// A Color.dat this user may not read (another user's, in a shared folder;
+// the refusal is the files seam's, the tests run as root) is not called
+// corrupted: the box names the system's reason, the default colours apply,
+// and the exit writes over neither colour file.
+TEST_F(ColourFilesTest, AFileThatCannotBeReadIsNamedWithTheReasonAndNotWrittenOver)
+{
+    charts::ColorTable[1].SchemeRgb[1] = charts::PackRgb(9, 9, 9);
+    const std::string dat = app::ColorDatBytes();
+    apptest::WriteFileBytes("Color.dat", dat);
+    apptest::WriteFileBytes("Color.txt", "their listing");
+    charts::InitColorTable();
+    const int defaultColour = charts::ColorTable[1].SchemeRgb[1];
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        core::Language = language;
+        boxes.clear();
+        platform::RefuseOpens("Color.dat", EACCES);
+        app::LoadColors();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, language == 2 ? "The file Color.dat cannot be read:\rPermission denied\rLoading "
+                                                 "default colors. The colour files are not written over at exit."
+                                               : "Файл Color.dat не может быть прочитан:\rОтказано в доступе\rПриняты "
+                                                 "цвета по умолчанию. Файлы цветов не будут перезаписаны при выходе.");
+        EXPECT_EQ(boxes[0].caption, "Color.dat");
+        EXPECT_EQ(charts::ColorTable[1].SchemeRgb[1], defaultColour);
+        int reason = -1;
+        EXPECT_TRUE(app::SaveColors(&reason));
+        EXPECT_EQ(reason, 0);
+        EXPECT_EQ(apptest::ReadFileBytes("Color.dat"), dat);
+        EXPECT_EQ(apptest::ReadFileBytes("Color.txt"), "their listing");
+        platform::ClearOpenRefusals();
+    }
+    ASSERT_TRUE(app::SaveColors());
+    EXPECT_EQ(apptest::ReadFileBytes("Color.txt"), app::ColorTxtBytes());
 }
 
 TEST_F(ColourFilesTest, ColorTxtListsEveryElement)

@@ -1,6 +1,9 @@
 #include "app/settings.h"
 
+#include <cerrno>
+
 #include "app_fixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -95,6 +98,39 @@ TEST_F(SettingsTest, BinaryFileGivesAMessageAndTheNoFileValues)
     EXPECT_EQ(boxes[0].caption, "duvaro.ini");
     EXPECT_EQ(core::Language, 1);
     EXPECT_FALSE(core::SmoothCurves);
+}
+
+// A file this user may not read (another user's, in a shared folder; the
+// tests run as root: the refusal is the files seam's) is not damaged: the box
+// names the system's reason, the no-file values apply, and the exit does not
+// write over the other user's settings.  Once it can be read it is written
+// again.
+TEST_F(SettingsTest, AFileThatCannotBeReadIsNamedWithTheReasonAndNotWrittenOver)
+{
+    const std::string theirs = "Lang=2\r\nSpline=T\r\nMonTest=7\r\n";
+    struct Case {
+        int error;
+        const char* reason;
+    };
+    for (Case c : {Case{EACCES, "Отказано в доступе"}, Case{EIO, "Ошибка ввода-вывода"}}) {
+        SCOPED_TRACE(c.reason);
+        apptest::WriteFileBytes("duvaro.ini", theirs);
+        boxes.clear();
+        platform::RefuseOpens("duvaro.ini", c.error);
+        app::ReadSettings();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string("Файл настроек duvaro.ini не может быть прочитан:\r") + c.reason +
+                                     "\rПриняты настройки по умолчанию. Файл не будет перезаписан при выходе.");
+        EXPECT_EQ(boxes[0].caption, "duvaro.ini");
+        EXPECT_EQ(core::Language, 1);
+        EXPECT_FALSE(core::SmoothCurves);
+        core::MonTest = 99;
+        EXPECT_TRUE(app::WriteSettings());
+        EXPECT_EQ(apptest::ReadFileBytes("duvaro.ini"), theirs);
+        platform::ClearOpenRefusals();
+    }
+    ASSERT_TRUE(app::WriteSettings());
+    EXPECT_NE(apptest::ReadFileBytes("duvaro.ini").find("MonTest=99\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, WrittenFileKeepsMonTestAndTheFileLayout)

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/colour_files.h"
+#include "app/folder_lock_step.h"
 #include "app/settings.h"
 #include "app_fixture.h"
 #include "core/log.h"
@@ -18,6 +19,7 @@
 #include "platform/folder_lock.h"
 #include "platform/graphics.h"
 #include "support/folder_lock_holder.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -383,6 +385,44 @@ TEST_F(StartupLockTest, ALockFileThatCannotBeReadNamesItsOwnerAndTheReason)
     platform::ClearOpenRefusals();
     EXPECT_EQ(apptest::ReadFileBytes(LockPath()), before);
     EXPECT_EQ(other.Release(), 0);
+}
+
+// A killed copy's lock on a disk where no file can grow (a full disk): this
+// copy cannot write its own lock in its place.  The warning names the lock
+// file and the system's reason, never a copy that runs, and the start goes on
+// as in a folder where no lock can be made.
+TEST_F(StartupLockTest, AStaleLockThatCannotBeReplacedIsNamedWithTheReason)
+{
+    for (int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        {
+            testsupport::FolderLockHolder other(Folder().string());
+            ASSERT_EQ(other.Answer(), "taken");
+            other.Kill();
+        }
+        ResetAll();
+        boxes.clear();
+        core::Language = language;
+        bool held = false;
+        {
+            testsupport::FileSizeLimitZero full;
+            ASSERT_TRUE(full.Set());
+            held = app::HoldWorkingFolder();
+        }
+        EXPECT_TRUE(held);
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& text = boxes[0].text;
+        EXPECT_EQ(text, language == 2 ? "The lock file of the working folder\r" + LockPath().string() +
+                                            "\rbelongs to no running copy of the program, but this copy cannot put "
+                                            "its own in its place:\rFile too large\rThe program works without the "
+                                            "lock: another copy started in this folder would not be refused."
+                                      : "Файл блокировки рабочей папки\r" + LockPath().string() +
+                                            "\rне принадлежит ни одной работающей копии программы, но эта копия не "
+                                            "может заменить его своим:\rФайл слишком велик\rПрограмма работает без "
+                                            "блокировки: другая копия, запущенная в этой папке, не будет остановлена.");
+        EXPECT_EQ(boxes[0].caption, language == 2 ? "Warning" : "Предупреждение");
+        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
+    }
 }
 
 // Another computer's lock: a question names the computer and its process,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdlib.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "support/folder_lock_holder.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -225,6 +227,123 @@ TEST_F(FolderLockTest, AnotherComputersLockIsNamedAndTakenOverOnlyWhenAsked)
     EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::OtherComputer);
     EXPECT_EQ(platform::TakeOverWorkingFolder(), FolderLock::InUse);
     EXPECT_EQ(ReadLock(), kOtherComputersLock);
+}
+
+// A disk on which no file can grow (a full disk): a lock whose copy no
+// longer runs cannot be replaced by this copy's, and the toolkit cannot even
+// write the helper file of its takeover.  That is told with the system's
+// reason (StaleNotTaken), never as a copy that runs; a copy that does run
+// is still InUse.  Once files can grow again the folder is taken.
+TEST_F(FolderLockTest, ALockNoCopyHoldsThatCannotBeReplacedIsNotInUse)
+{
+    struct Case {
+        const char* what;
+        int lock;  // 0: a killed copy's, 1: naming no process, 2: an empty folder, 3: a running copy's
+        FolderLock answer;
+    };
+    const Case cases[] = {
+        {"a killed copy's lock", 0, FolderLock::StaleNotTaken},
+        {"a lock naming no process", 1, FolderLock::StaleNotTaken},
+        {"an empty folder of the lock's name", 2, FolderLock::StaleNotTaken},
+        {"a running copy's lock", 3, FolderLock::InUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderLockHolder other(dir_);
+        ASSERT_EQ(other.Answer(), "taken");
+        if (c.lock != 3)
+            other.Kill();
+        if (c.lock == 1)
+            WriteLock("");
+        if (c.lock == 2) {
+            std::filesystem::remove(LockPath());
+            std::filesystem::create_directory(LockPath());
+        }
+        platform::LockOwner owner;
+        FolderLock answer = FolderLock::Taken;
+        {
+            testsupport::FileSizeLimitZero full;
+            ASSERT_TRUE(full.Set());
+            answer = platform::LockWorkingFolder(&owner);
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(owner.writeError, c.answer == FolderLock::StaleNotTaken ? EFBIG : 0);
+        if (c.lock == 3) {
+            EXPECT_EQ(ReadLock().rfind(std::to_string(::getpid()) + "\n", 0), std::string::npos);
+            EXPECT_EQ(other.Release(), 0);
+        }
+        EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::Taken);
+        EXPECT_EQ(ReadLock().rfind(std::to_string(::getpid()) + "\n", 0), 0u) << ReadLock();
+        platform::UnlockWorkingFolder();
+        EXPECT_FALSE(LockFileExists());
+        // No trial file is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 0);
+    }
+}
+
+// Another computer's lock, taken over on the user's word on a full disk: the
+// reason is told.
+TEST_F(FolderLockTest, AnotherComputersLockThatCannotBeReplacedGivesTheReason)
+{
+    WriteLock(kOtherComputersLock);
+    platform::LockOwner owner;
+    FolderLock answer = FolderLock::Taken;
+    {
+        testsupport::FileSizeLimitZero full;
+        ASSERT_TRUE(full.Set());
+        answer = platform::TakeOverWorkingFolder(&owner);
+    }
+    EXPECT_EQ(answer, FolderLock::StaleNotTaken);
+    EXPECT_EQ(owner.writeError, EFBIG);
+    EXPECT_EQ(platform::TakeOverWorkingFolder(), FolderLock::Taken);
+}
+
+// The same on a real full disk, where this process may mount one: a small
+// tmpfs, filled.  A killed copy's lock, once removed, frees the room its own
+// takes; a lock cut to nothing frees none, and the reason is that the disk is
+// full.  On the disk mounted read-only the lock cannot even be removed, and
+// that is the reason.  None is taken for a running copy's.
+TEST_F(FolderLockTest, AStaleLockOnAFullDiskIsTakenOrGivesNoSpaceLeft)
+{
+    testsupport::SmallFullTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs may be mounted here";
+    std::filesystem::current_path(disk.Folder());
+    const std::filesystem::path lock = std::filesystem::path(disk.Folder()) / platform::kFolderLockFile;
+    struct Case {
+        const char* what;
+        bool cut;       // the lock cut to nothing
+        bool readOnly;  // the disk mounted read-only
+        FolderLock answer;
+        int reason;
+    };
+    for (Case c : {Case{"a killed copy's lock", false, false, FolderLock::Taken, 0},
+                   Case{"a lock cut to nothing", true, false, FolderLock::StaleNotTaken, ENOSPC},
+                   Case{"a killed copy's lock, read-only", false, true, FolderLock::StaleNotTaken, EROFS}}) {
+        SCOPED_TRACE(c.what);
+        {
+            FolderLockHolder other(disk.Folder());
+            ASSERT_EQ(other.Answer(), "taken");
+            other.Kill();
+        }
+        if (c.cut)
+            std::filesystem::resize_file(lock, 0);
+        ASSERT_TRUE(disk.Fill());
+        if (c.readOnly) {
+            ASSERT_TRUE(disk.ReadOnly(true));
+        }
+        platform::LockOwner owner;
+        EXPECT_EQ(platform::LockWorkingFolder(&owner), c.answer);
+        EXPECT_EQ(owner.writeError, c.reason);
+        platform::UnlockWorkingFolder();
+        if (c.readOnly) {
+            ASSERT_TRUE(disk.ReadOnly(false));
+        }
+        std::filesystem::remove(std::filesystem::path(disk.Folder()) / "filler");
+        EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::Taken);
+        platform::UnlockWorkingFolder();
+    }
+    std::filesystem::current_path(dir_);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // The check of the tests database against its backup copy (Logtest.txt).
 #include "testdb_fixture.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "records/testdb_check.h"
 
@@ -91,6 +97,56 @@ TEST_F(TestDbCheck, AMissingBackupSkipsTheCheckWithAStatusLine)
     EXPECT_TRUE(boxes_.empty());
     EXPECT_FALSE(std::filesystem::exists(Path("Logtest.txt")));
     EXPECT_TRUE(AnyStatus("No backup of the tests database"));
+}
+
+// The log is written whole, in place of the last check's.  Another user's
+// earlier log, which this user may not open for writing (the tests run as
+// root: the refusal is the files seam's), is replaced in the folder both may
+// write in, keeping its mode and group; on a disk that stays full the box
+// gives the reason and the last log is kept whole, no temporary file beside it.
+TEST_F(TestDbCheck, TheLogReplacesAnotherUsersAndAFailedWriteKeepsTheLastOne)
+{
+    constexpr gid_t kSharedGroup = 4321;
+    const auto write = [this](const std::string& text) { std::ofstream(Path("Logtest.txt"), std::ios::binary) << text; };
+    const auto read = [this] {
+        std::ifstream in(Path("Logtest.txt"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    TestRecord modified = MakeTest(2, 1);
+    modified.PL = 999;
+    Open({MakeTest(1, 1), modified}, {MakeTest(1, 1), MakeTest(2, 1)});
+
+    write("another user's log\r\n");
+    ASSERT_EQ(::chown(Path("Logtest.txt").c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+    ASSERT_EQ(::chmod(Path("Logtest.txt").c_str(), 0644), 0);
+    platform::RefuseOpens("Logtest.txt", EACCES);
+    records::CheckTestDatabase();
+    platform::ClearOpenRefusals();
+    EXPECT_EQ(Lines(Path("Logtest.txt")), (std::vector<std::string>{
+                                              " Number of records in bak file:      2",
+                                              " Number of records in database:      2",
+                                              "      2 -modified",
+                                              " Number of bak data modifications:      1",
+                                          }));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("Logtest.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_gid, kSharedGroup);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "See results in a databse log. ");
+
+    write("the last log\r\n");
+    boxes_.clear();
+    platform::InjectWriteFault({.failingWrite = 1, .diskStaysFull = true});
+    records::CheckTestDatabase();
+    platform::ClearWriteFault();
+    EXPECT_EQ(read(), "the last log\r\n");
+    ASSERT_EQ(boxes_.size(), 1u);  // no pointer to a log that is not there
+    EXPECT_EQ(boxes_[0].text, "File write error \rNo space left on device");
+    EXPECT_EQ(boxes_[0].caption, Path("Logtest.txt") + " ");
+    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+        EXPECT_NE(entry.path().filename().string().rfind(".~tmp", 0), 0u) << entry.path();
 }
 
 TEST_F(TestDbCheck, TheEqualityComparesItsFieldsExactly)

@@ -6,6 +6,11 @@
 #include <cerrno>
 #include <functional>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fortran_format.h"
 
@@ -13,6 +18,19 @@ namespace test_db {
 namespace {
 
 using platform::MsgAnswer;
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The bytes of the file at path; "" for a folder or no file.
+std::string ReadText(const std::string& path)
+{
+    if (!std::filesystem::is_regular_file(path)) return "";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class TestDbLogProps : public TestDbFixture {
 protected:
@@ -155,39 +173,74 @@ TEST_F(TestDbLogProps, ATestListedForHullAndMotorAppearsOnceInTheKeyListAndIsDum
     EXPECT_TRUE(Has(lines, "     2   wrong hull records detected!"));
 }
 
-// A folder in its place, or a file another user made that this one may not
-// write (the tests run as root: the refusal is the files seam's): the box
-// gives the system's reason below the program's text.
-TEST_F(TestDbLogProps, ALogThatCannotBeCreatedIsReportedAndTheOpeningGoesOn)
+// A folder in its place: the box gives the system's reason below the
+// program's text, and the opening goes on.
+TEST_F(TestDbLogProps, ALogThatCannotBeWrittenIsReportedAndTheOpeningGoesOn)
 {
-    struct Case {
-        const char* what;
-        std::function<void()> block;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"a folder", [this] { std::filesystem::create_directory(Path("LogProps.txt")); }, "Это папка"},
-        {"another user's file", [] { platform::RefuseOpens("LogProps.txt", EACCES); }, "Отказано в доступе"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(Path("LogProps.txt"));
-        c.block();
-        boxes_.clear();
-        records::RefComparePending = true;
-        WriteTests("Test/test.dat", {MakeTest(1, 1)});
-        WriteTests("Test/testref.dat", {MakeTest(1, 1)});
-        answers_ = {MsgAnswer::Yes};
-        records::OpenTestBase();
-        platform::ClearOpenRefusals();
-        EXPECT_TRUE(core::OkFlag);
-        ASSERT_EQ(boxes_.size(), 2u);
-        EXPECT_EQ(boxes_[1].text, "Ошибка открытия файла \r" + c.reason);
-        EXPECT_EQ(boxes_[1].caption, Path("LogProps.txt") + " ");
-        EXPECT_FALSE(records::RefComparePending);
-        EXPECT_FALSE(platform::UnitIsOpen(records::RefTestUnit));
-        EXPECT_EQ(records::TestList.Count(), 1);
-    }
+    std::filesystem::create_directory(Path("LogProps.txt"));
+    records::RefComparePending = true;
+    WriteTests("Test/test.dat", {MakeTest(1, 1)});
+    WriteTests("Test/testref.dat", {MakeTest(1, 1)});
+    answers_ = {MsgAnswer::Yes};
+    records::OpenTestBase();
+    EXPECT_TRUE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text, "Ошибка записи файла \rЭто папка");
+    EXPECT_EQ(boxes_[1].caption, Path("LogProps.txt") + " ");
+    EXPECT_FALSE(records::RefComparePending);
+    EXPECT_FALSE(platform::UnitIsOpen(records::RefTestUnit));
+    EXPECT_EQ(records::TestList.Count(), 1);
+}
+
+// The comparison is written whole, in place of the last one: on a disk that
+// stays full the box gives the reason, and the last comparison is kept whole
+// with no temporary file left beside it.
+TEST_F(TestDbLogProps, ALogThatCannotBeWrittenLeavesTheLastOneWhole)
+{
+    WriteTests("Test/test.dat", {MakeTest(1, 1)});
+    WriteTests("Test/testref.dat", {MakeTest(1, 1, 4, 1)});  // another hull: a line to write
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
+    // The reference file open, as the opening opens it for the comparison.
+    records::RefTestUnit = platform::FirstFreeUnit();
+    ASSERT_TRUE(platform::OpenDirectFile(records::RefTestUnit, Path("Test/testref.dat"), records::kTestRecordLength,
+                                         platform::FileAccess::Read));
+    records::RefTestRecordCount = 1;
+    WriteText(Path("LogProps.txt"), "the last comparison\r\n");
+    boxes_.clear();
+    platform::InjectWriteFault({.failingWrite = 1, .diskStaysFull = true});
+    records::WriteLogProps();
+    platform::ClearWriteFault();
+    EXPECT_TRUE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Ошибка записи файла \rНа устройстве не осталось свободного места");
+    EXPECT_EQ(boxes_[0].caption, Path("LogProps.txt") + " ");
+    EXPECT_EQ(ReadText(Path("LogProps.txt")), "the last comparison\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+        EXPECT_NE(entry.path().filename().string().rfind(".~tmp", 0), 0u) << entry.path();
+}
+
+// Another user's earlier log, which this user may not open for writing (the
+// tests run as root: the refusal is the files seam's), in a folder both may
+// write in: the comparison replaces it, and the new log keeps its mode and
+// group, so that user can replace it in turn.
+TEST_F(TestDbLogProps, AnotherUsersLogIsReplacedKeepingItsModeAndGroup)
+{
+    constexpr gid_t kSharedGroup = 4321;
+    WriteText(Path("LogProps.txt"), "another user's comparison\r\n");
+    ASSERT_EQ(::chown(Path("LogProps.txt").c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+    ASSERT_EQ(::chmod(Path("LogProps.txt").c_str(), 0644), 0);
+    platform::RefuseOpens("LogProps.txt", EACCES);
+    TestRecord test = MakeTest(7, 1);
+    TestRecord ref = MakeTest(7, 1, 4, 1);
+    const auto lines = Compare({test}, {ref});
+    platform::ClearOpenRefusals();
+    ASSERT_EQ(boxes_.size(), 1u);  // the question alone
+    EXPECT_TRUE(Has(lines, "     1   wrong hull records detected!"));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("LogProps.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_gid, kSharedGroup);
 }
 
 }  // namespace

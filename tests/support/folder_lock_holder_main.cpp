@@ -1,9 +1,10 @@
 // A second process for the tests of the working folder's lock: it asks for
 // the lock of the folder it was started in, writes the answer on its
 // standard output (one line: "taken", "taken over", "taken over folder",
-// "in use", "other computer", "folder in the way" or "failed") and, when it
-// got the lock, holds it until its standard input ends; then it gives the
-// lock up and ends, as the program does at its normal end.
+// "in use", "other computer", "folder in the way", "unreadable", "failed" or
+// "stale not taken") and, when it got the lock, holds it until its standard
+// input ends; then it gives the lock up and ends, as the program does at its
+// normal end.
 #include <cstdio>
 
 #include "platform/folder_lock.h"
@@ -19,7 +20,9 @@ const char* AnswerText(platform::FolderLock answer)
     case platform::FolderLock::InUse: return "in use";
     case platform::FolderLock::OtherComputer: return "other computer";
     case platform::FolderLock::FolderInTheWay: return "folder in the way";
+    case platform::FolderLock::Unreadable: return "unreadable";
     case platform::FolderLock::Failed: return "failed";
+    case platform::FolderLock::StaleNotTaken: return "stale not taken";
     }
     return "failed";
 }
