@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -30,6 +31,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -43,6 +47,7 @@
 
 #include "platform/canvas_registry.h"
 #include "platform/dialog_internal.h"
+#include "platform/dialog_screen.h"
 #include "platform/dialog_script.h"
 
 namespace platform {
@@ -271,6 +276,7 @@ public:
         FitOneLineControls();
         for (QGroupBox* g : groups_)
             g->lower();
+        FitToScreen(parent);
         for (auto& kv : widgets_)
             Refresh(kv.first);
         for (const Placed& p : placed_)
@@ -312,6 +318,29 @@ public:
                 return kv.first;
         return 0;
     }
+
+    // A control's box as the dialog is laid out (the client area of a
+    // dialog that fits), wherever the control is shown.
+    QRect LaidOutBox(const QWidget* w) const
+    {
+        const QRect box = w->geometry();
+        return footer_ != nullptr && w->parentWidget() == footer_ ? box.translated(0, footerTop_) : box;
+    }
+
+    // The part of a widget the window shows, in pixels of its client area:
+    // cut by the scrolled area that holds it; empty when it is hidden or
+    // scrolled out of sight.
+    QRect ShownPart(const QWidget* w) const
+    {
+        if (!w->isVisibleTo(this))
+            return QRect();
+        QRect shown = w->rect();
+        for (const QWidget* at = w; at != this && at->parentWidget() != nullptr; at = at->parentWidget())
+            shown = shown.translated(at->pos()) & at->parentWidget()->rect();
+        return shown;
+    }
+
+    bool Scrolls() const { return scroll_ != nullptr; }
 
     // Dialog units to pixels: x in quarters, y in eighths of the base
     // units, rounded half up.
@@ -774,6 +803,199 @@ private:
         }
     }
 
+    // ---- A dialog larger than its screen --------------------------------------
+    //
+    // The templates are laid out in dialog units of a font of 96 dots per
+    // inch; on a small or highly scaled screen (a 1080-line laptop at 200 %
+    // leaves some 500 logical pixels) a tall dialog would reach past the
+    // screen's edge with its buttons.  Such a dialog opens no larger than the
+    // screen's free area: its controls scroll, and the push buttons along its
+    // bottom (Apply, OK, Cancel, "?") stay below the scrolled part, in view.
+    // A dialog that fits is left exactly as it was laid out.
+
+    // The screen the dialog opens on, as the toolkit chooses it: the
+    // parent's, else the one under the pointer, else the primary screen.
+    static QScreen* ScreenFor(QWidget* parent)
+    {
+        QScreen* screen = parent != nullptr ? parent->window()->screen() : QGuiApplication::screenAt(QCursor::pos());
+        return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+    }
+
+    // The frame the window system puts around a window, as the shown windows
+    // have it; before any is shown, a title bar of 40 pixels and sides of 10
+    // (the toolkit's own guess when it places a dialog).
+    static QMargins FrameMargins()
+    {
+        QMargins frame;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            const QRect outer = w->frameGeometry();
+            const QRect inner = w->geometry();
+            frame.setLeft(std::max(frame.left(), inner.left() - outer.left()));
+            frame.setTop(std::max(frame.top(), inner.top() - outer.top()));
+            frame.setRight(std::max(frame.right(), outer.right() - inner.right()));
+            frame.setBottom(std::max(frame.bottom(), outer.bottom() - inner.bottom()));
+        }
+        if (frame.top() <= 0 || frame.top() > 100 || frame.left() > 50 || frame.right() > 50 || frame.bottom() > 50)
+            return QMargins(10, 40, 10, 10);
+        return frame;
+    }
+
+    // The lowest line at or above y (pixels) that crosses no control.
+    int CutAbove(int y) const
+    {
+        for (bool moved = true; moved && y > 0;) {
+            moved = false;
+            for (const Placed& p : placed_) {
+                const QRect g = p.widget->geometry();
+                if (g.top() < y && y < g.top() + g.height()) {
+                    y = g.top();
+                    moved = true;
+                }
+            }
+        }
+        return y;
+    }
+
+    // The top (pixels) of the band of push buttons along the dialog's
+    // bottom; height when it has none.  The band starts at a line that
+    // crosses no control, above every push button with nothing but push
+    // buttons below it (Hull Data's Apply over its row of OK and Cancel), or
+    // else above the lowest row of buttons alone.  A band taller than limit
+    // is none: buttons in a column at the side scroll with the rest, and show
+    // at its top.
+    int FooterTop(int height, int limit) const
+    {
+        const auto pushButton = [](const Placed& p) { return p.tmpl->kind == ControlKind::Button; };
+        const Placed* lowest = nullptr;
+        for (const Placed& p : placed_)
+            if (pushButton(p) &&
+                (lowest == nullptr || p.widget->geometry().bottom() > lowest->widget->geometry().bottom()))
+                lowest = &p;
+        if (lowest == nullptr)
+            return height;
+        int closing = lowest->widget->y();
+        for (const Placed& p : placed_) {
+            if (!pushButton(p))
+                continue;
+            bool onlyButtonsBelow = true;
+            for (const Placed& q : placed_)
+                if (q.widget->y() > p.widget->geometry().bottom() && !pushButton(q))
+                    onlyButtonsBelow = false;
+            if (onlyButtonsBelow)
+                closing = std::min(closing, p.widget->y());
+        }
+        for (int top : {closing, lowest->widget->y()}) {
+            const int cut = CutAbove(top);
+            if (cut > 0 && height - cut <= limit)
+                return cut;
+        }
+        return height;
+    }
+
+    // Scrolls the control that holds a widget wholly into sight, with a few
+    // pixels around it; a control larger than the view shows its top left.
+    // (The toolkit's own scrolling to a widget shows an edit field's cursor
+    // only, which may leave half of a box of several lines out of sight.)
+    static void BringIntoSight(QScrollArea* scroll, QWidget* body, QWidget* focused)
+    {
+        QWidget* control = focused;
+        while (control->parentWidget() != body)
+            control = control->parentWidget();
+        constexpr int margin = 4;
+        const QRect box = control->geometry().adjusted(-margin, -margin, margin, margin);
+        const QRect view(-body->x(), -body->y(), scroll->viewport()->width(), scroll->viewport()->height());
+        QScrollBar* down = scroll->verticalScrollBar();
+        if (box.top() < view.top() || box.height() > view.height())
+            down->setValue(box.top());
+        else if (box.bottom() > view.bottom())
+            down->setValue(box.bottom() + 1 - view.height());
+        QScrollBar* across = scroll->horizontalScrollBar();
+        if (box.left() < view.left() || box.width() > view.width())
+            across->setValue(box.left());
+        else if (box.right() > view.right())
+            across->setValue(box.right() + 1 - view.width());
+    }
+
+    void FitToScreen(QWidget* parent)
+    {
+        QScreen* screen = ScreenFor(parent);
+        if (screen == nullptr)
+            return;
+        const QRect free = screen->availableGeometry();
+        const QMargins frame = FrameMargins();
+        const int roomWidth = std::max(1, free.width() - frame.left() - frame.right());
+        const int roomHeight = std::max(1, free.height() - frame.top() - frame.bottom());
+        const int width = this->width();
+        const int height = this->height();
+        if (width <= roomWidth && height <= roomHeight)
+            return;
+
+        footerTop_ = FooterTop(height, roomHeight / 3);
+        const int footerHeight = height - footerTop_;
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        auto* body = new QWidget(scroll);
+        body->resize(width, footerTop_);
+        QWidget* footer = footerHeight > 0 ? new QWidget(this) : nullptr;
+        if (footer != nullptr)
+            footer->resize(width, footerHeight);
+        // Moved within the one window, the controls keep their places in the
+        // tab order, and those the template hides stay hidden.
+        for (const Placed& p : placed_) {
+            const QRect g = p.widget->geometry();
+            if (footer != nullptr && g.top() >= footerTop_) {
+                p.widget->setParent(footer);
+                p.widget->move(g.left(), g.top() - footerTop_);
+            } else {
+                p.widget->setParent(body);
+                p.widget->move(g.topLeft());
+            }
+        }
+        for (QGroupBox* g : groups_)
+            g->lower();
+        scroll->setWidget(body);
+
+        // Scroll bars where the controls need them: a vertical one takes
+        // width, a horizontal one height, which may call for the other.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        bool down = height > roomHeight;
+        bool across = width + (down ? bar : 0) > roomWidth;
+        down = down || height + (across ? bar : 0) > roomHeight;
+        across = width + (down ? bar : 0) > roomWidth;
+        const int shownWidth = std::min(width + (down ? bar : 0), roomWidth);
+        const int shownHeight = std::min(height + (across ? bar : 0), roomHeight);
+        scroll->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        const int footerY = shownHeight - footerHeight;
+        scroll->setGeometry(0, 0, shownWidth, footerY);
+        if (footer != nullptr) {
+            footer->move(0, footerY);
+            // The buttons follow the controls across.
+            connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, footer,
+                    [footer, footerY](int x) { footer->move(-x, footerY); });
+        }
+        setFixedSize(shownWidth, shownHeight);
+        // A control that takes the focus (Tab, a click, the program) is
+        // scrolled into sight.
+        connect(qApp, &QApplication::focusChanged, scroll, [scroll, body](QWidget*, QWidget* now) {
+            if (now != nullptr && body->isAncestorOf(now))
+                BringIntoSight(scroll, body, now);
+        });
+        scroll_ = scroll;
+        footer_ = footer;
+
+        // Centred on the parent or the screen, the frame wholly on the
+        // screen's free area.
+        QRect outer(0, 0, shownWidth + frame.left() + frame.right(), shownHeight + frame.top() + frame.bottom());
+        outer.moveCenter(parent != nullptr ? parent->window()->frameGeometry().center() : free.center());
+        outer.moveLeft(std::clamp(outer.left(), free.left(), std::max(free.left(), free.right() + 1 - outer.width())));
+        outer.moveTop(std::clamp(outer.top(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height())));
+        move(outer.topLeft());
+    }
+
     // ---- One-line controls ------------------------------------------------
     //
     // The templates give text boxes and edit fields heights of 12 to 15
@@ -935,6 +1157,12 @@ private:
     std::vector<Placed> placed_;   // every control, in template order
     std::map<int, ControlWidget> widgets_;
     std::vector<QGroupBox*> groups_;
+    // A dialog larger than its screen: the area that scrolls its controls,
+    // and the band of its bottom buttons (from footerTop_ of the laid-out
+    // dialog down); null for a dialog that fits.
+    QScrollArea* scroll_ = nullptr;
+    QWidget* footer_ = nullptr;
+    int footerTop_ = 0;
 };
 
 DialogWindow* WindowOf(Dialog& dialog)
@@ -1201,7 +1429,7 @@ bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout)
     QWidget* target = w->Widget(controlId);
     if (!target)
         return false;
-    const QRect box = target->geometry();
+    const QRect box = w->LaidOutBox(target);
     layout.left = box.left();
     layout.top = box.top();
     layout.width = box.width();
@@ -1242,6 +1470,33 @@ bool InspectWindow(Dialog& dialog, WindowLayout& layout)
     bold.setBold(true);
     layout.width = w->width();
     layout.titleWidth = QFontMetrics(bold).horizontalAdvance(w->windowTitle());
+    return true;
+}
+
+bool InspectWindowOnScreen(Dialog& dialog, WindowOnScreen& place)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    const auto box = [](const QRect& r) { return WindowBox{r.left(), r.top(), r.width(), r.height()}; };
+    place.frame = box(w->frameGeometry());
+    place.client = box(w->geometry());
+    const QScreen* screen = w->screen();
+    place.available = screen != nullptr ? box(screen->availableGeometry()) : WindowBox{};
+    place.scrolls = w->Scrolls();
+    return true;
+}
+
+bool InspectShownPart(Dialog& dialog, int controlId, WindowBox& shown)
+{
+    DialogWindow* w = WindowOf(dialog);
+    if (!w)
+        return false;
+    QWidget* target = w->Widget(controlId);
+    if (!target)
+        return false;
+    const QRect part = w->ShownPart(target);
+    shown = part.isEmpty() ? WindowBox{} : WindowBox{part.left(), part.top(), part.width(), part.height()};
     return true;
 }
 
