@@ -17,7 +17,7 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_TSAN=ON -DBOAT_BENCHMARKS=OFF
 cmake --build build/tsan --target platform_tests core_tests charts_tests optimisation_tests
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1" \
-  ctest --test-dir build/tsan --output-on-failure -R '^(platform|core|charts|optimisation)_tests$'
+  ctest --test-dir build/tsan --output-on-failure -R '^(platform(_help[a-z_]*)?|core|charts|optimisation)_tests$'
 
 # The solvers once more optimised, as the program ships them: the identity
 # test holds their results to the reference bits in tests/data, and an
@@ -71,7 +71,7 @@ for name in ru_RU tr_TR; do
   (LOCPATH="$locales" LC_ALL="$name.UTF-8" LANG="$name.UTF-8" BOAT_TEST_DECIMAL_POINT="," \
      TZ="${zones[$name]}" BOAT_TEST_AWAY_FROM_UTC=1 \
      ctest --test-dir build/test --output-on-failure -j "$(nproc)" \
-       -R '^(platform|core|records|editors|dbcommands|seatrials|results|app)_tests$' \
+       -R '^(platform(_help[a-z_]*)?|core|records|editors|dbcommands|seatrials|results|app)_tests$' \
      > "$locales/$name.log" 2>&1) &
   pids+=($!)
 done

@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -64,12 +66,84 @@ std::string Trim(const std::string& text)
 // behind such a page then go to a fresh viewer.  So a busy computer, which
 // gives the viewer a small slice of a core, only makes help slower, never
 // refused.  The program's own bound is for a viewer that neither answers nor
-// works (held by a display or a disk that does not answer): on the clock,
-// from its start and from each page asked for or reached by a link, and long
-// enough that no busy computer meets it with a page of ours (a fresh viewer
-// beside two dozen busy processes on its core shows our help in under ten
-// seconds).
+// works (held by a display or a disk that does not answer, or stopped): a
+// minute of silence on the clock, from its start and from each page asked
+// for or reached by a link, after which the program looks at the processor
+// time of the viewer's main thread.  A viewer whose main thread worked in
+// that minute is slow, not stuck (a computer that gives it half a percent of
+// a processor, or a few hundred busy processes beside it), and is given
+// another minute; one whose main thread did not is ended.
 constexpr int SilentMs = 60000;
+
+// The silence a viewer is given; tests shorten it (SetHelpViewerSilence).
+std::atomic<int> silenceMsForTests{0};
+
+int SilenceMs()
+{
+    const int shortened = silenceMsForTests.load();
+    return shortened > 0 ? shortened : SilentMs;
+}
+
+// What the system says of a process's main thread: its state (a letter of
+// /proc/<pid>/stat: 'T' stopped by a signal, 't' by a debugger) and the
+// processor time it has spent, in clock ticks.  False when it is gone.
+struct MainThreadWork {
+    char state = '?';
+    std::uint64_t ticks = 0;
+};
+
+bool ReadMainThreadWork(pid_t pid, MainThreadWork& work)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat";
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char buffer[1024];
+    std::size_t size = 0;
+    for (;;) {
+        const ssize_t got = ::read(file, buffer + size, sizeof buffer - 1 - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t>(got);
+        if (size == sizeof buffer - 1)
+            break;
+    }
+    ::close(file);
+    buffer[size] = '\0';
+    // The name, in parentheses, may hold blanks and parentheses of its own:
+    // the fields follow the last ')'.  After the state come ppid, pgrp,
+    // session, tty_nr, tpgid, flags, minflt, cminflt, majflt, cmajflt, then
+    // utime and stime.
+    const char* at = std::strrchr(buffer, ')');
+    if (at == nullptr || at[1] != ' ' || at[2] == '\0')
+        return false;
+    work.state = at[2];
+    at += 3;
+    std::uint64_t field[12] = {};
+    for (std::uint64_t& value : field) {
+        while (*at == ' ')
+            ++at;
+        if (*at == '\0')
+            return false;
+        char* end = nullptr;
+        value = std::strtoull(at, &end, 10);
+        if (end == at)
+            return false;
+        at = end;
+    }
+    work.ticks = field[10] + field[11];
+    return true;
+}
+
+// Why a viewer that owed a page is given up.
+enum class Why {
+    Ended,       // it ended on its own (a crash, its memory limit)
+    NotWorking,  // silent for the minute, and its main thread did not work
+    Stopped,     // the same, stopped by a signal
+    TooLarge,    // the page cost it more processor time than a page may
+};
 
 // A viewer process with a pipe to its standard input and one from its
 // standard output.  It is started by posix_spawn rather than QProcess: the
@@ -248,6 +322,7 @@ struct Viewer {
     std::deque<Request> pending;
     QElapsedTimer frontSince;  // since the oldest request became the oldest
     QTimer* deadline = nullptr;
+    std::uint64_t workedTicks = 0;  // its main thread's processor time when the silence began
     std::string unread;        // a line not yet whole
     bool ended = false;        // given up or told to end: its end is expected
     int windows = 0;           // as it last said
@@ -266,11 +341,23 @@ std::string ShownPage(const Request& request)
     return request.page.empty() ? std::string("(start page)") : request.page;
 }
 
-void TellNotShown(const std::string& file, const Request& request)
+void TellNotShown(const std::string& file, const Request& request, Why why)
 {
     const std::string page = ShownPage(request);
-    ShowMessageBox("Страницу справки не удалось показать:\r" + page + "\rThe help page could not be shown:\r" + page +
-                       "\r" + file,
+    std::string russian, english;
+    if (why == Why::Stopped) {
+        russian = "\rПрограмма просмотра справки остановлена и минуту не отвечала; она закрыта. Кнопка \"?\" "
+                  "запустит новую.";
+        english = "\rThe help viewer was stopped and did not answer for a minute; it was ended. The \"?\" button "
+                  "starts a new one.";
+    } else if (why == Why::NotWorking) {
+        russian = "\rПрограмма просмотра справки минуту не отвечала и не работала; она закрыта. Кнопка \"?\" "
+                  "запустит новую.";
+        english = "\rThe help viewer neither answered nor worked for a minute; it was ended. The \"?\" button "
+                  "starts a new one.";
+    }
+    ShowMessageBox("Страницу справки не удалось показать:\r" + page + russian + "\rThe help page could not be shown:\r" +
+                       page + english + "\r" + file,
                    "Help", MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
@@ -291,12 +378,10 @@ void Forget(const std::shared_ptr<Viewer>& viewer)
     viewer->process.End();
 }
 
-enum class Why { Silent, TooLarge };
-
 // Ends a viewer at once.  The requests it has not answered: the oldest, which
-// it was showing, is told as not shown (when `tell`: silent, or too large to
-// be laid out), the others go to a fresh viewer.
-void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell, Why why = Why::Silent)
+// it was showing, is told as not shown (when `tell`, with the reason), the
+// others go to a fresh viewer.
+void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell, Why why = Why::Ended)
 {
     viewer->ended = true;
     std::deque<Request> lost;
@@ -311,7 +396,7 @@ void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell, Why why = Why::Sil
     if (why == Why::TooLarge)
         TellTooLarge(viewer->file, front);
     else
-        TellNotShown(viewer->file, front);
+        TellNotShown(viewer->file, front, why);
 }
 
 // A viewer idle without a window is told to end (it ends at the end of its
@@ -324,6 +409,52 @@ void EndIfIdle(const std::shared_ptr<Viewer>& viewer)
     viewer->process.CloseInput();
 }
 
+// The processor time the viewer's main thread has spent, in clock ticks.
+std::uint64_t WorkedTicks(const Viewer& viewer)
+{
+    MainThreadWork work;
+    return ReadMainThreadWork(viewer.process.Id(), work) ? work.ticks : 0;
+}
+
+// The oldest request's silence begins.
+void StartSilence(const std::shared_ptr<Viewer>& viewer)
+{
+    viewer->frontSince.start();
+    viewer->workedTicks = WorkedTicks(*viewer);
+    viewer->deadline->start(SilenceMs());
+}
+
+// A silence is up: true when the viewer's main thread worked in it (it has
+// spent more processor time than `mark`, which moves on to it); false, with
+// the reason, when it did not.
+bool WorkedInSilence(const Viewer& viewer, std::uint64_t& mark, Why& why)
+{
+    MainThreadWork work;
+    if (!ReadMainThreadWork(viewer.process.Id(), work) || work.state == 'Z' || work.state == 'X') {
+        why = Why::Ended;
+        return false;
+    }
+    if (work.ticks > mark) {
+        mark = work.ticks;
+        return true;
+    }
+    why = work.state == 'T' || work.state == 't' ? Why::Stopped : Why::NotWorking;
+    return false;
+}
+
+// The oldest request's silence is up: a viewer that worked in it gets
+// another; one that did not is ended, and the page told with the reason.
+void SilenceUp(const std::shared_ptr<Viewer>& viewer)
+{
+    Why why = Why::NotWorking;
+    if (!WorkedInSilence(*viewer, viewer->workedTicks, why)) {
+        GiveUp(viewer, true, why);
+        return;
+    }
+    viewer->frontSince.start();
+    viewer->deadline->start(SilenceMs());
+}
+
 void NextRequest(const std::shared_ptr<Viewer>& viewer)
 {
     if (viewer->pending.empty()) {
@@ -331,8 +462,7 @@ void NextRequest(const std::shared_ptr<Viewer>& viewer)
         EndIfIdle(viewer);
         return;
     }
-    viewer->frontSince.restart();
-    viewer->deadline->start(SilentMs);
+    StartSilence(viewer);
 }
 
 void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::string>& fields)
@@ -344,8 +474,7 @@ void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::stri
     } else if (kind == "ready") {
         // Started: the oldest request has its time from now on.
         if (!viewer->pending.empty()) {
-            viewer->frontSince.restart();
-            viewer->deadline->start(SilentMs);
+            StartSilence(viewer);
         }
     } else if (kind == "abandoned") {
         // The viewer gave up the page it was working on and ends.
@@ -356,8 +485,7 @@ void TakeLine(const std::shared_ptr<Viewer>& viewer, const std::vector<std::stri
         // A link followed in a window: the page has the time of a request,
         // and the requests behind it wait for it.
         viewer->pending.push_front(Request{fields.size() > 1 ? fields[1] : std::string(), "", ""});
-        viewer->frontSince.restart();
-        viewer->deadline->start(SilentMs);
+        StartSilence(viewer);
     } else if (kind == "followed" && !viewer->pending.empty()) {
         viewer->pending.pop_front();
         NextRequest(viewer);
@@ -448,7 +576,7 @@ std::shared_ptr<Viewer> StartViewer(const std::string& file, int& error)
     const std::weak_ptr<Viewer> weak = viewer;
     QObject::connect(viewer->deadline, &QTimer::timeout, [weak] {
         if (auto v = weak.lock())
-            GiveUp(v, true);
+            SilenceUp(v);
     });
     QObject::connect(viewer->process.Notifier(), &QSocketNotifier::activated, [weak] {
         if (auto v = weak.lock())
@@ -507,8 +635,7 @@ void Dispatch(const std::string& file, const Request& request)
         return;
     }
     if (viewer->pending.size() == 1) {
-        viewer->frontSince.start();
-        viewer->deadline->start(SilentMs);
+        StartSilence(viewer);
     }
 }
 
@@ -529,17 +656,33 @@ void ShowHelpOnUiThread(const std::string& address)
 template <typename Done>
 void WaitForViewer(const std::shared_ptr<Viewer>& viewer, Done done)
 {
-    // A request has its time from when it became the oldest, a question from
-    // when the requests before it were answered.
+    // A request has its silence from when it became the oldest, a question
+    // from when the requests before it were answered.
     QElapsedTimer waited;
     waited.start();
+    std::uint64_t questionMark = 0;
+    bool markTaken = false;
     while (!viewer->ended && !done()) {
-        if (!viewer->pending.empty())
-            waited.restart();
-        const qint64 left = SilentMs - (viewer->pending.empty() ? waited.elapsed() : viewer->frontSince.elapsed());
+        if (!viewer->pending.empty()) {
+            waited.start();
+            markTaken = false;
+        } else if (!markTaken) {
+            questionMark = WorkedTicks(*viewer);
+            markTaken = true;
+        }
+        const qint64 left = SilenceMs() - (viewer->pending.empty() ? waited.elapsed() : viewer->frontSince.elapsed());
         if (left <= 0) {
-            GiveUp(viewer, true);
-            return;
+            if (!viewer->pending.empty()) {
+                SilenceUp(viewer);
+                continue;
+            }
+            Why why = Why::NotWorking;
+            if (!WorkedInSilence(*viewer, questionMark, why)) {
+                GiveUp(viewer, true, why);
+                return;
+            }
+            waited.start();
+            continue;
         }
         if (viewer->process.WaitReadable(static_cast<int>(left)))
             ReadLines(viewer);
@@ -645,6 +788,11 @@ void DropQueuedHelpRequests()
     // The viewers end too, so that no answer of theirs reaches what follows.
     if (QCoreApplication::instance() != nullptr && IsUiThread())
         EndAllViewers();
+}
+
+void SetHelpViewerSilence(int ms)
+{
+    silenceMsForTests = ms;
 }
 
 void SetHelpViewerProgram(const std::string& path)

@@ -39,9 +39,10 @@ bool HelpPageLaidOutWhole(const std::string& bytes);
 // thread).  The viewer of the address's help file shows it: the running one,
 // or one started for it.  A missing file or page gives a message box instead,
 // and so does a page whose layout costs the viewer more than 2 s of its own
-// processor time (it ends), a viewer silent for a minute (it is ended) and
-// one that ends before it shows the page; the same holds for a link followed
-// in a help window.
+// processor time (it ends), a viewer silent for a minute whose main thread
+// did no work in it (it is ended: stopped, or held by a display or a disk; a
+// viewer that worked is given another minute) and one that ends before it
+// shows the page; the same holds for a link followed in a help window.
 // Several help windows can be open.
 void OpenHelpViewer(const std::string& address);
 
@@ -58,6 +59,10 @@ void DropQueuedHelpRequests();
 // caller's thread) and opens nothing.  An empty function removes it.
 using HelpViewerHook = std::function<void(const std::string& address)>;
 void SetHelpViewerHook(HelpViewerHook hook);
+
+// Tests: the silence, in ms, after which the program looks at whether a
+// viewer works (0: the minute).
+void SetHelpViewerSilence(int ms);
 
 // Tests: the viewer executable started in place of the one beside the
 // program (empty: that one).

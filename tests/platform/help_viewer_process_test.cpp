@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,6 +38,14 @@ const std::string NotShown = "The help page could not be shown";
 const std::string NotShownRu = "Страницу справки не удалось показать";
 const std::string TooLarge = "The help page is too large or damaged to be laid out";
 const std::string TooLargeRu = "Страница справки слишком велика или повреждена и не может быть размечена";
+const std::string Stopped =
+    "The help viewer was stopped and did not answer for a minute; it was ended. The \"?\" button starts a new one.";
+const std::string StoppedRu =
+    "Программа просмотра справки остановлена и минуту не отвечала; она закрыта. Кнопка \"?\" запустит новую.";
+const std::string NotWorking =
+    "The help viewer neither answered nor worked for a minute; it was ended. The \"?\" button starts a new one.";
+const std::string NotWorkingRu =
+    "Программа просмотра справки минуту не отвечала и не работала; она закрыта. Кнопка \"?\" запустит новую.";
 
 // A page whose layout never ends in the text engine: a cell padding past
 // its fixed-point lengths, written as the markup bounds do not read it.
@@ -57,6 +67,8 @@ protected:
     void TearDown() override
     {
         CloseHelpWindows();
+        SetHelpViewerSilence(0);
+        SetHelpViewerProgram({});
         SetMessageBoxHook(nullptr);
         std::filesystem::remove_all(folder_);
     }
@@ -76,6 +88,50 @@ protected:
             ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+
+    // Lets the program's events run until `done` holds; false when it does
+    // not within two minutes (a bound for a fault, not a measure).
+    static bool RunEventsUntil(const std::function<bool()>& done)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::minutes(2);
+        while (!done()) {
+            if (Clock::now() > end)
+                return false;
+            ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // A stand-in for the viewer: a shell script the program starts in its
+    // place (SetHelpViewerProgram).
+    std::string Script(const std::string& name, const std::string& text)
+    {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << text;
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+        return path;
+    }
+
+    // The processor time a process's main thread has spent, in seconds: its
+    // utime and stime (the 14th and 15th fields of its stat, counted from the
+    // name in parentheses, which may hold blanks).
+    static double MainThreadCpuSeconds(std::int64_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t name = line.rfind(')');
+        if (name == std::string::npos)
+            return 0.0;
+        std::istringstream fields(line.substr(name + 1));
+        std::string field;
+        unsigned long long ticks = 0;
+        for (int k = 3; k <= 15 && fields >> field; ++k)
+            if (k >= 14)
+                ticks += std::stoull(field);
+        return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
 
     int BoxesSaying(const std::string& text) const
@@ -430,6 +486,134 @@ TEST_F(HelpViewerProcess, AViewerThatCannotBeStartedGivesTheSystemsReason)
     OpenHelpViewer("mk:@MSITStore:" + file);
     ProcessPendingEvents();
     EXPECT_EQ(HelpWindowCount(), 1);
+}
+
+// A page's bound is on its own work, counted from when the viewer's main
+// thread was last idle: one viewer shows page after page, each cheap, until
+// its main thread has spent more processor time in all than one page may
+// (2 s), and it gives none up.
+TEST_F(HelpViewerProcess, OneViewerShowsCheapPagesPastAPagesBoundInAll)
+{
+    std::string page = "<html><body>";
+    for (int paragraph = 0; paragraph < 400; ++paragraph)
+        page += "<p>Paragraph " + std::to_string(paragraph) +
+                " of a long but ordinary help page, laid out and drawn again with each window that shows it.</p>";
+    page += "</body></html>";
+    const std::string file = HelpFile("cheap.chm", {{"/start.htm", SoundPage}, {"/long.htm", page}});
+    ASSERT_TRUE(HelpPageLaidOutWhole(page));
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/start.htm");
+    ProcessPendingEvents();
+    ASSERT_EQ(HelpWindowCount(), 1);
+    const std::vector<std::int64_t> viewer = HelpViewerProcessIds();
+    ASSERT_EQ(viewer.size(), 1u);
+    // Each page in a window of its own, closed again, so the first window
+    // keeps the viewer.
+    int pages = 0;
+    while (MainThreadCpuSeconds(viewer[0]) <= 2.5 && pages < 2000) {
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/long.htm");
+        ProcessPendingEvents();
+        ASSERT_NE(LastHelpWindowText().find("Paragraph 399"), std::string::npos) << "page " << pages;
+        PressEscapeInNewestHelpWindow();
+        ASSERT_EQ(HelpViewerProcessIds(), viewer) << "page " << pages;
+        ++pages;
+    }
+    EXPECT_GT(MainThreadCpuSeconds(viewer[0]), 2.5) << pages << " pages";
+    EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A viewer silent for its minute (shortened here to a quarter of a second)
+// whose main thread did no work in it is ended, and the box says why and
+// that "?" starts a new one: one stopped by a signal with a window open, and
+// one held where it does no work (a stand-in asleep from its start).  The
+// next request opens in a fresh viewer.
+TEST_F(HelpViewerProcess, AViewerSilentForItsMinuteWithoutWorkingIsEndedWithTheReason)
+{
+    const std::string file = HelpFile("silent.chm", {{"/sound.htm", SoundPage}});
+    const std::string sound = "mk:@MSITStore:" + file + "::/sound.htm";
+    struct Case {
+        std::string name, program;
+        bool stopped;
+        std::string english, russian;
+    };
+    const Case cases[] = {
+        {"stopped", "", true, Stopped, StoppedRu},
+        {"asleep", Script("asleep_viewer", "exec sleep 1000\n"), false, NotWorking, NotWorkingRu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.clear();
+        SetHelpViewerProgram(c.program);
+        std::vector<std::int64_t> viewer;
+        if (c.stopped) {
+            // Started and shown with the whole minute, then stopped.
+            OpenHelpViewer(sound);
+            ProcessPendingEvents();
+            ASSERT_EQ(HelpWindowCount(), 1);
+            viewer = HelpViewerProcessIds();
+            ASSERT_EQ(viewer.size(), 1u);
+            ASSERT_EQ(::kill(static_cast<pid_t>(viewer[0]), SIGSTOP), 0);
+        }
+        SetHelpViewerSilence(250);
+        OpenHelpViewer(sound);
+        ProcessPendingEvents();
+        if (!c.stopped)
+            viewer = HelpViewerProcessIds();
+        ASSERT_EQ(viewer.size(), 1u);
+        ASSERT_TRUE(RunEventsUntil([&] { return !boxes_.empty(); }));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].find(NotShown + ":\r/sound.htm\r" + c.english + "\r" + file), std::string::npos) << boxes_[0];
+        EXPECT_NE(boxes_[0].find(NotShownRu + ":\r/sound.htm\r" + c.russian + "\r"), std::string::npos) << boxes_[0];
+        EXPECT_TRUE(HelpViewerProcessIds().empty());
+        EXPECT_NE(::kill(static_cast<pid_t>(viewer[0]), 0), 0) << "the silent viewer still runs";
+        SetHelpViewerSilence(0);
+    }
+    SetHelpViewerProgram({});
+    boxes_.clear();
+    OpenHelpViewer(sound);
+    ProcessPendingEvents();
+    EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_NE(LastHelpWindowText().find("Sound page"), std::string::npos);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// A viewer that works, however slowly, is not ended for its silence: a
+// stand-in that spends a second of its own processor time on the page
+// before it answers, silent meanwhile (so at least four silences of a
+// quarter second pass on the clock), shows it, and nobody is told.
+TEST_F(HelpViewerProcess, AViewerThatWorksThroughItsSilenceIsNotEnded)
+{
+    const std::string file = HelpFile("slow.chm", {{"/sound.htm", SoundPage}});
+    const std::string shown = (folder_ / "shown").string();
+    const std::string slow = Script(
+        "slow_viewer", "ticks() {\n"
+                       "    read -r stat < /proc/$$/task/$$/stat\n"
+                       "    set -- $stat\n"
+                       "    now=$((${14} + ${15}))\n"
+                       "}\n"
+                       "echo ready\n"
+                       "read -r line\n"
+                       "ticks\n"
+                       "end=$((now + " + std::to_string(::sysconf(_SC_CLK_TCK)) + "))\n"
+                       "while [ \"$now\" -lt \"$end\" ]; do\n"
+                       "    i=0\n"
+                       "    while [ \"$i\" -lt 1000 ]; do i=$((i + 1)); done\n"
+                       "    ticks\n"
+                       "done\n"
+                       "printf 'shown\\t1\\n'\n"
+                       ": > '" + shown + "'\n"
+                       "while read -r line; do :; done\n");
+    SetHelpViewerProgram(slow);
+    SetHelpViewerSilence(250);
+    OpenHelpViewer("mk:@MSITStore:" + file + "::/sound.htm");
+    ProcessPendingEvents();
+    const std::vector<std::int64_t> viewer = HelpViewerProcessIds();
+    ASSERT_EQ(viewer.size(), 1u);
+    ASSERT_TRUE(RunEventsUntil([&] { return !boxes_.empty() || std::filesystem::exists(shown); }));
+    WaitForHelpViewers();
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_GE(MainThreadCpuSeconds(viewer[0]), 1.0);
+    EXPECT_EQ(HelpViewerProcessIds(), viewer);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+# Checks that the ctest entries of a test executable's groups run each of
+# its tests exactly once: the tests each filter lists add up to all of them,
+# and no test is listed twice.  EXE: the executable; FILTERS: the entries'
+# gtest filters, separated by "|".
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(COMMAND ${EXE} --gtest_list_tests OUTPUT_VARIABLE _all RESULT_VARIABLE _failed)
+if(_failed)
+  message(FATAL_ERROR "${EXE} --gtest_list_tests failed: ${_failed}")
+endif()
+
+# The full names (Suite.Test) of a listing.
+function(listed_tests listing out)
+  string(REPLACE "\n" ";" _lines "${listing}")
+  set(_names "")
+  set(_suite "")
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^([A-Za-z0-9_/]+\\.)")
+      set(_suite "${CMAKE_MATCH_1}")
+    elseif(_line MATCHES "^  ([A-Za-z0-9_/]+)")
+      list(APPEND _names "${_suite}${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${_names}" PARENT_SCOPE)
+endfunction()
+
+listed_tests("${_all}" _expected)
+set(_run "")
+string(REPLACE "|" ";" _filters "${FILTERS}")
+foreach(_filter IN LISTS _filters)
+  execute_process(COMMAND ${EXE} --gtest_list_tests --gtest_filter=${_filter} OUTPUT_VARIABLE _listing
+                  RESULT_VARIABLE _failed)
+  if(_failed)
+    message(FATAL_ERROR "${EXE} --gtest_list_tests --gtest_filter=${_filter} failed: ${_failed}")
+  endif()
+  listed_tests("${_listing}" _names)
+  foreach(_name IN LISTS _names)
+    if(_name IN_LIST _run)
+      message(FATAL_ERROR "${_name} runs in two entries (the second: ${_filter})")
+    endif()
+  endforeach()
+  list(APPEND _run ${_names})
+endforeach()
+foreach(_name IN LISTS _expected)
+  if(NOT _name IN_LIST _run)
+    message(FATAL_ERROR "${_name} runs in no entry")
+  endif()
+endforeach()
+list(LENGTH _expected _count)
+message(STATUS "${_count} tests, each in one entry")
