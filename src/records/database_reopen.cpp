@@ -13,6 +13,8 @@ namespace records {
 bool DatabaseReady(const Database& db)
 {
     if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) return true;
+    // Never opened in this session: nothing was closed.
+    if (platform::TrimRight(*db.dbPath).empty()) return true;
     // The opener shows its own box when the file cannot be opened, and
     // leaves the database closed (unit 0, no records listed).
     const bool okBefore = core::OkFlag;

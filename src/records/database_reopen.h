@@ -11,7 +11,10 @@
 // on with an empty list or writing a file of nothing.
 //
 // An open database is left as it is: a reading command does not look at the
-// file underneath (the writes do, before they write).  OkFlag is left as it
+// file underneath (the writes do, before they write).  So is one the
+// program has not tried to open yet (its path still blank): the start-up
+// opens all three or ends, so only a database that was open or failed to
+// open can be closed when a command runs.  OkFlag is left as it
 // was by the hull, motor and prop routines; the tests routine leaves it as
 // the tests opening set it.
 #pragma once
@@ -21,7 +24,7 @@
 namespace records {
 
 // The database open on its unit, or opened again from the disk now; false
-// after the opening's failure box.
+// only after the opening's failure box.
 bool DatabaseReady(const Database& db);
 
 // Which of the hull, motor and prop databases a command reads.
