@@ -258,4 +258,32 @@ TEST_F(ClosedDatabaseMenuTest, RussianExportKeepsMotorsTxtWhenTheMotorDatabaseIs
     ExpectOpeningFailedBox(records::MotorDatabase());
 }
 
+TEST_F(ClosedDatabaseMenuTest, MotorDataOpensTheMotorDatabaseAgainForItsLegsOrNamesTheFileThatIsGone)
+{
+    for (Change change : {Change::Replaced, Change::Deleted}) {
+        SCOPED_TRACE(change == Change::Replaced ? "replaced" : "deleted");
+        OpenDemoProjectInFrame(kRunaboutProject, 2);
+        const records::Database& db = records::MotorDatabase();
+        const int motors = db.list->Count();
+        const std::int32_t projectMotor = records::CurrentMotor.Key;
+        ChangeUnderneath(db, change);
+
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        auto run = platform::PushDialogScript(165, cancel);
+        ASSERT_TRUE(platform::ChooseMenuItem(kMotorMenu, 2));
+        EXPECT_EQ(records::CurrentMotor.Key, projectMotor);
+        if (change == Change::Replaced) {
+            // The editor's drive dimensions offer every motor's leg again.
+            EXPECT_TRUE(run->ran);
+            EXPECT_EQ(db.list->Count(), motors);
+            EXPECT_TRUE(boxes.empty()) << AllBoxes();
+        } else {
+            EXPECT_FALSE(run->ran);
+            ExpectOpeningFailedBox(db);
+        }
+        platform::ClearDialogScripts();
+    }
+}
+
 }  // namespace
