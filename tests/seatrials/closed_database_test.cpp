@@ -1,12 +1,15 @@
-// The test sample of the prop correction and the histograms after another
+// The test sample of the prop correction and the histograms, and the series
+// log of Tests > Find Prop Series, after another
 // program changed a database's file while it was open, and the check before
 // a write closed it: the sample opens that database again and is made from
 // what the files hold now; a file that is gone is named by the opening's box
-// alone, and no sample is made.
+// alone, and no sample or log is made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@
 #include "records/state.h"
 #include "records/test_selection.h"
 #include "records/testdb_base.h"
+#include "records/slots.h"
 #include "records/testdb_fixture.h"
+#include "seatrials/batches.h"
 #include "seatrials/test_sample.h"
 
 namespace {
@@ -135,6 +140,34 @@ TEST_F(ClosedDatabaseSample, AFileThatIsGoneIsNamedAndNoSampleIsMade)
         EXPECT_NE(boxes_[0].caption.find(Path(c.file)), std::string::npos) << boxes_[0].caption;
         EXPECT_FALSE(AnyBoxWithText("No test records"));
     }
+}
+
+TEST_F(ClosedDatabaseSample, FindPropSeriesLogsTheTestsOfATestsFileOpenedAgain)
+{
+    records::Slots.Design = [] { core::OkFlag = true; };
+    ChangeUnderneath("Test/test.dat", records::TestUnit, Change::Replaced);
+
+    seatrials::Batches(false);
+
+    const auto log = Lines(Path(seatrials::kBatchLogFile));
+    EXPECT_NE(std::find(log.begin(), log.end(), "   Batch#    1"), log.end()) << "a log of no tests";
+    EXPECT_TRUE(records::TestFileOpen());
+}
+
+TEST_F(ClosedDatabaseSample, FindPropSeriesWritesNoLogWhenTheTestsFileIsGone)
+{
+    records::Slots.Design = [] { core::OkFlag = true; };
+    {
+        std::ofstream old(Path(seatrials::kBatchLogFile), std::ios::binary);
+        old << "the series of an earlier search\r\n";
+    }
+    ChangeUnderneath("Test/test.dat", records::TestUnit, Change::Deleted);
+
+    seatrials::Batches(false);
+
+    EXPECT_EQ(Lines(Path(seatrials::kBatchLogFile)), (std::vector<std::string>{"the series of an earlier search"}));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].caption.find(Path("Test/test.dat")), std::string::npos) << boxes_[0].caption;
 }
 
 }  // namespace
