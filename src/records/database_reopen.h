@@ -11,12 +11,11 @@
 // on with an empty list or writing a file of nothing.
 //
 // An open database is left as it is: a reading command does not look at the
-// file underneath (the writes do, before they write).  So is one the
-// program has not tried to open yet (its path still blank): the start-up
-// opens all three or ends, so only a database that was open or failed to
-// open can be closed when a command runs.  OkFlag is left as it
-// was by the hull, motor and prop routines; the tests routine leaves it as
-// the tests opening set it.
+// file underneath (the writes do, before they write).  So is one the program
+// has not tried to open yet (its path still blank): the start-up opens all
+// three or ends, so only a database that was open or failed to open can be
+// closed when a command runs.  OkFlag is left as it was by the hull, motor
+// and prop routines; the tests routine leaves it as the tests opening set it.
 #pragma once
 
 #include "records/databases.h"
@@ -42,10 +41,10 @@ bool DatabasesReady(NeededDatabases needed);
 
 // test.dat for a command that reads the tests: open on TestUnit, or, once
 // Tests > Open Database connected it in this session and it was closed
-// since, opened again (OpenTestBase, which first makes the hull, motor and
-// prop databases ready itself); false when it cannot be (the opening's box
-// said why) or when no tests database was connected (nothing is shown then:
-// the command says so in its own words).
+// since, opened again (OpenTestBase, which first makes the prop database
+// ready, since it looks up every test's prop); false when it cannot be (the
+// opening's box said why) or when no tests database was connected (nothing
+// is shown then: the command says so in its own words).
 bool TestDatabaseReady();
 
 }  // namespace records
