@@ -23,6 +23,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "plotters/state.h"
+#include "records/database_reopen.h"
 #include "records/state.h"
 #include "solvers/drive_layout.h"
 #include "solvers/environment.h"
@@ -228,6 +229,11 @@ void NewProject(bool)
 void OpenProject(bool)
 {
     if (core::ProjectOpen && !ConfirmUnsavedData())
+        return;
+    // The project's records are read from the databases by key: one closed
+    // since its opening (its file changed underneath) is opened again, and
+    // with one that cannot be (its box has said why) the open project stays.
+    if (!records::DatabasesReady(records::kAllDatabases))
         return;
     core::ProjectOpen = false;
     core::UpdateMenus();

@@ -11,6 +11,7 @@
 #include "dbcommands/add_props_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/msgbox.h"
+#include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "solvers/result_tables.h"
@@ -78,6 +79,9 @@ void AppendBatch()
 
 void PropAdd(bool /*checked*/)
 {
+    // The picker lists the prop database: one closed since its opening is
+    // opened again, and one that cannot be has been named.
+    if (!records::DatabaseReady(records::PropDatabase())) return;
     // What the project held before, to tell whether the command changed it.
     if (records::ProjectProps.empty()) records::PropCount = 0;
     const int countBefore = records::PropCount;

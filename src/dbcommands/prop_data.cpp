@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "editors/prop_data_dialog.h"
 #include "platform/msgbox.h"
+#include "records/database_reopen.h"
 #include "records/state.h"
 #include "solvers/result_tables.h"
 
@@ -26,6 +27,9 @@ void PropData(bool)
                                  platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         return;
     }
+    // The editor checks names against the prop database and writes renames
+    // into it: one closed since its opening is opened again first.
+    if (!records::DatabaseReady(records::PropDatabase())) return;
     // The only prop of a project counts as selected.
     if (records::SelectedProp == 0 && records::PropCount == 1)
         records::SelectedProp = 1;

@@ -14,6 +14,7 @@
 #include "dbcommands/state.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "records/database_reopen.h"
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -285,6 +286,13 @@ void RemoveProp(bool /*checked*/)
         records::PropCount = static_cast<int>(records::ProjectProps.size());
     RemovePropDialog();
     if (!core::OkFlag) return;
+    // A prop to leave the database is looked up in its list: a database
+    // closed since its opening is opened again, and with one that cannot be
+    // nothing is removed, the project's props included.
+    if (RemoveFromDatabase && !records::DatabaseReady(records::PropDatabase())) {
+        RemoveFromDatabase = false;
+        return;
+    }
 
     // The chosen keys up to the first zero.
     std::vector<std::int32_t> keys;

@@ -8,6 +8,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/state.h"
 
@@ -111,6 +112,12 @@ void SelectHullCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 
 void SelectHullDialog()
 {
+    // A database closed since its opening (its file changed underneath) is
+    // opened again; one that cannot be has been named, and nothing is picked.
+    if (!records::DatabaseReady(records::HullDatabase())) {
+        core::OkFlag = false;
+        return;
+    }
     platform::Dialog dialog;
     dialog.Init(core::Language == 2 ? kSelectHullDialogEn : kSelectHullDialogRu);
     for (const records::Name64& name : records::HullList.Names)

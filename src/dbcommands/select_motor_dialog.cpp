@@ -14,6 +14,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
@@ -168,6 +169,12 @@ void SelectMotorCallback(platform::Dialog& dialog, int controlId, int /*reason*/
 
 void SelectMotorDialog()
 {
+    // A database closed since its opening (its file changed underneath) is
+    // opened again; one that cannot be has been named, and nothing is picked.
+    if (!records::DatabaseReady(records::MotorDatabase())) {
+        core::OkFlag = false;
+        return;
+    }
     const records::MotorRecord motor = records::CurrentMotor;
     const LayoutCopy layout = TakeLayout();
     charts::ViewObject = 2;

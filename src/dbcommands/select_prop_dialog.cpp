@@ -10,6 +10,7 @@
 #include "dbcommands/picker_texts.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
+#include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
@@ -130,6 +131,12 @@ void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason)
 
 void SelectPropDialog()
 {
+    // A database closed since its opening (its file changed underneath) is
+    // opened again; one that cannot be has been named, and nothing is picked.
+    if (!records::DatabaseReady(records::PropDatabase())) {
+        core::OkFlag = false;
+        return;
+    }
     platform::Dialog dialog;
     dialog.Init(core::Language == 2 ? kSelectPropDialogEn : kSelectPropDialogRu);
     const auto& names = records::PropList.Names;

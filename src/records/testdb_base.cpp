@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
+#include "records/database_reopen.h"
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/slots.h"
@@ -285,6 +286,13 @@ void OpenTestBase()
 {
     core::OkFlag = true;
     CloseTestFile();
+    // Each test's prop is looked up in the prop database: with that closed
+    // (a file changed underneath) every test would seem to have lost its
+    // prop, and the manual replacement would rewrite tests that are whole.
+    if (!DatabasesReady({.props = true})) {
+        core::OkFlag = false;
+        return;
+    }
 
     FileNameBuffer = TestDbPath;
     std::int64_t size = platform::FileSize(TestDbPath);

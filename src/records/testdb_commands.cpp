@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/backup_holds.h"
+#include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -243,6 +244,13 @@ void RenameFailureLines(int code)
 
 void UpdateTestDatabase(bool /*checked*/)
 {
+    // Each test is rebuilt from its hull, motor and prop: with a database
+    // closed (a file changed underneath) every test would keep its own copy
+    // under a note that its record was not found.
+    if (!DatabasesReady(kAllDatabases)) {
+        core::OkFlag = false;
+        return;
+    }
     OpenTestBase();
     if (!core::OkFlag) return;
     // A backup put back over test.dat ends the holds on its copies before

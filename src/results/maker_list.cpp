@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/database_reopen.h"
 #include "records/state.h"
 #include "results/report.h"
 #include "results/state.h"
@@ -158,6 +159,11 @@ std::string MotorsFileText(const std::vector<std::string>& prefixes)
 
 void WriteMakerList()
 {
+    // A motor database closed since its opening (its file changed
+    // underneath) is opened again; with one that cannot be, its own box has
+    // said why, and Motors.txt is left as it was rather than emptied.
+    if (!records::DatabaseReady(records::MotorDatabase()))
+        return;
     const std::vector<records::Name64>& names = records::MotorList.Names;
     const std::vector<std::string> prefixes = MakerPrefixList(names);
     AssignMakerCodes(names, prefixes);

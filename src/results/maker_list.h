@@ -27,8 +27,10 @@ std::string MotorsFileText(const std::vector<std::string>& prefixes);
 
 // The survey of the motor database (MotorList): Motors.txt, the codes and
 // the paged screen list, each page ended by Enter.  An empty database gives
-// an empty Motors.txt and no list.  A Motors.txt that cannot be written gets
-// a message box; the list is shown all the same.
+// an empty Motors.txt and no list; a closed one is opened again first, and
+// one that cannot be leaves Motors.txt as it was (the opening's box said
+// why).  A Motors.txt that cannot be written gets a message box; the list is
+// shown all the same.
 void WriteMakerList();
 
 }  // namespace results

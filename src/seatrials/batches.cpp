@@ -19,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -106,6 +107,13 @@ void Batches(bool)
 {
     core::WriteLog("");
     core::WriteLog(" Batches... ");
+    // The groups are made from the tests and their props: no log of
+    // nothing is written while a database is closed and cannot be opened
+    // again (its own box has said why).
+    core::OkFlag = true;
+    if (!records::DatabasesReady(records::kAllDatabases) ||
+        (!records::TestDatabaseReady() && !core::OkFlag))
+        return;
     records::CallDesign();
     records::DataSelection.SizeFuzziness = 0;
     if (!core::OkFlag)

@@ -13,6 +13,7 @@
 #include "platform/frame.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/database_reopen.h"
 #include "records/maker_motor.h"
 #include "records/record_io.h"
 #include "records/record_ranges.h"
@@ -107,6 +108,13 @@ void ProjectFromTest()
 {
     const records::TestRecord test = records::TestBuffer;
     core::OkFlag = true;
+    // A database closed since its opening (its file changed underneath)
+    // would make the test's records seem gone from it: it is opened again,
+    // and one that cannot be has been named in its own box.
+    if (!records::DatabasesReady(records::kAllDatabases)) {
+        core::OkFlag = false;
+        return;
+    }
 
     // A test that cannot make a whole project is refused before anything
     // of the current project changes.

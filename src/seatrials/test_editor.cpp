@@ -15,6 +15,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/database_reopen.h"
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -544,6 +545,13 @@ void EditTestBase(bool /*checked*/)
     // An opening here has just read the whole file: when it read every
     // record, its lists are what the first loading would read again.
     bool loaded = false;
+    // The editor lists the tests with their hulls, motors and props: a
+    // database closed since its opening is opened again, and one that
+    // cannot be has been named in its own box.
+    if (!records::DatabasesReady(records::kAllDatabases)) {
+        core::OkFlag = false;
+        return;
+    }
     if (!records::TestFileOpen()) {
         records::OpenTestBase();
         if (!core::OkFlag) return;

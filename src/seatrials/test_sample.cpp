@@ -18,6 +18,7 @@
 #include "platform/frame.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/record_ranges.h"
 #include "records/state.h"
@@ -309,6 +310,14 @@ void SelectTestsForProp()
         return;
     }
     core::OkFlag = true;
+    // The sample reads the tests and the hull, motor and prop of each: a
+    // database closed since its opening (its file changed underneath) is
+    // opened again, and one that cannot be has been named in its own box.
+    if (!records::DatabasesReady(records::kAllDatabases) ||
+        (!records::TestDatabaseReady() && !core::OkFlag)) {
+        EmptySample();
+        return;
+    }
     if (records::TestRecordCount <= 0) {
         NoTestRecords();
         return;
@@ -505,6 +514,12 @@ void SelectTestSample()
         return;
     }
     core::OkFlag = true;
+    // Each test's motor gives its gear ratio: a database closed since its
+    // opening is opened again, and one that cannot be has been named.
+    if (!records::DatabasesReady(records::kAllDatabases)) {
+        EmptySample();
+        return;
+    }
     const records::PropRecord* prop = ReferenceProp();
     const auto counts = [prop]() {
         const records::TestRecord& t = TestBuffer;

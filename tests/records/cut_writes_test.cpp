@@ -264,6 +264,10 @@ TEST_F(CutWrites, AFileThatHoldsNoRecordsOfItsKindStillFailsAndStaysAsItIs)
         bytes[c.flagAt] = 7;
         bytes.resize(bytes.size() + 10, 0x5A);
         WriteBytes(Path(c.kind.file), bytes);
+        // The tests' opening first opens the prop database again, which the
+        // props row left failed: a sound one is put in its place, so that
+        // test.dat alone fails here.
+        if (&c.kind == &kKinds[3]) WriteBytes(Path(kKinds[2].file), kKinds[2].bytes(1, 0));
         boxes_.clear();
         c.kind.open();
         EXPECT_FALSE(core::OkFlag);
