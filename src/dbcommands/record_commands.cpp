@@ -365,7 +365,7 @@ void SaveRecordAs(const RecordKind& kind)
     kind.projectToBuffer();
     db.name() = edited;
     db.saveTime() = stamp;
-    db.key() = NewRecordId(list.Count(), list.Keys);
+    db.key() = NewRecordId(list.Count(), list.Keys, HeldKeysOf(*db.unit));
     db.deleted() = false;
     if (!WriteRecordChecked(db, n)) return;
     kind.bufferToProject();

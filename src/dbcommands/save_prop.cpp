@@ -16,6 +16,7 @@
 #include "dbcommands/record_commands.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/backup_holds.h"
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -246,18 +247,27 @@ void SaveCorrectedSeries()
 
 }  // namespace
 
-std::int32_t NewRecordId(int n, const std::vector<std::int32_t>& keys)
+std::int32_t NewRecordId(int n, const std::vector<std::int32_t>& keys, const std::vector<std::int32_t>& taken)
 {
     const int count = std::max(0, std::min(n, static_cast<int>(keys.size())));
-    // count keys leave at least one of 1..count + 1 free: only those matter.
-    std::vector<bool> used(static_cast<std::size_t>(count) + 2, false);
+    // count + taken keys leave at least one of 1..count + taken + 1 free:
+    // only those matter.
+    const std::int32_t last = static_cast<std::int32_t>(count) + static_cast<std::int32_t>(taken.size()) + 1;
+    std::vector<bool> used(static_cast<std::size_t>(last) + 1, false);
     for (int i = 0; i < count; ++i) {
         const std::int32_t key = keys[static_cast<std::size_t>(i)];
-        if (key >= 1 && key <= count + 1) used[static_cast<std::size_t>(key)] = true;
+        if (key >= 1 && key <= last) used[static_cast<std::size_t>(key)] = true;
     }
+    for (const std::int32_t key : taken)
+        if (key >= 1 && key <= last) used[static_cast<std::size_t>(key)] = true;
     std::int32_t c = 1;
     while (used[static_cast<std::size_t>(c)]) ++c;
     return c;
+}
+
+std::vector<std::int32_t> HeldKeysOf(int unit)
+{
+    return records::HeldKeys(records::BackupPathOfUnit(unit));
 }
 
 void SaveProp()
@@ -316,7 +326,7 @@ void PropSaveAs(bool /*checked*/)
     const int n = FreeRecordNumber(db);
     records::PropBuffer = *prop;
     records::PropBuffer.Name = edited;
-    records::PropBuffer.Key = NewRecordId(list.Count(), list.Keys);
+    records::PropBuffer.Key = NewRecordId(list.Count(), list.Keys, HeldKeysOf(*db.unit));
     records::PropBuffer.Deleted = false;
     if (!WriteRecordChecked(db, n)) return;
     if (n > records::PropRecordCount) records::PropRecordCount = n;

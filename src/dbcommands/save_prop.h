@@ -25,8 +25,14 @@ void PropSaveAs(bool checked = false);
 // Removes the last prop of the project's list; no prop is selected after.
 void DropLastProjectProp();
 
-// The smallest positive integer that is not among keys[0..n-1]: the key of a
-// new record.  1 when n <= 0; never above n + 1.
-std::int32_t NewRecordId(int n, const std::vector<std::int32_t>& keys);
+// The smallest positive integer that is not among keys[0..n-1] (the live
+// records' keys) nor among taken (the keys the backup holds for records the
+// disk lost or a write may have damaged, which the live list leaves free):
+// the key of a new record.  A removed record's key is free again.  1 when
+// n <= 0 and nothing is taken; never above n + taken.size() + 1.
+std::int32_t NewRecordId(int n, const std::vector<std::int32_t>& keys, const std::vector<std::int32_t>& taken = {});
+// The keys no new record of the database open on the unit may take though
+// no live record has them: those of the records its backup holds.
+std::vector<std::int32_t> HeldKeysOf(int unit);
 
 }  // namespace dbcommands

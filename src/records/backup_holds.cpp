@@ -465,6 +465,15 @@ std::vector<int> HeldRecordNumbers(const std::string& backup)
     return numbers;
 }
 
+std::vector<std::int32_t> HeldKeys(const std::string& backup)
+{
+    std::vector<std::int32_t> keys;
+    if (backup.empty()) return keys;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const HeldRecord& h : HoldsOf(backup).records) keys.push_back(h.key);
+    return keys;
+}
+
 void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -502,8 +511,10 @@ bool RecordsSynced(const std::string& backup, bool succeeded)
         for (const HeldRecord& w : written.records) {
             const auto before = holds.records.size();
             const bool fixedPlaces = written.fixedPlaces;
+            // No record of a fixed-places database moves: its key at another
+            // place is a new record's, and the held one is still lost.
             std::erase_if(holds.records, [&w, fixedPlaces](const HeldRecord& h) {
-                return h.key == w.key || (fixedPlaces && h.record == w.record);
+                return fixedPlaces ? h.record == w.record : h.key == w.key;
             });
             changed = changed || holds.records.size() != before;
         }

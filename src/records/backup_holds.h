@@ -2,10 +2,12 @@
 // saved copy of a database record that a failed write may have damaged, or
 // whose latest change a failed sync may have lost, which a message box has
 // named to the user.  A record stays held until it is written whole again
-// (a write of a record with its key, or in the hull, motor and prop
-// databases of any record in its place, that reaches the disk), or until the
+// (a write that reaches the disk: in the hull, motor and prop databases, of
+// any record in its place, never its key elsewhere; in test.dat, whose
+// records move at an update, of a record with its key), or until the
 // database's record is byte-identical to the backup's (the user restored the
-// backup), or until the backup no longer holds that copy.
+// backup), or until the backup no longer holds that copy.  Its key stays
+// the record's while it is held: no new record is given it (HeldKeys).
 //
 // The holds of a backup are kept in memory and in a note beside it,
 // "<backup>.keep" (AllHulls.bak.keep, test.bak.keep): one line per held
@@ -53,6 +55,10 @@ bool HoldBackupRecords(const std::string& backup, const std::vector<std::pair<in
                        bool allOrNothing = true);
 // The numbers of the backup's held records, in no particular order.
 std::vector<int> HeldRecordNumbers(const std::string& backup);
+// The keys of the backup's held records, in no particular order: the keys
+// of records the disk lost, or a write may have damaged, which the list of
+// live records may leave free.  None for no backup ("").
+std::vector<std::int32_t> HeldKeys(const std::string& backup);
 
 // A record of the database of a backup, written on the database's unit:
 // its write succeeded (whole, with its key), or failed and damaged it.
@@ -60,15 +66,18 @@ std::vector<int> HeldRecordNumbers(const std::string& backup);
 // recordLength: the bytes of one record of the database and its backup.
 // fixedPlaces: no record of the database ever moves to another number (the
 // hull, motor and prop databases; not test.dat, which an update closes up),
-// so a record written whole in the place of a held one, under another key,
-// ends that hold too: only a removal that failed leaves a held record that
-// reads as deleted, and only a deleted place takes a new record.
+// so a hold ends only with a write in its own place: its record under its
+// key, or a new record under another key (only a removal that failed leaves
+// a held record that reads as deleted, and only a deleted place takes a new
+// record).  Its key written at another place is another record's, and
+// leaves it held.  In test.dat a write under the held key ends the hold
+// wherever it is.
 void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces);
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key);
 
 // The sync of the database of a backup ended.  Succeeded: the records
-// written since the last sync are on the disk, and their holds end (those of
-// their keys, and with fixedPlaces those of their numbers).  Failed:
+// written since the last sync are on the disk, and their holds end (with
+// fixedPlaces those of their numbers, otherwise those of their keys).  Failed:
 // each of them whose earlier copy the backup holds (record n under the same
 // key) becomes held.  True when the note on the disk says what is held.
 bool RecordsSynced(const std::string& backup, bool succeeded);

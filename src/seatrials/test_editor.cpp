@@ -234,7 +234,7 @@ void AddRecord(platform::Dialog& dialog)
     std::vector<std::int32_t> keys;
     const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
     for (int t = 0; t < count; ++t) keys.push_back(records::TestSample[static_cast<std::size_t>(t)].I);
-    records::OtherTestRecord.I = dbcommands::NewRecordId(count, keys);
+    records::OtherTestRecord.I = dbcommands::NewRecordId(count, keys, dbcommands::HeldKeysOf(records::TestUnit));
     // A new test has no calculated values of its own: without computed
     // working points it carries none, never those of the record just read.
     records::TestBuffer = records::TestRecord{};

@@ -72,6 +72,28 @@ TEST(NewRecordId, AgreesWithTryingEachKeyInTurn)
             EXPECT_EQ(dbcommands::NewRecordId(n, keys), tryEach(n, keys)) << "n " << n;
 }
 
+// Keys the backup holds for records the live list leaves out are never
+// given; the rest is as without them: the smallest key free of both, a
+// removed record's key free again.
+TEST(NewRecordId, NeverAKeyTheBackupHolds)
+{
+    struct Case {
+        std::vector<std::int32_t> keys;
+        std::vector<std::int32_t> taken;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {{1, 3}, {2}, 4},           // the lost record's key: the next free one
+        {{1, 3}, {2, 4, 5}, 6},     // every gap held: past them all
+        {{}, {1, 2}, 3},
+        {{2, 3}, {7}, 1},           // a held key far off leaves the smallest free
+        {{1, 2}, {2, 2, 0, -4}, 3},  // repeated, 0 and below 1 take nothing new
+        {{1, 2}, {}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dbcommands::NewRecordId(static_cast<int>(c.keys.size()), c.keys, c.taken), c.expected);
+}
+
 class RecordCommands : public dbtest::DbFixture {
 protected:
     void SetUp() override

@@ -1192,6 +1192,46 @@ TEST_F(CutWrites, ARecordWhoseStartWasZeroedKeepsItsCopyAndIsNamedAsAZeroRecordI
     }
 }
 
+// A lost record's hold ends only when its own place is written whole.  In
+// the hull, motor and prop databases no record moves, so its key written at
+// another place (a new record that took it) leaves the backup's copy held,
+// and the next opening names nothing again; written whole in its place, the
+// copy follows it.  Records of test.dat move at an update: there a write
+// under the held key ends the hold wherever it goes.
+TEST_F(CutWrites, AHeldKeyWrittenAtAnotherPlaceEndsTheHoldOnlyWhereRecordsMove)
+{
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 3);
+        CloseDatabase(kind);
+        auto bytes = FileBytes(Path(kind.file));
+        std::fill_n(bytes.begin() + kind.recordLength, 4, 0);
+        WriteBytes(Path(kind.file), bytes);
+        kind.open();
+        const std::string backup = Path(kind.backup);
+        ASSERT_EQ(records::HeldRecordNumbers(backup), std::vector<int>{2}) << AllBoxes();
+
+        kind.toBuffer(2, 1);
+        core::OkFlag = true;
+        kind.write(4, *kind.unit);
+        records::SyncRecords(*kind.unit);
+        const bool fixedPlaces = kind.unit != &records::TestUnit;
+        EXPECT_EQ(records::HeldRecordNumbers(backup).size(), fixedPlaces ? 1u : 0u);
+        if (fixedPlaces) {
+            boxes_.clear();
+            kind.open();
+            EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+            EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 0));
+            WriteAndSync(kind, 2, 1);
+            EXPECT_TRUE(records::HeldRecordNumbers(backup).empty());
+            kind.open();
+            EXPECT_EQ(Record(kind, kind.backup, 2), kind.bytes(2, 1));
+        }
+        std::filesystem::remove(backup + ".keep");
+        records::ResetBackupHolds();
+    }
+}
+
 // Twelve records zeroed from their start while the note that would keep
 // their copies cannot be written: the box names ten and the rest by number,
 // says that the copies are not kept and what to do, and the list file holds

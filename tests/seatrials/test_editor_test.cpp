@@ -157,6 +157,53 @@ TEST_F(TestEditorTest, AddWritesTheSmallestFreeKeyIntoTheFirstDeletedRecordElseA
     }
 }
 
+// A test a disk lost (zeroed whole, or its key with the start of it): the
+// backup still holds test 2 under its key, which the live tests leave free.
+// Add gives the next free key instead, so the backup's copy stays held and
+// the reopening does not name the lost record again.
+TEST_F(TestEditorTest, AddNeverGivesTheKeyOfATestTheBackupHolds)
+{
+    const std::size_t length = records::kTestRecordLength;
+    for (const std::size_t zeroed : {length, std::size_t{4}}) {
+        SCOPED_TRACE(std::to_string(zeroed) + " bytes zeroed");
+        records::CloseTestFile();
+        WriteTests(kTestFile, {MakeTest(1, 1), MakeTest(2, 1), MakeTest(3, 1)});
+        records::TestBackupPending = true;
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+        records::CloseTestFile();
+        auto bytes = FileBytes(Path(kTestFile));
+        std::fill_n(bytes.begin() + static_cast<long>(length), zeroed, 0);
+        WriteBytes(Path(kTestFile), bytes);
+        boxes_.clear();
+        records::OpenTestBase();
+        ASSERT_TRUE(AnyBoxWithText("where their key was: 2:"));
+        const std::string backup = Path("Test/test.bak");
+        ASSERT_EQ(records::HeldRecordNumbers(backup), std::vector<int>{2});
+
+        boxes_.clear();
+        answers_.assign({MsgAnswer::Yes});
+        platform::DialogScript script;
+        script.Click(seatrials::kAddButton);
+        auto run = RunEditor(script, 1);
+        EXPECT_TRUE(run->errors.empty());
+        ASSERT_TRUE(reopened_.back()->ran);
+
+        const auto tests = ReadTests(kTestFile);
+        ASSERT_EQ(tests.size(), 4u) << "appended";
+        EXPECT_EQ(tests[3].I, 4) << "not the lost test's key";
+        EXPECT_EQ(testsupport::RecordBytes(FileBytes(Path(kTestFile)), records::kTestRecordLength, 2),
+                  testsupport::RecordBytes(bytes, records::kTestRecordLength, 2));
+        EXPECT_FALSE(AnyBoxWithText("zero bytes")) << "named once";
+        EXPECT_EQ(records::HeldRecordNumbers(backup), std::vector<int>{2});
+        EXPECT_EQ(std::count(records::TestList.Keys.begin(), records::TestList.Keys.end(), 2), 0);
+
+        records::CloseTestFile();
+        std::filesystem::remove(backup + ".keep");
+        records::ResetBackupHolds();
+    }
+}
+
 TEST_F(TestEditorTest, RemoveSetsOnlyTheDeletedFlagOfTheLiveRecordWithTheKey)
 {
     // An old deleted record shares key 2 with the live one.
