@@ -96,6 +96,12 @@ const core::BiText kDeadriseTransomName{"Угол внеш. килеватост
 const records::RangedField kDeadriseMidshipField{kDeadriseMidshipName, {0, kMaxDeadrise}, "0", "45", 6, 1};
 const records::RangedField kDeadriseTransomField{kDeadriseTransomName, {0, kMaxDeadrise}, "0", "45", 6, 1};
 
+// The design speed of the optimum hull, km/h with one decimal: no speed
+// below 0 makes a hull, and below 10^5 km/h the knots it is kept in show
+// every tenth again.
+const records::RangedField kDesignSpeedField{{"Для скорости, км/ч", "For speed, km/h"}, {0, 99999.9}, "0",
+                                             "99999.9", 9, 1};
+
 // One number field of the calculation column and the hull value it edits.
 struct HullField {
     int controlId;
@@ -397,7 +403,17 @@ void Apply(platform::Dialog& dialog)
     FirstRefusal refusal;
     int errors = ReadHullFields(dialog, {{kDisplacement, &records::HullRecord::Displacement, records::kDisplacementField}},
                                 hull, refusal);
-    errors += ReadScaledField(dialog, kDesignSpeed, speedKmh, 1.0);
+    switch (ReadRangedField(dialog, kDesignSpeed, kDesignSpeedField, speedKmh, speedKmh)) {
+    case FieldRead::Failed:
+        ++errors;
+        break;
+    case FieldRead::Refused:
+        refusal.Note(kDesignSpeedField);
+        break;
+    case FieldRead::Kept:
+    case FieldRead::Taken:
+        break;
+    }
     errors += ReadHullFields(dialog, {{kEmptyWeight, &records::HullRecord::EmptyWeight, records::kEmptyWeightField}},
                              hull, refusal);
     if (!calculate) {

@@ -16,7 +16,9 @@
 #include "editors/hull_data_dialog.h"
 #include "editors/motor_data_dialog.h"
 #include "platform/dialog_script.h"
+#include "platform/fortran_format.h"
 #include "platform/frame.h"
+#include "platform/text.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "solvers/run_fixture.h"
@@ -260,6 +262,32 @@ TEST_F(FieldRangesTest, AValuePastTodaysRangeLeftAsShownBlocksNoOtherEdit)
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
     EXPECT_EQ(Motor().Leg.HingePropX, 2000.0f);
     EXPECT_FLOAT_EQ(Motor().Leg.LegPropZ[0], 0.6f);
+}
+
+// The design speed of the optimum hull: the largest is kept in knots that
+// show it again as typed (the hull the optimum makes for it is then too
+// long for the record, and refused); below 0 or past it, refused.
+TEST_F(FieldRangesTest, TheDesignSpeedEndsWhereItsKnotsShowItAgain)
+{
+    DialogScript s;
+    s.Click(1008).Set(1009, "99999.9").Click(1011).Step([](Dialog&) {
+         EXPECT_EQ(platform::TrimBoth(platform::FormatF(solvers::DesignSpeed * 1.852, 9, 1)), "99999.9");
+     }).Click(2);
+    Run(Editor::Hull, s, false);
+    EXPECT_EQ(RangeBoxes(), std::vector<std::string>{"Length, m: the value must lie between 0 and 327.67"});
+
+    for (const char* beyond : {"100000.0", "-0.1"}) {
+        SCOPED_TRACE(beyond);
+        boxes.boxes.clear();
+        const float knots = solvers::DesignSpeed;
+        DialogScript refused;
+        refused.Click(1008).Set(1009, beyond).Click(1011).Step([&](Dialog& d) {
+            EXPECT_FALSE(d.Enabled(1));
+            EXPECT_EQ(solvers::DesignSpeed, knots);
+        }).Click(2);
+        Run(Editor::Hull, refused, false);
+        EXPECT_EQ(RangeBoxes(), std::vector<std::string>{"For speed, km/h: the value must lie between 0 and 99999.9"});
+    }
 }
 
 // Load defaults from a data sheet that would give a hull the record cannot
