@@ -294,6 +294,18 @@ TEST_F(PropDataTest, EveryValueTakenFitsItsStoredField)
         PropRecord back;
         records::UnpackProp(records::PackProp(Project(1)), back);
         c.check(back);
+
+        // Stored so, the prop opens with what was typed and an OK with
+        // nothing typed takes it unchanged.
+        Project(1) = back;
+        boxes_.clear();
+        boxRecorder_.answers = {MsgAnswer::Ignore};
+        DialogScript again;
+        again.Click(1);
+        Run(again, true);
+        for (const std::string& text : BoxTexts())
+            EXPECT_EQ(text.find("must lie"), std::string::npos) << text;
+        EXPECT_EQ(records::PackProp(Project(1)), records::PackProp(back));
     }
 }
 
