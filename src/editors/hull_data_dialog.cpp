@@ -1,5 +1,6 @@
 #include "editors/hull_data_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <utility>
@@ -253,21 +254,13 @@ std::string Metres(double m) { return Fixed(m, 9, 2); }
 std::string Degrees(double deg) { return Fixed(deg, 6, 1); }
 std::string Kmh(double kmh) { return Fixed(kmh, 9, 1); }
 
-// The number of hulls from the first two characters of its field; a blank
-// field, or one that is no whole number there, reads 0.
+// The number of hulls, every character of its field; a blank field, or one
+// that is no whole number, reads 0.  The field shows at most two digits.
+constexpr int kMaxHullCount = 99;
 int ReadHullCount(const platform::Dialog& dialog)
 {
-    const std::string text = dialog.Text(kHullCountEdit).substr(0, 2);
-    const std::string digits = platform::TrimBoth(text);
-    if (digits.empty())
-        return 0;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        n = 10 * n + (c - '0');
-    }
-    return n;
+    const auto n = WholeFieldValue(dialog.Text(kHullCountEdit));
+    return n && *n > 0 ? static_cast<int>(std::min<long long>(*n, kMaxHullCount + 1)) : 0;
 }
 
 void ShowError(const core::BiText& message)
@@ -283,6 +276,10 @@ bool ReadSpecHullCount(platform::Dialog& dialog)
     const int n = ReadHullCount(dialog);
     if (n == 0) {
         ShowError(kNoHulls);
+        return false;
+    }
+    if (n > kMaxHullCount) {
+        ShowOutOfRange({"Число корпусов", "Number of hulls"}, "1", "99");
         return false;
     }
     records::CurrentHullSpecs.SpecHullCount = static_cast<std::int8_t>(n);
@@ -572,7 +569,7 @@ void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         // Every keystroke: the modelled bodies follow a count of 1 or more
         // (a field emptied on the way to a new count leaves them).
         const int n = ReadHullCount(dialog);
-        if (n > 0)
+        if (n > 0 && n <= kMaxHullCount)
             records::CurrentHull.HullCount = static_cast<std::int8_t>(n);
         EnableBeamOverall(dialog, n > 1);
         return;

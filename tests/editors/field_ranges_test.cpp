@@ -290,6 +290,26 @@ TEST_F(FieldRangesTest, TheDesignSpeedEndsWhereItsKnotsShowItAgain)
     }
 }
 
+// The number of hulls is read whole: "0002" is two hulls; past two digits
+// it is refused with its range, by Apply and by Load defaults alike.
+TEST_F(FieldRangesTest, TheNumberOfHullsIsReadWhole)
+{
+    DialogScript s;
+    s.Set(1558, "0002").Click(1011).Click(1);
+    Run(Editor::Hull, s, true);
+    EXPECT_EQ(records::CurrentHullSpecs.SpecHullCount, 2);
+    for (const int button : {1011, 1123}) {
+        SCOPED_TRACE(button);
+        boxes.boxes.clear();
+        DialogScript refused;
+        refused.Set(1558, "100").Click(button).Step([](Dialog&) {
+            EXPECT_EQ(records::CurrentHullSpecs.SpecHullCount, 2);
+        }).Click(2);
+        Run(Editor::Hull, refused, false);
+        EXPECT_EQ(RangeBoxes(), std::vector<std::string>{"Number of hulls: the value must lie between 1 and 99"});
+    }
+}
+
 // Load defaults from a data sheet that would give a hull the record cannot
 // hold (a length of 400 m, a displacement of 10,000,000 kG) is refused with
 // the range of the hull's field, and leaves the hull and the sheet as they
