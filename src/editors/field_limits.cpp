@@ -41,7 +41,7 @@ FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const r
     if (platform::TrimBoth(text) == ShownText(field, stored))
         return FieldRead::Kept;
     bool failed = false;
-    const double typed = core::ReadNumberField(text, failed);
+    const double typed = core::ReadNumberFieldExact(text, failed);
     if (failed)
         return FieldRead::Failed;
     const float metric = static_cast<float>(typed / field.scale);

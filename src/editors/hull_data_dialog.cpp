@@ -103,6 +103,17 @@ const records::RangedField kDeadriseTransomField{kDeadriseTransomName, {0, kMaxD
 const records::RangedField kDesignSpeedField{{"Для скорости, км/ч", "For speed, km/h"}, {0, 99999.9}, "0",
                                              "99999.9", 9, 1};
 
+// The data sheet's pounds and inches, kept as kG and metres.
+const records::RangedField kSpecDisplacementLb{{"Полное водоизмещение, lb", "Total displacement, lb"},
+                                               {0, 999999.9 * kKgPerLb}, "0", "999999.9", 9, 1, 1 / kKgPerLb};
+const records::RangedField kSpecEmptyWeightLb{{"Вес пустого оборудованного корпуса, lb", "Empty equipped hull weight, lb"},
+                                              {0, 999999.9 * kKgPerLb}, "0", "999999.9", 9, 1, 1 / kKgPerLb};
+const records::RangedField kSpecBeamIn{{"Ширина, in", "Beam, in"}, {0, 99999.99 * kMetresPerInch}, "0", "99999.99",
+                                       9, 2, 1 / kMetresPerInch};
+const records::RangedField kSpecBeamOverallIn{{"Ширина общая, in", "Beam overall, in"},
+                                              {0, 99999.99 * kMetresPerInch}, "0", "99999.99", 9, 2,
+                                              1 / kMetresPerInch};
+
 // One number field of the calculation column and the hull value it edits.
 struct HullField {
     int controlId;
@@ -328,6 +339,26 @@ void LoadDefaults(platform::Dialog& dialog)
     errors += ReadScaledField(dialog, kSpecTransomAngle, sheet.SpecTransomAngle, 1.0);
     if (errors > 0)
         return;
+    // In US units the data sheet keeps kG and metres: pounds and inches
+    // show every typed decimal again only up to these ends (a float keeps
+    // the kG of a tenth of a pound below 2^19, the metres of a hundredth of
+    // an inch below 2^12).  The values in kG and metres end where the
+    // hull's do (below).
+    if (!eu) {
+        const std::pair<float, const records::RangedField*> sheetValues[] = {
+            {sheet.SpecDisplacement, &kSpecDisplacementLb}, {sheet.SpecEmptyWeight, &kSpecEmptyWeightLb},
+            {sheet.SpecBeam, &kSpecBeamIn}, {multihull ? sheet.SpecBeamOverall : 0.0f, &kSpecBeamOverallIn}};
+        FirstRefusal refusal;
+        for (const auto& [value, field] : sheetValues)
+            if (!field->range.Holds(value))
+                refusal.Note(*field);
+        if (refusal.Shown()) {
+            const std::int8_t count = sheet.SpecHullCount;
+            sheet = sheetBefore;
+            sheet.SpecHullCount = count;
+            return;
+        }
+    }
 
     // The usual proportions of a planing hull: chine 2/3 of the length, the
     // centre of gravity at 40 % of it, a bottom 85 % of the beam (40 % of
@@ -509,7 +540,9 @@ int ReadScaledField(platform::Dialog& dialog, int controlId, float& target, doub
 {
     std::string text = dialog.Text(controlId);
     bool failed = false;
-    const double value = core::ReadNumberField(text, failed);
+    // Converted before it is rounded to the float it is kept in: a pound
+    // or an inch typed is rounded once, in kG or metres.
+    const double value = core::ReadNumberFieldExact(text, failed);
     if (failed)
         return 1;
     target = static_cast<float>(value * factor);

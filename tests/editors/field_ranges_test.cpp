@@ -310,6 +310,48 @@ TEST_F(FieldRangesTest, TheNumberOfHullsIsReadWhole)
     }
 }
 
+// The data sheet in US units keeps kG and metres: the 1000 pound and inch
+// values next to the top of each field, taken by Load defaults, show again
+// as typed; one step past the top is refused and the sheet keeps what it
+// had.
+TEST_F(FieldRangesTest, TheDataSheetInPoundsAndInchesShowsWhatWasTyped)
+{
+    struct Case {
+        int field;
+        long long top;     // in steps of the last decimal
+        int decimals;
+        const char* refusal;
+    } const cases[] = {
+        {1013, 9999999, 1, "Total displacement, lb: the value must lie between 0 and 999999.9"},
+        {1015, 9999999, 1, "Empty equipped hull weight, lb: the value must lie between 0 and 999999.9"},
+        {1017, 9999999, 2, "Beam, in: the value must lie between 0 and 99999.99"},
+    };
+    auto text = [](long long steps, int decimals) {
+        return platform::FormatFixed(static_cast<double>(steps) / (decimals == 1 ? 10.0 : 100.0), decimals);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        SetUp();
+        boxes.boxes.clear();
+        std::vector<std::string> texts;
+        for (long long k = 0; k < 1000; ++k)
+            texts.push_back(text(c.top - k, c.decimals));
+        DialogScript s;
+        s.Click(1151);
+        for (const std::string& typed : texts)
+            s.Set(c.field, typed).Click(1123).Click(1151).Step([&c, typed](Dialog& d) {
+                EXPECT_EQ(d.Text(c.field), typed);
+            });
+        const std::string beyond = text(c.top + 1, c.decimals);
+        s.Set(c.field, beyond).Click(1123).Click(1151).Step([&c, &texts](Dialog& d) {
+             EXPECT_EQ(d.Text(c.field), texts.back());
+         }).Click(2);
+        Run(Editor::Hull, s, false);
+        EXPECT_EQ(RangeBoxes(), std::vector<std::string>{c.refusal});
+        TearDown();
+    }
+}
+
 // Load defaults from a data sheet that would give a hull the record cannot
 // hold (a length of 400 m, a displacement of 10,000,000 kG) is refused with
 // the range of the hull's field, and leaves the hull and the sheet as they
