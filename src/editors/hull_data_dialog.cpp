@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "charts/boat_view.h"
 #include "charts/state.h"
@@ -114,10 +114,10 @@ const records::RangedField kSpecBeamOverallIn{{"Ширина общая, in", "B
                                               {0, 99999.99 * kMetresPerInch}, "0", "99999.99", 9, 2,
                                               1 / kMetresPerInch};
 
-// One number field of the calculation column and the hull value it edits.
-struct HullField {
+// One number field of the calculation column and the value it edits.
+struct NumberField {
     int controlId;
-    float records::HullRecord::*value;
+    float& value;
     const records::RangedField& range;
 };
 
@@ -156,15 +156,14 @@ struct FirstRefusal {
     }
 };
 
-// Reads the fields into the hull: a field left as shown keeps its value, a
-// bad number its box and its value, a number out of range is noted.
-int ReadHullFields(platform::Dialog& dialog, std::initializer_list<HullField> fields, records::HullRecord& hull,
-                   FirstRefusal& refusal)
+// Reads the fields into their values: a field left as shown keeps its
+// value, a bad number its box and its value, a number out of range is
+// noted.  Returns the number of bad numbers.
+int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField> fields, FirstRefusal& refusal)
 {
     int errors = 0;
-    for (const HullField& f : fields) {
-        float& target = hull.*f.value;
-        switch (ReadRangedField(dialog, f.controlId, f.range, target, target)) {
+    for (const NumberField& f : fields) {
+        switch (ReadRangedField(dialog, f.controlId, f.range, f.value, f.value)) {
         case FieldRead::Failed:
             ++errors;
             break;
@@ -429,35 +428,27 @@ void Apply(platform::Dialog& dialog)
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const records::HullRecord before = hull;
     FirstRefusal refusal;
-    int errors = ReadHullFields(dialog, {{kDisplacement, &records::HullRecord::Displacement, records::kDisplacementField}},
-                                hull, refusal);
-    switch (ReadRangedField(dialog, kDesignSpeed, kDesignSpeedField, speedKmh, speedKmh)) {
-    case FieldRead::Failed:
-        ++errors;
-        break;
-    case FieldRead::Refused:
-        refusal.Note(kDesignSpeedField);
-        break;
-    case FieldRead::Kept:
-    case FieldRead::Taken:
-        break;
-    }
-    errors += ReadHullFields(dialog, {{kEmptyWeight, &records::HullRecord::EmptyWeight, records::kEmptyWeightField}},
-                             hull, refusal);
+    int errors = ReadNumberFields(dialog,
+                                  {
+                                      {kDisplacement, hull.Displacement, records::kDisplacementField},
+                                      {kDesignSpeed, speedKmh, kDesignSpeedField},
+                                      {kEmptyWeight, hull.EmptyWeight, records::kEmptyWeightField},
+                                  },
+                                  refusal);
     if (!calculate) {
-        errors += ReadHullFields(dialog,
-                                 {
-                                     {kLength, &records::HullRecord::Length, records::kHullLengthField},
-                                     {kChineLength, &records::HullRecord::ChineLength, records::kChineLengthField},
-                                     {kBeamOverall, &records::HullRecord::BeamOverall, records::kBeamOverallField},
-                                     {kBeam, &records::HullRecord::Beam, records::kBeamField},
-                                     {kBottomBeam, &records::HullRecord::BottomBeam, records::kBottomBreadthField},
-                                     {kDeadriseMidship, &records::HullRecord::DeadriseMidship, kDeadriseMidshipField},
-                                     {kDeadriseTransom, &records::HullRecord::DeadriseTransom, kDeadriseTransomField},
-                                     {kTransomAngle, &records::HullRecord::TransomAngle, records::kTransomAngleField},
-                                     {kLcg, &records::HullRecord::Lcg, records::kLcgField},
-                                 },
-                                 hull, refusal);
+        errors += ReadNumberFields(dialog,
+                                   {
+                                       {kLength, hull.Length, records::kHullLengthField},
+                                       {kChineLength, hull.ChineLength, records::kChineLengthField},
+                                       {kBeamOverall, hull.BeamOverall, records::kBeamOverallField},
+                                       {kBeam, hull.Beam, records::kBeamField},
+                                       {kBottomBeam, hull.BottomBeam, records::kBottomBreadthField},
+                                       {kDeadriseMidship, hull.DeadriseMidship, kDeadriseMidshipField},
+                                       {kDeadriseTransom, hull.DeadriseTransom, kDeadriseTransomField},
+                                       {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},
+                                       {kLcg, hull.Lcg, records::kLcgField},
+                                   },
+                                   refusal);
     }
     if (refusal.Shown()) {
         hull = before;
