@@ -235,7 +235,7 @@ void Apply(platform::Dialog& dialog)
     const int powerField = atCrank ? kCrankPower : kShaftPower;
     float value = atCrank ? m.MaxPower : m.PropShaftPower;
     const bool powerKept = Untouched(dialog, powerField, records::kMaxPowerField, value);
-    if (!powerKept && ReadMotorField(dialog, powerField, value) != 0) {
+    if (powerKept ? !(value > 0) : ReadMotorField(dialog, powerField, value) != 0) {
         ShowError(kInvalidValue);
         return;
     }
@@ -327,16 +327,23 @@ void Accept(platform::Dialog& dialog)
     const bool weightKept = dialog.Logical(kKg) && Untouched(dialog, kWeight, records::kMotorWeightField, m.Weight);
     const bool consumptionKept = CheckedConsumptionUnit(dialog) == 1 &&
                                  Untouched(dialog, kConsumption, records::kFuelRateField, m.FuelRate);
-    float gear = m.GearRatio, weight = 0, consumption = 0;
-    const int gearFailed = gearKept ? 0 : ReadMotorField(dialog, kGearRatio, gear);
-    const int weightFailed = weightKept ? 0 : ReadMotorField(dialog, kWeight, weight);
-    const int consumptionFailed = consumptionKept ? 0 : ReadMotorField(dialog, kConsumption, consumption);
+    // Each must be above 0 all the same.
+    auto failed = [&dialog](bool kept, float stored, int controlId, float& value) {
+        if (!kept)
+            return ReadMotorField(dialog, controlId, value);
+        value = stored;
+        return stored > 0 ? 0 : 2;
+    };
+    float gear = 0, weight = 0, consumption = 0;
+    const int gearFailed = failed(gearKept, m.GearRatio, kGearRatio, gear);
+    const int weightFailed = failed(weightKept, m.Weight, kWeight, weight);
+    const int consumptionFailed = failed(consumptionKept, m.FuelRate, kConsumption, consumption);
     if (gearFailed != 0 || weightFailed != 0 || consumptionFailed != 0) {
         ShowError(kInvalidValue);
         return;
     }
     const float weightKg =
-        weightKept ? m.Weight : dialog.Logical(kKg) ? weight : static_cast<float>(weight * kKgPerLbf);
+        weightKept || dialog.Logical(kKg) ? weight : static_cast<float>(weight * kKgPerLbf);
     const float rate = consumptionKept ? m.FuelRate
                                        : static_cast<float>(ToKgPerHour(consumption, CheckedConsumptionUnit(dialog),
                                                                         FuelDensity(fuel)));

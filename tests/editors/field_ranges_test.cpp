@@ -352,6 +352,27 @@ TEST_F(FieldRangesTest, TheDataSheetInPoundsAndInchesShowsWhatWasTyped)
     }
 }
 
+// A value left as shown is kept whatever its range, but Motor Data's own
+// rule still holds: a gear ratio or a power of 0 (a motor not yet given
+// them) is no value, and OK or Apply says so.
+TEST_F(FieldRangesTest, AMotorValueOfZeroLeftAsShownIsStillInvalid)
+{
+    for (const int field : {1026, 1431}) {
+        SCOPED_TRACE(field);
+        SetUp();
+        boxes.boxes.clear();
+        if (field == 1026)
+            Motor().GearRatio = 0;
+        else
+            Motor().MaxPower = 0;
+        DialogScript s;
+        s.Click(field == 1026 ? 1 : 1011).Step([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+        Run(Editor::Motor, s, false);
+        EXPECT_EQ(RangeBoxes(), std::vector<std::string>{kMotorInvalid});
+        TearDown();
+    }
+}
+
 // Load defaults from a data sheet that would give a hull the record cannot
 // hold (a length of 400 m, a displacement of 10,000,000 kG) is refused with
 // the range of the hull's field, and leaves the hull and the sheet as they
