@@ -70,13 +70,13 @@ std::string InvalidMessage(const std::string& text)
     return message;
 }
 
-}  // namespace
-
-float TextToReal(int n, const std::string& text, bool& failed)
+// The first n characters (1..9) of text as a decimal number; failed when
+// they cannot be read as one.
+double TextToDecimal(int n, const std::string& text, bool& failed)
 {
     if (n < 1 || n > 9 || static_cast<std::size_t>(n) > text.size()) {
         failed = true;
-        return 0.0f;
+        return 0.0;
     }
     std::string field = text.substr(0, static_cast<std::size_t>(n));
     // Blanks in a numeric field are ignored, as formatted input does.
@@ -88,19 +88,31 @@ float TextToReal(int n, const std::string& text, bool& failed)
         packed += '.';
     if (!IsPlainDecimal(packed)) {
         failed = true;
-        return 0.0f;
+        return 0.0;
     }
-    // The value is stored in single precision: nine digits lose their last.
     // The point is the decimal point whatever the desktop's locale.
     const std::optional<double> value = platform::ReadDecimal(packed);
     if (!value) {
         failed = true;
-        return 0.0f;
+        return 0.0;
     }
-    return static_cast<float>(*value);
+    return *value;
+}
+
+}  // namespace
+
+// Stored in single precision: nine digits lose their last.
+float TextToReal(int n, const std::string& text, bool& failed)
+{
+    return static_cast<float>(TextToDecimal(n, text, failed));
 }
 
 float ReadNumberField(std::string& text, bool& failed)
+{
+    return static_cast<float>(ReadNumberFieldExact(text, failed));
+}
+
+double ReadNumberFieldExact(std::string& text, bool& failed)
 {
     failed = false;
     const std::size_t first = text.find_first_not_of(' ');
@@ -126,7 +138,7 @@ float ReadNumberField(std::string& text, bool& failed)
             return Fail(InvalidMessage(text), failed);
     }
     bool readFailed = false;
-    const float value = TextToReal(static_cast<int>(n), text, readFailed);
+    const double value = TextToDecimal(static_cast<int>(n), text, readFailed);
     if (readFailed)
         return Fail(InvalidMessage(text), failed);
     return value;

@@ -12,6 +12,10 @@ namespace core {
 // no meaning.  At most 9 characters after left adjustment.
 float ReadNumberField(std::string& text, bool& failed);
 
+// The same, the number as its decimal text gives it, before it is rounded
+// to a float: a caller that converts it to another unit first rounds once.
+double ReadNumberFieldExact(std::string& text, bool& failed);
+
 // Converts the first n characters (1..9) of text; sets failed when they
 // cannot be read as a number.  A text without a point is read as a whole
 // number ("12" is twelve).

@@ -10,6 +10,7 @@
 #include "core/bitext.h"
 #include "core/selection.h"
 #include "core/state.h"
+#include "editors/field_limits.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/frame.h"
@@ -17,6 +18,7 @@
 #include "platform/text.h"
 #include "records/maker_motor.h"
 #include "records/record_io.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "records/test_selection.h"
 #include "solvers/boat_model.h"
@@ -64,11 +66,27 @@ std::string SquareCentimetres(double squareMetres)
     return std::to_string(std::llround(squareMetres * 10000));
 }
 
-// The first six characters of a digits-only field as a whole number; an
-// empty field reads 0.
+// A digits-only field as a whole number, every character of it; an empty
+// field (or one that is no whole number) reads 0.
 long WholeField(const platform::Dialog& dialog, int controlId)
 {
-    return static_cast<long>(platform::ReadI(platform::FirstCharacters(dialog.Text(controlId), 6)).value_or(0));
+    return static_cast<long>(WholeFieldValue(dialog.Text(controlId)).value_or(0));
+}
+
+// One size of the leg as its field holds it: a field left as shown keeps
+// the stored value, within today's range or not; a typed one is taken in
+// metres (square metres for the area) when its range holds it, else it is
+// noted as refused and the size is left alone.
+void ReadLegField(const platform::Dialog& dialog, int controlId, const records::RangedField& field, float& size,
+                  const records::RangedField*& refused)
+{
+    if (platform::TrimBoth(dialog.Text(controlId)) == ShownText(field, size))
+        return;
+    const float typed = static_cast<float>(static_cast<double>(WholeField(dialog, controlId)) / field.scale);
+    if (field.range.Holds(typed))
+        size = typed;
+    else if (refused == nullptr)
+        refused = &field;
 }
 
 // The project's leg takes the motor's prop positions and plate area.
@@ -142,12 +160,31 @@ void LoadDefault(platform::Dialog& dialog)
 // must reach below it before L and O are taken and the leg redrawn.
 void Apply(platform::Dialog& dialog)
 {
+    // Every size is read and checked before any is taken: a refused one
+    // leaves the leg as it was.
     records::LegDimensions& leg = MotorLeg();
-    leg.HingePropX = static_cast<float>(WholeField(dialog, kLegX) / 1000.0);
+    records::LegDimensions typed = leg;
+    const records::RangedField* refused = nullptr;
+    const records::RangedField& mm = records::kLegMillimetresField;
+    ReadLegField(dialog, kLegX, mm, typed.HingePropX, refused);
     for (int k = 0; k < 3; ++k)
-        leg.LegPropZ[static_cast<std::size_t>(k)] = static_cast<float>(WholeField(dialog, kZField[k]) / 1000.0);
-    leg.PlateH = static_cast<float>(WholeField(dialog, kPlateH) / 1000.0);
-    leg.PlateArea = static_cast<float>(WholeField(dialog, kPlateArea) / 10000.0);
+        ReadLegField(dialog, kZField[k], mm, typed.LegPropZ[static_cast<std::size_t>(k)], refused);
+    ReadLegField(dialog, kPlateH, mm, typed.PlateH, refused);
+    ReadLegField(dialog, kPlateArea, records::kPlateAreaField, typed.PlateArea, refused);
+    if (typed.PlateArea > 0) {   // without a plate its length and offset are not taken
+        ReadLegField(dialog, kPlateL, mm, typed.PlateL, refused);
+        ReadLegField(dialog, kPlateO, mm, typed.PlateO, refused);
+    }
+    if (refused != nullptr) {
+        platform::MessageBoxOpen = true;
+        ShowOutOfRange(*refused);
+        platform::MessageBoxOpen = false;
+        return;
+    }
+    leg.HingePropX = typed.HingePropX;
+    leg.LegPropZ = typed.LegPropZ;
+    leg.PlateH = typed.PlateH;
+    leg.PlateArea = typed.PlateArea;
     if (leg.PlateArea > 0) {
         for (float z : leg.LegPropZ) {
             if (z <= leg.PlateH) {
@@ -159,8 +196,8 @@ void Apply(platform::Dialog& dialog)
                 return;
             }
         }
-        leg.PlateL = static_cast<float>(WholeField(dialog, kPlateL) / 1000.0);
-        leg.PlateO = static_cast<float>(WholeField(dialog, kPlateO) / 1000.0);
+        leg.PlateL = typed.PlateL;
+        leg.PlateO = typed.PlateO;
     }
     Redraw();
 }

@@ -9,6 +9,12 @@
 
 #include "core/bitext.h"
 
+#include "records/record_ranges.h"
+
+namespace platform {
+class Dialog;
+}
+
 namespace records {
 struct HullRecord;
 }
@@ -19,10 +25,42 @@ namespace editors {
 // language, in an "Error" box; the field is named as its label reads.
 void ShowOutOfRange(const core::BiText& field, std::string_view low, std::string_view high);
 
+// The same for a ranged field of a record, named and bounded as its range
+// writes it.
+void ShowOutOfRange(const records::RangedField& field);
+
+// The text a dialog shows for a stored value of a ranged field: the value
+// times the field's scale, fixed-point in its width and decimals, leading
+// blanks removed (a field of whole numbers shows no point).
+std::string ShownText(const records::RangedField& field, double stored);
+
+// What reading a ranged field came to.
+enum class FieldRead {
+    Kept,      // the text still shows the stored value: it stays as stored
+    Taken,     // a number within the range, in value
+    Failed,    // no number: ReadNumberField's box was shown
+    Refused,   // a number outside the range (no box yet: the caller names the first)
+};
+
+// Reads a number field that shows stored through the field's format.  A
+// field the user did not change keeps the stored value as it is, within
+// today's range or not (a record of an earlier release); the range applies
+// to what is typed.  A typed number, divided by the field's scale, comes
+// back in value (unchanged unless Taken).
+FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
+                          float stored, float& value);
+
+// The whole text of a field of whole numbers (digits-only fields, an
+// optional sign), blanks around it dropped: every digit counts ("0040000"
+// is 40000), a number past what any field takes is held at 10^12 so that
+// its range refuses it.  A blank text reads 0; a text that is no whole
+// number reads nothing.
+std::optional<long long> WholeFieldValue(std::string_view text);
+
 // The range of the hull's sizes (records::HullSizeInRange) as the messages
 // write it.
 constexpr std::string_view kHullSizeLow = "0";
-constexpr std::string_view kHullSizeHigh = "999999.99";
+constexpr std::string_view kHullSizeHigh = "99999.99";
 
 // One size of a hull record, named as its Hull Data field is labelled.
 struct HullSize {

@@ -1,8 +1,10 @@
 #include "editors/hull_data_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "charts/boat_view.h"
 #include "charts/state.h"
@@ -90,36 +92,42 @@ constexpr double kMaxDeadrise = 45;   // deg
 const core::BiText kDeadriseMidshipName{"Угол внеш. килеватости на миделе, град.", "Deadrise amidships, deg."};
 const core::BiText kDeadriseTransomName{"Угол внеш. килеватости на транце, град.", "Deadrise at transom, deg."};
 
-// One deadrise just read into its place, with the value it held before.
-struct DeadriseRead {
-    const core::BiText& name;
-    float& value;
-    float before;
-};
+// The deadrises as the dialog names and bounds them; the record's other
+// values by their ranges (records/record_ranges.h).
+const records::RangedField kDeadriseMidshipField{kDeadriseMidshipName, {0, kMaxDeadrise}, "0", "45", 6, 1};
+const records::RangedField kDeadriseTransomField{kDeadriseTransomName, {0, kMaxDeadrise}, "0", "45", 6, 1};
 
-// Refuses the first deadrise outside its range with the field's name and
-// range, and puts every deadrise of the set back as it was, so that no
-// refused angle stays behind for OK to accept.
-bool DeadrisesInRange(std::initializer_list<DeadriseRead> reads)
-{
-    for (const DeadriseRead& read : reads) {
-        if (read.value >= 0 && read.value <= kMaxDeadrise)
-            continue;
-        for (const DeadriseRead& back : reads)
-            back.value = back.before;
-        ShowOutOfRange(read.name, "0", "45");
-        return false;
-    }
-    return true;
-}
+// The design speed of the optimum hull, km/h with one decimal: no speed
+// below 0 makes a hull, and below 10^5 km/h the knots it is kept in show
+// every tenth again.
+const records::RangedField kDesignSpeedField{{"Для скорости, км/ч", "For speed, km/h"}, {0, 99999.9}, "0",
+                                             "99999.9", 9, 1};
+
+// The data sheet's pounds and inches, kept as kG and metres.
+const records::RangedField kSpecDisplacementLb{{"Полное водоизмещение, lb", "Total displacement, lb"},
+                                               {0, 999999.9 * kKgPerLb}, "0", "999999.9", 9, 1, 1 / kKgPerLb};
+const records::RangedField kSpecEmptyWeightLb{{"Вес пустого оборудованного корпуса, lb", "Empty equipped hull weight, lb"},
+                                              {0, 999999.9 * kKgPerLb}, "0", "999999.9", 9, 1, 1 / kKgPerLb};
+const records::RangedField kSpecBeamIn{{"Ширина, in", "Beam, in"}, {0, 99999.99 * kMetresPerInch}, "0", "99999.99",
+                                       9, 2, 1 / kMetresPerInch};
+const records::RangedField kSpecBeamOverallIn{{"Ширина общая, in", "Beam overall, in"},
+                                              {0, 99999.99 * kMetresPerInch}, "0", "99999.99", 9, 2,
+                                              1 / kMetresPerInch};
+
+// One number field of the calculation column and the value it edits.
+struct NumberField {
+    int controlId;
+    float& value;
+    const records::RangedField& range;
+};
 
 // The LCG, the bottom breadth and the length make the project's centre of
 // gravity (the LCG goes into its abscissa at every Apply, the options derive
-// its height from the breadth and place the payload along the length): one
-// beyond the range the project can hold is refused with the field's range
-// before it gets there.
-// The length and the transom angle as well: the record keeps them in
-// hundredths of 16 bits, and a value beyond would be stored as another.
+// its height from the breadth and place the payload along the length), and
+// the record keeps the length and the transom angle in hundredths of 16
+// bits: each range ends where the value is still held and shown as typed.
+// The optimum hull makes its own values: one beyond them is refused with the
+// field's range before it gets anywhere.
 bool CgSizesInRange(const records::HullRecord& hull)
 {
     auto field = records::HullCgFieldOutOfRange(hull);
@@ -129,6 +137,45 @@ bool CgSizesInRange(const records::HullRecord& hull)
         return true;
     ShowOutOfRange(field->field, field->low, field->high);
     return false;
+}
+
+// The first of the values that refuses its range names it in one box.
+struct FirstRefusal {
+    const records::RangedField* field = nullptr;
+    void Note(const records::RangedField& f)
+    {
+        if (field == nullptr)
+            field = &f;
+    }
+    bool Shown() const
+    {
+        if (field == nullptr)
+            return false;
+        ShowOutOfRange(*field);
+        return true;
+    }
+};
+
+// Reads the fields into their values: a field left as shown keeps its
+// value, a bad number its box and its value, a number out of range is
+// noted.  Returns the number of bad numbers.
+int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField> fields, FirstRefusal& refusal)
+{
+    int errors = 0;
+    for (const NumberField& f : fields) {
+        switch (ReadRangedField(dialog, f.controlId, f.range, f.value, f.value)) {
+        case FieldRead::Failed:
+            ++errors;
+            break;
+        case FieldRead::Refused:
+            refusal.Note(f.range);
+            break;
+        case FieldRead::Kept:
+        case FieldRead::Taken:
+            break;
+        }
+    }
+    return errors;
 }
 
 // The material list: item n is material code n - 1.
@@ -217,21 +264,13 @@ std::string Metres(double m) { return Fixed(m, 9, 2); }
 std::string Degrees(double deg) { return Fixed(deg, 6, 1); }
 std::string Kmh(double kmh) { return Fixed(kmh, 9, 1); }
 
-// The number of hulls from the first two characters of its field; a blank
-// field, or one that is no whole number there, reads 0.
+// The number of hulls, every character of its field; a blank field, or one
+// that is no whole number, reads 0.  The field shows at most two digits.
+constexpr int kMaxHullCount = 99;
 int ReadHullCount(const platform::Dialog& dialog)
 {
-    const std::string text = dialog.Text(kHullCountEdit).substr(0, 2);
-    const std::string digits = platform::TrimBoth(text);
-    if (digits.empty())
-        return 0;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return 0;
-        n = 10 * n + (c - '0');
-    }
-    return n;
+    const auto n = WholeFieldValue(dialog.Text(kHullCountEdit));
+    return n && *n > 0 ? static_cast<int>(std::min<long long>(*n, kMaxHullCount + 1)) : 0;
 }
 
 void ShowError(const core::BiText& message)
@@ -247,6 +286,10 @@ bool ReadSpecHullCount(platform::Dialog& dialog)
     const int n = ReadHullCount(dialog);
     if (n == 0) {
         ShowError(kNoHulls);
+        return false;
+    }
+    if (n > kMaxHullCount) {
+        ShowOutOfRange({"Число корпусов", "Number of hulls"}, "1", "99");
         return false;
     }
     records::CurrentHullSpecs.SpecHullCount = static_cast<std::int8_t>(n);
@@ -280,7 +323,7 @@ void LoadDefaults(platform::Dialog& dialog)
     const bool multihull = sheet.SpecHullCount > 1;
 
     // Every field is read (each bad one shows its own box) before the check.
-    const float midshipBefore = sheet.SpecDeadriseMidship, transomBefore = sheet.SpecDeadriseTransom;
+    const records::HullSpecsData sheetBefore = sheet;
     int errors = 0;
     errors += ReadScaledField(dialog, kSpecDisplacement, sheet.SpecDisplacement, weightFactor);
     errors += ReadScaledField(dialog, kSpecEmptyWeight, sheet.SpecEmptyWeight, weightFactor);
@@ -295,14 +338,31 @@ void LoadDefaults(platform::Dialog& dialog)
     errors += ReadScaledField(dialog, kSpecTransomAngle, sheet.SpecTransomAngle, 1.0);
     if (errors > 0)
         return;
-    if (!DeadrisesInRange({{kDeadriseMidshipName, sheet.SpecDeadriseMidship, midshipBefore},
-                           {kDeadriseTransomName, sheet.SpecDeadriseTransom, transomBefore}}))
-        return;
+    // In US units the data sheet keeps kG and metres: pounds and inches
+    // show every typed decimal again only up to these ends (a float keeps
+    // the kG of a tenth of a pound below 2^19, the metres of a hundredth of
+    // an inch below 2^12).  The values in kG and metres end where the
+    // hull's do (below).
+    if (!eu) {
+        const std::pair<float, const records::RangedField*> sheetValues[] = {
+            {sheet.SpecDisplacement, &kSpecDisplacementLb}, {sheet.SpecEmptyWeight, &kSpecEmptyWeightLb},
+            {sheet.SpecBeam, &kSpecBeamIn}, {multihull ? sheet.SpecBeamOverall : 0.0f, &kSpecBeamOverallIn}};
+        FirstRefusal refusal;
+        for (const auto& [value, field] : sheetValues)
+            if (!field->range.Holds(value))
+                refusal.Note(*field);
+        if (refusal.Shown()) {
+            const std::int8_t count = sheet.SpecHullCount;
+            sheet = sheetBefore;
+            sheet.SpecHullCount = count;
+            return;
+        }
+    }
 
     // The usual proportions of a planing hull: chine 2/3 of the length, the
     // centre of gravity at 40 % of it, a bottom 85 % of the beam (40 % of
     // the beam overall for a multihull's bodies).  A sheet that makes a hull
-    // the record cannot hold leaves the hull as it was.
+    // the record cannot hold leaves the hull and the sheet as they were.
     const records::HullRecord before = hull;
     hull.Displacement = sheet.SpecDisplacement;
     hull.EmptyWeight = sheet.SpecEmptyWeight;
@@ -320,8 +380,25 @@ void LoadDefaults(platform::Dialog& dialog)
     hull.DeadriseTransom = sheet.SpecDeadriseTransom;
     hull.DeadriseMidship = sheet.SpecDeadriseMidship != 0 ? sheet.SpecDeadriseMidship : sheet.SpecDeadriseTransom;
     hull.TransomAngle = sheet.SpecTransomAngle != 0 ? sheet.SpecTransomAngle : 17.0f;
-    if (!CgSizesInRange(hull)) {
+    // Every value made here, in the order of the calculation column; a beam
+    // overall it did not make keeps what it holds.
+    const std::pair<float, const records::RangedField*> made[] = {
+        {hull.Displacement, &records::kDisplacementField},   {hull.EmptyWeight, &records::kEmptyWeightField},
+        {hull.Length, &records::kHullLengthField},           {hull.ChineLength, &records::kChineLengthField},
+        {multihull ? hull.BeamOverall : 0.0f, &records::kBeamOverallField},
+        {hull.Beam, &records::kBeamField},                   {hull.BottomBeam, &records::kBottomBreadthField},
+        {hull.Lcg, &records::kLcgField},                     {hull.DeadriseMidship, &kDeadriseMidshipField},
+        {hull.DeadriseTransom, &kDeadriseTransomField},      {hull.TransomAngle, &records::kTransomAngleField},
+    };
+    FirstRefusal refusal;
+    for (const auto& [value, field] : made)
+        if (!field->range.Holds(value))
+            refusal.Note(*field);
+    if (refusal.Shown()) {
         hull = before;
+        const std::int8_t count = sheet.SpecHullCount;
+        sheet = sheetBefore;
+        sheet.SpecHullCount = count;
         return;
     }
     ShowHullCalcData(dialog);
@@ -344,40 +421,41 @@ void Apply(platform::Dialog& dialog)
     const bool calculate = dialog.Logical(kCalculate);
 
     // The calculation column is metric.  Every field is read before the
-    // check; a bad one keeps its value.
+    // check; a bad one keeps its value, and one left as shown keeps the
+    // value it shows, whatever its range.  A number out of its range is
+    // refused, and no value typed with it stays behind for OK: the hull is
+    // put back as it was before this Apply.
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
-    const float midshipBefore = hull.DeadriseMidship, transomBefore = hull.DeadriseTransom;
-    const float lengthBefore = hull.Length, breadthBefore = hull.BottomBeam, lcgBefore = hull.Lcg;
-    const float transomAngleBefore = hull.TransomAngle;
-    int errors = 0;
-    errors += ReadScaledField(dialog, kDisplacement, hull.Displacement, 1.0);
-    errors += ReadScaledField(dialog, kDesignSpeed, speedKmh, 1.0);
-    errors += ReadScaledField(dialog, kEmptyWeight, hull.EmptyWeight, 1.0);
+    const records::HullRecord before = hull;
+    FirstRefusal refusal;
+    int errors = ReadNumberFields(dialog,
+                                  {
+                                      {kDisplacement, hull.Displacement, records::kDisplacementField},
+                                      {kDesignSpeed, speedKmh, kDesignSpeedField},
+                                      {kEmptyWeight, hull.EmptyWeight, records::kEmptyWeightField},
+                                  },
+                                  refusal);
     if (!calculate) {
-        errors += ReadScaledField(dialog, kLength, hull.Length, 1.0);
-        errors += ReadScaledField(dialog, kChineLength, hull.ChineLength, 1.0);
-        errors += ReadScaledField(dialog, kBeamOverall, hull.BeamOverall, 1.0);
-        errors += ReadScaledField(dialog, kBeam, hull.Beam, 1.0);
-        errors += ReadScaledField(dialog, kBottomBeam, hull.BottomBeam, 1.0);
-        errors += ReadScaledField(dialog, kDeadriseMidship, hull.DeadriseMidship, 1.0);
-        errors += ReadScaledField(dialog, kDeadriseTransom, hull.DeadriseTransom, 1.0);
-        errors += ReadScaledField(dialog, kTransomAngle, hull.TransomAngle, 1.0);
-        errors += ReadScaledField(dialog, kLcg, hull.Lcg, 1.0);
+        errors += ReadNumberFields(dialog,
+                                   {
+                                       {kLength, hull.Length, records::kHullLengthField},
+                                       {kChineLength, hull.ChineLength, records::kChineLengthField},
+                                       {kBeamOverall, hull.BeamOverall, records::kBeamOverallField},
+                                       {kBeam, hull.Beam, records::kBeamField},
+                                       {kBottomBeam, hull.BottomBeam, records::kBottomBreadthField},
+                                       {kDeadriseMidship, hull.DeadriseMidship, kDeadriseMidshipField},
+                                       {kDeadriseTransom, hull.DeadriseTransom, kDeadriseTransomField},
+                                       {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},
+                                       {kLcg, hull.Lcg, records::kLcgField},
+                                   },
+                                   refusal);
+    }
+    if (refusal.Shown()) {
+        hull = before;
+        return;
     }
     if (errors != 0)
         return;
-    if (!DeadrisesInRange({{kDeadriseMidshipName, hull.DeadriseMidship, midshipBefore},
-                           {kDeadriseTransomName, hull.DeadriseTransom, transomBefore}}))
-        return;
-    // As with the deadrises, no refused value stays behind for OK.  The
-    // optimum makes its own (below).
-    if (!calculate && !CgSizesInRange(hull)) {
-        hull.Length = lengthBefore;
-        hull.BottomBeam = breadthBefore;
-        hull.Lcg = lcgBefore;
-        hull.TransomAngle = transomAngleBefore;
-        return;
-    }
 
     hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);
     solvers::DesignSpeed = static_cast<float>(speedKmh / kKmPerNauticalMile);
@@ -453,7 +531,9 @@ int ReadScaledField(platform::Dialog& dialog, int controlId, float& target, doub
 {
     std::string text = dialog.Text(controlId);
     bool failed = false;
-    const double value = core::ReadNumberField(text, failed);
+    // Converted before it is rounded to the float it is kept in: a pound
+    // or an inch typed is rounded once, in kG or metres.
+    const double value = core::ReadNumberFieldExact(text, failed);
     if (failed)
         return 1;
     target = static_cast<float>(value * factor);
@@ -513,7 +593,7 @@ void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         // Every keystroke: the modelled bodies follow a count of 1 or more
         // (a field emptied on the way to a new count leaves them).
         const int n = ReadHullCount(dialog);
-        if (n > 0)
+        if (n > 0 && n <= kMaxHullCount)
             records::CurrentHull.HullCount = static_cast<std::int8_t>(n);
         EnableBeamOverall(dialog, n > 1);
         return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "charts/state.h"
 #include "core/help.h"
@@ -9,12 +10,14 @@
 #include "core/state.h"
 #include "core/typed_text.h"
 #include "editors/drive_dimensions_dialog.h"
+#include "editors/field_limits.h"
 #include "editors/performance_curve_dialog.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/record_io.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/state.h"
 
@@ -102,12 +105,19 @@ void SetPending(platform::Dialog& dialog, bool on)
     dialog.SetText(kPending, on ? "?" : "");
 }
 
-// The first six characters of a digits-only field as a whole number; blank
-// (or anything unreadable) is 0.
+// A digits-only field as a whole number, every character of it; blank (or
+// anything unreadable) is 0.
 double WholeField(const platform::Dialog& dialog, int controlId)
 {
-    const std::string text = platform::FirstCharacters(dialog.Text(controlId), 6);
-    return static_cast<double>(platform::ReadI(text).value_or(0));
+    return static_cast<double>(WholeFieldValue(dialog.Text(controlId)).value_or(0));
+}
+
+// Whether a field still shows a stored value as the dialog wrote it: the
+// user did not change it, and it is kept as stored, within today's range
+// or not.
+bool Untouched(const platform::Dialog& dialog, int controlId, const records::RangedField& field, float stored)
+{
+    return platform::TrimBoth(dialog.Text(controlId)) == ShownText(field, stored);
 }
 
 int CheckedConsumptionUnit(const platform::Dialog& dialog)
@@ -219,8 +229,13 @@ void TakeTransmission(int type)
 void Apply(platform::Dialog& dialog)
 {
     records::MotorRecord& m = records::CurrentMotor;
-    float value = 0;
-    if (ReadMotorField(dialog, dialog.Logical(kAtCrankShaft) ? kCrankPower : kShaftPower, value) != 0) {
+    // A power left as shown keeps the stored value; a typed one must give a
+    // maximum power within its range.
+    const bool atCrank = dialog.Logical(kAtCrankShaft);
+    const int powerField = atCrank ? kCrankPower : kShaftPower;
+    float value = atCrank ? m.MaxPower : m.PropShaftPower;
+    const bool powerKept = Untouched(dialog, powerField, records::kMaxPowerField, value);
+    if (powerKept ? !(value > 0) : ReadMotorField(dialog, powerField, value) != 0) {
         ShowError(kInvalidValue);
         return;
     }
@@ -229,6 +244,12 @@ void Apply(platform::Dialog& dialog)
     const int type = dialog.Int(kTransmission);
     if (type < 1 || type > 3) {
         ShowError(kNoTransmission);
+        return;
+    }
+    const double maxPower = atCrank ? static_cast<double>(value)
+                                    : static_cast<double>(value) / records::TransmissionEfficiencyOf(type);
+    if (!powerKept && !records::kMaxPowerField.range.Holds(static_cast<float>(maxPower))) {
+        ShowOutOfRange(records::kMaxPowerField);
         return;
     }
     TakeTransmission(type);
@@ -298,17 +319,48 @@ void Accept(platform::Dialog& dialog)
     if (!core::TypedTextToKeep(dialog.Text(kName), name) || !core::TypedTextToStore(dialog.Text(kDescription), description))
         return;
     records::MotorRecord& m = records::CurrentMotor;
-    float weight = 0, consumption = 0;
-    const int gearFailed = ReadMotorField(dialog, kGearRatio, m.GearRatio);
-    const int weightFailed = ReadMotorField(dialog, kWeight, weight);
-    const int consumptionFailed = ReadMotorField(dialog, kConsumption, consumption);
+    // A field left as shown keeps its stored value, within today's range or
+    // not; a typed one is read whole and must lie within its range (the
+    // weight in kG, the consumption in kG/h), or nothing is taken.
+    const std::int8_t fuel = static_cast<std::int8_t>(dialog.Logical(kPetrol) ? 1 : 2);
+    const bool gearKept = Untouched(dialog, kGearRatio, records::kGearRatioField, m.GearRatio);
+    const bool weightKept = dialog.Logical(kKg) && Untouched(dialog, kWeight, records::kMotorWeightField, m.Weight);
+    const bool consumptionKept = CheckedConsumptionUnit(dialog) == 1 &&
+                                 Untouched(dialog, kConsumption, records::kFuelRateField, m.FuelRate);
+    // Each must be above 0 all the same.
+    auto failed = [&dialog](bool kept, float stored, int controlId, float& value) {
+        if (!kept)
+            return ReadMotorField(dialog, controlId, value);
+        value = stored;
+        return stored > 0 ? 0 : 2;
+    };
+    float gear = 0, weight = 0, consumption = 0;
+    const int gearFailed = failed(gearKept, m.GearRatio, kGearRatio, gear);
+    const int weightFailed = failed(weightKept, m.Weight, kWeight, weight);
+    const int consumptionFailed = failed(consumptionKept, m.FuelRate, kConsumption, consumption);
     if (gearFailed != 0 || weightFailed != 0 || consumptionFailed != 0) {
         ShowError(kInvalidValue);
         return;
     }
-    m.Weight = dialog.Logical(kKg) ? weight : static_cast<float>(weight * kKgPerLbf);
-    m.FuelKind = static_cast<std::int8_t>(dialog.Logical(kPetrol) ? 1 : 2);
-    m.FuelRate = static_cast<float>(ToKgPerHour(consumption, CheckedConsumptionUnit(dialog), FuelDensity(m.FuelKind)));
+    const float weightKg =
+        weightKept || dialog.Logical(kKg) ? weight : static_cast<float>(weight * kKgPerLbf);
+    const float rate = consumptionKept ? m.FuelRate
+                                       : static_cast<float>(ToKgPerHour(consumption, CheckedConsumptionUnit(dialog),
+                                                                        FuelDensity(fuel)));
+    const std::pair<bool, const records::RangedField*> typed[] = {
+        {!gearKept && !records::kGearRatioField.range.Holds(gear), &records::kGearRatioField},
+        {!weightKept && !records::kMotorWeightField.range.Holds(weightKg), &records::kMotorWeightField},
+        {!consumptionKept && !records::kFuelRateField.range.Holds(rate), &records::kFuelRateField},
+    };
+    for (const auto& [refused, field] : typed)
+        if (refused) {
+            ShowOutOfRange(*field);
+            return;
+        }
+    m.GearRatio = gear;
+    m.Weight = weightKg;
+    m.FuelKind = fuel;
+    m.FuelRate = rate;
     // A record with no valid strokes opens with no item chosen: it keeps
     // what it has.
     if (const int item = dialog.Int(kStrokes); item == 1 || item == 2)
@@ -365,7 +417,7 @@ double SpecificFuelConsumption(int strokes, int fuel)
 
 int ReadMotorField(const platform::Dialog& dialog, int controlId, float& value)
 {
-    std::string text = platform::FirstCharacters(dialog.Text(controlId), 9);
+    std::string text = dialog.Text(controlId);
     bool failed = false;
     value = core::ReadNumberField(text, failed);
     if (failed)

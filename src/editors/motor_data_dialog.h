@@ -38,10 +38,11 @@ double FuelDensity(int fuel);
 // (1 petrol, else diesel); 0 for any other number of strokes.
 double SpecificFuelConsumption(int strokes, int fuel);
 
-// Reads the first 9 characters of the field with the number field reader and
-// stores the result in value whatever happened; 0 when the text was read and
-// the value is above 0, non-zero otherwise (a text the reader refused has
-// brought its own "Input Error" box).
+// Reads the whole text of the field with the number field reader (which
+// refuses more than 9 characters) and stores the result in value whatever
+// happened; 0 when the text was read and the value is above 0, non-zero
+// otherwise (a text the reader refused has brought its own "Input Error"
+// box).
 int ReadMotorField(const platform::Dialog& dialog, int controlId, float& value);
 
 // Runs the dialog.  OkFlag true when accepted: CurrentMotor holds the edited

@@ -10,12 +10,14 @@
 #include "core/help.h"
 #include "core/number_field.h"
 #include "core/state.h"
+#include "editors/field_limits.h"
 #include "editors/slots.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/frame.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/environment.h"
 #include "solvers/state.h"
@@ -115,26 +117,48 @@ void SelectPeak(platform::Dialog& dialog)
     ShowCurvePoint(dialog, k);
 }
 
-bool ReadField(const platform::Dialog& dialog, int controlId, float& value)
+// The fields of a point: power and rpm with one decimal in nine
+// characters, up to the tops of the motor's curve power and rpm
+// (records/record_ranges.h); Apply's own messages refuse 0 and below.
+constexpr double kNoLowEnd = -3.0e38;
+const records::RangedField kPointPowerField{records::kCurvePowerField.field,
+                                            {kNoLowEnd, records::kCurvePowerField.range.high},
+                                            records::kCurvePowerField.low,
+                                            records::kCurvePowerField.high,
+                                            9,
+                                            1};
+const records::RangedField kPointRpmField{{"Обороты", "Rpm"}, {kNoLowEnd, records::kRpmField.range.high}, "0",
+                                          "999999", 9, 1};
+
+// Reads a point's field: one left as shown keeps the point's value, a bad
+// number has had its box, one out of range gets the range's box; false then.
+bool ReadField(const platform::Dialog& dialog, int controlId, const records::RangedField& field, float& value)
 {
-    std::string text = platform::FirstCharacters(dialog.Text(controlId), 9);
-    bool failed = false;
-    value = core::ReadNumberField(text, failed);
-    return !failed;
+    switch (ReadRangedField(dialog, controlId, field, value, value)) {
+    case FieldRead::Kept:
+    case FieldRead::Taken:
+        return true;
+    case FieldRead::Refused:
+        ShowOutOfRange(field);
+        return false;
+    case FieldRead::Failed:
+        return false;
+    }
+    return false;
 }
 
 void Apply(platform::Dialog& dialog)
 {
     const int cur = SelectorPosition(dialog);
-    float power = 0, rpm = 0;
-    if (!ReadField(dialog, kPower, power))
+    float power = Point(cur).Power, rpm = Point(cur).Rpm;
+    if (!ReadField(dialog, kPower, kPointPowerField, power))
         return;
     if (power <= 0) {
         ShowError({"Отрицательная мощность", "Negative power"});
         return;
     }
     Point(cur).Power = power;
-    if (!ReadField(dialog, kRpm, rpm))
+    if (!ReadField(dialog, kRpm, kPointRpmField, rpm))
         return;
     if (rpm <= 0) {
         ShowError({"Отрицательные обороты", "Negative rpm"});

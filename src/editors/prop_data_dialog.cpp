@@ -113,15 +113,12 @@ struct CarryOverProblems {
 };
 CarryOverProblems Problems;
 
-// A digits-only field as a whole number: its first six characters, blank
-// reading 0.
+// A digits-only field as a whole number, every character of it (a number
+// past its field's range is refused by that range), blank reading 0.
 int ReadWholeField(const std::string& text)
 {
-    const std::string field = platform::TrimBoth(text.substr(0, std::min<std::size_t>(text.size(), 6)));
-    if (field.empty())
-        return 0;
-    const auto value = platform::ReadI(field);
-    return value && *value > 0 ? static_cast<int>(*value) : 0;
+    const auto value = WholeFieldValue(text);
+    return value && *value > 0 ? static_cast<int>(std::min<long long>(*value, 1'000'000'000)) : 0;
 }
 
 std::int8_t InchByte(int value)
@@ -379,7 +376,10 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     // nothing.
     const int powerFrom = ReadWholeField(dialog.Text(kPowerFrom));
     const int powerTo = ReadWholeField(dialog.Text(kPowerTo));
-    if (!MillimetresHeld(diameterMm, kDiameterMmName) || !MillimetresHeld(pitchMm, kPitchMmName))
+    // A size left as shown keeps its stored value (a record of an earlier
+    // release may hold one past today's range); a typed one must be held.
+    if ((diameterMm != WholeMm(prop.Diameter) && !MillimetresHeld(diameterMm, kDiameterMmName)) ||
+        (pitchMm != WholeMm(prop.Pitch) && !MillimetresHeld(pitchMm, kPitchMmName)))
         return;
     if (std::max(powerFrom, powerTo) > kPowerMax) {
         ShowOutOfRange(kPowerName, "0", std::to_string(kPowerMax));

@@ -23,18 +23,22 @@ struct RangedValue {
     const char* high;
 };
 
-// The Hull Data fields: lengths and beams in metres with two decimals in
-// nine characters (records::HullSizeInRange); weights, kG, with one decimal
-// in nine; the deadrises 0..45 deg as the dialog demands; the transom angle
-// with one decimal in six, up to what its record field holds (below).  The
-// LCG and the bottom breadth end where the project's centre of gravity does
-// (HullCgFieldOutOfRange).
+// The Hull Data fields: weights, kG, with one decimal in nine characters;
+// lengths and beams in metres with two decimals in nine; the deadrises
+// 0..45 deg as the dialog demands; the transom angle with one decimal in
+// six.  The record holds floats, which keep every tenth only below 2^20 and
+// every hundredth below 2^17: the weights end at 999999.9 and the sizes at
+// 99999.99, where each value still shows as typed (9999999.9 is stored as
+// 1e7, which nine characters cannot show).  The length and the transom angle
+// are kept in whole hundredths of a signed 16-bit integer, -327.68 .. 327.67:
+// the length shows its hundredths, but the angle's field shows one decimal,
+// so its range ends at the last tenth inside, -327.6 .. 327.6 (327.67 would
+// show "327.7", which the record cannot hold).  The LCG and the bottom
+// breadth end where the project's centre of gravity does (below).
+constexpr ValueRange kHullWeight{0, 999999.9};
 constexpr ValueRange kSize{0, kMaxHullSizeMetres};
-constexpr ValueRange kHullWeight{0, 9999999.9};
 constexpr ValueRange kDeadrise{0, 45};
-// The record keeps the transom angle and the length in whole hundredths of a
-// signed 16-bit integer: -327.68 .. 327.67, and no more than that is taken.
-constexpr ValueRange kTransomAngle{kHundredthsLow, kHundredthsHigh};
+constexpr ValueRange kTransomAngle{-327.6, 327.6};
 
 // The project's centre of gravity is made from the hull: Hull Data copies
 // the LCG into its abscissa, and the options derive its height from the
@@ -54,16 +58,17 @@ constexpr ValueRange kBottomBreadth{0, 5151.50};
 constexpr ValueRange kHullLength{0, kHundredthsHigh};
 
 // The Motor Data fields: rpm as whole numbers of six digits; the power and
-// the weight with one decimal in nine characters, the gear ratio and the
-// fuel rate with two in six.  The leg's sizes are six-digit millimetres (the
-// plate area square centimetres), signed.  A value of 0 is what a record
-// holds before the field is first applied (a new motor, a blank slot), so it
-// lies within the range; the runs meet it as an empty field.
+// the weight with one decimal in nine characters (a float's tenths end below
+// 2^20, as the hull's weights do), the gear ratio and the fuel rate with two
+// in six.  The leg's sizes are six-digit millimetres (the plate area square
+// centimetres), signed.  A value of 0 is what a record holds before the
+// field is first applied (a new motor, a blank slot), so it lies within the
+// range; the runs meet it as an empty field.
 constexpr ValueRange kRpm{0, 999999};
-constexpr ValueRange kMotorPower{0, 9999999.9};
-constexpr ValueRange kMotorWeight{0, 9999999.9};
+constexpr ValueRange kMotorPower{0, 999999.9};
+constexpr ValueRange kMotorWeight{0, 999999.9};
 constexpr ValueRange kRatio{0, 999.99};
-constexpr ValueRange kCurvePower{0, 9999999.9};
+constexpr ValueRange kCurvePower{0, 999999.9};
 constexpr ValueRange kLegMetres{-99.999, 999.999};
 constexpr ValueRange kPlateArea{-9.9999, 99.9999};
 
@@ -82,30 +87,47 @@ std::optional<FieldOutOfRange> FirstOutOfRange(const RangedValue* values, std::s
 }
 
 // The three hull values the project's centre of gravity is made from.
-RangedValue HullLength(const HullRecord& hull)
+RangedValue Of(const RangedField& field, double value)
 {
-    return {{"Длина, м", "Length, m"}, hull.Length, kHullLength, "0", "327.67"};
-}
-
-RangedValue BottomBreadth(const HullRecord& hull)
-{
-    return {{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, hull.BottomBeam, kBottomBreadth, "0",
-            "5151.50"};
-}
-
-RangedValue LcgValue(const HullRecord& hull)
-{
-    return {{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, hull.Lcg, kLcg, "-99.99",
-            "999.99"};
-}
-
-RangedValue TransomAngle(const HullRecord& hull)
-{
-    return {{"Угол наклона транца, град", "Transom angle, deg"}, hull.TransomAngle, kTransomAngle, "-327.68",
-            "327.67"};
+    return {field.field, value, field.range, field.low, field.high};
 }
 
 }  // namespace
+
+const RangedField kDisplacementField{{"Полное водоизмещение, кГ", "Total displacement, kG"}, kHullWeight, "0",
+                                     "999999.9", 9, 1};
+const RangedField kEmptyWeightField{{"Вес пустого оборудованного корпуса, кГ", "Empty equipped hull weight, kG"},
+                                    kHullWeight, "0", "999999.9", 9, 1};
+const RangedField kHullLengthField{{"Длина, м", "Length, m"}, kHullLength, "0", "327.67", 9, 2};
+const RangedField kChineLengthField{{"Длина по скуле, м", "Length along chine, m"}, kSize, "0", "99999.99", 9, 2};
+const RangedField kBeamOverallField{{"Ширина общая, м", "Beam overall, m"}, kSize, "0", "99999.99", 9, 2};
+const RangedField kBeamField{{"Ширина, м", "Beam, m"}, kSize, "0", "99999.99", 9, 2};
+const RangedField kBottomBreadthField{{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, kBottomBreadth,
+                                      "0", "5151.50", 9, 2};
+const RangedField kLcgField{{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, kLcg,
+                            "-99.99", "999.99", 9, 2};
+const RangedField kTransomAngleField{{"Угол наклона транца, град", "Transom angle, deg"}, kTransomAngle, "-327.6",
+                                     "327.6", 6, 1};
+const RangedField kMaxPowerField{{"Максимальная мощность, л.с.", "Maximum power, hp"}, kMotorPower, "0", "999999.9",
+                                 9, 1};
+const RangedField kRpmField{{"Обороты максимальной мощности", "Rated rpm"}, kRpm, "0", "999999", 6, 0};
+const RangedField kGearRatioField{{"Передаточное число", "Gear ratio"}, kRatio, "0", "999.99", 6, 2};
+const RangedField kMotorWeightField{{"Вес мотора, кГ", "Motor weight, kG"}, kMotorWeight, "0", "999999.9", 9, 1};
+const RangedField kFuelRateField{{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"}, kRatio, "0", "999.99", 6, 2};
+const RangedField kCurvePowerField{{"Внешняя характеристика: мощность, л.с.", "Performance curve: power, hp"},
+                                   kCurvePower, "0", "999999.9", 9, 1};
+const RangedField kLegMillimetresField{{"Размеры колонки, мм", "Drive leg dimensions, mm"}, kLegMetres, "-99999",
+                                       "999999", 6, 0, 1000};
+const RangedField kPlateAreaField{{"Площадь антикавитационной плиты, кв.см", "Anti-ventilation plate area, sq.cm"},
+                                  kPlateArea, "-99999", "999999", 6, 0, 10000};
+
+std::vector<const RangedField*> AllRangedFields()
+{
+    return {&kDisplacementField, &kEmptyWeightField, &kHullLengthField,   &kChineLengthField, &kBeamOverallField,
+            &kBeamField,         &kBottomBreadthField, &kLcgField,        &kTransomAngleField, &kMaxPowerField,
+            &kRpmField,          &kGearRatioField,   &kMotorWeightField,  &kFuelRateField,    &kCurvePowerField,
+            &kLegMillimetresField, &kPlateAreaField};
+}
 
 // The coefficients are edited only through the Fit Variables fields (its
 // bounds and start, F9.3), and a correction may move them anywhere the user
@@ -122,52 +144,51 @@ std::optional<FieldOutOfRange> HullFieldOutOfRange(const HullRecord& hull)
 {
     // In the order of the Hull Data dialog's calculation column.
     const RangedValue values[] = {
-        {{"Полное водоизмещение, кГ", "Total displacement, kG"}, hull.Displacement, kHullWeight, "0", "9999999.9"},
-        {{"Вес пустого оборудованного корпуса, кГ", "Empty equipped hull weight, kG"}, hull.EmptyWeight,
-         kHullWeight, "0", "9999999.9"},
-        HullLength(hull),
-        {{"Длина по скуле, м", "Length along chine, m"}, hull.ChineLength, kSize, "0", "999999.99"},
-        {{"Ширина общая, м", "Beam overall, m"}, hull.BeamOverall, kSize, "0", "999999.99"},
-        {{"Ширина, м", "Beam, m"}, hull.Beam, kSize, "0", "999999.99"},
-        BottomBreadth(hull),
-        LcgValue(hull),
+        Of(kDisplacementField, hull.Displacement),
+        Of(kEmptyWeightField, hull.EmptyWeight),
+        Of(kHullLengthField, hull.Length),
+        Of(kChineLengthField, hull.ChineLength),
+        Of(kBeamOverallField, hull.BeamOverall),
+        Of(kBeamField, hull.Beam),
+        Of(kBottomBreadthField, hull.BottomBeam),
+        Of(kLcgField, hull.Lcg),
         {{"Килеватость на миделе, град", "Deadrise amidships, deg"}, hull.DeadriseMidship, kDeadrise, "0", "45"},
         {{"Килеватость на транце, град", "Deadrise at transom, deg"}, hull.DeadriseTransom, kDeadrise, "0", "45"},
-        TransomAngle(hull),
+        Of(kTransomAngleField, hull.TransomAngle),
     };
     return FirstOutOfRange(values, std::size(values));
 }
 
 std::optional<FieldOutOfRange> HullCgFieldOutOfRange(const HullRecord& hull)
 {
-    const RangedValue values[] = {HullLength(hull), BottomBreadth(hull), LcgValue(hull)};
+    const RangedValue values[] = {Of(kHullLengthField, hull.Length), Of(kBottomBreadthField, hull.BottomBeam),
+                                  Of(kLcgField, hull.Lcg)};
     return FirstOutOfRange(values, std::size(values));
 }
 
 std::optional<FieldOutOfRange> HullHundredthsFieldOutOfRange(const HullRecord& hull)
 {
-    const RangedValue values[] = {HullLength(hull), TransomAngle(hull)};
+    const RangedValue values[] = {Of(kHullLengthField, hull.Length), Of(kTransomAngleField, hull.TransomAngle)};
     return FirstOutOfRange(values, std::size(values));
 }
 
 std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor)
 {
     std::vector<RangedValue> values = {
-        {{"Максимальная мощность, л.с.", "Maximum power, hp"}, motor.MaxPower, kMotorPower, "0", "9999999.9"},
+        Of(kMaxPowerField, motor.MaxPower),
         {{"Обороты максимальной мощности", "Rated rpm"}, motor.RatedRpm, kRpm, "0", "999999"},
         {{"Нижний предел оборотов", "Lower rpm limit"}, motor.MinRpm, kRpm, "0", "999999"},
         {{"Верхний предел оборотов", "Upper rpm limit"}, motor.MaxRpm, kRpm, "0", "999999"},
-        {{"Передаточное число", "Gear ratio"}, motor.GearRatio, kRatio, "0", "999.99"},
-        {{"Вес мотора, кГ", "Motor weight, kG"}, motor.Weight, kMotorWeight, "0", "9999999.9"},
-        {{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"}, motor.FuelRate, kRatio, "0", "999.99"},
+        Of(kGearRatioField, motor.GearRatio),
+        Of(kMotorWeightField, motor.Weight),
+        Of(kFuelRateField, motor.FuelRate),
         {{"Внешняя характеристика: шаг оборотов", "Performance curve: rpm step"}, motor.CurveRpmStep, kRpm, "0",
          "999999"},
         {{"Внешняя характеристика: начальные обороты", "Performance curve: first rpm"}, motor.CurveStartRpm, kRpm,
          "0", "999999"},
     };
     for (float power : motor.CurvePower)
-        values.push_back({{"Внешняя характеристика: мощность, л.с.", "Performance curve: power, hp"}, power,
-                          kCurvePower, "0", "9999999.9"});
+        values.push_back(Of(kCurvePowerField, power));
     const core::BiText legName{"Размеры колонки, м", "Drive leg dimensions, m"};
     for (float z : motor.Leg.LegPropZ)
         values.push_back({legName, z, kLegMetres, "-99.999", "999.999"});

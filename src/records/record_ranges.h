@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/bitext.h"
 #include "records/records.h"
@@ -35,6 +36,48 @@ struct ValueRange {
 constexpr double kHundredthsLow = -327.68;
 constexpr double kHundredthsHigh = 327.67;
 constexpr ValueRange kHundredthsRange{kHundredthsLow, kHundredthsHigh};
+
+// One value of a record as its Data dialog field shows and takes it: the
+// field named as the messages name it, its range, the ends as they write
+// them, and how the field shows the value: shown = stored x scale, with
+// decimals, in width characters.  Each range ends where the float the field
+// stores for its end text shows that text again in the field's width, and
+// so does every value between: a value the dialog took, it shows and takes
+// again unchanged (a float keeps tenths only below 2^20, hundredths below
+// 2^17).  The dialog refuses what the runs would: one range for both.
+struct RangedField {
+    core::BiText field;
+    ValueRange range;
+    const char* low;    // as the messages write it
+    const char* high;
+    int width = 9;
+    int decimals = 0;
+    double scale = 1;
+};
+
+// The Hull Data calculation fields.
+extern const RangedField kDisplacementField;
+extern const RangedField kEmptyWeightField;
+extern const RangedField kHullLengthField;
+extern const RangedField kChineLengthField;
+extern const RangedField kBeamOverallField;
+extern const RangedField kBeamField;
+extern const RangedField kBottomBreadthField;
+extern const RangedField kLcgField;
+extern const RangedField kTransomAngleField;
+// The Motor Data fields (the powers and the weight in kG, the fuel rate in
+// kG/h), the performance curve's points and the drive leg's sizes.
+extern const RangedField kMaxPowerField;
+extern const RangedField kRpmField;
+extern const RangedField kGearRatioField;
+extern const RangedField kMotorWeightField;
+extern const RangedField kFuelRateField;
+extern const RangedField kCurvePowerField;
+extern const RangedField kLegMillimetresField;
+extern const RangedField kPlateAreaField;
+
+// Every ranged field above, for the checks that hold for all.
+std::vector<const RangedField*> AllRangedFields();
 
 // The first value of a record outside its range: the field named as its
 // Data dialog labels it, and its range as the message writes it.

@@ -63,10 +63,11 @@ struct HullRecord {
 };
 
 // The range of a hull's lengths and beams as the Hull Data fields hold them:
-// metres with two decimals in nine characters, never below 0.  A size that
-// is no number lies outside it.  A record holds a float, so the end is
-// compared in a float's precision: 999999.99 is stored as 1000000.
-constexpr double kMaxHullSizeMetres = 999999.99;
+// metres with two decimals in nine characters, never below 0, and below
+// 2^17, where a float still keeps every hundredth (999999.99 would be stored
+// as 1000000).  A size that is no number lies outside it.  The end is
+// compared in a float's precision.
+constexpr double kMaxHullSizeMetres = 99999.99;
 constexpr bool HullSizeInRange(double metres)
 {
     return metres >= 0 && metres <= static_cast<double>(static_cast<float>(kMaxHullSizeMetres));

@@ -173,9 +173,13 @@ bool ProjectValuesInRangeForTest()
     if (!NamedAndReset(ProjectValues(true)))
         return false;
     // A test keeps the centre of gravity in whole hundredths of a metre in
-    // 16 bits (the shaft angle too, whose range lies well inside): the
-    // project's own range is wider, so a value past the test's is refused
-    // here, and the project keeps it.
+    // 16 bits (the shaft angle too, whose range lies well inside): up to
+    // 327.67 m, where the project's own range goes further, so a value past
+    // the test's is refused here, and the project keeps it.  Below, the
+    // hundredths must not round it past the project's end of -99.999 m
+    // (-99.999 would be kept as -100.00, which no project made from the test
+    // could hold): the test's range ends at -99.99 m.
+    constexpr records::ValueRange kTestCg{-99.99, records::kHundredthsHigh};
     struct TestValue {
         core::BiText field;
         double metres;
@@ -185,12 +189,12 @@ bool ProjectValuesInRangeForTest()
         {{"Координаты ЦТ: Z, мм", "CG coordinates: Z, mm"}, SolverState.Vcg},
     };
     for (const TestValue& v : values) {
-        if (records::kHundredthsRange.Holds(v.metres))
+        if (kTestCg.Holds(v.metres))
             continue;
         platform::ShowMessageBox(
             std::string(core::Tr("Замер хранит значение поля \"", "A sea trial holds the value of \"")) +
                 std::string(core::Tr(v.field)) + std::string(core::Tr("\" только в пределах ", "\" only within ")) +
-                "-327680 .. 327670" + std::string(core::Tr(". Замер не записан.", ". The trial is not written.")),
+                "-99990 .. 327670" + std::string(core::Tr(". Замер не записан.", ". The trial is not written.")),
             std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
         return false;
     }

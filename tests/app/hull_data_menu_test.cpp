@@ -59,8 +59,8 @@ protected:
     }
     // Hull > Data with the fields typed, Apply.  Accepted ("" refusal): OK.
     // Refused: the box of Apply is the refusal, OK stays greyed, and neither
-    // the hull's length, breadth and LCG nor the project's centre of gravity
-    // take what was typed; Cancel.
+    // the hull's length, breadth, LCG, transom angle and displacement nor the
+    // project's centre of gravity take what was typed; Cancel.
     void ApplyHullData(const std::vector<std::pair<int, const char*>>& typed, const char* refusal)
     {
         const records::HullRecord before = records::CurrentHull;
@@ -69,6 +69,8 @@ protected:
             EXPECT_EQ(records::CurrentHull.Length, before.Length);
             EXPECT_EQ(records::CurrentHull.BottomBeam, before.BottomBeam);
             EXPECT_EQ(records::CurrentHull.Lcg, before.Lcg);
+            EXPECT_EQ(records::CurrentHull.TransomAngle, before.TransomAngle);
+            EXPECT_EQ(records::CurrentHull.Displacement, before.Displacement);
             EXPECT_EQ(solvers::SolverState.Xg, xgBefore);
         };
         platform::DialogScript hullData;
@@ -252,34 +254,41 @@ TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
 }
 
 // The record keeps the length and the transom angle in whole hundredths of
-// a signed 16-bit integer: the largest value Hull Data takes at either end is
-// stored and read back as typed; the next hundredth is refused with the
-// range, and nothing is stored as another value.
+// a signed 16-bit integer, and the angle's field shows one decimal: the
+// largest value Hull Data takes at either end is stored and read back as
+// typed, shown so when the dialog opens again, and taken again unchanged;
+// the next is refused with the range, and nothing typed with it is stored
+// (a transom angle of 327.67 was shown "327.7" and then refused).
 TEST_F(HullDataMenuTest, EveryHundredthsFieldStoresTheValueTypedOrRefusesIt)
 {
     struct Case {
-        int field;
-        const char* typed;
+        std::vector<std::pair<int, const char*>> typed;
         float stored;          // read back from the packed record
         const char* refusal;   // "" when accepted
     };
     const char* const kLength = "Length, m: the value must lie between 0 and 327.67";
-    const char* const kAngle = "Transom angle, deg: the value must lie between -327.68 and 327.67";
+    const char* const kAngle = "Transom angle, deg: the value must lie between -327.6 and 327.6";
     const Case cases[] = {
-        {1012, "327.67", 327.67f, ""},
-        {1012, "327.68", 0, kLength},
-        {1012, "500", 0, kLength},
-        {1007, "327.67", 327.67f, ""},
-        {1007, "-327.68", -327.68f, ""},
-        {1007, "327.68", 0, kAngle},
-        {1007, "-327.69", 0, kAngle},
-        {1007, "9999.9", 0, kAngle},
+        {{{1012, "327.67"}}, 327.67f, ""},
+        {{{1012, "327.68"}}, 0, kLength},
+        {{{1012, "500"}}, 0, kLength},
+        {{{1007, "327.6"}}, 327.6f, ""},
+        {{{1007, "-327.6"}}, -327.6f, ""},
+        {{{1007, "327.67"}}, 0, kAngle},
+        {{{1007, "-327.68"}}, 0, kAngle},
+        {{{1007, "327.7"}}, 0, kAngle},
+        {{{1007, "9999.9"}}, 0, kAngle},
+        // A good angle typed with a refused length is put back too.
+        {{{1007, "30.5"}, {1012, "500"}}, 0, kLength},
+        {{{1007, "30.5"}, {1001, "-0.1"}}, 0,
+         "Total displacement, kG: the value must lie between 0 and 999999.9"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+        const auto [field, text] = c.typed.front();
+        SCOPED_TRACE(std::to_string(field) + " " + text + (c.typed.size() > 1 ? " and more" : ""));
         OpenDemo(kDemos[0].project, 2);
         const float angleBefore = records::CurrentHull.TransomAngle;
-        ApplyHullData({{c.field, c.typed}}, c.refusal);
+        ApplyHullData(c.typed, c.refusal);
         if (*c.refusal != '\0') {
             EXPECT_EQ(records::CurrentHull.TransomAngle, angleBefore);
             continue;
@@ -287,7 +296,18 @@ TEST_F(HullDataMenuTest, EveryHundredthsFieldStoresTheValueTypedOrRefusesIt)
         records::HullRecord back;
         records::HullSpecsData specs;
         records::UnpackHull(records::PackHull(records::CurrentHull, records::CurrentHullSpecs), back, specs);
-        EXPECT_FLOAT_EQ(c.field == 1012 ? back.Length : back.TransomAngle, c.stored);
+        EXPECT_FLOAT_EQ(field == 1012 ? back.Length : back.TransomAngle, c.stored);
+
+        // Stored as read back: the dialog opens with the text typed, and an
+        // Apply with nothing changed takes it without a box.
+        records::CurrentHull = back;
+        platform::DialogScript again;
+        again.Step([&](platform::Dialog& d) { EXPECT_EQ(d.Text(field), text); }).Click(1011).Click(1);
+        auto run = platform::PushDialogScript(274, again);
+        ASSERT_TRUE(platform::ChooseMenuItem(kHullMenu, kDataSlot));
+        EXPECT_EQ(run->exitCode, 1);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_FLOAT_EQ(field == 1012 ? records::CurrentHull.Length : records::CurrentHull.TransomAngle, c.stored);
     }
 }
 

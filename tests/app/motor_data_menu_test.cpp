@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "support/status_lines.h"
 
@@ -76,6 +77,34 @@ TEST_F(MotorDataMenuTest, CurveAndDimensionsThenOkMarkTheMotorAndCancelChangesNo
             platform::ClearDialogScripts();
         }
     }
+}
+
+// One range for the dialog and the runs: a gear ratio of 1000 is refused by
+// Motor Data itself (the runs would refuse it after); the largest it takes,
+// 999.99, is one the runs take too.
+TEST_F(MotorDataMenuTest, TheDialogRefusesWhatTheRunsWould)
+{
+    OpenDemoProjectInFrame(kRunaboutProject, 2);
+    ASSERT_TRUE(core::MotorLoaded);
+    const float ratio = records::CurrentMotor.GearRatio;
+    platform::DialogScript refused;
+    refused.Set(1026, "1000").Click(1).Step([](platform::Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+    auto run = platform::PushDialogScript(165, refused);
+    ASSERT_TRUE(platform::ChooseMenuItem(kMotorMenu, kDataSlot));
+    EXPECT_TRUE(run->errors.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Gear ratio: the value must lie between 0 and 999.99");
+    EXPECT_EQ(records::CurrentMotor.GearRatio, ratio);
+
+    boxes.clear();
+    answers.assign(2, platform::MsgAnswer::Ignore);   // the demo motor's curve warning
+    platform::DialogScript largest;
+    largest.Set(1026, "999.99").Click(1);
+    run = platform::PushDialogScript(165, largest);
+    ASSERT_TRUE(platform::ChooseMenuItem(kMotorMenu, kDataSlot));
+    EXPECT_EQ(run->exitCode, 1);
+    EXPECT_FLOAT_EQ(records::CurrentMotor.GearRatio, 999.99f);
+    EXPECT_FALSE(records::MotorFieldOutOfRange(records::CurrentMotor));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "core/number_field.h"
 #include "core/state.h"
 #include "core/trim_number.h"
+#include "platform/fortran_format.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "support/message_boxes.h"
 
 namespace {
@@ -129,6 +131,35 @@ TEST(ReadNumberField, EmptyFieldMessageEnclosesTwoBlanks)
     core::ReadNumberField(field, failed);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Invalid record: \"  \" ");
+}
+
+// The exact reading gives the decimal number before any float rounds it
+// (a field converted to another unit is rounded once, after); the float
+// reading is that number rounded; both refuse as the reader does.
+TEST(ReadNumberFieldExact, GivesTheDecimalBeforeAFloatRoundsIt)
+{
+    testsupport::MessageBoxRecorder boxes;
+    for (const char* typed : {"999999.9", " 2202643,4", "-0.1", "99999.99"}) {
+        SCOPED_TRACE(typed);
+        std::string exact = typed, rounded = typed;
+        bool exactFailed = true, roundedFailed = true;
+        const double value = core::ReadNumberFieldExact(exact, exactFailed);
+        const float single = core::ReadNumberField(rounded, roundedFailed);
+        EXPECT_FALSE(exactFailed);
+        EXPECT_FALSE(roundedFailed);
+        std::string decimal = platform::TrimBoth(typed);
+        if (decimal.find(',') != std::string::npos)
+            decimal[decimal.find(',')] = '.';
+        EXPECT_EQ(value, platform::ReadDecimal(decimal).value());
+        EXPECT_EQ(single, static_cast<float>(value));
+        EXPECT_EQ(exact, rounded);
+    }
+    std::string bad = "12x";
+    bool failed = false;
+    core::ReadNumberFieldExact(bad, failed);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Input Error");
 }
 
 TEST(TrimNumber, RemovesTrailingZerosOnlyAfterAPoint)

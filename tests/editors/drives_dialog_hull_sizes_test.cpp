@@ -1,6 +1,6 @@
 // The Drives dialog over hull records of every kind: the hinge limits come
 // from the hull's length and beams only while these lie within the range of
-// their Hull Data fields (0 to 999999.99 m); a record with a size beyond it
+// their Hull Data fields (0 to 99999.99 m); a record with a size beyond it
 // (1e30, infinite, no number, negative) is named once when the dialog opens
 // and sets no limit on the hinge coordinates that depend on that size.  The
 // tests run under UBSan with recovery off, so an integer overflow while the
@@ -38,7 +38,7 @@ const std::string kHullName = "Riveted aluminium runabout 4.5";
 std::string SizeMessage(const std::string& field, const std::string& value)
 {
     return "The hull record \"" + kHullName + "\": the value of \"" + field + "\" (" + value +
-           ") lies outside the range of its Hull Data field, 0 to 999999.99. The hinges are not checked against "
+           ") lies outside the range of its Hull Data field, 0 to 99999.99. The hinges are not checked against "
            "it; correct the hull with Hull > Data.";
 }
 
@@ -116,11 +116,11 @@ TEST_F(DrivesDialogHullSizesTest, AHullSizeOutsideItsFieldsRangeIsNamedOnceAndSe
          {SizeMessage("Length, m", "-inf")}, true},
         {"negative beam", [](records::HullRecord& h) { h.Beam = -2.5f; }, "-72", "5000", "339",
          {SizeMessage("Beam, m", "-2.5")}, true},
-        // The field's largest text, 999999.99, is stored as the float 1e6;
-        // the next float is beyond it.
-        {"length just beyond the field", [](records::HullRecord& h) { h.Length = std::nextafter(1e6f, 2e6f); },
-         "-99999", "700", "339",
-         {SizeMessage("Length, m", "1000000.06")}, true},
+        // The field's largest text, 99999.99, is stored as the float
+        // 99999.9921875; the next float, 100000, is beyond it.
+        {"length just beyond the field",
+         [](records::HullRecord& h) { h.Length = std::nextafter(static_cast<float>(99999.99), 2e6f); }, "-99999",
+         "700", "339", {SizeMessage("Length, m", "1e+05")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +166,7 @@ TEST_F(DrivesDialogHullSizesTest, TheHullSizeMessageInRussian)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Запись корпуса \"" + kHullName +
                                        "\": значение \"Длина, м\" (не число) вне пределов поля параметров корпуса, "
-                                       "от 0 до 999999.99. Шарниры по нему не проверяются; исправьте корпус в меню "
+                                       "от 0 до 99999.99. Шарниры по нему не проверяются; исправьте корпус в меню "
                                        "Корпус > Параметры.");
     EXPECT_EQ(boxes.boxes[0].caption, "Предупреждение");
 }

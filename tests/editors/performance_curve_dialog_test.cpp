@@ -182,6 +182,39 @@ TEST_F(PerformanceCurveDialogTest, ApplyRefusesNonPositiveValues)
     EXPECT_EQ(boxes.boxes[1].text, "Negative rpm");
 }
 
+// The top of each field: the largest power and rpm a motor's curve holds
+// are taken and shown again as typed; one step beyond is refused with the
+// range, and the point keeps its values.
+TEST_F(PerformanceCurveDialogTest, ApplyTakesThePointUpToTheTopsOfTheCurve)
+{
+    DialogScript s;
+    s.Move(1256, 3)
+        .Set(1019, "999999.9")
+        .Set(1022, "999999")
+        .Click(1011)
+        .Move(1256, 4)
+        .Move(1256, 3)
+        .Step([](Dialog& d) {
+            EXPECT_EQ(d.Text(1019), "999999.9");
+            EXPECT_EQ(d.Text(1022), "999999.0");
+            EXPECT_EQ(d.Text(1107), "");
+        })
+        .Set(1019, "1000000.0")
+        .Click(1011)
+        .Set(1019, "100")
+        .Set(1022, "1000000.0")
+        .Click(1011)
+        .Step([](Dialog&) {
+            EXPECT_EQ(solvers::PerformanceCurvePoints[2].Power, 100.0f);
+            EXPECT_EQ(solvers::PerformanceCurvePoints[2].Rpm, 999999.0f);
+        })
+        .Click(2);
+    Run(s, false);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Performance curve: power, hp: the value must lie between 0 and 999999.9");
+    EXPECT_EQ(boxes.boxes[1].text, "Rpm: the value must lie between 0 and 999999");
+}
+
 // OK's checks in turn: the highest rpm below the WOT upper bound, the lowest
 // above its lower bound, then the power difference in percent (Cancel stays,
 // OK accepts).  The points are not sorted: the first point moved above the

@@ -260,6 +260,19 @@ TEST_F(PropDataTest, EveryValueTakenFitsItsStoredField)
          "Diameter, inches: the value must lie between 0 and 127"},
         {"pitch denominator 200", [](DialogScript& s) { s.Set(15, "1").Set(16, "200").Click(1245).Click(1); },
          nullptr, "Pitch, inches: the value must lie between 0 and 127"},
+        // Every character of a digits-only field counts, not the first six.
+        {"power 0040000", [](DialogScript& s) { s.Set(1315, "100").Set(1314, "0040000").Click(1); }, nullptr,
+         "Motor power, h.p.: the value must lie between 0 and 32767"},
+        {"diameter 0003000 mm", [](DialogScript& s) { s.Set(21, "0003000").Set(22, "3000").Click(1); },
+         [](const PropRecord& p) { EXPECT_FLOAT_EQ(p.Diameter, 3.0f); }, ""},
+        {"power 000000120", [](DialogScript& s) { s.Set(1315, "000000090").Set(1314, "000000120").Click(1); },
+         [](const PropRecord& p) {
+             EXPECT_EQ(p.MinMotorPower, 90);
+             EXPECT_EQ(p.MaxMotorPower, 120);
+         },
+         ""},
+        {"pitch 0003252 mm", [](DialogScript& s) { s.Set(21, "3000").Set(22, "0003252").Click(1); }, nullptr,
+         "Pitch, mm: the value must lie between 1 and 3251"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +294,54 @@ TEST_F(PropDataTest, EveryValueTakenFitsItsStoredField)
         PropRecord back;
         records::UnpackProp(records::PackProp(Project(1)), back);
         c.check(back);
+
+        // Stored so, the prop opens with what was typed and an OK with
+        // nothing typed takes it unchanged.
+        Project(1) = back;
+        boxes_.clear();
+        boxRecorder_.answers = {MsgAnswer::Ignore};
+        DialogScript again;
+        again.Click(1);
+        Run(again, true);
+        for (const std::string& text : BoxTexts())
+            EXPECT_EQ(text.find("must lie"), std::string::npos) << text;
+        EXPECT_EQ(records::PackProp(Project(1)), records::PackProp(back));
     }
+}
+
+// A prop stored by an earlier release with sizes past today's range
+// (3302 mm, 130 inches) opens and shows them; an OK that leaves them as
+// shown (a rename) keeps them as stored, and only a size typed anew is
+// refused by the range.
+TEST_F(PropDataTest, ASizePastTodaysRangeLeftAsShownIsKept)
+{
+    PropRecord old = Prop(7, "Alpha");
+    old.Diameter = 3.302f;
+    old.DiameterInches = 127;   // the inch bytes cannot hold more
+    old.Pitch = 3.4f;
+    SetUpProps({old}, {1});
+    boxRecorder_.answers = {MsgAnswer::Ignore};
+    DialogScript s;
+    s.Step([](Dialog& d) {
+         EXPECT_EQ(d.Text(21), "3302");
+         EXPECT_EQ(d.Text(22), "3400");
+     })
+        .Set(1010, "Alpha renamed")
+        .Click(1);
+    Run(s, true);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(core::EditedPropName, "Alpha renamed");
+    EXPECT_EQ(Project(1).Diameter, 3.302f);
+    EXPECT_EQ(Project(1).Pitch, 3.4f);
+
+    // A size typed anew is refused by the range, the other kept.
+    SetUpProps({old}, {1});
+    boxes_.clear();
+    DialogScript typed;
+    typed.Set(21, "3303").Click(1).Step([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+    Run(typed, false);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Diameter, mm: the value must lie between 1 and 3251"});
+    EXPECT_EQ(Project(1).Diameter, 3.302f);
 }
 
 // The checks of OK in their order, each leaving the dialog open.

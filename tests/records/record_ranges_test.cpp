@@ -12,6 +12,8 @@
 #include <string>
 
 #include "core/state.h"
+#include "platform/fortran_format.h"
+#include "platform/text.h"
 #include "records/demo_data.h"
 #include "records/maker_motor.h"
 
@@ -165,23 +167,23 @@ using M = MotorRecord;
 using P = PropRecord;
 
 const FieldEnds kFieldEnds[] = {
-    {"displacement", [](H& h, M&, P&, float v) { h.Displacement = v; }, 0, 9999999.9},
-    {"empty weight", [](H& h, M&, P&, float v) { h.EmptyWeight = v; }, 0, 9999999.9},
+    {"displacement", [](H& h, M&, P&, float v) { h.Displacement = v; }, 0, 999999.9},
+    {"empty weight", [](H& h, M&, P&, float v) { h.EmptyWeight = v; }, 0, 999999.9},
     {"hull length", [](H& h, M&, P&, float v) { h.Length = v; }, 0, 327.67},
-    {"chine length", [](H& h, M&, P&, float v) { h.ChineLength = v; }, 0, 999999.99},
-    {"beam overall", [](H& h, M&, P&, float v) { h.BeamOverall = v; }, 0, 999999.99},
-    {"beam", [](H& h, M&, P&, float v) { h.Beam = v; }, 0, 999999.99},
+    {"chine length", [](H& h, M&, P&, float v) { h.ChineLength = v; }, 0, 99999.99},
+    {"beam overall", [](H& h, M&, P&, float v) { h.BeamOverall = v; }, 0, 99999.99},
+    {"beam", [](H& h, M&, P&, float v) { h.Beam = v; }, 0, 99999.99},
     {"bottom breadth", [](H& h, M&, P&, float v) { h.BottomBeam = v; }, 0, 5151.50},
     {"hull Lcg", [](H& h, M&, P&, float v) { h.Lcg = v; }, -99.99, 999.99},
     {"deadrise amidships", [](H& h, M&, P&, float v) { h.DeadriseMidship = v; }, 0, 45},
     {"deadrise at transom", [](H& h, M&, P&, float v) { h.DeadriseTransom = v; }, 0, 45},
-    {"transom angle", [](H& h, M&, P&, float v) { h.TransomAngle = v; }, -327.68, 327.67},
-    {"maximum power", [](H&, M& m, P&, float v) { m.MaxPower = v; }, 0, 9999999.9},
+    {"transom angle", [](H& h, M&, P&, float v) { h.TransomAngle = v; }, -327.6, 327.6},
+    {"maximum power", [](H&, M& m, P&, float v) { m.MaxPower = v; }, 0, 999999.9},
     {"rated rpm", [](H&, M& m, P&, float v) { m.RatedRpm = v; }, 0, 999999},
     {"gear ratio", [](H&, M& m, P&, float v) { m.GearRatio = v; }, 0, 999.99},
-    {"motor weight", [](H&, M& m, P&, float v) { m.Weight = v; }, 0, 9999999.9},
+    {"motor weight", [](H&, M& m, P&, float v) { m.Weight = v; }, 0, 999999.9},
     {"fuel rate", [](H&, M& m, P&, float v) { m.FuelRate = v; }, 0, 999.99},
-    {"curve power", [](H&, M& m, P&, float v) { m.CurvePower[3] = v; }, 0, 9999999.9},
+    {"curve power", [](H&, M& m, P&, float v) { m.CurvePower[3] = v; }, 0, 999999.9},
     {"leg size XL", [](H&, M& m, P&, float v) { m.Leg.LegPropZ[2] = v; }, -99.999, 999.999},
     {"hinge to prop X", [](H&, M& m, P&, float v) { m.Leg.HingePropX = v; }, -99.999, 999.999},
     {"plate offset", [](H&, M& m, P&, float v) { m.Leg.PlateO = v; }, -99.999, 999.999},
@@ -226,8 +228,8 @@ TEST(RecordRanges, TheFloatAFieldStoresForEitherEndLiesWithinAndTheNextBeyondDoe
         }
     }
     // The hull sizes the Drives dialog and Hull Data check alike.
-    EXPECT_TRUE(HullSizeInRange(static_cast<float>(999999.99)));
-    EXPECT_FALSE(HullSizeInRange(std::nextafter(static_cast<float>(999999.99), 2e6f)));
+    EXPECT_TRUE(HullSizeInRange(static_cast<float>(99999.99)));
+    EXPECT_FALSE(HullSizeInRange(std::nextafter(static_cast<float>(99999.99), 2e6f)));
 }
 
 // A prop whose size is negative, or whose sizes lie on both sides of 0, is no
@@ -257,4 +259,64 @@ TEST(RecordRanges, ANegativeOrZeroCrossingPropSizeIsNamed)
         }
     }
     core::SetLanguage(1);
+}
+
+namespace {
+
+// What a field shows for a stored value: the value times the field's scale
+// in its decimals (a field of whole numbers without a point).
+std::string ShownFor(const RangedField& f, float stored)
+{
+    const double shown = static_cast<double>(stored) * f.scale;
+    if (f.decimals == 0)
+        return platform::FormatFixed(std::round(shown) + 0.0, 0);
+    return platform::TrimBoth(platform::FormatF(shown, f.width, f.decimals));
+}
+
+// The text of n steps of the field's last decimal.
+std::string StepsText(long long n, int decimals)
+{
+    return platform::FormatFixed(static_cast<double>(n) / std::pow(10.0, decimals), decimals);
+}
+
+}  // namespace
+
+// Every ranged field of the Data dialogs: the text of each of the 20000
+// values next to either end of its range (where a float keeps the fewest
+// decimals) is stored as a float within the range, shown again as the same
+// text in the field's width, and so taken again unchanged; the text one step
+// beyond either end is stored outside the range.  (A weight of 9999999.9 was
+// stored as 1e7 and shown "*********"; a transom angle of 327.67 shown
+// "327.7".)
+TEST(RecordRanges, EveryValueOfARangeIsShownAsTypedAndTheNextBeyondIsOutside)
+{
+    for (const RangedField* f : AllRangedFields()) {
+        SCOPED_TRACE(std::string(f->field.en));
+        const double unit = std::pow(10.0, f->decimals);
+        const long long low = std::llround(std::stod(f->low) * unit);
+        const long long high = std::llround(std::stod(f->high) * unit);
+        EXPECT_EQ(StepsText(low, f->decimals), f->decimals == 0 ? f->low : StepsText(low, f->decimals));
+        EXPECT_EQ(StepsText(high, f->decimals), f->high);
+        auto stored = [&](long long n) {
+            const std::string text = StepsText(n, f->decimals);
+            const double typed = platform::ReadDecimal(text).value();
+            return static_cast<float>(typed / f->scale);
+        };
+        int wrong = 0;
+        for (long long k = 0; k < 10000 && wrong < 3; ++k) {
+            for (const long long n : {low + k, high - k}) {
+                if (n > high || n < low)
+                    continue;
+                const std::string text = StepsText(n, f->decimals);
+                const float value = stored(n);
+                const std::string shown = ShownFor(*f, value);
+                if (!f->range.Holds(value) || shown != text || shown.size() > static_cast<std::size_t>(f->width)) {
+                    ADD_FAILURE() << text << " is stored as " << value << " and shown \"" << shown << "\"";
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_FALSE(f->range.Holds(stored(low - 1))) << StepsText(low - 1, f->decimals);
+        EXPECT_FALSE(f->range.Holds(stored(high + 1))) << StepsText(high + 1, f->decimals);
+    }
 }

@@ -334,7 +334,7 @@ TEST_F(RunWiseReading, ATestOfARecordOutOfRangeLeavesTheSampleAndTheRecordIsName
                            " Hull \"Hull 2\": the value of \"Bottom breadth amidships, m\" lies outside "
                            "0 .. 5151.50. Its tests are left out.",
                            " Motor \"Motor 2\": the value of \"Motor weight, kG\" lies outside "
-                           "0 .. 9999999.9. Its tests are left out."}));
+                           "0 .. 999999.9. Its tests are left out."}));
     EXPECT_TRUE(boxes_.empty());
 }
 

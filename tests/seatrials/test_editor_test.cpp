@@ -526,9 +526,9 @@ TEST_F(TestEditorTest, AProjectWithoutDrivesWritesNoTestAndTheNextAddOneOfOneMot
 }
 
 // A test keeps the centre of gravity in whole hundredths of a metre in 16
-// bits: the largest the test holds is written and read back as the project
-// has it; one millimetre more is refused with the range, the project keeps
-// it and nothing is written.
+// bits: the largest and smallest the test holds are written and read back
+// as the project has them; one millimetre more is refused with the range,
+// the project keeps it and nothing is written.
 TEST_F(TestEditorTest, TheCentreOfGravityIsWrittenAsTheProjectHasItOrRefused)
 {
     struct Case {
@@ -538,11 +538,17 @@ TEST_F(TestEditorTest, TheCentreOfGravityIsWrittenAsTheProjectHasItOrRefused)
     } const cases[] = {
         {327.67f, 327.67f, ""},
         {-99.99f, -99.99f, ""},  // near the project's own low end, inside the test's
-        {327.68f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -327680 .. 327670. The "
+        {327.68f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -99990 .. 327670. The "
                         "trial is not written."},
-        {1.0f, 327.68f, "A sea trial holds the value of \"CG coordinates: Z, mm\" only within -327680 .. 327670. "
+        {1.0f, 327.68f, "A sea trial holds the value of \"CG coordinates: Z, mm\" only within -99990 .. 327670. "
                          "The trial is not written."},
-        {999.999f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -327680 .. 327670. "
+        {999.999f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -99990 .. 327670. "
+                         "The trial is not written."},
+        // The project's own low end would be kept as -100.00 m, which no
+        // project made from the test could hold.
+        {-99.999f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -99990 .. 327670. "
+                         "The trial is not written."},
+        {1.0f, -99.991f, "A sea trial holds the value of \"CG coordinates: Z, mm\" only within -99990 .. 327670. "
                          "The trial is not written."},
     };
     for (const Case& c : cases) {
