@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,6 +138,17 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
     for (const TestRecord& t : live)
         if (t.HullKey == second.HullKey && t.MotKey == second.MotKey && t.PropKey == second.PropKey) ++sampleOfSecond;
     const TestRecord lastLive = live.back();
+    // The motor whose first live trial comes last: Motor > Remove walks the
+    // trials up to it and refuses.
+    std::map<int, int> firstTrialOfMotor;
+    for (const TestRecord& t : live) firstTrialOfMotor.try_emplace(t.MotKey, t.I);
+    int lateMotor = 0, lateTrial = 0;
+    for (const auto& [motor, trial] : firstTrialOfMotor)
+        if (trial > lateTrial) {
+            lateMotor = motor;
+            lateTrial = trial;
+        }
+    ASSERT_GT(lateTrial, kTrials / 10);
 
     const Row rows[] = {
         {"Tests > Select Test: every trial read, one searched by its index",
@@ -166,6 +178,19 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
          [&]() {
              EXPECT_EQ(records::HullList.Find(freeHull), 0);
              EXPECT_EQ(boxes_.size(), 1u);
+         }},
+        {"Motor > Remove: the trials checked up to the motor's first",
+         [&]() {
+             answers_ = {platform::MsgAnswer::Yes};
+             platform::DialogScript s;
+             s.Pick(1174, "Motor " + std::to_string(lateMotor)).Click(1);
+             platform::PushDialogScript(160, s);
+         },
+         [] { dbcommands::MotorRemove(); }, Pieces(std::int64_t{lateTrial} * records::kTestRecordLength),
+         [&]() {
+             ASSERT_FALSE(boxes_.empty());
+             EXPECT_EQ(boxes_.back().text, "Cannot remove. Motor is used in test " + std::to_string(lateTrial) + " ");
+             EXPECT_NE(records::MotorList.Find(lateMotor), 0);
          }},
         {"Tests > Find Prop Series: the groups and their members",
          [&]() {
