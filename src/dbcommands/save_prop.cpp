@@ -131,19 +131,18 @@ void SaveSelectedProp()
     }
     prop->Name = edited;
 
-    {
-        // Every prop of the database is compared: the file comes in pieces
-        // of many records, each read once, not a call per prop.
-        const platform::ReadAhead ahead(*db.unit);
-        for (int i = 0; i < list.Count(); ++i) {
-            if (list.Keys[static_cast<std::size_t>(i)] == prop->Key) continue;
-            if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(i)])) continue;
-            if (!SameDataForSave(records::PropBuffer, *prop)) continue;
-            if (Ask(kSameData, records::PropBuffer.Name.Utf8(), MsgButtons::OkCancel, MsgIcon::Exclamation, 2) !=
-                MsgAnswer::Ok)
-                return;
-            break;
-        }
+    // Every prop of the database is compared: the file comes in pieces of
+    // many records, each read once, not a call per prop (the write below
+    // drops the pieces).
+    const platform::ReadAhead ahead(*db.unit);
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Keys[static_cast<std::size_t>(i)] == prop->Key) continue;
+        if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(i)])) continue;
+        if (!SameDataForSave(records::PropBuffer, *prop)) continue;
+        if (Ask(kSameData, records::PropBuffer.Name.Utf8(), MsgButtons::OkCancel, MsgIcon::Exclamation, 2) !=
+            MsgAnswer::Ok)
+            return;
+        break;
     }
 
     // A prop whose record is gone has nowhere to be written.
