@@ -7,26 +7,41 @@
 //    hull's trials relinked) and Prop > Save of a renamed prop (its trials
 //    relinked);
 //  - Tests > Update Database (the trials rebuilt into temp.dat);
-//  - Tests > Histogram with its classes written back into test.dat.
+//  - Tests > Histogram with its classes written back into test.dat;
+//  - Tests > Select Test with a test searched by its index, Hull > Remove
+//    (the trials checked for the hull), Find Prop Series, the comparison
+//    with testref.dat at an opening, Prop > Save's scan for a prop of the
+//    same data, the prop correction's test selection and Prop > Add of a
+//    hundred props with a test selected.
 // The "calls" counter is platform::FileCalls over one run of the command.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/selection.h"
+#include "core/slots.h"
 #include "core/state.h"
+#include "dbcommands/add_props_dialog.h"
+#include "dbcommands/prop_add.h"
 #include "dbcommands/record_commands.h"
 #include "dbcommands/save_prop.h"
+#include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "records/slots.h"
 #include "records/state.h"
+#include "records/test_selection.h"
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
 #include "records/testdb_links.h"
+#include "seatrials/batches.h"
 #include "seatrials/histograms.h"
+#include "seatrials/select_test_dialog.h"
 #include "seatrials/test_sample.h"
 #include "trials_fixture.h"
 
@@ -54,6 +69,8 @@ struct Command {
     std::function<void()> run = {};
     std::function<bool()> done = {};
     const char* failure = "";
+    // Puts back what prepare set for the program's other benchmarks.
+    std::function<void()> after = {};
 };
 
 // Times the command and reports the file calls of its last run as the
@@ -81,6 +98,8 @@ void MeasureCalls(benchmark::State& state, const Command& command)
     }
     if (!command.done())
         state.SkipWithError(command.failure);
+    if (command.after)
+        command.after();
     state.counters["calls"] = static_cast<double>(calls);
 }
 
@@ -151,5 +170,143 @@ void BM_FileCallsHistogramWriteBack(benchmark::State& state)
                          .failure = "the histogram failed"});
 }
 BENCHMARK(BM_FileCallsHistogramWriteBack)->Apply(Trials);
+
+// The key of the last live trial of the folder.
+std::int32_t LastLiveTrialKey()
+{
+    int n = records::TestRecordCount;
+    while (n > 1 && trials::MakeTrial(n).Del)
+        --n;
+    return trials::TrialKey(n);
+}
+
+void BM_FileCallsSelectTestSearched(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_select",
+                         .open = true,
+                         .prepare =
+                             [](int) {
+                                 records::Slots.SelectTestDialog = seatrials::SelectTestDialog;
+                                 platform::DialogScript s;
+                                 s.Set(1393, std::to_string(LastLiveTrialKey())).Click(1394).Click(2);
+                                 platform::PushDialogScript(seatrials::kSelectTestDialogEn, s);
+                             },
+                         .run = [] { records::SelectFromAllTests(false); },
+                         .done = [] { return records::TestBuffer.I == LastLiveTrialKey(); },
+                         .failure = "the test was not found",
+                         .after = [] { records::Slots.SelectTestDialog = nullptr; }});
+}
+BENCHMARK(BM_FileCallsSelectTestSearched)->Apply(Trials);
+
+// The hull whose first trial comes last: the check walks the trials up to
+// it and refuses, leaving the database as it was for the next run.
+void BM_FileCallsHullRemoveRefused(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_remove",
+                         .open = true,
+                         .prepare =
+                             [](int) {
+                                 platform::DialogScript s;
+                                 s.Pick(1174, "Hull " + std::to_string(1 + (999 * 37) % trials::kHulls)).Click(1);
+                                 platform::PushDialogScript(159, s);
+                             },
+                         .run = [] { dbcommands::HullRemove(); },
+                         .done = [] { return records::HullList.Find(1 + (999 * 37) % trials::kHulls) != 0; },
+                         .failure = "the hull was removed"});
+}
+BENCHMARK(BM_FileCallsHullRemoveRefused)->Apply(Trials);
+
+void BM_FileCallsFindPropSeries(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_series",
+                         .open = true,
+                         .prepare =
+                             [](int) {
+                                 records::Slots.Design = [] { core::OkFlag = true; };
+                                 std::filesystem::remove(seatrials::kBatchLogFile);
+                             },
+                         .run = [] { seatrials::Batches(false); },
+                         .done = [] { return std::filesystem::exists(seatrials::kBatchLogFile); },
+                         .failure = "no series log was written",
+                         .after = [] { records::Slots.Design = nullptr; }});
+}
+BENCHMARK(BM_FileCallsFindPropSeries)->Apply(Trials);
+
+void BM_FileCallsCompareWithReference(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_compare",
+                         .prepare = [](int) { records::RefComparePending = true; },
+                         .run = [] { records::OpenTestBase(); },
+                         .done = [] { return core::OkFlag && std::filesystem::exists("LogProps.txt"); },
+                         .failure = "the comparison was not written"});
+}
+BENCHMARK(BM_FileCallsCompareWithReference)->Apply(Trials);
+
+// Prop 2 with sizes no other prop has: every prop is compared.
+void BM_FileCallsPropSaveScansForTheSameData(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_same",
+                         .open = true,
+                         .prepare =
+                             [](int) {
+                                 trials::TakeProp2("Prop 2");
+                                 records::ProjectProps[0].Diameter = 0.77f;
+                                 records::ProjectProps[0].Edited = true;
+                             },
+                         .run = [] { dbcommands::SaveProp(); },
+                         .done = [] { return core::PropSaved.load(); },
+                         .failure = "the prop was not saved"});
+}
+BENCHMARK(BM_FileCallsPropSaveScansForTheSameData)->Apply(Trials);
+
+void BM_FileCallsCorrectionSelection(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_selection",
+                         .open = true,
+                         .prepare =
+                             [](int) {
+                                 trials::TakeProp2("Prop 2");
+                                 records::DataSelection.SizeFuzziness = 0;
+                             },
+                         .run = [] { seatrials::SelectTestsForProp(); },
+                         .done = [] { return records::TestSampleCount > 0; },
+                         .failure = "no test was selected",
+                         .after = [] { records::DataSelection = records::DataSelectionSettings{}; }});
+}
+BENCHMARK(BM_FileCallsCorrectionSelection)->Apply(Trials);
+
+void BM_FileCallsPropAddWithATestSelected(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_add",
+                         .open = true,
+                         .prepare =
+                             [](int) {
+                                 core::Slots.ShowSelection = app::ShowSelectionNow;
+                                 core::SelectedTestIndex = 1;
+                                 core::SelectedTestKey = LastLiveTrialKey();
+                                 records::ProjectProps.clear();
+                                 records::PropCount = 0;
+                                 records::SelectedProp = 0;
+                                 core::PropLoaded = false;
+                                 std::vector<int> lines;
+                                 for (int k = 1; k <= 100; ++k)
+                                     lines.push_back(k);
+                                 platform::DialogScript add;
+                                 add.SelectMany(1174, lines).Click(1);
+                                 platform::PushDialogScript(dbcommands::kAddPropsDialogEn, add);
+                                 platform::DialogScript cancel;
+                                 cancel.Click(2);
+                                 platform::PushDialogScript(dbcommands::kAddPropsDialogEn, cancel);
+                             },
+                         .run = [] { dbcommands::PropAdd(false); },
+                         .done = [] { return records::PropCount == 100; },
+                         .failure = "the props were not added",
+                         .after =
+                             [] {
+                                 core::Slots.ShowSelection = nullptr;
+                                 core::SelectedTestIndex = 0;
+                             }});
+}
+BENCHMARK(BM_FileCallsPropAddWithATestSelected)->Apply(Trials);
 
 }  // namespace

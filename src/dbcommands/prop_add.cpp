@@ -6,13 +6,16 @@
 #include "core/bitext.h"
 #include "core/menus.h"
 #include "core/selection.h"
+#include "core/slots.h"
 #include "core/state.h"
 #include "core/status.h"
 #include "dbcommands/add_props_dialog.h"
 #include "dbcommands/state.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "records/database_reopen.h"
 #include "records/record_io.h"
+#include "records/selected_test.h"
 #include "records/state.h"
 #include "solvers/result_tables.h"
 
@@ -36,16 +39,46 @@ bool InProject(std::int32_t key)
     return false;
 }
 
+// The summary of the selection after an added prop.  The summary reads the
+// selected test again from test.dat, which adding props does not change:
+// here it leaves that reading out, and the batch reads the test once after
+// its last summary (ReloadSelectedTest), so that a batch of a hundred props
+// reads test.dat once, not a hundred times.
+void ShowAddedProp()
+{
+    const std::int32_t selectedTest = core::SelectedTestIndex;
+    core::SelectedTestIndex = 0;
+    core::ClearGraphicsWindow();
+    core::ShowSelection();
+    core::SelectedTestIndex = selectedTest;
+}
+
+// The reading of the selected test that the summaries of a batch left out:
+// the test and prop buffers end as the last summary would have left them.
+// Only where a summary is shown (the program's, not a bare test's).
+void ReloadSelectedTest()
+{
+    if (core::SelectedTestIndex == 0 || !core::Slots.ShowSelection) return;
+    records::ReloadTest(core::SelectedTestKey);
+}
+
 // Appends the chosen records of one batch.  A record that cannot be read is
 // skipped (its reader has shown the box): the buffer would still hold the
 // record read before it.  A kind that does not match the project's drops the
 // rest of the batch.
 void AppendBatch()
 {
+    bool added = false;
+    // A prop read after the last summary: the prop buffer holds it, not what
+    // that summary's reading of the selected test left there.
+    bool readAfterSummary = false;
+    // The chosen props come from pieces of the database, each read once.
+    const platform::ReadAhead propsAhead(records::PropUnit);
     for (int j = 0; j < ChosenPropCount && j < static_cast<int>(ChosenProps.size()); ++j) {
         core::OkFlag = true;
         records::ReadPropRecord(ChosenProps[static_cast<std::size_t>(j)]);
         if (!core::OkFlag) continue;
+        readAfterSummary = true;
         const records::PropRecord prop = records::PropBuffer;
         if (records::PropCount >= 1) {
             if (MixesPropKinds(prop)) {
@@ -53,7 +86,7 @@ void AppendBatch()
                     std::string(core::Tr("Обычные винты и ЧПВ в одном проекте не допускаются",
                                          "Submerged and surface propellers cannot be used in one project")),
                     std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
-                return;
+                break;
             }
             if (InProject(prop.Key)) continue;
         }
@@ -62,7 +95,7 @@ void AppendBatch()
                 std::string(core::Tr("В проекте может быть не больше 127 винтов; остальные не добавлены.",
                                      "A project holds at most 127 props; the rest are not added.")),
                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
-            return;
+            break;
         }
         records::ProjectProps.resize(static_cast<std::size_t>(records::PropCount));
         records::ProjectProps.push_back(prop);
@@ -70,8 +103,14 @@ void AppendBatch()
         records::PropCount += 1;
         records::SelectedProp = records::PropCount;
         core::PropLoaded = true;
-        core::ClearGraphicsWindow();
-        core::ShowSelection();
+        added = true;
+        ShowAddedProp();
+        readAfterSummary = false;
+    }
+    if (added) {
+        const records::PropRecord read = records::PropBuffer;
+        ReloadSelectedTest();
+        if (readAfterSummary) records::PropBuffer = read;
     }
 }
 

@@ -63,9 +63,11 @@ std::vector<TestProp> ReadTestProps()
     if (records::TestRecordCount <= 0 || !records::TestFileOpen()) return tests;
     core::LogPause pause;
     tests.reserve(static_cast<std::size_t>(records::TestRecordCount));
+    // The tests come in runs, each prop once: a call per piece of the file.
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int n = 1; n <= records::TestRecordCount; ++n) {
         bool propMissing = false;
-        records::ReadTestRecord(n, records::TestUnit, propMissing);
+        reader.Read(n, propMissing);
         // A record that cannot be read was reported by the reader.
         if (!core::OkFlag) continue;
         const records::TestRecord& t = records::TestBuffer;

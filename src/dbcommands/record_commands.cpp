@@ -406,9 +406,12 @@ void RemoveRecord(const RecordKind& kind)
     {
         core::LogPause quiet;
         const bool okBefore = core::OkFlag;
+        // The tests come in runs, each prop once: a call per piece of the
+        // file, not two per test.
+        records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
         for (int n = 1; n <= records::TestRecordCount; ++n) {
             bool propMissing = false;
-            records::ReadTestRecord(n, records::TestUnit, propMissing);
+            reader.Read(n, propMissing);
             if (!core::OkFlag) {
                 core::OkFlag = okBefore;
                 Ask(std::string(core::Tr(kTestUnreadable)) + platform::TrimBoth(platform::FormatI(n, 4)), name,

@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "dbcommands/picker_texts.h"
 #include "dbcommands/record_commands.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/backup_holds.h"
@@ -130,6 +131,10 @@ void SaveSelectedProp()
     }
     prop->Name = edited;
 
+    // Every prop of the database is compared: the file comes in pieces of
+    // many records, each read once, not a call per prop (the write below
+    // drops the pieces).
+    const platform::ReadAhead ahead(*db.unit);
     for (int i = 0; i < list.Count(); ++i) {
         if (list.Keys[static_cast<std::size_t>(i)] == prop->Key) continue;
         if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(i)])) continue;

@@ -618,8 +618,10 @@ std::vector<TestRecord> LiveTestsOf(int unit, int count)
 {
     std::vector<TestRecord> tests;
     core::LogPause quiet;
+    // In runs, each prop once: a call per piece of the file.
+    TestRecordReader reader(unit, count);
     for (int n = 1; n <= count; ++n) {
-        if (ReadTestOk(n, unit) && IsLiveTest(TestBuffer)) tests.push_back(TestBuffer);
+        if (reader.ReadOk(n) && IsLiveTest(TestBuffer)) tests.push_back(TestBuffer);
     }
     return tests;
 }
@@ -652,10 +654,12 @@ void WriteLogPropsOf(const std::vector<TestRecord>* liveTests)
     int wrongMotors = 0;
     int stepCounter = 0;
     std::vector<std::int32_t> keys;  // up to two entries per reference record
+    // The reference file too comes in runs, each prop once.
+    TestRecordReader refReader(RefTestUnit, RefTestRecordCount);
     for (int i = 1; i <= RefTestRecordCount; ++i) {
         {
             core::LogPause quiet;
-            if (!ReadTestOk(i, RefTestUnit)) continue;
+            if (!refReader.ReadOk(i)) continue;
         }
         const TestRecord ref = TestBuffer;
         if (!IsLiveTest(ref)) continue;

@@ -417,8 +417,11 @@ void SelectFromAllTests(bool /*checked*/)
     std::vector<TestRecord> tests;
     {
         core::LogPause quiet;
+        // The records come in runs, each prop once: a call per piece of the
+        // file, not two per test.
+        TestRecordReader reader(TestUnit, TestRecordCount);
         for (int n = 1; n <= TestRecordCount; ++n) {
-            if (!ReadTestOk(n, TestUnit)) return;
+            if (!reader.ReadOk(n)) return;
             if (!TestBuffer.Del) tests.push_back(TestBuffer);
         }
     }

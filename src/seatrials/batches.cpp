@@ -78,6 +78,11 @@ std::string BatchLogText(int longestName)
                                ",1X,A,1X,2(F7.0,1X),A,L1,1X,3(I1,1X),A32)";
     std::string text;
     core::LogPause pause;
+    // The members are read group by group, in no order of the file: the
+    // tests and their props come from pieces of their files, each piece
+    // read once, so the calls grow with the files' sizes, not the members.
+    const platform::ReadAhead testsAhead(records::TestUnit);
+    const platform::ReadAhead propsAhead(records::PropUnit);
     const int groups = std::min(dbcommands::GroupCount, static_cast<int>(dbcommands::PropGroups.size()));
     for (int g = 1; g <= groups; ++g) {
         AppendLines(text, platform::FortranWrite("(/,3X,A,I4)", {std::string("Batch# "), static_cast<long long>(g)}));

@@ -14,6 +14,7 @@
 #include "core/bitext.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "platform/files.h"
 #include "platform/fortran_format.h"
 #include "platform/frame.h"
 #include "platform/msgbox.h"
@@ -92,11 +93,17 @@ private:
 
 // Gear ratios of the motors met during one scan, by key (0 for a motor that
 // is not in the list or cannot be read), so that a motor is read once per
-// scan rather than once per test.
-using GearRatioCache = std::map<std::int32_t, float>;
+// scan rather than once per test.  The motor database comes in pieces of
+// many records, each read once while the cache lives: a pass costs calls by
+// the file's size, not a call for each motor.
+struct GearRatioCache {
+    std::map<std::int32_t, float> ratios;
+    platform::ReadAhead motorsAhead{records::MotorUnit};
+};
 
-float GearRatioOf(std::int32_t motorKey, GearRatioCache& cache)
+float GearRatioOf(std::int32_t motorKey, GearRatioCache& gearRatios)
 {
+    auto& cache = gearRatios.ratios;
     const auto found = cache.find(motorKey);
     if (found != cache.end())
         return found->second;

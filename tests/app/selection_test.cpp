@@ -183,4 +183,37 @@ TEST_F(SelectionTest, PropAddWithATestSelectedWritesTheSummaryAfterEachProp)
     EXPECT_TRUE(boxes.empty());
 }
 
+// Prop > Add reads the selected test once for a batch: the buffers end as
+// the summary after each prop, which read the test, left them, and a prop
+// the batch read after its last summary stays in the prop buffer.
+TEST_F(SelectionTest, PropAddLeavesTheBuffersAsASummaryAfterEachPropLeftThem)
+{
+    OpenSmallTestDb();
+    core::SelectedTestIndex = 2;
+    core::SelectedTestKey = 9;
+    const auto add = [](const std::vector<int>& lines) {
+        platform::DialogScript batch;
+        batch.SelectMany(1174, lines).Click(1);
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(dbcommands::kAddPropsDialogEn, batch);
+        platform::PushDialogScript(dbcommands::kAddPropsDialogEn, cancel);
+        dbcommands::PropAdd();
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+    };
+    // Line 2's prop first; then line 1 added after it and line 2 skipped.
+    add({2});
+    ASSERT_EQ(records::PropCount, 1);
+    const std::int32_t skipped = records::ProjectProps[0].Key;
+    ASSERT_NE(skipped, props[2]) << "the reading of test 9 must leave another prop";
+    EXPECT_EQ(records::PropBuffer.Key, props[2]);
+    EXPECT_EQ(records::TestBuffer.I, 9);
+    records::TestBuffer = testsupport::MakeTest(1, props[0]);
+    add({1, 2});
+    ASSERT_EQ(records::PropCount, 2);
+    EXPECT_EQ(records::PropBuffer.Key, skipped);
+    EXPECT_EQ(records::TestBuffer.I, 9);
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace

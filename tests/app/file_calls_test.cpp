@@ -1,0 +1,324 @@
+// The file calls of every command that walks the sea trials or a database,
+// in one table: on a folder kept on a network share each call costs
+// milliseconds, so a command's calls must grow with the bytes it moves, not
+// with its records.  At 5 000 trials (2 MB) and 2 000 props each command
+// stays within a few hundred calls; a call a trial would take thousands.
+// Each row also has a floor (a counter that stopped counting stays below
+// it) and a look at the command's result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/selection.h"
+#include "core/slots.h"
+#include "core/state.h"
+#include "dbcommands/add_props_dialog.h"
+#include "dbcommands/prop_add.h"
+#include "dbcommands/record_commands.h"
+#include "dbcommands/save_prop.h"
+#include "platform/dialog_script.h"
+#include "platform/files.h"
+#include "records/databases.h"
+#include "records/record_io.h"
+#include "records/slots.h"
+#include "records/state.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "records/testdb_fixture.h"
+#include "seatrials/batches.h"
+#include "seatrials/select_test_dialog.h"
+#include "seatrials/test_sample.h"
+#include "solvers/result_tables.h"
+#include "solvers/state.h"
+
+namespace {
+
+using records::TestRecord;
+using test_db::MakeHull;
+using test_db::MakeMotor;
+using test_db::MakeProp;
+using test_db::MakeTest;
+
+constexpr int kTrials = 5000;
+constexpr int kProps = 2000;
+constexpr int kHullsAndMotors = 1000;
+// A few hundred: the commands need a few dozen; one call a record would
+// need thousands.
+constexpr std::int64_t kFewHundred = 300;
+constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
+constexpr std::int64_t Pieces(std::int64_t bytes)
+{
+    return (bytes + kPieceBytes - 1) / kPieceBytes;
+}
+constexpr std::int64_t kTrialBytes = std::int64_t{kTrials} * records::kTestRecordLength;
+constexpr std::int64_t kPropBytes = std::int64_t{kProps} * records::kPropRecordLength;
+constexpr std::int64_t kMotorBytes = std::int64_t{kHullsAndMotors} * records::kMotorRecordLength;
+
+class CommandFileCalls : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        records::Slots.EditTestBase = nullptr;
+        // Databases as large as a user's: reading each of their records
+        // alone would take thousands of calls too.
+        std::vector<records::PropRecord> props;
+        for (int k = 1; k <= kProps; ++k) props.push_back(MakeProp(k, "Prop " + std::to_string(k)));
+        WriteProps(props);
+        std::vector<records::HullRecord> hulls;
+        std::vector<records::MotorRecord> motors;
+        for (int k = 1; k <= kHullsAndMotors; ++k) {
+            hulls.push_back(MakeHull(k, "Hull " + std::to_string(k)));
+            motors.push_back(MakeMotor(k, "Motor " + std::to_string(k)));
+        }
+        WriteHulls(hulls);
+        WriteMotors(motors);
+        // Every other trial on hull 2, every 50th deleted; the props and
+        // motors spread over their databases.
+        for (int n = 1; n <= kTrials; ++n) {
+            TestRecord t = MakeTest(n, 1 + (n * 97) % kProps, n % 2 == 0 ? 2 : 1 + (n * 37) % kHullsAndMotors,
+                                    1 + (n * 53) % kHullsAndMotors);
+            t.Del = n % 50 == 0;
+            t.Good = true;
+            trials_.push_back(t);
+        }
+        WriteTests("Test/test.dat", trials_);
+        UseTestDb();
+        // The databases open, as the menus leave them: each command is
+        // measured on its own work.
+        records::OpenHullBase();
+        records::OpenMotorBase();
+        records::OpenPropBase();
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+        ASSERT_EQ(records::PropList.Count(), kProps);
+        boxes_.clear();
+        boxRecorder_.fallback = [](const platform::MessageBoxRequest&) { return platform::MsgAnswer::Ok; };
+    }
+    std::vector<TestRecord> trials_;
+};
+
+struct Row {
+    const char* command;
+    // Sets the command's own scene up (not counted).
+    std::function<void()> scene;
+    std::function<void()> command_;
+    // At least one call for each mebibyte piece the command must read or
+    // write, and the opens and closes of the files it moves whole.
+    std::int64_t floor;
+    // Checks the command's result.
+    std::function<void()> result;
+};
+
+TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsBytes)
+{
+    // The live trials, as the commands see them.
+    std::vector<TestRecord> live;
+    for (const TestRecord& t : trials_)
+        if (!t.Del) live.push_back(t);
+    // A hull of no trial (Hull > Remove walks every trial), and the trials
+    // of trial 2's hull, motor and prop (the payload series' sample).
+    std::set<int> usedHulls;
+    for (const TestRecord& t : live) usedHulls.insert(t.HullKey);
+    int freeHull = 0;
+    for (int k = kHullsAndMotors; k >= 1 && freeHull == 0; --k)
+        if (usedHulls.count(k) == 0) freeHull = k;
+    ASSERT_NE(freeHull, 0);
+    const TestRecord second = trials_[1];
+    int sampleOfSecond = 0;
+    for (const TestRecord& t : live)
+        if (t.HullKey == second.HullKey && t.MotKey == second.MotKey && t.PropKey == second.PropKey) ++sampleOfSecond;
+    const TestRecord lastLive = live.back();
+    // The motor whose first live trial comes last: Motor > Remove walks the
+    // trials up to it and refuses.
+    std::map<int, int> firstTrialOfMotor;
+    for (const TestRecord& t : live) firstTrialOfMotor.try_emplace(t.MotKey, t.I);
+    int lateMotor = 0, lateTrial = 0;
+    for (const auto& [motor, trial] : firstTrialOfMotor)
+        if (trial > lateTrial) {
+            lateMotor = motor;
+            lateTrial = trial;
+        }
+    ASSERT_GT(lateTrial, kTrials / 10);
+
+    const Row rows[] = {
+        {"Tests > Select Test: every trial read, one searched by its index",
+         [&]() {
+             records::Slots.SelectTestDialog = seatrials::SelectTestDialog;
+             platform::DialogScript s;
+             s.Set(1393, std::to_string(lastLive.I))
+                 .Click(1394)
+                 .Step([&](platform::Dialog& d) { EXPECT_EQ(d.Int(1060), static_cast<int>(live.size())); })
+                 .Click(2);
+             platform::PushDialogScript(seatrials::kSelectTestDialogEn, s);
+         },
+         [] { records::SelectFromAllTests(false); }, Pieces(kTrialBytes),
+         [&]() {
+             ASSERT_EQ(records::TestSample.size(), live.size());
+             EXPECT_EQ(records::TestSample.back().I, lastLive.I);
+             EXPECT_EQ(records::TestBuffer.I, lastLive.I);
+         }},
+        {"Hull > Remove: every trial checked for the hull",
+         [&]() {
+             answers_ = {platform::MsgAnswer::Yes};
+             platform::DialogScript s;
+             s.Pick(1174, "Hull " + std::to_string(freeHull)).Click(1);
+             platform::PushDialogScript(159, s);
+         },
+         [] { dbcommands::HullRemove(); }, Pieces(kTrialBytes),
+         [&]() {
+             EXPECT_EQ(records::HullList.Find(freeHull), 0);
+             EXPECT_EQ(boxes_.size(), 1u);
+         }},
+        {"Motor > Remove: the trials checked up to the motor's first",
+         [&]() {
+             answers_ = {platform::MsgAnswer::Yes};
+             platform::DialogScript s;
+             s.Pick(1174, "Motor " + std::to_string(lateMotor)).Click(1);
+             platform::PushDialogScript(160, s);
+         },
+         [] { dbcommands::MotorRemove(); }, Pieces(std::int64_t{lateTrial} * records::kTestRecordLength),
+         [&]() {
+             ASSERT_FALSE(boxes_.empty());
+             EXPECT_EQ(boxes_.back().text, "Cannot remove. Motor is used in test " + std::to_string(lateTrial) + " ");
+             EXPECT_NE(records::MotorList.Find(lateMotor), 0);
+         }},
+        {"Tests > Find Prop Series: the groups and their members",
+         [&]() {
+             records::Slots.Design = [] { core::OkFlag = true; };
+             std::filesystem::remove(seatrials::kBatchLogFile);
+         },
+         [] { seatrials::Batches(false); }, 2 * Pieces(kTrialBytes) + 2,
+         [&]() {
+             const std::vector<std::string> log = Lines(Path(seatrials::kBatchLogFile));
+             // A line for each group and each member, then the pitch ratios.
+             EXPECT_GE(log.size(), static_cast<std::size_t>(kTrials - kTrials / 50));
+         }},
+        {"Tests > Open Database: the comparison with testref.dat",
+         [&]() {
+             records::CloseTestFile();
+             std::vector<TestRecord> refs = trials_;
+             refs[9].D = 0.4f;  // trial 10: another diameter
+             WriteTests("Test/testref.dat", refs);
+             records::RefComparePending = true;
+             answers_ = {platform::MsgAnswer::Yes};
+         },
+         [] { records::OpenTestBase(); }, 2 * Pieces(kTrialBytes) + 2,
+         [&]() {
+             const std::vector<std::string> log = Lines(Path("LogProps.txt"));
+             int differences = 0;
+             for (const std::string& line : log)
+                 if (line.find("Test # ") != std::string::npos) ++differences;
+             EXPECT_EQ(differences, 1);
+         }},
+        {"Prop > Save: every prop compared for a duplicate",
+         [&]() {
+             records::TestSample.clear();
+             records::TestSampleCount = 0;
+             core::OkFlag = true;
+             records::ReadPropRecord(records::PropList.RecordNumbers[0]);
+             records::PropRecord prop = records::PropBuffer;
+             prop.Diameter = 0.77f;  // like no other prop
+             prop.Edited = true;
+             records::ProjectProps = {prop};
+             records::PropCount = 1;
+             records::SelectedProp = 1;
+             solvers::PropIndex = 1;
+             core::PropLoaded = true;
+             core::PropSaved = false;
+             core::EditedPropName = prop.Name.Utf8();
+         },
+         [] { dbcommands::SaveProp(); }, Pieces(kPropBytes),
+         [&]() {
+             EXPECT_TRUE(boxes_.empty());
+             EXPECT_TRUE(core::PropSaved);
+             core::OkFlag = true;
+             records::ReadPropRecord(records::PropList.RecordNumbers[0]);
+             EXPECT_FLOAT_EQ(records::PropBuffer.Diameter, 0.77f);
+         }},
+        {"Prop Correction and Histograms: the tests selected for the prop",
+         [&]() {
+             core::OkFlag = true;
+             records::ReadPropRecord(records::PropList.RecordNumbers[0]);
+             // The features of the trials' copies of their props.
+             records::PropRecord reference = records::PropBuffer;
+             reference.SurfacePiercing = false;
+             reference.Blades = 3;
+             reference.Material = 1;
+             reference.Exhaust = 0;
+             reference.Series = 0;
+             records::ProjectProps = {reference};
+             records::PropCount = 1;
+             records::SelectedProp = 1;
+             solvers::PropIndex = 1;
+             records::DataSelection.SizeFuzziness = 0;
+         },
+         [] { seatrials::SelectTestsForProp(); }, 2 * Pieces(kTrialBytes) + Pieces(kMotorBytes),
+         [&]() {
+             // Every live trial: all props alike, sizes not compared.
+             EXPECT_EQ(records::TestSampleCount, static_cast<int>(live.size()));
+         }},
+        {"Payload Series: the tests of the project's hull, motor and prop",
+         [&]() {
+             records::CurrentHull = MakeHull(second.HullKey, "Hull");
+             records::CurrentMotor = MakeMotor(second.MotKey, "Motor");
+             core::OkFlag = true;
+             records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(
+                 records::PropList.Find(second.PropKey) - 1)]);
+             records::ProjectProps = {records::PropBuffer};
+             records::PropCount = 1;
+             records::SelectedProp = 1;
+             solvers::PropIndex = 1;
+             solvers::CalcOptions.DriveCount = 1;
+         },
+         [] { seatrials::SelectTestSample(); }, Pieces(kTrialBytes) + Pieces(kMotorBytes),
+         [&]() { EXPECT_EQ(records::TestSampleCount, sampleOfSecond); }},
+        {"Prop > Add with a test selected: 120 props in one batch",
+         [&]() {
+             core::Slots.ShowSelection = app::ShowSelectionNow;
+             core::SelectedTestIndex = 1;
+             core::SelectedTestKey = lastLive.I;
+             records::TestBuffer = trials_[0];
+             records::ProjectProps.clear();
+             records::PropCount = 0;
+             records::SelectedProp = 0;
+             core::PropLoaded = false;
+             std::vector<int> lines;
+             for (int k = 1; k <= 120; ++k) lines.push_back(k);
+             platform::DialogScript add;
+             add.SelectMany(1174, lines).Click(1);
+             platform::PushDialogScript(dbcommands::kAddPropsDialogEn, add);
+             platform::DialogScript cancel;
+             cancel.Click(2);
+             platform::PushDialogScript(dbcommands::kAddPropsDialogEn, cancel);
+         },
+         [] { dbcommands::PropAdd(false); }, Pieces(kTrialBytes),
+         [&]() {
+             EXPECT_EQ(records::PropCount, 120);
+             EXPECT_EQ(records::TestBuffer.I, lastLive.I);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        boxes_.clear();
+        row.scene();
+        const std::int64_t before = platform::FileCalls();
+        row.command_();
+        const std::int64_t calls = platform::FileCalls() - before;
+        EXPECT_LE(calls, kFewHundred);
+        EXPECT_GE(calls, row.floor);
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        row.result();
+    }
+}
+
+}  // namespace
