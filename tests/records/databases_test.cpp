@@ -14,7 +14,16 @@ namespace {
 using namespace records;
 using records_test::Image;
 
-class Databases : public records_test::RecordsFixture {};
+class Databases : public records_test::RecordsFixture {
+protected:
+    static void CloseOpenDatabases()
+    {
+        for (int* unit : {&HullUnit, &MotorUnit, &PropUnit}) {
+            platform::CloseUnit(*unit);
+            *unit = 0;
+        }
+    }
+};
 
 // A hull image with a key, a deleted flag and a name.
 std::vector<std::uint8_t> HullImage(int key, bool deleted, const std::string& name)
@@ -279,7 +288,9 @@ TEST_F(Databases, ADatabaseWithoutRecordsKeepsABackupThatHasThemAndSaysWhere)
 
         // A database that has a live record again writes its backup as usual,
         // keeping the copy of a zeroed record that was never written again.
+        // (The file is written anew as at a restart, not cut while open.)
         boxes_.clear();
+        CloseOpenDatabases();
         WriteBytes(Path(c.db), c.records(1));
         c.open();
         EXPECT_TRUE(core::OkFlag);
