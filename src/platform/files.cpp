@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -123,6 +124,9 @@ std::atomic<bool> g_powerOff{false};
 std::atomic<int> g_powerEpoch{0};
 
 bool PowerOff() { return g_powerOff.load(); }
+
+// What the tests run after the next sync of written records (AfterNextSync).
+std::function<void()> g_afterSync;
 
 // The opens that the tests make fail (RefuseOpens): path and reason.
 std::vector<std::pair<std::string, int>> g_refusedOpens;
@@ -668,9 +672,24 @@ int DamagedRecord(int unit)
 
 bool SyncUnit(int unit)
 {
-    std::lock_guard<std::mutex> lock(g_unitMutex);
-    Unit* u = OpenUnit(unit);
-    return !u || SyncLocked(*u);
+    bool wrote = false;
+    bool synced = true;
+    {
+        std::lock_guard<std::mutex> lock(g_unitMutex);
+        Unit* u = OpenUnit(unit);
+        if (!u) return true;
+        wrote = u->kind == UnitKind::Direct && u->unsynced;
+        synced = SyncLocked(*u);
+    }
+    if (wrote && synced) {
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(g_faultMutex);
+            action.swap(g_afterSync);
+        }
+        if (action) action();
+    }
+    return synced;
 }
 
 int DirectRecordCount(int unit)
@@ -1100,6 +1119,14 @@ bool PowerFailed()
 void ClearWriteFault()
 {
     InjectWriteFault(WriteFault{});
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_afterSync = nullptr;
+}
+
+void AfterNextSync(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_afterSync = std::move(action);
 }
 
 void RefuseOpens(const std::string& path, int error)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -300,6 +301,11 @@ struct WriteFault {
     int killAtSync = 0;
 };
 void InjectWriteFault(const WriteFault& fault);
+// Test seam: another program acting between a command's sync and its next
+// step.  The action runs once, right after the next SyncUnit that puts
+// written records of a unit on the disk, outside the file layer's locks.
+// Cleared by ClearWriteFault and by the program reset.
+void AfterNextSync(std::function<void()> action);
 // Test seam: every open of the file at path on a unit, and every
 // ReadWholeFile of it, fails with the system's reason error (EACCES for a file the user may not write: the tests
 // run as root, whom permissions do not stop).  Cleared by ClearOpenRefusals

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "core/state.h"
+#include "records/backup_holds.h"
 #include "records/record_io.h"
 #include "records/testdb_base.h"
 #include "records_fixture.h"
@@ -425,6 +428,63 @@ TEST_F(Databases, AFolderWithoutDataFoldersIsNamedAsTheFolderTheProgramWorksIn)
     OpenHullBase();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rNo such file or directory");
+}
+
+}  // namespace
+
+namespace {
+
+// Another program cuts a database at a record boundary while it is open
+// (the records from the cut on are gone, the file's size a whole number of
+// records): the next opening, before it makes the backup afresh, holds the
+// backup's copies of the records the file lost, as for a file replaced or
+// deleted, and a restart keeps them.
+TEST_F(Databases, AnOpeningOfAFileCutAtARecordBoundaryKeepsTheBackupsCopiesOfTheCutRecords)
+{
+    struct Case {
+        const char* db;
+        const char* backup;
+        int recordLength;
+        void (*open)();
+        int* unit;
+    };
+    const Case cases[] = {
+        {"Hulls/AllHulls.hub", "Hulls/AllHulls.bak", kHullRecordLength, OpenHullBase, &HullUnit},
+        {"Motors/AllMotors.mob", "Motors/AllMotors.bak", kMotorRecordLength, OpenMotorBase, &MotorUnit},
+        {"Props/AllProps.prb", "Props/AllProps.bak", kPropRecordLength, OpenPropBase, &PropUnit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.db);
+        // Four live records: key k in the first four bytes, the rest a
+        // pattern of the key.
+        std::vector<std::uint8_t> bytes;
+        for (int k = 1; k <= 4; ++k) {
+            Image img(static_cast<std::size_t>(c.recordLength));
+            img.i32(0, k).text(12, "Record " + std::to_string(k), 20);
+            // A hull is one hull as the reader takes it.
+            if (c.unit == &HullUnit) img.i8(125, 1);
+            bytes.insert(bytes.end(), img.b.begin(), img.b.end());
+        }
+        WriteBytes(Path(c.db), bytes);
+        c.open();
+        ASSERT_TRUE(core::OkFlag);
+        const auto backup = FileBytes(Path(c.backup));
+        ASSERT_EQ(backup, bytes);
+
+        ASSERT_EQ(::truncate(Path(c.db).c_str(), 2 * c.recordLength), 0);
+        boxes_.clear();
+        c.open();
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(FileBytes(Path(c.backup)), backup);
+        // A restart: the note keeps the holds.
+        ResetBackupHolds();
+        platform::CloseUnit(*c.unit);
+        *c.unit = 0;
+        c.open();
+        EXPECT_EQ(FileBytes(Path(c.backup)), backup);
+        ResetBackupHolds();
+        std::filesystem::remove(Path(c.backup) + ".keep");
+    }
 }
 
 }  // namespace
