@@ -402,15 +402,15 @@ std::string ChangeWords(platform::FileChange change, std::int64_t sizeNow, std::
         return std::string(core::Tr("\rбыл удалён другой программой, пока был открыт.",
                                     "\rwas deleted by another program while it was open."));
     case platform::FileChange::Replaced:
-        return std::string(core::Tr("\rбыл заменён другим файлом, пока был открыт (например, программой синхронизации или "
-                                    "восстановленной копией).",
-                                    "\rwas replaced by another file while it was open (by a synchronisation tool or a restored "
-                                    "copy, for instance)."));
+        return std::string(core::Tr("\rбыл заменён другим файлом, пока был открыт (например, программой "
+                                    "синхронизации или восстановленной копией).",
+                                    "\rwas replaced by another file while it was open (by a synchronisation tool "
+                                    "or a restored copy, for instance)."));
     case platform::FileChange::Rewritten:
-        return std::string(core::Tr("\rбыл перезаписан другой программой, пока был открыт (например, поверх него скопирована "
-                                    "другая копия, вручную или программой синхронизации).",
-                                    "\rwas rewritten by another program while it was open (another copy written over it, by "
-                                    "hand or by a synchronisation tool, for instance)."));
+        return std::string(core::Tr("\rбыл перезаписан другой программой, пока был открыт (например, поверх "
+                                    "него скопирована другая копия, вручную или программой синхронизации).",
+                                    "\rwas rewritten by another program while it was open (another copy written "
+                                    "over it, by hand or by a synchronisation tool, for instance)."));
     default:
         return std::string(core::Tr("\rбыл укорочен другой программой, пока был открыт: в нём ",
                                     "\rwas cut short by another program while it was open: it holds ")) +
@@ -425,17 +425,20 @@ std::string LostWriteWords(platform::FileChange change)
 {
     switch (change) {
     case platform::FileChange::Deleted:
-        return std::string(core::Tr("\rТолько что сохранённая запись попала в удалённый файл, а не в базу; база закрыта.",
-                                    "\rThe record just saved went into the deleted file, not into the database, and the "
-                                    "database is closed."));
-    case platform::FileChange::Replaced:
-        return std::string(core::Tr("\rТолько что сохранённая запись попала в прежний файл, а не в тот, что стоит на его месте; "
+        return std::string(core::Tr("\rТолько что сохранённая запись попала в удалённый файл, а не в базу; "
                                     "база закрыта.",
-                                    "\rThe record just saved went into the file that stood there before, not into the one there "
-                                    "now, and the database is closed."));
+                                    "\rThe record just saved went into the deleted file, not into the database, "
+                                    "and the database is closed."));
+    case platform::FileChange::Replaced:
+        return std::string(core::Tr("\rТолько что сохранённая запись попала в прежний файл, а не в тот, что "
+                                    "стоит на его месте; база закрыта.",
+                                    "\rThe record just saved went into the file that stood there before, not "
+                                    "into the one there now, and the database is closed."));
     default:
-        return std::string(core::Tr("\rТолько что сохранённая запись могла быть потеряна при этом изменении; база закрыта.",
-                                    "\rThe record just saved may have been lost with that change, and the database is closed."));
+        return std::string(core::Tr("\rТолько что сохранённая запись могла быть потеряна при этом изменении; "
+                                    "база закрыта.",
+                                    "\rThe record just saved may have been lost with that change, and the "
+                                    "database is closed."));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -484,6 +485,72 @@ TEST_F(Databases, AnOpeningOfAFileCutAtARecordBoundaryKeepsTheBackupsCopiesOfThe
         EXPECT_EQ(FileBytes(Path(c.backup)), backup);
         ResetBackupHolds();
         std::filesystem::remove(Path(c.backup) + ".keep");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's write that the file's change time does not show (a
+// network share's coarse clock, a write in the same tick of the clock): a
+// write of the program still reads the record it goes over in the same
+// piece as its write, and a record of another key there stops it.  Here the
+// other program's swap of records 1 and 2 goes through the unit itself,
+// unchecked, so that the unit knows the file's size and time as its own.
+TEST_F(Databases, AWriteOverAnotherRecordThanTheOneMeantWritesNothing)
+{
+    struct Case {
+        const char* what;
+        // Writes record 2 with key 2, as a save of record 2 from the list does.
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"one record",
+         [] {
+             HullBuffer = HullRecord{};
+             HullBuffer.Key = 2;
+             HullBuffer.Name.Assign("Hull 2 saved");
+             core::OkFlag = true;
+             WriteHullRecord(2, HullUnit);
+         }},
+        {"a planned rewrite",
+         [] {
+             HullRecord hull;
+             hull.Key = 2;
+             hull.Name.Assign("Hull 2 saved");
+             RecordRewrite rewrite(HullUnit);
+             rewrite.Plan(2, PackHull(hull, HullSpecsData{}).data());
+             rewrite.Write([](int) { return true; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto stored = Join({HullImage(1, false, "Hull 1"), HullImage(2, false, "Hull 2"),
+                                  HullImage(3, false, "Hull 3")});
+        CloseOpenDatabases();
+        WriteBytes(Path("Hulls/AllHulls.hub"), stored);
+        OpenHullBase();
+        ASSERT_TRUE(core::OkFlag);
+        const auto backup = FileBytes(Path("Hulls/AllHulls.bak"));
+
+        const auto swapped = Join({HullImage(2, false, "Hull 2"), HullImage(1, false, "Hull 1")});
+        ASSERT_EQ(platform::WriteDirectRecords(HullUnit, 1, 2, swapped.data(), swapped.size()), 2);
+        const auto there = FileBytes(Path("Hulls/AllHulls.hub"));
+        boxes_.clear();
+        c.write();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find(Path("Hulls/AllHulls.hub") + "\rбыл перезаписан другой программой"),
+                  std::string::npos)
+            << boxes_[0].text;
+        EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), there);
+        EXPECT_EQ(HullUnit, 0);
+        // The next opening keeps the backup's copies of both moved records.
+        OpenHullBase();
+        const auto now = FileBytes(Path("Hulls/AllHulls.bak"));
+        EXPECT_EQ(now, backup);
+        ResetBackupHolds();
+        std::filesystem::remove(Path("Hulls/AllHulls.bak.keep"));
     }
 }
 
