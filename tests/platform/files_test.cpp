@@ -535,6 +535,9 @@ TEST_F(FilesTest, AFileWrittenInPlaceByAnotherProgramIsFoundAndNotWrittenOver)
         ASSERT_TRUE(WriteDirectRecord(3, 4, own.data(), own.size(), AnyRecord));
         EXPECT_EQ(UnitFileChange(3), FileChange::None);
         EXPECT_EQ(WriteRefused(3), FileChange::None);
+        // The last own write before the other program's is known as it left
+        // the file without a look in between.
+        ASSERT_TRUE(WriteDirectRecord(3, 1, own.data(), own.size(), AnyRecord));
 
         // Past the file system's clock step, so that the other program's
         // write gives the file another change time.
