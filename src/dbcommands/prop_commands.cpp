@@ -162,7 +162,12 @@ void ProtectProjectProps(bool on)
 void ProtectDatabaseProps(bool on)
 {
     std::vector<std::int32_t> unwritten;
-    for (const std::int32_t record : records::PropList.RecordNumbers) {
+    // A copy: a write that finds the file changed by another program closes
+    // the database and empties its list, and no record is read or written
+    // after it (its box has said why).
+    const std::vector<std::int32_t> numbers = records::PropList.RecordNumbers;
+    for (const std::int32_t record : numbers) {
+        if (records::PropUnit == 0) break;
         core::OkFlag = true;
         records::ReadPropRecord(record);
         if (!core::OkFlag) continue;
@@ -171,7 +176,7 @@ void ProtectDatabaseProps(bool on)
         if (!core::OkFlag) unwritten.push_back(record);
     }
     records::SyncRecords(records::PropUnit);
-    if (unwritten.empty()) return;
+    if (unwritten.empty() || records::TakeChangeUnderneathTold()) return;
     std::string list;
     for (const std::int32_t record : unwritten) list += (list.empty() ? "" : ", ") + std::to_string(record);
     platform::ShowMessageBox(core::Language == 2 ? "Prop database records not written: " + list

@@ -133,7 +133,10 @@ void HullCorrectionSave(std::int32_t stamp)
         }
         records::HullBuffer.Lcg = static_cast<float>(lcgSum / count);
         records::HullBuffer.SaveTime = stamp;
-        if (!WriteRecordChecked(db, n)) allWritten = false;
+        if (WriteRecordChecked(db, n)) continue;
+        allWritten = false;
+        // Closed after a change another program made: its box has said so.
+        if (*db.unit == 0) break;
     }
     if (allWritten) records::CurrentHull.Edited = false;
     core::ShowSelection();
@@ -270,7 +273,11 @@ bool WriteRecordChecked(const records::Database& db, int n)
     }
     // The database stays open: its write is put on the disk here, so that a
     // failure the kernel only finds later is not taken for a saved record.
-    return records::SyncRecords(*db.unit);
+    if (!records::SyncRecords(*db.unit)) return false;
+    // A file that another program put in the database's place (or deleted,
+    // cut or wrote) between the write and now took the write with it: told
+    // here, before the command opens the database again from what is there.
+    return !records::DatabaseChangedUnderneath(*db.unit, records::ChangeLook::AfterWrite);
 }
 
 int FreeRecordNumber(const records::Database& db)

@@ -223,13 +223,16 @@ void SaveCorrectedSeries()
         record.SaveTime = stamp;
         if (!WriteRecordChecked(db, n)) {
             allWritten = false;
+            // Closed after a change another program made: its box has said
+            // so, and no record is read or written any more.
+            if (*db.unit == 0) break;
             continue;
         }
         core::AddStatusLine(0, " " + name + ";");
     }
 
     core::AddStatusLine(0, core::BiText{" Обновлены винты в проекте: ", " Project props updated: "});
-    for (int i = 1; i <= records::PropCount; ++i) {
+    for (int i = 1; i <= records::PropCount && *db.unit != 0; ++i) {
         PropRecord* prop = ProjectProp(i);
         if (prop == nullptr || prop->Protected) continue;
         // A project prop without a live record keeps its own data.

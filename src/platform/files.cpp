@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,9 +63,16 @@ struct Unit {
     // file read, by their number (offset / piece length).
     int aheadDepth = 0;
     std::map<off_t, ReadPiece> ahead;
-    // The size of the file at its opening, or the end of the furthest
-    // write since: a file found shorter was cut by another program.
+    // The size and change time (st_ctim) of the file as the program left
+    // it: at its opening, then after each of its own writes.  A file found
+    // otherwise was cut or written by another program.  A write without a
+    // check leaves the change time unknown until the next look at the file.
     std::int64_t knownSize = 0;
+    struct timespec knownChange {};
+    bool changeKnown = true;
+    // Why the last checked write wrote nothing (FileChange::None: it was
+    // not refused).
+    FileChange refused = FileChange::None;
     // Text files.
     std::FILE* file = nullptr;
     bool textWrite = false;
@@ -116,6 +124,9 @@ std::atomic<bool> g_powerOff{false};
 std::atomic<int> g_powerEpoch{0};
 
 bool PowerOff() { return g_powerOff.load(); }
+
+// What the tests run after the next sync of written records (AfterNextSync).
+std::function<void()> g_afterSync;
 
 // The opens that the tests make fail (RefuseOpens): path and reason.
 std::vector<std::pair<std::string, int>> g_refusedOpens;
@@ -401,6 +412,8 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.opening = ++g_openings;
     u.powerEpoch = g_powerEpoch.load();
     u.knownSize = static_cast<std::int64_t>(st.st_size);
+    u.knownChange = st.st_ctim;
+    u.changeKnown = true;
     return true;
 }
 
@@ -460,6 +473,39 @@ void DropReadAhead(Unit& u)
     u.ahead.clear();
 }
 
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The open file, as fstat found it, against what the unit left: cut,
+// written by another program, or as it was.  A change time that the unit's
+// last write left unknown is taken when the size is the one it left.
+FileChange ChangeSince(Unit& u, const struct stat& st)
+{
+    const auto size = static_cast<std::int64_t>(st.st_size);
+    if (size < u.knownSize) return FileChange::Shortened;
+    if (size != u.knownSize) return FileChange::Rewritten;
+    if (!u.changeKnown) {
+        u.knownChange = st.st_ctim;
+        u.changeKnown = true;
+        return FileChange::None;
+    }
+    return SameTime(st.st_ctim, u.knownChange) ? FileChange::None : FileChange::Rewritten;
+}
+
+// The unit takes the file as it stands now as its own doing (after its own
+// write); false when the file cannot be looked at.
+bool TakeFileAsLeft(Unit& u)
+{
+    struct stat st {};
+    if (Call(::fstat, u.fd, &st) != 0) return false;
+    u.knownSize = static_cast<std::int64_t>(st.st_size);
+    u.knownChange = st.st_ctim;
+    u.changeKnown = true;
+    return true;
+}
+
 }  // namespace
 
 bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t bufferBytes)
@@ -500,10 +546,21 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
 
 bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes)
 {
-    return WriteDirectRecords(unit, recordNumber, 1, buffer, bufferBytes) == 1;
+    return WriteDirectRecords(unit, recordNumber, 1, buffer, bufferBytes, nullptr) == 1;
+}
+
+bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes, OverwriteCheck check)
+{
+    return WriteDirectRecords(unit, recordNumber, 1, buffer, bufferBytes, check) == 1;
 }
 
 int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes)
+{
+    return WriteDirectRecords(unit, firstRecord, count, buffer, bufferBytes, nullptr);
+}
+
+int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes,
+                       OverwriteCheck check)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
@@ -513,10 +570,20 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     if (bufferBytes != length * static_cast<std::size_t>(count)) return 0;
     const off_t offset = static_cast<off_t>(firstRecord - 1) * u->recordLength;
     u->damagedRecord = 0;
+    u->refused = FileChange::None;
     DropReadAhead(*u);
     // The size once for the whole run: what lies past it is an append.
     struct stat st {};
     if (Call(::fstat, u->fd, &st) != 0) return 0;
+    // A file that another program cut or wrote since the unit last left it
+    // is not written: the records the caller means may be elsewhere now.
+    if (check != nullptr) {
+        const FileChange change = ChangeSince(*u, st);
+        if (change != FileChange::None) {
+            u->refused = change;
+            return 0;
+        }
+    }
     const off_t oldSize = st.st_size;
     // The bytes this write will cover, read in one piece and kept to put
     // the failing record back should the write fail part-way.
@@ -525,13 +592,35 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
         offset >= oldSize ? 0 : static_cast<std::size_t>(std::min<off_t>(oldSize - offset, static_cast<off_t>(bufferBytes)));
     std::vector<char> old(covered);
     if (covered > 0 && !ReadFully(u->fd, old.data(), covered, offset)) return 0;
+    const char* bytes = static_cast<const char*>(buffer);
+    if (check != nullptr) {
+        // Each whole record the write goes over, as the file holds it in
+        // the very piece read for the put-back.
+        for (std::size_t at = 0; at + length <= covered; at += length) {
+            if (check(reinterpret_cast<const std::uint8_t*>(old.data() + at),
+                      reinterpret_cast<const std::uint8_t*>(bytes + at), length))
+                continue;
+            u->refused = FileChange::Rewritten;
+            return 0;
+        }
+    }
 
     u->unsynced = true;
-    const char* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     // Writing beyond the end leaves a hole that reads back as zero bytes.
     if (WriteFully(u->fd, bytes, bufferBytes, offset, &done)) {
-        u->knownSize = std::max<std::int64_t>(u->knownSize, static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(bufferBytes));
+        u->knownSize = std::max<std::int64_t>(static_cast<std::int64_t>(oldSize),
+                                              static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(bufferBytes));
+        u->changeKnown = false;
+        // The change time this write gave the file, taken at once: a write
+        // of another program after it shows as a change.
+        if (check != nullptr) {
+            struct stat after {};
+            if (Call(::fstat, u->fd, &after) == 0 && static_cast<std::int64_t>(after.st_size) == u->knownSize) {
+                u->knownChange = after.st_ctim;
+                u->changeKnown = true;
+            }
+        }
         return count;
     }
 
@@ -557,10 +646,21 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
         }
     }
     if (!restored) u->damagedRecord = firstRecord + static_cast<int>(whole);
-    // The records before the failing one stay written.
-    if (whole > 0) u->knownSize = std::max<std::int64_t>(u->knownSize, static_cast<std::int64_t>(failing));
+    // The file as this failed write, its put-back and its cut left it is
+    // the program's own doing.
+    if (!TakeFileAsLeft(*u)) {
+        if (whole > 0) u->knownSize = std::max<std::int64_t>(oldSize, static_cast<std::int64_t>(failing));
+        u->changeKnown = false;
+    }
     errno = writeError;
     return static_cast<int>(whole);
+}
+
+FileChange WriteRefused(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    return u && u->kind == UnitKind::Direct ? u->refused : FileChange::None;
 }
 
 int DamagedRecord(int unit)
@@ -572,9 +672,24 @@ int DamagedRecord(int unit)
 
 bool SyncUnit(int unit)
 {
-    std::lock_guard<std::mutex> lock(g_unitMutex);
-    Unit* u = OpenUnit(unit);
-    return !u || SyncLocked(*u);
+    bool wrote = false;
+    bool synced = true;
+    {
+        std::lock_guard<std::mutex> lock(g_unitMutex);
+        Unit* u = OpenUnit(unit);
+        if (!u) return true;
+        wrote = u->kind == UnitKind::Direct && u->unsynced;
+        synced = SyncLocked(*u);
+    }
+    if (wrote && synced) {
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(g_faultMutex);
+            action.swap(g_afterSync);
+        }
+        if (action) action();
+    }
+    return synced;
 }
 
 int DirectRecordCount(int unit)
@@ -603,8 +718,7 @@ FileChange UnitFileChange(int unit, std::int64_t* sizeNow, std::int64_t* sizeKno
     }
     if (sizeNow) *sizeNow = S_ISREG(named.st_mode) ? static_cast<std::int64_t>(named.st_size) : -1;
     if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
-    if (static_cast<std::int64_t>(open.st_size) < u->knownSize) return FileChange::Shortened;
-    return FileChange::None;
+    return ChangeSince(*u, open);
 }
 
 bool OpenTextFile(int unit, const std::string& path, TextAccess access)
@@ -1005,6 +1119,14 @@ bool PowerFailed()
 void ClearWriteFault()
 {
     InjectWriteFault(WriteFault{});
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_afterSync = nullptr;
+}
+
+void AfterNextSync(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_afterSync = std::move(action);
 }
 
 void RefuseOpens(const std::string& path, int error)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,23 @@ private:
     std::uint64_t opening_ = 0;
 };
 
+// What another program did to the file open on a direct-access unit since
+// it was opened: the program keeps a database open between commands, and
+// a file-synchronisation tool, a restore by hand or a second program may
+// delete it (or its folder), put another file in its place, cut it, or
+// write into it (a copy written over it in place keeps its name, its inode
+// and often its size, and its modification time can be set back; its
+// change time, st_ctim, no program can set).
+enum class FileChange {
+    None,       // the file at the unit's path is the one open, as the unit left it
+    Deleted,    // no file at the unit's path any more
+    Replaced,   // another file stands at the path (the open one has no name)
+    Shortened,  // the open file is shorter than the unit left it
+    Rewritten,  // the open file was written by another program: its change time or size is not what the
+                // unit's opening and its own writes left, or a record a write would go over is not the one
+                // expected
+};
+
 // Writes record recordNumber; writing count + 1 appends, a record further
 // on leaves a zero-filled gap.  Fails on a read-only unit or a write error.
 // A write that fails part-way leaves the file as it was: a record written
@@ -111,6 +129,25 @@ bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size
 // count records of the unit.
 int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes);
 
+// The write of a file that the program keeps open while other programs may
+// write it too (a database), over records of which it knows what they hold.
+// Before anything is written, the size and change time of the file must be
+// those that the unit's opening and its own writes left, and check must
+// accept each record the write goes over: the bytes the file holds there,
+// read in the same piece as the write (the piece read for the put-back),
+// and the bytes about to take their place, one record of length bytes each.
+// Otherwise nothing is written (0 or false) and WriteRefused says why.
+// After the write the file's size and change time are taken again, so the
+// next write knows the file as this one left it.  The other failures are
+// those of the writes above.
+using OverwriteCheck = bool (*)(const std::uint8_t* old, const std::uint8_t* now, std::size_t length);
+bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes, OverwriteCheck check);
+int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes,
+                       OverwriteCheck check);
+// Why the last checked write on the unit wrote nothing although the disk
+// took every call: Shortened or Rewritten; None when it was not refused.
+FileChange WriteRefused(int unit);
+
 // The record of the last WriteDirectRecord(s) on the unit that failed and
 // could not be put back as it was (its bytes, or the file's old size); 0
 // when the last write succeeded or left the file as it was.
@@ -126,19 +163,13 @@ bool SyncUnit(int unit);
 // Number of whole records in the file on the unit (file size / record length).
 int DirectRecordCount(int unit);
 
-// What another program did to the file open on a direct-access unit since
-// it was opened: the program keeps a database open between commands, and
-// a file-synchronisation tool, a restore by hand or a second program may
-// delete it (or its folder), put another file in its place, or cut it.
-enum class FileChange {
-    None,       // the file at the unit's path is the one open, as long as the unit knows it
-    Deleted,    // no file at the unit's path any more
-    Replaced,   // another file stands at the path (the open one has no name)
-    Shortened,  // the open file is shorter than it was opened or written to
-};
-// sizeNow (when given) gets the size of the file at the path now (-1 when
-// there is none), sizeKnown the size the unit knows: at its opening, or
-// the end of its furthest write since.  A unit with nothing open gives None.
+// What changed of the file open on the unit (FileChange above), found by
+// its path and by the open file's size and change time.  sizeNow (when
+// given) gets the size of the file at the path now (-1 when there is none),
+// sizeKnown the size the unit knows: at its opening, or as its last write
+// left it.  A unit with nothing open gives None.  A write without a check
+// (a file written whole) leaves the change time to the next look, which
+// takes it when the size is the one that write left.
 FileChange UnitFileChange(int unit, std::int64_t* sizeNow = nullptr, std::int64_t* sizeKnown = nullptr);
 
 // Sequential text files.  Lines are read and written as raw bytes (the files
@@ -270,6 +301,11 @@ struct WriteFault {
     int killAtSync = 0;
 };
 void InjectWriteFault(const WriteFault& fault);
+// Test seam: another program acting between a command's sync and its next
+// step.  The action runs once, right after the next SyncUnit that puts
+// written records of a unit on the disk, outside the file layer's locks.
+// Cleared by ClearWriteFault and by the program reset.
+void AfterNextSync(std::function<void()> action);
 // Test seam: every open of the file at path on a unit, and every
 // ReadWholeFile of it, fails with the system's reason error (EACCES for a file the user may not write: the tests
 // run as root, whom permissions do not stop).  Cleared by ClearOpenRefusals

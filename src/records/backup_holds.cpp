@@ -457,6 +457,18 @@ bool HoldBackupRecords(const std::string& backup, const std::vector<std::pair<in
     return false;
 }
 
+bool HoldAfterChange(const std::string& backup, const std::vector<std::pair<int, std::int32_t>>& records)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_written.erase(backup);
+    Holds& holds = HoldsOf(backup);
+    bool changed = !holds.ahead.empty();
+    holds.ahead.clear();
+    for (const auto& [n, key] : records) changed = AddHold(holds, n, key) || changed;
+    if (!changed && holds.noteCurrent) return true;
+    return WriteNote(backup, holds);
+}
+
 std::vector<int> HeldRecordNumbers(const std::string& backup)
 {
     std::lock_guard<std::mutex> lock(g_mutex);

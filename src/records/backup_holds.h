@@ -53,6 +53,15 @@ bool HoldBackupRecord(const std::string& backup, int n, std::int32_t key);
 // are kept leaves it alone.  Without it they are held for this run only.
 bool HoldBackupRecords(const std::string& backup, const std::vector<std::pair<int, std::int32_t>>& records,
                        bool allOrNothing = true);
+// Another program deleted, replaced, cut or wrote the database of the
+// backup while it was open, and the program closes it: the records (number
+// and key) become held, and what was known of the writes since the
+// database's last sync goes (they went into a file that is no longer the
+// database as the program left it: their write-ahead entries would name
+// records the other program changed as torn, and their sync must end no
+// hold), in one write of the note.  True when the note on the disk says so
+// (false, with platform::LastWriteError: held for this run only).
+bool HoldAfterChange(const std::string& backup, const std::vector<std::pair<int, std::int32_t>>& records);
 // The numbers of the backup's held records, in no particular order.
 std::vector<int> HeldRecordNumbers(const std::string& backup);
 // The keys of the backup's held records, in no particular order: the keys

@@ -334,32 +334,37 @@ int* RecordCountOfUnit(int unit)
 
 // The backup's records (with a key) that the file at path does not hold
 // byte for byte: missing there, cut, or another version.  They become held,
-// in one write of the note.
-void HoldRecordsTheFileLost(const std::string& path, const std::string& backup, int length)
+// and the writes since the last sync are forgotten (HoldAfterChange), in
+// one write of the note.  False when the note could not be written
+// (platform::LastWriteError says why): the copies are held for this run
+// only.
+bool HoldRecordsTheFileLost(const std::string& path, const std::string& backup, int length)
 {
-    const int backupUnit = platform::FirstFreeUnit();
-    if (!platform::OpenDirectFile(backupUnit, backup, length, platform::FileAccess::Read)) return;
-    const int fileUnit = platform::FirstFreeUnit();
-    const bool fileOpen = platform::OpenDirectFile(fileUnit, path, length, platform::FileAccess::Read);
-    const int count = platform::DirectRecordCount(backupUnit);
-    std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
-    std::vector<std::uint8_t> now(static_cast<std::size_t>(length));
     std::vector<std::pair<int, std::int32_t>> holds;
-    {
-        // Both files come in pieces of many records.
-        const platform::ReadAhead backupAhead(backupUnit);
-        const platform::ReadAhead fileAhead(fileUnit);
-        for (int n = 1; n <= count; ++n) {
-            if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) break;
-            const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
-            if (key == 0) continue;
-            if (fileOpen && platform::ReadDirectRecord(fileUnit, n, now.data(), now.size()) && now == copy) continue;
-            holds.emplace_back(n, key);
+    const int backupUnit = platform::FirstFreeUnit();
+    if (platform::OpenDirectFile(backupUnit, backup, length, platform::FileAccess::Read)) {
+        const int fileUnit = platform::FirstFreeUnit();
+        const bool fileOpen = platform::OpenDirectFile(fileUnit, path, length, platform::FileAccess::Read);
+        const int count = platform::DirectRecordCount(backupUnit);
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
+        std::vector<std::uint8_t> now(static_cast<std::size_t>(length));
+        {
+            // Both files come in pieces of many records.
+            const platform::ReadAhead backupAhead(backupUnit);
+            const platform::ReadAhead fileAhead(fileUnit);
+            for (int n = 1; n <= count; ++n) {
+                if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) break;
+                const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
+                if (key == 0) continue;
+                if (fileOpen && platform::ReadDirectRecord(fileUnit, n, now.data(), now.size()) && now == copy)
+                    continue;
+                holds.emplace_back(n, key);
+            }
         }
+        if (fileOpen) platform::CloseUnit(fileUnit);
+        platform::CloseUnit(backupUnit);
     }
-    if (fileOpen) platform::CloseUnit(fileUnit);
-    platform::CloseUnit(backupUnit);
-    if (!holds.empty()) HoldBackupRecords(backup, holds, false);
+    return HoldAfterChange(backup, holds);
 }
 
 // How the file open on a database unit changed since its opening; sizeNow
@@ -372,34 +377,79 @@ platform::FileChange ChangeOf(int unit, std::int64_t& held, std::int64_t& sizeNo
     return platform::UnitFileChange(unit, &sizeNow, &held);
 }
 
-// Another file in the place of the open one, or none: the backup's copies
-// of the records the file there does not hold as the backup does are held
-// before the opening rebuilds the backup from it.  (A file cut in place is
-// left to the opening's own checks: the set-aside of a cut record, the
-// copies kept of records that hold only zero bytes.)
+// Another file in the place of the open one, or none, or the open one cut
+// (at a record boundary, too): the backup's copies of the records the file
+// there does not hold as the backup does are held before the opening
+// rebuilds the backup from it.  (A file written in place at its size or
+// longer keeps its records' places: a write into it is refused until it is
+// opened again, and the opening's own checks hold what a cut append or
+// zeroed records lost.)
 void HoldRecordsIfChanged(int unit)
 {
     std::int64_t held = 0;
     std::int64_t sizeNow = -1;
     const platform::FileChange change = ChangeOf(unit, held, sizeNow);
-    if (change == platform::FileChange::Replaced || change == platform::FileChange::Deleted)
+    if (change == platform::FileChange::Replaced || change == platform::FileChange::Deleted ||
+        change == platform::FileChange::Shortened)
         HoldRecordsTheFileLost(platform::UnitPath(unit), BackupPathOfUnit(unit), RecordLengthOfUnit(unit));
 }
 
-}  // namespace
-
-bool DatabaseChangedUnderneath(int unit)
+// What changed, in the words of the box.
+std::string ChangeWords(platform::FileChange change, std::int64_t sizeNow, std::int64_t held)
 {
-    std::int64_t held = 0;
-    std::int64_t sizeNow = -1;
-    const platform::FileChange change = ChangeOf(unit, held, sizeNow);
-    if (change == platform::FileChange::None) {
-        g_changeTold = false;
-        return false;
+    switch (change) {
+    case platform::FileChange::Deleted:
+        return std::string(core::Tr("\rбыл удалён другой программой, пока был открыт.",
+                                    "\rwas deleted by another program while it was open."));
+    case platform::FileChange::Replaced:
+        return std::string(core::Tr("\rбыл заменён другим файлом, пока был открыт (например, программой "
+                                    "синхронизации или восстановленной копией).",
+                                    "\rwas replaced by another file while it was open (by a synchronisation tool "
+                                    "or a restored copy, for instance)."));
+    case platform::FileChange::Rewritten:
+        return std::string(core::Tr("\rбыл перезаписан другой программой, пока был открыт (например, поверх "
+                                    "него скопирована другая копия, вручную или программой синхронизации).",
+                                    "\rwas rewritten by another program while it was open (another copy written "
+                                    "over it, by hand or by a synchronisation tool, for instance)."));
+    default:
+        return std::string(core::Tr("\rбыл укорочен другой программой, пока был открыт: в нём ",
+                                    "\rwas cut short by another program while it was open: it holds ")) +
+               std::to_string(std::max<std::int64_t>(sizeNow, 0)) +
+               std::string(core::Tr(" байт, а его записи занимали ", " bytes, and its records took ")) +
+               std::to_string(held) + std::string(core::Tr(" байт.", " bytes."));
     }
+}
+
+// What became of the write a command made just before it found the change.
+std::string LostWriteWords(platform::FileChange change)
+{
+    switch (change) {
+    case platform::FileChange::Deleted:
+        return std::string(core::Tr("\rТолько что сохранённая запись попала в удалённый файл, а не в базу; "
+                                    "база закрыта.",
+                                    "\rThe record just saved went into the deleted file, not into the database, "
+                                    "and the database is closed."));
+    case platform::FileChange::Replaced:
+        return std::string(core::Tr("\rТолько что сохранённая запись попала в прежний файл, а не в тот, что "
+                                    "стоит на его месте; база закрыта.",
+                                    "\rThe record just saved went into the file that stood there before, not "
+                                    "into the one there now, and the database is closed."));
+    default:
+        return std::string(core::Tr("\rТолько что сохранённая запись могла быть потеряна при этом изменении; "
+                                    "база закрыта.",
+                                    "\rThe record just saved may have been lost with that change, and the "
+                                    "database is closed."));
+    }
+}
+
+// The change told: the backup's copies of what the file lost held, the
+// database closed, one box.
+void TellChange(int unit, platform::FileChange change, std::int64_t sizeNow, std::int64_t held, ChangeLook look)
+{
     const std::string path = platform::UnitPath(unit);
     const std::string backup = BackupPathOfUnit(unit);
-    HoldRecordsTheFileLost(path, backup, RecordLengthOfUnit(unit));
+    const bool noted = HoldRecordsTheFileLost(path, backup, RecordLengthOfUnit(unit));
+    const int noteReason = noted ? 0 : platform::LastWriteError();
     int* count = RecordCountOfUnit(unit);
 
     // The database is closed: nothing more is written into the file that
@@ -417,42 +467,68 @@ bool DatabaseChangedUnderneath(int unit)
     }
     *count = 0;
 
-    std::string what;
-    switch (change) {
-    case platform::FileChange::Deleted:
-        what = core::Tr("\rбыл удалён другой программой, пока был открыт.",
-                        "\rwas deleted by another program while it was open.");
-        break;
-    case platform::FileChange::Replaced:
-        what = core::Tr("\rбыл заменён другим файлом, пока был открыт (например, программой синхронизации или "
-                        "восстановленной копией).",
-                        "\rwas replaced by another file while it was open (by a synchronisation tool or a restored "
-                        "copy, for instance).");
-        break;
-    default:
-        what = std::string(core::Tr("\rбыл укорочен другой программой, пока был открыт: в нём ",
-                                    "\rwas cut short by another program while it was open: it holds ")) +
-               std::to_string(std::max<std::int64_t>(sizeNow, 0)) +
-               std::string(core::Tr(" байт, а его записи занимали ", " bytes, and its records took ")) +
-               std::to_string(held) + std::string(core::Tr(" байт.", " bytes."));
-        break;
-    }
-    std::string text = std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path + what +
-                       std::string(core::Tr("\rНичего не записано, база закрыта.",
-                                            "\rNothing was written, and the database is closed."));
-    if (platform::FileExists(backup))
+    std::string text = std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
+                       ChangeWords(change, sizeNow, held);
+    if (look == ChangeLook::AfterWrite)
+        text += LostWriteWords(change);
+    else
+        text += std::string(core::Tr("\rНичего не записано, база закрыта.",
+                                     "\rNothing was written, and the database is closed."));
+    const bool gone = !platform::FileExists(path);
+    if (platform::FileExists(backup)) {
         text += std::string(core::Tr("\rПоследние целые копии её записей - в резервном файле\r",
                                      "\rThe last whole copies of its records are in the backup file\r")) +
-                backup +
-                std::string(core::Tr("\rОн оставлен без изменений.", "\rIt is kept as it is."));
-    else
+                backup;
+        // A note that could not be written keeps the copies for this run
+        // only: the next start would make the backup afresh from the file.
+        text += noted ? std::string(core::Tr("\rОн оставлен без изменений.", "\rIt is kept as it is."))
+                      : NoteNotWrittenText(backup, noteReason);
+        if (gone)
+            text += std::string(core::Tr("\rЧтобы вернуть базу, скопируйте резервный файл на место файла базы:\r",
+                                         "\rTo get the database back, copy the backup file in its place:\r")) +
+                    path;
+    } else {
         text += std::string(core::Tr("\rРезервного файла тоже нет:\r", "\rThere is no backup file either:\r")) + backup;
-    text += std::string(core::Tr("\rОткройте базу снова, чтобы продолжить.", "\rOpen the database again to go on."));
+    }
+    if (look == ChangeLook::AfterWrite)
+        text += std::string(core::Tr("\rОткройте базу снова и сохраните запись ещё раз.",
+                                     "\rOpen the database again and save the record once more."));
+    else
+        text += std::string(core::Tr("\rОткройте базу снова, чтобы продолжить.", "\rOpen the database again to go on."));
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
     g_changeTold = true;
     core::OkFlag = false;
+}
+
+}  // namespace
+
+bool DatabaseChangedUnderneath(int unit, ChangeLook look)
+{
+    std::int64_t held = 0;
+    std::int64_t sizeNow = -1;
+    const platform::FileChange change = ChangeOf(unit, held, sizeNow);
+    if (change == platform::FileChange::None) {
+        g_changeTold = false;
+        return false;
+    }
+    TellChange(unit, change, sizeNow, held, look);
     return true;
+}
+
+void TellWriteRefused(int unit, platform::FileChange change)
+{
+    if (RecordLengthOfUnit(unit) <= 0 || !platform::UnitIsOpen(unit)) return;
+    std::int64_t held = 0;
+    std::int64_t sizeNow = -1;
+    // A look at the path may find more (the file gone or replaced since);
+    // the refusal's own finding stands otherwise.
+    const platform::FileChange now = ChangeOf(unit, held, sizeNow);
+    if (now == platform::FileChange::Deleted || now == platform::FileChange::Replaced ||
+        now == platform::FileChange::Shortened)
+        change = now;
+    if (change == platform::FileChange::None) change = platform::FileChange::Rewritten;
+    TellChange(unit, change, sizeNow, held, ChangeLook::BeforeWrite);
 }
 
 bool TakeChangeUnderneathTold()

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "records/cut_writes.h"
 #include "records/records.h"
 
@@ -60,14 +61,24 @@ void OpenPropBase();
 
 // Before a command writes the database open on the unit (the hull, motor,
 // prop or tests database), and before an opening replaces its backup:
-// whether another program deleted the file, put another one in its place
-// or cut it since it was opened (platform::UnitFileChange).  Changed: the
-// backup's records that the file at the path no longer holds as the backup
-// does become held (backup_holds.h), the database is closed (its unit 0,
-// its count 0, its lists empty), one box names the file, what changed and
-// the backup, and true is returned: the command writes nothing, and the
-// next opening takes the file as it is now.  Any other unit: false.
-bool DatabaseChangedUnderneath(int unit);
+// whether another program deleted the file, put another one in its place,
+// cut it or wrote into it since the program opened or last wrote it
+// (platform::UnitFileChange).  Changed: the backup's records that the file
+// at the path no longer holds as the backup does become held
+// (backup_holds.h), the database is closed (its unit 0, its count 0, its
+// lists empty), one box names the file, what changed and the backup (and,
+// when the file is gone, that the backup can be copied in its place), and
+// true is returned: the command writes nothing, and the next opening takes
+// the file as it is now.  Any other unit: false.
+// AfterWrite: the look of a command that has just written the database and
+// synced it, before it opens it again: a change found then took that write
+// with it, and the box says so instead of "nothing was written".
+enum class ChangeLook { BeforeWrite, AfterWrite };
+bool DatabaseChangedUnderneath(int unit, ChangeLook look = ChangeLook::BeforeWrite);
+// A record writer's write that the file layer refused (the file or the
+// record it would go over is not as the program left it,
+// platform::WriteRefused): told as DatabaseChangedUnderneath tells a change.
+void TellWriteRefused(int unit, platform::FileChange change);
 // True once after DatabaseChangedUnderneath told of a change, so that the
 // command's own "not saved" box does not follow it; false otherwise.
 bool TakeChangeUnderneathTold();

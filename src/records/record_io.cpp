@@ -147,12 +147,33 @@ void ReportDamagedRecord(int unit, int recordLength, std::int32_t key)
                              platform::MsgIcon::Stop);
 }
 
+// A record of a database goes only over itself or over a free place: the
+// record the file holds there carries the key being written, or is no live
+// record (key 0, or deleted: every kind keeps its deleted flag in bit 0 of
+// byte 4, after its 32-bit key).  A file that another program rewrote with
+// its records in another order has another record there: it is not
+// overwritten.
+bool OverwritesItsOwnPlace(const std::uint8_t* old, const std::uint8_t* now, std::size_t length)
+{
+    if (length < 5) return true;
+    const auto oldKey = static_cast<std::int32_t>(platform::GetLe32(old));
+    if (oldKey == 0 || (old[4] & 1) != 0) return true;
+    return oldKey == static_cast<std::int32_t>(platform::GetLe32(now));
+}
+
+// The check of a write on the unit: a database's, or none (a file written
+// whole).
+platform::OverwriteCheck CheckOf(const std::string& backup)
+{
+    return backup.empty() ? nullptr : OverwritesItsOwnPlace;
+}
+
 template <std::size_t L>
 bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
     // Nothing goes into a database file that another program deleted,
-    // replaced or cut while it was open.
+    // replaced, cut or wrote while it was open.
     if (DatabaseChangedUnderneath(unit)) return false;
     // Every record kind begins with its 32-bit key.
     const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
@@ -163,11 +184,17 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
     // record, which the opening sets aside.
     if (!backup.empty() && n <= platform::DirectRecordCount(unit))
         NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data());
-    if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size())) {
+    if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size(), CheckOf(backup))) {
         // A record of a database counts as written whole once the sync of
         // its unit succeeds.
         if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit);
         return true;
+    }
+    // The file changed between the look above and the write, or the record
+    // there is another one: told, nothing written.
+    if (const platform::FileChange refused = platform::WriteRefused(unit); refused != platform::FileChange::None) {
+        TellWriteRefused(unit, refused);
+        return false;
     }
     ReportDamagedRecord(unit, static_cast<int>(L), key);
     return false;
@@ -928,7 +955,14 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
             const int run = last - from + 1;
             const int done = platform::WriteDirectRecords(unit_, from, run,
                                                           window.data() + static_cast<std::size_t>(from - first) * length,
-                                                          static_cast<std::size_t>(run) * length);
+                                                          static_cast<std::size_t>(run) * length, CheckOf(backup_));
+            // Another program wrote the file, or a record of the window is
+            // not the one planned over: the rest is not written.
+            if (const platform::FileChange refused = platform::WriteRefused(unit_);
+                done == 0 && refused != platform::FileChange::None) {
+                TellWriteRefused(unit_, refused);
+                return false;
+            }
             for (; next < end && recordAt(next) < from + done; ++next) {
                 // Every record kind begins with its 32-bit key.
                 const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes_.data() + order[next] * length));

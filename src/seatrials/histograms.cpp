@@ -231,7 +231,9 @@ bool WriteBackClasses()
         written = written && records::SyncRecords(records::TestUnit);
     }
     if (!written) {
-        if (!records::TestFileOpen())
+        // A file another program changed was closed with its own box, and
+        // nothing was written into it.
+        if (!records::TestFileOpen() && !records::TakeChangeUnderneathTold())
             RestoreDatabaseBox();
         return false;
     }

@@ -1,14 +1,19 @@
 // A database that another program changes while the program keeps it open
 // between commands (a file-synchronisation tool, a copy restored by hand, a
-// second program): cut, replaced by an older copy, or deleted.  Hull, Motor
-// and Prop > Save write nothing into it, keep its backup as it is and say so
-// in one box; the next opening keeps the backup's copies of the records the
-// file lost.
+// second program): cut, replaced by an older copy, an older copy written
+// over it in place, or deleted.  Hull, Motor and Prop > Save write nothing
+// into it, keep its backup as it is and say so in one box; the next opening
+// keeps the backup's copies of the records the file lost.  A file renamed
+// over the database between a Save's write and what follows it is told too.
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "db_fixture.h"
@@ -26,7 +31,30 @@ using testsupport::MakeHull;
 using testsupport::MakeMotor;
 using testsupport::MakeProp;
 
-enum class Change { CutToNothing, CutToHalf, OlderCopy, Deleted };
+enum class Change { CutToNothing, CutToHalf, OlderCopy, OlderCopyInPlace, Deleted };
+
+// The bytes with records 1 and 2 swapped, as a copy whose records are in
+// another order.
+std::vector<std::uint8_t> FirstTwoSwapped(std::vector<std::uint8_t> bytes, int length)
+{
+    std::swap_ranges(bytes.begin(), bytes.begin() + length, bytes.begin() + length);
+    return bytes;
+}
+
+// Another program writes the bytes into the file in place (its inode and
+// size kept) and sets its modification time back, as `cp` over an existing
+// file and `touch -d` do.  A pause first: the file system's clock moves on
+// past the change time the program's own last write left.
+void WriteInPlaceWithOldTime(const std::string& file, const std::vector<std::uint8_t>& bytes)
+{
+    ::usleep(20000);
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+}
 
 struct Kind {
     const char* what;
@@ -38,6 +66,8 @@ struct Kind {
     // before the save.
     std::function<void()> take;
     std::function<void()> save;
+    // Set by a save that reached the database.
+    std::atomic<bool>* saved = nullptr;
 };
 
 class ChangedUnderneath : public dbtest::DbFixture {
@@ -108,16 +138,22 @@ void TakeProp2()
     records::ProjectProps[0].Edited = true;
 }
 
+const std::vector<Kind>& Kinds()
+{
+    static const std::vector<Kind> kinds{
+        {"hulls", "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", records::kHullRecordLength,
+         records::OpenHullBase, TakeHull2, [] { dbcommands::HullSave(); }, &core::HullSaved},
+        {"motors", "Motors/AllMotors.mob", "Motors/AllMotors.bak", records::kMotorRecordLength,
+         records::OpenMotorBase, TakeMotor2, [] { dbcommands::MotorSave(); }, &core::MotorSaved},
+        {"props", "Props/AllProps.prb", "Props/AllProps.bak", records::kPropRecordLength,
+         records::OpenPropBase, TakeProp2, dbcommands::SaveProp, &core::PropSaved},
+    };
+    return kinds;
+}
+
 TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKeepsTheBackup)
 {
-    const Kind kinds[] = {
-        {"hulls", "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", records::kHullRecordLength,
-         records::OpenHullBase, TakeHull2, [] { dbcommands::HullSave(); }},
-        {"motors", "Motors/AllMotors.mob", "Motors/AllMotors.bak", records::kMotorRecordLength,
-         records::OpenMotorBase, TakeMotor2, [] { dbcommands::MotorSave(); }},
-        {"props", "Props/AllProps.prb", "Props/AllProps.bak", records::kPropRecordLength,
-         records::OpenPropBase, TakeProp2, dbcommands::SaveProp},
-    };
+    const std::vector<Kind>& kinds = Kinds();
     struct Case {
         Change change;
         const char* what;
@@ -127,6 +163,8 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
         {Change::CutToNothing, "cut to nothing", "\rwas cut short by another program while it was open: it holds 0 bytes"},
         {Change::CutToHalf, "cut to half", "\rwas cut short by another program while it was open"},
         {Change::OlderCopy, "an older copy renamed over it", "\rwas replaced by another file while it was open"},
+        {Change::OlderCopyInPlace, "an older copy in another order written over it in place",
+         "\rwas rewritten by another program while it was open"},
         {Change::Deleted, "deleted", "\rwas deleted by another program while it was open."},
     };
     for (const Kind& kind : kinds) {
@@ -157,6 +195,9 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
                 WriteBytes(file + ".conflict", older);
                 ASSERT_EQ(::rename((file + ".conflict").c_str(), file.c_str()), 0);
                 break;
+            case Change::OlderCopyInPlace:
+                WriteInPlaceWithOldTime(file, FirstTwoSwapped(older, kind.recordLength));
+                break;
             case Change::Deleted: std::filesystem::remove(file); break;
             }
             const bool there = std::filesystem::exists(file);
@@ -169,6 +210,11 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             EXPECT_EQ(box.rfind("The database file\r" + file + c.words, 0), 0u) << box;
             EXPECT_NE(box.find("Nothing was written"), std::string::npos) << box;
             EXPECT_NE(box.find("the backup file\r" + backup + "\rIt is kept as it is."), std::string::npos) << box;
+            // A file that is gone: the box names the way back.
+            EXPECT_EQ(box.find("\rTo get the database back, copy the backup file in its place:\r" + file) !=
+                          std::string::npos,
+                      c.change == Change::Deleted)
+                << box;
             EXPECT_EQ(std::filesystem::exists(file), there);
             if (there) {
                 EXPECT_EQ(FileBytes(file), left);
@@ -190,6 +236,89 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             std::filesystem::remove(backup + ".keep");
             boxes_.clear();
         }
+    }
+}
+
+// A synchronisation tool renames its copy over the database between the
+// write of a Save and what follows it (the reopening of Hull and Motor >
+// Save): the save went into the file that is no longer there, and one box
+// says so, before the database would be opened again from the copy.  The
+// project's record stays unsaved, and the backup keeps the last whole copy
+// of every record.
+TEST_F(ChangedUnderneath, ASaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.what);
+        Hulls();
+        Motors();
+        Props();
+        const std::string file = Path(kind.file);
+        const std::string backup = Path(kind.backup);
+        const auto older = FileBytes(file);
+        const auto storedBackup = FileBytes(backup);
+        kind.take();
+        platform::AfterNextSync([&] {
+            WriteBytes(file + ".sync", older);
+            ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+        });
+        boxes_.clear();
+        kind.save();
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        const std::string& box = boxes_[0].text;
+        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas replaced by another file while it was open", 0), 0u)
+            << box;
+        EXPECT_NE(box.find("\rThe record just saved went into the file that stood there before, not into the one "
+                           "there now"),
+                  std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("Nothing was written"), std::string::npos) << box;
+        EXPECT_EQ(FileBytes(file), older);
+        EXPECT_FALSE(*kind.saved);
+
+        kind.open();
+        const auto backupNow = FileBytes(backup);
+        ASSERT_GE(backupNow.size(), storedBackup.size()) << AllBoxes();
+        EXPECT_TRUE(std::equal(storedBackup.begin(), storedBackup.end(), backupNow.begin()));
+        records::ResetBackupHolds();
+        std::filesystem::remove(backup + ".keep");
+    }
+}
+
+// The note that keeps the backup's copies through a restart cannot be
+// written (a full disk): the box of the changed file says so, with the
+// system's reason and what to do, instead of calling the backup kept.
+TEST_F(ChangedUnderneath, CopiesThatCouldNotBeHeldAreNotCalledKept)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.what);
+        Hulls();
+        Motors();
+        Props();
+        const std::string file = Path(kind.file);
+        const std::string backup = Path(kind.backup);
+        kind.take();
+        kind.save();
+        ASSERT_TRUE(boxes_.empty()) << AllBoxes();
+        std::filesystem::remove(backup + ".keep");
+        WriteBytes(file, {});
+
+        kind.take();
+        boxes_.clear();
+        platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 1});
+        kind.save();
+        platform::ClearWriteFault();
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        const std::string& box = boxes_[0].text;
+        EXPECT_NE(box.find("the backup file\r" + backup + "\rThe note that keeps this copy could not be written:\r" +
+                           backup + ".keep\rNo space left on device"),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("\rCopy the backup file aside before the program is started again."), std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("It is kept as it is."), std::string::npos) << box;
+        records::ResetBackupHolds();
+        std::filesystem::remove(backup + ".keep");
+        boxes_.clear();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/files.h"
 #include "records/databases.h"
 #include "records/record_io.h"
 #include "records/records_fixture.h"
@@ -33,7 +34,19 @@ protected:
             const auto b = pack(r);
             bytes.insert(bytes.end(), b.begin(), b.end());
         }
+        CloseDatabaseOn(Path(relative));
         WriteBytes(Path(relative), bytes);
+    }
+    // A fresh database, as a test sets one up: the program's unit on the file
+    // it replaces is closed first, so that the next opening takes it as a new
+    // file, not as one that another program cut or wrote while it was open.
+    static void CloseDatabaseOn(const std::string& path)
+    {
+        for (int* unit : {&records::HullUnit, &records::MotorUnit, &records::PropUnit, &records::TestUnit}) {
+            if (*unit < 1 || platform::UnitPath(*unit) != path) continue;
+            platform::CloseUnit(*unit);
+            *unit = 0;
+        }
     }
     void WriteHulls(const std::vector<records::HullRecord>& hulls)
     {

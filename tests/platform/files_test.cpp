@@ -11,6 +11,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -497,3 +498,93 @@ TEST_F(FilesTest, AFileReplacedWholeKeepsTheModeAndGroupOfTheOldOne)
 }
 
 }  // namespace
+
+namespace {
+
+bool AnyRecord(const std::uint8_t*, const std::uint8_t*, std::size_t)
+{
+    return true;
+}
+
+// A record goes only over one that begins with the same byte.
+bool SameFirstByte(const std::uint8_t* old, const std::uint8_t* now, std::size_t)
+{
+    return old[0] == now[0];
+}
+
+}  // namespace
+
+// A copy written over a file in place keeps its name, its inode and its
+// size, and its modification time can be set back; its change time cannot.
+// The unit's own checked writes, in place and appended, leave no change;
+// another program's write, in place or appended, is found, and a checked
+// write then writes nothing.
+TEST_F(FilesTest, AFileWrittenInPlaceByAnotherProgramIsFoundAndNotWrittenOver)
+{
+    struct Case {
+        const char* what;
+        bool appended;
+    };
+    for (const Case& c : {Case{"a copy written over it in place", false}, Case{"a record appended", true}}) {
+        SCOPED_TRACE(c.what);
+        WriteRaw("db", "AAAAAAAABBBBBBBBCCCCCCCC");
+        ASSERT_TRUE(OpenDirectFile(3, Path("db"), 8, FileAccess::ReadWrite));
+        const std::string own(8, 'b');
+        ASSERT_TRUE(WriteDirectRecord(3, 2, own.data(), own.size(), AnyRecord));
+        EXPECT_EQ(UnitFileChange(3), FileChange::None);
+        ASSERT_TRUE(WriteDirectRecord(3, 4, own.data(), own.size(), AnyRecord));
+        EXPECT_EQ(UnitFileChange(3), FileChange::None);
+        EXPECT_EQ(WriteRefused(3), FileChange::None);
+        // The last own write before the other program's is known as it left
+        // the file without a look in between.
+        ASSERT_TRUE(WriteDirectRecord(3, 1, own.data(), own.size(), AnyRecord));
+
+        // Past the file system's clock step, so that the other program's
+        // write gives the file another change time.
+        ::usleep(20000);
+        {
+            std::fstream other(Path("db"), std::ios::in | std::ios::out | std::ios::binary);
+            if (c.appended) other.seekp(0, std::ios::end);
+            other << "ZZZZZZZZ";
+        }
+        if (!c.appended) {
+            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, Path("db").c_str(), old, 0), 0);
+        }
+        const std::string there = ReadRaw("db");
+        EXPECT_EQ(UnitFileChange(3), FileChange::Rewritten);
+        EXPECT_FALSE(WriteDirectRecord(3, 3, own.data(), own.size(), AnyRecord));
+        EXPECT_EQ(WriteRefused(3), FileChange::Rewritten);
+        EXPECT_EQ(ReadRaw("db"), there);
+        EXPECT_TRUE(CloseUnit(3));
+    }
+}
+
+// The records a checked write goes over are judged on the bytes read in the
+// same piece as the write: one refused stops the whole run before any byte
+// is written.  The check costs one look at the file after the write,
+// whatever the number of records.
+TEST_F(FilesTest, ACheckedWriteGoesOnlyOverRecordsItsCheckAccepts)
+{
+    WriteRaw("db", "1aaaaaaa2bbbbbbb3ccccccc");
+    ASSERT_TRUE(OpenDirectFile(3, Path("db"), 8, FileAccess::ReadWrite));
+    const std::string third = "1xxxxxxx2xxxxxxx4xxxxxxx";
+    EXPECT_EQ(WriteDirectRecords(3, 1, 3, third.data(), third.size(), SameFirstByte), 0);
+    EXPECT_EQ(WriteRefused(3), FileChange::Rewritten);
+    EXPECT_EQ(ReadRaw("db"), "1aaaaaaa2bbbbbbb3ccccccc");
+
+    const std::string two = "1xxxxxxx2yyyyyyy";
+    std::int64_t before = FileCalls();
+    EXPECT_EQ(WriteDirectRecords(3, 1, 2, two.data(), two.size(), SameFirstByte), 2);
+    const std::int64_t checked = FileCalls() - before;
+    EXPECT_EQ(WriteRefused(3), FileChange::None);
+    EXPECT_EQ(ReadRaw("db"), "1xxxxxxx2yyyyyyy3ccccccc");
+    before = FileCalls();
+    EXPECT_EQ(WriteDirectRecords(3, 1, 2, two.data(), two.size()), 2);
+    EXPECT_EQ(checked, FileCalls() - before + 1);
+    // A write past the end goes over nothing: no record to judge.
+    const std::string appended = "9zzzzzzz";
+    EXPECT_TRUE(WriteDirectRecord(3, 4, appended.data(), appended.size(), SameFirstByte));
+    EXPECT_EQ(ReadRaw("db"), "1xxxxxxx2yyyyyyy3ccccccc9zzzzzzz");
+    EXPECT_TRUE(CloseUnit(3));
+}

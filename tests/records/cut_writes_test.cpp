@@ -137,6 +137,8 @@ protected:
             const auto one = kind.bytes(key, 0);
             all.insert(all.end(), one.begin(), one.end());
         }
+        // A fresh file: not one another program cut while it was open.
+        CloseDatabase(kind);
         WriteBytes(Path(kind.file), all);
         kind.open();
         ASSERT_TRUE(core::OkFlag) << kind.what << AllBoxes();

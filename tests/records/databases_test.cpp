@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <unistd.h>
 
 #include "core/state.h"
+#include "records/backup_holds.h"
 #include "records/record_io.h"
 #include "records/testdb_base.h"
 #include "records_fixture.h"
@@ -14,7 +18,16 @@ namespace {
 using namespace records;
 using records_test::Image;
 
-class Databases : public records_test::RecordsFixture {};
+class Databases : public records_test::RecordsFixture {
+protected:
+    static void CloseOpenDatabases()
+    {
+        for (int* unit : {&HullUnit, &MotorUnit, &PropUnit}) {
+            platform::CloseUnit(*unit);
+            *unit = 0;
+        }
+    }
+};
 
 // A hull image with a key, a deleted flag and a name.
 std::vector<std::uint8_t> HullImage(int key, bool deleted, const std::string& name)
@@ -279,7 +292,9 @@ TEST_F(Databases, ADatabaseWithoutRecordsKeepsABackupThatHasThemAndSaysWhere)
 
         // A database that has a live record again writes its backup as usual,
         // keeping the copy of a zeroed record that was never written again.
+        // (The file is written anew as at a restart, not cut while open.)
         boxes_.clear();
+        CloseOpenDatabases();
         WriteBytes(Path(c.db), c.records(1));
         c.open();
         EXPECT_TRUE(core::OkFlag);
@@ -414,6 +429,129 @@ TEST_F(Databases, AFolderWithoutDataFoldersIsNamedAsTheFolderTheProgramWorksIn)
     OpenHullBase();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rNo such file or directory");
+}
+
+}  // namespace
+
+namespace {
+
+// Another program cuts a database at a record boundary while it is open
+// (the records from the cut on are gone, the file's size a whole number of
+// records): the next opening, before it makes the backup afresh, holds the
+// backup's copies of the records the file lost, as for a file replaced or
+// deleted, and a restart keeps them.
+TEST_F(Databases, AnOpeningOfAFileCutAtARecordBoundaryKeepsTheBackupsCopiesOfTheCutRecords)
+{
+    struct Case {
+        const char* db;
+        const char* backup;
+        int recordLength;
+        void (*open)();
+        int* unit;
+    };
+    const Case cases[] = {
+        {"Hulls/AllHulls.hub", "Hulls/AllHulls.bak", kHullRecordLength, OpenHullBase, &HullUnit},
+        {"Motors/AllMotors.mob", "Motors/AllMotors.bak", kMotorRecordLength, OpenMotorBase, &MotorUnit},
+        {"Props/AllProps.prb", "Props/AllProps.bak", kPropRecordLength, OpenPropBase, &PropUnit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.db);
+        // Four live records: key k in the first four bytes, the rest a
+        // pattern of the key.
+        std::vector<std::uint8_t> bytes;
+        for (int k = 1; k <= 4; ++k) {
+            Image img(static_cast<std::size_t>(c.recordLength));
+            img.i32(0, k).text(12, "Record " + std::to_string(k), 20);
+            // A hull is one hull as the reader takes it.
+            if (c.unit == &HullUnit) img.i8(125, 1);
+            bytes.insert(bytes.end(), img.b.begin(), img.b.end());
+        }
+        WriteBytes(Path(c.db), bytes);
+        c.open();
+        ASSERT_TRUE(core::OkFlag);
+        const auto backup = FileBytes(Path(c.backup));
+        ASSERT_EQ(backup, bytes);
+
+        ASSERT_EQ(::truncate(Path(c.db).c_str(), 2 * c.recordLength), 0);
+        boxes_.clear();
+        c.open();
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(FileBytes(Path(c.backup)), backup);
+        // A restart: the note keeps the holds.
+        ResetBackupHolds();
+        platform::CloseUnit(*c.unit);
+        *c.unit = 0;
+        c.open();
+        EXPECT_EQ(FileBytes(Path(c.backup)), backup);
+        ResetBackupHolds();
+        std::filesystem::remove(Path(c.backup) + ".keep");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's write that the file's change time does not show (a
+// network share's coarse clock, a write in the same tick of the clock): a
+// write of the program still reads the record it goes over in the same
+// piece as its write, and a record of another key there stops it.  Here the
+// other program's swap of records 1 and 2 goes through the unit itself,
+// unchecked, so that the unit knows the file's size and time as its own.
+TEST_F(Databases, AWriteOverAnotherRecordThanTheOneMeantWritesNothing)
+{
+    struct Case {
+        const char* what;
+        // Writes record 2 with key 2, as a save of record 2 from the list does.
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"one record",
+         [] {
+             HullBuffer = HullRecord{};
+             HullBuffer.Key = 2;
+             HullBuffer.Name.Assign("Hull 2 saved");
+             core::OkFlag = true;
+             WriteHullRecord(2, HullUnit);
+         }},
+        {"a planned rewrite",
+         [] {
+             HullRecord hull;
+             hull.Key = 2;
+             hull.Name.Assign("Hull 2 saved");
+             RecordRewrite rewrite(HullUnit);
+             rewrite.Plan(2, PackHull(hull, HullSpecsData{}).data());
+             rewrite.Write([](int) { return true; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto stored = Join({HullImage(1, false, "Hull 1"), HullImage(2, false, "Hull 2"),
+                                  HullImage(3, false, "Hull 3")});
+        CloseOpenDatabases();
+        WriteBytes(Path("Hulls/AllHulls.hub"), stored);
+        OpenHullBase();
+        ASSERT_TRUE(core::OkFlag);
+        const auto backup = FileBytes(Path("Hulls/AllHulls.bak"));
+
+        const auto swapped = Join({HullImage(2, false, "Hull 2"), HullImage(1, false, "Hull 1")});
+        ASSERT_EQ(platform::WriteDirectRecords(HullUnit, 1, 2, swapped.data(), swapped.size()), 2);
+        const auto there = FileBytes(Path("Hulls/AllHulls.hub"));
+        boxes_.clear();
+        c.write();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find(Path("Hulls/AllHulls.hub") + "\rбыл перезаписан другой программой"),
+                  std::string::npos)
+            << boxes_[0].text;
+        EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), there);
+        EXPECT_EQ(HullUnit, 0);
+        // The next opening keeps the backup's copies of both moved records.
+        OpenHullBase();
+        const auto now = FileBytes(Path("Hulls/AllHulls.bak"));
+        EXPECT_EQ(now, backup);
+        ResetBackupHolds();
+        std::filesystem::remove(Path("Hulls/AllHulls.bak.keep"));
+    }
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ TEST_F(FailedWrites, ARewriteThatCannotPutTheOldBytesBackNamesTheRecordAndItsBac
         // A rewrite whose old bytes go back shows nothing and keeps them.
         boxes_.clear();
         const std::vector<std::uint8_t> before = FileBytes(Path(kind.file));
+        kind.toBuffer(1);
         core::OkFlag = true;
         platform::InjectWriteFault({1, 5, false});
         kind.write(1, *kind.unit);

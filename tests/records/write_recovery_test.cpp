@@ -105,6 +105,9 @@ protected:
             const auto one = kind.bytes(key, deleted);
             all.insert(all.end(), one.begin(), one.end());
         }
+        // A fresh file: not one another program cut while it was open.
+        platform::CloseUnit(*kind.unit);
+        *kind.unit = 0;
         WriteBytes(Path(kind.file), all);
         kind.openWithBackup();
         ASSERT_TRUE(core::OkFlag) << kind.what;

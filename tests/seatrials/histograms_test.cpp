@@ -411,27 +411,36 @@ TEST_F(HistoCommand, WriteBackOfRepeatedAndGappedKeysMatchesASearchOfTheWholeSam
     EXPECT_NE(FileBytes(Path("Test/test.dat")), before_);
 }
 
-TEST_F(HistoCommand, ASizeChangeOfTheDatabaseGivesTheRestoreBoxAndTheProgramGoesOn)
+// Another writer appends a record while the classes are about to be
+// written: the file is no longer as the program left it, so nothing is
+// written into it and one box says so.
+TEST_F(HistoCommand, ASizeChangeOfTheDatabaseGivesTheChangedFileBoxAndTheProgramGoesOn)
 {
     const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 55, 50)};
     Open(tests);
     sample_ = tests;
-    // Another writer appends a record while the classes are written.
     int calls = 0;
-    seatrials::TestFileSize = [&calls](const std::string& path) {
+    std::vector<std::uint8_t> appended;
+    seatrials::TestFileSize = [&](const std::string& path) {
         const std::int64_t size = platform::FileSize(path);
         if (++calls == 1) {
-            std::ofstream out(path, std::ios::binary | std::ios::app);
-            out << std::string(400, '\0');
+            {
+                std::ofstream out(path, std::ios::binary | std::ios::app);
+                out << std::string(400, '\0');
+            }
+            appended = FileBytes(path);
         }
         return size;
     };
     answers_.push_back(platform::MsgAnswer::Yes);
     seatrials::Histo(false);
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 1);
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[1].text, "Необходимо восстановить файл базы из *.bak");
-    EXPECT_EQ(boxes_[1].caption, "Критическая ошибка записи файла");
+    EXPECT_EQ(boxes_[1].text.rfind("The database file\r" + records::TestDbPath + "\rwas rewritten by another program", 0),
+              0u)
+        << boxes_[1].text;
+    EXPECT_NE(boxes_[1].text.find("Nothing was written"), std::string::npos) << boxes_[1].text;
+    EXPECT_EQ(FileBytes(records::TestDbPath), appended);
 
     // The command ended, the program did not: the next one runs.
     seatrials::TestFileSize = platform::FileSize;
