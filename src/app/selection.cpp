@@ -4,10 +4,9 @@
 #include <string>
 
 #include "core/bitext.h"
-#include "core/log.h"
 #include "core/state.h"
 #include "core/status.h"
-#include "records/record_io.h"
+#include "records/selected_test.h"
 #include "records/state.h"
 
 namespace app {
@@ -19,23 +18,6 @@ const char* Mark(bool edited)
     return edited ? "*" : " ";
 }
 
-// Reads the tests database from its first record until the selected test's
-// key, so that the test buffer holds the selected test again.  A key that is
-// gone stops the search at the last record and leaves the buffer as it was.
-// The summary is written after every change of the project (after each prop
-// that Prop > Add adds), so the pass reads the file in runs, each prop once,
-// and decodes only the record of the key.
-void ReloadSelectedTest()
-{
-    if (records::TestUnit == 0)
-        return;
-    core::LogPause pause;
-    const records::TestRecord saved = records::TestBuffer;
-    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
-    if (reader.ReadUntilKey(core::SelectedTestKey, records::TestRecordCount) == 0)
-        records::TestBuffer = saved;
-}
-
 }  // namespace
 
 void ShowSelectionNow()
@@ -43,8 +25,11 @@ void ShowSelectionNow()
     const char* hullMark = Mark(records::CurrentHull.Edited);
     const char* motorMark = Mark(records::CurrentMotor.Edited);
     core::ShowStatus(std::string_view());
+    // The test buffer holds the selected test again.  The summary is written
+    // after every change of the project (after each prop that Prop > Add
+    // adds), so the file is read in runs, each prop once.
     if (core::SelectedTestIndex != 0)
-        ReloadSelectedTest();
+        records::ReloadTest(core::SelectedTestKey);
     const bool english = core::Language == 2;
     if (core::UsedTest != 0) {
         char key[16];

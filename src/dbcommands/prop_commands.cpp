@@ -14,6 +14,7 @@
 #include "dbcommands/add_props_from_tests_dialog.h"
 #include "dbcommands/select_project_prop_dialog.h"
 #include "dbcommands/state.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -107,6 +108,9 @@ bool CollectTestProps()
 // rest of the choice is left out with a message naming the limit.
 void AppendChosenProps()
 {
+    // The chosen props, up to a project's worth, looked up in any order:
+    // the prop file comes in pieces of many records, each read once.
+    const platform::ReadAhead propsAhead(records::PropUnit);
     for (int j = 0; j < ChosenPropCount && j < static_cast<int>(ChosenProps.size()); ++j) {
         const std::int32_t record = ChosenProps[static_cast<std::size_t>(j)];
         const auto& numbers = records::PropList.RecordNumbers;

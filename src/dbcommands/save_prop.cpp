@@ -317,6 +317,10 @@ void PropSaveAs(bool /*checked*/)
     // added none that it could take back.
     const records::Database& db = records::PropDatabase();
     const records::RecordList& list = records::PropList;
+    // Every prop compared, then the first free record looked for: the file
+    // comes in pieces of many records, each read once (the write below
+    // drops them).
+    const platform::ReadAhead ahead(*db.unit);
     for (int i = 0; i < list.Count(); ++i) {
         if (list.Keys[static_cast<std::size_t>(i)] == prop->Key) continue;
         if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(i)])) continue;

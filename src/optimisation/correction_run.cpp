@@ -144,9 +144,10 @@ void PlanTestRecord(const records::TestRecord& test, records::RecordRewrite& rew
     core::LogPause pause;
     const records::PropRecord reference = records::PropBuffer;
     records::FileNameBuffer = records::TestDbPath;
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int r = 1; r <= records::TestRecordCount; ++r) {
         bool propMissing = false;
-        records::ReadTestRecord(r, records::TestUnit, propMissing);
+        reader.Read(r, propMissing);
         if (!core::OkFlag || !records::IsLiveTest(records::TestBuffer) || records::TestBuffer.I != test.I)
             continue;
         records::TestBuffer = test;
@@ -177,9 +178,10 @@ void RewriteSample()
     const records::PropRecord reference = records::PropBuffer;
     records::FileNameBuffer = records::TestDbPath;
     const int n = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int r = 1; r <= records::TestRecordCount; ++r) {
         bool propMissing = false;
-        records::ReadTestRecord(r, records::TestUnit, propMissing);
+        reader.Read(r, propMissing);
         if (!core::OkFlag || !records::IsLiveTest(records::TestBuffer))
             continue;
         const std::int32_t key = records::TestBuffer.I;

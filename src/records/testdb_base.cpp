@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -445,8 +446,9 @@ bool RewriteMissingProp(const PropRecord& chosen)
     // Planned, then written under one write-ahead note.
     RecordRewrite rewrite(TestUnit);
     core::LogPause quiet;
+    TestRecordReader reader(TestUnit, TestRecordCount);
     for (int n = 1; n <= TestRecordCount; ++n) {
-        if (!ReadTestOk(n, TestUnit)) continue;
+        if (!reader.ReadOk(n)) continue;
         if (!IsLiveTest(TestBuffer) || TestBuffer.PropKey != MissingProp.Key) continue;
         CopyPropIntoTest(chosen, TestBuffer);
         rewrite.PlanTest(n);
@@ -506,11 +508,15 @@ void ReplaceTestPropCallback(platform::Dialog& dialog, int controlId, int reason
 void ReplaceTestPropDialog()
 {
     core::OkFlag = true;
+    // A replacement rewrites test.dat: after each dialog the reader is made
+    // afresh, so that the records after it are read as they now stand.
+    std::optional<TestRecordReader> reader;
+    reader.emplace(TestUnit, TestRecordCount);
     for (int r = 1; r <= TestRecordCount; ++r) {
         bool readOk = false;
         {
             core::LogPause quiet;
-            readOk = ReadTestOk(r, TestUnit);
+            readOk = reader->ReadOk(r);
         }
         if (!readOk) continue;
         const TestRecord test = TestBuffer;
@@ -535,6 +541,7 @@ void ReplaceTestPropDialog()
         dialog.Release();
         if (code == platform::kDialogFailed) core::OkFlag = false;
         if (!core::OkFlag) return;
+        reader.emplace(TestUnit, TestRecordCount);
     }
     core::OkFlag = true;
 }

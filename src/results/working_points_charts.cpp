@@ -20,6 +20,7 @@
 #include "plotters/state.h"
 #include "plotters/thrust_drag_chart.h"
 #include "plotters/working_points_chart.h"
+#include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "results/chart_lists.h"
@@ -268,8 +269,9 @@ void ReloadProjectTest()
     const std::int32_t key = core::SelectedTestKey;
     bool found = false;
     if (key != 0 && records::TestFileOpen()) {
+        records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
         for (int n = 1; n <= records::TestRecordCount && !found; ++n)
-            found = records::ReadTestOk(n, records::TestUnit) && records::IsLiveTest(records::TestBuffer) &&
+            found = reader.ReadOk(n) && records::IsLiveTest(records::TestBuffer) &&
                     records::TestBuffer.I == key;
     }
     if (!found)

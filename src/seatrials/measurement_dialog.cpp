@@ -169,10 +169,11 @@ void FillTestDataLists(platform::Dialog& dialog)
     if (records::TestFileOpen()) {
         const KeptTestBuffers kept;
         core::LogPause quiet;
+        records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
         for (int n = 1; n <= records::TestRecordCount; ++n) {
             // The reader has shown why a record cannot be read; one box is
             // enough, the testers found so far are offered.
-            if (!records::ReadTestOk(n, records::TestUnit))
+            if (!reader.ReadOk(n))
                 break;
             if (!records::IsLiveTest(records::TestBuffer))
                 continue;

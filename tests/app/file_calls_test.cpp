@@ -20,7 +20,10 @@
 #include "core/slots.h"
 #include "core/state.h"
 #include "dbcommands/add_props_dialog.h"
+#include "dbcommands/add_props_from_tests_dialog.h"
 #include "dbcommands/prop_add.h"
+#include "dbcommands/prop_commands.h"
+#include "dbcommands/state.h"
 #include "dbcommands/record_commands.h"
 #include "dbcommands/save_prop.h"
 #include "platform/dialog_script.h"
@@ -33,8 +36,11 @@
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
 #include "records/testdb_fixture.h"
+#include "results/working_points_charts.h"
 #include "seatrials/batches.h"
+#include "seatrials/measurement_dialog.h"
 #include "seatrials/select_test_dialog.h"
+#include "seatrials/state.h"
 #include "seatrials/test_sample.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
@@ -89,6 +95,7 @@ protected:
                                     1 + (n * 53) % kHullsAndMotors);
             t.Del = n % 50 == 0;
             t.Good = true;
+            t.User.SetUtf8("Tester " + std::to_string(n % 3));
             trials_.push_back(t);
         }
         WriteTests("Test/test.dat", trials_);
@@ -117,6 +124,9 @@ struct Row {
     std::int64_t floor;
     // Checks the command's result.
     std::function<void()> result;
+    // A command whose records number a few hundred at most (a project's
+    // props) is held below what a call a record would take.
+    std::int64_t ceiling = kFewHundred;
 };
 
 TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsBytes)
@@ -149,6 +159,8 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
             lateTrial = trial;
         }
     ASSERT_GT(lateTrial, kTrials / 10);
+    // The names of the lines chosen in Find In Tests' list.
+    std::vector<std::string> chosenNames;
 
     const Row rows[] = {
         {"Tests > Select Test: every trial read, one searched by its index",
@@ -306,6 +318,128 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              EXPECT_EQ(records::PropCount, 120);
              EXPECT_EQ(records::TestBuffer.I, lastLive.I);
          }},
+        {"Test Data: the testers of every live trial",
+         [&]() {
+             seatrials::TesterList.clear();
+             platform::DialogScript s;
+             s.Click(2);
+             platform::PushDialogScript(seatrials::kMeasurementDialogEn, s);
+         },
+         [] { seatrials::EditTestData(); }, Pieces(kTrialBytes),
+         [&]() {
+             // In the order of their first trials.
+             ASSERT_EQ(seatrials::TesterList.size(), 3u);
+             EXPECT_EQ(seatrials::TesterList[0].Trimmed(), "Tester 1");
+             EXPECT_EQ(seatrials::TesterList[1].Trimmed(), "Tester 2");
+             EXPECT_EQ(seatrials::TesterList[2].Trimmed(), "Tester 0");
+         }},
+        {"Working Points chart: the project's test read again",
+         [&]() {
+             core::SelectedTestKey = lastLive.I;
+             records::TestBuffer = trials_[0];
+         },
+         [] { results::ReloadProjectTest(); }, Pieces(kTrialBytes),
+         [&]() {
+             EXPECT_EQ(records::TestBuffer.I, lastLive.I);
+             EXPECT_EQ(records::TestBuffer.PropKey, lastLive.PropKey);
+         }},
+        {"Prop > Save As: every prop compared, then the first free record",
+         [&]() {
+             core::OkFlag = true;
+             records::ReadPropRecord(records::PropList.RecordNumbers[1]);
+             records::PropRecord prop = records::PropBuffer;
+             prop.Diameter = 0.66f;
+             records::ProjectProps = {prop};
+             records::PropCount = 1;
+             records::SelectedProp = 1;
+             solvers::PropIndex = 1;
+             core::EditedPropName = "Prop Saved As";
+             answers_ = {platform::MsgAnswer::Yes};
+         },
+         [] { dbcommands::PropSaveAs(); }, Pieces(kPropBytes),
+         [&]() {
+             EXPECT_EQ(boxes_.size(), 1u);  // the question only
+             ASSERT_EQ(records::PropList.Count(), kProps + 1);
+             EXPECT_EQ(records::ProjectProps[0].Name.Trimmed(), "Prop Saved As");
+             EXPECT_EQ(records::ProjectProps[0].Key, kProps + 1);
+             core::OkFlag = true;
+             records::ReadPropRecord(kProps + 1);
+             EXPECT_EQ(records::PropBuffer.Name.Trimmed(), "Prop Saved As");
+             EXPECT_FLOAT_EQ(records::PropBuffer.Diameter, 0.66f);
+         }},
+        {"Tests > Open Database: a missing prop replaced in every trial",
+         [&]() {
+             // The prop of the last live trial gone from the database.
+             std::vector<records::PropRecord> props;
+             for (int k = 1; k <= kProps; ++k)
+                 if (k != lastLive.PropKey) props.push_back(MakeProp(k, "Prop " + std::to_string(k)));
+             WriteProps(props);
+             records::OpenPropBase();
+             records::Slots.SelectPropDialog = [] {
+                 records::ReadPropRecord(records::PropList.RecordNumbers[0]);
+                 core::OkFlag = true;
+             };
+             answers_ = {platform::MsgAnswer::Ok};  // the confirmation
+             platform::DialogScript s;
+             s.Click(1502).Click(1);
+             platform::PushDialogScript(records::kReplaceTestPropDialogId, s);
+         },
+         [] { records::ReplaceTestPropDialog(); }, 2 * Pieces(kTrialBytes),
+         [&]() {
+             EXPECT_TRUE(core::OkFlag);
+             EXPECT_EQ(boxes_.size(), 1u);
+             // Every live trial of the missing prop has the first prop; the
+             // dialog came once.
+             const std::vector<TestRecord> stored = ReadTests("Test/test.dat");
+             ASSERT_EQ(stored.size(), trials_.size());
+             int replaced = 0;
+             for (std::size_t i = 0; i < stored.size(); ++i) {
+                 const bool missing = trials_[i].PropKey == lastLive.PropKey && !trials_[i].Del;
+                 if (missing) ++replaced;
+                 EXPECT_EQ(stored[i].PropKey, missing ? 1 : trials_[i].PropKey) << i;
+             }
+             EXPECT_GE(replaced, 2);
+         }},
+        {"Prop > Find In Tests: a project's worth of props chosen",
+         [&]() {
+             // Every trial, as the replacement left it, made with motor 1.
+             std::vector<TestRecord> oneMotor = ReadTests("Test/test.dat");
+             records::CloseTestFile();
+             for (TestRecord& t : oneMotor) t.MotKey = 1;
+             WriteTests("Test/test.dat", oneMotor);
+             records::CurrentMotor = MakeMotor(1, "Motor 1");
+             records::ProjectProps.clear();
+             records::PropCount = 0;
+             records::SelectedProp = 0;
+             std::vector<int> lines;
+             for (int k = 1; k <= records::kMaxProjectProps; ++k) lines.push_back(k);
+             platform::DialogScript s;
+             s.Step([&](platform::Dialog& d) {
+                  chosenNames.clear();
+                  for (int k = 1; k <= records::kMaxProjectProps; ++k) {
+                      const std::string line = d.Text(1174, k);
+                      chosenNames.push_back(line.substr(line.find("x ") + 2));
+                  }
+              })
+                 .SelectMany(1174, lines)
+                 .Click(1);
+             platform::PushDialogScript(dbcommands::kAddPropsFromTestsDialogEn, s);
+         },
+         [] { dbcommands::PropFindInTests(); }, Pieces(kTrialBytes),
+         [&]() {
+             EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+             ASSERT_EQ(records::PropCount, records::kMaxProjectProps);
+             // The chosen lines' props, in the list's order, each its record.
+             ASSERT_EQ(chosenNames.size(), static_cast<std::size_t>(records::kMaxProjectProps));
+             for (int i = 0; i < records::kMaxProjectProps; ++i) {
+                 const records::PropRecord& p = records::ProjectProps[static_cast<std::size_t>(i)];
+                 EXPECT_EQ(p.Name.Trimmed(), chosenNames[static_cast<std::size_t>(i)]) << i;
+                 EXPECT_EQ("Prop " + std::to_string(p.Key), chosenNames[static_cast<std::size_t>(i)]) << i;
+             }
+         },
+         // The opening and the pass in pieces, the props in one: far below
+         // a call for each of the props.
+         60},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
@@ -314,7 +448,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
         const std::int64_t before = platform::FileCalls();
         row.command_();
         const std::int64_t calls = platform::FileCalls() - before;
-        EXPECT_LE(calls, kFewHundred);
+        EXPECT_LE(calls, row.ceiling);
         EXPECT_GE(calls, row.floor);
         EXPECT_EQ(platform::PendingDialogScripts(), 0);
         row.result();

@@ -451,6 +451,53 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
     }
 }
 
+// The write-back reads test.dat in pieces of many records: behind 5 000
+// trials of other keys, the final evaluation's tests and the sample are
+// found in a few dozen file calls, where a call a record would take tens of
+// thousands; the other trials keep their bytes.
+TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfTestDat)
+{
+    MeasureWithDefaults();
+    const std::vector<TestRecord> sample = records::TestSample;
+    std::vector<TestRecord> others;
+    for (int k = 0; k < 5000; ++k) others.push_back(Trial(100 + k, 150));
+    std::vector<TestRecord> file = others;
+    file.insert(file.end(), sample.begin(), sample.end());
+    WriteTestDb(file);
+    // The opening took every live trial: the sample is the four again.
+    UseSample(sample);
+    std::vector<std::uint8_t> otherBytes = FileBytes(Path("Test/test.dat"));
+    otherBytes.resize(others.size() * records::kTestRecordLength);
+    boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
+        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
+    };
+    optimisation::CorrectionSearchOverride = [] {
+        PropCorrectionTarget();
+        SearchSettings.HighestMoveCode = 6;
+        SearchSettings.FinalEvaluation = true;
+        SearchState.FinalCriterion = PropCorrectionTarget();
+        SearchSettings.BestCriterion = SearchState.FinalCriterion;
+        for (auto& t : records::TestSample)
+            t.CalcKMH = 999;
+    };
+
+    const std::int64_t before = platform::FileCalls();
+    RunClosingTheChartDialogs();
+    const std::int64_t calls = platform::FileCalls() - before;
+
+    // Two pieces of test.dat for each of the four tests and for the sample.
+    EXPECT_LE(calls, 100);
+    EXPECT_GE(calls, 10);
+    EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена"));
+    const std::vector<TestRecord> stored = ReadTests("Test/test.dat");
+    ASSERT_EQ(stored.size(), file.size());
+    for (std::size_t i = 0; i < sample.size(); ++i)
+        EXPECT_NEAR(stored[others.size() + i].CalcKMH, 999.0f, 0.01f) << i;
+    std::vector<std::uint8_t> bytes = FileBytes(Path("Test/test.dat"));
+    bytes.resize(otherBytes.size());
+    EXPECT_EQ(bytes, otherBytes);
+}
+
 // A whole correction with the save answered Yes writes the final
 // evaluation's tests, then the prop, then the whole sample.  Cut by a power
 // failure at each of its writes (and at each write-ahead note), then a start:
