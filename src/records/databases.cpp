@@ -115,9 +115,9 @@ void Open(const Database& db, bool writeBackup)
     core::OkFlag = true;
     int& unit = *db.unit;
     if (unit >= 1 && platform::UnitIsOpen(unit)) {
-        // A file another program deleted, replaced or cut since the last
-        // opening does not take the backup's records with it: the backup
-        // keeps its copies of the records the file lost.
+        // A file another program deleted, replaced, cut or wrote over since
+        // the last opening does not take the backup's records with it: the
+        // backup keeps its copies of the records the file lost.
         HoldRecordsIfChanged(unit);
         // Records written in place since the last opening (Prop > Save, the
         // Prop Data editor, protection) reach the disk before the backup is
@@ -377,20 +377,17 @@ platform::FileChange ChangeOf(int unit, std::int64_t& held, std::int64_t& sizeNo
     return platform::UnitFileChange(unit, &sizeNow, &held);
 }
 
-// Another file in the place of the open one, or none, or the open one cut
-// (at a record boundary, too): the backup's copies of the records the file
+// Another file in the place of the open one, or none, the open one cut (at
+// a record boundary, too), or written over in place by another program (an
+// older copy restored over it): the backup's copies of the records the file
 // there does not hold as the backup does are held before the opening
-// rebuilds the backup from it.  (A file written in place at its size or
-// longer keeps its records' places: a write into it is refused until it is
-// opened again, and the opening's own checks hold what a cut append or
-// zeroed records lost.)
+// rebuilds the backup from it.
 void HoldRecordsIfChanged(int unit)
 {
     std::int64_t held = 0;
     std::int64_t sizeNow = -1;
     const platform::FileChange change = ChangeOf(unit, held, sizeNow);
-    if (change == platform::FileChange::Replaced || change == platform::FileChange::Deleted ||
-        change == platform::FileChange::Shortened)
+    if (change != platform::FileChange::None)
         HoldRecordsTheFileLost(platform::UnitPath(unit), BackupPathOfUnit(unit), RecordLengthOfUnit(unit));
 }
 

@@ -1,6 +1,8 @@
 #include "records/databases.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,6 +269,8 @@ TEST_F(Databases, ADatabaseWithoutRecordsKeepsABackupThatHasThemAndSaysWhere)
         boxes_.clear();
         core::Language = c.language;
         const std::vector<std::uint8_t> backup = c.records(4);
+        // Fresh files, as before a start.
+        CloseOpenDatabases();
         WriteBytes(Path(c.db), c.dbBytes);
         WriteBytes(Path(c.backup), backup);
 
@@ -440,7 +444,12 @@ namespace {
 // records): the next opening, before it makes the backup afresh, holds the
 // backup's copies of the records the file lost, as for a file replaced or
 // deleted, and a restart keeps them.
-TEST_F(Databases, AnOpeningOfAFileCutAtARecordBoundaryKeepsTheBackupsCopiesOfTheCutRecords)
+// Another program changes the open file in place, and the next opening
+// (the one after a Save, say) rebuilds the backup from it: the backup's
+// copies of the records the file no longer holds as it does are kept, for a
+// file cut at a record boundary and for an older copy written over it at the
+// same size with its records in another order.
+TEST_F(Databases, AnOpeningOfAFileChangedInPlaceKeepsTheBackupsCopiesOfTheRecordsItLost)
 {
     struct Case {
         const char* db;
@@ -454,37 +463,55 @@ TEST_F(Databases, AnOpeningOfAFileCutAtARecordBoundaryKeepsTheBackupsCopiesOfThe
         {"Motors/AllMotors.mob", "Motors/AllMotors.bak", kMotorRecordLength, OpenMotorBase, &MotorUnit},
         {"Props/AllProps.prb", "Props/AllProps.bak", kPropRecordLength, OpenPropBase, &PropUnit},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.db);
-        // Four live records: key k in the first four bytes, the rest a
-        // pattern of the key.
-        std::vector<std::uint8_t> bytes;
-        for (int k = 1; k <= 4; ++k) {
-            Image img(static_cast<std::size_t>(c.recordLength));
-            img.i32(0, k).text(12, "Record " + std::to_string(k), 20);
-            // A hull is one hull as the reader takes it.
-            if (c.unit == &HullUnit) img.i8(125, 1);
-            bytes.insert(bytes.end(), img.b.begin(), img.b.end());
-        }
-        WriteBytes(Path(c.db), bytes);
-        c.open();
-        ASSERT_TRUE(core::OkFlag);
-        const auto backup = FileBytes(Path(c.backup));
-        ASSERT_EQ(backup, bytes);
+    for (const bool rewritten : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.db) + (rewritten ? ", rewritten in place" : ", cut at a record boundary"));
+            // Four live records: key k in the first four bytes, the rest a
+            // pattern of the key.
+            const auto length = static_cast<std::size_t>(c.recordLength);
+            std::vector<std::uint8_t> bytes;
+            for (int k = 1; k <= 4; ++k) {
+                Image img(length);
+                img.i32(0, k).text(12, "Record " + std::to_string(k), 20);
+                // A hull is one hull as the reader takes it.
+                if (c.unit == &HullUnit) img.i8(125, 1);
+                bytes.insert(bytes.end(), img.b.begin(), img.b.end());
+            }
+            if (*c.unit >= 1) {
+                platform::CloseUnit(*c.unit);
+                *c.unit = 0;
+            }
+            WriteBytes(Path(c.db), bytes);
+            c.open();
+            ASSERT_TRUE(core::OkFlag);
+            const auto backup = FileBytes(Path(c.backup));
+            ASSERT_EQ(backup, bytes);
 
-        ASSERT_EQ(::truncate(Path(c.db).c_str(), 2 * c.recordLength), 0);
-        boxes_.clear();
-        c.open();
-        EXPECT_TRUE(core::OkFlag);
-        EXPECT_EQ(FileBytes(Path(c.backup)), backup);
-        // A restart: the note keeps the holds.
-        ResetBackupHolds();
-        platform::CloseUnit(*c.unit);
-        *c.unit = 0;
-        c.open();
-        EXPECT_EQ(FileBytes(Path(c.backup)), backup);
-        ResetBackupHolds();
-        std::filesystem::remove(Path(c.backup) + ".keep");
+            if (rewritten) {
+                // Records 1 and 2 swapped, written into the open file.
+                std::vector<std::uint8_t> older = bytes;
+                std::swap_ranges(older.begin(), older.begin() + static_cast<long>(length),
+                                 older.begin() + static_cast<long>(length));
+                std::FILE* f = std::fopen(Path(c.db).c_str(), "r+b");
+                ASSERT_NE(f, nullptr);
+                ASSERT_EQ(std::fwrite(older.data(), 1, older.size(), f), older.size());
+                ASSERT_EQ(std::fclose(f), 0);
+            } else {
+                ASSERT_EQ(::truncate(Path(c.db).c_str(), 2 * c.recordLength), 0);
+            }
+            boxes_.clear();
+            c.open();
+            EXPECT_TRUE(core::OkFlag);
+            EXPECT_EQ(FileBytes(Path(c.backup)), backup);
+            // A restart: the note keeps the holds.
+            ResetBackupHolds();
+            platform::CloseUnit(*c.unit);
+            *c.unit = 0;
+            c.open();
+            EXPECT_EQ(FileBytes(Path(c.backup)), backup);
+            ResetBackupHolds();
+            std::filesystem::remove(Path(c.backup) + ".keep");
+        }
     }
 }
 

@@ -127,6 +127,12 @@ protected:
             const auto one = kind.bytes(key, 0);
             all.insert(all.end(), one.begin(), one.end());
         }
+        // A fresh file, as before a start: the file the program has open is
+        // not written over in place (that is another program's change).
+        if (*kind.unit >= 1) {
+            platform::CloseUnit(*kind.unit);
+            *kind.unit = 0;
+        }
         WriteBytes(Path(kind.file), all);
         kind.openWithBackup();
         ASSERT_TRUE(core::OkFlag) << kind.what;
