@@ -858,6 +858,13 @@ void RecordRewrite::PlanTest(int n)
     Plan(n, bytes.data(), justRead ? t_lastTestRead.bytes.data() : nullptr);
 }
 
+bool RecordRewrite::LastTestRead(int unit, int n, TestBytes& bytes)
+{
+    if (unit <= 0 || t_lastTestRead.unit != unit || t_lastTestRead.record != n) return false;
+    bytes = t_lastTestRead.bytes;
+    return true;
+}
+
 bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
 {
     if (records_.empty()) return true;
@@ -885,7 +892,10 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     // window runs from one planned record to a later one, over the records
     // between them when they are few, which are written again with the
     // bytes the file holds (the same bytes, so no write of them can tear
-    // them, and the note needs no entry for them).
+    // them, and the note needs no entry for them).  A window takes in no
+    // more of those records than it has planned ones: a call is saved only
+    // where the window writes at most twice the bytes that change, so
+    // planned records far apart each go on their own.
     std::vector<std::size_t> order(records_.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     if (!std::is_sorted(records_.begin(), records_.end()))
@@ -894,6 +904,8 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
     const auto maxGap = static_cast<int>(kGapBytes / length);
     const int fileCount = platform::DirectRecordCount(unit_);
+    // Not cleared: every byte of a window is a planned record's or read
+    // from the file before it is written.
     std::vector<std::uint8_t> window;
     bool all = true;
     std::size_t i = 0;
@@ -901,22 +913,30 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         const int first = recordAt(i);
         int last = first;
         std::size_t end = i + 1;
-        // The records between two planned ones must be records of the file.
+        int between = 0;  // records of the window that are not planned
+        // The records between two planned ones must be records of the file,
+        // and no more of them than the planned ones.
         const auto joins = [&](int n) {
-            return n - first < maxRecords && (n == last + 1 || (n - last - 1 <= maxGap && n - 1 <= fileCount));
+            if (n - first >= maxRecords) return false;
+            if (n == last + 1) return true;
+            const int gap = n - last - 1;
+            return gap <= maxGap && n - 1 <= fileCount &&
+                   between + gap <= static_cast<int>(end - i) + 1;
         };
-        while (end < order.size() && joins(recordAt(end))) last = recordAt(end++);
+        while (end < order.size() && joins(recordAt(end))) {
+            between += recordAt(end) - last - 1;
+            last = recordAt(end++);
+        }
         const auto count = static_cast<std::size_t>(last - first + 1);
-        window.assign(count * length, 0);
+        if (window.size() < count * length) window.resize(count * length);
         if (count != end - i) {
             // The records between: read in one piece (the planned ones past
             // the end of the file are not read).  A window that cannot be
             // read takes its first record alone.
             const int inFile = std::min(last, fileCount) - first + 1;
-            if (inFile > 0 && platform::ReadDirectRecords(unit_, first, inFile, window.data(), window.size()) < inFile) {
+            if (inFile > 0 && platform::ReadDirectRecords(unit_, first, inFile, window.data(), count * length) < inFile) {
                 last = first;
                 end = i + 1;
-                window.resize(length);
             }
         }
         for (std::size_t k = i; k < end; ++k)

@@ -92,6 +92,10 @@ public:
     // TestBuffer as record n (the tests database); when record n was the
     // test record read last, its bytes as read are its bytes before.
     void PlanTest(int n);
+    // The bytes of test record n of the unit as this thread's last test
+    // read found them (the bytes before of a plan made later, after other
+    // reads); false when that read was of another record or failed.
+    static bool LastTestRead(int unit, int n, std::array<std::uint8_t, kTestRecordLength>& bytes);
     std::size_t Planned() const { return records_.size(); }
     // Notes the planned records in one note and writes them in record
     // order, in pieces of many records (kPieceBytes).  A record whose write
