@@ -846,6 +846,26 @@ void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* b
     records_.push_back(n);
     bytes_.insert(bytes_.end(), bytes, bytes + length);
     if (WriteAheadNotes) changes_.push_back(change);
+    // The records known since the last planned one lie between two planned
+    // records now.
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        knownAt_[pending_[k]] = knownBytes_.size();
+        knownBytes_.insert(knownBytes_.end(), pendingBytes_.begin() + static_cast<long>(k * length),
+                           pendingBytes_.begin() + static_cast<long>((k + 1) * length));
+    }
+    pending_.clear();
+    pendingBytes_.clear();
+}
+
+void RecordRewrite::Know(int n, const std::uint8_t* bytes)
+{
+    if (n <= 0 || length_ <= 0 || records_.empty()) return;
+    const auto length = static_cast<std::size_t>(length_);
+    // More records than a window takes in between two planned ones: none
+    // of them will be.
+    if (pending_.size() * length >= kGapBytes) return;
+    pending_.push_back(n);
+    pendingBytes_.insert(pendingBytes_.end(), bytes, bytes + length);
 }
 
 void RecordRewrite::PlanTest(int n)
@@ -929,10 +949,20 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         }
         const auto count = static_cast<std::size_t>(last - first + 1);
         if (window.size() < count * length) window.resize(count * length);
-        if (count != end - i) {
-            // The records between: read in one piece (the planned ones past
-            // the end of the file are not read).  A window that cannot be
-            // read takes its first record alone.
+        // The records between the planned ones: taken from those known
+        // when all are, else read in one piece (the planned ones past the
+        // end of the file are not read).  A window that cannot be read
+        // takes its first record alone.
+        bool betweenKnown = count != end - i;
+        for (int n = first + 1; betweenKnown && n < last; ++n)
+            betweenKnown = placeOf_[static_cast<std::size_t>(n)] >= 0 || knownAt_.count(n) != 0;
+        if (betweenKnown) {
+            for (int n = first + 1; n < last; ++n) {
+                if (placeOf_[static_cast<std::size_t>(n)] >= 0) continue;
+                std::copy_n(knownBytes_.data() + knownAt_[n], length,
+                            window.begin() + static_cast<long>(static_cast<std::size_t>(n - first) * length));
+            }
+        } else if (count != end - i) {
             const int inFile = std::min(last, fileCount) - first + 1;
             if (inFile > 0 && platform::ReadDirectRecords(unit_, first, inFile, window.data(), count * length) < inFile) {
                 last = first;

@@ -26,15 +26,24 @@ constexpr int kTrials = 5000;
 constexpr std::int64_t kRecord = records::kTestRecordLength;
 constexpr std::int64_t kNoteBytes = 1024;
 
-// The bytes this thread has handed to write calls so far.
-std::int64_t BytesWritten()
+// The bytes this thread has had from read calls ("rchar:") or handed to
+// write calls ("wchar:") so far.
+std::int64_t ThreadBytes(const std::string& which)
 {
     std::ifstream io("/proc/thread-self/io");
     std::string name;
     std::int64_t value = 0;
     while (io >> name >> value)
-        if (name == "wchar:") return value;
+        if (name == which) return value;
     return -1;
+}
+std::int64_t BytesWritten()
+{
+    return ThreadBytes("wchar:");
+}
+std::int64_t BytesRead()
+{
+    return ThreadBytes("rchar:");
 }
 
 struct Pattern {
@@ -46,7 +55,7 @@ struct Pattern {
     std::int64_t maxCalls;
 };
 
-class RecordRewriteBytes : public test_db::TestDbFixture, public ::testing::WithParamInterface<Pattern> {
+class RecordRewriteBytes : public test_db::TestDbFixture {
 protected:
     void SetUp() override
     {
@@ -67,7 +76,9 @@ protected:
     std::vector<TestRecord> trials_;
 };
 
-TEST_P(RecordRewriteBytes, WritesWhatChangesAndFewRecordsBesideIt)
+class RecordRewritePatterns : public RecordRewriteBytes, public ::testing::WithParamInterface<Pattern> {};
+
+TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
 {
     const Pattern& p = GetParam();
     std::vector<TestRecord> expected = trials_;
@@ -110,7 +121,7 @@ TEST_P(RecordRewriteBytes, WritesWhatChangesAndFewRecordsBesideIt)
 // ten with ten unchanged between: the windows join them, writing at most
 // twice what changes.
 INSTANTIATE_TEST_SUITE_P(
-    Patterns, RecordRewriteBytes,
+    Patterns, RecordRewritePatterns,
     ::testing::Values(Pattern{"every tenth", [](int n) { return n % 10 == 3; }, kTrials / 10, 4 * (kTrials / 10)},
                       Pattern{"every other", [](int n) { return n % 2 == 1; }, kTrials, 40},
                       Pattern{"runs of ten", [](int n) { return (n - 1) % 20 < 10; }, kTrials, 40},
@@ -121,5 +132,35 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == ' ') c = '_';
         return name;
     });
+
+// Every other record changes, and the caller read the ones between, which
+// it leaves as they are: the windows take those from it, so the rewrite
+// reads no more of the file than the writes look at (each piece's bytes
+// before), where reading the windows first would read them twice.
+TEST_F(RecordRewriteBytes, RecordsKnownBetweenPlannedOnesAreNotReadAgain)
+{
+    std::vector<TestRecord> expected = trials_;
+    std::int64_t read = 0;
+    {
+        records::RecordRewrite rewrite(records::TestUnit);
+        for (int n = 1; n <= kTrials; ++n) {
+            TestRecord& t = expected[static_cast<std::size_t>(n - 1)];
+            const records::TestBytes before = records::PackTest(t);
+            if (n % 2 == 0) {
+                rewrite.Know(n, before.data());
+                continue;
+            }
+            t.User.SetUtf8("Relinked " + std::to_string(n));
+            const records::TestBytes after = records::PackTest(t);
+            rewrite.Plan(n, after.data(), before.data());
+        }
+        const std::int64_t bytesBefore = BytesRead();
+        ASSERT_TRUE(rewrite.Write([](int) { return false; }));
+        read = BytesRead() - bytesBefore;
+    }
+    ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+    EXPECT_LE(read, kTrials * kRecord + kNoteBytes);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+}
 
 }  // namespace
