@@ -846,20 +846,43 @@ void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* b
     records_.push_back(n);
     bytes_.insert(bytes_.end(), bytes, bytes + length);
     if (WriteAheadNotes) changes_.push_back(change);
-    // The records known since the last planned one lie between two planned
-    // records now.
-    for (std::size_t k = 0; k < pending_.size(); ++k) {
-        knownAt_[pending_[k]] = knownBytes_.size();
-        knownBytes_.insert(knownBytes_.end(), pendingBytes_.begin() + static_cast<long>(k * length),
-                           pendingBytes_.begin() + static_cast<long>((k + 1) * length));
+    // The records known since the last planned one: kept when the window
+    // that Write will make takes them in, else let go.
+    if (lastPlanned_ > 0 && n > lastPlanned_ &&
+        Joins(windowFirst_, lastPlanned_, windowPlanned_, windowBetween_, n)) {
+        for (std::size_t k = 0; k < pending_.size(); ++k) {
+            knownAt_[pending_[k]] = knownBytes_.size();
+            knownBytes_.insert(knownBytes_.end(), pendingBytes_.begin() + static_cast<long>(k * length),
+                               pendingBytes_.begin() + static_cast<long>((k + 1) * length));
+        }
+        windowBetween_ += n - lastPlanned_ - 1;
+        ++windowPlanned_;
+    } else {
+        windowFirst_ = n;
+        windowPlanned_ = 1;
+        windowBetween_ = 0;
     }
+    lastPlanned_ = std::max(lastPlanned_, n);
     pending_.clear();
     pendingBytes_.clear();
 }
 
+bool RecordRewrite::Joins(int first, int last, int planned, int between, int n) const
+{
+    const auto length = static_cast<std::size_t>(length_);
+    const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
+    const auto maxGap = static_cast<int>(kGapBytes / length);
+    if (n - first >= maxRecords) return false;
+    if (n == last + 1) return true;
+    // No more records between planned ones than planned ones: a window
+    // writes at most twice the bytes that change.
+    const int gap = n - last - 1;
+    return gap <= maxGap && between + gap <= planned + 1;
+}
+
 void RecordRewrite::Know(int n, const std::uint8_t* bytes)
 {
-    if (n <= 0 || length_ <= 0 || records_.empty()) return;
+    if (n <= lastPlanned_ || length_ <= 0 || records_.empty()) return;
     const auto length = static_cast<std::size_t>(length_);
     // More records than a window takes in between two planned ones: none
     // of them will be.
@@ -913,19 +936,17 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     // between them when they are few, which are written again with the
     // bytes the file holds (the same bytes, so no write of them can tear
     // them, and the note needs no entry for them).  A window takes in no
-    // more of those records than it has planned ones: a call is saved only
-    // where the window writes at most twice the bytes that change, so
-    // planned records far apart each go on their own.
+    // more of those records than it has planned ones (Joins): a call is
+    // saved only where the window writes at most twice the bytes that
+    // change, so planned records far apart each go on their own.
     std::vector<std::size_t> order(records_.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     if (!std::is_sorted(records_.begin(), records_.end()))
         std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return records_[a] < records_[b]; });
     const auto recordAt = [this, &order](std::size_t i) { return records_[order[i]]; };
-    const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
-    const auto maxGap = static_cast<int>(kGapBytes / length);
     const int fileCount = platform::DirectRecordCount(unit_);
-    // Not cleared: every byte of a window is a planned record's or read
-    // from the file before it is written.
+    // Not cleared: every byte of a window is a planned record's, a known
+    // one's or read from the file before it is written.
     std::vector<std::uint8_t> window;
     bool all = true;
     std::size_t i = 0;
@@ -934,14 +955,10 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         int last = first;
         std::size_t end = i + 1;
         int between = 0;  // records of the window that are not planned
-        // The records between two planned ones must be records of the file,
-        // and no more of them than the planned ones.
+        // The records between two planned ones must be records of the file.
         const auto joins = [&](int n) {
-            if (n - first >= maxRecords) return false;
-            if (n == last + 1) return true;
-            const int gap = n - last - 1;
-            return gap <= maxGap && n - 1 <= fileCount &&
-                   between + gap <= static_cast<int>(end - i) + 1;
+            return (n == last + 1 || n - 1 <= fileCount) &&
+                   Joins(first, last, static_cast<int>(end - i), between, n);
         };
         while (end < order.size() && joins(recordAt(end))) {
             between += recordAt(end) - last - 1;

@@ -129,6 +129,16 @@ private:
     std::unordered_map<int, std::size_t> knownAt_;
     std::vector<int> pending_;
     std::vector<std::uint8_t> pendingBytes_;
+    // The window that Write will make of the records planned so far, when
+    // they came in record order: its first record, its planned records and
+    // the records between them.  Only the records known inside it are kept.
+    int lastPlanned_ = 0;
+    int windowFirst_ = 0;
+    int windowPlanned_ = 0;
+    int windowBetween_ = 0;
+    // Whether a window from first to last, with planned records and between
+    // records not planned, takes in record n > last as well.
+    bool Joins(int first, int last, int planned, int between, int n) const;
 };
 // At an opening of the database open on the unit: the records that a write
 // the program did not live to finish may have torn keep their backup copies
