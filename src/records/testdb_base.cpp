@@ -319,8 +319,8 @@ void OpenTestBase()
         // Too large a file for the memory left: what the opening took is
         // given back before the box (which needs some itself), and the
         // database is closed, as after any opening that failed.  The
-        // opening writes nothing before its lists are read, so nothing is
-        // lost.
+        // memory goes to reading test.dat, which that reading leaves as it
+        // is, so nothing is lost.
         ReleaseTestLists();
         TestSampleCount = 0;
         if (RefTestUnit > 0) {
