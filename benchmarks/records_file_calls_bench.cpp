@@ -12,12 +12,17 @@
 //    (the trials checked for the hull), Find Prop Series, the comparison
 //    with testref.dat at an opening, Prop > Save's scan for a prop of the
 //    same data, the prop correction's test selection and Prop > Add of a
-//    hundred props with a test selected.
-// The "calls" counter is platform::FileCalls over one run of the command.
+//    hundred props with a test selected;
+//  - Prop > Remove of prop 2 (its trials moved to prop 3).
+// The "calls" counter is platform::FileCalls over one run of the command,
+// "read" and "written" the bytes its thread handed to the system's read and
+// write calls (/proc/thread-self/io).
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +35,9 @@
 #include "dbcommands/add_props_dialog.h"
 #include "dbcommands/prop_add.h"
 #include "dbcommands/record_commands.h"
+#include "dbcommands/remove_prop.h"
 #include "dbcommands/save_prop.h"
+#include "dbcommands/select_prop_dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "records/slots.h"
@@ -73,8 +80,28 @@ struct Command {
     std::function<void()> after = {};
 };
 
+// The bytes this thread has read and written through system calls so far.
+struct ThreadBytes {
+    std::int64_t read = 0;
+    std::int64_t written = 0;
+};
+ThreadBytes BytesOfThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    ThreadBytes bytes;
+    std::string name;
+    std::int64_t value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:")
+            bytes.read = value;
+        else if (name == "wchar:")
+            bytes.written = value;
+    }
+    return bytes;
+}
+
 // Times the command and reports the file calls of its last run as the
-// "calls" counter.
+// "calls" counter, its bytes as "read" and "written".
 void MeasureCalls(benchmark::State& state, const Command& command)
 {
     const auto folder = trials::GrownFolderForCommands(state, command.folder);
@@ -86,14 +113,18 @@ void MeasureCalls(benchmark::State& state, const Command& command)
     if (command.liveSample)
         sample.emplace();
     std::int64_t calls = 0;
+    ThreadBytes moved;
     int round = 0;
     for (auto _ : state) {
         trials::FreshTestDat(state, *folder, command.open);
         if (command.prepare)
             command.prepare(++round);
         const std::int64_t before = platform::FileCalls();
+        const ThreadBytes bytesBefore = BytesOfThread();
         command.run();
         calls = platform::FileCalls() - before;
+        const ThreadBytes bytesAfter = BytesOfThread();
+        moved = {bytesAfter.read - bytesBefore.read, bytesAfter.written - bytesBefore.written};
         benchmark::DoNotOptimize(records::TestRecordCount);
     }
     if (!command.done())
@@ -101,6 +132,8 @@ void MeasureCalls(benchmark::State& state, const Command& command)
     if (command.after)
         command.after();
     state.counters["calls"] = static_cast<double>(calls);
+    state.counters["read"] = static_cast<double>(moved.read);
+    state.counters["written"] = static_cast<double>(moved.written);
 }
 
 bool Succeeded()
@@ -308,5 +341,40 @@ void BM_FileCallsPropAddWithATestSelected(benchmark::State& state)
                              }});
 }
 BENCHMARK(BM_FileCallsPropAddWithATestSelected)->Apply(Trials);
+
+void BM_FileCallsPropRemoveRelinked(benchmark::State& state)
+{
+    const std::filesystem::path props = "Props/AllProps.prb";
+    const std::filesystem::path grownProps = "grown.prb";
+    MeasureCalls(state, {.folder = "boat_calls_prop_remove",
+                         .open = true,
+                         .prepare =
+                             [&](int round) {
+                                 // The prop database as grown, prop 2 in it,
+                                 // put back as at a start (not written over
+                                 // the open file in place).
+                                 platform::CloseUnit(records::PropUnit);
+                                 records::PropUnit = 0;
+                                 if (round == 1)
+                                     std::filesystem::copy_file(props, grownProps,
+                                                                std::filesystem::copy_options::overwrite_existing);
+                                 std::filesystem::copy_file(grownProps, props,
+                                                            std::filesystem::copy_options::overwrite_existing);
+                                 records::OpenPropBase();
+                                 trials::TakeProp2("Prop 2");
+                                 // The Remove dialog: the prop, from the
+                                 // database too; the picker: prop 3.
+                                 platform::DialogScript remove;
+                                 remove.SelectMany(1060, {1}).Check(1093, true).Click(1);
+                                 platform::PushDialogScript(249, remove);
+                                 platform::DialogScript pick;
+                                 pick.Pick(1174, "Prop 3").Click(1);
+                                 platform::PushDialogScript(dbcommands::kSelectPropDialogEn, pick);
+                             },
+                         .run = [] { dbcommands::RemoveProp(); },
+                         .done = [] { return records::PropList.Find(2) == 0; },
+                         .failure = "the prop was not removed"});
+}
+BENCHMARK(BM_FileCallsPropRemoveRelinked)->Apply(Trials);
 
 }  // namespace

@@ -92,17 +92,32 @@ void ShowError(const core::BiText& message, const std::string& caption)
     platform::ShowMessageBox(std::string(core::Tr(message)), caption, MsgButtons::Ok, MsgIcon::Stop);
 }
 
-// Record numbers of the tests that use a prop (not deleted, its key), in
-// record order, gathered in one pass.  False when a record cannot be read:
-// the reader has shown its box, and the prop must not leave the database
-// while a test it could not see may refer to it.
-bool CollectTestsOfProp(std::int32_t key, std::vector<int>& tests)
+// A test that uses the prop being removed, as the search read it: its
+// record number, the record and the bytes the file holds.
+struct TestOfProp {
+    int record = 0;
+    records::TestRecord test;
+    records::TestBytes stored{};
+    bool storedKnown = false;
+};
+
+// The tests that use a prop (not deleted, its key), in record order,
+// gathered in one pass that reads the file in pieces; they are kept, so the
+// move to a replacement reads nothing again.  False when a record cannot be
+// read: the reader has shown its box, and the prop must not leave the
+// database while a test it could not see may refer to it.
+bool CollectTestsOfProp(std::int32_t key, std::vector<TestOfProp>& tests)
 {
     core::LogPause pause;
     tests.clear();
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int n = 1; n <= records::TestRecordCount; ++n) {
-        if (!records::ReadTestOk(n, records::TestUnit)) return false;
-        if (!records::TestBuffer.Del && records::TestBuffer.PropKey == key) tests.push_back(n);
+        if (!reader.ReadOk(n)) return false;
+        if (records::TestBuffer.Del || records::TestBuffer.PropKey != key) continue;
+        TestOfProp found{.record = n, .test = records::TestBuffer};
+        // The record just read: its bytes are at hand.
+        found.storedKnown = records::RecordRewrite::LastTestRead(records::TestUnit, n, found.stored);
+        tests.push_back(found);
     }
     return true;
 }
@@ -125,16 +140,18 @@ bool PickReplacement(std::int32_t removedKey)
 
 // Gives every listed test the replacement prop: its key, name and the sizes
 // and kind that a test keeps of its prop.  False after a record that could
-// not be read or written (its box has been shown).
-bool RewriteTests(const std::vector<int>& tests)
+// not be written (its box has been shown).  The file is as the search read
+// it, or the rewrite finds it changed underneath and writes nothing.
+bool RewriteTests(const std::vector<TestOfProp>& tests)
 {
     // Planned first, then written under one write-ahead note.
     records::RecordRewrite rewrite(records::TestUnit);
     core::LogPause pause;
-    for (int n : tests) {
-        if (!records::ReadTestOk(n, records::TestUnit)) return false;
+    for (const TestOfProp& found : tests) {
+        records::TestBuffer = found.test;
         records::CopyPropIntoTest(ReplacementProp, records::TestBuffer);
-        rewrite.PlanTest(n);
+        const records::TestBytes bytes = records::PackTest(records::TestBuffer);
+        rewrite.Plan(found.record, bytes.data(), found.storedKnown ? found.stored.data() : nullptr);
     }
     const bool written = rewrite.Write([](int n) {
         records::ReportTestWriteFailure(n);
@@ -158,7 +175,7 @@ bool MoveTestsOffProp(std::int32_t key, const std::string& caption)
                   caption);
         return false;
     }
-    std::vector<int> tests;
+    std::vector<TestOfProp> tests;
     if (!CollectTestsOfProp(key, tests)) {
         ShowError({"Не все замеры удалось прочитать: нельзя проверить, использован ли винт в замерах. "
                    "Винт не удалён.",

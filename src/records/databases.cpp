@@ -168,6 +168,7 @@ void Open(const Database& db, bool writeBackup)
         list.Names.push_back(db.name());
         if (db.onListed) db.onListed();
     }
+    list.IndexKeys();
     // A record that a write cut short may have torn keeps its backup copy.
     FindCutWrites(unit);
     if (!writeBackup) return;

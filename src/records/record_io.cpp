@@ -873,6 +873,49 @@ void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* b
     records_.push_back(n);
     bytes_.insert(bytes_.end(), bytes, bytes + length);
     if (WriteAheadNotes) changes_.push_back(change);
+    // The records known since the last planned one: kept when the window
+    // that Write will make takes them in, else let go.
+    if (lastPlanned_ > 0 && n > lastPlanned_ &&
+        Joins(windowFirst_, lastPlanned_, windowPlanned_, windowBetween_, n)) {
+        for (std::size_t k = 0; k < pending_.size(); ++k) {
+            knownAt_[pending_[k]] = knownBytes_.size();
+            knownBytes_.insert(knownBytes_.end(), pendingBytes_.begin() + static_cast<long>(k * length),
+                               pendingBytes_.begin() + static_cast<long>((k + 1) * length));
+        }
+        windowBetween_ += n - lastPlanned_ - 1;
+        ++windowPlanned_;
+    } else {
+        windowFirst_ = n;
+        windowPlanned_ = 1;
+        windowBetween_ = 0;
+    }
+    lastPlanned_ = std::max(lastPlanned_, n);
+    pending_.clear();
+    pendingBytes_.clear();
+}
+
+bool RecordRewrite::Joins(int first, int last, int planned, int between, int n) const
+{
+    const auto length = static_cast<std::size_t>(length_);
+    const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
+    const auto maxGap = static_cast<int>(kGapBytes / length);
+    if (n - first >= maxRecords) return false;
+    if (n == last + 1) return true;
+    // No more records between planned ones than planned ones: a window
+    // writes at most twice the bytes that change.
+    const int gap = n - last - 1;
+    return gap <= maxGap && between + gap <= planned + 1;
+}
+
+void RecordRewrite::Know(int n, const std::uint8_t* bytes)
+{
+    if (n <= lastPlanned_ || length_ <= 0 || records_.empty()) return;
+    const auto length = static_cast<std::size_t>(length_);
+    // More records than a window takes in between two planned ones: none
+    // of them will be.
+    if (pending_.size() * length >= kGapBytes) return;
+    pending_.push_back(n);
+    pendingBytes_.insert(pendingBytes_.end(), bytes, bytes + length);
 }
 
 void RecordRewrite::PlanTest(int n)
@@ -883,6 +926,13 @@ void RecordRewrite::PlanTest(int n)
     // records are written.
     const bool justRead = t_lastTestRead.unit == unit_ && t_lastTestRead.record == n;
     Plan(n, bytes.data(), justRead ? t_lastTestRead.bytes.data() : nullptr);
+}
+
+bool RecordRewrite::LastTestRead(int unit, int n, TestBytes& bytes)
+{
+    if (unit <= 0 || t_lastTestRead.unit != unit || t_lastTestRead.record != n) return false;
+    bytes = t_lastTestRead.bytes;
+    return true;
 }
 
 bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
@@ -912,15 +962,18 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     // window runs from one planned record to a later one, over the records
     // between them when they are few, which are written again with the
     // bytes the file holds (the same bytes, so no write of them can tear
-    // them, and the note needs no entry for them).
+    // them, and the note needs no entry for them).  A window takes in no
+    // more of those records than it has planned ones (Joins): a call is
+    // saved only where the window writes at most twice the bytes that
+    // change, so planned records far apart each go on their own.
     std::vector<std::size_t> order(records_.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     if (!std::is_sorted(records_.begin(), records_.end()))
         std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return records_[a] < records_[b]; });
     const auto recordAt = [this, &order](std::size_t i) { return records_[order[i]]; };
-    const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
-    const auto maxGap = static_cast<int>(kGapBytes / length);
     const int fileCount = platform::DirectRecordCount(unit_);
+    // Not cleared: every byte of a window is a planned record's, a known
+    // one's or read from the file before it is written.
     std::vector<std::uint8_t> window;
     bool all = true;
     std::size_t i = 0;
@@ -928,22 +981,36 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         const int first = recordAt(i);
         int last = first;
         std::size_t end = i + 1;
+        int between = 0;  // records of the window that are not planned
         // The records between two planned ones must be records of the file.
         const auto joins = [&](int n) {
-            return n - first < maxRecords && (n == last + 1 || (n - last - 1 <= maxGap && n - 1 <= fileCount));
+            return (n == last + 1 || n - 1 <= fileCount) &&
+                   Joins(first, last, static_cast<int>(end - i), between, n);
         };
-        while (end < order.size() && joins(recordAt(end))) last = recordAt(end++);
+        while (end < order.size() && joins(recordAt(end))) {
+            between += recordAt(end) - last - 1;
+            last = recordAt(end++);
+        }
         const auto count = static_cast<std::size_t>(last - first + 1);
-        window.assign(count * length, 0);
-        if (count != end - i) {
-            // The records between: read in one piece (the planned ones past
-            // the end of the file are not read).  A window that cannot be
-            // read takes its first record alone.
+        if (window.size() < count * length) window.resize(count * length);
+        // The records between the planned ones: taken from those known
+        // when all are, else read in one piece (the planned ones past the
+        // end of the file are not read).  A window that cannot be read
+        // takes its first record alone.
+        bool betweenKnown = count != end - i;
+        for (int n = first + 1; betweenKnown && n < last; ++n)
+            betweenKnown = placeOf_[static_cast<std::size_t>(n)] >= 0 || knownAt_.count(n) != 0;
+        if (betweenKnown) {
+            for (int n = first + 1; n < last; ++n) {
+                if (placeOf_[static_cast<std::size_t>(n)] >= 0) continue;
+                std::copy_n(knownBytes_.data() + knownAt_[n], length,
+                            window.begin() + static_cast<long>(static_cast<std::size_t>(n - first) * length));
+            }
+        } else if (count != end - i) {
             const int inFile = std::min(last, fileCount) - first + 1;
-            if (inFile > 0 && platform::ReadDirectRecords(unit_, first, inFile, window.data(), window.size()) < inFile) {
+            if (inFile > 0 && platform::ReadDirectRecords(unit_, first, inFile, window.data(), count * length) < inFile) {
                 last = first;
                 end = i + 1;
-                window.resize(length);
             }
         }
         for (std::size_t k = i; k < end; ++k)

@@ -92,6 +92,17 @@ public:
     // TestBuffer as record n (the tests database); when record n was the
     // test record read last, its bytes as read are its bytes before.
     void PlanTest(int n);
+    // Record n (not planned) holds these bytes and keeps them until the
+    // records are written: a caller that read it and leaves it as it is
+    // says so, and a window over it then takes them from here instead of
+    // reading the file again.  For a caller that plans in record order;
+    // only the records that a window may take in (between two planned
+    // ones, few) are kept.
+    void Know(int n, const std::uint8_t* bytes);
+    // The bytes of test record n of the unit as this thread's last test
+    // read found them (the bytes before of a plan made later, after other
+    // reads); false when that read was of another record or failed.
+    static bool LastTestRead(int unit, int n, std::array<std::uint8_t, kTestRecordLength>& bytes);
     std::size_t Planned() const { return records_.size(); }
     // Notes the planned records in one note and writes them in record
     // order, in pieces of many records (kPieceBytes).  A record whose write
@@ -111,6 +122,23 @@ private:
     std::vector<PlannedChange> changes_;
     // The place of each record number in records_; -1 when not planned.
     std::vector<int> placeOf_;
+    // The records known (Know) between planned ones: their bytes, each
+    // record's offset among them.  Those known since the last record
+    // planned wait in pending_ until a later record is planned.
+    std::vector<std::uint8_t> knownBytes_;
+    std::unordered_map<int, std::size_t> knownAt_;
+    std::vector<int> pending_;
+    std::vector<std::uint8_t> pendingBytes_;
+    // The window that Write will make of the records planned so far, when
+    // they came in record order: its first record, its planned records and
+    // the records between them.  Only the records known inside it are kept.
+    int lastPlanned_ = 0;
+    int windowFirst_ = 0;
+    int windowPlanned_ = 0;
+    int windowBetween_ = 0;
+    // Whether a window from first to last, with planned records and between
+    // records not planned, takes in record n > last as well.
+    bool Joins(int first, int last, int planned, int between, int n) const;
 };
 // At an opening of the database open on the unit: the records that a write
 // the program did not live to finish may have torn keep their backup copies

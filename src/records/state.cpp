@@ -60,10 +60,25 @@ std::int32_t MinSampleForGroups = 0;
 
 int RecordList::Find(std::int32_t key) const
 {
+    // A list as it was indexed: its key looked up.  A position whose key is
+    // no longer there (the list rewritten in place) is not trusted.
+    if (indexedCount_ != 0 && indexedCount_ == Keys.size()) {
+        const auto found = keyIndex_.find(key);
+        if (found == keyIndex_.end()) return 0;
+        if (Keys[static_cast<std::size_t>(found->second - 1)] == key) return found->second;
+    }
     for (std::size_t i = 0; i < Keys.size(); ++i) {
         if (Keys[i] == key) return static_cast<int>(i) + 1;
     }
     return 0;
+}
+
+void RecordList::IndexKeys()
+{
+    keyIndex_.clear();
+    keyIndex_.reserve(Keys.size());
+    for (std::size_t i = 0; i < Keys.size(); ++i) keyIndex_.try_emplace(Keys[i], static_cast<int>(i) + 1);
+    indexedCount_ = Keys.size();
 }
 
 bool RecordList::NameInUse(const Name64& name, std::int32_t exceptKey) const

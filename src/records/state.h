@@ -7,8 +7,10 @@
 // as record numbers and project indices do) is element [i - 1].
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "records/records.h"
@@ -60,14 +62,29 @@ struct RecordList {
         Keys.clear();
         RecordNumbers.clear();
         Names.clear();
+        keyIndex_.clear();
+        indexedCount_ = 0;
     }
-    // Position (1-based) of a key in Keys, 0 when absent.
+    // Position (1-based) of a key in Keys, 0 when absent: the first, when
+    // a key is there twice.  Through the index of the keys when the list
+    // has it (IndexKeys), else by a walk through the list.
     int Find(std::int32_t key) const;
+    // Indexes the keys as Keys holds them now; the routine that fills a
+    // list calls it when the list is complete.  A list changed after it in
+    // length is walked again by Find until indexed anew.
+    void IndexKeys();
+
     // True when a live record other than the one with exceptKey (0: none
     // excepted) carries a name that reads the same (core::ReadAlike: a
     // no-break space inside is a blank, a soft hyphen nothing), in all 64
     // characters.
     bool NameInUse(const Name64& name, std::int32_t exceptKey) const;
+
+private:
+    // The first position (1-based) of each key, for the first indexedCount_
+    // keys of the list.
+    std::unordered_map<std::int32_t, int> keyIndex_;
+    std::size_t indexedCount_ = 0;
 };
 extern RecordList HullList;
 extern RecordList MotorList;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,8 @@ bool RefComparePending = true;
 namespace {
 // What LastOpeningReadWholeFile answers.
 bool openingReadWhole = false;
+// LimitOpeningRoomForTests: 0, no limit.
+std::size_t openingRoomLimit = 0;
 }  // namespace
 bool TestBackupPending = false;
 MissingPropInfo MissingProp;
@@ -174,6 +177,7 @@ bool LastOpeningReadWholeFile()
 void ResetTestBaseState()
 {
     openingReadWhole = false;
+    openingRoomLimit = 0;
     TestList.Clear();
     RefTestUnit = 0;
     RefTestRecordCount = 0;
@@ -281,9 +285,61 @@ bool WriteTestBackup()
     return ok;
 }
 
+// Room for count live tests and their record numbers in the count pass's
+// lists; std::bad_alloc when the system (or the test seam) refuses it.
+void ReserveOpeningRoom(OpeningRead& read, int count)
+{
+    const auto tests = static_cast<std::size_t>(std::max(count, 0));
+    if (openingRoomLimit != 0 && tests * (sizeof(TestRecord) + sizeof(std::int32_t)) > openingRoomLimit)
+        throw std::bad_alloc();
+    read.live.reserve(tests);
+    read.liveNumbers.reserve(tests);
+}
+
+// The lists of the tests database let go, their memory with them.
+void ReleaseTestLists()
+{
+    TestList.Clear();
+    std::vector<TestRecord>().swap(TestSample);
+}
+
+void OpenTestBaseOrThrow();
+
 }  // namespace
 
+void LimitOpeningRoomForTests(std::size_t bytes)
+{
+    openingRoomLimit = bytes;
+}
+
 void OpenTestBase()
+{
+    try {
+        OpenTestBaseOrThrow();
+    } catch (const std::bad_alloc&) {
+        // Too large a file for the memory left: what the opening took is
+        // given back before the box (which needs some itself), and the
+        // database is closed, as after any opening that failed.  The
+        // memory goes to reading test.dat, which that reading leaves as it
+        // is, so nothing is lost.
+        ReleaseTestLists();
+        TestSampleCount = 0;
+        if (RefTestUnit > 0) {
+            platform::CloseUnit(RefTestUnit);
+            RefTestUnit = 0;
+        }
+        CloseTestFile();
+        platform::ShowMessageBox(
+            std::string(core::Tr("Недостаточно памяти, чтобы прочитать базу замеров. База не подключена.",
+                                 "There is not enough memory to read the test database. The database is not opened.")),
+            platform::TrimRight(TestDbPath) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        core::OkFlag = false;
+    }
+}
+
+namespace {
+
+void OpenTestBaseOrThrow()
 {
     core::OkFlag = true;
     CloseTestFile();
@@ -317,9 +373,11 @@ void OpenTestBase()
     // rewrote the file, the comparison and the lists take them instead of
     // reading the file twice more.
     int missing = 0;
+    // The tests of the file opened before are let go first: a large file
+    // is held once, not beside the last one's tests.
+    ReleaseTestLists();
     OpeningRead read;
-    read.live.reserve(static_cast<std::size_t>(TestRecordCount));
-    read.liveNumbers.reserve(static_cast<std::size_t>(TestRecordCount));
+    ReserveOpeningRoom(read, TestRecordCount);
     TestRecordReader reader(TestUnit, TestRecordCount);
     for (int n = 1; n <= TestRecordCount; ++n) {
         bool propMissing = false;
@@ -337,6 +395,8 @@ void OpenTestBase()
     read.lastTest = TestBuffer;
     read.lastProp = PropBuffer;
     const bool reuse = read.complete && missing == 0;
+    // Records read again later need no copy of these beside them.
+    if (!reuse) std::vector<TestRecord>().swap(read.live);
     // A record that a write cut short may have torn keeps its copy in the
     // backup, which is then not replaced.
     FindCutWrites(TestUnit);
@@ -428,6 +488,8 @@ void OpenTestBase()
     openingReadWhole = reuse;
     core::OkFlag = true;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The replace dialog.

@@ -9,6 +9,7 @@
 // pending flags and the missing prop of the replace dialog.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,8 +75,16 @@ std::string ExhaustKindText(int code);
 
 // Opens test.dat at TestDbPath on TestUnit.  OkFlag true when the database is
 // open (the lists of live tests are then rebuilt), false after an error box
-// or when the replace dialog was ended with Finish.
+// or when the replace dialog was ended with Finish.  The tests of the file
+// opened before are let go before the new ones are read, so the opening
+// holds one copy of the live tests.  An allocation the system refuses (too
+// large a file for the memory left) ends the opening with a box and the
+// database closed: OkFlag false, the lists empty, nothing written.
 void OpenTestBase();
+// Test seam: the room the opening takes for the live tests it reads is
+// refused, as the system refuses an allocation, when it would be more than
+// this many bytes (0, the start value: never).
+void LimitOpeningRoomForTests(std::size_t bytes);
 // True when the last OpenTestBase read every record of test.dat without a
 // missing prop (so no repair rewrote the file) and succeeded: TestList and
 // TestSample then hold the live tests, and the test and prop buffers what

@@ -216,6 +216,11 @@ bool WriteBackClasses()
                     records::TestBuffer = SampleEntry(e);
                     rewrite.PlanTest(r);
                 }
+            } else if (core::OkFlag) {
+                // A record left as it is: a window over it needs no second
+                // reading of its bytes.
+                records::TestBytes stored;
+                if (records::RecordRewrite::LastTestRead(records::TestUnit, r, stored)) rewrite.Know(r, stored.data());
             }
             // Fewer than ten records (step 0): a percentage after each.
             if (counter >= step) {

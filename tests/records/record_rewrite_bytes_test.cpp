@@ -1,0 +1,166 @@
+// The bytes and the file calls of a rewrite of records here and there in a
+// tests database (records::RecordRewrite): on a network share both cost, so
+// the records between planned ones are written again only where that saves
+// calls without writing much more than what changes.  The bytes are the
+// calling thread's own writes to the system (/proc/thread-self/io).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "records/backup_holds.h"
+#include "records/record_io.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+#include "testdb_fixture.h"
+
+namespace {
+
+using records::TestRecord;
+
+constexpr int kTrials = 5000;
+constexpr std::int64_t kRecord = records::kTestRecordLength;
+constexpr std::int64_t kNoteBytes = 1024;
+
+// The bytes this thread has had from read calls ("rchar:") or handed to
+// write calls ("wchar:") so far.
+std::int64_t ThreadBytes(const std::string& which)
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string name;
+    std::int64_t value = 0;
+    while (io >> name >> value)
+        if (name == which) return value;
+    return -1;
+}
+std::int64_t BytesWritten()
+{
+    return ThreadBytes("wchar:");
+}
+std::int64_t BytesRead()
+{
+    return ThreadBytes("rchar:");
+}
+
+struct Pattern {
+    const char* what;
+    // Record n (1-based) changes.
+    bool (*changes)(int n);
+    // The most bytes the rewrite may write, in records, and its most calls.
+    std::int64_t maxRecordsWritten;
+    std::int64_t maxCalls;
+};
+
+class RecordRewriteBytes : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        for (int n = 1; n <= kTrials; ++n) trials_.push_back(testsupport::MakeTest(n, 1));
+        WriteTests("Test/test.dat", trials_);
+        UseTestDb();
+        ASSERT_TRUE(records::ConnectTestFile());
+        records::TestRecordCount = kTrials;
+        // The note's bytes are another file's: this counts test.dat's.
+        records::WriteAheadNotes = false;
+    }
+    void TearDown() override
+    {
+        records::WriteAheadNotes = true;
+        TestDbFixture::TearDown();
+    }
+    std::vector<TestRecord> trials_;
+};
+
+class RecordRewritePatterns : public RecordRewriteBytes, public ::testing::WithParamInterface<Pattern> {};
+
+TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
+{
+    const Pattern& p = GetParam();
+    std::vector<TestRecord> expected = trials_;
+    std::int64_t changed = 0;
+    std::int64_t written = 0;
+    std::int64_t calls = 0;
+    {
+        records::RecordRewrite rewrite(records::TestUnit);
+        for (int n = 1; n <= kTrials; ++n) {
+            if (!p.changes(n)) continue;
+            TestRecord& t = expected[static_cast<std::size_t>(n - 1)];
+            const records::TestBytes before = records::PackTest(t);
+            t.User.SetUtf8("Relinked " + std::to_string(n));
+            const records::TestBytes after = records::PackTest(t);
+            rewrite.Plan(n, after.data(), before.data());
+            ++changed;
+        }
+        const std::int64_t bytesBefore = BytesWritten();
+        const std::int64_t callsBefore = platform::FileCalls();
+        ASSERT_TRUE(rewrite.Write([](int) { return false; }));
+        written = BytesWritten() - bytesBefore;
+        calls = platform::FileCalls() - callsBefore;
+    }
+    ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+    ASSERT_GE(written, 0) << "no byte count";
+
+    // The changed records at least, each once, and never much more (the
+    // backup's note of the records written takes a few dozen bytes).
+    EXPECT_GE(written, changed * kRecord);
+    EXPECT_LE(written, p.maxRecordsWritten * kRecord + kNoteBytes);
+    std::cout << p.what << ": " << written << " bytes, " << calls << " calls\n";
+    EXPECT_LE(calls, p.maxCalls);
+    // Every planned record written, the rest as it was.
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+}
+
+// A record planned in every tenth place: 500 records, each on its own (the
+// nine between would write ten times what changes).  Every other record:
+// the windows run over the one between, in pieces of a mebibyte.  Runs of
+// ten with ten unchanged between: the windows join them, writing at most
+// twice what changes.
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, RecordRewritePatterns,
+    ::testing::Values(Pattern{"every tenth", [](int n) { return n % 10 == 3; }, kTrials / 10, 4 * (kTrials / 10)},
+                      Pattern{"every other", [](int n) { return n % 2 == 1; }, kTrials, 40},
+                      Pattern{"runs of ten", [](int n) { return (n - 1) % 20 < 10; }, kTrials, 40},
+                      Pattern{"one record", [](int n) { return n == 4321; }, 1, 8}),
+    [](const ::testing::TestParamInfo<Pattern>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ') c = '_';
+        return name;
+    });
+
+// Every other record changes, and the caller read the ones between, which
+// it leaves as they are: the windows take those from it, so the rewrite
+// reads no more of the file than the writes look at (each piece's bytes
+// before), where reading the windows first would read them twice.
+TEST_F(RecordRewriteBytes, RecordsKnownBetweenPlannedOnesAreNotReadAgain)
+{
+    std::vector<TestRecord> expected = trials_;
+    std::int64_t read = 0;
+    {
+        records::RecordRewrite rewrite(records::TestUnit);
+        for (int n = 1; n <= kTrials; ++n) {
+            TestRecord& t = expected[static_cast<std::size_t>(n - 1)];
+            const records::TestBytes before = records::PackTest(t);
+            if (n % 2 == 0) {
+                rewrite.Know(n, before.data());
+                continue;
+            }
+            t.User.SetUtf8("Relinked " + std::to_string(n));
+            const records::TestBytes after = records::PackTest(t);
+            rewrite.Plan(n, after.data(), before.data());
+        }
+        const std::int64_t bytesBefore = BytesRead();
+        ASSERT_TRUE(rewrite.Write([](int) { return false; }));
+        read = BytesRead() - bytesBefore;
+    }
+    ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+    EXPECT_LE(read, kTrials * kRecord + kNoteBytes);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+}
+
+}  // namespace

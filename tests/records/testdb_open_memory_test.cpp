@@ -1,0 +1,145 @@
+// The memory of Tests > Open Database: the opening holds the live tests of
+// the file once, not beside those of the file opened before, and an
+// allocation the system refuses ends it with a box, the database closed and
+// nothing written, after which the program goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "testdb_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BOAT_COUNTS_HEAP 1
+// The address sanitizer's allocator tells each allocation and its size.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+#endif
+
+namespace {
+
+using records::TestRecord;
+
+#ifdef BOAT_COUNTS_HEAP
+// The bytes allocated now and the most since the last Restart.
+std::atomic<std::int64_t> heapNow{0};
+std::atomic<std::int64_t> heapPeak{0};
+
+void OnMalloc(const volatile void*, std::size_t size)
+{
+    const std::int64_t now = heapNow += static_cast<std::int64_t>(size);
+    std::int64_t peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void OnFree(const volatile void* p)
+{
+    heapNow -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(p));
+}
+
+// The peak above the bytes held when it is called.
+struct HeapPeak {
+    HeapPeak()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+        ok = installed;
+        start = heapNow.load();
+        heapPeak = start;
+    }
+    std::int64_t Rise() const { return heapPeak.load() - start; }
+    bool ok = false;
+    std::int64_t start = 0;
+};
+#endif
+
+constexpr int kTrials = 20000;
+constexpr std::int64_t kFileBytes = std::int64_t{kTrials} * records::kTestRecordLength;
+
+class TestDbOpenMemory : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        StandardDatabases();
+        for (int n = 1; n <= kTrials; ++n) trials_.push_back(testsupport::MakeTest(n, 1 + n % 3));
+        WriteTests("Test/test.dat", trials_);
+        records::RefComparePending = false;
+    }
+    std::vector<TestRecord> trials_;
+};
+
+#ifdef BOAT_COUNTS_HEAP
+TEST_F(TestDbOpenMemory, OpeningAgainHoldsTheLiveTestsOnce)
+{
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag);
+    ASSERT_EQ(records::TestSample.size(), static_cast<std::size_t>(kTrials));
+
+    const HeapPeak peak;
+    ASSERT_TRUE(peak.ok);
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag);
+    // The tests of the first opening are let go before the file is read
+    // again: beyond what that opening left, only the buffers of the pieces
+    // read and written (a mebibyte each) and the keys and record numbers.
+    // Both samples side by side would add a whole one (more than the
+    // file's 8 MB).
+    constexpr std::int64_t kPieces = 6 * (std::int64_t{1} << 20);
+    EXPECT_LT(peak.Rise(), kPieces + 32 * std::int64_t{kTrials}) << "bytes above the first opening's";
+    EXPECT_EQ(records::TestSample.size(), static_cast<std::size_t>(kTrials));
+    EXPECT_EQ(records::TestList.Count(), kTrials);
+}
+#endif
+
+TEST_F(TestDbOpenMemory, ARefusedAllocationEndsTheOpeningWithABoxAndTheProgramGoesOn)
+{
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag);
+    const std::vector<std::uint8_t> backup = FileBytes(Path("Test/test.bak"));
+    // A test.dat grown past the memory left: the next opening's room for
+    // its tests is refused.
+    trials_.push_back(testsupport::MakeTest(kTrials + 1, 1));
+    WriteTests("Test/test.dat", trials_);
+    const std::vector<std::uint8_t> grown = FileBytes(Path("Test/test.dat"));
+    records::LimitOpeningRoomForTests(static_cast<std::size_t>(kFileBytes));
+    boxes_.clear();
+
+    records::OpenTestDatabase(false);
+
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "There is not enough memory to read the test database. The database is not opened.");
+    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+    // Closed, its lists empty, nothing written: the file and its backup as
+    // they were, no temporary copy left.
+    EXPECT_FALSE(records::TestFileOpen());
+    EXPECT_EQ(records::TestUnit, 0);
+    EXPECT_EQ(records::TestDbName, "N/A");
+    EXPECT_TRUE(records::TestSample.empty());
+    EXPECT_EQ(records::TestSampleCount, 0);
+    EXPECT_EQ(records::TestList.Count(), 0);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), grown);
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), backup);
+    EXPECT_FALSE(std::filesystem::exists(Path("Test/test.bak.tmp")));
+
+    // With the memory back, the same command opens the file.
+    records::LimitOpeningRoomForTests(0);
+    records::OpenTestDatabase(false);
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_EQ(records::TestList.Count(), kTrials + 1);
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), grown);
+}
+
+}  // namespace
