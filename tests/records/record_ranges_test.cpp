@@ -293,8 +293,8 @@ TEST(RecordRanges, EveryValueOfARangeIsShownAsTypedAndTheNextBeyondIsOutside)
     for (const RangedField* f : AllRangedFields()) {
         SCOPED_TRACE(std::string(f->field.en));
         const double unit = std::pow(10.0, f->decimals);
-        const long long low = std::llround(std::stod(f->low) * unit);
-        const long long high = std::llround(std::stod(f->high) * unit);
+        const long long low = std::llround(platform::ReadDecimal(f->low).value() * unit);
+        const long long high = std::llround(platform::ReadDecimal(f->high).value() * unit);
         EXPECT_EQ(StepsText(low, f->decimals), f->decimals == 0 ? f->low : StepsText(low, f->decimals));
         EXPECT_EQ(StepsText(high, f->decimals), f->high);
         auto stored = [&](long long n) {

@@ -119,10 +119,12 @@ TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
 // nine between would write ten times what changes).  Every other record:
 // the windows run over the one between, in pieces of a mebibyte.  Runs of
 // ten with ten unchanged between: the windows join them, writing at most
-// twice what changes.
+// twice what changes.  A write on its own costs four calls (the look at the
+// file, the read of what it goes over, the write, the look after it), and
+// the rewrite a few of its own besides, as the one record's row shows.
 INSTANTIATE_TEST_SUITE_P(
     Patterns, RecordRewritePatterns,
-    ::testing::Values(Pattern{"every tenth", [](int n) { return n % 10 == 3; }, kTrials / 10, 4 * (kTrials / 10)},
+    ::testing::Values(Pattern{"every tenth", [](int n) { return n % 10 == 3; }, kTrials / 10, 4 * (kTrials / 10) + 8},
                       Pattern{"every other", [](int n) { return n % 2 == 1; }, kTrials, 40},
                       Pattern{"runs of ten", [](int n) { return (n - 1) % 20 < 10; }, kTrials, 40},
                       Pattern{"one record", [](int n) { return n == 4321; }, 1, 8}),
