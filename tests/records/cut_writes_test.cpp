@@ -809,7 +809,9 @@ TEST_F(CutWrites, AnEarlierVersionsNoteIsStillRead)
         boxes_.clear();
         Restart();
         EXPECT_EQ(boxes_.empty(), !changed) << AllBoxes();
-        if (changed) EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path(hulls.file), 2)) << AllBoxes();
+        if (changed) {
+            EXPECT_TRUE(testsupport::NamedAsDamaged(boxes_, Path(hulls.file), 2)) << AllBoxes();
+        }
         EXPECT_EQ(Record(hulls, hulls.backup, 2), saved);
     }
 }
@@ -838,7 +840,9 @@ TEST_F(CutWrites, ABoxNamesAtMostTenRecordsAndTheLogAll)
         boxes_.clear();
         Restart();
         core::LogEnabled = state == LogState::Open;
-        if (state == LogState::Open) ASSERT_TRUE(core::OpenLog());
+        if (state == LogState::Open) {
+            ASSERT_TRUE(core::OpenLog());
+        }
         tests.open();
         core::CloseLog();
         core::LogEnabled = false;

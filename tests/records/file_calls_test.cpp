@@ -55,17 +55,7 @@ protected:
         records::Slots.EditTestBase = nullptr;
         // Databases as large as a user's: reading each of their records
         // alone would take thousands of calls too.
-        std::vector<records::PropRecord> props;
-        for (int k = 1; k <= kProps; ++k) props.push_back(MakeProp(k, "Prop " + std::to_string(k)));
-        WriteProps(props);
-        std::vector<records::HullRecord> hulls;
-        std::vector<records::MotorRecord> motors;
-        for (int k = 1; k <= kHullsAndMotors; ++k) {
-            hulls.push_back(MakeHull(k, "Hull " + std::to_string(k)));
-            motors.push_back(MakeMotor(k, "Motor " + std::to_string(k)));
-        }
-        WriteHulls(hulls);
-        WriteMotors(motors);
+        WriteUsersDatabases(kProps, kHullsAndMotors);
         // Every other trial on hull 2, every 50th deleted.
         for (int n = 1; n <= kTrials; ++n) {
             TestRecord t = MakeTest(n, 1 + (n * 97) % kProps, n % 2 == 0 ? 2 : 1 + (n * 37) % kHullsAndMotors,

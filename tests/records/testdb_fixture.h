@@ -91,6 +91,22 @@ protected:
         records::OpenMotorBase();
         ASSERT_TRUE(core::OkFlag);
     }
+    // Databases as large as a user's: props "Prop 1".."Prop n" and as many
+    // hulls and motors "Hull k", "Motor k" as given, keys from 1.
+    void WriteUsersDatabases(int props, int hullsAndMotors)
+    {
+        std::vector<PropRecord> allProps;
+        for (int k = 1; k <= props; ++k) allProps.push_back(MakeProp(k, "Prop " + std::to_string(k)));
+        WriteProps(allProps);
+        std::vector<HullRecord> hulls;
+        std::vector<MotorRecord> motors;
+        for (int k = 1; k <= hullsAndMotors; ++k) {
+            hulls.push_back(MakeHull(k, "Hull " + std::to_string(k)));
+            motors.push_back(MakeMotor(k, "Motor " + std::to_string(k)));
+        }
+        WriteHulls(hulls);
+        WriteMotors(motors);
+    }
     static std::vector<std::uint8_t> TestBytes(const std::vector<TestRecord>& tests)
     {
         std::vector<std::uint8_t> bytes;
