@@ -387,7 +387,12 @@ void ReleaseTestLists()
     std::vector<TestRecord>().swap(TestSample);
 }
 
-void OpenTestBaseOrThrow();
+// backupCopied: null, or set true when the opening dealt with a copy of
+// the file into its backup, unless the backup holds copies (the copy made,
+// or its failure told with the database left open).
+void OpenTestBaseOrThrow(bool* backupCopied);
+// OpenTestBaseOrThrow, an allocation refused told in a box.
+void OpenTestBaseCopying(bool* backupCopied);
 
 }  // namespace
 
@@ -398,8 +403,22 @@ void LimitOpeningRoomForTests(std::size_t bytes)
 
 void OpenTestBase()
 {
+    OpenTestBaseCopying(nullptr);
+}
+
+bool OpenTestBaseCopyingBackup()
+{
+    bool copied = false;
+    OpenTestBaseCopying(&copied);
+    return copied;
+}
+
+namespace {
+
+void OpenTestBaseCopying(bool* backupCopied)
+{
     try {
-        OpenTestBaseOrThrow();
+        OpenTestBaseOrThrow(backupCopied);
     } catch (const std::bad_alloc&) {
         // Too large a file for the memory left: what the opening took is
         // given back before the box (which needs some itself), and the
@@ -421,9 +440,7 @@ void OpenTestBase()
     }
 }
 
-namespace {
-
-void OpenTestBaseOrThrow()
+void OpenTestBaseOrThrow(bool* backupCopied)
 {
     core::OkFlag = true;
     CloseTestFile();
@@ -468,7 +485,7 @@ void OpenTestBaseOrThrow()
     // the opening: it is then read again for its copy).
     OpeningPass pass;
     const std::string backup = platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
-    if (TestBackupPending && HeldRecordNumbers(backup).empty()) pass.StartCopy(backup);
+    if ((TestBackupPending || backupCopied != nullptr) && HeldRecordNumbers(backup).empty()) pass.StartCopy(backup);
     TestRecordReader reader(TestUnit, TestRecordCount);
     reader.WatchRuns([&pass](int first, const std::uint8_t* bytes, int count) { pass.Take(first, bytes, count); });
     for (int n = 1; n <= TestRecordCount; ++n) {
@@ -562,6 +579,7 @@ void OpenTestBaseOrThrow()
         RebuildTestLists();
 
     // A held backup is kept whole; the request is answered all the same.
+    const bool backupAsked = TestBackupPending;
     if (TestBackupPending && TestBackupHeld()) TestBackupPending = false;
     if (TestBackupPending) {
         FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
@@ -583,6 +601,13 @@ void OpenTestBaseOrThrow()
         if (!WriteTestBackup(reuse ? &pass : nullptr)) return;
         TestBackupPending = false;
     }
+    // The copy that follows a file written whole (an update): no question,
+    // and a copy that fails leaves the database open after its box.
+    if (backupCopied != nullptr && !backupAsked && !TestBackupHeld()) {
+        FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
+        WriteTestBackup(reuse ? &pass : nullptr);
+    }
+    if (backupCopied != nullptr) *backupCopied = true;
     openingReadWhole = reuse;
     core::OkFlag = true;
 }

@@ -449,14 +449,13 @@ void UpdateTestDatabaseOrThrow()
     DrawAfter("100%");
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
-    OpenTestBase();
     // The backup follows the compacted file: the check of the next update
     // looks each backup record up from its own record number on, and the
-    // records of the old backup have moved down.
-    // The file was written whole and closed before it was renamed: its copy
-    // is made in one piece, through a temporary file.
+    // records of the old backup have moved down.  The opening copies the
+    // file in the pass that reads it, through a temporary file.
     // A backup that holds the last saved copy of a damaged record is kept.
-    if (core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
+    const bool copied = OpenTestBaseCopyingBackup();
+    if (!copied && core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
         const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
         if (!platform::CopyFile(TestDbPath, backup))
             platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +

@@ -114,9 +114,9 @@ TEST_F(TestDbOpenBytes, AZeroedKeyFoundByThePassKeepsTheBackupAndLeavesNoCopy)
 // Tests > Update Database takes the tests its opening listed instead of
 // reading the file again.  What it reads: test.dat at the opening, the
 // backup and test.dat in the check against the backup, the rebuilt file at
-// its opening and in the copy to the backup.  Before, it read the file
-// eight times.
-TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileAtMostFiveTimes)
+// its opening, which copies it to the backup as it reads.  Before, it read
+// the file eight times.
+TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileFourTimes)
 {
     records::OpenTestDatabase(false);
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
@@ -127,8 +127,8 @@ TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileAtMostFiveTimes)
     records::UpdateTestDatabase(false);
     const std::int64_t read = BytesRead() - before;
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
-    EXPECT_GE(read, 5 * kFileBytes);
-    EXPECT_LT(read, 5 * kFileBytes + kOtherBytes);
+    EXPECT_GE(read, 4 * kFileBytes);
+    EXPECT_LT(read, 4 * kFileBytes + kOtherBytes);
     EXPECT_EQ(records::TestList.Count(), kTrials);
     EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
     EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat")));
