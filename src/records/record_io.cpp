@@ -729,6 +729,7 @@ const std::uint8_t* TestRecordReader::Held(int n)
             held_ = platform::ReadDirectRecords(unit_, n, std::min(kBlockRecords, count_ - n + 1), block_.data(),
                                                block_.size());
         if (held_ == 0) return nullptr;
+        if (watch_) watch_(first_, block_.data(), held_);
     }
     return block_.data() + static_cast<std::size_t>(n - first_) * kTestRecordLength;
 }
@@ -741,6 +742,11 @@ bool TestRecordReader::ReadTest(int n, TestBytes& bytes)
     if (held == nullptr) return ReadBytes(unit_, n, bytes);
     std::copy_n(held, kTestRecordLength, bytes.begin());
     return true;
+}
+
+void TestRecordReader::WatchRuns(std::function<void(int first, const std::uint8_t* bytes, int count)> watch)
+{
+    watch_ = std::move(watch);
 }
 
 int TestRecordReader::PropEntry(std::int32_t key)
@@ -1088,8 +1094,9 @@ int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, i
 
 namespace {
 
-// The whole records of the database open on the unit whose key is 0 where
-// the backup holds a record (a key there), and that are not held already.
+// Of the whole records of the database open on the unit whose key is 0
+// (zeroed: their numbers, in order), those where the backup holds a record
+// (a key there), and that are not held already.
 // No command writes such a record: a new one gets a key from 1 up, and a
 // removed one keeps its key.  A disk that lost what was there (a power
 // failure, a failed copy) leaves zero bytes, in blocks that need not line up
@@ -1097,26 +1104,11 @@ namespace {
 // rest as it was.  Their backup copies become held, in one write of the
 // note (noteReason: the system's reason when it could not be written; they
 // are held for this run then).  Their numbers, in order.
-std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int length, int& noteReason)
+std::vector<int> HoldZeroedRecords(const std::string& backup, int length, std::vector<int> zeroed,
+                                   int& noteReason)
 {
     noteReason = 0;
-    std::vector<int> zeroed;
-    const int count = platform::DirectRecordCount(unit);
     const auto size = static_cast<std::size_t>(length);
-    // Read a piece at a time, as the other passes over a whole file.
-    const int run = static_cast<int>(std::max<std::size_t>(kPieceBytes / size, 1));
-    // Not cleared first: the reads fill what is looked at.
-    const std::size_t room = size * static_cast<std::size_t>(std::min(run, std::max(count, 1)));
-    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[room]);
-    for (int first = 1; first <= count; first += run) {
-        const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.get(), room);
-        for (int k = 0; k < read; ++k) {
-            // Every record begins with its key.
-            const std::uint8_t* r = bytes.get() + static_cast<std::size_t>(k) * size;
-            if (platform::GetLe32(r) == 0) zeroed.push_back(first + k);
-        }
-        if (read < std::min(run, count - first + 1)) break;
-    }
     if (zeroed.empty()) return zeroed;
     const std::vector<int> held = HeldRecordNumbers(backup);
     const int backupUnit = platform::FirstFreeUnit();
@@ -1135,6 +1127,29 @@ std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int leng
     for (const auto& h : holds) zeroed.push_back(h.first);
     if (!holds.empty() && !HoldBackupRecords(backup, holds, false)) noteReason = platform::LastWriteError();
     return zeroed;
+}
+
+// The same, the records whose key is 0 looked for in the file.
+std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int length, int& noteReason)
+{
+    std::vector<int> zeroed;
+    const int count = platform::DirectRecordCount(unit);
+    const auto size = static_cast<std::size_t>(length);
+    // Read a piece at a time, as the other passes over a whole file.
+    const int run = static_cast<int>(std::max<std::size_t>(kPieceBytes / size, 1));
+    // Not cleared first: the reads fill what is looked at.
+    const std::size_t room = size * static_cast<std::size_t>(std::min(run, std::max(count, 1)));
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[room]);
+    for (int first = 1; first <= count; first += run) {
+        const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.get(), room);
+        for (int k = 0; k < read; ++k) {
+            // Every record begins with its key.
+            const std::uint8_t* r = bytes.get() + static_cast<std::size_t>(k) * size;
+            if (platform::GetLe32(r) == 0) zeroed.push_back(first + k);
+        }
+        if (read < std::min(run, count - first + 1)) break;
+    }
+    return HoldZeroedRecords(backup, length, std::move(zeroed), noteReason);
 }
 
 // The box of the zeroed records: which, and where their last copies are.
@@ -1166,13 +1181,35 @@ void ReportZeroedRecords(const std::string& path, const std::string& backup, con
 
 }  // namespace
 
+namespace {
+
+void FindCutWritesOf(int unit, const std::vector<int>* zeroKeyRecords);
+
+}  // namespace
+
 void FindCutWrites(int unit)
+{
+    FindCutWritesOf(unit, nullptr);
+}
+
+void FindCutWrites(int unit, const std::vector<int>& zeroKeyRecords)
+{
+    FindCutWritesOf(unit, &zeroKeyRecords);
+}
+
+namespace {
+
+// zeroKeyRecords: the records whose key is 0 when a pass found them, null
+// when the file is to be read for them.
+void FindCutWritesOf(int unit, const std::vector<int>* zeroKeyRecords)
 {
     const std::string backup = BackupPathOfUnit(unit);
     const int length = RecordLengthOfUnit(unit);
     if (backup.empty() || length <= 0) return;
     int noteReason = 0;
-    const std::vector<int> zeroed = HoldZeroedRecords(backup, unit, length, noteReason);
+    const std::vector<int> zeroed = zeroKeyRecords != nullptr
+                                        ? HoldZeroedRecords(backup, length, *zeroKeyRecords, noteReason)
+                                        : HoldZeroedRecords(backup, unit, length, noteReason);
     if (!zeroed.empty()) ReportZeroedRecords(platform::UnitPath(unit), backup, zeroed, noteReason == 0, noteReason);
     const std::vector<CutRecord> cut = TakeCutWrites(backup, unit, length);
     if (cut.empty()) return;
@@ -1217,6 +1254,8 @@ void FindCutWrites(int unit)
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }
+
+}  // namespace
 
 std::string NoteNotWrittenText(const std::string& backup, int reason)
 {

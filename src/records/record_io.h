@@ -144,6 +144,10 @@ private:
 // the program did not live to finish may have torn keep their backup copies
 // (backup_holds.h), and one box names them, the file and the backup.
 void FindCutWrites(int unit);
+// The same, handed the numbers (in order) of the records whose key is 0 by a
+// pass that has just read every record of the unit, which then need not be
+// looked for in the file again.
+void FindCutWrites(int unit, const std::vector<int>& zeroKeyRecords);
 // The words added to a box that names a backup's copy when the note that
 // keeps that copy through a restart could not be written.
 std::string NoteNotWrittenText(const std::string& backup, int reason);
@@ -224,6 +228,11 @@ public:
     // whenever it cannot be read), and the buffers take the last such
     // record and prop when they next show.
     int ReadUntilKey(std::int32_t key, int count);
+    // Each run of records the reader brings from the file in one read is
+    // handed to watch as it comes (its first record, its bytes, its
+    // records), so that a pass can look at or copy the raw records without
+    // reading the file again.
+    void WatchRuns(std::function<void(int first, const std::uint8_t* bytes, int count)> watch);
 
 private:
     // Record n's bytes in the run held, the run read from n when it does not
@@ -244,6 +253,7 @@ private:
     std::unordered_map<int, PropBytes> props_;
     // The prop database comes in pieces of many records, each once.
     platform::ReadAhead propAhead_;
+    std::function<void(int first, const std::uint8_t* bytes, int count)> watch_;
 };
 
 // A real as whole hundredths in 16 bits: rounded half away from zero and

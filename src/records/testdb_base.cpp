@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -248,32 +249,115 @@ void RebuildTestLists(OpeningRead&& read)
     if (read.propRead) PropBuffer = read.lastProp;
 }
 
+// What the count pass of an opening takes from the runs of test.dat it
+// reads, so that the opening reads the file once: the records whose key is 0
+// and, when a backup is to be written, the copy of every record in the
+// temporary file of the backup.  A copy that is not put in place is
+// removed, whatever ends the opening.
+class OpeningPass {
+public:
+    OpeningPass() = default;
+    OpeningPass(const OpeningPass&) = delete;
+    OpeningPass& operator=(const OpeningPass&) = delete;
+    ~OpeningPass() { Discard(); }
+
+    // The copy goes to backup + ".tmp"; a file that cannot be opened is left
+    // to the copy after the pass, which tells why.
+    void StartCopy(const std::string& backup)
+    {
+        temporary_ = backup + ".tmp";
+        const int unit = platform::FirstFreeUnit();
+        if (platform::OpenDirectFile(unit, temporary_, kTestRecordLength, platform::FileAccess::Replace)) unit_ = unit;
+    }
+    // A run of records as the reader brought it.  Runs follow one another
+    // from record 1; a gap (a record read on its own) ends what the pass
+    // can tell, and the file is read again for it.
+    void Take(int first, const std::uint8_t* bytes, int count)
+    {
+        if (!whole_ || first != seen_ + 1) {
+            whole_ = false;
+            return;
+        }
+        for (int k = 0; k < count; ++k)
+            if (platform::GetLe32(bytes + static_cast<std::size_t>(k) * kTestRecordLength) == 0)
+                zeroKeys_.push_back(first + k);
+        seen_ += count;
+        // The copy stops at the first write that fails; its reason is told
+        // when the copy would be put in place.
+        if (unit_ > 0 && written_ && WriteRecordRun(unit_, kTestRecordLength, first, bytes, count) != count) {
+            written_ = false;
+            reason_ = platform::LastWriteError();
+        }
+    }
+    // Whether the runs were every record 1..count of the file, in order.
+    bool Whole(int count) const { return whole_ && seen_ == count; }
+    const std::vector<int>& ZeroKeys() const { return zeroKeys_; }
+    bool CopyOpen() const { return unit_ > 0; }
+    const std::string& Temporary() const { return temporary_; }
+    // Hands the copy over to be put in place: its unit, whether every write
+    // succeeded and the reason of the one that failed.
+    int TakeCopy(bool& written, int& reason)
+    {
+        written = written_;
+        reason = reason_;
+        const int unit = unit_;
+        unit_ = 0;
+        return unit;
+    }
+    // The copy given up: closed and removed.
+    void Discard()
+    {
+        if (unit_ <= 0) return;
+        platform::CloseUnit(unit_);
+        unit_ = 0;
+        platform::DeleteFile(temporary_);
+    }
+
+private:
+    int seen_ = 0;
+    bool whole_ = true;
+    std::vector<int> zeroKeys_;
+    std::string temporary_;
+    int unit_ = 0;
+    bool written_ = true;
+    int reason_ = 0;
+};
+
 // Copies test.dat to its backup through a temporary file, so that an old
 // backup survives a copy that fails.  FileNameBuffer holds the backup path.
-bool WriteTestBackup()
+// pass: the count pass's copy when it holds the file as it is now (nothing
+// rewrote it since), null to read the file for it.
+bool WriteTestBackup(OpeningPass* pass)
 {
     const std::string backup = FileNameBuffer;
-    const std::string temporary = backup + ".tmp";
-    const int unit = platform::FirstFreeUnit();
-    if (!platform::OpenDirectFile(unit, temporary, kTestRecordLength, platform::FileAccess::Replace)) {
-        WrongFileFormat(platform::LastOpenError());
-        return false;
-    }
-    // Records are copied byte for byte, deleted ones included, many records
-    // a read and a write; the copy stops at the first record that cannot be
-    // read or written.
+    std::string temporary = backup + ".tmp";
     bool ok = true;
     int reason = 0;
-    const int piece = static_cast<int>(kPieceBytes / kTestRecordLength);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(piece, std::max(TestRecordCount, 1))) *
-                                    kTestRecordLength);
-    for (int r = 1; r <= TestRecordCount && ok; r += piece) {
-        const int run = std::min(piece, TestRecordCount - r + 1);
-        // A record that cannot be read: the program's own reason.
-        ok = platform::ReadDirectRecords(TestUnit, r, run, bytes.data(), bytes.size()) == run;
-        if (!ok) break;
-        ok = WriteRecordRun(unit, kTestRecordLength, r, bytes.data(), run) == run;
-        if (!ok) reason = platform::LastWriteError();
+    int unit = 0;
+    if (pass != nullptr && pass->CopyOpen() && pass->Whole(TestRecordCount)) {
+        temporary = pass->Temporary();
+        unit = pass->TakeCopy(ok, reason);
+    } else {
+        if (pass != nullptr) pass->Discard();
+        unit = platform::FirstFreeUnit();
+        if (!platform::OpenDirectFile(unit, temporary, kTestRecordLength, platform::FileAccess::Replace)) {
+            WrongFileFormat(platform::LastOpenError());
+            return false;
+        }
+        // Records are copied byte for byte, deleted ones included, many
+        // records a read and a write; the copy stops at the first record
+        // that cannot be read or written.
+        const int piece = static_cast<int>(kPieceBytes / kTestRecordLength);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(piece, std::max(TestRecordCount, 1))) *
+                                        kTestRecordLength);
+        for (int r = 1; r <= TestRecordCount && ok; r += piece) {
+            const int run = std::min(piece, TestRecordCount - r + 1);
+            // A record that cannot be read: the program's own reason.
+            ok = platform::ReadDirectRecords(TestUnit, r, run, bytes.data(), bytes.size()) == run;
+            if (!ok) break;
+            ok = WriteRecordRun(unit, kTestRecordLength, r, bytes.data(), run) == run;
+            if (!ok) reason = platform::LastWriteError();
+        }
     }
     ok = ReplaceWithCopy(unit, temporary, backup, ok, reason);
     if (!ok) {
@@ -303,7 +387,12 @@ void ReleaseTestLists()
     std::vector<TestRecord>().swap(TestSample);
 }
 
-void OpenTestBaseOrThrow();
+// backupCopied: null, or set true when the opening dealt with a copy of
+// the file into its backup, unless the backup holds copies (the copy made,
+// or its failure told with the database left open).
+void OpenTestBaseOrThrow(bool* backupCopied);
+// OpenTestBaseOrThrow, an allocation refused told in a box.
+void OpenTestBaseCopying(bool* backupCopied);
 
 }  // namespace
 
@@ -314,8 +403,22 @@ void LimitOpeningRoomForTests(std::size_t bytes)
 
 void OpenTestBase()
 {
+    OpenTestBaseCopying(nullptr);
+}
+
+bool OpenTestBaseCopyingBackup()
+{
+    bool copied = false;
+    OpenTestBaseCopying(&copied);
+    return copied;
+}
+
+namespace {
+
+void OpenTestBaseCopying(bool* backupCopied)
+{
     try {
-        OpenTestBaseOrThrow();
+        OpenTestBaseOrThrow(backupCopied);
     } catch (const std::bad_alloc&) {
         // Too large a file for the memory left: what the opening took is
         // given back before the box (which needs some itself), and the
@@ -337,9 +440,7 @@ void OpenTestBase()
     }
 }
 
-namespace {
-
-void OpenTestBaseOrThrow()
+void OpenTestBaseOrThrow(bool* backupCopied)
 {
     core::OkFlag = true;
     CloseTestFile();
@@ -378,7 +479,15 @@ void OpenTestBaseOrThrow()
     ReleaseTestLists();
     OpeningRead read;
     ReserveOpeningRoom(read, TestRecordCount);
+    // The same pass finds the records whose key is 0 and, when a backup is
+    // due, copies the file for it, so that the file is read once.
+    // A backup that holds copies is kept whole (unless a hold ends at
+    // the opening: it is then read again for its copy).
+    OpeningPass pass;
+    const std::string backup = platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
+    if ((TestBackupPending || backupCopied != nullptr) && HeldRecordNumbers(backup).empty()) pass.StartCopy(backup);
     TestRecordReader reader(TestUnit, TestRecordCount);
+    reader.WatchRuns([&pass](int first, const std::uint8_t* bytes, int count) { pass.Take(first, bytes, count); });
     for (int n = 1; n <= TestRecordCount; ++n) {
         bool propMissing = false;
         reader.Read(n, propMissing);
@@ -397,9 +506,14 @@ void OpenTestBaseOrThrow()
     const bool reuse = read.complete && missing == 0;
     // Records read again later need no copy of these beside them.
     if (!reuse) std::vector<TestRecord>().swap(read.live);
+    // Nor is the pass's copy of a file that a repair may rewrite.
+    if (!reuse) pass.Discard();
     // A record that a write cut short may have torn keeps its copy in the
     // backup, which is then not replaced.
-    FindCutWrites(TestUnit);
+    if (pass.Whole(TestRecordCount) && platform::DirectRecordCount(TestUnit) == TestRecordCount)
+        FindCutWrites(TestUnit, pass.ZeroKeys());
+    else
+        FindCutWrites(TestUnit);
     core::OkFlag = true;
 
     if (missing > 0) {
@@ -465,6 +579,7 @@ void OpenTestBaseOrThrow()
         RebuildTestLists();
 
     // A held backup is kept whole; the request is answered all the same.
+    const bool backupAsked = TestBackupPending;
     if (TestBackupPending && TestBackupHeld()) TestBackupPending = false;
     if (TestBackupPending) {
         FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
@@ -482,9 +597,17 @@ void OpenTestBaseOrThrow()
                 return;
             }
         }
-        if (!WriteTestBackup()) return;
+        // A repair rewrote the file after the pass: it is read again.
+        if (!WriteTestBackup(reuse ? &pass : nullptr)) return;
         TestBackupPending = false;
     }
+    // The copy that follows a file written whole (an update): no question,
+    // and a copy that fails leaves the database open after its box.
+    if (backupCopied != nullptr && !backupAsked && !TestBackupHeld()) {
+        FileNameBuffer = core::FolderPaths.Test + BackupNameOf(TestDbName);
+        WriteTestBackup(reuse ? &pass : nullptr);
+    }
+    if (backupCopied != nullptr) *backupCopied = true;
     openingReadWhole = reuse;
     core::OkFlag = true;
 }

@@ -81,6 +81,13 @@ std::string ExhaustKindText(int code);
 // large a file for the memory left) ends the opening with a box and the
 // database closed: OkFlag false, the lists empty, nothing written.
 void OpenTestBase();
+// The same, and the file opened is copied into its backup (test.bak, through
+// a temporary file) in the pass that reads it, unless the backup holds
+// copies (TestBackupHeld): the copy that follows a file written whole.  No
+// question is asked, and a copy that fails leaves the database open after
+// its box.  True when the opening got that far; false when it ended before
+// (OkFlag then as OpenTestBase leaves it).
+bool OpenTestBaseCopyingBackup();
 // Test seam: the room the opening takes for the live tests it reads is
 // refused, as the system refuses an allocation, when it would be more than
 // this many bytes (0, the start value: never).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -240,9 +242,59 @@ void RenameFailureLines(int code)
     }
 }
 
+// UpdateTestDatabaseForTests: 0, no limit.
+std::size_t updateRoomLimit = 0;
+
+// The rebuild file Test/temp.dat while it is written: closed and removed
+// unless it was closed whole, whatever ends the update.
+struct RebuildFile {
+    RebuildFile() = default;
+    RebuildFile(const RebuildFile&) = delete;
+    RebuildFile& operator=(const RebuildFile&) = delete;
+    ~RebuildFile()
+    {
+        if (unit <= 0) return;
+        platform::CloseUnit(unit);
+        platform::DeleteFile(path);
+    }
+    int unit = 0;
+    std::string path;
+};
+
+void UpdateTestDatabaseOrThrow();
+
 }  // namespace
 
+void LimitUpdateRoomForTests(std::size_t bytes)
+{
+    updateRoomLimit = bytes;
+}
+
 void UpdateTestDatabase(bool /*checked*/)
+{
+    try {
+        UpdateTestDatabaseOrThrow();
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left: what the update took is given
+        // back before the box, and the database is closed.  Nothing was
+        // written over test.dat or its backup (the rebuild goes to temp.dat,
+        // removed), so nothing is lost.
+        std::vector<TestRecord>().swap(TestSample);
+        TestSampleCount = 0;
+        CloseTestFile();
+        platform::ShowMessageBox(
+            std::string(core::Tr("Недостаточно памяти, чтобы обновить базу замеров. База не изменена.",
+                                 "There is not enough memory to update the test database. The database is unchanged.")),
+            platform::TrimRight(TestDbPath) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        core::AddStatusLine(0, core::BiText{" Обновление прервано: база не изменена",
+                                            " Update stopped: the database is unchanged"});
+        core::OkFlag = false;
+    }
+}
+
+namespace {
+
+void UpdateTestDatabaseOrThrow()
 {
     // Each test is rebuilt from its hull, motor and prop: with a database
     // closed (a file changed underneath) every test would keep its own copy
@@ -253,6 +305,9 @@ void UpdateTestDatabase(bool /*checked*/)
     }
     OpenTestBase();
     if (!core::OkFlag) return;
+    // The opening's lists of live tests, when it read the whole file and
+    // nothing rewrote it, are the update's: the file is not read again.
+    const bool openingRead = LastOpeningReadWholeFile();
     // A backup put back over test.dat ends the holds on its copies before
     // the rebuild refreshes the records it would be compared with.
     BackupRecordsToKeep(platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName), TestUnit,
@@ -285,9 +340,11 @@ void UpdateTestDatabase(bool /*checked*/)
     // Every live test, read before anything is written: a record that cannot
     // be read stops the update before it could drop that test.
     std::vector<TestRecord> sample;
-    sample.reserve(static_cast<std::size_t>(TestRecordCount));
     bool readOk = true;
-    {
+    if (openingRead) {
+        sample = std::move(TestSample);
+    } else {
+        sample.reserve(static_cast<std::size_t>(TestRecordCount));
         core::LogPause quiet;
         TestRecordReader reader(TestUnit, TestRecordCount);
         for (int n = 1; n <= TestRecordCount && readOk; ++n) {
@@ -325,6 +382,7 @@ void UpdateTestDatabase(bool /*checked*/)
     // their own: TestUnit stays 0 until the new test.dat is connected.
     FileNameBuffer = core::FolderPaths.Test + kTestRebuildFile;
     const int rebuildUnit = platform::FirstFreeUnit();
+    RebuildFile rebuild;
     if (!platform::OpenDirectFile(rebuildUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
         platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " " +
                                      core::ReasonLine(platform::LastOpenError()),
@@ -333,20 +391,28 @@ void UpdateTestDatabase(bool /*checked*/)
         flushLog();
         return;
     }
-    // Packed as the record writer packs each test, and written many
-    // records a call.
-    std::vector<std::uint8_t> rebuilt;
-    rebuilt.reserve(static_cast<std::size_t>(TestSampleCount) * kTestRecordLength);
-    for (const TestRecord& test : TestSample) {
-        const TestBytes bytes = PackTest(test);
-        rebuilt.insert(rebuilt.end(), bytes.begin(), bytes.end());
-    }
+    rebuild.unit = rebuildUnit;
+    rebuild.path = FileNameBuffer;
+    const int piece = static_cast<int>(std::max<std::size_t>(kPieceBytes / kTestRecordLength, 1));
+    const auto pieceBytes =
+        static_cast<std::size_t>(std::min(piece, std::max(TestSampleCount, 1))) * kTestRecordLength;
+    if (updateRoomLimit != 0 && pieceBytes > updateRoomLimit) throw std::bad_alloc();
+    // Packed as the record writer packs each test, a piece at a time, and
+    // written many records a call: the tests are not held twice.
+    std::vector<std::uint8_t> rebuilt(pieceBytes);
     if (TestSampleCount > 0) TestBuffer = TestSample.back();
     core::OkFlag = true;
-    bool written =
-        TestSampleCount == 0 || WriteRecordRun(rebuildUnit, kTestRecordLength, 1, rebuilt.data(), TestSampleCount) ==
-                                    TestSampleCount;
+    bool written = true;
+    for (int first = 1; first <= TestSampleCount && written; first += piece) {
+        const int run = std::min(piece, TestSampleCount - first + 1);
+        for (int k = 0; k < run; ++k) {
+            const TestBytes bytes = PackTest(TestSample[static_cast<std::size_t>(first - 1 + k)]);
+            std::copy(bytes.begin(), bytes.end(), rebuilt.begin() + static_cast<std::ptrdiff_t>(k) * kTestRecordLength);
+        }
+        written = WriteRecordRun(rebuildUnit, kTestRecordLength, first, rebuilt.data(), run) == run;
+    }
     int reason = written ? 0 : platform::LastWriteError();
+    rebuild.unit = 0;
     if (!platform::CloseUnit(rebuildUnit) && written) {
         written = false;
         reason = platform::LastWriteError();
@@ -383,14 +449,13 @@ void UpdateTestDatabase(bool /*checked*/)
     DrawAfter("100%");
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
-    OpenTestBase();
     // The backup follows the compacted file: the check of the next update
     // looks each backup record up from its own record number on, and the
-    // records of the old backup have moved down.
-    // The file was written whole and closed before it was renamed: its copy
-    // is made in one piece, through a temporary file.
+    // records of the old backup have moved down.  The opening copies the
+    // file in the pass that reads it, through a temporary file.
     // A backup that holds the last saved copy of a damaged record is kept.
-    if (core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
+    const bool copied = OpenTestBaseCopyingBackup();
+    if (!copied && core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
         const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
         if (!platform::CopyFile(TestDbPath, backup))
             platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
@@ -405,6 +470,8 @@ void UpdateTestDatabase(bool /*checked*/)
     }
     flushLog();
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 // compacted file in place of the old one).
 #pragma once
 
+#include <cstddef>
+
 #include <functional>
 #include <string>
 
@@ -30,7 +32,13 @@ void OpenTestDatabase(bool checked);
 // true when the user stopped at repeated keys or a duplicate was found.
 bool CheckTestIndices();
 // Tests > Update Database.
+// An allocation the system refuses ends it with a box, the database closed
+// and nothing written: test.dat and its backup as they were, temp.dat removed.
 void UpdateTestDatabase(bool checked);
+// Test seam: the room the update takes for the tests it rebuilds is refused,
+// as the system refuses an allocation, when it would be more than this many
+// bytes (0, the start value: never).
+void LimitUpdateRoomForTests(std::size_t bytes);
 // Loads every test that is not deleted and lets the user choose one in the
 // single-choice Select Test dialog.  No command calls it.
 void SelectFromAllTests(bool checked);

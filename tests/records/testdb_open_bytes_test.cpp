@@ -1,0 +1,175 @@
+// The bytes Tests > Open Database reads: on a share with little bandwidth
+// each pass over test.dat costs seconds, so the opening reads the file once.
+// The same pass lists the tests, finds the records whose key a disk zeroed
+// and copies the file into its backup.  The bytes are the calling thread's
+// own reads from the system (/proc/thread-self/io).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "testdb_fixture.h"
+
+namespace {
+
+using records::TestRecord;
+
+constexpr int kTrials = 5000;
+constexpr std::int64_t kRecord = records::kTestRecordLength;
+constexpr std::int64_t kFileBytes = std::int64_t{kTrials} * kRecord;
+// The hull, motor and prop databases, the notes and the folders' listings
+// the opening reads beside test.dat.
+constexpr std::int64_t kOtherBytes = 256 * 1024;
+
+// The bytes this thread has had from read calls so far.
+std::int64_t BytesRead()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string name;
+    std::int64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return -1;
+}
+
+class TestDbOpenBytes : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        StandardDatabases();
+        for (int n = 1; n <= kTrials; ++n) trials_.push_back(testsupport::MakeTest(n, 1 + n % 3));
+        WriteTests("Test/test.dat", trials_);
+        records::RefComparePending = false;
+    }
+    // Tests > Open Database; the bytes it read.
+    std::int64_t OpenAndCountBytes()
+    {
+        const std::int64_t before = BytesRead();
+        records::OpenTestDatabase(false);
+        const std::int64_t after = BytesRead();
+        EXPECT_GE(before, 0) << "/proc/thread-self/io cannot be read";
+        return after - before;
+    }
+    std::string AllBoxes() const
+    {
+        std::string all;
+        for (const auto& b : boxes_) all += "\n" + b.text;
+        return all;
+    }
+    std::vector<TestRecord> trials_;
+};
+
+// Listed, looked at for zeroed keys and copied into test.bak, the file is
+// read once: three passes would read three times its size.
+TEST_F(TestDbOpenBytes, AnOpeningReadsTheFileOnceAndItsBackupIsACopyOfIt)
+{
+    // With an old backup of another size, which the copy replaces.
+    WriteTests("Test/test.bak", std::vector<TestRecord>(trials_.begin(), trials_.begin() + kTrials / 2 + 1));
+    const std::int64_t read = OpenAndCountBytes();
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+    EXPECT_GE(read, kFileBytes);
+    EXPECT_LT(read, kFileBytes + kOtherBytes);
+    EXPECT_EQ(records::TestList.Count(), kTrials);
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
+    EXPECT_FALSE(std::filesystem::exists(Path("Test/test.bak.tmp")));
+}
+
+// A record whose key a disk zeroed, found by the same pass: its backup copy
+// is held, named in a box, and test.bak is not replaced; the copy the pass
+// began is removed.
+TEST_F(TestDbOpenBytes, AZeroedKeyFoundByThePassKeepsTheBackupAndLeavesNoCopy)
+{
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    const std::vector<std::uint8_t> backup = FileBytes(Path("Test/test.bak"));
+    records::CloseTestFile();
+    std::vector<std::uint8_t> bytes = FileBytes(Path("Test/test.dat"));
+    for (const int n : {7, kTrials}) std::fill_n(bytes.begin() + (n - 1) * kRecord, 4, std::uint8_t{0});
+    WriteBytes(Path("Test/test.dat"), bytes);
+    boxes_.clear();
+
+    const std::int64_t read = OpenAndCountBytes();
+    EXPECT_TRUE(core::OkFlag) << AllBoxes();
+    EXPECT_GE(read, kFileBytes);
+    EXPECT_LT(read, kFileBytes + kOtherBytes);
+    EXPECT_NE(AllBoxes().find("begin with them where their key was: 7, " + std::to_string(kTrials) + ":"),
+              std::string::npos)
+        << AllBoxes();
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), backup);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), bytes);
+    EXPECT_FALSE(std::filesystem::exists(Path("Test/test.bak.tmp")));
+}
+
+// Tests > Update Database takes the tests its opening listed instead of
+// reading the file again.  What it reads: test.dat at the opening, the
+// backup and test.dat in the check against the backup, the rebuilt file at
+// its opening, which copies it to the backup as it reads.  Before, it read
+// the file eight times.
+TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileFourTimes)
+{
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    records::CloseTestFile();
+    boxes_.clear();
+
+    const std::int64_t before = BytesRead();
+    records::UpdateTestDatabase(false);
+    const std::int64_t read = BytesRead() - before;
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    EXPECT_GE(read, 4 * kFileBytes);
+    EXPECT_LT(read, 4 * kFileBytes + kOtherBytes);
+    EXPECT_EQ(records::TestList.Count(), kTrials);
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
+    EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat")));
+}
+
+// An allocation the system refuses while the update rebuilds the tests:
+// one box, the database closed, test.dat and its backup as they were and
+// the rebuild file removed; with the memory back the update works.
+TEST_F(TestDbOpenBytes, ARefusedAllocationEndsTheUpdateWithABoxAndNothingLost)
+{
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    records::CloseTestFile();
+    // Tests deleted since, which the update would drop.
+    trials_[3].Del = true;
+    WriteTests("Test/test.dat", trials_);
+    const std::vector<std::uint8_t> tests = FileBytes(Path("Test/test.dat"));
+    const std::vector<std::uint8_t> backup = FileBytes(Path("Test/test.bak"));
+    boxes_.clear();
+
+    records::LimitUpdateRoomForTests(1);
+    records::UpdateTestDatabase(false);
+    records::LimitUpdateRoomForTests(0);
+    EXPECT_FALSE(core::OkFlag);
+    // After the check's box of the deleted test.
+    ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+    EXPECT_EQ(boxes_[1].text,
+              "There is not enough memory to update the test database. The database is unchanged.");
+    EXPECT_EQ(boxes_[1].icon, platform::MsgIcon::Stop);
+    EXPECT_FALSE(records::TestFileOpen());
+    EXPECT_TRUE(records::TestSample.empty());
+    EXPECT_EQ(records::TestSampleCount, 0);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), tests);
+    EXPECT_EQ(FileBytes(Path("Test/test.bak")), backup);
+    EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat")));
+
+    boxes_.clear();
+    records::UpdateTestDatabase(false);
+    EXPECT_TRUE(core::OkFlag) << AllBoxes();
+    EXPECT_EQ(records::TestList.Count(), kTrials - 1);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")).size(), tests.size() - kRecord);
+}
+
+}  // namespace
