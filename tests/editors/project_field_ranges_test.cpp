@@ -1,0 +1,227 @@
+// Every number field of the dialogs that edit the project's own values (the
+// options and the drive layout) at both ends of what it takes: the largest
+// and the smallest value typed are taken by Apply and OK, lie inside the
+// range the project's commands read them with, show as typed when the
+// dialog opens again and are taken again unchanged by Apply and OK with
+// nothing typed; the next value beyond either end is refused with the
+// field's box and leaves the value as it was.  The additional parameters,
+// the LCG dialog and the coaxial composition have no typed number field
+// (spins, a slider and lists), so no row.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "editors/calc_options_dialog.h"
+#include "editors/drives_dialog.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "records/state.h"
+#include "solvers/project_ranges.h"
+#include "solvers/run_fixture.h"
+#include "solvers/state.h"
+#include "support/dialog_runs.h"
+#include "support/message_boxes.h"
+
+namespace {
+
+using platform::Dialog;
+using platform::DialogScript;
+
+enum class Editor { Options, Drives };
+
+// One field: the value it edits, the texts of the ends of what it takes and
+// of the values one step beyond them, and the boxes that refuse those.
+struct FieldCase {
+    Editor editor;
+    int field;
+    double (*value)();
+    const char* largest;
+    const char* smallest;      // nullptr: the boat decides (a test of its own)
+    const char* aboveTop;
+    const char* belowBottom;   // nullptr: the field takes no sign
+    const char* refusal;      // the box of a value beyond the top
+    const char* lowRefusal;   // of one below the bottom
+};
+
+solvers::CalcOptionsRecord& Options() { return solvers::CalcOptions; }
+solvers::Coord3& Hinge() { return solvers::DriveEntry.front().Hinge().Frame; }
+
+const char* const kRange = "Invalid payload range";
+const char* const kWeight = "Invalid weight";
+const char* const kCg = "Invalid CG coordinates";
+const char* const kWater = "Invalid water temperature";
+const char* const kPressure = "Invalid atmospheric pressure";
+const char* const kAirTemp = "Invalid air temperature";
+const char* const kHumidity = "Invalid air rel. humidity";
+const char* const kLegXLong = "The number in the field \"Hinge to prop distance X, mm\" is too long: six characters at most";
+const char* const kLegZLong = "The number in the field \"Hinge to prop distance Z, mm\" is too long: six characters at most";
+const char* const kPlateLong = "The number in the field \"Plate area, sq.cm\" is too long: six characters at most";
+const char* const kHingeX = "Hinge coordinates X, mm: the value must lie between -4500 and 4500";
+const char* const kHingeZ = "Hinge coordinates Z, mm: the value must lie between -2000 and 2000";
+
+// The options' payloads and centre of gravity are digits only: no sign is
+// typed.  The demo boat's hull and motor weigh 362 kG, the least weight the
+// given-weight field takes.  The hinges lie within the hull's length (4.5 m)
+// and its largest beam (2 m, set up below) of the keel.
+const FieldCase kCases[] = {
+    {Editor::Options, 1051, [] { return double{Options().PayloadMin}; }, "999999", "0", "1000000", nullptr, kRange, nullptr},
+    {Editor::Options, 1059, [] { return double{Options().PayloadMax}; }, "999999", "0", "1000000", nullptr, kRange, nullptr},
+    {Editor::Options, 1053, [] { return double{solvers::SolverState.BoatMass}; }, "999999", "362", "1000000", "361",
+     kWeight, kWeight},
+    {Editor::Options, 1006, [] { return double{solvers::SolverState.Xg}; }, "999999", nullptr, "1000000", nullptr, kCg, nullptr},
+    {Editor::Options, 1335, [] { return double{solvers::SolverState.Vcg}; }, "999999", "0", "1000000", nullptr, kCg, nullptr},
+    {Editor::Options, 1057, [] { return static_cast<double>(solvers::Environment.ProjectWater.Temperature); }, "40", "0", "41", nullptr,
+     kWater, nullptr},
+    {Editor::Options, 1058, [] { return static_cast<double>(solvers::Environment.ProjectAir.Pressure); }, "800", "700", "801", "699",
+     kPressure, kPressure},
+    {Editor::Options, 1063, [] { return static_cast<double>(solvers::Environment.ProjectAir.Temperature); }, "50", "-50", "51", "-51",
+     kAirTemp, kAirTemp},
+    {Editor::Options, 1064, [] { return static_cast<double>(solvers::Environment.ProjectAir.Humidity); }, "100", "0", "101", nullptr,
+     kHumidity, nullptr},
+    {Editor::Drives, 1337, [] { return double{solvers::ProjectLeg.HingePropX}; }, "999999", "0", "1000000", nullptr,
+     kLegXLong, nullptr},
+    {Editor::Drives, 1420, [] { return double{solvers::ProjectLeg.LegPropZ[0]}; }, "999999", "-99999", "1000000",
+     "-100000", kLegZLong, kLegZLong},
+    {Editor::Drives, 1360, [] { return double{Hinge().x}; }, "4500", "-4500", "4501", "-4501", kHingeX, kHingeX},
+    {Editor::Drives, 1362, [] { return double{Hinge().z}; }, "2000", "-2000", "2001", "-2001", kHingeZ, kHingeZ},
+    {Editor::Drives, 1366, [] { return double{solvers::ProjectLeg.PlateArea}; }, "999999", "0", "1000000", nullptr,
+     kPlateLong, nullptr},
+};
+
+class ProjectFieldRangesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::CloseFrame();
+        runfixture::SetUpDemoProject({1});
+        core::SetLanguage(2);
+        platform::ClearDialogScripts();
+        platform::OpenChildWindow(core::MainUnit, "main");
+        // OK of the options goes on to the additional parameters unless a
+        // correction runs: the options alone.
+        core::CorrectionMode = true;
+        Options().DragModel = solvers::DragModelSavitsky;
+        Options().OptimumCgOn = false;
+        Options().PayloadCount = 5;
+        auto& hull = records::CurrentHull;
+        hull.Length = 4.5f;
+        hull.Beam = 2.0f;
+        hull.BeamOverall = 2.0f;
+        hull.BottomBeam = 1.52f;
+        // A surface-piercing prop: OK asks no depth of it, so no size of
+        // the leg but the one typed decides.
+        if (!records::ProjectProps.empty())
+            records::ProjectProps.front().SurfacePiercing = true;
+        solvers::LegSize = 1;
+    }
+    void TearDown() override
+    {
+        platform::SetDialogShownHook({});
+        platform::ClearDialogScripts();
+        platform::CloseFrame();
+        runfixture::ResetAll();
+        core::CorrectionMode = false;
+        core::SetLanguage(1);
+    }
+    void Run(Editor editor, const DialogScript& script, bool expectOk)
+    {
+        if (editor == Editor::Options)
+            testsupport::RunScriptedDialog(editors::kCalcOptionsDialogEn, script, expectOk,
+                                           [] { editors::CalcOptionsDialog(); });
+        else
+            testsupport::RunScriptedDialog(223, script, expectOk, [] { editors::DrivesDialog(); });
+    }
+    // The mode a field is open to typing in: the payload range for From and
+    // To (typed alike, so that From never passes To), the given weight with
+    // the displacement unticked for the weight, the user's choice for the
+    // centre of gravity.
+    static void Prepared(const FieldCase& c, DialogScript& s)
+    {
+        if (c.field == 1051 || c.field == 1059)
+            s.Click(1551);
+        if (c.field == 1053)
+            s.Click(1550).Check(1549, false);
+        if (c.field == 1006 || c.field == 1335)
+            s.Click(1306);
+    }
+    static void Typed(const FieldCase& c, DialogScript& s, const char* text)
+    {
+        s.Set(c.field, text);
+        if (c.field == 1051)
+            s.Set(1059, text);
+        if (c.field == 1059)
+            s.Set(1051, text);
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.boxes)
+            texts.push_back(b.text);
+        return texts;
+    }
+    static std::vector<std::string> OutOfRange()
+    {
+        std::vector<std::string> names;
+        for (const auto& v : solvers::ProjectValuesOutOfRange())
+            names.push_back(std::string(core::Tr(v.field.field)));
+        return names;
+    }
+    testsupport::MessageBoxRecorder boxes;
+};
+
+TEST_F(ProjectFieldRangesTest, EachEndIsTakenShownAndTakenAgainAndTheNextBeyondIsRefused)
+{
+    for (const FieldCase& c : kCases) {
+        for (const bool top : {true, false}) {
+            const char* end = top ? c.largest : c.smallest;
+            if (end == nullptr)
+                continue;
+            SCOPED_TRACE(std::to_string(c.field) + " " + end);
+            SetUp();
+            boxes.boxes.clear();
+            DialogScript typed;
+            Prepared(c, typed);
+            Typed(c, typed, end);
+            typed.Click(1011).Click(1);
+            Run(c.editor, typed, true);
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            // What the commands read the project with holds it.
+            EXPECT_EQ(OutOfRange(), std::vector<std::string>{});
+            const double stored = c.value();
+
+            // Opened again: shown as typed; taken again unchanged.
+            boxes.boxes.clear();
+            DialogScript again;
+            again.Step([&](Dialog& d) { EXPECT_EQ(d.Text(c.field), end); });
+            again.Click(1011).Click(1);
+            Run(c.editor, again, true);
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            EXPECT_EQ(c.value(), stored);
+
+            // One step beyond: refused, the value kept.
+            boxes.boxes.clear();
+            const char* beyond = top ? c.aboveTop : c.belowBottom;
+            if (beyond == nullptr) {
+                TearDown();
+                continue;
+            }
+            DialogScript refused;
+            Prepared(c, refused);
+            Typed(c, refused, beyond);
+            refused.Click(1011)
+                .Step([&](Dialog& d) {
+                    EXPECT_TRUE(d.IsRunning());
+                    EXPECT_EQ(c.value(), stored);
+                })
+                .Click(2);
+            Run(c.editor, refused, false);
+            EXPECT_EQ(Texts(), std::vector<std::string>{top ? c.refusal : c.lowRefusal}) << beyond;
+            TearDown();
+        }
+    }
+}
+
+}  // namespace
