@@ -4,26 +4,33 @@
 // range the project's commands read them with, show as typed when the
 // dialog opens again and are taken again unchanged by Apply and OK with
 // nothing typed; the next value beyond either end is refused with the
-// field's box and leaves the value as it was.  The additional parameters,
+// field's box and leaves the value as it was.  Prop Data's sizes in
+// millimetres and its power range the same, through the packed record.  The additional parameters,
 // the LCG dialog and the coaxial composition have no typed number field
 // (spins, a slider and lists), so no row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
 #include "editors/calc_options_dialog.h"
 #include "editors/drives_dialog.h"
+#include "editors/prop_data_dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
+#include "records/databases.h"
+#include "records/record_io.h"
+#include "records/records_fixture.h"
 #include "records/state.h"
 #include "solvers/project_ranges.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
 #include "support/dialog_runs.h"
 #include "support/message_boxes.h"
+#include "support/sample_records.h"
 
 namespace {
 
@@ -220,6 +227,119 @@ TEST_F(ProjectFieldRangesTest, EachEndIsTakenShownAndTakenAgainAndTheNextBeyondI
             Run(c.editor, refused, false);
             EXPECT_EQ(Texts(), std::vector<std::string>{top ? c.refusal : c.lowRefusal}) << beyond;
             TearDown();
+        }
+    }
+}
+
+// Prop Data: the sizes in millimetres (diameter and pitch typed alike, so
+// that the pitch/diameter ratio asks nothing) and the power range (From and
+// To typed alike).  The fields take digits only: below the smallest size
+// is 0, no size; no power lies below 0.
+struct PropCase {
+    int field;
+    int partner;
+    double (*value)(const records::PropRecord&);
+    const char* largest;
+    const char* smallest;
+    const char* aboveTop;
+    const char* belowBottom;   // nullptr: nothing below can be typed
+    const char* refusal;
+    const char* lowRefusal;
+};
+
+const PropCase kPropCases[] = {
+    {21, 22, [](const records::PropRecord& p) { return double{p.Diameter}; }, "3251", "1", "3252", "0",
+     "Diameter, mm: the value must lie between 1 and 3251", "Enter non-zero diameter"},
+    {22, 21, [](const records::PropRecord& p) { return double{p.Pitch}; }, "3251", "1", "3252", "0",
+     "Pitch, mm: the value must lie between 1 and 3251", "Enter non-zero pitch"},
+    {1315, 1314, [](const records::PropRecord& p) { return static_cast<double>(p.MinMotorPower); }, "32767", "0",
+     "32768", nullptr, "Motor power, h.p.: the value must lie between 0 and 32767", nullptr},
+    {1314, 1315, [](const records::PropRecord& p) { return static_cast<double>(p.MaxMotorPower); }, "32767", "0",
+     "32768", nullptr, "Motor power, h.p.: the value must lie between 0 and 32767", nullptr},
+};
+
+class PropFieldRangesTest : public records_test::RecordsFixture {
+protected:
+    void SetUp() override
+    {
+        RecordsFixture::SetUp();
+        core::SetLanguage(2);
+    }
+    void TearDown() override
+    {
+        platform::ClearDialogScripts();
+        RecordsFixture::TearDown();
+        core::SetLanguage(1);
+    }
+    // A 14 1/2 x 17 in prop for 60..90 hp, record 1 of the database and
+    // the project's only prop.
+    void SetUpProp()
+    {
+        records::PropRecord p = testsupport::MakeProp(7, "Alpha", 0.3683f, 0.4318f);
+        p.DiameterInches = 14;
+        p.DiameterNum = 1;
+        p.DiameterDen = 2;
+        p.PitchInches = 17;
+        p.MinMotorPower = 60;
+        p.MaxMotorPower = 90;
+        const auto bytes = records::PackProp(p);
+        WriteBytes(Path("Props/AllProps.prb"), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        records::OpenPropBase();
+        ASSERT_TRUE(core::OkFlag);
+        records::ProjectProps = {p};
+        records::PropCount = 1;
+        solvers::PropIndex = 1;
+    }
+    void Run(const DialogScript& script, bool expectOk)
+    {
+        testsupport::RunScriptedDialog(editors::kPropDataDialogEn, script, expectOk, [] { editors::PropDataDialog(); });
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes_)
+            texts.push_back(b.text);
+        return texts;
+    }
+    static records::PropRecord& Prop() { return records::ProjectProps.front(); }
+};
+
+TEST_F(PropFieldRangesTest, EachEndIsStoredShownAndTakenAgainAndTheNextBeyondIsRefused)
+{
+    for (const PropCase& c : kPropCases) {
+        for (const bool top : {true, false}) {
+            const char* end = top ? c.largest : c.smallest;
+            SCOPED_TRACE(std::to_string(c.field) + " " + end);
+            SetUpProp();
+            boxes_.clear();
+            DialogScript typed;
+            typed.Set(c.field, end).Set(c.partner, end).Click(1);
+            Run(typed, true);
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            // What the database keeps: the record packed and read back.
+            records::PropRecord back;
+            records::UnpackProp(records::PackProp(Prop()), back);
+            Prop() = back;
+            const double stored = c.value(Prop());
+
+            boxes_.clear();
+            DialogScript again;
+            again.Step([&](Dialog& d) { EXPECT_EQ(d.Text(c.field), end); }).Click(1);
+            Run(again, true);
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            EXPECT_EQ(c.value(Prop()), stored);
+
+            const char* beyond = top ? c.aboveTop : c.belowBottom;
+            if (beyond == nullptr)
+                continue;
+            boxes_.clear();
+            DialogScript refused;
+            refused.Set(c.field, beyond).Click(1).Step([&](Dialog& d) {
+                EXPECT_TRUE(d.IsRunning());
+                EXPECT_EQ(c.value(Prop()), stored);
+            }).Click(2);
+            Run(refused, false);
+            EXPECT_EQ(Texts(), std::vector<std::string>{top ? c.refusal : c.lowRefusal}) << beyond;
         }
     }
 }
