@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/state.h"
 #include "editors/calc_options_dialog.h"
 #include "editors/drives_dialog.h"
+#include "editors/lcg_dialog.h"
 #include "editors/prop_data_dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
@@ -48,7 +50,7 @@ struct FieldCase {
     const char* largest;
     const char* smallest;      // nullptr: the boat decides (a test of its own)
     const char* aboveTop;
-    const char* belowBottom;   // nullptr: the field takes no sign
+    const char* belowBottom;   // nullptr: the field takes no sign (or none is refused)
     const char* refusal;      // the box of a value beyond the top
     const char* lowRefusal;   // of one below the bottom
 };
@@ -96,6 +98,10 @@ const FieldCase kCases[] = {
     {Editor::Drives, 1362, [] { return double{Hinge().z}; }, "2000", "-2000", "2001", "-2001", kHingeZ, kHingeZ},
     {Editor::Drives, 1366, [] { return double{solvers::ProjectLeg.PlateArea}; }, "999999", "0", "1000000", nullptr,
      kPlateLong, nullptr},
+    // Past 45 degrees either way Apply holds the shaft-keel angle at 45 and
+    // shows it so: nothing beyond is refused.
+    {Editor::Drives, 1334, [] { return double{solvers::SolverState.ShaftAngle}; }, "45.0", "-45.0", nullptr, nullptr,
+     nullptr, nullptr},
 };
 
 class ProjectFieldRangesTest : public ::testing::Test {
@@ -229,6 +235,72 @@ TEST_F(ProjectFieldRangesTest, EachEndIsTakenShownAndTakenAgainAndTheNextBeyondI
             TearDown();
         }
     }
+}
+
+// Past 45 degrees the shaft-keel angle is held at the end, shown so and
+// stored so: nothing outside the range the project is read with is kept.
+TEST_F(ProjectFieldRangesTest, AShaftAngleBeyondFortyFiveIsHeldAtTheEnd)
+{
+    for (const char* beyond : {"45.1", "-45.1"}) {
+        SCOPED_TRACE(beyond);
+        SetUp();
+        boxes.boxes.clear();
+        const std::string end = beyond[0] == '-' ? "-45.0" : "45.0";
+        DialogScript s;
+        s.Set(1334, beyond).Click(1011).Step([&](Dialog& d) { EXPECT_EQ(d.Text(1334), end); }).Click(1);
+        Run(Editor::Drives, s, true);
+        EXPECT_EQ(Texts(), std::vector<std::string>{});
+        EXPECT_EQ(std::fabs(solvers::SolverState.ShaftAngle), 45.0f);
+        EXPECT_EQ(OutOfRange(), std::vector<std::string>{});
+        TearDown();
+    }
+}
+
+// The least centre of gravity the options take is the boat's: the payload's
+// own centre must lie ahead of the transom.  The least whole millimetre that
+// puts it there is taken, shown again and taken again; one less is refused
+// by OK.
+TEST_F(ProjectFieldRangesTest, TheLeastCentreOfGravityIsWhereThePayloadLiesAheadOfTheTransom)
+{
+    auto& s = solvers::SolverState;
+    const float xg = s.Xg;
+    long low = 0, high = 999999;   // refused at low, taken at high
+    auto taken = [&](long mm) {
+        s.Xg = static_cast<float>(0.001 * static_cast<double>(mm));
+        return editors::PayloadFractionOfXg() > 0;
+    };
+    ASSERT_FALSE(taken(low));
+    ASSERT_TRUE(taken(high));
+    while (high - low > 1) {
+        const long mid = (low + high) / 2;
+        (taken(mid) ? high : low) = mid;
+    }
+    s.Xg = xg;
+    const std::string least = std::to_string(high);
+    const std::string below = std::to_string(low);
+    SCOPED_TRACE(least);
+
+    DialogScript typed;
+    typed.Click(1306).Set(1006, least).Click(1011).Click(1);
+    Run(Editor::Options, typed, true);
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(OutOfRange(), std::vector<std::string>{});
+    const float stored = s.Xg;
+
+    DialogScript again;
+    again.Step([&](Dialog& d) { EXPECT_EQ(d.Text(1006), least); }).Click(1011).Click(1);
+    Run(Editor::Options, again, true);
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(s.Xg, stored);
+
+    boxes.boxes.clear();
+    DialogScript refused;
+    refused.Click(1306).Set(1006, below).Click(1011).Click(1).Step([](Dialog& d) {
+        EXPECT_TRUE(d.IsRunning());
+    }).Click(2);
+    Run(Editor::Options, refused, false);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Invalid CG location"});
+    EXPECT_EQ(s.Xg, stored);
 }
 
 // Prop Data: the sizes in millimetres (diameter and pitch typed alike, so
