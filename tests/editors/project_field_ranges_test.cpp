@@ -20,7 +20,9 @@
 #include "editors/calc_options_dialog.h"
 #include "editors/drives_dialog.h"
 #include "editors/lcg_dialog.h"
+#include "editors/performance_curve_dialog.h"
 #include "editors/prop_data_dialog.h"
+#include "editors/slots.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "records/databases.h"
@@ -413,6 +415,54 @@ TEST_F(PropFieldRangesTest, EachEndIsStoredShownAndTakenAgainAndTheNextBeyondIsR
             Run(refused, false);
             EXPECT_EQ(Texts(), std::vector<std::string>{top ? c.refusal : c.lowRefusal}) << beyond;
         }
+    }
+}
+
+// The performance curve's point: power and rpm with one decimal, from the
+// least above 0 to the tops of the motor's curve, shown again as typed when
+// the point is selected again (a whole rpm with its ".0") and taken again
+// unchanged by Apply; 0 and the next past the top are refused.
+TEST(PerformanceCurveFieldRanges, EachEndOfAPointIsShownAndTakenAgainAndTheNextBeyondIsRefused)
+{
+    struct Case {
+        int field;
+        float solvers::CurvePoint::*value;
+        const char* end;
+        const char* shown;
+        const char* beyond;
+        const char* refusal;
+    } const cases[] = {
+        {1019, &solvers::CurvePoint::Power, "999999.9", "999999.9", "1000000.0",
+         "Performance curve: power, hp: the value must lie between 0 and 999999.9"},
+        {1019, &solvers::CurvePoint::Power, "0.1", "0.1", "0.0", "Negative power"},
+        {1022, &solvers::CurvePoint::Rpm, "999999", "999999.0", "1000000.0",
+         "Rpm: the value must lie between 0 and 999999"},
+        {1022, &solvers::CurvePoint::Rpm, "0.1", "0.1", "0.0", "Negative rpm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.end));
+        runfixture::SetUpDemoProject({1});
+        core::SetLanguage(2);
+        platform::ClearDialogScripts();
+        editors::Slots.ShowPerformanceChart = [] {};
+        testsupport::MessageBoxRecorder boxes;
+        auto point = [&c] { return solvers::PerformanceCurvePoints[2].*c.value; };
+        float stored = 0;
+        DialogScript s;
+        s.Move(1256, 3).Set(c.field, c.end).Click(1011).Step([&](Dialog&) { stored = point(); });
+        s.Move(1256, 4).Move(1256, 3).Step([&](Dialog& d) { EXPECT_EQ(d.Text(c.field), c.shown); });
+        s.Click(1011).Step([&](Dialog&) { EXPECT_EQ(point(), stored); });
+        s.Set(c.field, c.beyond).Click(1011).Step([&](Dialog&) { EXPECT_EQ(point(), stored); }).Click(2);
+        testsupport::RunScriptedDialog(editors::kPerformanceCurveDialogEn, s, false,
+                                       [] { editors::PerformanceCurveDialog(); });
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.boxes)
+            texts.push_back(b.text);
+        EXPECT_EQ(texts, std::vector<std::string>{c.refusal});
+        editors::Slots = editors::EditorSlots{};
+        platform::ClearDialogScripts();
+        runfixture::ResetAll();
+        core::SetLanguage(1);
     }
 }
 
