@@ -29,6 +29,8 @@
 #include "records/record_io.h"
 #include "records/records_fixture.h"
 #include "records/state.h"
+#include "solvers/boat_model.h"
+#include "solvers/drive_layout.h"
 #include "solvers/project_ranges.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
@@ -71,6 +73,7 @@ const char* const kLegXLong = "The number in the field \"Hinge to prop distance 
 const char* const kLegZLong = "The number in the field \"Hinge to prop distance Z, mm\" is too long: six characters at most";
 const char* const kPlateLong = "The number in the field \"Plate area, sq.cm\" is too long: six characters at most";
 const char* const kHingeX = "Hinge coordinates X, mm: the value must lie between -4500 and 4500";
+const char* const kHingeY = "Hinge coordinates Y, mm: the value must lie between -2000 and 2000";
 const char* const kHingeZ = "Hinge coordinates Z, mm: the value must lie between -2000 and 2000";
 
 // The options' payloads and centre of gravity are digits only: no sign is
@@ -97,6 +100,7 @@ const FieldCase kCases[] = {
     {Editor::Drives, 1420, [] { return double{solvers::ProjectLeg.LegPropZ[0]}; }, "999999", "-99999", "1000000",
      "-100000", kLegZLong, kLegZLong},
     {Editor::Drives, 1360, [] { return double{Hinge().x}; }, "4500", "-4500", "4501", "-4501", kHingeX, kHingeX},
+    {Editor::Drives, 1361, [] { return double{Hinge().y}; }, "2000", "-2000", "2001", "-2001", kHingeY, kHingeY},
     {Editor::Drives, 1362, [] { return double{Hinge().z}; }, "2000", "-2000", "2001", "-2001", kHingeZ, kHingeZ},
     {Editor::Drives, 1366, [] { return double{solvers::ProjectLeg.PlateArea}; }, "999999", "0", "1000000", nullptr,
      kPlateLong, nullptr},
@@ -140,6 +144,17 @@ protected:
         runfixture::ResetAll();
         core::CorrectionMode = false;
         core::SetLanguage(1);
+    }
+    // The hinges' y is open to typing with two drives or more: a pair, the
+    // first selected, its partner following it.
+    static void BeforeOpening(const FieldCase& c)
+    {
+        if (c.field != 1361)
+            return;
+        solvers::ResizeDriveArrays(2);
+        solvers::DriveEntry[0].Hinge().Frame.y = -0.7f;
+        solvers::DriveEntry[1].Hinge().Frame.y = 0.7f;
+        solvers::BuildDriveGeometry(records::CurrentMotor.Leg);
     }
     void Run(Editor editor, const DialogScript& script, bool expectOk)
     {
@@ -196,6 +211,7 @@ TEST_F(ProjectFieldRangesTest, EachEndIsTakenShownAndTakenAgainAndTheNextBeyondI
                 continue;
             SCOPED_TRACE(std::to_string(c.field) + " " + end);
             SetUp();
+            BeforeOpening(c);
             boxes.boxes.clear();
             DialogScript typed;
             Prepared(c, typed);
