@@ -59,7 +59,7 @@ constexpr int kHullsAndMotors = 1000;
 // A few hundred: the commands need a few dozen; one call a record would
 // need thousands.
 constexpr std::int64_t kFewHundred = 300;
-constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
+constexpr auto kPieceBytes = static_cast<std::int64_t>(records::kPieceBytes);
 constexpr std::int64_t Pieces(std::int64_t bytes)
 {
     return (bytes + kPieceBytes - 1) / kPieceBytes;
@@ -78,15 +78,11 @@ protected:
         // Databases as large as a user's: reading each of their records
         // alone would take thousands of calls too.
         WriteUsersDatabases(kProps, kHullsAndMotors);
-        // Every other trial on hull 2, every 50th deleted; the props and
-        // motors spread over their databases.
-        for (int n = 1; n <= kTrials; ++n) {
-            TestRecord t = MakeTest(n, 1 + (n * 97) % kProps, n % 2 == 0 ? 2 : 1 + (n * 37) % kHullsAndMotors,
-                                    1 + (n * 53) % kHullsAndMotors);
-            t.Del = n % 50 == 0;
+        // Good trials, by three testers.
+        trials_ = SpreadTrials(kTrials, kProps, kHullsAndMotors);
+        for (TestRecord& t : trials_) {
             t.Good = true;
-            t.User.SetUtf8("Tester " + std::to_string(n % 3));
-            trials_.push_back(t);
+            t.User.SetUtf8("Tester " + std::to_string(t.I % 3));
         }
         WriteTests("Test/test.dat", trials_);
         UseTestDb();

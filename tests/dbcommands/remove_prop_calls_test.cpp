@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
+#include "records/record_io.h"
 #include "records/testdb_fixture.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr int kTrials = 5000;
 constexpr int kProps = 2000;
 // Every 250th trial on the prop removed: 20 tests to move.
 constexpr int kEvery = 250;
-constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
+constexpr auto kPieceBytes = static_cast<std::int64_t>(records::kPieceBytes);
 constexpr std::int64_t kTrialBytes = std::int64_t{kTrials} * records::kTestRecordLength;
 
 class RemovePropCalls : public test_db::TestDbFixture {

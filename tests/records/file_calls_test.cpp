@@ -38,7 +38,7 @@ constexpr std::int64_t kFewHundred = 300;
 // mebibyte piece of a file it reads or writes, and opens and closes each
 // file it reads or writes whole.  A count that stopped counting stays
 // below it.
-constexpr std::int64_t kPieceBytes = std::int64_t{1} << 20;
+constexpr auto kPieceBytes = static_cast<std::int64_t>(records::kPieceBytes);
 constexpr std::int64_t AtLeast(std::int64_t bytesRead, std::int64_t bytesWritten, int filesOpened)
 {
     return (bytesRead + kPieceBytes - 1) / kPieceBytes + (bytesWritten + kPieceBytes - 1) / kPieceBytes +
@@ -56,13 +56,7 @@ protected:
         // Databases as large as a user's: reading each of their records
         // alone would take thousands of calls too.
         WriteUsersDatabases(kProps, kHullsAndMotors);
-        // Every other trial on hull 2, every 50th deleted.
-        for (int n = 1; n <= kTrials; ++n) {
-            TestRecord t = MakeTest(n, 1 + (n * 97) % kProps, n % 2 == 0 ? 2 : 1 + (n * 37) % kHullsAndMotors,
-                                    1 + (n * 53) % kHullsAndMotors);
-            t.Del = n % 50 == 0;
-            trials_.push_back(t);
-        }
+        trials_ = SpreadTrials(kTrials, kProps, kHullsAndMotors);
         WriteTests("Test/test.dat", trials_);
         UseTestDb();
     }

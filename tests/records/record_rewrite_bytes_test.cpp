@@ -16,6 +16,7 @@
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
+#include "support/thread_bytes.h"
 #include "testdb_fixture.h"
 
 namespace {
@@ -26,25 +27,8 @@ constexpr int kTrials = 5000;
 constexpr std::int64_t kRecord = records::kTestRecordLength;
 constexpr std::int64_t kNoteBytes = 1024;
 
-// The bytes this thread has had from read calls ("rchar:") or handed to
-// write calls ("wchar:") so far.
-std::int64_t ThreadBytes(const std::string& which)
-{
-    std::ifstream io("/proc/thread-self/io");
-    std::string name;
-    std::int64_t value = 0;
-    while (io >> name >> value)
-        if (name == which) return value;
-    return -1;
-}
-std::int64_t BytesWritten()
-{
-    return ThreadBytes("wchar:");
-}
-std::int64_t BytesRead()
-{
-    return ThreadBytes("rchar:");
-}
+using testsupport::ThreadBytesRead;
+using testsupport::ThreadBytesWritten;
 
 struct Pattern {
     const char* what;
@@ -96,10 +80,10 @@ TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
             rewrite.Plan(n, after.data(), before.data());
             ++changed;
         }
-        const std::int64_t bytesBefore = BytesWritten();
+        const std::int64_t bytesBefore = ThreadBytesWritten();
         const std::int64_t callsBefore = platform::FileCalls();
         ASSERT_TRUE(rewrite.Write([](int) { return false; }));
-        written = BytesWritten() - bytesBefore;
+        written = ThreadBytesWritten() - bytesBefore;
         calls = platform::FileCalls() - callsBefore;
     }
     ASSERT_TRUE(records::SyncRecords(records::TestUnit));
@@ -156,9 +140,9 @@ TEST_F(RecordRewriteBytes, RecordsKnownBetweenPlannedOnesAreNotReadAgain)
             const records::TestBytes after = records::PackTest(t);
             rewrite.Plan(n, after.data(), before.data());
         }
-        const std::int64_t bytesBefore = BytesRead();
+        const std::int64_t bytesBefore = ThreadBytesRead();
         ASSERT_TRUE(rewrite.Write([](int) { return false; }));
-        read = BytesRead() - bytesBefore;
+        read = ThreadBytesRead() - bytesBefore;
     }
     ASSERT_TRUE(records::SyncRecords(records::TestUnit));
     EXPECT_LE(read, kTrials * kRecord + kNoteBytes);

@@ -107,6 +107,19 @@ protected:
         WriteHulls(hulls);
         WriteMotors(motors);
     }
+    // Trials over such databases: every other one on hull 2, every 50th
+    // deleted, the props, hulls and motors spread over their databases.
+    static std::vector<TestRecord> SpreadTrials(int trials, int props, int hullsAndMotors)
+    {
+        std::vector<TestRecord> all;
+        for (int n = 1; n <= trials; ++n) {
+            TestRecord t = MakeTest(n, 1 + (n * 97) % props, n % 2 == 0 ? 2 : 1 + (n * 37) % hullsAndMotors,
+                                    1 + (n * 53) % hullsAndMotors);
+            t.Del = n % 50 == 0;
+            all.push_back(t);
+        }
+        return all;
+    }
     static std::vector<std::uint8_t> TestBytes(const std::vector<TestRecord>& tests)
     {
         std::vector<std::uint8_t> bytes;

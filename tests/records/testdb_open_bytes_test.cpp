@@ -16,6 +16,7 @@
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
+#include "support/thread_bytes.h"
 #include "testdb_fixture.h"
 
 namespace {
@@ -29,16 +30,7 @@ constexpr std::int64_t kFileBytes = std::int64_t{kTrials} * kRecord;
 // the opening reads beside test.dat.
 constexpr std::int64_t kOtherBytes = 256 * 1024;
 
-// The bytes this thread has had from read calls so far.
-std::int64_t BytesRead()
-{
-    std::ifstream io("/proc/thread-self/io");
-    std::string name;
-    std::int64_t value = 0;
-    while (io >> name >> value)
-        if (name == "rchar:") return value;
-    return -1;
-}
+using testsupport::ThreadBytesRead;
 
 class TestDbOpenBytes : public test_db::TestDbFixture {
 protected:
@@ -54,9 +46,9 @@ protected:
     // Tests > Open Database; the bytes it read.
     std::int64_t OpenAndCountBytes()
     {
-        const std::int64_t before = BytesRead();
+        const std::int64_t before = ThreadBytesRead();
         records::OpenTestDatabase(false);
-        const std::int64_t after = BytesRead();
+        const std::int64_t after = ThreadBytesRead();
         EXPECT_GE(before, 0) << "/proc/thread-self/io cannot be read";
         return after - before;
     }
@@ -123,9 +115,9 @@ TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileFourTimes)
     records::CloseTestFile();
     boxes_.clear();
 
-    const std::int64_t before = BytesRead();
+    const std::int64_t before = ThreadBytesRead();
     records::UpdateTestDatabase(false);
-    const std::int64_t read = BytesRead() - before;
+    const std::int64_t read = ThreadBytesRead() - before;
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
     EXPECT_GE(read, 4 * kFileBytes);
     EXPECT_LT(read, 4 * kFileBytes + kOtherBytes);
