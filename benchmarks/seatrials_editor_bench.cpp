@@ -10,7 +10,8 @@
 //    pause before the main window's new title);
 //  - Prop > Add of 14 props while a test is selected (the status lines are
 //    written after each prop);
-//  - Prop > Find In Tests with every found prop chosen.
+//  - Prop > Find In Tests with every found prop chosen;
+//  - Tests > Open Database with the editor it opens (also at 200 000).
 // Each of the editor's commands should stay under 0.15 s at 50 000 trials
 // (the pause not counted), the two Prop commands under half a second, and
 // all grow no faster than n log n.
@@ -20,8 +21,11 @@
 // reference copy, answered with its default No.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "app/selection.h"
@@ -32,11 +36,14 @@
 #include "dbcommands/prop_add.h"
 #include "dbcommands/prop_commands.h"
 #include "platform/dialog_script.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "records/record_io.h"
+#include "records/slots.h"
 #include "records/state.h"
 #include "records/test_selection.h"
 #include "records/testdb_base.h"
+#include "records/testdb_commands.h"
 #include "seatrials/select_test_dialog.h"
 #include "seatrials/state.h"
 #include "seatrials/test_editor.h"
@@ -46,6 +53,19 @@
 namespace {
 
 using trials::Sizes;
+
+// The bytes this thread has read through system calls so far
+// (/proc/thread-self/io).
+std::int64_t BytesReadByThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string name;
+    std::int64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return -1;
+}
 
 // The live trials of the grown test.dat: the editor's lines.
 int LiveTrials(int trials)
@@ -265,6 +285,45 @@ void BM_FreshProgram_EditDatabase_ProjectFromLastTest(benchmark::State& state)
     EditorCommand(state, "boat_fresh_project", load, 0, false, true);
 }
 BENCHMARK(BM_FreshProgram_EditDatabase_ProjectFromLastTest)->Apply(Sizes);
+
+// Tests > Open Database as from its menu: the opening (with its copy into
+// test.bak) and the editor it opens, closed with Cancel.  The editor lists
+// what the opening read: "read" is about test.dat's size once (400 bytes a
+// trial), not twice.  At 200 000 trials the program's heap peaks near the
+// file's 80 MB (heaptrack over this row), not at twice it.
+void BM_OpenDatabase_WithEditor(benchmark::State& state)
+{
+    const auto folder = Project(state, "boat_bench_open_editor");
+    if (!folder)
+        return;
+    records::Slots.EditTestBase = seatrials::EditTestBase;
+    std::int64_t calls = 0;
+    std::int64_t read = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder->RestoreTestDat();
+        records::CloseTestFile();
+        ColdTestsState();
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
+        state.ResumeTiming();
+        const std::int64_t callsBefore = platform::FileCalls();
+        const std::int64_t readBefore = BytesReadByThread();
+        records::OpenTestDatabase(false);
+        calls = platform::FileCalls() - callsBefore;
+        read = BytesReadByThread() - readBefore;
+    }
+    if (platform::PendingDialogScripts() != 0)
+        state.SkipWithError("the editor did not run as scripted");
+    state.counters["lines"] = static_cast<double>(seatrials::ShownTests.size());
+    state.counters["calls"] = static_cast<double>(calls);
+    state.counters["read"] = static_cast<double>(read);
+    records::Slots.EditTestBase = nullptr;
+    platform::ClearDialogScripts();
+    Forget();
+}
+BENCHMARK(BM_OpenDatabase_WithEditor)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PropAdd14_TestSelected(benchmark::State& state)
 {

@@ -38,6 +38,8 @@ bool RefComparePending = true;
 namespace {
 // What LastOpeningReadWholeFile answers.
 bool openingReadWhole = false;
+// What OfferOpeningLists set, until TakeOpeningLists.
+bool openingListsOffered = false;
 // LimitOpeningRoomForTests: 0, no limit.
 std::size_t openingRoomLimit = 0;
 }  // namespace
@@ -168,6 +170,7 @@ void CloseTestFile()
     }
     TestUnit = 0;
     openingReadWhole = false;
+    openingListsOffered = false;
 }
 
 bool LastOpeningReadWholeFile()
@@ -175,9 +178,22 @@ bool LastOpeningReadWholeFile()
     return openingReadWhole && TestFileOpen();
 }
 
+void OfferOpeningLists(bool offered)
+{
+    openingListsOffered = offered;
+}
+
+bool TakeOpeningLists()
+{
+    const bool taken = openingListsOffered && LastOpeningReadWholeFile();
+    openingListsOffered = false;
+    return taken;
+}
+
 void ResetTestBaseState()
 {
     openingReadWhole = false;
+    openingListsOffered = false;
     openingRoomLimit = 0;
     TestList.Clear();
     RefTestUnit = 0;
@@ -374,8 +390,7 @@ bool WriteTestBackup(OpeningPass* pass)
 void ReserveOpeningRoom(OpeningRead& read, int count)
 {
     const auto tests = static_cast<std::size_t>(std::max(count, 0));
-    if (openingRoomLimit != 0 && tests * (sizeof(TestRecord) + sizeof(std::int32_t)) > openingRoomLimit)
-        throw std::bad_alloc();
+    CheckRoomForTests(tests * (sizeof(TestRecord) + sizeof(std::int32_t)));
     read.live.reserve(tests);
     read.liveNumbers.reserve(tests);
 }
@@ -401,6 +416,29 @@ void LimitOpeningRoomForTests(std::size_t bytes)
     openingRoomLimit = bytes;
 }
 
+void CheckRoomForTests(std::size_t bytes)
+{
+    if (openingRoomLimit != 0 && bytes > openingRoomLimit) throw std::bad_alloc();
+}
+
+void CloseTestBaseForWantOfMemory()
+{
+    // What the reading took is given back before the box (which needs some
+    // itself), and the database is closed, as after any opening that failed.
+    ReleaseTestLists();
+    TestSampleCount = 0;
+    if (RefTestUnit > 0) {
+        platform::CloseUnit(RefTestUnit);
+        RefTestUnit = 0;
+    }
+    CloseTestFile();
+    platform::ShowMessageBox(
+        std::string(core::Tr("Недостаточно памяти, чтобы прочитать базу замеров. База не подключена.",
+                             "There is not enough memory to read the test database. The database is not opened.")),
+        platform::TrimRight(TestDbPath) + " ", MsgButtons::Ok, MsgIcon::Stop);
+    core::OkFlag = false;
+}
+
 void OpenTestBase()
 {
     OpenTestBaseCopying(nullptr);
@@ -420,23 +458,9 @@ void OpenTestBaseCopying(bool* backupCopied)
     try {
         OpenTestBaseOrThrow(backupCopied);
     } catch (const std::bad_alloc&) {
-        // Too large a file for the memory left: what the opening took is
-        // given back before the box (which needs some itself), and the
-        // database is closed, as after any opening that failed.  The
-        // memory goes to reading test.dat, which that reading leaves as it
-        // is, so nothing is lost.
-        ReleaseTestLists();
-        TestSampleCount = 0;
-        if (RefTestUnit > 0) {
-            platform::CloseUnit(RefTestUnit);
-            RefTestUnit = 0;
-        }
-        CloseTestFile();
-        platform::ShowMessageBox(
-            std::string(core::Tr("Недостаточно памяти, чтобы прочитать базу замеров. База не подключена.",
-                                 "There is not enough memory to read the test database. The database is not opened.")),
-            platform::TrimRight(TestDbPath) + " ", MsgButtons::Ok, MsgIcon::Stop);
-        core::OkFlag = false;
+        // Too large a file for the memory left.  The memory goes to reading
+        // test.dat, which that reading leaves as it is, so nothing is lost.
+        CloseTestBaseForWantOfMemory();
     }
 }
 

@@ -88,16 +88,29 @@ void OpenTestBase();
 // its box.  True when the opening got that far; false when it ended before
 // (OkFlag then as OpenTestBase leaves it).
 bool OpenTestBaseCopyingBackup();
-// Test seam: the room the opening takes for the live tests it reads is
-// refused, as the system refuses an allocation, when it would be more than
-// this many bytes (0, the start value: never).
+// Test seam: the room the opening takes for the live tests it reads, and
+// the room the tests editor takes for its list of them, is refused, as the
+// system refuses an allocation, when it would be more than this many bytes
+// (0, the start value: never).
 void LimitOpeningRoomForTests(std::size_t bytes);
+// Throws std::bad_alloc when the seam above refuses this much room.
+void CheckRoomForTests(std::size_t bytes);
+// After an allocation refused while the tests were read or listed: the
+// lists let go, the database (and testref.dat) closed, and the box that
+// says the database is not opened.  Nothing was written, so nothing is lost.
+void CloseTestBaseForWantOfMemory();
 // True when the last OpenTestBase read every record of test.dat without a
 // missing prop (so no repair rewrote the file) and succeeded: TestList and
 // TestSample then hold the live tests, and the test and prop buffers what
 // the reads left, exactly as a reading of the whole file right after it
 // gives them.  False after any other opening and once the file is closed.
 bool LastOpeningReadWholeFile();
+// Tests > Open Database hands the lists its opening read to the tests
+// editor it opens, so that the editor does not read the file again: the
+// command offers them around its call of the editor, and the editor takes
+// them.  True once per offer, while the opening read the whole file.
+void OfferOpeningLists(bool offered);
+bool TakeOpeningLists();
 // Shows the replace dialog for each live test whose prop is missing.
 // OkFlag false when the user pressed Finish.
 void ReplaceTestPropDialog();

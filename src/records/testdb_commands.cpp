@@ -72,7 +72,10 @@ void OpenTestDatabase(bool /*checked*/)
     CheckTestIndices();
     core::ShowStatus(core::BiText{" База замеров подключена", " Test database opened"});
     core::UpdateMenus();
+    // The editor lists what the opening has just read.
+    OfferOpeningLists(true);
     if (Slots.EditTestBase) Slots.EditTestBase(true);
+    OfferOpeningLists(false);
     // The database stays connected whatever the editor's last answer was.
     core::OkFlag = true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -222,12 +223,12 @@ void SearchTest(platform::Dialog& dialog, void (*showFound)(platform::Dialog&))
     if (readable && !digits.empty()) key = std::stoll(digits);
     if (key > INT32_MAX) readable = false;
     if (readable) {
-        for (std::size_t k = 0; k < ShownTests.size(); ++k) {
-            if (ShownTests[k].I != key) continue;
-            const int line = static_cast<int>(k) + 1;
+        for (int line = 1; line <= static_cast<int>(ShownTests.size()); ++line) {
+            const records::TestRecord* test = ShownTest(line);
+            if (test == nullptr || test->I != key) continue;
             dialog.SetInt(kTestList, line);
             core::SelectedTestIndex = line;
-            records::TestBuffer = ShownTests[k];
+            records::TestBuffer = *test;
             showFound(dialog);
             return;
         }
@@ -290,8 +291,9 @@ void MeasureSampleSlips()
 // The list line of shown test `line` (1-based); empty outside the list.
 std::string ShownTestLine(int line)
 {
-    if (line < 1 || line > static_cast<int>(ShownTests.size())) return std::string();
-    return records::FormatTestListFields(ShownTests[static_cast<std::size_t>(line - 1)]);
+    const records::TestRecord* test = ShownTest(line);
+    if (test == nullptr) return std::string();
+    return records::FormatTestListFields(*test);
 }
 
 // A number with two decimals, trimmed.
@@ -359,11 +361,22 @@ void FilterTests()
     const records::MotorRecord motorKept = records::MotorBuffer;
     ShownTests.clear();
     const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
-    ShownTests.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    records::RecordReads reads;
-    for (int t = 0; t < count; ++t) {
-        const records::TestRecord& test = records::TestSample[static_cast<std::size_t>(t)];
-        if (TestPassesFilter(test, reads)) ShownTests.push_back(test);
+    try {
+        const auto room = static_cast<std::size_t>(std::max(count, 0));
+        records::CheckRoomForTests(room * sizeof(int));
+        ShownTests.reserve(room);
+        records::RecordReads reads;
+        for (int t = 0; t < count; ++t) {
+            const records::TestRecord& test = records::TestSample[static_cast<std::size_t>(t)];
+            if (TestPassesFilter(test, reads)) ShownTests.push_back(t);
+        }
+    } catch (const std::bad_alloc&) {
+        // No room for the list: it shows no test, and says why.  The
+        // tests and the database stay as they are.
+        std::vector<int>().swap(ShownTests);
+        platform::ShowMessageBox(std::string(core::Tr("Недостаточно памяти, чтобы показать список замеров.",
+                                                      "There is not enough memory to list the tests.")),
+                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
     }
     records::MotorBuffer = motorKept;
 }
@@ -554,8 +567,9 @@ void SelectTestCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     case kTestList: {
         if (!records::SingleTestMode) return;
         const int line = dialog.Int(kTestList);
-        if (line < 1 || line > static_cast<int>(ShownTests.size())) return;
-        records::TestBuffer = ShownTests[static_cast<std::size_t>(line - 1)];
+        const records::TestRecord* test = ShownTest(line);
+        if (test == nullptr) return;
+        records::TestBuffer = *test;
         core::SelectedTestIndex = line;
         ShowSelectedTest(dialog);
         return;
@@ -567,9 +581,10 @@ void SelectTestCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     case 1:
         if (records::SingleTestMode) {
             const int line = dialog.Int(kTestList);
-            if (line < 1 || line > static_cast<int>(ShownTests.size())) return;
+            const records::TestRecord* test = ShownTest(line);
+            if (test == nullptr) return;
             core::SelectedTestIndex = line;
-            records::TestBuffer = ShownTests[static_cast<std::size_t>(line - 1)];
+            records::TestBuffer = *test;
             platform::MessageBoxOpen = true;
             ProjectFromTest();
             platform::MessageBoxOpen = false;

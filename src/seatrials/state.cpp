@@ -3,6 +3,7 @@
 #include "dbcommands/state.h"
 #include "platform/files.h"
 #include "platform/state.h"
+#include "records/state.h"
 #include "seatrials/histograms.h"
 #include "seatrials/slots.h"
 #include "seatrials/test_sample.h"
@@ -12,7 +13,15 @@ namespace seatrials {
 MeasuredEntryRecord MeasuredEntry;
 std::vector<records::Name64> UserList;
 std::vector<records::Name64> TesterList;
-std::vector<records::TestRecord> ShownTests;
+std::vector<int> ShownTests;
+
+const records::TestRecord* ShownTest(int line)
+{
+    if (line < 1 || line > static_cast<int>(ShownTests.size())) return nullptr;
+    const int position = ShownTests[static_cast<std::size_t>(line - 1)];
+    if (position < 0 || position >= static_cast<int>(records::TestSample.size())) return nullptr;
+    return &records::TestSample[static_cast<std::size_t>(position)];
+}
 std::vector<std::int32_t> ChosenTests;
 int ChosenTestCount = 0;
 records::TestRecord PendingRecord;

@@ -37,9 +37,15 @@ extern std::vector<records::Name64> UserList;
 // UserList, which the picker's tester filter indexes.
 extern std::vector<records::Name64> TesterList;
 
-// The tests of TestSample that pass TestListFilter, in sample order: line k
-// of the picker's list shows entry k - 1.
-extern std::vector<records::TestRecord> ShownTests;
+// The positions (0-based) in TestSample of the tests that pass
+// TestListFilter, in sample order: line k of the picker's list shows
+// TestSample[ShownTests[k - 1]].  Positions, not copies: with no filter set
+// the list is every live test, and a copy of each would hold the tests
+// database twice.
+extern std::vector<int> ShownTests;
+// The test that line `line` (1-based) of the list shows; null outside the
+// list, or when TestSample no longer holds its position.
+const records::TestRecord* ShownTest(int line);
 
 // The lines chosen in the "Select Tests" form, ascending (1-based).
 extern std::vector<std::int32_t> ChosenTests;

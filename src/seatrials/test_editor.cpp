@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,7 @@ void ClearKeyFilters()
 int ChosenLine(const platform::Dialog& dialog)
 {
     const int line = dialog.Int(kTestList);
-    return line >= 1 && line <= static_cast<int>(ShownTests.size()) ? line : 0;
+    return ShownTest(line) != nullptr ? line : 0;
 }
 
 // Record number of the live record with the key, read into TestBuffer; 0
@@ -259,7 +260,7 @@ void ReplaceRecord(platform::Dialog& dialog)
                                        "You intend to replace the selected record\rwith this record?"))))
         return;
     core::SelectedTestIndex = line;
-    const std::int32_t key = ShownTests[static_cast<std::size_t>(line - 1)].I;
+    const std::int32_t key = ShownTest(line)->I;
     const int n = FindLiveRecord(key);
     if (n == 0) {
         core::OkFlag = true;
@@ -277,7 +278,7 @@ void RemoveRecord(platform::Dialog& dialog)
     const int line = ChosenLine(dialog);
     if (line == 0) return;
     core::SelectedTestIndex = line;
-    const std::int32_t key = ShownTests[static_cast<std::size_t>(line - 1)].I;
+    const std::int32_t key = ShownTest(line)->I;
     const std::string text = std::string(core::Tr("Вы намерены безвозвратно удалить запись с индексом ",
                                                   "You're about to permanently delete the entry with index ")) +
                              std::to_string(key);
@@ -300,7 +301,7 @@ void LoadRecord(platform::Dialog& dialog)
 {
     const int line = ChosenLine(dialog);
     if (line == 0) return;
-    records::TestBuffer = ShownTests[static_cast<std::size_t>(line - 1)];
+    records::TestBuffer = *ShownTest(line);
     platform::MessageBoxOpen = true;
     ProjectFromTest();
     platform::MessageBoxOpen = false;
@@ -385,6 +386,11 @@ bool LoadLiveTests()
 {
     records::TestSample.clear();
     records::TestList.Clear();
+    // Room for every record at once: the tests are not copied at each
+    // doubling of the list.
+    const auto room = static_cast<std::size_t>(std::max(records::TestRecordCount, 0));
+    records::CheckRoomForTests(room * sizeof(records::TestRecord));
+    records::TestSample.reserve(room);
     core::LogPause quiet;
     records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int n = 1; n <= records::TestRecordCount; ++n) {
@@ -400,6 +406,23 @@ bool LoadLiveTests()
     records::TestSampleCount = static_cast<int>(records::TestSample.size());
     return true;
 }
+
+namespace {
+
+// LoadLiveTests, an allocation refused told in the opening's box with the
+// database closed (nothing was written, so nothing is lost).
+bool LoadLiveTestsTold()
+{
+    try {
+        return LoadLiveTests();
+    } catch (const std::bad_alloc&) {
+        ShownTests.clear();
+        records::CloseTestBaseForWantOfMemory();
+        return false;
+    }
+}
+
+}  // namespace
 
 void ShowTestRecord(platform::Dialog& dialog)
 {
@@ -499,7 +522,7 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
     case kTestList: {
         const int line = ChosenLine(dialog);
         if (line == 0) return;
-        const records::TestRecord& test = ShownTests[static_cast<std::size_t>(line - 1)];
+        const records::TestRecord& test = *ShownTest(line);
         records::TestBuffer = test;
         core::SelectedTestIndex = line;
         dialog.SetText(kSearchField, std::to_string(test.I));
@@ -542,9 +565,10 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
 
 void EditTestBase(bool /*checked*/)
 {
-    // An opening here has just read the whole file: when it read every
-    // record, its lists are what the first loading would read again.
-    bool loaded = false;
+    // An opening that has just read the whole file (Tests > Open Database's
+    // or the one here) leaves in its lists what the first loading would
+    // read again.
+    bool loaded = records::TakeOpeningLists();
     // The editor lists the tests with their hulls, motors and props: a
     // database closed since its opening is opened again, and one that
     // cannot be has been named in its own box.
@@ -566,7 +590,7 @@ void EditTestBase(bool /*checked*/)
         if (loaded) {
             records::TestSampleCount = static_cast<int>(records::TestSample.size());
             loaded = false;
-        } else if (!LoadLiveTests()) {
+        } else if (!LoadLiveTestsTold()) {
             core::OkFlag = false;
             break;
         }

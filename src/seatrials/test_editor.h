@@ -38,6 +38,7 @@ int ReadLiveTestByKey(std::int32_t key);
 // True when TestSample can be read from test.dat: every live record in
 // record order, with TestList in step (their keys and record numbers).
 // False after a record that cannot be read (its message shown).
+// std::bad_alloc when there is no room for the tests.
 bool LoadLiveTests();
 
 }  // namespace seatrials

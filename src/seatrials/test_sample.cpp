@@ -233,9 +233,10 @@ std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& s
         for (int k = 0; k < lines && !repeat; ++k) {
             // A chosen line is a line of the shown (filtered) list.
             const int line = ChosenTests[static_cast<std::size_t>(k)];
-            if (line < 1 || line > static_cast<int>(ShownTests.size()))
+            const records::TestRecord* shown = ShownTest(line);
+            if (shown == nullptr)
                 continue;
-            const records::TestRecord& test = ShownTests[static_cast<std::size_t>(line - 1)];
+            const records::TestRecord& test = *shown;
             if (!chosenKeys.insert(test.I).second) {
                 repeat = true;
                 break;

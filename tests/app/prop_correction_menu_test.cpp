@@ -116,7 +116,7 @@ protected:
         platform::DialogScript load;
         load.Step([](platform::Dialog& d) {
                 for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
-                    if (seatrials::ShownTests[k].I == 16)
+                    if (seatrials::ShownTest(static_cast<int>(k) + 1)->I == 16)
                         d.SetInt(1060, static_cast<int>(k) + 1);
             })
             .Click(1);

@@ -68,8 +68,8 @@ TEST_F(TestEditorMenuTest, AddRemoveAndLoadOnTheDemoRunabout)
                   EXPECT_EQ(d.Int(1060, platform::DlgNumItems), liveBefore + 1);
                   addedKey = records::TestList.Keys.back();
                   for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
-                      if (seatrials::ShownTests[k].User.Utf8() == "Menu test") {
-                          addedKey = seatrials::ShownTests[k].I;
+                      if (seatrials::ShownTest(static_cast<int>(k) + 1)->User.Utf8() == "Menu test") {
+                          addedKey = seatrials::ShownTest(static_cast<int>(k) + 1)->I;
                           d.SetInt(1060, static_cast<int>(k) + 1);
                       }
               })
@@ -197,7 +197,7 @@ TEST_F(TestEditorMenuTest, TheMeasurementDialogShowsTheUsedTestsOwnPrediction)
     // The line of the shown test with the key.
     auto lineOf = [](int key) {
         for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
-            if (seatrials::ShownTests[k].I == key)
+            if (seatrials::ShownTest(static_cast<int>(k) + 1)->I == key)
                 return static_cast<int>(k) + 1;
         return 0;
     };

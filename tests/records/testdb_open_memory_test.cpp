@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,52 +15,12 @@
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
+#include "support/heap_peak.h"
 #include "testdb_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BOAT_COUNTS_HEAP 1
-// The address sanitizer's allocator tells each allocation and its size.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
-                                                         void (*freeHook)(const volatile void*));
-extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
-#endif
 
 namespace {
 
 using records::TestRecord;
-
-#ifdef BOAT_COUNTS_HEAP
-// The bytes allocated now and the most since the last Restart.
-std::atomic<std::int64_t> heapNow{0};
-std::atomic<std::int64_t> heapPeak{0};
-
-void OnMalloc(const volatile void*, std::size_t size)
-{
-    const std::int64_t now = heapNow += static_cast<std::int64_t>(size);
-    std::int64_t peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-    }
-}
-
-void OnFree(const volatile void* p)
-{
-    heapNow -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(p));
-}
-
-// The peak above the bytes held when it is called.
-struct HeapPeak {
-    HeapPeak()
-    {
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-        ok = installed;
-        start = heapNow.load();
-        heapPeak = start;
-    }
-    std::int64_t Rise() const { return heapPeak.load() - start; }
-    bool ok = false;
-    std::int64_t start = 0;
-};
-#endif
 
 constexpr int kTrials = 20000;
 constexpr std::int64_t kFileBytes = std::int64_t{kTrials} * records::kTestRecordLength;
@@ -80,14 +39,14 @@ protected:
     std::vector<TestRecord> trials_;
 };
 
-#ifdef BOAT_COUNTS_HEAP
+#ifdef TESTSUPPORT_COUNTS_HEAP
 TEST_F(TestDbOpenMemory, OpeningAgainHoldsTheLiveTestsOnce)
 {
     records::OpenTestDatabase(false);
     ASSERT_TRUE(core::OkFlag);
     ASSERT_EQ(records::TestSample.size(), static_cast<std::size_t>(kTrials));
 
-    const HeapPeak peak;
+    const testsupport::HeapPeak peak;
     ASSERT_TRUE(peak.ok);
     records::OpenTestDatabase(false);
     ASSERT_TRUE(core::OkFlag);

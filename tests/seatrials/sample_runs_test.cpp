@@ -95,6 +95,14 @@ protected:
         for (const TestRecord& t : tests) keys.push_back(t.I);
         return keys;
     }
+    // The keys of the tests the picker's list shows, line by line.
+    static std::vector<std::int32_t> ShownKeys()
+    {
+        std::vector<std::int32_t> keys;
+        for (int line = 1; line <= static_cast<int>(seatrials::ShownTests.size()); ++line)
+            keys.push_back(seatrials::ShownTest(line)->I);
+        return keys;
+    }
 };
 
 // Record n: key n, prop 1 or 2 (series 5 or 6), some deleted, some not good,
@@ -209,7 +217,7 @@ TEST_F(RunWiseReading, TheListsPowerFilterReportsAnUnreadableMotorForEveryTestTh
 
     const std::string box = "MUnit=" + std::to_string(records::MotorUnit) + ": Wrong format or file is corrupted @ REC=2";
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{box, box}));
-    EXPECT_EQ(Keys(seatrials::ShownTests), (std::vector<std::int32_t>{2, 4}));
+    EXPECT_EQ(ShownKeys(), (std::vector<std::int32_t>{2, 4}));
     EXPECT_EQ(records::PackMotor(records::MotorBuffer), records::PackMotor(kept));
 }
 

@@ -62,7 +62,8 @@ protected:
     static std::vector<int> ShownKeys()
     {
         std::vector<int> keys;
-        for (const auto& t : seatrials::ShownTests) keys.push_back(t.I);
+        for (int line = 1; line <= static_cast<int>(seatrials::ShownTests.size()); ++line)
+            keys.push_back(seatrials::ShownTest(line)->I);
         return keys;
     }
     static void SetDates(int d1, int m1, int y1, int d2, int m2, int y2)
@@ -282,7 +283,8 @@ TEST_F(PickerTest, MultipleFormChoosesLinesUnderTheStoredFilter)
         EXPECT_EQ(seatrials::ChosenTests, (std::vector<std::int32_t>{1, 3}));
         EXPECT_EQ(seatrials::ChosenTestCount, 2);
         // Line 3 is the third shown test, key 4.
-        EXPECT_EQ(seatrials::ShownTests[2].I, 4);
+        ASSERT_NE(seatrials::ShownTest(3), nullptr);
+        EXPECT_EQ(seatrials::ShownTest(3)->I, 4);
     }
     {
         core::Language = 1;

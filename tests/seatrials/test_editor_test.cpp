@@ -90,7 +90,7 @@ protected:
     static int LineOf(int key)
     {
         for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
-            if (seatrials::ShownTests[k].I == key) return static_cast<int>(k) + 1;
+            if (seatrials::ShownTest(static_cast<int>(k) + 1)->I == key) return static_cast<int>(k) + 1;
         return 0;
     }
     // Runs the editor with the first script for the first dialog and a
@@ -325,7 +325,9 @@ TEST_F(TestEditorTest, ReplaceOfAKeyMissingFromTheFileSaysSoAndWritesNothing)
     answers_.assign({MsgAnswer::Yes});
     platform::DialogScript script;
     script.Select(1060, 2)
-        .Step([](platform::Dialog&) { seatrials::ShownTests[1].I = 9; })   // removed meanwhile
+        .Step([](platform::Dialog&) {   // removed meanwhile
+            records::TestSample[static_cast<std::size_t>(seatrials::ShownTests[1])].I = 9;
+        })
         .Click(seatrials::kReplaceButton)
         .Click(2);
     auto run = RunEditor(script, 0);

@@ -277,7 +277,8 @@ TEST_F(SampleSelection, ChosenLinesMapThroughTheShownListAndARepeatDropsTheRestO
 {
     // The picker shows tests 30, 20, 10 (filtered, reordered against the
     // sample); each turn chooses lines of that list.
-    seatrials::ShownTests = {MakeTest(30, 1), MakeTest(20, 1), MakeTest(10, 1)};
+    records::TestSample = {MakeTest(10, 1), MakeTest(20, 1), MakeTest(30, 1)};
+    seatrials::ShownTests = {2, 1, 0};
     const std::vector<std::vector<std::int32_t>> turns = {{1, 3}, {2, 1}, {2}};
     std::size_t turn = 0;
     const auto dialog = [&] {
@@ -321,8 +322,12 @@ TEST_F(SampleSelection, TheHandChoiceKeepsWhatASearchOfEveryChosenTestKeeps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        records::TestSample.clear();
         seatrials::ShownTests.clear();
-        for (int key : c.shownKeys) seatrials::ShownTests.push_back(MakeTest(key, 1));
+        for (int key : c.shownKeys) {
+            seatrials::ShownTests.push_back(static_cast<int>(records::TestSample.size()));
+            records::TestSample.push_back(MakeTest(key, 1));
+        }
         std::size_t turn = 0;
         const auto dialog = [&] {
             if (turn == c.turns.size()) {
