@@ -40,6 +40,10 @@ namespace {
 bool openingReadWhole = false;
 // What OfferOpeningLists set, until TakeOpeningLists.
 bool openingListsOffered = false;
+// KeepOtherRecordsAtNextOpening asked, until the next opening starts.
+bool keepOtherRecords = false;
+// The records the last opening kept for TakeOpeningOtherRecords.
+std::optional<std::vector<NumberedTest>> openingOtherRecords;
 // LimitOpeningRoomForTests: 0, no limit.
 std::size_t openingRoomLimit = 0;
 }  // namespace
@@ -171,6 +175,7 @@ void CloseTestFile()
     TestUnit = 0;
     openingReadWhole = false;
     openingListsOffered = false;
+    openingOtherRecords.reset();
 }
 
 bool LastOpeningReadWholeFile()
@@ -190,10 +195,25 @@ bool TakeOpeningLists()
     return taken;
 }
 
+void KeepOtherRecordsAtNextOpening()
+{
+    keepOtherRecords = true;
+}
+
+std::optional<std::vector<NumberedTest>> TakeOpeningOtherRecords()
+{
+    std::optional<std::vector<NumberedTest>> taken;
+    if (LastOpeningReadWholeFile()) taken.swap(openingOtherRecords);
+    openingOtherRecords.reset();
+    return taken;
+}
+
 void ResetTestBaseState()
 {
     openingReadWhole = false;
     openingListsOffered = false;
+    keepOtherRecords = false;
+    openingOtherRecords.reset();
     openingRoomLimit = 0;
     TestList.Clear();
     RefTestUnit = 0;
@@ -223,6 +243,7 @@ namespace {
 struct OpeningRead {
     std::vector<TestRecord> live;
     std::vector<std::int32_t> liveNumbers;
+    std::vector<NumberedTest> others;  // the rest, when asked to keep them
     bool complete = true;
     TestRecord lastTest;
     bool propRead = false;  // some test's prop was read into PropBuffer
@@ -466,6 +487,9 @@ void OpenTestBaseCopying(bool* backupCopied)
 
 void OpenTestBaseOrThrow(bool* backupCopied)
 {
+    // Asked of this opening only, whatever ends it.
+    const bool keepOthers = keepOtherRecords;
+    keepOtherRecords = false;
     core::OkFlag = true;
     CloseTestFile();
     // Each test's prop is looked up in the prop database: with that closed
@@ -520,7 +544,10 @@ void OpenTestBaseOrThrow(bool* backupCopied)
             continue;
         }
         read.propRead = read.propRead || !propMissing;
-        if (!IsLiveTest(TestBuffer)) continue;
+        if (!IsLiveTest(TestBuffer)) {
+            if (keepOthers) read.others.push_back({n, TestBuffer});
+            continue;
+        }
         if (propMissing) ++missing;
         read.live.push_back(TestBuffer);
         read.liveNumbers.push_back(n);
@@ -530,6 +557,7 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     const bool reuse = read.complete && missing == 0;
     // Records read again later need no copy of these beside them.
     if (!reuse) std::vector<TestRecord>().swap(read.live);
+    if (!reuse) std::vector<NumberedTest>().swap(read.others);
     // Nor is the pass's copy of a file that a repair may rewrite.
     if (!reuse) pass.Discard();
     // A record that a write cut short may have torn keeps its copy in the
@@ -633,6 +661,7 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     }
     if (backupCopied != nullptr) *backupCopied = true;
     openingReadWhole = reuse;
+    if (reuse && keepOthers) openingOtherRecords = std::move(read.others);
     core::OkFlag = true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,6 +112,21 @@ bool LastOpeningReadWholeFile();
 // them.  True once per offer, while the opening read the whole file.
 void OfferOpeningLists(bool offered);
 bool TakeOpeningLists();
+
+// A record of test.dat with its record number.
+struct NumberedTest {
+    int number = 0;
+    TestRecord test;
+};
+// Asks the next opening to keep, beside its lists of live tests, the other
+// records it reads (deleted ones, and those without a key) with their record
+// numbers: with the live tests they are the whole file, which the update's
+// check compares with the backup without reading test.dat again.
+void KeepOtherRecordsAtNextOpening();
+// Those records, in record order, handed over once (their memory goes with
+// them); nullopt unless the last opening kept them and read the whole file
+// (LastOpeningReadWholeFile).
+std::optional<std::vector<NumberedTest>> TakeOpeningOtherRecords();
 // Shows the replace dialog for each live test whose prop is missing.
 // OkFlag false when the user pressed Finish.
 void ReplaceTestPropDialog();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
@@ -89,6 +89,33 @@ void DrawAfter(const std::string& text)
     platform::OutText(text);
 }
 
+// Record j of test.dat at db[j - 1], for the count records of the file, as
+// the opening read them: its live tests (TestSample, at the numbers of
+// TestList) and the other records it kept, taken into `kept`, which db
+// points into.  False, db empty, unless the opening read the whole file,
+// kept the others, and the lists still cover every record once.
+bool OpeningRecords(int count, std::vector<NumberedTest>& kept, std::vector<const TestRecord*>& db)
+{
+    db.clear();
+    std::optional<std::vector<NumberedTest>> others = TakeOpeningOtherRecords();
+    if (!others) return false;
+    kept = std::move(*others);
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    if (TestSample.size() != TestList.RecordNumbers.size() || TestSample.size() + kept.size() != n) return false;
+    db.assign(n, nullptr);
+    auto place = [&db, count](int number, const TestRecord& record) {
+        if (number < 1 || number > count || db[static_cast<std::size_t>(number - 1)] != nullptr) return false;
+        db[static_cast<std::size_t>(number - 1)] = &record;
+        return true;
+    };
+    bool whole = true;
+    for (std::size_t k = 0; k < TestSample.size() && whole; ++k)
+        whole = place(TestList.RecordNumbers[k], TestSample[k]);
+    for (std::size_t k = 0; k < kept.size() && whole; ++k) whole = place(kept[k].number, kept[k].test);
+    if (!whole) db.clear();
+    return whole;
+}
+
 }  // namespace
 
 void CheckTestDatabase()
@@ -145,20 +172,37 @@ void CheckTestDatabase()
     {
         core::LogPause quiet;
         const bool okBefore = core::OkFlag;
-        // The database records are read once; each backup record is then
-        // looked up among them from its own record number on (else at the
-        // nearest number below it), through the record numbers of each key
-        // in ascending order.
-        std::vector<std::optional<TestRecord>> db(static_cast<std::size_t>(dbCount));
-        std::unordered_map<std::int32_t, std::vector<int>> numbersOfKey;
+        // The database records, each once: those the opening read (its live
+        // tests and the other records it kept), else read here.  Each backup
+        // record is then looked up among them from its own record number on
+        // (else at the nearest number below it), through the (key, record
+        // number) pairs in ascending order.
+        std::vector<TestRecord> readHere;
+        std::vector<NumberedTest> others;
+        std::vector<const TestRecord*> db;
+        if (!OpeningRecords(dbCount, others, db)) {
+            readHere.reserve(static_cast<std::size_t>(dbCount));
+            std::vector<int> numbers;
+            TestRecordReader dbReader(TestUnit, dbCount);
+            for (int j = 1; j <= dbCount; ++j) {
+                if (!dbReader.ReadOk(j)) continue;
+                readHere.push_back(TestBuffer);
+                numbers.push_back(j);
+            }
+            db.assign(static_cast<std::size_t>(dbCount), nullptr);
+            for (std::size_t k = 0; k < numbers.size(); ++k)
+                db[static_cast<std::size_t>(numbers[k] - 1)] = &readHere[k];
+        }
+        std::vector<std::pair<std::int32_t, int>> keyNumbers;
+        keyNumbers.reserve(db.size());
         int lastRead = 0;
-        TestRecordReader dbReader(TestUnit, dbCount);
         for (int j = 1; j <= dbCount; ++j) {
-            if (!dbReader.ReadOk(j)) continue;
-            db[static_cast<std::size_t>(j - 1)] = TestBuffer;
-            numbersOfKey[TestBuffer.I].push_back(j);
+            const TestRecord* record = db[static_cast<std::size_t>(j - 1)];
+            if (record == nullptr) continue;
+            keyNumbers.emplace_back(record->I, j);
             lastRead = j;
         }
+        std::sort(keyNumbers.begin(), keyNumbers.end());
 
         const int step = backupCount / 30;
         int counter = 0;
@@ -166,14 +210,15 @@ void CheckTestDatabase()
         for (int i = 1; i <= backupCount; ++i) {
             if (backupReader.ReadOk(i)) {
                 BackupTestRecord = TestBuffer;
+                const std::int32_t key = BackupTestRecord.I;
+                // The pairs of the key: [first, last).
+                const auto first = std::lower_bound(keyNumbers.begin(), keyNumbers.end(), std::make_pair(key, 0));
+                const auto last = std::lower_bound(first, keyNumbers.end(), std::make_pair(key, dbCount + 1));
+                const auto j = std::lower_bound(first, last, std::make_pair(key, i));
                 bool found = false;
-                const auto numbers = numbersOfKey.find(BackupTestRecord.I);
-                if (numbers != numbersOfKey.end()) {
-                    const auto j = std::lower_bound(numbers->second.begin(), numbers->second.end(), i);
-                    if (j != numbers->second.end()) {
-                        OtherTestRecord = *db[static_cast<std::size_t>(*j - 1)];
-                        found = true;
-                    }
+                if (j != last) {
+                    OtherTestRecord = *db[static_cast<std::size_t>(j->second - 1)];
+                    found = true;
                 }
                 // A search that fails has read every record after i.
                 if (!found && lastRead >= i) OtherTestRecord = *db[static_cast<std::size_t>(lastRead - 1)];
@@ -182,8 +227,8 @@ void CheckTestDatabase()
                 // records, and the backup could not follow it): it is
                 // compared at its new place, the nearest one below i, and is
                 // not missing.
-                if (!found && numbers != numbersOfKey.end()) {
-                    OtherTestRecord = *db[static_cast<std::size_t>(numbers->second.back() - 1)];
+                if (!found && first != last) {
+                    OtherTestRecord = *db[static_cast<std::size_t>((last - 1)->second - 1)];
                     found = true;
                 }
                 if (found && !TestRecordsEqual()) {

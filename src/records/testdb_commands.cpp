@@ -306,6 +306,10 @@ void UpdateTestDatabaseOrThrow()
         core::OkFlag = false;
         return;
     }
+    // The check compares every record with the backup: the opening keeps
+    // the records that are not live tests beside its lists, so that neither
+    // reads test.dat again.
+    KeepOtherRecordsAtNextOpening();
     OpenTestBase();
     if (!core::OkFlag) return;
     // The opening's lists of live tests, when it read the whole file and

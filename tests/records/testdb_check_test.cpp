@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "records/testdb_check.h"
+#include "support/thread_bytes.h"
 
 namespace test_db {
 namespace {
@@ -24,10 +25,15 @@ protected:
         UseTestDb();
         core::Language = 2;
     }
-    void Open(const std::vector<TestRecord>& db, const std::vector<TestRecord>& backup)
+    // keep: the opening keeps the records that are not live tests, as the
+    // update's does, and the check takes the file from the opening's reading
+    // instead of reading it itself.
+    void Open(const std::vector<TestRecord>& db, const std::vector<TestRecord>& backup, bool keep = false)
     {
+        records::CloseTestFile();
         WriteTests("Test/test.dat", db);
         WriteTests("Test/test.bak", backup);
+        if (keep) records::KeepOtherRecordsAtNextOpening();
         records::OpenTestBase();
         ASSERT_TRUE(core::OkFlag);
         boxes_.clear();
@@ -36,44 +42,61 @@ protected:
 
 TEST_F(TestDbCheck, RemovedModifiedAndLostRecordsAreLoggedAndCounted)
 {
-    TestRecord modified = MakeTest(2, 1);
-    modified.PL = 999;
-    TestRecord removed = MakeTest(3, 1);
-    removed.Del = true;
-    // Differences in fields the check does not compare.
-    TestRecord renamed = MakeTest(6, 1);
-    renamed.Hull.SetUtf8("Other name");
-    renamed.ShaftAngle = 3;
-    renamed.Tw = 20;
-    TestRecord deletedBoth = MakeTest(7, 1);
-    deletedBoth.Del = true;
-    // Key 5 moved to a lower record number: not there from its own number
-    // on, it is found below it, and the same.  Key 4 is gone.
-    const std::vector<TestRecord> db = {MakeTest(1, 1), modified, removed, MakeTest(5, 1), MakeTest(8, 1),
-                                        renamed, deletedBoth};
-    const std::vector<TestRecord> backup = {MakeTest(1, 1), MakeTest(2, 1), MakeTest(3, 1), MakeTest(4, 1),
-                                            MakeTest(5, 1), MakeTest(6, 1), deletedBoth};
-    Open(db, backup);
-
+    // A first check reads what the first drawing of text needs: not counted.
+    Open({MakeTest(1, 1)}, {MakeTest(1, 1)});
     records::CheckTestDatabase();
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "the records the opening kept" : "test.dat read by the check");
+        TestRecord modified = MakeTest(2, 1);
+        modified.PL = 999;
+        TestRecord removed = MakeTest(3, 1);
+        removed.Del = true;
+        // Differences in fields the check does not compare.
+        TestRecord renamed = MakeTest(6, 1);
+        renamed.Hull.SetUtf8("Other name");
+        renamed.ShaftAngle = 3;
+        renamed.Tw = 20;
+        TestRecord deletedBoth = MakeTest(7, 1);
+        deletedBoth.Del = true;
+        // Key 5 moved to a lower record number: not there from its own number
+        // on, it is found below it, and the same.  Key 4 is gone.
+        const std::vector<TestRecord> db = {MakeTest(1, 1), modified, removed, MakeTest(5, 1), MakeTest(8, 1),
+                                            renamed, deletedBoth};
+        const std::vector<TestRecord> backup = {MakeTest(1, 1), MakeTest(2, 1), MakeTest(3, 1), MakeTest(4, 1),
+                                                MakeTest(5, 1), MakeTest(6, 1), deletedBoth};
+        Open(db, backup, keep);
+        statusRecorder_.page.clear();
 
-    EXPECT_EQ(Lines(Path("Logtest.txt")), (std::vector<std::string>{
-                                              " Number of records in bak file:      7",
-                                              " Number of records in database:      7",
-                                              "      2 -modified",
-                                              "      3 -removed",
-                                              "      4 -not found",
-                                              " Number of bak data modifications:      2",
-                                          }));
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "See results in a databse log. ");
-    EXPECT_EQ(boxes_[0].caption, "Logtest.txt");
-    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Exclamation);
-    EXPECT_TRUE(AnyStatus("Number of bak data modifications:      2"));
-    EXPECT_TRUE(AnyStatus("Checking, please wait: 0"));
-    // Neither file changed, the database still open.
-    EXPECT_EQ(FileBytes(Path("Test/test.bak")), TestBytes(backup));
-    EXPECT_TRUE(platform::UnitIsOpen(records::TestUnit));
+        const std::int64_t before = testsupport::ThreadBytesRead();
+        records::CheckTestDatabase();
+        const std::int64_t read = testsupport::ThreadBytesRead() - before;
+
+        // The backup's 7 records, and test.dat's 7 only when the opening did
+        // not keep them; beside them less than 7 records' worth of small
+        // reads (the reader of the bytes its own file among them).
+        const std::int64_t sevenRecords = 7 * records::kTestRecordLength;
+        const std::int64_t expected = keep ? sevenRecords : 2 * sevenRecords;
+        EXPECT_GE(read, expected);
+        EXPECT_LT(read, expected + sevenRecords);
+        EXPECT_EQ(Lines(Path("Logtest.txt")), (std::vector<std::string>{
+                                                  " Number of records in bak file:      7",
+                                                  " Number of records in database:      7",
+                                                  "      2 -modified",
+                                                  "      3 -removed",
+                                                  "      4 -not found",
+                                                  " Number of bak data modifications:      2",
+                                              }));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, "See results in a databse log. ");
+        EXPECT_EQ(boxes_[0].caption, "Logtest.txt");
+        EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Exclamation);
+        EXPECT_TRUE(AnyStatus("Number of bak data modifications:      2"));
+        EXPECT_TRUE(AnyStatus("Checking, please wait: 0"));
+        // Neither file changed, the database still open.
+        EXPECT_EQ(FileBytes(Path("Test/test.bak")), TestBytes(backup));
+        EXPECT_TRUE(platform::UnitIsOpen(records::TestUnit));
+        boxes_.clear();
+    }
 }
 
 TEST_F(TestDbCheck, IdenticalFilesGiveOnlyTheHeaderInRussianToo)

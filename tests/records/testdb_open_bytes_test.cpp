@@ -103,12 +103,12 @@ TEST_F(TestDbOpenBytes, AZeroedKeyFoundByThePassKeepsTheBackupAndLeavesNoCopy)
     EXPECT_FALSE(std::filesystem::exists(Path("Test/test.bak.tmp")));
 }
 
-// Tests > Update Database takes the tests its opening listed instead of
-// reading the file again.  What it reads: test.dat at the opening, the
-// backup and test.dat in the check against the backup, the rebuilt file at
-// its opening, which copies it to the backup as it reads.  Before, it read
-// the file eight times.
-TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileFourTimes)
+// Tests > Update Database takes the tests its opening listed, and its check
+// against the backup the records the opening read, instead of reading the
+// file again.  What it reads: test.dat at the opening, the backup in the
+// check, the rebuilt file at its opening, which copies it to the backup as
+// it reads.  Before, it read the file eight times, then four.
+TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileThreeTimes)
 {
     records::OpenTestDatabase(false);
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
@@ -119,8 +119,8 @@ TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileFourTimes)
     records::UpdateTestDatabase(false);
     const std::int64_t read = ThreadBytesRead() - before;
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
-    EXPECT_GE(read, 4 * kFileBytes);
-    EXPECT_LT(read, 4 * kFileBytes + kOtherBytes);
+    EXPECT_GE(read, 3 * kFileBytes);
+    EXPECT_LT(read, 3 * kFileBytes + kOtherBytes);
     EXPECT_EQ(records::TestList.Count(), kTrials);
     EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
     EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat")));

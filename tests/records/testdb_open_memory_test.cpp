@@ -60,6 +60,31 @@ TEST_F(TestDbOpenMemory, OpeningAgainHoldsTheLiveTestsOnce)
     EXPECT_EQ(records::TestSample.size(), static_cast<std::size_t>(kTrials));
     EXPECT_EQ(records::TestList.Count(), kTrials);
 }
+
+// Tests > Update Database holds the tests once: its check against the backup
+// compares the records its opening read, and the rebuilt file is written a
+// piece at a time.
+TEST_F(TestDbOpenMemory, AnUpdateHoldsTheTestsOnce)
+{
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag);
+    records::CloseTestFile();
+    std::vector<TestRecord>().swap(records::TestSample);
+    records::TestSampleCount = 0;
+    records::TestList.Clear();
+
+    const testsupport::HeapPeak peak;
+    ASSERT_TRUE(peak.ok);
+    records::UpdateTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag);
+    // The tests, the pieces read and written (a mebibyte each), and per test
+    // its key and record number in the lists and the check's look-up; a copy
+    // of test.dat's records in the check would add the whole file again.
+    constexpr std::int64_t kPieces = 6 * (std::int64_t{1} << 20);
+    const std::int64_t tests = std::int64_t{kTrials} * static_cast<std::int64_t>(sizeof(TestRecord));
+    EXPECT_LT(peak.Rise(), tests + kPieces + 48 * std::int64_t{kTrials}) << "bytes above the start";
+    EXPECT_EQ(records::TestList.Count(), kTrials);
+}
 #endif
 
 TEST_F(TestDbOpenMemory, ARefusedAllocationEndsTheOpeningWithABoxAndTheProgramGoesOn)
