@@ -328,7 +328,9 @@ TEST_F(SaveProp, TheCorrectionsSaveWritesTheMembersAndLeavesEveryOtherByte)
     // Bytes no record write leaves: in the unused tail of records 3 (another
     // size), 4 (a member) and 7 (deleted), and a logical of 2 in record 6.
     std::vector<std::uint8_t> file = FileBytes(Path("Props/AllProps.prb"));
-    const auto at = [](int n, int offset) { return static_cast<std::size_t>((n - 1) * records::kPropRecordLength + offset); };
+    const auto at = [](int n, int offset) {
+        return static_cast<std::size_t>((n - 1) * records::kPropRecordLength + offset);
+    };
     for (int n : {3, 4, 7})
         for (int k = 140; k < records::kPropRecordLength; ++k) file[at(n, k)] = 0xAB;
     file[at(6, 84)] = 2;
