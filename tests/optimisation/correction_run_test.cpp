@@ -507,7 +507,7 @@ TEST_F(PropCorrection, TheFinalEvaluationsTestsGoIntoTheFirstLiveRecordOfTheirKe
 // The write-back reads test.dat in pieces of many records: behind 5 000
 // trials of other keys, the final evaluation's 24 tests are found in one
 // pass, and after Yes to the save the sample in another, a few dozen file
-// calls in all, where a pass a test would take three calls more for each
+// calls in all, where a pass a test would take about four calls more for each
 // test and a call a record tens of thousands; the other trials keep their
 // bytes.
 TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfTestDat)
@@ -527,7 +527,7 @@ TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfT
         platform::MsgAnswer save;
         // The final evaluation's pass (2 MB: three pieces), its write and
         // sync, the save's question; after Yes the prop's write and the
-        // sample's pass and write.  A pass a test would add 69 calls.
+        // sample's pass and write.  A pass a test would add some ninety calls.
         std::int64_t ceiling;
     };
     for (Case c : {Case{platform::MsgAnswer::No, 25}, Case{platform::MsgAnswer::Yes, 80}}) {
