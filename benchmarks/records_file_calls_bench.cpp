@@ -13,7 +13,8 @@
 //    with testref.dat at an opening, Prop > Save's scan for a prop of the
 //    same data, the prop correction's test selection and Prop > Add of a
 //    hundred props with a test selected;
-//  - Prop > Remove of prop 2 (its trials moved to prop 3).
+//  - Prop > Remove of prop 2 (its trials moved to prop 3);
+//  - Prop > Save at the end of a prop correction over prop 2's series.
 // The "calls" counter is platform::FileCalls over one run of the command,
 // "read" and "written" the bytes its thread handed to the system's read and
 // write calls (/proc/thread-self/io).
@@ -376,5 +377,46 @@ void BM_FileCallsPropRemoveRelinked(benchmark::State& state)
                          .failure = "the prop was not removed"});
 }
 BENCHMARK(BM_FileCallsPropRemoveRelinked)->Apply(Trials);
+
+// Prop > Save at the end of a prop correction: prop 2's series (every prop
+// of its blades and material, sizes not compared: 200 of the 2 000, spread
+// over the database) takes the fitted coefficients.
+void BM_FileCallsCorrectedSeriesSave(benchmark::State& state)
+{
+    const std::filesystem::path props = "Props/AllProps.prb";
+    const std::filesystem::path grownProps = "grown.prb";
+    MeasureCalls(state, {.folder = "boat_calls_series_save",
+                         .open = true,
+                         .prepare =
+                             [&](int round) {
+                                 // The prop database as grown, put back as at
+                                 // a start (not written over the open file in
+                                 // place).
+                                 platform::CloseUnit(records::PropUnit);
+                                 records::PropUnit = 0;
+                                 if (round == 1)
+                                     std::filesystem::copy_file(props, grownProps,
+                                                                std::filesystem::copy_options::overwrite_existing);
+                                 std::filesystem::copy_file(grownProps, props,
+                                                            std::filesystem::copy_options::overwrite_existing);
+                                 records::OpenPropBase();
+                                 trials::TakeProp2("Prop 2");
+                                 records::DataSelection = records::DataSelectionSettings{};
+                                 records::DataSelection.SizeFuzziness = 0;
+                                 records::CorrectionCoefficients = {1.1f, 0.2f, 0.3f, 0.4f, 1.05f, 1.02f};
+                                 // The grown folder answers Yes to "Update
+                                 // all records of the series?".
+                                 core::CorrectionMode = true;
+                             },
+                         .run = [] { dbcommands::SaveProp(); },
+                         .done = [] { return core::PropSaved.load() && records::ProjectProps[0].C0 == 1.1f; },
+                         .failure = "the series was not saved",
+                         .after =
+                             [] {
+                                 core::CorrectionMode = false;
+                                 records::DataSelection = records::DataSelectionSettings{};
+                             }});
+}
+BENCHMARK(BM_FileCallsCorrectedSeriesSave)->Apply(Trials);
 
 }  // namespace

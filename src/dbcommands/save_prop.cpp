@@ -162,6 +162,19 @@ void SaveSelectedProp()
     EndLog();
 }
 
+// A record of the prop list as the end of a prop correction found it.
+struct SeriesEntry {
+    enum class Found { Unread, Other, Protected, Member };
+    Found found = Found::Unread;
+    int n = 0;                   // its record number
+    std::string name;            // a member's, protected or not
+    records::PropRecord record;  // a member as it is to be written
+    // The record's bytes as the file holds them, or for a member as it is
+    // to be written; bytesKnown false when they could not be had.
+    records::PropBytes bytes{};
+    bool bytesKnown = false;
+};
+
 // The end of a prop correction.
 void SaveCorrectedSeries()
 {
@@ -202,33 +215,97 @@ void SaveCorrectedSeries()
     const records::RecordList list = records::PropList;
     const auto& c = records::CorrectionCoefficients;
     bool allWritten = true;
-    for (int i = 0; i < list.Count(); ++i) {
-        const int n = list.RecordNumbers[static_cast<std::size_t>(i)];
-        // An unreadable record is neither judged nor written: the buffer
-        // would still hold the previous prop.
-        if (!ReadRecordChecked(db, n)) {
-            allWritten = false;
-            continue;
+
+    // Every prop of the list read, in pieces of many records (each once),
+    // and each member of the series planned with its new coefficients; the
+    // members are then written together, in runs of many records, each over
+    // a record of its own key or a free place.
+    std::vector<SeriesEntry> entries(static_cast<std::size_t>(list.Count()));
+    records::RecordRewrite rewrite(*db.unit, records::RewriteWindows::Pieces);
+    {
+        const platform::ReadAhead ahead(*db.unit);
+        for (int i = 0; i < list.Count(); ++i) {
+            SeriesEntry& entry = entries[static_cast<std::size_t>(i)];
+            entry.n = list.RecordNumbers[static_cast<std::size_t>(i)];
+            // An unreadable record is neither judged nor written: the buffer
+            // would still hold the previous prop.
+            if (!ReadRecordChecked(db, entry.n)) {
+                allWritten = false;
+                continue;
+            }
+            // Its bytes as the file holds them, from the same piece: the
+            // write-ahead note's bytes before, and what the project's props
+            // take when the record is not written.
+            records::PropBytes stored{};
+            const bool storedKnown = platform::ReadDirectRecord(*db.unit, entry.n, stored.data(), stored.size());
+            PropRecord& record = records::PropBuffer;
+            const bool member = records::DataSelection.ProjectPropsOnly ? KeyInProject(record.Key)
+                                                                        : InSeries(record, reference);
+            entry.bytesKnown = storedKnown;
+            entry.bytes = stored;
+            if (!member) {
+                entry.found = SeriesEntry::Found::Other;
+                continue;
+            }
+            entry.name = record.Name.Utf8();
+            if (record.Protected) {
+                entry.found = SeriesEntry::Found::Protected;
+                continue;
+            }
+            records::SetPropCoefficients(record, c);
+            record.SaveTime = stamp;
+            entry.found = SeriesEntry::Found::Member;
+            entry.record = record;
+            entry.bytes = records::PackProp(record);
+            entry.bytesKnown = true;
+            rewrite.Plan(entry.n, entry.bytes.data(), storedKnown ? stored.data() : nullptr);
         }
-        PropRecord& record = records::PropBuffer;
-        const bool member = records::DataSelection.ProjectPropsOnly ? KeyInProject(record.Key)
-                                                                    : InSeries(record, reference);
-        if (!member) continue;
-        const std::string name = record.Name.Utf8();
-        if (record.Protected) {
-            core::AddStatusLine(0, std::string(core::Tr(" Защищён: ", " Protected: ")) + name + ";");
-            continue;
-        }
-        records::SetPropCoefficients(record, c);
-        record.SaveTime = stamp;
-        if (!WriteRecordChecked(db, n)) {
-            allWritten = false;
+    }
+
+    // A member counts as saved once its write, the sync after it and a look
+    // at the file after both went through.  The writers' boxes tell of each
+    // failure; OkFlag keeps the user's agreement.
+    bool synced = true;
+    bool changedAfter = false;
+    if (rewrite.Planned() > 0) {
+        const bool okBefore = core::OkFlag;
+        rewrite.Write([&db](int) {
+            records::ReportRecordNotSaved(*db.dbPath);
+            return true;
+        });
+        if (*db.unit == 0) {
             // Closed after a change another program made: its box has said
-            // so, and no record is read or written any more.
-            if (*db.unit == 0) break;
+            // so, and no "not saved" box follows it.
+            records::ReportRecordNotSaved(*db.dbPath);
+        } else {
+            synced = records::SyncRecords(*db.unit);
+            // A file put in the database's place between the write and now
+            // took the write with it.
+            changedAfter = synced && records::DatabaseChangedUnderneath(*db.unit, records::ChangeLook::AfterWrite);
+        }
+        core::OkFlag = okBefore;
+    }
+    const auto saved = [&](const SeriesEntry& entry) {
+        return entry.found == SeriesEntry::Found::Member && rewrite.Written(entry.n) && synced && !changedAfter;
+    };
+    const bool closed = *db.unit == 0;
+    for (const SeriesEntry& entry : entries) {
+        if (entry.found == SeriesEntry::Found::Protected) {
+            core::AddStatusLine(0, std::string(core::Tr(" Защищён: ", " Protected: ")) + entry.name + ";");
             continue;
         }
-        core::AddStatusLine(0, " " + name + ";");
+        if (entry.found != SeriesEntry::Found::Member) continue;
+        if (saved(entry)) {
+            core::AddStatusLine(0, " " + entry.name + ";");
+            continue;
+        }
+        allWritten = false;
+        // The database closed at this member: nothing after it is told, and
+        // the buffer holds the member as it was to be written.
+        if (closed) {
+            records::PropBuffer = entry.record;
+            break;
+        }
     }
 
     core::AddStatusLine(0, core::BiText{" Обновлены винты в проекте: ", " Project props updated: "});
@@ -236,9 +313,18 @@ void SaveCorrectedSeries()
         PropRecord* prop = ProjectProp(i);
         if (prop == nullptr || prop->Protected) continue;
         // A project prop without a live record keeps its own data.
-        const int entry = list.Find(prop->Key);
-        if (prop->Key == 0 || entry == 0) continue;
-        if (!ReadRecordChecked(db, list.RecordNumbers[static_cast<std::size_t>(entry - 1)])) {
+        const int position = list.Find(prop->Key);
+        if (prop->Key == 0 || position == 0) continue;
+        // The record as the file holds it: as the pass read it, or as its
+        // write left it; read again only when that is not known (it could
+        // not be read, or its write did not go through).
+        const SeriesEntry& entry = entries[static_cast<std::size_t>(position - 1)];
+        const bool known = entry.bytesKnown && (entry.found == SeriesEntry::Found::Other ||
+                                                entry.found == SeriesEntry::Found::Protected || saved(entry));
+        if (known) {
+            records::UnpackProp(entry.bytes, records::PropBuffer);
+            records::PropBuffer.Edited = false;
+        } else if (!ReadRecordChecked(db, entry.n)) {
             allWritten = false;
             continue;
         }

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "charts/state.h"
@@ -133,30 +135,6 @@ bool PlausibleLaw(solvers::SolverContext& ctx)
     return !(largest > kPlausibleEfficiency);
 }
 
-// The record of the tests database that holds the test's key, planned to be
-// rewritten with the test.  Only a live record: a deleted one that shares
-// the key (keys are reused) stays deleted.  The reader loads the test's prop
-// into PropBuffer, which stays the run's reference prop.
-void PlanTestRecord(const records::TestRecord& test, records::RecordRewrite& rewrite)
-{
-    if (!records::TestFileOpen())
-        return;
-    core::LogPause pause;
-    const records::PropRecord reference = records::PropBuffer;
-    records::FileNameBuffer = records::TestDbPath;
-    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
-    for (int r = 1; r <= records::TestRecordCount; ++r) {
-        bool propMissing = false;
-        reader.Read(r, propMissing);
-        if (!core::OkFlag || !records::IsLiveTest(records::TestBuffer) || records::TestBuffer.I != test.I)
-            continue;
-        records::TestBuffer = test;
-        rewrite.PlanTest(r);
-        break;
-    }
-    records::PropBuffer = reference;
-}
-
 // A test record that could not be written is named; the others are written
 // still.
 bool ReportAndGoOn(int r)
@@ -198,6 +176,47 @@ void RewriteSample()
     records::PropBuffer = reference;
 }
 
+// The tests of the final evaluation planned, each into the first live
+// record of its key (a deleted record that shares the key, keys being
+// reused, stays deleted; a later live record of the key is not touched),
+// in one pass over test.dat for all of them: a pass a test would read the
+// file again for each.  Of two tests sharing a key the later wins.  The
+// reader loads each test's prop into PropBuffer, which stays the run's
+// reference prop; TestBuffer and OkFlag are left as a pass a test, the last
+// test's last, would leave them.
+void PlanFinalEvaluationTests(records::RecordRewrite& rewrite)
+{
+    const std::vector<records::TestRecord>& tests = FinalEvaluationTests;
+    // Each key still looked for, with the last of its tests.
+    std::unordered_map<std::int32_t, std::size_t> waiting;
+    for (std::size_t i = 0; i < tests.size(); ++i)
+        waiting[tests[i].I] = i;
+    const std::int32_t lastKey = tests.back().I;
+    bool lastFound = false;
+    core::LogPause pause;
+    const records::PropRecord reference = records::PropBuffer;
+    records::FileNameBuffer = records::TestDbPath;
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
+    for (int r = 1; r <= records::TestRecordCount && !waiting.empty(); ++r) {
+        bool propMissing = false;
+        reader.Read(r, propMissing);
+        if (!core::OkFlag || !records::IsLiveTest(records::TestBuffer))
+            continue;
+        const auto found = waiting.find(records::TestBuffer.I);
+        if (found == waiting.end())
+            continue;
+        records::TestBuffer = tests[found->second];
+        rewrite.PlanTest(r);
+        lastFound = lastFound || found->first == lastKey;
+        waiting.erase(found);
+    }
+    if (lastFound) {
+        records::TestBuffer = tests.back();
+        core::OkFlag = true;
+    }
+    records::PropBuffer = reference;
+}
+
 // The tests of the final evaluation written, each into the live record of
 // its key, as the evaluation computed them.  On the user-interface thread:
 // the record's reading reports through OkFlag, which no dialog may write in
@@ -208,8 +227,7 @@ void RewriteFinalEvaluationTests()
         // All of them planned, then written under one write-ahead note; the
         // sync ends it.
         records::RecordRewrite rewrite(records::TestUnit);
-        for (const records::TestRecord& t : FinalEvaluationTests)
-            PlanTestRecord(t, rewrite);
+        PlanFinalEvaluationTests(rewrite);
         rewrite.Write(ReportAndGoOn);
         records::SyncRecords(records::TestUnit);
     }

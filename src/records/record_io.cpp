@@ -842,8 +842,8 @@ int RecordLengthOfUnit(int unit)
     return 0;
 }
 
-RecordRewrite::RecordRewrite(int unit)
-    : unit_(unit), length_(RecordLengthOfUnit(unit)), backup_(BackupPathOfUnit(unit))
+RecordRewrite::RecordRewrite(int unit, RewriteWindows windows)
+    : unit_(unit), length_(RecordLengthOfUnit(unit)), windows_(windows), backup_(BackupPathOfUnit(unit))
 {
     const int count = platform::UnitIsOpen(unit) ? platform::DirectRecordCount(unit) : 0;
     placeOf_.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, -1);
@@ -906,7 +906,7 @@ bool RecordRewrite::Joins(int first, int last, int planned, int between, int n) 
     const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
     const auto maxGap = static_cast<int>(kGapBytes / length);
     if (n - first >= maxRecords) return false;
-    if (n == last + 1) return true;
+    if (n == last + 1 || windows_ == RewriteWindows::Pieces) return true;
     // No more records between planned ones than planned ones: a window
     // writes at most twice the bytes that change.
     const int gap = n - last - 1;
@@ -941,8 +941,17 @@ bool RecordRewrite::LastTestRead(int unit, int n, TestBytes& bytes)
     return true;
 }
 
+bool RecordRewrite::Written(int n) const
+{
+    if (n <= 0 || static_cast<std::size_t>(n) >= placeOf_.size()) return false;
+    const int place = placeOf_[static_cast<std::size_t>(n)];
+    return place >= 0 && static_cast<std::size_t>(place) < writtenRecords_.size() &&
+           writtenRecords_[static_cast<std::size_t>(place)];
+}
+
 bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
 {
+    writtenRecords_.assign(records_.size(), false);
     if (records_.empty()) return true;
     // Nothing goes into a database file that another program deleted,
     // replaced or cut while it was open.
@@ -1040,6 +1049,7 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
                 // Every record kind begins with its 32-bit key.
                 const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes_.data() + order[next] * length));
                 if (!backup_.empty()) NoteRecordWritten(backup_, length_, recordAt(next), key, unit_ != TestUnit);
+                writtenRecords_[order[next]] = true;
             }
             if (done == run) break;
             const int failing = from + done;

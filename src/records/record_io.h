@@ -77,9 +77,21 @@ int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, i
 // false on entry or any step fails; the copy is then removed and `reason`
 // holds the system's reason (as given on entry when `written` was false).
 bool ReplaceWithCopy(int unit, const std::string& temporary, const std::string& target, bool written, int& reason);
+// How far a window of RecordRewrite::Write reaches over the records between
+// planned ones, which it writes again with their own bytes.
+enum class RewriteWindows {
+    // No more of them than planned records, and no gap above kGapBytes: at
+    // most twice the bytes that change are written (test.dat, large, with
+    // a few records changed here and there).
+    Sparing,
+    // Any of them, up to a piece: a small file whose many changed records
+    // lie spread over it (the prop database) costs a call a piece, not a
+    // call for every few records.
+    Pieces,
+};
 class RecordRewrite {
 public:
-    explicit RecordRewrite(int unit);
+    explicit RecordRewrite(int unit, RewriteWindows windows = RewriteWindows::Sparing);
     ~RecordRewrite();
     RecordRewrite(const RecordRewrite&) = delete;
     RecordRewrite& operator=(const RecordRewrite&) = delete;
@@ -104,6 +116,9 @@ public:
     // reads); false when that read was of another record or failed.
     static bool LastTestRead(int unit, int n, std::array<std::uint8_t, kTestRecordLength>& bytes);
     std::size_t Planned() const { return records_.size(); }
+    // Whether planned record n reached the file with its planned bytes in
+    // the last Write (a write refused, failed or not reached: false).
+    bool Written(int n) const;
     // Notes the planned records in one note and writes them in record
     // order, in pieces of many records (kPieceBytes).  A record whose write
     // fails is reported as a record writer reports it, then failed(n) says
@@ -113,9 +128,12 @@ public:
 private:
     int unit_ = 0;
     int length_ = 0;
+    RewriteWindows windows_ = RewriteWindows::Sparing;
     std::string backup_;
     bool written_ = false;
     std::vector<int> records_;
+    // Of each planned record (as records_): written by the last Write.
+    std::vector<bool> writtenRecords_;
     std::vector<std::uint8_t> bytes_;
     // How each planned record changes (for the note), found as it is
     // planned when its bytes before are at hand, else as it is written.

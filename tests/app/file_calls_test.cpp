@@ -147,6 +147,10 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
     ASSERT_GT(lateTrial, kTrials / 10);
     // The names of the lines chosen in Find In Tests' list.
     std::vector<std::string> chosenNames;
+    // The prop database before the correction's save of a series: every
+    // kSeriesStep-th prop a member.
+    constexpr int kSeriesStep = 7;
+    std::vector<std::uint8_t> seriesBefore;
 
     const Row rows[] = {
         {"Tests > Select Test: every trial read, one searched by its index",
@@ -425,6 +429,85 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
          },
          // The opening and the pass in pieces, the props in one: far below
          // a call for each of the props.
+         60},
+        {"Prop > Save at the end of a prop correction: a series of 285 props spread over 2 000",
+         [&]() {
+             // Every 7th prop of the series' size, every 10th of them
+             // protected; the others of another size.
+             std::vector<records::PropRecord> props;
+             for (int k = 1; k <= kProps; ++k) {
+                 const bool member = k % kSeriesStep == 0;
+                 records::PropRecord p = MakeProp(k, "Prop " + std::to_string(k), member ? 0.3f : 0.5f,
+                                                  member ? 0.4f : 0.6f);
+                 p.Protected = k % (10 * kSeriesStep) == 0;
+                 p.C0 = 0.5f;
+                 props.push_back(p);
+             }
+             WriteProps(props);
+             seriesBefore = FileBytes(Path("Props/AllProps.prb"));
+             core::OkFlag = true;
+             records::ReadPropRecord(kSeriesStep);
+             records::ProjectProps = {records::PropBuffer};
+             records::ReadPropRecord(kSeriesStep + 1);
+             records::ProjectProps.push_back(records::PropBuffer);
+             for (records::PropRecord& p : records::ProjectProps) p.C0 = 9;
+             records::PropCount = 2;
+             records::SelectedProp = 1;
+             solvers::PropIndex = 1;
+             core::PropLoaded = true;
+             core::PropSaved = false;
+             records::DataSelection = records::DataSelectionSettings{};
+             records::DataSelection.SizeFuzziness = 2;
+             records::CorrectionCoefficients = {1.1f, 0.2f, 0.3f, 0.4f, 1.05f, 1.02f};
+             core::CorrectionMode = true;
+             answers_ = {platform::MsgAnswer::Yes};
+             statusRecorder_.lines.clear();
+         },
+         [] { dbcommands::SaveProp(); }, Pieces(kPropBytes),
+         [&]() {
+             core::CorrectionMode = false;
+             EXPECT_EQ(boxes_.size(), 1u);  // the question only
+             EXPECT_TRUE(core::PropSaved);
+             // Each unprotected member as the record-by-record save wrote
+             // it, every other record as it was.
+             const std::vector<std::uint8_t> after = FileBytes(Path("Props/AllProps.prb"));
+             ASSERT_EQ(after.size(), seriesBefore.size());
+             records::PropBytes image{};
+             std::copy_n(after.begin() + (kSeriesStep - 1) * records::kPropRecordLength, image.size(), image.begin());
+             records::PropRecord first;
+             records::UnpackProp(image, first);
+             ASSERT_NE(first.SaveTime, 0);
+             std::vector<std::uint8_t> expected = seriesBefore;
+             std::vector<std::string> lines{"Saved props:"};
+             for (int k = kSeriesStep; k <= kProps; k += kSeriesStep) {
+                 const auto at = static_cast<std::size_t>(k - 1) * records::kPropRecordLength;
+                 std::copy_n(seriesBefore.begin() + static_cast<long>(at), image.size(), image.begin());
+                 records::PropRecord p;
+                 records::UnpackProp(image, p);
+                 if (p.Protected) {
+                     lines.push_back(" Protected: Prop " + std::to_string(k) + ";");
+                     continue;
+                 }
+                 lines.push_back(" Prop " + std::to_string(k) + ";");
+                 records::SetPropCoefficients(p, records::CorrectionCoefficients);
+                 p.SaveTime = first.SaveTime;
+                 const records::PropBytes written = records::PackProp(p);
+                 std::copy(written.begin(), written.end(), expected.begin() + static_cast<long>(at));
+             }
+             EXPECT_EQ(after, expected);
+             lines.push_back(" Project props updated:");
+             lines.push_back(" Prop " + std::to_string(kSeriesStep) + ";");
+             // The save's lines, before the selection's.
+             std::vector<std::string> shown = statusRecorder_.lines;
+             shown.resize(std::min(shown.size(), lines.size()));
+             EXPECT_EQ(shown, lines);
+             // The project's props took their records, as written or read.
+             EXPECT_FLOAT_EQ(records::ProjectProps[0].C0, 1.1f);
+             EXPECT_FLOAT_EQ(records::ProjectProps[1].C0, 0.5f);
+         },
+         // The pass in a piece, the members written in one run under one
+         // write-ahead note, one sync: a call for each of them would take
+         // thousands.
          60},
     };
     for (const Row& row : rows) {

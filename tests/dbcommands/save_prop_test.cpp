@@ -304,4 +304,121 @@ TEST_F(SaveProp, CorrectionSpreadsTheCoefficientsOverTheSeries)
     }
 }
 
+// The end of a prop correction over a series spread through the database:
+// each unprotected member's record takes the coefficients and the save's
+// time, written from the record as read (its unused bytes zero, as every
+// record write leaves them); every other record keeps its bytes, the odd
+// ones too, though the members are written in runs over them.  The project
+// props take their records as written or read, the protected one keeps its
+// own data.
+TEST_F(SaveProp, TheCorrectionsSaveWritesTheMembersAndLeavesEveryOtherByte)
+{
+    // Members (0.3 m) at records 1, 4, 5, 9, 10 (protected) and 12; other
+    // sizes at 2, 3, 6, 8, 11; record 7 a deleted member.
+    std::vector<PropRecord> props;
+    for (int n = 1; n <= 12; ++n) {
+        const bool member = n == 1 || n == 4 || n == 5 || n == 7 || n == 9 || n == 10 || n == 12;
+        PropRecord p = MakeProp(n, "Prop " + std::to_string(n), member ? 0.3f : 0.5f, member ? 0.4f : 0.6f);
+        p.C0 = 0.5f + 0.01f * static_cast<float>(n);
+        p.Protected = n == 10;
+        p.Deleted = n == 7;
+        props.push_back(p);
+    }
+    WriteProps(props);
+    // Bytes no record write leaves: in the unused tail of records 3 (another
+    // size), 4 (a member) and 7 (deleted), and a logical of 2 in record 6.
+    std::vector<std::uint8_t> file = FileBytes(Path("Props/AllProps.prb"));
+    const auto at = [](int n, int offset) {
+        return static_cast<std::size_t>((n - 1) * records::kPropRecordLength + offset);
+    };
+    for (int n : {3, 4, 7})
+        for (int k = 140; k < records::kPropRecordLength; ++k) file[at(n, k)] = 0xAB;
+    file[at(6, 84)] = 2;
+    CloseDatabaseOn(Path("Props/AllProps.prb"));
+    WriteBytes(Path("Props/AllProps.prb"), file);
+    records::OpenPropBase();
+    ASSERT_TRUE(core::OkFlag);
+    TakeProps({1, 2, 10});
+    for (PropRecord& p : records::ProjectProps) p.C0 = 9;
+    records::DataSelection = records::DataSelectionSettings{};
+    records::DataSelection.SizeFuzziness = 2;
+    records::CorrectionCoefficients = {1.1f, 0.2f, 0.3f, 0.4f, 1.05f, 1.02f};
+    core::CorrectionMode = true;
+    testsupport::StatusRecorder status;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+
+    dbcommands::SaveProp();
+
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_TRUE(core::PropSaved);
+    const std::int32_t stamp = StoredProp(1).SaveTime;
+    EXPECT_NE(stamp, 0);
+    std::vector<std::uint8_t> expected = file;
+    for (int n : {1, 4, 5, 9, 12}) {
+        records::PropBytes image{};
+        std::copy_n(file.begin() + static_cast<long>(at(n, 0)), records::kPropRecordLength, image.begin());
+        PropRecord p;
+        records::UnpackProp(image, p);
+        records::SetPropCoefficients(p, records::CorrectionCoefficients);
+        p.SaveTime = stamp;
+        const records::PropBytes written = records::PackProp(p);
+        std::copy(written.begin(), written.end(), expected.begin() + static_cast<long>(at(n, 0)));
+    }
+    EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), expected);
+    EXPECT_EQ(status.lines, (std::vector<std::string>{"Saved props:", " Prop 1;", " Prop 4;", " Prop 5;", " Prop 9;",
+                                                       " Protected: Prop 10;", " Prop 12;", " Project props updated:",
+                                                       " Prop 1;"}));
+    EXPECT_FLOAT_EQ(records::ProjectProps[0].C0, 1.1f);
+    EXPECT_EQ(records::ProjectProps[0].SaveTime, stamp);
+    EXPECT_FALSE(records::ProjectProps[0].Edited);
+    EXPECT_FLOAT_EQ(records::ProjectProps[1].C0, 0.52f);  // another size: its record as read
+    EXPECT_FLOAT_EQ(records::ProjectProps[2].C0, 9);      // protected: its own
+    EXPECT_EQ(records::PropList.Count(), 11);
+}
+
+// Another program writes the prop database while the question of the save
+// is on the screen: its box says so, nothing is written, the database is
+// closed, and the save stops at the first member it would have written.
+// The project keeps its props; the user's agreement stands (OkFlag), so the
+// correction goes on to rewrite its sample.
+TEST_F(SaveProp, ACorrectionsSaveIntoAFileAnotherProgramChangedWritesNothing)
+{
+    PropRecord p1 = MakeProp(1, "P1", 0.3f, 0.4f);
+    p1.Protected = true;
+    PropRecord p4 = MakeProp(4, "P4", 0.3f, 0.4f);
+    p4.Protected = true;
+    WriteProps({p1, MakeProp(2, "P2", 0.3f, 0.4f), MakeProp(3, "P3", 0.3f, 0.4f), p4, MakeProp(5, "P5", 0.5f, 0.6f)});
+    TakeProps({2, 3});
+    for (PropRecord& p : records::ProjectProps) p.C0 = 9;
+    records::DataSelection = records::DataSelectionSettings{};
+    records::DataSelection.SizeFuzziness = 2;
+    records::CorrectionCoefficients = {1.1f, 0.2f, 0.3f, 0.4f, 1.05f, 1.02f};
+    core::CorrectionMode = true;
+    const std::string file = Path("Props/AllProps.prb");
+    std::vector<std::uint8_t> theirs = FileBytes(file);
+    const records::PropBytes added = records::PackProp(MakeProp(6, "Theirs"));
+    theirs.insert(theirs.end(), added.begin(), added.end());
+    boxRecorder_.fallback = [&](const platform::MessageBoxRequest& r) {
+        if (r.buttons != platform::MsgButtons::YesNo) return MsgAnswer::Ok;
+        WriteBytes(file, theirs);  // in place: the same file, longer
+        return MsgAnswer::Yes;
+    };
+    testsupport::StatusRecorder status;
+
+    dbcommands::SaveProp();
+
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text.rfind("The database file\r" + file + "\rwas rewritten by another program", 0), 0u)
+        << boxes_[1].text;
+    EXPECT_NE(boxes_[1].text.find("Nothing was written"), std::string::npos) << boxes_[1].text;
+    EXPECT_EQ(FileBytes(file), theirs);
+    EXPECT_EQ(records::PropUnit, 0);
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_FALSE(core::PropSaved);
+    EXPECT_EQ(status.lines, (std::vector<std::string>{"Saved props:", " Protected: P1;", " Project props updated:"}));
+    EXPECT_FLOAT_EQ(records::ProjectProps[0].C0, 9);
+    EXPECT_FLOAT_EQ(records::ProjectProps[1].C0, 9);
+}
+
 }  // namespace

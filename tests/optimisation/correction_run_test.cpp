@@ -451,51 +451,132 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
     }
 }
 
+// The final evaluation's tests, the save declined: each goes into the
+// first live record of its key, the later of two tests of one key winning;
+// a deleted record before it that once had the key stays deleted, and a
+// later live record of the key keeps its bytes.  The prop buffer is the
+// run's reference prop, though the pass read the file's props into it.
+TEST_F(PropCorrection, TheFinalEvaluationsTestsGoIntoTheFirstLiveRecordOfTheirKeys)
+{
+    UseSample({Trial(1, 100), Trial(2, 200), Trial(1, 300), Trial(3, 400)});
+    MeasureWithDefaults();
+    const std::vector<TestRecord> sample = records::TestSample;
+    std::vector<TestRecord> stored = sample;
+    for (auto& t : stored) {
+        t.CalcKMH = 0;
+        t.CalcRPM = 0;
+        t.PropKey = 5;  // a prop the reader loads
+    }
+    TestRecord gone = stored[0];
+    gone.Del = true;
+    gone.KMH = 11;
+    TestRecord twin = stored[1];
+    twin.KMH = 22;
+    // Deleted key 1, then keys 2, 1, 3 live, then key 2 live again.
+    const std::vector<TestRecord> file{gone, stored[1], stored[0], stored[3], twin};
+    WriteTestDb(file);
+    records::PropRecord other = runfixture::DemoProp(2);
+    other.Key = 5;
+    other.Name.SetUtf8("Other prop");
+    WriteProps({runfixture::DemoProp(2), other});
+    UseSample(sample);
+    boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
+        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
+    };
+    std::vector<TestRecord> afterFinal;
+    optimisation::CorrectionSearchOverride = [&] {
+        PropCorrectionTarget();
+        SearchSettings.HighestMoveCode = 6;
+        SearchSettings.FinalEvaluation = true;
+        SearchState.FinalCriterion = PropCorrectionTarget();
+        SearchSettings.BestCriterion = SearchState.FinalCriterion;
+        afterFinal = records::TestSample;
+    };
+    RunClosingTheChartDialogs();
+
+    EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена"));
+    ASSERT_EQ(afterFinal.size(), 4u);
+    // The two tests of key 1 were computed with other payloads.
+    ASSERT_NE(afterFinal[0].CalcKMH, afterFinal[2].CalcKMH);
+    const std::vector<TestRecord> expected{gone, afterFinal[1], afterFinal[2], afterFinal[3], twin};
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+    // The run's reference prop, not the prop of the file's tests.
+    EXPECT_EQ(records::PropBuffer.Name.Utf8(), runfixture::DemoProp(2).Name.Utf8());
+}
+
 // The write-back reads test.dat in pieces of many records: behind 5 000
-// trials of other keys, the final evaluation's tests and the sample are
-// found in a few dozen file calls, where a call a record would take tens of
-// thousands; the other trials keep their bytes.
+// trials of other keys, the final evaluation's 24 tests are found in one
+// pass, and after Yes to the save the sample in another, a few dozen file
+// calls in all, where a pass a test would take about four calls more for each
+// test and a call a record tens of thousands; the other trials keep their
+// bytes.
 TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfTestDat)
 {
+    constexpr int kTests = 24;
+    std::vector<TestRecord> many;
+    for (int k = 0; k < kTests; ++k) many.push_back(Trial(1 + k, 100.0f + 300.0f * k / (kTests - 1)));
+    UseSample(many);
     MeasureWithDefaults();
     const std::vector<TestRecord> sample = records::TestSample;
     std::vector<TestRecord> others;
     for (int k = 0; k < 5000; ++k) others.push_back(Trial(100 + k, 150));
     std::vector<TestRecord> file = others;
     file.insert(file.end(), sample.begin(), sample.end());
-    WriteTestDb(file);
-    // The opening took every live trial: the sample is the four again.
-    UseSample(sample);
-    std::vector<std::uint8_t> otherBytes = FileBytes(Path("Test/test.dat"));
-    otherBytes.resize(others.size() * records::kTestRecordLength);
-    boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
-        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
-    };
-    optimisation::CorrectionSearchOverride = [] {
-        PropCorrectionTarget();
-        SearchSettings.HighestMoveCode = 6;
-        SearchSettings.FinalEvaluation = true;
-        SearchState.FinalCriterion = PropCorrectionTarget();
-        SearchSettings.BestCriterion = SearchState.FinalCriterion;
-        for (auto& t : records::TestSample)
-            t.CalcKMH = 999;
-    };
 
-    const std::int64_t before = platform::FileCalls();
-    RunClosingTheChartDialogs();
-    const std::int64_t calls = platform::FileCalls() - before;
+    struct Case {
+        platform::MsgAnswer save;
+        // The final evaluation's pass (2 MB: three pieces), its write and
+        // sync, the save's question; after Yes the prop's write and the
+        // sample's pass and write.  A pass a test would add some ninety calls.
+        std::int64_t ceiling;
+    };
+    for (Case c : {Case{platform::MsgAnswer::No, 25}, Case{platform::MsgAnswer::Yes, 80}}) {
+        const bool yes = c.save == platform::MsgAnswer::Yes;
+        SCOPED_TRACE(yes ? "save answered Yes" : "save answered No");
+        WriteTestDb(file);
+        // The opening took every live trial: the sample is the 24 again.
+        UseSample(sample);
+        std::vector<std::uint8_t> otherBytes = FileBytes(Path("Test/test.dat"));
+        otherBytes.resize(others.size() * records::kTestRecordLength);
+        boxes_.clear();
+        boxRecorder_.fallback = [&](const platform::MessageBoxRequest& r) {
+            return r.buttons == platform::MsgButtons::YesNo ? c.save : platform::MsgAnswer::Ok;
+        };
+        std::vector<TestRecord> afterFinal;
+        optimisation::CorrectionSearchOverride = [&] {
+            PropCorrectionTarget();
+            SearchSettings.HighestMoveCode = 6;
+            SearchSettings.FinalEvaluation = true;
+            SearchState.FinalCriterion = PropCorrectionTarget();
+            SearchSettings.BestCriterion = SearchState.FinalCriterion;
+            afterFinal = records::TestSample;
+            // Marks what only the sample rewrite after the save writes.
+            for (auto& t : records::TestSample)
+                t.CalcKMH = 999;
+        };
 
-    // Two pieces of test.dat for each of the four tests and for the sample.
-    EXPECT_LE(calls, 100);
-    EXPECT_GE(calls, 10);
-    EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена"));
-    const std::vector<TestRecord> stored = ReadTests("Test/test.dat");
-    ASSERT_EQ(stored.size(), file.size());
-    for (std::size_t i = 0; i < sample.size(); ++i)
-        EXPECT_NEAR(stored[others.size() + i].CalcKMH, 999.0f, 0.01f) << i;
-    std::vector<std::uint8_t> bytes = FileBytes(Path("Test/test.dat"));
-    bytes.resize(otherBytes.size());
-    EXPECT_EQ(bytes, otherBytes);
+        const std::int64_t before = platform::FileCalls();
+        RunClosingTheChartDialogs();
+        const std::int64_t calls = platform::FileCalls() - before;
+
+        EXPECT_LE(calls, c.ceiling);
+        EXPECT_GE(calls, 10);
+        EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена"));
+        // Byte for byte: each test's record holds the test as the final
+        // evaluation computed it, or after Yes as the sample stood at the
+        // save; the other trials as they were.
+        ASSERT_EQ(afterFinal.size(), static_cast<std::size_t>(kTests));
+        std::vector<TestRecord> expected = others;
+        const std::vector<TestRecord>& written = yes ? records::TestSample : afterFinal;
+        expected.insert(expected.end(), written.begin(), written.end());
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+        if (yes) {
+            EXPECT_NEAR(ReadTests("Test/test.dat").back().CalcKMH, 999.0f, 0.01f);
+        }
+        std::vector<std::uint8_t> bytes = FileBytes(Path("Test/test.dat"));
+        bytes.resize(otherBytes.size());
+        EXPECT_EQ(bytes, otherBytes);
+    }
 }
 
 // A whole correction with the save answered Yes writes the final
