@@ -672,6 +672,38 @@ TEST_F(RecordCommands, CorrectionSaveIntoAFileAnotherProgramChangedWritesNothing
     EXPECT_EQ(shown, 1);
 }
 
+// A disk that fills at the first write: no hull is changed, each tells its
+// failure (the record the write may have damaged, and that it was not
+// saved), and the project's hull keeps its edited mark.
+TEST_F(RecordCommands, CorrectionSaveOnAFullDiskTellsEachHullNotSaved)
+{
+    WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
+    const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
+    records::TestSampleCount = 2;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::WriteFault fault;
+    fault.failingWrite = 1;
+    fault.diskStaysFull = true;
+    platform::InjectWriteFault(fault);
+
+    dbcommands::HullSave();
+    platform::ClearWriteFault();
+    core::CorrectionMode = false;
+
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), before);
+    ASSERT_EQ(boxes_.size(), 5u);
+    EXPECT_EQ(boxes_[1].text.rfind("Record 1 of the file", 0), 0u);
+    EXPECT_EQ(boxes_[2].text.rfind("The record was not saved", 0), 0u);
+    EXPECT_EQ(boxes_[3].text.rfind("Record 3 of the file", 0), 0u);
+    EXPECT_EQ(boxes_[4].text.rfind("The record was not saved", 0), 0u);
+    EXPECT_TRUE(records::CurrentHull.Edited);
+    EXPECT_NE(records::HullUnit, 0);
+}
+
 // --- Select and Protection.
 
 TEST_F(RecordCommands, HullSelectTakesTheHullAndItsDataSheet)
