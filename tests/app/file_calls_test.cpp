@@ -169,6 +169,8 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
     std::vector<std::uint8_t> hullsBefore;
     std::vector<std::uint8_t> motorsBefore;
     std::map<int, std::pair<records::HullRecord, records::HullSpecsData>> readHulls;
+    // The prop database as the protection of every prop is to leave it.
+    std::vector<std::uint8_t> propsExpected;
 
     const Row rows[] = {
         {"Tests > Select Test: every trial read, one searched by its index",
@@ -666,6 +668,62 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              std::vector<std::uint8_t> expected = motorsBefore;
              std::copy(image.begin(), image.end(), expected.begin() + at);
              EXPECT_EQ(after, expected);
+         },
+         60},
+        {"Prop > Protection of every prop of the database",
+         [&]() {
+             std::vector<records::PropRecord> props;
+             for (int k = 1; k <= kProps; ++k) props.push_back(MakeProp(k, "Prop " + std::to_string(k)));
+             ReplaceClosed(records::PropUnit, [&] { WriteProps(props); });
+             // Each record as the record-by-record pass wrote it: as its
+             // reader gives it, protected.
+             propsExpected = FileBytes(Path("Props/AllProps.prb"));
+             for (int k = 1; k <= kProps; ++k) {
+                 core::OkFlag = true;
+                 records::ReadPropRecord(k);
+                 records::PropBuffer.Protected = true;
+                 const records::PropBytes written = records::PackProp(records::PropBuffer);
+                 std::copy(written.begin(), written.end(),
+                           propsExpected.begin() + static_cast<long>(k - 1) * records::kPropRecordLength);
+             }
+             records::ProjectProps = {MakeProp(1, "Prop 1")};
+             records::PropCount = 1;
+             records::SelectedProp = 1;
+             answers_ = {platform::MsgAnswer::Ok};  // the confirmation
+             platform::DialogScript s;
+             s.Click(1190).Click(1);
+             platform::PushDialogScript(dbcommands::kPropProtectionDialog, s);
+         },
+         [] { dbcommands::PropProtection(); }, Pieces(kPropBytes),
+         [&]() {
+             EXPECT_EQ(boxes_.size(), 1u);  // the confirmation only
+             EXPECT_TRUE(records::ProjectProps[0].Protected);
+             EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), propsExpected);
+         },
+         // The pass in a piece, the props written in one run under one
+         // write-ahead note, one sync: a read and a write a prop would take
+         // thousands.
+         60},
+        {"Prop > Add's filter: every prop of the database judged",
+         [&]() {
+             platform::DialogScript s;
+             s.Click(1135).Click(2);
+             platform::PushDialogScript(dbcommands::kAddPropsDialogEn, s);
+         },
+         [] { dbcommands::AddPropsDialog(); }, Pieces(kPropBytes),
+         [&]() {
+             // The props the filter passes, judged one by one.
+             std::vector<std::string> passing;
+             for (int i = 0; i < records::PropList.Count(); ++i) {
+                 core::OkFlag = true;
+                 records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(i)]);
+                 if (core::OkFlag && dbcommands::PropPassesFilter())
+                     passing.push_back(records::PropList.Names[static_cast<std::size_t>(i)].Utf8());
+             }
+             std::vector<std::string> listed;
+             for (const records::Name64& name : dbcommands::AddPropsList.Names) listed.push_back(name.Utf8());
+             EXPECT_EQ(listed.size(), static_cast<std::size_t>(kProps));
+             EXPECT_EQ(listed, passing);
          },
          60},
     };
