@@ -30,6 +30,7 @@
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "records/databases.h"
+#include "records/maker_motor.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -171,6 +172,8 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
     std::map<int, std::pair<records::HullRecord, records::HullSpecsData>> readHulls;
     // The prop database as the protection of every prop is to leave it.
     std::vector<std::uint8_t> propsExpected;
+    // The drive leg the maker's nearest motor gives.
+    records::LegDimensions makerLeg;
 
     const Row rows[] = {
         {"Tests > Select Test: every trial read, one searched by its index",
@@ -724,6 +727,28 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              for (const records::Name64& name : dbcommands::AddPropsList.Names) listed.push_back(name.Utf8());
              EXPECT_EQ(listed.size(), static_cast<std::size_t>(kProps));
              EXPECT_EQ(listed, passing);
+         },
+         60},
+        {"Drive leg defaults: the maker's motors compared by power",
+         [&]() {
+             // Every other motor of the 1 000 the maker's, its power by
+             // its key; the nearest to 333.3 hp is motor 667 (333.5 hp).
+             std::vector<records::MotorRecord> motors;
+             for (int k = 1; k <= kHullsAndMotors; ++k) {
+                 const bool maker = k % 2 == 1;
+                 records::MotorRecord m =
+                     MakeMotor(k, (maker ? std::string(records::kLegMakerPrefix) + " " : "Motor ") + std::to_string(k));
+                 m.MaxPower = 0.5f * static_cast<float>(k);
+                 m.Leg.HingePropX = 0.001f * static_cast<float>(k);
+                 motors.push_back(m);
+             }
+             ReplaceClosed(records::MotorUnit, [&] { WriteMotors(motors); });
+             makerLeg = records::LegDimensions{};
+         },
+         [&] { records::NearestMakerMotor(333.3f, makerLeg); }, Pieces(kMotorBytes),
+         [&]() {
+             EXPECT_EQ(records::MotorBuffer.Key, 667);
+             EXPECT_FLOAT_EQ(makerLeg.HingePropX, 0.667f);
          },
          60},
     };
