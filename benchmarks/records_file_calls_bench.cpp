@@ -448,7 +448,8 @@ void BM_FileCallsCorrectedHullsSave(benchmark::State& state)
                                      for (int t = 0; t < 2; ++t) {
                                          records::HullRecord hull;
                                          hull.Key = k;
-                                         hull.Lcg = 1.5f + 0.01f * static_cast<float>(k % 7) + 0.1f * static_cast<float>(t);
+                                         hull.Lcg = 1.5f + 0.01f * static_cast<float>(k % 7) +
+                                                    0.1f * static_cast<float>(t);
                                          records::SampleHulls.push_back(hull);
                                      }
                                  records::TestSampleCount = static_cast<int>(records::SampleHulls.size());

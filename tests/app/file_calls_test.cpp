@@ -544,7 +544,8 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              for (int round = 0; round < 4; ++round)
                  for (int k = kHullsAndMotors; k >= 1; --k) {
                      if (k % 3 != 1 || (round >= 2 && k % (round + 2) != 0)) continue;
-                     records::SampleHulls.push_back(MakeHull(k, "", 1.0f + 0.001f * static_cast<float>(k * (round + 1))));
+                     const float lcg = 1.0f + 0.001f * static_cast<float>(k * (round + 1));
+                     records::SampleHulls.push_back(MakeHull(k, "", lcg));
                  }
              records::TestSampleCount = static_cast<int>(records::SampleHulls.size());
              // The records as their reader gives them: what the save

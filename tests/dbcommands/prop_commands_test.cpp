@@ -517,8 +517,10 @@ TEST_F(PropProtection, RecordsThatCouldNotBeWrittenAreListed)
     platform::ClearWriteFault();
     EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), before);
     ASSERT_EQ(boxes_.size(), 7u);
-    for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(boxes_[static_cast<std::size_t>(n)].text.rfind("Record " + std::to_string(n) + " of the file", 0), 0u);
+    for (int n = 1; n <= 5; ++n) {
+        const std::string& text = boxes_[static_cast<std::size_t>(n)].text;
+        EXPECT_EQ(text.rfind("Record " + std::to_string(n) + " of the file", 0), 0u) << text;
+    }
     EXPECT_EQ(boxes_.back().text, "Prop database records not written: 1, 2, 3, 4, 5");
 }
 

@@ -3,6 +3,7 @@
 #include "dbcommands/record_commands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -567,10 +568,11 @@ TEST_F(RecordCommands, CorrectionSaveWritesTheExactMeansAndLeavesEveryOtherByte)
     records::CurrentHull.Edited = true;
     core::CorrectionMode = true;
     // Hull 99 is in no record; the last test lies past the sample's count.
-    records::SampleHulls = {MakeHull(3, "", 0.1f), MakeHull(8, "", 1.3f),  MakeHull(3, "", 0.2f),
-                            MakeHull(99, "", 4.0f), MakeHull(8, "", 1.7f), MakeHull(3, "", 0.7f),
-                            MakeHull(6, "", 2.345f), MakeHull(8, "", 1.9f)};
-    records::TestSampleCount = 7;
+    records::SampleHulls = {MakeHull(3, "", 0.1f),  MakeHull(8, "", 1.3f),   MakeHull(3, "", 0.2f),
+                            MakeHull(3, "", 0.3f),  MakeHull(99, "", 4.0f),  MakeHull(8, "", 1.7f),
+                            MakeHull(3, "", 0.7f),  MakeHull(3, "", 1.1f),   MakeHull(6, "", 2.345f),
+                            MakeHull(3, "", 2.9f),  MakeHull(3, "", 3.3f),   MakeHull(8, "", 1.9f)};
+    records::TestSampleCount = 11;
     boxRecorder_.answers = {MsgAnswer::Yes};
 
     dbcommands::HullSave();
@@ -585,8 +587,8 @@ TEST_F(RecordCommands, CorrectionSaveWritesTheExactMeansAndLeavesEveryOtherByte)
         for (const float lcg : lcgs) sum += lcg;
         return static_cast<float>(sum / static_cast<double>(lcgs.size()));
     };
-    const std::pair<int, float> changed[] = {
-        {3, mean({0.1f, 0.2f, 0.7f})}, {6, mean({2.345f})}, {8, mean({1.3f, 1.7f})}};
+    const float hull3 = mean({0.1f, 0.2f, 0.3f, 0.7f, 1.1f, 2.9f, 3.3f});
+    const std::pair<int, float> changed[] = {{3, hull3}, {6, mean({2.345f})}, {8, mean({1.3f, 1.7f})}};
     std::vector<std::uint8_t> expected = file;
     for (const auto& [n, lcg] : changed) {
         auto [hull, specs] = read[n];
@@ -596,8 +598,11 @@ TEST_F(RecordCommands, CorrectionSaveWritesTheExactMeansAndLeavesEveryOtherByte)
         std::copy(written.begin(), written.end(), expected.begin() + static_cast<long>(at(n, 0)));
     }
     EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), expected);
-    // The mean in float of the double one, not of a float sum.
-    EXPECT_EQ(StoredHull(3).Lcg, mean({0.1f, 0.2f, 0.7f}));
+    // The mean of the double sum, which a float sum misses by a bit here.
+    float floatSum = 0;
+    for (const float lcg : {0.1f, 0.2f, 0.3f, 0.7f, 1.1f, 2.9f, 3.3f}) floatSum += lcg;
+    ASSERT_NE(floatSum / 7, hull3);
+    EXPECT_EQ(StoredHull(3).Lcg, hull3);
 }
 
 // A hull of the sample whose record cannot be read is neither judged nor
@@ -702,6 +707,36 @@ TEST_F(RecordCommands, CorrectionSaveOnAFullDiskTellsEachHullNotSaved)
     EXPECT_EQ(boxes_[4].text.rfind("The record was not saved", 0), 0u);
     EXPECT_TRUE(records::CurrentHull.Edited);
     EXPECT_NE(records::HullUnit, 0);
+}
+
+// A synchronisation tool renames its copy over the hull database between
+// the write and the sync's end: the hulls went into the file that is no
+// longer there, one box says so, and the project's hull keeps its edited
+// mark.
+TEST_F(RecordCommands, CorrectionSaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
+{
+    WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
+    const std::string file = Path("Hulls/AllHulls.hub");
+    const auto older = FileBytes(file);
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
+    records::TestSampleCount = 2;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::AfterNextSync([&] {
+        WriteBytes(file + ".sync", older);
+        ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+    });
+
+    dbcommands::HullSave();
+    core::CorrectionMode = false;
+
+    ASSERT_EQ(boxes_.size(), 2u);
+    const std::string replaced = "The database file\r" + file + "\rwas replaced by another file while it was open";
+    EXPECT_EQ(boxes_[1].text.rfind(replaced, 0), 0u) << boxes_[1].text;
+    EXPECT_EQ(FileBytes(file), older);
+    EXPECT_TRUE(records::CurrentHull.Edited);
 }
 
 // --- Select and Protection.
