@@ -14,7 +14,10 @@
 //    same data, the prop correction's test selection and Prop > Add of a
 //    hundred props with a test selected;
 //  - Prop > Remove of prop 2 (its trials moved to prop 3);
-//  - Prop > Save at the end of a prop correction over prop 2's series.
+//  - Prop > Save at the end of a prop correction over prop 2's series, and
+//    Hull > Save at its end over a sample of 334 of the 1 000 hulls;
+//  - Hull > Save As and Motor > Save As with the first free record the
+//    990th of 1 000.
 // The "calls" counter is platform::FileCalls over one run of the command,
 // "read" and "written" the bytes its thread handed to the system's read and
 // write calls (/proc/thread-self/io).
@@ -418,5 +421,100 @@ void BM_FileCallsCorrectedSeriesSave(benchmark::State& state)
                              }});
 }
 BENCHMARK(BM_FileCallsCorrectedSeriesSave)->Apply(Trials);
+
+// A database as grown, put back as at a start (not written over the open
+// file in place): the first round keeps a copy of it.
+void PutBackGrown(int& unit, const std::filesystem::path& file, const std::filesystem::path& grown, int round)
+{
+    platform::CloseUnit(unit);
+    unit = 0;
+    if (round == 1)
+        std::filesystem::copy_file(file, grown, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(grown, file, std::filesystem::copy_options::overwrite_existing);
+}
+
+// Hull > Save at the end of a prop correction: every third hull of the
+// 1 000 (334, spread over the database) is in the sample with two tests,
+// and takes the mean LCG of its tests.
+void BM_FileCallsCorrectedHullsSave(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_hulls_save",
+                         .prepare =
+                             [](int round) {
+                                 PutBackGrown(records::HullUnit, "Hulls/AllHulls.hub", "grown.hub", round);
+                                 records::OpenHullBase();
+                                 records::SampleHulls.clear();
+                                 for (int k = 1; k <= records::HullList.Count(); k += 3)
+                                     for (int t = 0; t < 2; ++t) {
+                                         records::HullRecord hull;
+                                         hull.Key = k;
+                                         hull.Lcg = 1.5f + 0.01f * static_cast<float>(k % 7) +
+                                                    0.1f * static_cast<float>(t);
+                                         records::SampleHulls.push_back(hull);
+                                     }
+                                 records::TestSampleCount = static_cast<int>(records::SampleHulls.size());
+                                 records::CurrentHull.Edited = true;
+                                 // The grown folder answers Yes to "Save all
+                                 // edited hulls?".
+                                 core::CorrectionMode = true;
+                             },
+                         .run = [] { dbcommands::HullSave(); },
+                         .done = [] { return !records::CurrentHull.Edited; },
+                         .failure = "the hulls were not saved",
+                         .after =
+                             [] {
+                                 core::CorrectionMode = false;
+                                 records::SampleHulls.clear();
+                                 records::TestSampleCount = 0;
+                             }});
+}
+BENCHMARK(BM_FileCallsCorrectedHullsSave)->Apply(Trials);
+
+// Hull > Save As and Motor > Save As with the first deleted record the
+// 990th of the 1 000: the database walked up to it for a free record.
+void BM_FileCallsHullSaveAs(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_hull_save_as",
+                         .prepare =
+                             [](int round) {
+                                 PutBackGrown(records::HullUnit, "Hulls/AllHulls.hub", "grown.hub", round);
+                                 records::OpenHullBase();
+                                 core::OkFlag = true;
+                                 records::ReadHullRecord(990);
+                                 records::HullBuffer.Deleted = true;
+                                 records::WriteHullRecord(990, records::HullUnit);
+                                 records::OpenHullBase();
+                                 records::ReadHullRecord(1);
+                                 records::CurrentHull = records::HullBuffer;
+                                 records::CurrentHullSpecs = records::HullSpecs;
+                                 core::EditedHullName = "Hull saved as " + std::to_string(round);
+                             },
+                         .run = [] { dbcommands::HullSaveAs(); },
+                         .done = [] { return core::EditedHullName.empty() && records::HullList.Count() == 1000; },
+                         .failure = "the hull was not saved as a new record"});
+}
+BENCHMARK(BM_FileCallsHullSaveAs)->Apply(Trials);
+
+void BM_FileCallsMotorSaveAs(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_motor_save_as",
+                         .prepare =
+                             [](int round) {
+                                 PutBackGrown(records::MotorUnit, "Motors/AllMotors.mob", "grown.mob", round);
+                                 records::OpenMotorBase();
+                                 core::OkFlag = true;
+                                 records::ReadMotorRecord(990);
+                                 records::MotorBuffer.Deleted = true;
+                                 records::WriteMotorRecord(990, records::MotorUnit);
+                                 records::OpenMotorBase();
+                                 records::ReadMotorRecord(1);
+                                 records::CurrentMotor = records::MotorBuffer;
+                                 core::EditedMotorName = "Motor saved as " + std::to_string(round);
+                             },
+                         .run = [] { dbcommands::MotorSaveAs(); },
+                         .done = [] { return core::EditedMotorName.empty() && records::MotorList.Count() == 1000; },
+                         .failure = "the motor was not saved as a new record"});
+}
+BENCHMARK(BM_FileCallsMotorSaveAs)->Apply(Trials);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "dbcommands/state.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -144,6 +145,9 @@ void ListPropsPassingFilter()
 {
     AddPropsList.Names.clear();
     AddPropsList.RecordNumbers.clear();
+    // Every prop read: the file comes in pieces of many records, each read
+    // once, not a call a prop.
+    const platform::ReadAhead ahead(records::PropUnit);
     for (int i = 0; i < records::PropList.Count(); ++i) {
         const std::int32_t record = records::PropList.RecordNumbers[static_cast<std::size_t>(i)];
         core::OkFlag = true;

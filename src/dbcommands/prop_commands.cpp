@@ -165,20 +165,38 @@ void ProtectProjectProps(bool on)
 // one that cannot be written is reported here.
 void ProtectDatabaseProps(bool on)
 {
-    std::vector<std::int32_t> unwritten;
     // A copy: a write that finds the file changed by another program closes
-    // the database and empties its list, and no record is read or written
-    // after it (its box has said why).
+    // the database and empties its list (its box has said why).
     const std::vector<std::int32_t> numbers = records::PropList.RecordNumbers;
-    for (const std::int32_t record : numbers) {
-        if (records::PropUnit == 0) break;
-        core::OkFlag = true;
-        records::ReadPropRecord(record);
-        if (!core::OkFlag) continue;
-        records::PropBuffer.Protected = on;
-        records::WritePropRecord(record, records::PropUnit);
-        if (!core::OkFlag) unwritten.push_back(record);
+    // Every record read in pieces of many records (each once), then all
+    // written together, in runs of many records, under one write-ahead note:
+    // calls by the file's size, not two a prop.
+    records::RecordRewrite rewrite(records::PropUnit, records::RewriteWindows::Pieces);
+    std::vector<std::int32_t> planned;
+    {
+        const platform::ReadAhead ahead(records::PropUnit);
+        for (const std::int32_t record : numbers) {
+            if (records::PropUnit == 0) break;
+            core::OkFlag = true;
+            records::ReadPropRecord(record);
+            if (!core::OkFlag) continue;
+            // Its bytes as the file holds them, from the same piece: the
+            // write-ahead note's bytes before.
+            records::PropBytes stored{};
+            const bool storedKnown =
+                platform::ReadDirectRecord(records::PropUnit, record, stored.data(), stored.size());
+            records::PropBuffer.Protected = on;
+            const records::PropBytes bytes = records::PackProp(records::PropBuffer);
+            rewrite.Plan(record, bytes.data(), storedKnown ? stored.data() : nullptr);
+            planned.push_back(record);
+        }
     }
+    // A write refused (the file changed by another program) writes none
+    // after it; a failed one is reported by the writer and the rest go on.
+    rewrite.Write([](int) { return true; });
+    std::vector<std::int32_t> unwritten;
+    for (const std::int32_t record : planned)
+        if (!rewrite.Written(record)) unwritten.push_back(record);
     records::SyncRecords(records::PropUnit);
     if (unwritten.empty() || records::TakeChangeUnderneathTold()) return;
     std::string list;

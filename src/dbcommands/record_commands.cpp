@@ -1,7 +1,9 @@
 #include "dbcommands/record_commands.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/log.h"
@@ -109,34 +111,84 @@ void HullCorrectionSave(std::int32_t stamp)
     }
     const records::Database& db = records::HullDatabase();
     const int samples = std::min(records::TestSampleCount, static_cast<int>(records::SampleHulls.size()));
+    // The LCG (m) of the sample tests summed by hull key in one pass, in the
+    // sample's order: the sum of each hull is the one a pass over the sample
+    // for that hull alone would make, to the last bit.
+    struct LcgSum {
+        double sum = 0;
+        int count = 0;
+    };
+    std::unordered_map<std::int32_t, LcgSum> sums;
+    for (int s = 0; s < samples; ++s) {
+        const records::HullRecord& sample = records::SampleHulls[static_cast<std::size_t>(s)];
+        LcgSum& entry = sums[sample.Key];
+        entry.sum += sample.Lcg;
+        ++entry.count;
+    }
     // The list is copied: nothing here reopens the database, but the reads
     // must not depend on that.
     const records::RecordList hulls = records::HullList;
     bool allWritten = true;
-    for (int i = 0; i < hulls.Count(); ++i) {
-        const std::int32_t key = hulls.Keys[static_cast<std::size_t>(i)];
-        double lcgSum = 0;
-        int count = 0;
-        for (int s = 0; s < samples; ++s) {
-            const records::HullRecord& sample = records::SampleHulls[static_cast<std::size_t>(s)];
-            if (sample.Key != key) continue;
-            lcgSum += sample.Lcg;
-            ++count;
+
+    // The hulls of the sample read in pieces of many records (each once),
+    // then written together, in runs of many records, under one write-ahead
+    // note and one sync.
+    records::RecordRewrite rewrite(*db.unit, records::RewriteWindows::Pieces);
+    // The first hull to be written, as it was to be written: what the
+    // buffer holds when the database closes before any write.
+    records::HullRecord firstHull;
+    records::HullSpecsData firstSpecs;
+    {
+        const platform::ReadAhead ahead(*db.unit);
+        for (int i = 0; i < hulls.Count(); ++i) {
+            const auto found = sums.find(hulls.Keys[static_cast<std::size_t>(i)]);
+            if (found == sums.end()) continue;
+            const int n = hulls.RecordNumbers[static_cast<std::size_t>(i)];
+            // A record that cannot be read is not written: the buffer would
+            // still hold another hull.
+            if (!ReadRecordChecked(db, n)) {
+                allWritten = false;
+                continue;
+            }
+            // Its bytes as the file holds them, from the same piece: the
+            // write-ahead note's bytes before.
+            records::HullBytes stored{};
+            const bool storedKnown = platform::ReadDirectRecord(*db.unit, n, stored.data(), stored.size());
+            records::HullBuffer.Lcg = static_cast<float>(found->second.sum / found->second.count);
+            records::HullBuffer.SaveTime = stamp;
+            if (rewrite.Planned() == 0) {
+                firstHull = records::HullBuffer;
+                firstSpecs = records::HullSpecs;
+            }
+            const records::HullBytes bytes = records::PackHull(records::HullBuffer, records::HullSpecs);
+            rewrite.Plan(n, bytes.data(), storedKnown ? stored.data() : nullptr);
         }
-        if (count == 0) continue;
-        const int n = hulls.RecordNumbers[static_cast<std::size_t>(i)];
-        // A record that cannot be read is not written: the buffer would
-        // still hold another hull.
-        if (!ReadRecordChecked(db, n)) {
+    }
+
+    // A hull counts as saved once its write, the sync after it and a look
+    // at the file after both went through.  The writers' boxes tell of each
+    // failure.
+    if (rewrite.Planned() > 0) {
+        const bool okBefore = core::OkFlag;
+        const bool written = rewrite.Write([&db](int) {
+            records::ReportRecordNotSaved(*db.dbPath);
+            return true;
+        });
+        if (!written) allWritten = false;
+        if (*db.unit == 0) {
+            // Closed after a change another program made: its box has said
+            // so, and nothing was written.
+            records::ReportRecordNotSaved(*db.dbPath);
+            records::HullBuffer = firstHull;
+            records::HullSpecs = firstSpecs;
             allWritten = false;
-            continue;
+        } else if (!records::SyncRecords(*db.unit) ||
+                   // A file put in the database's place between the write
+                   // and now took the write with it.
+                   records::DatabaseChangedUnderneath(*db.unit, records::ChangeLook::AfterWrite)) {
+            allWritten = false;
         }
-        records::HullBuffer.Lcg = static_cast<float>(lcgSum / count);
-        records::HullBuffer.SaveTime = stamp;
-        if (WriteRecordChecked(db, n)) continue;
-        allWritten = false;
-        // Closed after a change another program made: its box has said so.
-        if (*db.unit == 0) break;
+        core::OkFlag = okBefore;
     }
     if (allWritten) records::CurrentHull.Edited = false;
     core::ShowSelection();
@@ -283,6 +335,9 @@ bool WriteRecordChecked(const records::Database& db, int n)
 int FreeRecordNumber(const records::Database& db)
 {
     const int count = *db.recordCount;
+    // The file comes in pieces of many records, each read once, not a call
+    // a record (a caller may read ahead around it already: they nest).
+    const platform::ReadAhead ahead(*db.unit);
     for (int n = 1; n <= count; ++n)
         if (ReadRecordChecked(db, n) && db.deleted()) return n;
     return count + 1;

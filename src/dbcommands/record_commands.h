@@ -78,8 +78,8 @@ void MotorProtection(bool checked = false);
 // --- Steps shared with Prop > Save and Save As.
 
 // The record number a new record takes: the lowest record of the file
-// (1..record count) whose deleted flag is set, read one by one; when there is
-// none, record count + 1, which appends.  A record that cannot be read is
+// (1..record count) whose deleted flag is set, the file read in pieces of
+// many records; when there is none, record count + 1, which appends.  A record that cannot be read is
 // never taken.  Leaves the last record read in the buffer.
 int FreeRecordNumber(const records::Database& db);
 // True when a live record other than the one with exceptKey (0: none

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/files.h"
 #include "records/record_io.h"
 #include "records/state.h"
 
@@ -27,6 +28,9 @@ void NearestMakerMotor(float powerHp, LegDimensions& block)
 
     double best = 1.0e8;
     int winner = 0;
+    // The maker's motors may be hundreds: the file comes in pieces of many
+    // records, each read once, not a call a motor.
+    const platform::ReadAhead ahead(MotorUnit);
     for (std::int32_t n : candidates) {
         core::OkFlag = true;
         ReadMotorRecord(n);

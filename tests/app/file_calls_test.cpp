@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/selection.h"
@@ -29,6 +30,7 @@
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "records/databases.h"
+#include "records/maker_motor.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -67,6 +69,7 @@ constexpr std::int64_t Pieces(std::int64_t bytes)
 constexpr std::int64_t kTrialBytes = std::int64_t{kTrials} * records::kTestRecordLength;
 constexpr std::int64_t kPropBytes = std::int64_t{kProps} * records::kPropRecordLength;
 constexpr std::int64_t kMotorBytes = std::int64_t{kHullsAndMotors} * records::kMotorRecordLength;
+constexpr std::int64_t kHullBytes = std::int64_t{kHullsAndMotors} * records::kHullRecordLength;
 
 class CommandFileCalls : public test_db::TestDbFixture {
 protected:
@@ -99,6 +102,17 @@ protected:
     }
     std::vector<TestRecord> trials_;
 };
+
+// A database file written afresh by the program itself, closed first (as
+// a new installation would find it), not by another program while the
+// database is open, which would hold the backup's copies of every record
+// the file lost.
+void ReplaceClosed(int& unit, const std::function<void()>& write)
+{
+    platform::CloseUnit(unit);
+    unit = 0;
+    write();
+}
 
 struct Row {
     const char* command;
@@ -151,6 +165,15 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
     // kSeriesStep-th prop a member.
     constexpr int kSeriesStep = 7;
     std::vector<std::uint8_t> seriesBefore;
+    // The hull and motor databases before the saves of hulls and motors,
+    // and the hulls of the correction's sample as their reader gives them.
+    std::vector<std::uint8_t> hullsBefore;
+    std::vector<std::uint8_t> motorsBefore;
+    std::map<int, std::pair<records::HullRecord, records::HullSpecsData>> readHulls;
+    // The prop database as the protection of every prop is to leave it.
+    std::vector<std::uint8_t> propsExpected;
+    // The drive leg the maker's nearest motor gives.
+    records::LegDimensions makerLeg;
 
     const Row rows[] = {
         {"Tests > Select Test: every trial read, one searched by its index",
@@ -508,6 +531,226 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
          // The pass in a piece, the members written in one run under one
          // write-ahead note, one sync: a call for each of them would take
          // thousands.
+         60},
+        {"Hull > Save at the end of a prop correction: 334 hulls of the sample spread over 1 000",
+         [&]() {
+             // Every 3rd hull in the sample, with two to four tests each,
+             // the sample in no order of the hulls.
+             std::vector<records::HullRecord> hulls;
+             for (int k = 1; k <= kHullsAndMotors; ++k) hulls.push_back(MakeHull(k, "Hull " + std::to_string(k)));
+             ReplaceClosed(records::HullUnit, [&] { WriteHulls(hulls); });
+             hullsBefore = FileBytes(Path("Hulls/AllHulls.hub"));
+             records::SampleHulls.clear();
+             for (int round = 0; round < 4; ++round)
+                 for (int k = kHullsAndMotors; k >= 1; --k) {
+                     if (k % 3 != 1 || (round >= 2 && k % (round + 2) != 0)) continue;
+                     const float lcg = 1.0f + 0.001f * static_cast<float>(k * (round + 1));
+                     records::SampleHulls.push_back(MakeHull(k, "", lcg));
+                 }
+             records::TestSampleCount = static_cast<int>(records::SampleHulls.size());
+             // The records as their reader gives them: what the save
+             // writes them from.
+             readHulls.clear();
+             for (int k = 1; k <= kHullsAndMotors; k += 3) {
+                 core::OkFlag = true;
+                 records::ReadHullRecord(k);
+                 readHulls[k] = {records::HullBuffer, records::HullSpecs};
+             }
+             records::CurrentHull = readHulls[1].first;
+             records::CurrentHull.Edited = true;
+             core::CorrectionMode = true;
+             answers_ = {platform::MsgAnswer::Yes};
+         },
+         [] { dbcommands::HullSave(); }, Pieces(kHullBytes),
+         [&]() {
+             core::CorrectionMode = false;
+             EXPECT_EQ(boxes_.size(), 1u);  // the question only
+             EXPECT_FALSE(records::CurrentHull.Edited);
+             // Each hull of the sample as the record-by-record save wrote
+             // it, its LCG the mean of its tests' summed in the sample's
+             // order in double; every other record as it was.
+             std::map<int, std::pair<double, int>> sums;
+             for (const records::HullRecord& h : records::SampleHulls) {
+                 sums[h.Key].first += h.Lcg;
+                 ++sums[h.Key].second;
+             }
+             const std::vector<std::uint8_t> after = FileBytes(Path("Hulls/AllHulls.hub"));
+             ASSERT_EQ(after.size(), hullsBefore.size());
+             records::HullBytes image{};
+             std::copy_n(after.begin(), image.size(), image.begin());
+             records::HullRecord first;
+             records::HullSpecsData specs;
+             records::UnpackHull(image, first, specs);
+             ASSERT_NE(first.SaveTime, 0);
+             std::vector<std::uint8_t> expected = hullsBefore;
+             for (const auto& [key, sum] : sums) {
+                 auto [hull, sheet] = readHulls.at(key);
+                 hull.Lcg = static_cast<float>(sum.first / sum.second);
+                 hull.SaveTime = first.SaveTime;
+                 const records::HullBytes written = records::PackHull(hull, sheet);
+                 std::copy(written.begin(), written.end(),
+                           expected.begin() + static_cast<long>(key - 1) * records::kHullRecordLength);
+             }
+             EXPECT_EQ(sums.size(), 334u);
+             EXPECT_EQ(after, expected);
+         },
+         // The pass in a piece, the hulls written in one run under one
+         // write-ahead note, one sync: a call for each of them would take
+         // hundreds.
+         60},
+        {"Hull > Save As: the first deleted record the 990th of 1 000",
+         [&]() {
+             std::vector<records::HullRecord> hulls;
+             for (int k = 1; k <= kHullsAndMotors; ++k) {
+                 records::HullRecord h = MakeHull(k, "Hull " + std::to_string(k));
+                 h.Deleted = k == 990;
+                 hulls.push_back(h);
+             }
+             ReplaceClosed(records::HullUnit, [&] { WriteHulls(hulls); });
+             hullsBefore = FileBytes(Path("Hulls/AllHulls.hub"));
+             records::CurrentHull = MakeHull(1, "Hull 1", 2.5f);
+             records::CurrentHullSpecs = records::HullSpecsData{};
+             core::EditedHullName = "Hull Saved As";
+             answers_ = {platform::MsgAnswer::Yes};
+         },
+         [] { dbcommands::HullSaveAs(); }, Pieces(kHullBytes),
+         [&]() {
+             EXPECT_EQ(boxes_.size(), 1u);  // the question only
+             EXPECT_EQ(records::HullList.Count(), kHullsAndMotors);
+             EXPECT_EQ(records::CurrentHull.Key, 990);
+             // Record 990 holds the new hull; every other byte is as it was.
+             const std::vector<std::uint8_t> after = FileBytes(Path("Hulls/AllHulls.hub"));
+             ASSERT_EQ(after.size(), hullsBefore.size());
+             const long at = 989L * records::kHullRecordLength;
+             records::HullBytes image{};
+             std::copy_n(after.begin() + at, image.size(), image.begin());
+             records::HullRecord stored;
+             records::HullSpecsData specs;
+             records::UnpackHull(image, stored, specs);
+             EXPECT_EQ(stored.Name.Trimmed(), "Hull Saved As");
+             EXPECT_EQ(stored.Key, 990);
+             EXPECT_FALSE(stored.Deleted);
+             EXPECT_FLOAT_EQ(stored.Lcg, 2.5f);
+             std::vector<std::uint8_t> expected = hullsBefore;
+             std::copy(image.begin(), image.end(), expected.begin() + at);
+             EXPECT_EQ(after, expected);
+         },
+         // The look for a free record in a piece, one write: a call for
+         // each record before it would take a thousand.
+         60},
+        {"Motor > Save As: the first deleted record the 995th of 1 000",
+         [&]() {
+             std::vector<records::MotorRecord> motors;
+             for (int k = 1; k <= kHullsAndMotors; ++k) {
+                 records::MotorRecord m = MakeMotor(k, "Motor " + std::to_string(k));
+                 m.Deleted = k == 995;
+                 motors.push_back(m);
+             }
+             ReplaceClosed(records::MotorUnit, [&] { WriteMotors(motors); });
+             motorsBefore = FileBytes(Path("Motors/AllMotors.mob"));
+             records::CurrentMotor = MakeMotor(1, "Motor 1");
+             records::CurrentMotor.Weight = 123;
+             core::EditedMotorName = "Motor Saved As";
+             answers_ = {platform::MsgAnswer::Yes};
+         },
+         [] { dbcommands::MotorSaveAs(); }, Pieces(kMotorBytes),
+         [&]() {
+             EXPECT_EQ(boxes_.size(), 1u);  // the question only
+             EXPECT_EQ(records::MotorList.Count(), kHullsAndMotors);
+             EXPECT_EQ(records::CurrentMotor.Key, 995);
+             const std::vector<std::uint8_t> after = FileBytes(Path("Motors/AllMotors.mob"));
+             ASSERT_EQ(after.size(), motorsBefore.size());
+             const long at = 994L * records::kMotorRecordLength;
+             records::MotorBytes image{};
+             std::copy_n(after.begin() + at, image.size(), image.begin());
+             records::MotorRecord stored;
+             records::UnpackMotor(image, stored);
+             EXPECT_EQ(stored.Name.Trimmed(), "Motor Saved As");
+             EXPECT_EQ(stored.Key, 995);
+             EXPECT_FALSE(stored.Deleted);
+             EXPECT_FLOAT_EQ(stored.Weight, 123);
+             std::vector<std::uint8_t> expected = motorsBefore;
+             std::copy(image.begin(), image.end(), expected.begin() + at);
+             EXPECT_EQ(after, expected);
+         },
+         60},
+        {"Prop > Protection of every prop of the database",
+         [&]() {
+             std::vector<records::PropRecord> props;
+             for (int k = 1; k <= kProps; ++k) props.push_back(MakeProp(k, "Prop " + std::to_string(k)));
+             ReplaceClosed(records::PropUnit, [&] { WriteProps(props); });
+             // Each record as the record-by-record pass wrote it: as its
+             // reader gives it, protected.
+             propsExpected = FileBytes(Path("Props/AllProps.prb"));
+             for (int k = 1; k <= kProps; ++k) {
+                 core::OkFlag = true;
+                 records::ReadPropRecord(k);
+                 records::PropBuffer.Protected = true;
+                 const records::PropBytes written = records::PackProp(records::PropBuffer);
+                 std::copy(written.begin(), written.end(),
+                           propsExpected.begin() + static_cast<long>(k - 1) * records::kPropRecordLength);
+             }
+             records::ProjectProps = {MakeProp(1, "Prop 1")};
+             records::PropCount = 1;
+             records::SelectedProp = 1;
+             answers_ = {platform::MsgAnswer::Ok};  // the confirmation
+             platform::DialogScript s;
+             s.Click(1190).Click(1);
+             platform::PushDialogScript(dbcommands::kPropProtectionDialog, s);
+         },
+         [] { dbcommands::PropProtection(); }, Pieces(kPropBytes),
+         [&]() {
+             EXPECT_EQ(boxes_.size(), 1u);  // the confirmation only
+             EXPECT_TRUE(records::ProjectProps[0].Protected);
+             EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), propsExpected);
+         },
+         // The pass in a piece, the props written in one run under one
+         // write-ahead note, one sync: a read and a write a prop would take
+         // thousands.
+         60},
+        {"Prop > Add's filter: every prop of the database judged",
+         [&]() {
+             platform::DialogScript s;
+             s.Click(1135).Click(2);
+             platform::PushDialogScript(dbcommands::kAddPropsDialogEn, s);
+         },
+         [] { dbcommands::AddPropsDialog(); }, Pieces(kPropBytes),
+         [&]() {
+             // The props the filter passes, judged one by one.
+             std::vector<std::string> passing;
+             for (int i = 0; i < records::PropList.Count(); ++i) {
+                 core::OkFlag = true;
+                 records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(i)]);
+                 if (core::OkFlag && dbcommands::PropPassesFilter())
+                     passing.push_back(records::PropList.Names[static_cast<std::size_t>(i)].Utf8());
+             }
+             std::vector<std::string> listed;
+             for (const records::Name64& name : dbcommands::AddPropsList.Names) listed.push_back(name.Utf8());
+             EXPECT_EQ(listed.size(), static_cast<std::size_t>(kProps));
+             EXPECT_EQ(listed, passing);
+         },
+         60},
+        {"Drive leg defaults: the maker's motors compared by power",
+         [&]() {
+             // Every other motor of the 1 000 the maker's, its power by
+             // its key; the nearest to 333.3 hp is motor 667 (333.5 hp).
+             std::vector<records::MotorRecord> motors;
+             for (int k = 1; k <= kHullsAndMotors; ++k) {
+                 const bool maker = k % 2 == 1;
+                 records::MotorRecord m =
+                     MakeMotor(k, (maker ? std::string(records::kLegMakerPrefix) + " " : "Motor ") + std::to_string(k));
+                 m.MaxPower = 0.5f * static_cast<float>(k);
+                 m.Leg.HingePropX = 0.001f * static_cast<float>(k);
+                 motors.push_back(m);
+             }
+             ReplaceClosed(records::MotorUnit, [&] { WriteMotors(motors); });
+             makerLeg = records::LegDimensions{};
+         },
+         [&] { records::NearestMakerMotor(333.3f, makerLeg); }, Pieces(kMotorBytes),
+         [&]() {
+             EXPECT_EQ(records::MotorBuffer.Key, 667);
+             EXPECT_FLOAT_EQ(makerLeg.HingePropX, 0.667f);
+         },
          60},
     };
     for (const Row& row : rows) {

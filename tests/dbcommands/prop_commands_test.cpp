@@ -478,4 +478,50 @@ TEST_F(PropProtection, AFileCutUnderneathIsNotWritten)
     EXPECT_FALSE(AnyBoxWithText("REC=5"));
 }
 
+// A prop whose record cannot be read is not written (the buffer holds the
+// prop read before it); every other one is.
+TEST_F(PropProtection, AnUnreadableRecordIsLeftAsItIs)
+{
+    // Prop 3's entry points past the end of the file.
+    records::PropList.RecordNumbers[2] = 9;
+    const auto before = FileBytes(Path("Props/AllProps.prb"));
+    answers_.push_back(platform::MsgAnswer::Ok);
+    platform::DialogScript s;
+    s.Click(1190).Click(1);
+    Run(s);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("REC=9"), std::string::npos) << boxes_[1].text;
+    EXPECT_EQ(DatabaseProtection(), (std::vector<bool>{true, true, false, true, true}));
+    const auto after = FileBytes(Path("Props/AllProps.prb"));
+    const auto third = [](const std::vector<std::uint8_t>& bytes) {
+        const auto from = bytes.begin() + 2 * records::kPropRecordLength;
+        return std::vector<std::uint8_t>(from, from + records::kPropRecordLength);
+    };
+    EXPECT_EQ(third(after), third(before));
+}
+
+// A disk that fills at the first record write: no record is changed; after
+// the question, a box for each record the failed write may have damaged,
+// then one that lists every record that was not written.
+TEST_F(PropProtection, RecordsThatCouldNotBeWrittenAreListed)
+{
+    const auto before = FileBytes(Path("Props/AllProps.prb"));
+    answers_.push_back(platform::MsgAnswer::Ok);
+    platform::WriteFault fault;
+    fault.failingWrite = 1;
+    fault.diskStaysFull = true;
+    platform::InjectWriteFault(fault);
+    platform::DialogScript s;
+    s.Click(1190).Click(1);
+    Run(s);
+    platform::ClearWriteFault();
+    EXPECT_EQ(FileBytes(Path("Props/AllProps.prb")), before);
+    ASSERT_EQ(boxes_.size(), 7u);
+    for (int n = 1; n <= 5; ++n) {
+        const std::string& text = boxes_[static_cast<std::size_t>(n)].text;
+        EXPECT_EQ(text.rfind("Record " + std::to_string(n) + " of the file", 0), 0u) << text;
+    }
+    EXPECT_EQ(boxes_.back().text, "Prop database records not written: 1, 2, 3, 4, 5");
+}
+
 }  // namespace

@@ -3,10 +3,13 @@
 #include "dbcommands/record_commands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/slots.h"
 #include "db_fixture.h"
 #include "dbcommands/picker_texts.h"
 #include "dbcommands/save_prop.h"
@@ -530,6 +533,210 @@ TEST_F(RecordCommands, CorrectionSaveGivesEachHullTheMeanLcgOfItsSampleTests)
     EXPECT_FALSE(records::CurrentHull.Edited);
     EXPECT_FLOAT_EQ(records::CurrentHull.Lcg, 1.0f);
     EXPECT_FALSE(core::HullSaved);
+}
+
+// The correction's save over hulls here and there in the database, the
+// sample in no order and longer than its count: each hull of the sample
+// takes the mean of its tests' LCG, summed in the sample's order in double
+// and stored as float, and the save's time, written from its record as read
+// (the unused tail zero, as every record write leaves it); every other
+// record keeps its bytes, an odd tail too, though the hulls are written in
+// one run over them.
+TEST_F(RecordCommands, CorrectionSaveWritesTheExactMeansAndLeavesEveryOtherByte)
+{
+    std::vector<HullRecord> hulls;
+    for (int n = 1; n <= 9; ++n) hulls.push_back(MakeHull(n, "Hull " + std::to_string(n), 1.0f + 0.1f * n));
+    WriteHulls(hulls);
+    std::vector<std::uint8_t> file = FileBytes(Path("Hulls/AllHulls.hub"));
+    const auto at = [](int n, int offset) {
+        return static_cast<std::size_t>((n - 1) * records::kHullRecordLength + offset);
+    };
+    for (int n : {3, 4})
+        for (int k = 170; k < records::kHullRecordLength; ++k) file[at(n, k)] = 0xAB;
+    CloseDatabaseOn(Path("Hulls/AllHulls.hub"));
+    WriteBytes(Path("Hulls/AllHulls.hub"), file);
+    records::OpenHullBase();
+    ASSERT_TRUE(core::OkFlag);
+    // The changed hulls as their reader gives them (with its fix-ups).
+    std::map<int, std::pair<HullRecord, records::HullSpecsData>> read;
+    for (int n : {3, 6, 8}) {
+        core::OkFlag = true;
+        records::ReadHullRecord(n);
+        read[n] = {records::HullBuffer, records::HullSpecs};
+    }
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    // Hull 99 is in no record; the last test lies past the sample's count.
+    records::SampleHulls = {MakeHull(3, "", 0.1f),  MakeHull(8, "", 1.3f),   MakeHull(3, "", 0.2f),
+                            MakeHull(3, "", 0.3f),  MakeHull(99, "", 4.0f),  MakeHull(8, "", 1.7f),
+                            MakeHull(3, "", 0.7f),  MakeHull(3, "", 1.1f),   MakeHull(6, "", 2.345f),
+                            MakeHull(3, "", 2.9f),  MakeHull(3, "", 3.3f),   MakeHull(8, "", 1.9f)};
+    records::TestSampleCount = 11;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+
+    dbcommands::HullSave();
+    core::CorrectionMode = false;
+
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Save all edited hulls? "});
+    EXPECT_FALSE(records::CurrentHull.Edited);
+    const std::int32_t stamp = StoredHull(3).SaveTime;
+    EXPECT_NE(stamp, 0);
+    const auto mean = [](std::initializer_list<float> lcgs) {
+        double sum = 0;
+        for (const float lcg : lcgs) sum += lcg;
+        return static_cast<float>(sum / static_cast<double>(lcgs.size()));
+    };
+    const float hull3 = mean({0.1f, 0.2f, 0.3f, 0.7f, 1.1f, 2.9f, 3.3f});
+    const std::pair<int, float> changed[] = {{3, hull3}, {6, mean({2.345f})}, {8, mean({1.3f, 1.7f})}};
+    std::vector<std::uint8_t> expected = file;
+    for (const auto& [n, lcg] : changed) {
+        auto [hull, specs] = read[n];
+        hull.Lcg = lcg;
+        hull.SaveTime = stamp;
+        const records::HullBytes written = records::PackHull(hull, specs);
+        std::copy(written.begin(), written.end(), expected.begin() + static_cast<long>(at(n, 0)));
+    }
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), expected);
+    // The mean of the double sum, which a float sum misses by a bit here.
+    float floatSum = 0;
+    for (const float lcg : {0.1f, 0.2f, 0.3f, 0.7f, 1.1f, 2.9f, 3.3f}) floatSum += lcg;
+    ASSERT_NE(floatSum / 7, hull3);
+    EXPECT_EQ(StoredHull(3).Lcg, hull3);
+}
+
+// A hull of the sample whose record cannot be read is neither judged nor
+// written (the buffer holds the hull read before it); the others are
+// written, and the project's hull keeps its edited mark.
+TEST_F(RecordCommands, CorrectionSaveWritesNoHullItCannotRead)
+{
+    WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f),
+                MakeHull(4, "Delta", 4.0f)});
+    // Beta's entry points past the end of the file.
+    records::HullList.RecordNumbers[1] = 7;
+    const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(2, "", 2.5f), MakeHull(4, "", 4.5f)};
+    records::TestSampleCount = 3;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+
+    dbcommands::HullSave();
+    core::CorrectionMode = false;
+
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].text.find("REC=7"), std::string::npos) << boxes_[1].text;
+    EXPECT_FLOAT_EQ(StoredHull(1).Lcg, 1.5f);
+    EXPECT_FLOAT_EQ(StoredHull(4).Lcg, 4.5f);
+    const auto after = FileBytes(Path("Hulls/AllHulls.hub"));
+    const auto record = [](const std::vector<std::uint8_t>& bytes, int n) {
+        const auto from = bytes.begin() + (n - 1) * records::kHullRecordLength;
+        return std::vector<std::uint8_t>(from, from + records::kHullRecordLength);
+    };
+    EXPECT_EQ(record(after, 2), record(before, 2));
+    EXPECT_EQ(record(after, 3), record(before, 3));
+    EXPECT_TRUE(records::CurrentHull.Edited);
+    EXPECT_NE(records::HullUnit, 0);
+}
+
+// Another program writes the hull database while the question is on the
+// screen: its box says so, nothing is written, the database is closed, and
+// the project's hull keeps its edited mark.
+TEST_F(RecordCommands, CorrectionSaveIntoAFileAnotherProgramChangedWritesNothing)
+{
+    WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
+    records::TestSampleCount = 2;
+    const std::string file = Path("Hulls/AllHulls.hub");
+    std::vector<std::uint8_t> theirs = FileBytes(file);
+    const records::HullBytes added = records::PackHull(MakeHull(4, "Theirs"), records::HullSpecsData{});
+    theirs.insert(theirs.end(), added.begin(), added.end());
+    boxRecorder_.fallback = [&](const platform::MessageBoxRequest& r) {
+        if (r.buttons != platform::MsgButtons::YesNo) return MsgAnswer::Ok;
+        WriteBytes(file, theirs);  // in place: the same file, longer
+        return MsgAnswer::Yes;
+    };
+    int shown = 0;
+    core::Slots.ShowSelection = [&shown] { ++shown; };
+
+    dbcommands::HullSave();
+    core::Slots.ShowSelection = nullptr;
+    core::CorrectionMode = false;
+
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[1].text.rfind("The database file\r" + file + "\rwas rewritten by another program", 0), 0u)
+        << boxes_[1].text;
+    EXPECT_NE(boxes_[1].text.find("Nothing was written"), std::string::npos) << boxes_[1].text;
+    EXPECT_EQ(FileBytes(file), theirs);
+    EXPECT_EQ(records::HullUnit, 0);
+    EXPECT_TRUE(records::CurrentHull.Edited);
+    EXPECT_EQ(shown, 1);
+}
+
+// A disk that fills at the first write: no hull is changed, each tells its
+// failure (the record the write may have damaged, and that it was not
+// saved), and the project's hull keeps its edited mark.
+TEST_F(RecordCommands, CorrectionSaveOnAFullDiskTellsEachHullNotSaved)
+{
+    WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
+    const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
+    records::TestSampleCount = 2;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::WriteFault fault;
+    fault.failingWrite = 1;
+    fault.diskStaysFull = true;
+    platform::InjectWriteFault(fault);
+
+    dbcommands::HullSave();
+    platform::ClearWriteFault();
+    core::CorrectionMode = false;
+
+    EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.hub")), before);
+    ASSERT_EQ(boxes_.size(), 5u);
+    EXPECT_EQ(boxes_[1].text.rfind("Record 1 of the file", 0), 0u);
+    EXPECT_EQ(boxes_[2].text.rfind("The record was not saved", 0), 0u);
+    EXPECT_EQ(boxes_[3].text.rfind("Record 3 of the file", 0), 0u);
+    EXPECT_EQ(boxes_[4].text.rfind("The record was not saved", 0), 0u);
+    EXPECT_TRUE(records::CurrentHull.Edited);
+    EXPECT_NE(records::HullUnit, 0);
+}
+
+// A synchronisation tool renames its copy over the hull database between
+// the write and the sync's end: the hulls went into the file that is no
+// longer there, one box says so, and the project's hull keeps its edited
+// mark.
+TEST_F(RecordCommands, CorrectionSaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
+{
+    WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
+    const std::string file = Path("Hulls/AllHulls.hub");
+    const auto older = FileBytes(file);
+    TakeHull(1);
+    records::CurrentHull.Edited = true;
+    core::CorrectionMode = true;
+    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
+    records::TestSampleCount = 2;
+    boxRecorder_.answers = {MsgAnswer::Yes};
+    platform::AfterNextSync([&] {
+        WriteBytes(file + ".sync", older);
+        ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+    });
+
+    dbcommands::HullSave();
+    core::CorrectionMode = false;
+
+    ASSERT_EQ(boxes_.size(), 2u);
+    const std::string replaced = "The database file\r" + file + "\rwas replaced by another file while it was open";
+    EXPECT_EQ(boxes_[1].text.rfind(replaced, 0), 0u) << boxes_[1].text;
+    EXPECT_EQ(FileBytes(file), older);
+    EXPECT_TRUE(records::CurrentHull.Edited);
 }
 
 // --- Select and Protection.
