@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@
 namespace records {
 
 namespace {
+
+// Up to this many held records are read a record a call: two calls each
+// cost less than a piece of each file read whole.
+constexpr std::size_t kHeldReadAlone = 16;
 
 struct HeldRecord {
     int record = 0;
@@ -572,6 +577,15 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
     const std::size_t before = holds.records.size();
     std::vector<std::uint8_t> stored(length);
     std::vector<HeldRecord> still;
+    // Many held records (another program rewrote the database) are read in
+    // pieces of both files, not a call each; a few are read alone, not a
+    // piece each.
+    std::optional<platform::ReadAhead> backupAhead;
+    std::optional<platform::ReadAhead> databaseAhead;
+    if (holds.records.size() > kHeldReadAlone) {
+        backupAhead.emplace(backupUnit);
+        databaseAhead.emplace(unit);
+    }
     for (const HeldRecord& h : holds.records) {
         std::vector<std::uint8_t> copy(length);
         // The backup no longer holds the copy the message named.
@@ -581,6 +595,8 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
         still.push_back(h);
         kept.push_back({h.record, std::move(copy)});
     }
+    databaseAhead.reset();
+    backupAhead.reset();
     platform::CloseUnit(backupUnit);
     holds.records = std::move(still);
     if (holds.records.size() != before || !holds.noteCurrent) WriteNote(backup, holds);

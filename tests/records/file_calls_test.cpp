@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/state.h"
 #include "platform/files.h"
+#include "records/backup_holds.h"
+#include "records/databases.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -110,6 +113,40 @@ TEST_F(FileCalls, OpeningADatabaseOfAThousandRecordsWithItsBackupTakesAFewDozenC
     EXPECT_GE(calls, AtLeast(hullBytes, hullBytes, 2)) << "AllHulls.hub read, AllHulls.bak written";
     EXPECT_EQ(records::HullList.Count(), kHullsAndMotors);
     EXPECT_EQ(FileBytes(Path("Hulls/AllHulls.bak")).size(), FileBytes(Path("Hulls/AllHulls.hub")).size());
+}
+
+// A backup that holds the copies of every record of a database (another
+// program rewrote it): the opening looks at each held copy and the record
+// it kept, in pieces of both files, not two calls a record.
+TEST_F(FileCalls, OpeningADatabaseWhoseBackupHoldsAThousandCopiesTakesAFewDozenCalls)
+{
+    records::OpenHullBase();
+    ASSERT_TRUE(core::OkFlag);
+    // Closed first, as at a start: a file written over the open database
+    // would be another program's change, which holds the copies itself.
+    platform::CloseUnit(records::HullUnit);
+    records::HullUnit = 0;
+    const std::string backup = Path("Hulls/AllHulls.bak");
+    const std::vector<std::uint8_t> saved = FileBytes(backup);
+    std::vector<std::uint8_t> changed;
+    std::vector<std::pair<int, std::int32_t>> held;
+    for (int k = 1; k <= kHullsAndMotors; ++k) {
+        const auto bytes = records::PackHull(MakeHull(k, "Changed " + std::to_string(k)), records::HullSpecsData{});
+        changed.insert(changed.end(), bytes.begin(), bytes.end());
+        held.emplace_back(k, k);
+    }
+    WriteBytes(Path("Hulls/AllHulls.hub"), changed);
+    ASSERT_TRUE(records::HoldBackupRecords(backup, held));
+
+    const std::int64_t calls = CallsOf([] { records::OpenHullBase(); });
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_LE(calls, 60);
+    const std::int64_t hullBytes = std::int64_t{kHullsAndMotors} * records::kHullRecordLength;
+    EXPECT_GE(calls, AtLeast(2 * hullBytes, 0, 2)) << "AllHulls.hub and AllHulls.bak read";
+    // Every copy still held, the backup kept whole.
+    EXPECT_EQ(records::HeldRecordNumbers(backup).size(), static_cast<std::size_t>(kHullsAndMotors));
+    EXPECT_EQ(FileBytes(backup), saved);
+    EXPECT_EQ(records::HullList.Count(), kHullsAndMotors);
 }
 
 // The relinking after Hull > Save of a renamed hull: the hull's trials are
