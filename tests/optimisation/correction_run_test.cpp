@@ -108,6 +108,24 @@ protected:
         platform::StopAndJoinRun();
         TestDbFixture::TearDown();
     }
+    // A search that runs only the final evaluation, whose tests it keeps in
+    // afterFinal; with markSample it then marks the sample (CalcKMH 999), so
+    // that the sample's rewrite after the save writes other bytes than the
+    // final evaluation's.
+    static void FinalEvaluationOnly(std::vector<TestRecord>& afterFinal, bool markSample)
+    {
+        optimisation::CorrectionSearchOverride = [&afterFinal, markSample] {
+            PropCorrectionTarget();
+            SearchSettings.HighestMoveCode = 6;
+            SearchSettings.FinalEvaluation = true;
+            SearchState.FinalCriterion = PropCorrectionTarget();
+            SearchSettings.BestCriterion = SearchState.FinalCriterion;
+            afterFinal = records::TestSample;
+            if (!markSample) return;
+            for (auto& t : records::TestSample)
+                t.CalcKMH = 999;
+        };
+    }
     void UseSample(const std::vector<TestRecord>& tests)
     {
         records::TestSample = tests;
@@ -413,17 +431,7 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
             return r.buttons == platform::MsgButtons::YesNo ? c.answer : platform::MsgAnswer::Ok;
         };
         std::vector<TestRecord> afterFinal;
-        optimisation::CorrectionSearchOverride = [&] {
-            PropCorrectionTarget();
-            SearchSettings.HighestMoveCode = 6;
-            SearchSettings.FinalEvaluation = true;
-            SearchState.FinalCriterion = PropCorrectionTarget();
-            SearchSettings.BestCriterion = SearchState.FinalCriterion;
-            afterFinal = records::TestSample;
-            // Marks what only the sample rewrite after the save writes.
-            for (auto& t : records::TestSample)
-                t.CalcKMH = 999;
-        };
+        FinalEvaluationOnly(afterFinal, true);
         RunClosingTheChartDialogs();
 
         const bool yes = c.rewritten;
@@ -484,14 +492,7 @@ TEST_F(PropCorrection, TheFinalEvaluationsTestsGoIntoTheFirstLiveRecordOfTheirKe
         return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::No : platform::MsgAnswer::Ok;
     };
     std::vector<TestRecord> afterFinal;
-    optimisation::CorrectionSearchOverride = [&] {
-        PropCorrectionTarget();
-        SearchSettings.HighestMoveCode = 6;
-        SearchSettings.FinalEvaluation = true;
-        SearchState.FinalCriterion = PropCorrectionTarget();
-        SearchSettings.BestCriterion = SearchState.FinalCriterion;
-        afterFinal = records::TestSample;
-    };
+    FinalEvaluationOnly(afterFinal, false);
     RunClosingTheChartDialogs();
 
     EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена"));
@@ -543,17 +544,7 @@ TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfT
             return r.buttons == platform::MsgButtons::YesNo ? c.save : platform::MsgAnswer::Ok;
         };
         std::vector<TestRecord> afterFinal;
-        optimisation::CorrectionSearchOverride = [&] {
-            PropCorrectionTarget();
-            SearchSettings.HighestMoveCode = 6;
-            SearchSettings.FinalEvaluation = true;
-            SearchState.FinalCriterion = PropCorrectionTarget();
-            SearchSettings.BestCriterion = SearchState.FinalCriterion;
-            afterFinal = records::TestSample;
-            // Marks what only the sample rewrite after the save writes.
-            for (auto& t : records::TestSample)
-                t.CalcKMH = 999;
-        };
+        FinalEvaluationOnly(afterFinal, true);
 
         const std::int64_t before = platform::FileCalls();
         RunClosingTheChartDialogs();
@@ -609,18 +600,7 @@ TEST_F(PropCorrection, ACorrectionCutByAPowerFailureAtAnyWriteLosesNoTest)
         boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
             return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
         };
-        optimisation::CorrectionSearchOverride = [&] {
-            PropCorrectionTarget();
-            SearchSettings.HighestMoveCode = 6;
-            SearchSettings.FinalEvaluation = true;
-            SearchState.FinalCriterion = PropCorrectionTarget();
-            SearchSettings.BestCriterion = SearchState.FinalCriterion;
-            afterFinal = records::TestSample;
-            // The sample's rewrite then writes other bytes than the final
-            // evaluation's.
-            for (auto& t : records::TestSample)
-                t.CalcKMH = 999;
-        };
+        FinalEvaluationOnly(afterFinal, true);
         platform::InjectWriteFault(fault);
         RunClosingTheChartDialogs();
     };
