@@ -1170,6 +1170,14 @@ DialogWindow* WindowOf(Dialog& dialog)
     return dynamic_cast<DialogWindow*>(dialog.impl().view);
 }
 
+// The widget of a control of a shown dialog; null when the dialog has no
+// window or no such control.
+QWidget* ControlOf(Dialog& dialog, int controlId)
+{
+    DialogWindow* w = WindowOf(dialog);
+    return w ? w->Widget(controlId) : nullptr;
+}
+
 // The view of the lines of a list box or of a simple combo box; null for
 // any other control.
 QAbstractItemView* LinesView(QWidget* target)
@@ -1287,10 +1295,7 @@ int RunDialogWindow(Dialog& dialog)
 
 bool SimulateKeys(Dialog& dialog, int controlId, std::string_view utf8)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    QWidget* target = w->Widget(controlId);
+    QWidget* target = ControlOf(dialog, controlId);
     if (!target)
         return false;
     if (auto* s = dynamic_cast<SimpleComboBox*>(target))
@@ -1328,10 +1333,7 @@ bool SimulateKeys(Dialog& dialog, int controlId, std::string_view utf8)
 
 bool SimulateClick(Dialog& dialog, int controlId)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    QWidget* target = w->Widget(controlId);
+    QWidget* target = ControlOf(dialog, controlId);
     if (!target)
         return false;
     QPoint at = target->rect().center();
@@ -1347,10 +1349,7 @@ bool SimulateClick(Dialog& dialog, int controlId)
 
 bool SimulateDoubleClick(Dialog& dialog, int controlId, int item)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    QAbstractItemView* list = LinesView(w->Widget(controlId));
+    QAbstractItemView* list = LinesView(ControlOf(dialog, controlId));
     const QModelIndex at = ShownLine(list, item);
     if (!at.isValid())
         return false;
@@ -1360,10 +1359,7 @@ bool SimulateDoubleClick(Dialog& dialog, int controlId, int item)
 
 bool SimulateSelect(Dialog& dialog, int controlId, int item)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    QWidget* target = w->Widget(controlId);
+    QWidget* target = ControlOf(dialog, controlId);
     if (!target)
         return false;
     if (auto* b = qobject_cast<QComboBox*>(target)) {
@@ -1382,10 +1378,7 @@ bool SimulateSelect(Dialog& dialog, int controlId, int item)
 
 bool SimulateSelectMore(Dialog& dialog, int controlId, int item)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    QAbstractItemView* list = qobject_cast<QListView*>(w->Widget(controlId));
+    QAbstractItemView* list = qobject_cast<QListView*>(ControlOf(dialog, controlId));
     const QModelIndex at = ShownLine(list, item);
     if (!at.isValid())
         return false;
@@ -1395,10 +1388,7 @@ bool SimulateSelectMore(Dialog& dialog, int controlId, int item)
 
 bool SimulateSpin(Dialog& dialog, int controlId, int steps)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    auto* s = dynamic_cast<SpinArrows*>(w->Widget(controlId));
+    auto* s = dynamic_cast<SpinArrows*>(ControlOf(dialog, controlId));
     if (!s)
         return false;
     QToolButton* b = steps >= 0 ? s->up : s->down;
@@ -1423,12 +1413,10 @@ std::string ShownWindowTitle(Dialog& dialog)
 
 bool InspectControl(Dialog& dialog, int controlId, ControlLayout& layout)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    QWidget* target = w->Widget(controlId);
+    QWidget* target = ControlOf(dialog, controlId);
     if (!target)
         return false;
+    DialogWindow* w = WindowOf(dialog);
     const QRect box = w->LaidOutBox(target);
     layout.left = box.left();
     layout.top = box.top();
@@ -1489,12 +1477,10 @@ bool InspectWindowOnScreen(Dialog& dialog, WindowOnScreen& place)
 
 bool InspectShownPart(Dialog& dialog, int controlId, WindowBox& shown)
 {
-    DialogWindow* w = WindowOf(dialog);
-    if (!w)
-        return false;
-    QWidget* target = w->Widget(controlId);
+    QWidget* target = ControlOf(dialog, controlId);
     if (!target)
         return false;
+    DialogWindow* w = WindowOf(dialog);
     const QRect part = w->ShownPart(target);
     shown = part.isEmpty() ? WindowBox{} : WindowBox{part.left(), part.top(), part.width(), part.height()};
     return true;
