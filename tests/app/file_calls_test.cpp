@@ -61,11 +61,7 @@ constexpr int kHullsAndMotors = 1000;
 // A few hundred: the commands need a few dozen; one call a record would
 // need thousands.
 constexpr std::int64_t kFewHundred = 300;
-constexpr auto kPieceBytes = static_cast<std::int64_t>(records::kPieceBytes);
-constexpr std::int64_t Pieces(std::int64_t bytes)
-{
-    return (bytes + kPieceBytes - 1) / kPieceBytes;
-}
+using test_db::PiecesOf;
 constexpr std::int64_t kTrialBytes = std::int64_t{kTrials} * records::kTestRecordLength;
 constexpr std::int64_t kPropBytes = std::int64_t{kProps} * records::kPropRecordLength;
 constexpr std::int64_t kMotorBytes = std::int64_t{kHullsAndMotors} * records::kMotorRecordLength;
@@ -186,7 +182,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
                  .Click(2);
              platform::PushDialogScript(seatrials::kSelectTestDialogEn, s);
          },
-         [] { records::SelectFromAllTests(false); }, Pieces(kTrialBytes),
+         [] { records::SelectFromAllTests(false); }, PiecesOf(kTrialBytes),
          [&]() {
              ASSERT_EQ(records::TestSample.size(), live.size());
              EXPECT_EQ(records::TestSample.back().I, lastLive.I);
@@ -199,7 +195,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              s.Pick(1174, "Hull " + std::to_string(freeHull)).Click(1);
              platform::PushDialogScript(159, s);
          },
-         [] { dbcommands::HullRemove(); }, Pieces(kTrialBytes),
+         [] { dbcommands::HullRemove(); }, PiecesOf(kTrialBytes),
          [&]() {
              EXPECT_EQ(records::HullList.Find(freeHull), 0);
              EXPECT_EQ(boxes_.size(), 1u);
@@ -211,7 +207,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              s.Pick(1174, "Motor " + std::to_string(lateMotor)).Click(1);
              platform::PushDialogScript(160, s);
          },
-         [] { dbcommands::MotorRemove(); }, Pieces(std::int64_t{lateTrial} * records::kTestRecordLength),
+         [] { dbcommands::MotorRemove(); }, PiecesOf(std::int64_t{lateTrial} * records::kTestRecordLength),
          [&]() {
              ASSERT_FALSE(boxes_.empty());
              EXPECT_EQ(boxes_.back().text, "Cannot remove. Motor is used in test " + std::to_string(lateTrial) + " ");
@@ -222,7 +218,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              records::Slots.Design = [] { core::OkFlag = true; };
              std::filesystem::remove(seatrials::kBatchLogFile);
          },
-         [] { seatrials::Batches(false); }, 2 * Pieces(kTrialBytes) + 2,
+         [] { seatrials::Batches(false); }, 2 * PiecesOf(kTrialBytes) + 2,
          [&]() {
              const std::vector<std::string> log = Lines(Path(seatrials::kBatchLogFile));
              // A line for each group and each member, then the pitch ratios.
@@ -237,7 +233,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              records::RefComparePending = true;
              answers_ = {platform::MsgAnswer::Yes};
          },
-         [] { records::OpenTestBase(); }, 2 * Pieces(kTrialBytes) + 2,
+         [] { records::OpenTestBase(); }, 2 * PiecesOf(kTrialBytes) + 2,
          [&]() {
              const std::vector<std::string> log = Lines(Path("LogProps.txt"));
              int differences = 0;
@@ -262,7 +258,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              core::PropSaved = false;
              core::EditedPropName = prop.Name.Utf8();
          },
-         [] { dbcommands::SaveProp(); }, Pieces(kPropBytes),
+         [] { dbcommands::SaveProp(); }, PiecesOf(kPropBytes),
          [&]() {
              EXPECT_TRUE(boxes_.empty());
              EXPECT_TRUE(core::PropSaved);
@@ -287,7 +283,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              solvers::PropIndex = 1;
              records::DataSelection.SizeFuzziness = 0;
          },
-         [] { seatrials::SelectTestsForProp(); }, 2 * Pieces(kTrialBytes) + Pieces(kMotorBytes),
+         [] { seatrials::SelectTestsForProp(); }, 2 * PiecesOf(kTrialBytes) + PiecesOf(kMotorBytes),
          [&]() {
              // Every live trial: all props alike, sizes not compared.
              EXPECT_EQ(records::TestSampleCount, static_cast<int>(live.size()));
@@ -305,7 +301,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              solvers::PropIndex = 1;
              solvers::CalcOptions.DriveCount = 1;
          },
-         [] { seatrials::SelectTestSample(); }, Pieces(kTrialBytes) + Pieces(kMotorBytes),
+         [] { seatrials::SelectTestSample(); }, PiecesOf(kTrialBytes) + PiecesOf(kMotorBytes),
          [&]() { EXPECT_EQ(records::TestSampleCount, sampleOfSecond); }},
         {"Prop > Add with a test selected: 120 props in one batch",
          [&]() {
@@ -326,7 +322,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              cancel.Click(2);
              platform::PushDialogScript(dbcommands::kAddPropsDialogEn, cancel);
          },
-         [] { dbcommands::PropAdd(false); }, Pieces(kTrialBytes),
+         [] { dbcommands::PropAdd(false); }, PiecesOf(kTrialBytes),
          [&]() {
              EXPECT_EQ(records::PropCount, 120);
              EXPECT_EQ(records::TestBuffer.I, lastLive.I);
@@ -338,7 +334,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              s.Click(2);
              platform::PushDialogScript(seatrials::kMeasurementDialogEn, s);
          },
-         [] { seatrials::EditTestData(); }, Pieces(kTrialBytes),
+         [] { seatrials::EditTestData(); }, PiecesOf(kTrialBytes),
          [&]() {
              // In the order of their first trials.
              ASSERT_EQ(seatrials::TesterList.size(), 3u);
@@ -351,7 +347,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              core::SelectedTestKey = lastLive.I;
              records::TestBuffer = trials_[0];
          },
-         [] { results::ReloadProjectTest(); }, Pieces(kTrialBytes),
+         [] { results::ReloadProjectTest(); }, PiecesOf(kTrialBytes),
          [&]() {
              EXPECT_EQ(records::TestBuffer.I, lastLive.I);
              EXPECT_EQ(records::TestBuffer.PropKey, lastLive.PropKey);
@@ -369,7 +365,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              core::EditedPropName = "Prop Saved As";
              answers_ = {platform::MsgAnswer::Yes};
          },
-         [] { dbcommands::PropSaveAs(); }, Pieces(kPropBytes),
+         [] { dbcommands::PropSaveAs(); }, PiecesOf(kPropBytes),
          [&]() {
              EXPECT_EQ(boxes_.size(), 1u);  // the question only
              ASSERT_EQ(records::PropList.Count(), kProps + 1);
@@ -397,7 +393,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              s.Click(1502).Click(1);
              platform::PushDialogScript(records::kReplaceTestPropDialogId, s);
          },
-         [] { records::ReplaceTestPropDialog(); }, 2 * Pieces(kTrialBytes),
+         [] { records::ReplaceTestPropDialog(); }, 2 * PiecesOf(kTrialBytes),
          [&]() {
              EXPECT_TRUE(core::OkFlag);
              EXPECT_EQ(boxes_.size(), 1u);
@@ -438,7 +434,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
                  .Click(1);
              platform::PushDialogScript(dbcommands::kAddPropsFromTestsDialogEn, s);
          },
-         [] { dbcommands::PropFindInTests(); }, Pieces(kTrialBytes),
+         [] { dbcommands::PropFindInTests(); }, PiecesOf(kTrialBytes),
          [&]() {
              EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
              ASSERT_EQ(records::PropCount, records::kMaxProjectProps);
@@ -486,7 +482,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              answers_ = {platform::MsgAnswer::Yes};
              statusRecorder_.lines.clear();
          },
-         [] { dbcommands::SaveProp(); }, Pieces(kPropBytes),
+         [] { dbcommands::SaveProp(); }, PiecesOf(kPropBytes),
          [&]() {
              core::CorrectionMode = false;
              EXPECT_EQ(boxes_.size(), 1u);  // the question only
@@ -561,7 +557,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              core::CorrectionMode = true;
              answers_ = {platform::MsgAnswer::Yes};
          },
-         [] { dbcommands::HullSave(); }, Pieces(kHullBytes),
+         [] { dbcommands::HullSave(); }, PiecesOf(kHullBytes),
          [&]() {
              core::CorrectionMode = false;
              EXPECT_EQ(boxes_.size(), 1u);  // the question only
@@ -613,7 +609,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              core::EditedHullName = "Hull Saved As";
              answers_ = {platform::MsgAnswer::Yes};
          },
-         [] { dbcommands::HullSaveAs(); }, Pieces(kHullBytes),
+         [] { dbcommands::HullSaveAs(); }, PiecesOf(kHullBytes),
          [&]() {
              EXPECT_EQ(boxes_.size(), 1u);  // the question only
              EXPECT_EQ(records::HullList.Count(), kHullsAndMotors);
@@ -653,7 +649,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              core::EditedMotorName = "Motor Saved As";
              answers_ = {platform::MsgAnswer::Yes};
          },
-         [] { dbcommands::MotorSaveAs(); }, Pieces(kMotorBytes),
+         [] { dbcommands::MotorSaveAs(); }, PiecesOf(kMotorBytes),
          [&]() {
              EXPECT_EQ(boxes_.size(), 1u);  // the question only
              EXPECT_EQ(records::MotorList.Count(), kHullsAndMotors);
@@ -698,7 +694,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              s.Click(1190).Click(1);
              platform::PushDialogScript(dbcommands::kPropProtectionDialog, s);
          },
-         [] { dbcommands::PropProtection(); }, Pieces(kPropBytes),
+         [] { dbcommands::PropProtection(); }, PiecesOf(kPropBytes),
          [&]() {
              EXPECT_EQ(boxes_.size(), 1u);  // the confirmation only
              EXPECT_TRUE(records::ProjectProps[0].Protected);
@@ -714,7 +710,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              s.Click(1135).Click(2);
              platform::PushDialogScript(dbcommands::kAddPropsDialogEn, s);
          },
-         [] { dbcommands::AddPropsDialog(); }, Pieces(kPropBytes),
+         [] { dbcommands::AddPropsDialog(); }, PiecesOf(kPropBytes),
          [&]() {
              // The props the filter passes, judged one by one.
              std::vector<std::string> passing;
@@ -746,7 +742,7 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              ReplaceClosed(records::MotorUnit, [&] { WriteMotors(motors); });
              makerLeg = records::LegDimensions{};
          },
-         [&] { records::NearestMakerMotor(333.3f, makerLeg); }, Pieces(kMotorBytes),
+         [&] { records::NearestMakerMotor(333.3f, makerLeg); }, PiecesOf(kMotorBytes),
          [&]() {
              EXPECT_EQ(records::MotorBuffer.Key, 667);
              EXPECT_FLOAT_EQ(makerLeg.HingePropX, 0.667f);

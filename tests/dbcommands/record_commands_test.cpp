@@ -118,6 +118,16 @@ protected:
         core::HullSaved = false;
         core::EditedHullName = records::CurrentHull.Name.Utf8();
     }
+    // The end of a prop correction whose sample tests ran on these hulls
+    // (each its own test): the project's hull 1, edited, is to be saved.
+    void CorrectingHull1(const std::vector<HullRecord>& sample)
+    {
+        TakeHull(1);
+        records::CurrentHull.Edited = true;
+        core::CorrectionMode = true;
+        records::SampleHulls = sample;
+        records::TestSampleCount = static_cast<int>(sample.size());
+    }
     static DialogScript PickHull(const std::string& name)
     {
         DialogScript s;
@@ -508,11 +518,7 @@ TEST_F(RecordCommands, TheProjectHullIsRefusedAfterTheQuestionButTheProjectMotor
 TEST_F(RecordCommands, CorrectionSaveGivesEachHullTheMeanLcgOfItsSampleTests)
 {
     WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f)});
-    TakeHull(1);
-    records::CurrentHull.Edited = true;
-    core::CorrectionMode = true;
-    records::SampleHulls = {MakeHull(1, "Alpha", 1.5f), MakeHull(1, "Alpha", 1.6f), MakeHull(1, "Alpha", 1.7f)};
-    records::TestSampleCount = 3;
+    CorrectingHull1({MakeHull(1, "Alpha", 1.5f), MakeHull(1, "Alpha", 1.6f), MakeHull(1, "Alpha", 1.7f)});
     const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
 
     boxRecorder_.answers = {MsgAnswer::No};
@@ -615,11 +621,7 @@ TEST_F(RecordCommands, CorrectionSaveWritesNoHullItCannotRead)
     // Beta's entry points past the end of the file.
     records::HullList.RecordNumbers[1] = 7;
     const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
-    TakeHull(1);
-    records::CurrentHull.Edited = true;
-    core::CorrectionMode = true;
-    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(2, "", 2.5f), MakeHull(4, "", 4.5f)};
-    records::TestSampleCount = 3;
+    CorrectingHull1({MakeHull(1, "", 1.5f), MakeHull(2, "", 2.5f), MakeHull(4, "", 4.5f)});
     boxRecorder_.answers = {MsgAnswer::Yes};
 
     dbcommands::HullSave();
@@ -646,11 +648,7 @@ TEST_F(RecordCommands, CorrectionSaveWritesNoHullItCannotRead)
 TEST_F(RecordCommands, CorrectionSaveIntoAFileAnotherProgramChangedWritesNothing)
 {
     WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
-    TakeHull(1);
-    records::CurrentHull.Edited = true;
-    core::CorrectionMode = true;
-    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
-    records::TestSampleCount = 2;
+    CorrectingHull1({MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)});
     const std::string file = Path("Hulls/AllHulls.hub");
     std::vector<std::uint8_t> theirs = FileBytes(file);
     const records::HullBytes added = records::PackHull(MakeHull(4, "Theirs"), records::HullSpecsData{});
@@ -684,11 +682,7 @@ TEST_F(RecordCommands, CorrectionSaveOnAFullDiskTellsEachHullNotSaved)
 {
     WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
     const auto before = FileBytes(Path("Hulls/AllHulls.hub"));
-    TakeHull(1);
-    records::CurrentHull.Edited = true;
-    core::CorrectionMode = true;
-    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
-    records::TestSampleCount = 2;
+    CorrectingHull1({MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)});
     boxRecorder_.answers = {MsgAnswer::Yes};
     platform::WriteFault fault;
     fault.failingWrite = 1;
@@ -718,11 +712,7 @@ TEST_F(RecordCommands, CorrectionSaveWhoseFileIsReplacedRightAfterItsWriteIsTold
     WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
     const std::string file = Path("Hulls/AllHulls.hub");
     const auto older = FileBytes(file);
-    TakeHull(1);
-    records::CurrentHull.Edited = true;
-    core::CorrectionMode = true;
-    records::SampleHulls = {MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)};
-    records::TestSampleCount = 2;
+    CorrectingHull1({MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)});
     boxRecorder_.answers = {MsgAnswer::Yes};
     platform::AfterNextSync([&] {
         WriteBytes(file + ".sync", older);

@@ -31,7 +31,6 @@ constexpr int kTrials = 5000;
 constexpr int kProps = 2000;
 // Every 250th trial on the prop removed: 20 tests to move.
 constexpr int kEvery = 250;
-constexpr auto kPieceBytes = static_cast<std::int64_t>(records::kPieceBytes);
 constexpr std::int64_t kTrialBytes = std::int64_t{kTrials} * records::kTestRecordLength;
 
 class RemovePropCalls : public test_db::TestDbFixture {
@@ -85,7 +84,7 @@ TEST_F(RemovePropCalls, MovingTheTestsOfARemovedPropTakesAFewHundredCalls)
     // move) and each moved test written: a count that stopped counting
     // stays below it.
     const int moved = kTrials / kEvery;
-    EXPECT_GE(calls, 2 * ((kTrialBytes + kPieceBytes - 1) / kPieceBytes) + moved);
+    EXPECT_GE(calls, 2 * test_db::PiecesOf(kTrialBytes) + moved);
 
     // The moved tests hold the replacement, every other test as it was.
     const std::vector<TestRecord> stored = ReadTests("Test/test.dat");

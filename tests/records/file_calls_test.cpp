@@ -41,11 +41,9 @@ constexpr std::int64_t kFewHundred = 300;
 // mebibyte piece of a file it reads or writes, and opens and closes each
 // file it reads or writes whole.  A count that stopped counting stays
 // below it.
-constexpr auto kPieceBytes = static_cast<std::int64_t>(records::kPieceBytes);
 constexpr std::int64_t AtLeast(std::int64_t bytesRead, std::int64_t bytesWritten, int filesOpened)
 {
-    return (bytesRead + kPieceBytes - 1) / kPieceBytes + (bytesWritten + kPieceBytes - 1) / kPieceBytes +
-           2 * filesOpened;
+    return test_db::PiecesOf(bytesRead) + test_db::PiecesOf(bytesWritten) + 2 * filesOpened;
 }
 constexpr std::int64_t kTrialBytes = std::int64_t{kTrials} * records::kTestRecordLength;
 

@@ -37,6 +37,7 @@ struct Pattern {
     // The most bytes the rewrite may write, in records, and its most calls.
     std::int64_t maxRecordsWritten;
     std::int64_t maxCalls;
+    records::RewriteWindows windows = records::RewriteWindows::Sparing;
 };
 
 class RecordRewriteBytes : public test_db::TestDbFixture {
@@ -57,6 +58,17 @@ protected:
         records::WriteAheadNotes = true;
         TestDbFixture::TearDown();
     }
+    // Every tenth record planned with a new tester; expected takes them.
+    void PlanEveryTenth(records::RecordRewrite& rewrite, std::vector<TestRecord>& expected)
+    {
+        for (int n = 3; n <= kTrials; n += 10) {
+            TestRecord& t = expected[static_cast<std::size_t>(n - 1)];
+            const records::TestBytes before = records::PackTest(t);
+            t.User.SetUtf8("Relinked " + std::to_string(n));
+            const records::TestBytes after = records::PackTest(t);
+            rewrite.Plan(n, after.data(), before.data());
+        }
+    }
     std::vector<TestRecord> trials_;
 };
 
@@ -70,7 +82,7 @@ TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
     std::int64_t written = 0;
     std::int64_t calls = 0;
     {
-        records::RecordRewrite rewrite(records::TestUnit);
+        records::RecordRewrite rewrite(records::TestUnit, p.windows);
         for (int n = 1; n <= kTrials; ++n) {
             if (!p.changes(n)) continue;
             TestRecord& t = expected[static_cast<std::size_t>(n - 1)];
@@ -95,6 +107,7 @@ TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
     EXPECT_LE(written, p.maxRecordsWritten * kRecord + kNoteBytes);
     std::cout << p.what << ": " << written << " bytes, " << calls << " calls\n";
     EXPECT_LE(calls, p.maxCalls);
+    EXPECT_GE(calls, test_db::PiecesOf(written)) << "a call at least for each piece written";
     // Every planned record written, the rest as it was.
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
 }
@@ -106,12 +119,17 @@ TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
 // twice what changes.  A write on its own costs four calls (the look at the
 // file, the read of what it goes over, the write, the look after it), and
 // the rewrite a few of its own besides, as the one record's row shows.
+// Windows of a piece (records::RewriteWindows::Pieces, for the small
+// databases) take every tenth record in the 2 MB's two pieces, reading the
+// records between once.
 INSTANTIATE_TEST_SUITE_P(
     Patterns, RecordRewritePatterns,
     ::testing::Values(Pattern{"every tenth", [](int n) { return n % 10 == 3; }, kTrials / 10, 4 * (kTrials / 10) + 8},
                       Pattern{"every other", [](int n) { return n % 2 == 1; }, kTrials, 40},
                       Pattern{"runs of ten", [](int n) { return (n - 1) % 20 < 10; }, kTrials, 40},
-                      Pattern{"one record", [](int n) { return n == 4321; }, 1, 8}),
+                      Pattern{"one record", [](int n) { return n == 4321; }, 1, 8},
+                      Pattern{"every tenth in pieces", [](int n) { return n % 10 == 3; }, kTrials, 30,
+                              records::RewriteWindows::Pieces}),
     [](const ::testing::TestParamInfo<Pattern>& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -147,6 +165,45 @@ TEST_F(RecordRewriteBytes, RecordsKnownBetweenPlannedOnesAreNotReadAgain)
     ASSERT_TRUE(records::SyncRecords(records::TestUnit));
     EXPECT_LE(read, kTrials * kRecord + kNoteBytes);
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+}
+
+// Windows of a piece with the write-ahead note as the commands write it:
+// 500 records a tenth apart still go in a few calls, and every planned
+// record counts as written.  None counts of a rewrite refused because
+// another program wrote the file since the unit's opening (nothing is
+// written then).
+TEST_F(RecordRewriteBytes, WrittenTellsWhichPlannedRecordsReachedTheFile)
+{
+    records::WriteAheadNotes = true;
+    std::vector<TestRecord> expected = trials_;
+    std::int64_t calls = 0;
+    {
+        records::RecordRewrite rewrite(records::TestUnit, records::RewriteWindows::Pieces);
+        PlanEveryTenth(rewrite, expected);
+        const std::int64_t before = platform::FileCalls();
+        ASSERT_TRUE(rewrite.Write([](int) { return false; }));
+        calls = platform::FileCalls() - before;
+        for (int n = 1; n <= 30; ++n) EXPECT_EQ(rewrite.Written(n), n % 10 == 3) << n;
+        EXPECT_FALSE(rewrite.Written(kTrials + 1));
+    }
+    ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+    EXPECT_LE(calls, 30);
+    EXPECT_GE(calls, 2 * test_db::PiecesOf(kTrials * kRecord)) << "each piece read and written";
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+}
+
+TEST_F(RecordRewriteBytes, ARefusedRewriteWritesNoRecord)
+{
+    std::vector<TestRecord> expected = trials_;
+    std::vector<std::uint8_t> theirs = FileBytes(Path("Test/test.dat"));
+    theirs.resize(theirs.size() + records::kTestRecordLength, 0x41);
+    records::RecordRewrite rewrite(records::TestUnit, records::RewriteWindows::Pieces);
+    PlanEveryTenth(rewrite, expected);
+    WriteBytes(Path("Test/test.dat"), theirs);
+    EXPECT_FALSE(rewrite.Write([](int) { return true; }));
+    for (int n = 1; n <= 30; ++n) EXPECT_FALSE(rewrite.Written(n)) << n;
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), theirs);
+    EXPECT_EQ(boxes_.size(), 1u);  // the change told
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, L>& image)
     return std::vector<std::uint8_t>(image.begin(), image.end());
 }
 
+// The pieces of a file's bytes that a command reads or writes: a call at
+// least for each (records::kPieceBytes), so that a count of file calls has
+// a floor as well as a ceiling.
+constexpr std::int64_t PiecesOf(std::int64_t bytes)
+{
+    const auto piece = static_cast<std::int64_t>(records::kPieceBytes);
+    return (bytes + piece - 1) / piece;
+}
+
 class TestDbFixture : public records_test::RecordsFixture {
 protected:
     void SetUp() override
@@ -90,6 +99,20 @@ protected:
         WriteBytes(Path("Motors/AllMotors.mob"), bytes);
         records::OpenMotorBase();
         ASSERT_TRUE(core::OkFlag);
+    }
+    // A large test.dat over the usual databases: `count` live trials, keys
+    // 1..count, over the three props in turn; English boxes and no question
+    // of the reference copy, as the tests of a large file's commands want.
+    // Returns the trials written.
+    std::vector<TestRecord> LargeTestDb(int count)
+    {
+        core::Language = 2;
+        StandardDatabases();
+        std::vector<TestRecord> trials;
+        for (int n = 1; n <= count; ++n) trials.push_back(MakeTest(n, 1 + n % 3));
+        WriteTests("Test/test.dat", trials);
+        records::RefComparePending = false;
+        return trials;
     }
     // Databases as large as a user's: props "Prop 1".."Prop n" and as many
     // hulls and motors "Hull k", "Motor k" as given, keys from 1.

@@ -37,11 +37,7 @@ protected:
     void SetUp() override
     {
         TestDbFixture::SetUp();
-        core::Language = 2;
-        StandardDatabases();
-        for (int n = 1; n <= kTrials; ++n) trials_.push_back(testsupport::MakeTest(n, 1 + n % 3));
-        WriteTests("Test/test.dat", trials_);
-        records::RefComparePending = false;
+        trials_ = LargeTestDb(kTrials);
     }
     // Tests > Open Database; the bytes it read.
     std::int64_t OpenAndCountBytes()

@@ -30,11 +30,7 @@ protected:
     void SetUp() override
     {
         TestDbFixture::SetUp();
-        core::Language = 2;
-        StandardDatabases();
-        for (int n = 1; n <= kTrials; ++n) trials_.push_back(testsupport::MakeTest(n, 1 + n % 3));
-        WriteTests("Test/test.dat", trials_);
-        records::RefComparePending = false;
+        trials_ = LargeTestDb(kTrials);
     }
     std::vector<TestRecord> trials_;
 };

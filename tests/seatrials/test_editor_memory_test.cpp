@@ -37,13 +37,8 @@ protected:
     void SetUp() override
     {
         TestDbFixture::SetUp();
-        core::Language = 2;
         records::TestListFilter = records::TestListFilterSettings{};
-        records::RefComparePending = false;
-        StandardDatabases();
-        std::vector<TestRecord> trials;
-        for (int n = 1; n <= kTrials; ++n) trials.push_back(testsupport::MakeTest(n, 1 + n % 3));
-        WriteTests("Test/test.dat", trials);
+        LargeTestDb(kTrials);
         records::Slots.EditTestBase = seatrials::EditTestBase;
     }
     void TearDown() override
