@@ -84,26 +84,6 @@ struct Command {
     std::function<void()> after = {};
 };
 
-// The bytes this thread has read and written through system calls so far.
-struct ThreadBytes {
-    std::int64_t read = 0;
-    std::int64_t written = 0;
-};
-ThreadBytes BytesOfThread()
-{
-    std::ifstream io("/proc/thread-self/io");
-    ThreadBytes bytes;
-    std::string name;
-    std::int64_t value = 0;
-    while (io >> name >> value) {
-        if (name == "rchar:")
-            bytes.read = value;
-        else if (name == "wchar:")
-            bytes.written = value;
-    }
-    return bytes;
-}
-
 // Times the command and reports the file calls of its last run as the
 // "calls" counter, its bytes as "read" and "written".
 void MeasureCalls(benchmark::State& state, const Command& command)
@@ -117,17 +97,17 @@ void MeasureCalls(benchmark::State& state, const Command& command)
     if (command.liveSample)
         sample.emplace();
     std::int64_t calls = 0;
-    ThreadBytes moved;
+    trials::ThreadBytes moved;
     int round = 0;
     for (auto _ : state) {
         trials::FreshTestDat(state, *folder, command.open);
         if (command.prepare)
             command.prepare(++round);
         const std::int64_t before = platform::FileCalls();
-        const ThreadBytes bytesBefore = BytesOfThread();
+        const trials::ThreadBytes bytesBefore = trials::BytesOfThread();
         command.run();
         calls = platform::FileCalls() - before;
-        const ThreadBytes bytesAfter = BytesOfThread();
+        const trials::ThreadBytes bytesAfter = trials::BytesOfThread();
         moved = {bytesAfter.read - bytesBefore.read, bytesAfter.written - bytesBefore.written};
         benchmark::DoNotOptimize(records::TestRecordCount);
     }
@@ -354,26 +334,11 @@ void BM_FileCallsPropRemoveRelinked(benchmark::State& state)
                          .open = true,
                          .prepare =
                              [&](int round) {
-                                 // The prop database as grown, prop 2 in it,
-                                 // put back as at a start (not written over
-                                 // the open file in place).
-                                 platform::CloseUnit(records::PropUnit);
-                                 records::PropUnit = 0;
-                                 if (round == 1)
-                                     std::filesystem::copy_file(props, grownProps,
-                                                                std::filesystem::copy_options::overwrite_existing);
-                                 std::filesystem::copy_file(grownProps, props,
-                                                            std::filesystem::copy_options::overwrite_existing);
+                                 // The prop database as grown, prop 2 in it.
+                                 trials::PutBackGrown(records::PropUnit, props, grownProps, round);
                                  records::OpenPropBase();
                                  trials::TakeProp2("Prop 2");
-                                 // The Remove dialog: the prop, from the
-                                 // database too; the picker: prop 3.
-                                 platform::DialogScript remove;
-                                 remove.SelectMany(1060, {1}).Check(1093, true).Click(1);
-                                 platform::PushDialogScript(249, remove);
-                                 platform::DialogScript pick;
-                                 pick.Pick(1174, "Prop 3").Click(1);
-                                 platform::PushDialogScript(dbcommands::kSelectPropDialogEn, pick);
+                                 trials::ScriptPropRemoval("Prop 3");
                              },
                          .run = [] { dbcommands::RemoveProp(); },
                          .done = [] { return records::PropList.Find(2) == 0; },
@@ -392,16 +357,8 @@ void BM_FileCallsCorrectedSeriesSave(benchmark::State& state)
                          .open = true,
                          .prepare =
                              [&](int round) {
-                                 // The prop database as grown, put back as at
-                                 // a start (not written over the open file in
-                                 // place).
-                                 platform::CloseUnit(records::PropUnit);
-                                 records::PropUnit = 0;
-                                 if (round == 1)
-                                     std::filesystem::copy_file(props, grownProps,
-                                                                std::filesystem::copy_options::overwrite_existing);
-                                 std::filesystem::copy_file(grownProps, props,
-                                                            std::filesystem::copy_options::overwrite_existing);
+                                 // The prop database as grown.
+                                 trials::PutBackGrown(records::PropUnit, props, grownProps, round);
                                  records::OpenPropBase();
                                  trials::TakeProp2("Prop 2");
                                  records::DataSelection = records::DataSelectionSettings{};
@@ -422,17 +379,6 @@ void BM_FileCallsCorrectedSeriesSave(benchmark::State& state)
 }
 BENCHMARK(BM_FileCallsCorrectedSeriesSave)->Apply(Trials);
 
-// A database as grown, put back as at a start (not written over the open
-// file in place): the first round keeps a copy of it.
-void PutBackGrown(int& unit, const std::filesystem::path& file, const std::filesystem::path& grown, int round)
-{
-    platform::CloseUnit(unit);
-    unit = 0;
-    if (round == 1)
-        std::filesystem::copy_file(file, grown, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(grown, file, std::filesystem::copy_options::overwrite_existing);
-}
-
 // Hull > Save at the end of a prop correction: every third hull of the
 // 1 000 (334, spread over the database) is in the sample with two tests,
 // and takes the mean LCG of its tests.
@@ -441,7 +387,7 @@ void BM_FileCallsCorrectedHullsSave(benchmark::State& state)
     MeasureCalls(state, {.folder = "boat_calls_hulls_save",
                          .prepare =
                              [](int round) {
-                                 PutBackGrown(records::HullUnit, "Hulls/AllHulls.hub", "grown.hub", round);
+                                 trials::PutBackGrown(records::HullUnit, "Hulls/AllHulls.hub", "grown.hub", round);
                                  records::OpenHullBase();
                                  records::SampleHulls.clear();
                                  for (int k = 1; k <= records::HullList.Count(); k += 3)
@@ -477,7 +423,7 @@ void BM_FileCallsHullSaveAs(benchmark::State& state)
     MeasureCalls(state, {.folder = "boat_calls_hull_save_as",
                          .prepare =
                              [](int round) {
-                                 PutBackGrown(records::HullUnit, "Hulls/AllHulls.hub", "grown.hub", round);
+                                 trials::PutBackGrown(records::HullUnit, "Hulls/AllHulls.hub", "grown.hub", round);
                                  records::OpenHullBase();
                                  core::OkFlag = true;
                                  records::ReadHullRecord(990);
@@ -500,7 +446,7 @@ void BM_FileCallsMotorSaveAs(benchmark::State& state)
     MeasureCalls(state, {.folder = "boat_calls_motor_save_as",
                          .prepare =
                              [](int round) {
-                                 PutBackGrown(records::MotorUnit, "Motors/AllMotors.mob", "grown.mob", round);
+                                 trials::PutBackGrown(records::MotorUnit, "Motors/AllMotors.mob", "grown.mob", round);
                                  records::OpenMotorBase();
                                  core::OkFlag = true;
                                  records::ReadMotorRecord(990);

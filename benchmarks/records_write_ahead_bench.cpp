@@ -111,14 +111,8 @@ void BM_PropRemoveRelinkedNote(benchmark::State& state)
         folder->RestoreTestDat();
         records::OpenTestBase();
         trials::TakeProp2("Prop 2");
-        // The Remove dialog: the prop, from the database too; the picker:
-        // prop 3 in its place in the tests.
-        platform::DialogScript remove;
-        remove.SelectMany(1060, {1}).Check(1093, true).Click(1);
-        platform::PushDialogScript(249, remove);
-        platform::DialogScript pick;
-        pick.Pick(1174, "Prop 3").Click(1);
-        platform::PushDialogScript(dbcommands::kSelectPropDialogEn, pick);
+        // Prop 3 in its place in the tests.
+        trials::ScriptPropRemoval("Prop 3");
         state.ResumeTiming();
         dbcommands::RemoveProp();
         benchmark::DoNotOptimize(records::PropList.Count());

@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -53,19 +52,6 @@
 namespace {
 
 using trials::Sizes;
-
-// The bytes this thread has read through system calls so far
-// (/proc/thread-self/io).
-std::int64_t BytesReadByThread()
-{
-    std::ifstream io("/proc/thread-self/io");
-    std::string name;
-    std::int64_t value = 0;
-    while (io >> name >> value)
-        if (name == "rchar:")
-            return value;
-    return -1;
-}
 
 // The live trials of the grown test.dat: the editor's lines.
 int LiveTrials(int trials)
@@ -309,10 +295,10 @@ void BM_OpenDatabase_WithEditor(benchmark::State& state)
         platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
         state.ResumeTiming();
         const std::int64_t callsBefore = platform::FileCalls();
-        const std::int64_t readBefore = BytesReadByThread();
+        const std::int64_t readBefore = trials::BytesOfThread().read;
         records::OpenTestDatabase(false);
         calls = platform::FileCalls() - callsBefore;
-        read = BytesReadByThread() - readBefore;
+        read = trials::BytesOfThread().read - readBefore;
     }
     if (platform::PendingDialogScripts() != 0)
         state.SkipWithError("the editor did not run as scripted");

@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/state.h"
+#include "dbcommands/select_prop_dialog.h"
+#include "platform/dialog_script.h"
 #include "platform/application.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -315,6 +319,51 @@ inline void FreshTestDat(benchmark::State& state, TrialsFolder& folder, bool ope
     if (open)
         records::OpenTestBase();
     state.ResumeTiming();
+}
+
+// A database file as grown, put back as at a start (closed first, not
+// written over the open file in place); the first round keeps a copy of it
+// beside the folder's files.
+inline void PutBackGrown(int& unit, const std::filesystem::path& file, const std::filesystem::path& grown, int round)
+{
+    platform::CloseUnit(unit);
+    unit = 0;
+    if (round == 1)
+        std::filesystem::copy_file(file, grown, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(grown, file, std::filesystem::copy_options::overwrite_existing);
+}
+
+// Prop > Remove's dialogs answered: the project's prop removed from the
+// database too, and its trials given the prop named `replacement`.
+inline void ScriptPropRemoval(const char* replacement)
+{
+    platform::DialogScript remove;
+    remove.SelectMany(1060, {1}).Check(1093, true).Click(1);
+    platform::PushDialogScript(249, remove);
+    platform::DialogScript pick;
+    pick.Pick(1174, replacement).Click(1);
+    platform::PushDialogScript(dbcommands::kSelectPropDialogEn, pick);
+}
+
+// The bytes this thread has handed to the system's read and write calls so
+// far ("rchar:" and "wchar:" of /proc/thread-self/io).
+struct ThreadBytes {
+    std::int64_t read = 0;
+    std::int64_t written = 0;
+};
+inline ThreadBytes BytesOfThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    ThreadBytes bytes;
+    std::string name;
+    std::int64_t value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:")
+            bytes.read = value;
+        else if (name == "wchar:")
+            bytes.written = value;
+    }
+    return bytes;
 }
 
 // Prop 2 of the database (25 live trials at 50 000) as the project's
