@@ -164,6 +164,8 @@ TEST_F(RecordRewriteBytes, RecordsKnownBetweenPlannedOnesAreNotReadAgain)
     }
     ASSERT_TRUE(records::SyncRecords(records::TestUnit));
     EXPECT_LE(read, kTrials * kRecord + kNoteBytes);
+    // The bytes the windows go over (nearly the whole file) at the least.
+    EXPECT_GE(read, kTrials * kRecord * 9 / 10);
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
 }
 

@@ -53,6 +53,9 @@ TEST_F(TestDbOpenMemory, OpeningAgainHoldsTheLiveTestsOnce)
     // file's 8 MB).
     constexpr std::int64_t kPieces = 6 * (std::int64_t{1} << 20);
     EXPECT_LT(peak.Rise(), kPieces + 32 * std::int64_t{kTrials}) << "bytes above the first opening's";
+    // A piece of the file read at the least: a counter that stopped counting
+    // stays below it.
+    EXPECT_GE(peak.Rise(), std::int64_t{1} << 20);
     EXPECT_EQ(records::TestSample.size(), static_cast<std::size_t>(kTrials));
     EXPECT_EQ(records::TestList.Count(), kTrials);
 }
@@ -79,6 +82,7 @@ TEST_F(TestDbOpenMemory, AnUpdateHoldsTheTestsOnce)
     constexpr std::int64_t kPieces = 6 * (std::int64_t{1} << 20);
     const std::int64_t tests = std::int64_t{kTrials} * static_cast<std::int64_t>(sizeof(TestRecord));
     EXPECT_LT(peak.Rise(), tests + kPieces + 48 * std::int64_t{kTrials}) << "bytes above the start";
+    EXPECT_GE(peak.Rise(), tests) << "the tests read at the least";
     EXPECT_EQ(records::TestList.Count(), kTrials);
 }
 #endif

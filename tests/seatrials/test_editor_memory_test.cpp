@@ -84,6 +84,7 @@ TEST_F(EditorMemory, OpenDatabaseListsWhatItReadWithoutReadingOrCopyingTheTestsA
     constexpr std::int64_t kPieces = 6 * (std::int64_t{1} << 20);
     const std::int64_t tests = std::int64_t{kTrials} * static_cast<std::int64_t>(sizeof(TestRecord));
     EXPECT_LT(peak.Rise(), tests + kPieces + 32 * std::int64_t{kTrials}) << "bytes above the start";
+    EXPECT_GE(peak.Rise(), tests) << "the tests read at the least";
 #endif
 }
 
