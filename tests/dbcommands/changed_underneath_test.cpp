@@ -257,10 +257,7 @@ TEST_F(ChangedUnderneath, ASaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
         const auto older = FileBytes(file);
         const auto storedBackup = FileBytes(backup);
         kind.take();
-        platform::AfterNextSync([&] {
-            WriteBytes(file + ".sync", older);
-            ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
-        });
+        ReplaceAfterNextSync(file, older);
         boxes_.clear();
         kind.save();
         ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/state.h"
@@ -47,6 +49,16 @@ protected:
             platform::CloseUnit(*unit);
             *unit = 0;
         }
+    }
+    // A synchronisation tool renames its copy (these bytes) over the file
+    // right after the next sync: between a command's write and what the
+    // command does after it.
+    void ReplaceAfterNextSync(const std::string& file, const std::vector<std::uint8_t>& copy)
+    {
+        platform::AfterNextSync([file, copy] {
+            WriteBytes(file + ".sync", copy);
+            ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
+        });
     }
     void WriteHulls(const std::vector<records::HullRecord>& hulls)
     {

@@ -714,10 +714,7 @@ TEST_F(RecordCommands, CorrectionSaveWhoseFileIsReplacedRightAfterItsWriteIsTold
     const auto older = FileBytes(file);
     CorrectingHull1({MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)});
     boxRecorder_.answers = {MsgAnswer::Yes};
-    platform::AfterNextSync([&] {
-        WriteBytes(file + ".sync", older);
-        ASSERT_EQ(::rename((file + ".sync").c_str(), file.c_str()), 0);
-    });
+    ReplaceAfterNextSync(file, older);
 
     dbcommands::HullSave();
     core::CorrectionMode = false;
