@@ -198,7 +198,7 @@ void ProtectDatabaseProps(bool on)
     for (const std::int32_t record : planned)
         if (!rewrite.Written(record)) unwritten.push_back(record);
     records::SyncRecords(records::PropUnit);
-    if (unwritten.empty() || records::TakeChangeUnderneathTold()) return;
+    if (unwritten.empty() || rewrite.Refused()) return;
     std::string list;
     for (const std::int32_t record : unwritten) list += (list.empty() ? "" : ", ") + std::to_string(record);
     platform::ShowMessageBox(core::Language == 2 ? "Prop database records not written: " + list

@@ -171,14 +171,13 @@ void HullCorrectionSave(std::int32_t stamp)
     if (rewrite.Planned() > 0) {
         const bool okBefore = core::OkFlag;
         const bool written = rewrite.Write([&db](int) {
-            records::ReportRecordNotSaved(*db.dbPath);
+            records::ReportRecordNotSaved(*db.dbPath, *db.unit);
             return true;
         });
         if (!written) allWritten = false;
         if (*db.unit == 0) {
             // Closed after a change another program made: its box has said
             // so, and nothing was written.
-            records::ReportRecordNotSaved(*db.dbPath);
             records::HullBuffer = firstHull;
             records::HullSpecs = firstSpecs;
             allWritten = false;
@@ -320,7 +319,7 @@ bool WriteRecordChecked(const records::Database& db, int n)
     const bool ok = core::OkFlag;
     core::OkFlag = before;
     if (!ok) {
-        records::ReportRecordNotSaved(*db.dbPath);
+        records::ReportRecordNotSaved(*db.dbPath, *db.unit);
         return false;
     }
     // The database stays open: its write is put on the disk here, so that a

@@ -270,14 +270,12 @@ void SaveCorrectedSeries()
     if (rewrite.Planned() > 0) {
         const bool okBefore = core::OkFlag;
         rewrite.Write([&db](int) {
-            records::ReportRecordNotSaved(*db.dbPath);
+            records::ReportRecordNotSaved(*db.dbPath, *db.unit);
             return true;
         });
-        if (*db.unit == 0) {
-            // Closed after a change another program made: its box has said
-            // so, and no "not saved" box follows it.
-            records::ReportRecordNotSaved(*db.dbPath);
-        } else {
+        // Closed after a change another program made: its box has said so,
+        // and no "not saved" box follows it.
+        if (*db.unit != 0) {
             synced = records::SyncRecords(*db.unit);
             // A file put in the database's place between the write and now
             // took the write with it.

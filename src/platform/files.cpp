@@ -63,16 +63,15 @@ struct Unit {
     // file read, by their number (offset / piece length).
     int aheadDepth = 0;
     std::map<off_t, ReadPiece> ahead;
-    // The size and change time (st_ctim) of the file as the program left
-    // it: at its opening, then after each of its own writes.  A file found
-    // otherwise was cut or written by another program.  A write without a
-    // check leaves the change time unknown until the next look at the file.
-    std::int64_t knownSize = 0;
-    struct timespec knownChange {};
-    bool changeKnown = true;
-    // Why the last checked write wrote nothing (FileChange::None: it was
-    // not refused).
-    FileChange refused = FileChange::None;
+    // Under the share seam (CacheLikeAShare): what the unit's descriptor
+    // shows of the file, as a network client that cached it at the open:
+    // its bytes then, with the unit's own writes, and its attributes then.
+    bool shared = false;
+    std::string sharedBytes;
+    struct stat sharedStat {};
+    // Which file the descriptor reads (from its open or last refresh).
+    dev_t device = 0;
+    ino_t inode = 0;
     // Text files.
     std::FILE* file = nullptr;
     bool textWrite = false;
@@ -128,6 +127,18 @@ bool PowerOff() { return g_powerOff.load(); }
 // What the tests run after the next sync of written records (AfterNextSync).
 std::function<void()> g_afterSync;
 
+// The folder of the share seam (CacheLikeAShare); empty when off.
+std::string g_sharedFolder;
+
+// Whether a file at path lies in the folder of the share seam.
+bool UnderSharedFolder(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_sharedFolder.empty()) return false;
+    const std::string folder = g_sharedFolder.back() == '/' ? g_sharedFolder : g_sharedFolder + "/";
+    return path.rfind(folder, 0) == 0;
+}
+
 // The opens that the tests make fail (RefuseOpens): path and reason.
 std::vector<std::pair<std::string, int>> g_refusedOpens;
 
@@ -178,23 +189,79 @@ bool SyncAllowed(WriteCount count = WriteCount::Counted)
 }
 
 // Reads up to n bytes at offset; the bytes read before the end of the file
-// or an error.
-std::size_t ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset)
+// or an error (failed, when given, tells which).
+std::size_t ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset, bool* failed = nullptr)
 {
     std::size_t total = 0;
+    if (failed) *failed = false;
     while (total < n) {
         ssize_t got = Call(::pread, fd, buffer + total, n - total, offset + static_cast<off_t>(total));
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && failed) *failed = true;
         if (got <= 0) break;
         total += static_cast<std::size_t>(got);
     }
     return total;
 }
 
-// Reads exactly n bytes at offset; false on a short read or an error.
-bool ReadFully(int fd, char* buffer, std::size_t n, off_t offset)
+// What the unit's descriptor reads of its file: the file's bytes, or under
+// the share seam the bytes the unit cached at its open, with its own writes.
+std::size_t UnitReadUpTo(Unit& u, char* buffer, std::size_t n, off_t offset, bool* failed = nullptr)
 {
-    return ReadUpTo(fd, buffer, n, offset) == n;
+    if (!u.shared) return ReadUpTo(u.fd, buffer, n, offset, failed);
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    if (failed) *failed = false;
+    const auto size = static_cast<off_t>(u.sharedBytes.size());
+    if (offset >= size) return 0;
+    const std::size_t got = std::min(n, static_cast<std::size_t>(size - offset));
+    std::memcpy(buffer, u.sharedBytes.data() + offset, got);
+    return got;
+}
+
+// Reads exactly n bytes at offset; false on a short read or an error.
+bool UnitReadFully(Unit& u, char* buffer, std::size_t n, off_t offset)
+{
+    return UnitReadUpTo(u, buffer, n, offset) == n;
+}
+
+// The attributes of the unit's descriptor: the file's, or under the share
+// seam those of its open, its size following its own writes.
+int UnitStat(Unit& u, struct stat* st)
+{
+    if (!u.shared) return Call(::fstat, u.fd, st);
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    *st = u.sharedStat;
+    st->st_size = static_cast<off_t>(u.sharedBytes.size());
+    return 0;
+}
+
+// The unit's own write, and the cut of its file, in what its descriptor
+// shows under the share seam.
+void MirrorWrite(Unit& u, const char* bytes, std::size_t n, off_t offset)
+{
+    if (!u.shared || n == 0) return;
+    const std::size_t end = static_cast<std::size_t>(offset) + n;
+    if (u.sharedBytes.size() < end) u.sharedBytes.resize(end, '\0');
+    std::memcpy(u.sharedBytes.data() + offset, bytes, n);
+}
+
+void MirrorCut(Unit& u, off_t size)
+{
+    if (u.shared) u.sharedBytes.resize(static_cast<std::size_t>(size), '\0');
+}
+
+// A unit opened, or refreshed, on a file of the share seam's folder caches
+// the file as its open found it.
+void CacheIfShared(Unit& u, const struct stat& st)
+{
+    u.device = st.st_dev;
+    u.inode = st.st_ino;
+    u.shared = UnderSharedFolder(u.path);
+    u.sharedBytes.clear();
+    if (!u.shared) return;
+    u.sharedStat = st;
+    u.sharedBytes.resize(static_cast<std::size_t>(st.st_size));
+    u.sharedBytes.resize(ReadUpTo(u.fd, u.sharedBytes.data(), u.sharedBytes.size(), 0));
 }
 
 // Writes n bytes at offset; done: how many of them, from the first on,
@@ -411,9 +478,7 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.writable = access != FileAccess::Read;
     u.opening = ++g_openings;
     u.powerEpoch = g_powerEpoch.load();
-    u.knownSize = static_cast<std::int64_t>(st.st_size);
-    u.knownChange = st.st_ctim;
-    u.changeKnown = true;
+    CacheIfShared(u, st);
     return true;
 }
 
@@ -437,7 +502,7 @@ bool ReadAheadRecord(Unit& u, off_t offset, void* buffer)
     if (piece == u.ahead.end()) {
         ReadPiece read;
         read.bytes.reset(new char[static_cast<std::size_t>(pieceBytes)]);
-        read.size = ReadUpTo(u.fd, read.bytes.get(), static_cast<std::size_t>(pieceBytes), number * pieceBytes);
+        read.size = UnitReadUpTo(u, read.bytes.get(), static_cast<std::size_t>(pieceBytes), number * pieceBytes);
         piece = u.ahead.emplace(number, std::move(read)).first;
     }
     const auto at = static_cast<std::size_t>(offset - number * pieceBytes);
@@ -473,39 +538,6 @@ void DropReadAhead(Unit& u)
     u.ahead.clear();
 }
 
-bool SameTime(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// The open file, as fstat found it, against what the unit left: cut,
-// written by another program, or as it was.  A change time that the unit's
-// last write left unknown is taken when the size is the one it left.
-FileChange ChangeSince(Unit& u, const struct stat& st)
-{
-    const auto size = static_cast<std::int64_t>(st.st_size);
-    if (size < u.knownSize) return FileChange::Shortened;
-    if (size != u.knownSize) return FileChange::Rewritten;
-    if (!u.changeKnown) {
-        u.knownChange = st.st_ctim;
-        u.changeKnown = true;
-        return FileChange::None;
-    }
-    return SameTime(st.st_ctim, u.knownChange) ? FileChange::None : FileChange::Rewritten;
-}
-
-// The unit takes the file as it stands now as its own doing (after its own
-// write); false when the file cannot be looked at.
-bool TakeFileAsLeft(Unit& u)
-{
-    struct stat st {};
-    if (Call(::fstat, u.fd, &st) != 0) return false;
-    u.knownSize = static_cast<std::int64_t>(st.st_size);
-    u.knownChange = st.st_ctim;
-    u.changeKnown = true;
-    return true;
-}
-
 }  // namespace
 
 bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t bufferBytes)
@@ -522,7 +554,7 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t buff
     // A record that the file holds only partly is no record: the short read
     // fails and the caller's buffer keeps what it held, never half a record.
     std::vector<char> bytes(static_cast<std::size_t>(u->recordLength));
-    if (!ReadFully(u->fd, bytes.data(), bytes.size(), offset)) return false;
+    if (!UnitReadFully(*u, bytes.data(), bytes.size(), offset)) return false;
     std::memcpy(buffer, bytes.data(), bytes.size());
     return true;
 }
@@ -539,7 +571,7 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
     // error cut short, stay as the caller's buffer held them.
     const std::size_t size = length * static_cast<std::size_t>(count);
     const std::unique_ptr<char[]> bytes(new char[size]);
-    const std::size_t whole = ReadUpTo(u->fd, bytes.get(), size, offset) / length;
+    const std::size_t whole = UnitReadUpTo(*u, bytes.get(), size, offset) / length;
     std::memcpy(buffer, bytes.get(), whole * length);
     return static_cast<int>(whole);
 }
@@ -549,7 +581,8 @@ bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size
     return WriteDirectRecords(unit, recordNumber, 1, buffer, bufferBytes, nullptr) == 1;
 }
 
-bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes, OverwriteCheck check)
+bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes,
+                       const OverwriteCheck& check)
 {
     return WriteDirectRecords(unit, recordNumber, 1, buffer, bufferBytes, check) == 1;
 }
@@ -560,7 +593,7 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
 }
 
 int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes,
-                       OverwriteCheck check)
+                       const OverwriteCheck& check)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
@@ -570,59 +603,42 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     if (bufferBytes != length * static_cast<std::size_t>(count)) return 0;
     const off_t offset = static_cast<off_t>(firstRecord - 1) * u->recordLength;
     u->damagedRecord = 0;
-    u->refused = FileChange::None;
     DropReadAhead(*u);
-    // The size once for the whole run: what lies past it is an append.
-    struct stat st {};
-    if (Call(::fstat, u->fd, &st) != 0) return 0;
-    // A file that another program cut or wrote since the unit last left it
-    // is not written: the records the caller means may be elsewhere now.
-    if (check != nullptr) {
-        const FileChange change = ChangeSince(*u, st);
-        if (change != FileChange::None) {
-            u->refused = change;
-            return 0;
+    // The bytes this write will cover, read in one piece and kept to put
+    // the failing record back should the write fail part-way.  Where the
+    // read ends short, the file ends: what lies past it is an append.
+    // Unreadable, they cannot be protected: nothing is written.
+    std::vector<char> old(bufferBytes);
+    bool readFailed = false;
+    const std::size_t covered = UnitReadUpTo(*u, old.data(), bufferBytes, offset, &readFailed);
+    if (readFailed) return 0;
+    const char* bytes = static_cast<const char*>(buffer);
+    if (check) {
+        // Each record place the write goes over, as the file holds it in the
+        // very piece read for the put-back (null: the file ends before it).
+        for (int k = 0; k < count; ++k) {
+            const std::size_t at = static_cast<std::size_t>(k) * length;
+            const auto* there = at + length <= covered ? reinterpret_cast<const std::uint8_t*>(old.data() + at) : nullptr;
+            if (!check(firstRecord + k, there)) return 0;
         }
     }
-    const off_t oldSize = st.st_size;
-    // The bytes this write will cover, read in one piece and kept to put
-    // the failing record back should the write fail part-way.
-    // Unreadable, they cannot be protected: nothing is written.
-    const std::size_t covered =
-        offset >= oldSize ? 0 : static_cast<std::size_t>(std::min<off_t>(oldSize - offset, static_cast<off_t>(bufferBytes)));
-    std::vector<char> old(covered);
-    if (covered > 0 && !ReadFully(u->fd, old.data(), covered, offset)) return 0;
-    const char* bytes = static_cast<const char*>(buffer);
-    if (check != nullptr) {
-        // Each whole record the write goes over, as the file holds it in
-        // the very piece read for the put-back.
-        for (std::size_t at = 0; at + length <= covered; at += length) {
-            if (check(reinterpret_cast<const std::uint8_t*>(old.data() + at),
-                      reinterpret_cast<const std::uint8_t*>(bytes + at), length))
-                continue;
-            u->refused = FileChange::Rewritten;
-            return 0;
-        }
+    // Where the file ended, for a failure to cut back to: where the bytes
+    // it covers end (a write that covers only bytes that were there needs
+    // no cut), or, when it covers none, its size (a write past a gap).
+    off_t oldSize = offset + static_cast<off_t>(covered);
+    if (covered == 0) {
+        struct stat st {};
+        if (UnitStat(*u, &st) == 0) oldSize = std::min(st.st_size, offset);
     }
 
     u->unsynced = true;
     std::size_t done = 0;
     // Writing beyond the end leaves a hole that reads back as zero bytes.
     if (WriteFully(u->fd, bytes, bufferBytes, offset, &done)) {
-        u->knownSize = std::max<std::int64_t>(static_cast<std::int64_t>(oldSize),
-                                              static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(bufferBytes));
-        u->changeKnown = false;
-        // The change time this write gave the file, taken at once: a write
-        // of another program after it shows as a change.
-        if (check != nullptr) {
-            struct stat after {};
-            if (Call(::fstat, u->fd, &after) == 0 && static_cast<std::int64_t>(after.st_size) == u->knownSize) {
-                u->knownChange = after.st_ctim;
-                u->changeKnown = true;
-            }
-        }
+        MirrorWrite(*u, bytes, bufferBytes, offset);
         return count;
     }
+    MirrorWrite(*u, bytes, done, offset);
 
     // As records written one by one that stop at the first failure: the
     // records the write passed whole stay written; the one it broke off in
@@ -635,6 +651,7 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     const off_t failing = offset + static_cast<off_t>(at);
     const std::size_t oldBytes = covered > at ? std::min(covered - at, length) : 0;
     bool restored = oldBytes == 0 || WriteFully(u->fd, old.data() + at, oldBytes, failing);
+    if (restored) MirrorWrite(*u, old.data() + at, oldBytes, failing);
     // Whatever grew past the old end from the failing record on goes (the
     // records written before it stay): the file keeps whole records.
     if (failing + static_cast<off_t>(length) > oldSize && !PowerOff()) {
@@ -644,23 +661,11 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
             restored = false;
             break;
         }
+        if (restored) MirrorCut(*u, keep);
     }
     if (!restored) u->damagedRecord = firstRecord + static_cast<int>(whole);
-    // The file as this failed write, its put-back and its cut left it is
-    // the program's own doing.
-    if (!TakeFileAsLeft(*u)) {
-        if (whole > 0) u->knownSize = std::max<std::int64_t>(oldSize, static_cast<std::int64_t>(failing));
-        u->changeKnown = false;
-    }
     errno = writeError;
     return static_cast<int>(whole);
-}
-
-FileChange WriteRefused(int unit)
-{
-    std::lock_guard<std::mutex> lock(g_unitMutex);
-    Unit* u = OpenUnit(unit);
-    return u && u->kind == UnitKind::Direct ? u->refused : FileChange::None;
 }
 
 int DamagedRecord(int unit)
@@ -698,27 +703,82 @@ int DirectRecordCount(int unit)
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Direct) return 0;
     struct stat st {};
-    if (Call(::fstat, u->fd, &st) != 0) return 0;
+    if (UnitStat(*u, &st) != 0) return 0;
     return static_cast<int>(st.st_size / u->recordLength);
 }
 
-FileChange UnitFileChange(int unit, std::int64_t* sizeNow, std::int64_t* sizeKnown)
+namespace {
+
+// A look at the path: the file there, or under the share seam what the
+// unit's client cached of it at its open (the same file, as a client that
+// numbers files by their path shows a file renamed over it).
+int PathStat(Unit& u, struct stat* named)
+{
+    if (!u.shared) return Call(::stat, u.path.c_str(), named);
+    return UnitStat(u, named);
+}
+
+// The file at the unit's path against the one open: Deleted, Replaced or
+// None; sizeNow the size of the one at the path (-1 when none).
+FileChange PathChange(Unit& u, std::int64_t* sizeNow)
+{
+    if (sizeNow) *sizeNow = -1;
+    struct stat named {};
+    if (PathStat(u, &named) != 0) {
+        // A folder that may no longer be read says nothing of the file.
+        return errno == ENOENT || errno == ENOTDIR ? FileChange::Deleted : FileChange::None;
+    }
+    if (sizeNow) *sizeNow = S_ISREG(named.st_mode) ? static_cast<std::int64_t>(named.st_size) : -1;
+    if (named.st_dev != u.device || named.st_ino != u.inode) return FileChange::Replaced;
+    return FileChange::None;
+}
+
+}  // namespace
+
+FileChange UnitFileChange(int unit, std::int64_t* sizeNow)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
     if (sizeNow) *sizeNow = -1;
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Direct) return FileChange::None;
-    if (sizeKnown) *sizeKnown = u->knownSize;
-    struct stat open {};
-    if (Call(::fstat, u->fd, &open) != 0) return FileChange::None;
-    struct stat named {};
-    if (Call(::stat, u->path.c_str(), &named) != 0) {
-        // A folder that may no longer be read says nothing of the file.
-        return errno == ENOENT || errno == ENOTDIR ? FileChange::Deleted : FileChange::None;
+    return PathChange(*u, sizeNow);
+}
+
+FileChange RefreshUnit(int unit, bool takeReplacement, std::int64_t* sizeNow)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    if (sizeNow) *sizeNow = -1;
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Direct) return FileChange::None;
+    if (PowerOff()) return FileChange::None;
+    const int fresh = Call(::open, u->path.c_str(), (u->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fresh < 0) return errno == ENOENT || errno == ENOTDIR ? FileChange::Deleted : FileChange::None;
+    struct stat now {};
+    if (Call(::fstat, fresh, &now) != 0 || !S_ISREG(now.st_mode)) {
+        Call(::close, fresh);
+        return S_ISREG(now.st_mode) ? FileChange::None : FileChange::Deleted;
     }
-    if (sizeNow) *sizeNow = S_ISREG(named.st_mode) ? static_cast<std::int64_t>(named.st_size) : -1;
-    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) return FileChange::Replaced;
-    return ChangeSince(*u, open);
+    if (sizeNow) *sizeNow = static_cast<std::int64_t>(now.st_size);
+    // Under the share seam the client numbers files by their path: a file
+    // renamed over the open one looks the same.
+    const bool other = !u->shared && (now.st_dev != u->device || now.st_ino != u->inode);
+    if (other && !takeReplacement) {
+        Call(::close, fresh);
+        return FileChange::Replaced;
+    }
+    // A unit that wrote since its last sync keeps its descriptor, through
+    // which the sync will go: the command that wrote took a fresh one before
+    // its first write.
+    if (!other && u->unsynced) {
+        Call(::close, fresh);
+        if (sizeNow && u->shared) *sizeNow = static_cast<std::int64_t>(u->sharedBytes.size());
+        return FileChange::None;
+    }
+    Call(::close, u->fd);
+    u->fd = fresh;
+    DropReadAhead(*u);
+    CacheIfShared(*u, now);
+    return FileChange::None;
 }
 
 bool OpenTextFile(int unit, const std::string& path, TextAccess access)
@@ -1121,6 +1181,13 @@ void ClearWriteFault()
     InjectWriteFault(WriteFault{});
     std::lock_guard<std::mutex> lock(g_faultMutex);
     g_afterSync = nullptr;
+    g_sharedFolder.clear();
+}
+
+void CacheLikeAShare(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_sharedFolder = folder;
 }
 
 void AfterNextSync(std::function<void()> action)

@@ -91,21 +91,19 @@ private:
     std::uint64_t opening_ = 0;
 };
 
-// What another program did to the file open on a direct-access unit since
-// it was opened: the program keeps a database open between commands, and
-// a file-synchronisation tool, a restore by hand or a second program may
-// delete it (or its folder), put another file in its place, cut it, or
-// write into it (a copy written over it in place keeps its name, its inode
-// and often its size, and its modification time can be set back; its
-// change time, st_ctim, no program can set).
+// What stands at a unit's path, against the file open on the unit: the
+// program keeps a database open between commands, and a file-synchronisation
+// tool, a restore by hand or a second program may delete it (or its folder),
+// put another file in its place or cut it.  A file written over in place
+// keeps its name and inode: only its bytes tell (the records layer judges
+// them); its change time, mode, owner and extended attributes move for
+// reasons that change no byte, and are never looked at.
 enum class FileChange {
-    None,       // the file at the unit's path is the one open, as the unit left it
+    None,       // the file at the unit's path is the one open
     Deleted,    // no file at the unit's path any more
     Replaced,   // another file stands at the path (the open one has no name)
-    Shortened,  // the open file is shorter than the unit left it
-    Rewritten,  // the open file was written by another program: its change time or size is not what the
-                // unit's opening and its own writes left, or a record a write would go over is not the one
-                // expected
+    Shortened,  // the file holds fewer records than the program left in it
+    Rewritten,  // a record of the file holds other bytes than the program last read or wrote there
 };
 
 // Writes record recordNumber; writing count + 1 appends, a record further
@@ -119,8 +117,8 @@ enum class FileChange {
 bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes);
 
 // Writes the run of count records from firstRecord on (count record lengths
-// from buffer, bufferBytes in all) in one piece, with one look at the file's
-// size and one read of the bytes it covers: as count WriteDirectRecord calls
+// from buffer, bufferBytes in all) in one piece, with one read of the bytes
+// it covers (which also finds where the file ends): as count WriteDirectRecord calls
 // one after the other that stop at the first failure.  Returns how many
 // records, from the first on, were written (count when all were); when
 // fewer, the next one failed and was put back as WriteDirectRecord puts its
@@ -131,22 +129,17 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
 
 // The write of a file that the program keeps open while other programs may
 // write it too (a database), over records of which it knows what they hold.
-// Before anything is written, the size and change time of the file must be
-// those that the unit's opening and its own writes left, and check must
-// accept each record the write goes over: the bytes the file holds there,
-// read in the same piece as the write (the piece read for the put-back),
-// and the bytes about to take their place, one record of length bytes each.
-// Otherwise nothing is written (0 or false) and WriteRefused says why.
-// After the write the file's size and change time are taken again, so the
-// next write knows the file as this one left it.  The other failures are
-// those of the writes above.
-using OverwriteCheck = bool (*)(const std::uint8_t* old, const std::uint8_t* now, std::size_t length);
-bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes, OverwriteCheck check);
+// Before anything is written, check must accept each record place of the
+// run: check(n, old) gets the bytes the file holds at record n, read in the
+// same piece as the write (the piece read for the put-back), or null when
+// the file holds no whole record there (it ends before).  One refused, and
+// nothing is written (0 or false); the check knows which and why.  The other
+// failures are those of the writes above.
+using OverwriteCheck = std::function<bool(int record, const std::uint8_t* old)>;
+bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size_t bufferBytes,
+                       const OverwriteCheck& check);
 int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes,
-                       OverwriteCheck check);
-// Why the last checked write on the unit wrote nothing although the disk
-// took every call: Shortened or Rewritten; None when it was not refused.
-FileChange WriteRefused(int unit);
+                       const OverwriteCheck& check);
 
 // The record of the last WriteDirectRecord(s) on the unit that failed and
 // could not be put back as it was (its bytes, or the file's old size); 0
@@ -163,14 +156,23 @@ bool SyncUnit(int unit);
 // Number of whole records in the file on the unit (file size / record length).
 int DirectRecordCount(int unit);
 
-// What changed of the file open on the unit (FileChange above), found by
-// its path and by the open file's size and change time.  sizeNow (when
-// given) gets the size of the file at the path now (-1 when there is none),
-// sizeKnown the size the unit knows: at its opening, or as its last write
-// left it.  A unit with nothing open gives None.  A write without a check
-// (a file written whole) leaves the change time to the next look, which
-// takes it when the size is the one that write left.
-FileChange UnitFileChange(int unit, std::int64_t* sizeNow = nullptr, std::int64_t* sizeKnown = nullptr);
+// What stands at the unit's path (FileChange above: Deleted, Replaced or
+// None), found by the path and the open file's identity.  sizeNow (when
+// given) gets the size of the file at the path now (-1 when there is none).
+// A unit with nothing open gives None.
+FileChange UnitFileChange(int unit, std::int64_t* sizeNow = nullptr);
+// The unit reads and writes from now on through a fresh descriptor of the
+// file at its path: a network file system's client checks its cached
+// attributes and pages of the file again at an open, not while a descriptor
+// stays open.  Deleted: no file there (the unit is left as it was).
+// Replaced: another file stands there (left as it was, unless
+// takeReplacement: the unit then takes that file).  None: the unit reads
+// the file afresh.  A folder that may no longer be read says nothing of
+// the file (None, the unit as it was).  A unit that wrote since its last
+// sync keeps its descriptor until the sync (the command that wrote took a
+// fresh one before its first write).
+// sizeNow (when given) gets the size of the file the unit reads then.
+FileChange RefreshUnit(int unit, bool takeReplacement = false, std::int64_t* sizeNow = nullptr);
 
 // Sequential text files.  Lines are read and written as raw bytes (the files
 // hold code page 1251); end-of-line is "\r\n" when written, and either
@@ -313,6 +315,16 @@ void AfterNextSync(std::function<void()> action);
 void RefuseOpens(const std::string& path, int error);
 void ClearOpenRefusals();
 void ClearWriteFault();
+// Test seam: a folder on a network share whose client caches what it
+// learned of a file while a descriptor of it stays open (sshfs keeps
+// attributes 20 s; a client keeps pages it read): a direct-access unit
+// opened, or refreshed, on a file inside the folder keeps seeing the file as
+// it was then, with its own writes: the reads of its descriptor give those
+// bytes, its size and a look at its path give that file (a client that
+// numbers files by their path gives a file renamed over it the same inode).
+// A fresh open sees the file as it is.  Cleared by ClearWriteFault and by
+// the program reset.
+void CacheLikeAShare(const std::string& folder);
 // The counted writes since the last InjectWriteFault (or ClearWriteFault),
 // whether or not a fault is set: a test learns how many writes a command
 // makes, to cut each of them in turn.

@@ -16,6 +16,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "records/known_records.h"
 
 namespace records {
 
@@ -127,24 +128,9 @@ bool ParseAhead(const std::string& line, AheadRecord& ahead)
     return ahead.count > 0;
 }
 
-// The hash of a record's bytes in a note: FNV-1a over 64-bit words (the
-// last bytes, when the length is no multiple of 8, one by one), each
-// product turned by 29 bits so that the high bits of every word reach the
-// low bits of the hash too.  A torn record matches one of its states' hashes
-// by chance once in 2^63.
-std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
-{
-    constexpr std::uint64_t kPrime = 1099511628211ull;
-    std::uint64_t h = 14695981039346656037ull;
-    std::size_t k = 0;
-    for (; k + 8 <= length; k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + k, 8);
-        h = std::rotl((h ^ word) * kPrime, 29);
-    }
-    for (; k < length; ++k) h = (h ^ bytes[k]) * kPrime;
-    return h;
-}
+// The hashes of a note's "w2" lines are those of the records' bytes
+// (RecordHash of known_records.h): a torn record matches one of its states'
+// hashes by chance once in 2^63.
 
 std::uint64_t Word(const std::uint8_t* at)
 {

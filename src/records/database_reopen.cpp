@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "records/known_records.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
 
@@ -12,7 +13,21 @@ namespace records {
 
 bool DatabaseReady(const Database& db)
 {
-    if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) return true;
+    if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) {
+        // The command reads the file through a fresh descriptor.  A file
+        // deleted is told as before a write; one replaced by other bytes,
+        // cut, or whose record a read found changed is listed again.
+        const platform::FileChange change = RefreshDatabase(*db.unit, true);
+        if (change == platform::FileChange::Deleted) return !DatabaseChangedUnderneath(*db.unit);
+        if (change != platform::FileChange::None) db.known->stale = true;
+        if (!DatabaseListStale(db)) return true;
+        // The list is made again from the file, with a box; the command
+        // that found it stale ends, and is given again.
+        const bool okBefore = core::OkFlag;
+        db.open();
+        core::OkFlag = okBefore;
+        return false;
+    }
     // Never opened in this session: nothing was closed.
     if (platform::TrimRight(*db.dbPath).empty()) return true;
     // The opener shows its own box when the file cannot be opened, and

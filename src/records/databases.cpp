@@ -1,9 +1,10 @@
 #include "records/databases.h"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/text.h"
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
+#include "records/known_records.h"
 #include "records/record_io.h"
 #include "records/state.h"
 
@@ -90,7 +92,7 @@ void BackupNotWritten(const std::string& backup, int reason)
     core::OkFlag = false;
 }
 
-void HoldRecordsIfChanged(int unit);
+void TellRecordsOthersChanged(const Database& db, const std::vector<int>& changed, bool relisted);
 
 // Reads record n and tells whether that read succeeded; OkFlag keeps a
 // failure of any earlier read.
@@ -114,17 +116,20 @@ void Open(const Database& db, bool writeBackup)
 {
     core::OkFlag = true;
     int& unit = *db.unit;
+    // What the program knew of the file it had open: the records another
+    // program changed since are found against it (a read that found one
+    // made the list stale, and this opening lists the file again).
+    KnownRecords before;
+    const bool relisted = db.known->stale;
     if (unit >= 1 && platform::UnitIsOpen(unit)) {
-        // A file another program deleted, replaced, cut or wrote over since
-        // the last opening does not take the backup's records with it: the
-        // backup keeps its copies of the records the file lost.
-        HoldRecordsIfChanged(unit);
         // Records written in place since the last opening (Prop > Save, the
         // Prop Data editor, protection) reach the disk before the backup is
         // made from them; a failure the kernel found late is told here.
         SyncRecordsBeforeClosing(unit);
         platform::CloseUnit(unit);
+        before = std::move(*db.known);
     }
+    db.known->Clear();
 
     const std::string folder = platform::TrimRight(*db.folder);
     FileNameBuffer = folder + db.fileName;
@@ -147,14 +152,38 @@ void Open(const Database& db, bool writeBackup)
         return;
     }
     const int count = *db.recordCount;
+    const auto length = static_cast<std::size_t>(db.recordLength);
     // The passes below read every record: the file comes in pieces of many
     // records.
     const platform::ReadAhead ahead(unit);
 
+    // The first pass makes what the program knows of each record from its
+    // bytes, finds the records another program changed since the program
+    // last read or wrote them, and the ones the disk may have zeroed in part
+    // (a record's end the program knew as it is now was looked at then).
+    db.known->Start(platform::UnitPath(unit), db.recordLength, count);
+    std::vector<int> changed;
+    ZeroedRecords zeroed;
+    std::vector<std::uint8_t> bytes(length);
     int live = 0;
     for (int n = 1; n <= count; ++n) {
+        const bool read = platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size());
+        const KnownRecords::Verdict was = before.Judge(n, read ? bytes.data() : nullptr);
+        if (was == KnownRecords::Verdict::Other) changed.push_back(n);
+        const std::size_t tails = zeroed.tails.size();
+        if (read) {
+            db.known->Take(n, bytes.data());
+            // A record another program changed is told as such below.
+            if (was == KnownRecords::Verdict::Unknown) zeroed.Look(n, bytes.data(), db.recordLength);
+            else if (platform::GetLe32(bytes.data()) == 0) zeroed.heads.push_back(n);
+        }
         if (ReadOk(db, n) && Live(db)) ++live;
+        // A record ending in zero bytes, as the backup would hold it: written
+        // from the buffer the reader filled.
+        if (zeroed.tails.size() > tails) zeroed.tails.back().bytes = db.pack();
     }
+    // Records the file no longer reaches.
+    for (int n = count + 1; n <= before.Count(); ++n) changed.push_back(n);
 
     RecordList& list = *db.list;
     list.Clear();
@@ -169,8 +198,12 @@ void Open(const Database& db, bool writeBackup)
         if (db.onListed) db.onListed();
     }
     list.IndexKeys();
-    // A record that a write cut short may have torn keeps its backup copy.
-    FindCutWrites(unit);
+    // The backup keeps its copies of what another program changed.
+    if (!changed.empty() || relisted) TellRecordsOthersChanged(db, changed, relisted);
+    // A record that a write cut short may have torn keeps its backup copy,
+    // and so does one the disk zeroed in part.
+    zeroed.EndOfFile(count);
+    FindCutWrites(unit, zeroed);
     if (!writeBackup) return;
 
     // The backup goes to a temporary file renamed over the old backup, so a
@@ -214,7 +247,6 @@ void Open(const Database& db, bool writeBackup)
     // written many records a call.
     std::size_t nextKept = 0;
     const int last = kept.empty() ? count : std::max(count, kept.back().record);
-    const auto length = static_cast<std::size_t>(db.recordLength);
     std::vector<std::uint8_t> image;
     image.reserve(static_cast<std::size_t>(last) * length);
     int imageRecords = 0;
@@ -262,7 +294,7 @@ const Database& HullDatabase()
 {
     static const Database db{
         &core::FolderPaths.Hulls, kHullDbFile, kHullBackupFile, ".hub", DatabaseKind::Hull, kHullRecordLength,
-        &HullUnit, &HullRecordCount, &HullDbPath, &HullList,
+        &HullUnit, &HullRecordCount, &HullDbPath, &HullList, &HullKnown,
         ReadHullRecord, WriteHullRecord,
         [] { return Bytes(PackHull(HullBuffer, HullSpecs)); },
         [](const std::vector<std::uint8_t>& bytes) {
@@ -282,7 +314,7 @@ const Database& MotorDatabase()
 {
     static const Database db{
         &core::FolderPaths.Motors, kMotorDbFile, kMotorBackupFile, ".mob", DatabaseKind::Motor, kMotorRecordLength,
-        &MotorUnit, &MotorRecordCount, &MotorDbPath, &MotorList,
+        &MotorUnit, &MotorRecordCount, &MotorDbPath, &MotorList, &MotorKnown,
         ReadMotorRecord, WriteMotorRecord,
         [] { return Bytes(PackMotor(MotorBuffer)); },
         [](const std::vector<std::uint8_t>& bytes) {
@@ -303,7 +335,7 @@ const Database& PropDatabase()
 {
     static const Database db{
         &core::FolderPaths.Props, kPropDbFile, kPropBackupFile, ".prb", DatabaseKind::Prop, kPropRecordLength,
-        &PropUnit, &PropRecordCount, &PropDbPath, &PropList,
+        &PropUnit, &PropRecordCount, &PropDbPath, &PropList, &PropKnown,
         ReadPropRecord, WritePropRecord,
         [] { return Bytes(PackProp(PropBuffer)); },
         [](const std::vector<std::uint8_t>& bytes) {
@@ -321,10 +353,6 @@ const Database& PropDatabase()
 
 namespace {
 
-// Set by the check before a write, taken by the command that wrote; the
-// prop correction's worker writes too.
-std::atomic<bool> g_changeTold{false};
-
 int* RecordCountOfUnit(int unit)
 {
     if (unit == HullUnit) return &HullRecordCount;
@@ -333,63 +361,141 @@ int* RecordCountOfUnit(int unit)
     return &TestRecordCount;
 }
 
-// The backup's records (with a key) that the file at path does not hold
-// byte for byte: missing there, cut, or another version.  They become held,
-// and the writes since the last sync are forgotten (HoldAfterChange), in
-// one write of the note.  False when the note could not be written
-// (platform::LastWriteError says why): the copies are held for this run
-// only.
-bool HoldRecordsTheFileLost(const std::string& path, const std::string& backup, int length)
+// Reads record n of a file into bytes (one record); false when the file
+// holds no whole record there.
+using RecordReader = std::function<bool(int n, std::uint8_t* bytes)>;
+
+// The file at path, open for reading on a unit of its own while it lives,
+// in pieces of many records.
+class FreshFile {
+public:
+    FreshFile(const std::string& path, int length) : unit_(platform::FirstFreeUnit()), length_(length)
+    {
+        open_ = platform::OpenDirectFile(unit_, path, length, platform::FileAccess::Read);
+        if (open_) ahead_.emplace(unit_);
+    }
+    ~FreshFile()
+    {
+        ahead_.reset();
+        if (open_) platform::CloseUnit(unit_);
+    }
+    FreshFile(const FreshFile&) = delete;
+    FreshFile& operator=(const FreshFile&) = delete;
+    int Count() const { return open_ ? platform::DirectRecordCount(unit_) : 0; }
+    RecordReader Reader() const
+    {
+        return [this](int n, std::uint8_t* bytes) {
+            return open_ && platform::ReadDirectRecord(unit_, n, bytes, static_cast<std::size_t>(length_));
+        };
+    }
+
+private:
+    int unit_;
+    int length_;
+    bool open_ = false;
+    std::optional<platform::ReadAhead> ahead_;
+};
+
+// The places of a file (read by readFile) that do not hold what the program
+// knows there, in order.
+std::vector<int> PlacesOthersChanged(const KnownRecords& known, const RecordReader& readFile)
 {
+    std::vector<int> changed;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(known.Length()));
+    for (int n = 1; n <= known.Count(); ++n) {
+        const bool read = readFile(n, bytes.data());
+        if (known.Judge(n, read ? bytes.data() : nullptr) != KnownRecords::Verdict::Same) changed.push_back(n);
+    }
+    return changed;
+}
+
+// Whether the file at path holds exactly what the program knows: a copy of
+// the file put in its place (a synchronisation tool's download of the same
+// bytes) is the same database.
+bool FileHoldsWhatIsKnown(const std::string& path, const KnownRecords& known)
+{
+    if (!known.Started()) return false;
+    const FreshFile file(path, known.Length());
+    return file.Count() == known.Count() && PlacesOthersChanged(known, file.Reader()).empty();
+}
+
+// The backup's copies held for the places another program changed.
+struct HeldCopies {
+    std::vector<int> records;
+    bool noted = true;
+    int noteReason = 0;
+};
+
+// Of the places (in order; null: every record of the backup), the backup's
+// copies (with a key) that the file read by readFile does not hold byte for
+// byte become held, and what was known of the writes since the database's
+// last sync goes (HoldAfterChange), in one write of the note.
+HeldCopies HoldBackupCopies(const std::string& backup, int length, const std::vector<int>* places,
+                            const RecordReader& readFile)
+{
+    HeldCopies held;
     std::vector<std::pair<int, std::int32_t>> holds;
-    const int backupUnit = platform::FirstFreeUnit();
-    if (platform::OpenDirectFile(backupUnit, backup, length, platform::FileAccess::Read)) {
-        const int fileUnit = platform::FirstFreeUnit();
-        const bool fileOpen = platform::OpenDirectFile(fileUnit, path, length, platform::FileAccess::Read);
-        const int count = platform::DirectRecordCount(backupUnit);
+    {
+        const FreshFile copies(backup, length);
+        const RecordReader readCopy = copies.Reader();
         std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
         std::vector<std::uint8_t> now(static_cast<std::size_t>(length));
-        {
-            // Both files come in pieces of many records.
-            const platform::ReadAhead backupAhead(backupUnit);
-            const platform::ReadAhead fileAhead(fileUnit);
-            for (int n = 1; n <= count; ++n) {
-                if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) break;
-                const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
-                if (key == 0) continue;
-                if (fileOpen && platform::ReadDirectRecord(fileUnit, n, now.data(), now.size()) && now == copy)
-                    continue;
-                holds.emplace_back(n, key);
-            }
+        const auto look = [&](int n) {
+            if (!readCopy(n, copy.data())) return;
+            const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
+            if (key == 0 || (readFile(n, now.data()) && now == copy)) return;
+            holds.emplace_back(n, key);
+            held.records.push_back(n);
+        };
+        if (places != nullptr) {
+            for (const int n : *places) look(n);
+        } else {
+            for (int n = 1, count = copies.Count(); n <= count; ++n) look(n);
         }
-        if (fileOpen) platform::CloseUnit(fileUnit);
-        platform::CloseUnit(backupUnit);
     }
-    return HoldAfterChange(backup, holds);
+    held.noted = HoldAfterChange(backup, holds);
+    if (!held.noted) held.noteReason = platform::LastWriteError();
+    return held;
 }
 
-// How the file open on a database unit changed since its opening; sizeNow
-// and held as UnitFileChange takes and gives them.
-platform::FileChange ChangeOf(int unit, std::int64_t& held, std::int64_t& sizeNow)
+// An opening found records that another program changed since the program
+// last read or wrote them (changed, in order), or lists the database again
+// after a read found one: their backup copies are held, and one box says so
+// (none when the backup's copies are what the file holds).
+void TellRecordsOthersChanged(const Database& db, const std::vector<int>& changed, bool relisted)
 {
-    held = 0;
-    sizeNow = -1;
-    if (RecordLengthOfUnit(unit) <= 0 || !platform::UnitIsOpen(unit)) return platform::FileChange::None;
-    return platform::UnitFileChange(unit, &sizeNow, &held);
-}
-
-// Another file in the place of the open one, or none, the open one cut (at
-// a record boundary, too), or written over in place by another program (an
-// older copy restored over it): the backup's copies of the records the file
-// there does not hold as the backup does are held before the opening
-// rebuilds the backup from it.
-void HoldRecordsIfChanged(int unit)
-{
-    std::int64_t held = 0;
-    std::int64_t sizeNow = -1;
-    const platform::FileChange change = ChangeOf(unit, held, sizeNow);
-    if (change != platform::FileChange::None)
-        HoldRecordsTheFileLost(platform::UnitPath(unit), BackupPathOfUnit(unit), RecordLengthOfUnit(unit));
+    const std::string backup = platform::TrimRight(*db.folder) + db.backupName;
+    const std::string path = platform::UnitPath(*db.unit);
+    const auto length = static_cast<std::size_t>(db.recordLength);
+    const HeldCopies held = HoldBackupCopies(backup, db.recordLength, &changed, [&db, length](int n, std::uint8_t* bytes) {
+        return platform::ReadDirectRecord(*db.unit, n, bytes, length);
+    });
+    // Where the file holds what the backup holds (a copy of it put back),
+    // nothing is at stake: no word, unless a command ended for the change.
+    if (held.records.empty() && !relisted) return;
+    std::string text = std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
+                       std::string(core::Tr("\rбыл изменён другой программой, пока был открыт",
+                                            "\rwas changed by another program while it was open"));
+    if (!changed.empty())
+        text += std::string(core::Tr(": записи ", ": records ")) + RecordNumbersText(changed) +
+                std::string(core::Tr(" содержат не то, что программа последний раз в них прочитала или записала.",
+                                     " do not hold what the program last read or wrote there."));
+    else
+        text += ".";
+    text += std::string(core::Tr("\rЕё записи перечитаны из файла.", "\rIts records are listed again from the file."));
+    if (!held.records.empty()) {
+        text += std::string(core::Tr("\rИх прежние копии сохранены в резервном файле\r",
+                                     "\rTheir previous copies are kept in the backup file\r")) +
+                backup + " (" + RecordNumbersText(held.records) + ")";
+        if (!held.noted) text += NoteNotWrittenText(backup, held.noteReason);
+    }
+    if (relisted) text += std::string(core::Tr("\rПовторите команду.", "\rPlease give the command once more."));
+    text += WholeListIfLong(std::string(core::Tr(" Записи, изменённые другой программой, в файле ",
+                                                 " Records changed by another program in ")) +
+                                path,
+                            std::string(core::Tr(" Их копии - в ", " Their copies are in ")) + backup + ":", changed);
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
 }
 
 // What changed, in the words of the box.
@@ -440,14 +546,26 @@ std::string LostWriteWords(platform::FileChange change)
     }
 }
 
-// The change told: the backup's copies of what the file lost held, the
-// database closed, one box.
-void TellChange(int unit, platform::FileChange change, std::int64_t sizeNow, std::int64_t held, ChangeLook look)
+// The change told: the backup's copies of what another program changed
+// held, the database closed, one box.
+void TellChange(int unit, platform::FileChange change, ChangeLook look)
 {
     const std::string path = platform::UnitPath(unit);
     const std::string backup = BackupPathOfUnit(unit);
-    const bool noted = HoldRecordsTheFileLost(path, backup, RecordLengthOfUnit(unit));
-    const int noteReason = noted ? 0 : platform::LastWriteError();
+    const int length = RecordLengthOfUnit(unit);
+    KnownRecords& known = *KnownRecordsOfUnit(unit);
+    const std::int64_t sizeNow = platform::FileSize(path);
+    const std::int64_t held = static_cast<std::int64_t>(known.Count()) * length;
+    HeldCopies copies;
+    {
+        // The file that stands at the path now, against what the program
+        // knows of its records; every record of the backup when it knows
+        // nothing of them.
+        const FreshFile file(path, length);
+        const std::vector<int> changed =
+            known.Started() ? PlacesOthersChanged(known, file.Reader()) : std::vector<int>{};
+        copies = HoldBackupCopies(backup, length, known.Started() ? &changed : nullptr, file.Reader());
+    }
     int* count = RecordCountOfUnit(unit);
 
     // The database is closed: nothing more is written into the file that
@@ -463,6 +581,7 @@ void TellChange(int unit, platform::FileChange change, std::int64_t sizeNow, std
             db->list->Clear();
         }
     }
+    known.Clear();
     *count = 0;
 
     std::string text = std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
@@ -479,8 +598,8 @@ void TellChange(int unit, platform::FileChange change, std::int64_t sizeNow, std
                 backup;
         // A note that could not be written keeps the copies for this run
         // only: the next start would make the backup afresh from the file.
-        text += noted ? std::string(core::Tr("\rОн оставлен без изменений.", "\rIt is kept as it is."))
-                      : NoteNotWrittenText(backup, noteReason);
+        text += copies.noted ? std::string(core::Tr("\rОн оставлен без изменений.", "\rIt is kept as it is."))
+                             : NoteNotWrittenText(backup, copies.noteReason);
         if (gone)
             text += std::string(core::Tr("\rЧтобы вернуть базу, скопируйте резервный файл на место файла базы:\r",
                                          "\rTo get the database back, copy the backup file in its place:\r")) +
@@ -495,43 +614,89 @@ void TellChange(int unit, platform::FileChange change, std::int64_t sizeNow, std
         text += std::string(core::Tr("\rОткройте базу снова, чтобы продолжить.", "\rOpen the database again to go on."));
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
-    g_changeTold = true;
     core::OkFlag = false;
+}
+
+// The records a command wrote since its look before writing, read back
+// through the unit's fresh descriptor: true when each holds what was
+// written.  Records close together come in one read.
+bool WritesReadBack(int unit, KnownRecords& known)
+{
+    std::vector<int> places = known.TakeWritten();
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    const auto length = static_cast<std::size_t>(known.Length());
+    const int piece = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < places.size();) {
+        const int first = places[i];
+        std::size_t end = i + 1;
+        while (end < places.size() && places[end] - first < piece) ++end;
+        const int count = places[end - 1] - first + 1;
+        bytes.resize(static_cast<std::size_t>(count) * length);
+        const int read = platform::ReadDirectRecords(unit, first, count, bytes.data(), bytes.size());
+        for (; i < end; ++i) {
+            const int n = places[i];
+            const std::uint8_t* there = n - first < read ? bytes.data() + static_cast<std::size_t>(n - first) * length : nullptr;
+            if (known.Judge(n, there) != KnownRecords::Verdict::Same) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
+platform::FileChange RefreshDatabase(int unit, bool takeOther)
+{
+    KnownRecords* known = KnownRecordsOfUnit(unit);
+    if (known == nullptr || !platform::UnitIsOpen(unit)) return platform::FileChange::None;
+    std::int64_t size = -1;
+    platform::FileChange change = platform::RefreshUnit(unit, false, &size);
+    // A copy of the same bytes put in the file's place is the same database.
+    if (change == platform::FileChange::Replaced && FileHoldsWhatIsKnown(platform::UnitPath(unit), *known))
+        change = platform::RefreshUnit(unit, true, &size);
+    if (change == platform::FileChange::Replaced && takeOther) platform::RefreshUnit(unit, true);
+    if (change == platform::FileChange::None && known->Started() && size >= 0 &&
+        size / known->Length() < known->Count())
+        change = platform::FileChange::Shortened;
+    return change;
+}
+
 bool DatabaseChangedUnderneath(int unit, ChangeLook look)
 {
-    std::int64_t held = 0;
-    std::int64_t sizeNow = -1;
-    const platform::FileChange change = ChangeOf(unit, held, sizeNow);
-    if (change == platform::FileChange::None) {
-        g_changeTold = false;
-        return false;
-    }
-    TellChange(unit, change, sizeNow, held, look);
+    KnownRecords* known = KnownRecordsOfUnit(unit);
+    if (known == nullptr || !platform::UnitIsOpen(unit)) return false;
+    // The look goes through a fresh descriptor, which a network file
+    // system's client checks against the server, as the writes after it.
+    platform::FileChange change = RefreshDatabase(unit, false);
+    // A read found a record that another program changed: nothing is
+    // written by a list that no longer matches the file.
+    if (change == platform::FileChange::None && known->stale) change = platform::FileChange::Rewritten;
+    // What the command just wrote and synced is read back: it is in the
+    // file at the path, not only in one that another program put aside.
+    if (change == platform::FileChange::None && look == ChangeLook::AfterWrite && !WritesReadBack(unit, *known))
+        change = platform::FileChange::Rewritten;
+    // A command's writes are read back after them.
+    if (look == ChangeLook::BeforeWrite) known->TakeWritten();
+    if (change == platform::FileChange::None) return false;
+    TellChange(unit, change, look);
     return true;
 }
 
-void TellWriteRefused(int unit, platform::FileChange change)
+void TellWriteRefused(int unit)
 {
-    if (RecordLengthOfUnit(unit) <= 0 || !platform::UnitIsOpen(unit)) return;
-    std::int64_t held = 0;
-    std::int64_t sizeNow = -1;
-    // A look at the path may find more (the file gone or replaced since);
-    // the refusal's own finding stands otherwise.
-    const platform::FileChange now = ChangeOf(unit, held, sizeNow);
-    if (now == platform::FileChange::Deleted || now == platform::FileChange::Replaced ||
-        now == platform::FileChange::Shortened)
-        change = now;
-    if (change == platform::FileChange::None) change = platform::FileChange::Rewritten;
-    TellChange(unit, change, sizeNow, held, ChangeLook::BeforeWrite);
+    const KnownRecords* known = KnownRecordsOfUnit(unit);
+    if (known == nullptr || !platform::UnitIsOpen(unit)) return;
+    platform::FileChange change = platform::UnitFileChange(unit);
+    if (change == platform::FileChange::None)
+        change = known->Started() && platform::DirectRecordCount(unit) < known->Count() ? platform::FileChange::Shortened
+                                                                                       : platform::FileChange::Rewritten;
+    TellChange(unit, change, ChangeLook::BeforeWrite);
 }
 
-bool TakeChangeUnderneathTold()
+bool DatabaseListStale(const Database& db)
 {
-    return g_changeTold.exchange(false);
+    return db.known->stale;
 }
 
 std::string OpeningFailureLines(int reason)

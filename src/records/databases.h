@@ -39,6 +39,7 @@
 namespace records {
 
 struct RecordList;
+class KnownRecords;
 
 // Database file names, in their data folders.
 inline constexpr const char* kHullDbFile = "AllHulls.hub";
@@ -60,29 +61,38 @@ void OpenMotorBase();
 void OpenPropBase();
 
 // Before a command writes the database open on the unit (the hull, motor,
-// prop or tests database), and before an opening replaces its backup:
-// whether another program deleted the file, put another one in its place,
-// cut it or wrote into it since the program opened or last wrote it
-// (platform::UnitFileChange).  Changed: the backup's records that the file
-// at the path no longer holds as the backup does become held
-// (backup_holds.h), the database is closed (its unit 0, its count 0, its
-// lists empty), one box names the file, what changed and the backup (and,
-// when the file is gone, that the backup can be copied in its place), and
-// true is returned: the command writes nothing, and the next opening takes
-// the file as it is now.  Any other unit: false.
+// prop or tests database): whether another program deleted the file, put
+// another one in its place (one that holds other bytes than the program
+// knows of it) or cut it, or a read found a record it changed (the list is
+// stale).  The look goes through a fresh descriptor of the
+// file (platform::RefreshUnit), and so do the command's writes after it;
+// what another program wrote into a record in place is found by the writes
+// themselves, which go only over records that hold what the program knows
+// there (known_records.h).  The file's times, mode and attributes are never
+// looked at.  Changed: the backup's copies of the records that another
+// program changed become held (backup_holds.h), the database is closed (its
+// unit 0, its count 0, its lists empty), one box names the file, what
+// changed and the backup (and, when the file is gone, that the backup can
+// be copied in its place), and true is returned: the command writes
+// nothing, and the next opening takes the file as it is now.  Any other
+// unit: false.
 // AfterWrite: the look of a command that has just written the database and
-// synced it, before it opens it again: a change found then took that write
-// with it, and the box says so instead of "nothing was written".
+// synced it, before it opens it again: the records it wrote are read back
+// through a fresh descriptor, and a change found then took that write with
+// it: the box says so instead of "nothing was written".
 enum class ChangeLook { BeforeWrite, AfterWrite };
+// The database open on the unit reads and writes from now on through a fresh
+// descriptor of its file: None, or what stands at its path instead: Deleted,
+// Replaced (by a file that holds other bytes than the program knows; one
+// that holds the same is taken as the database; takeOther: the unit takes
+// the other one as well) or Shortened (fewer records than the program left
+// in it).  Nothing is told.
+platform::FileChange RefreshDatabase(int unit, bool takeOther);
 bool DatabaseChangedUnderneath(int unit, ChangeLook look = ChangeLook::BeforeWrite);
-// A record writer's write that the file layer refused (the file or the
-// record it would go over is not as the program left it,
-// platform::WriteRefused): told as DatabaseChangedUnderneath tells a change.
-void TellWriteRefused(int unit, platform::FileChange change);
-// True once after DatabaseChangedUnderneath told of a change, so that the
-// command's own "not saved" box does not follow it; false otherwise.
-bool TakeChangeUnderneathTold();
-
+// A record writer's write refused because a place it would go over holds
+// other bytes than the program knows there: told as
+// DatabaseChangedUnderneath tells a change.
+void TellWriteRefused(int unit);
 // The hull, motor or prop database open on the unit, after a sync of it
 // failed: the unit, which keeps that failure, is closed, and the database is
 // opened again from the disk, so that its list shows what is stored and the
@@ -107,6 +117,8 @@ struct Database {
     int* recordCount;
     std::string* dbPath;
     RecordList* list;
+    // What the program knows of each record of the file (known_records.h).
+    KnownRecords* known;
     void (*read)(int n);
     void (*write)(int n, int unit);
     // The buffer as its stored byte image and back (Pack/Unpack of
@@ -127,5 +139,9 @@ struct Database {
 const Database& HullDatabase();
 const Database& MotorDatabase();
 const Database& PropDatabase();
+
+// True when a read found a record of the database changed by another
+// program: the database is to be listed again (DatabaseReady does).
+bool DatabaseListStale(const Database& db);
 
 }  // namespace records

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "records/backup_holds.h"
 #include "records/cut_writes.h"
 #include "records/databases.h"
+#include "records/known_records.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
 
@@ -100,6 +102,26 @@ bool ReadBytes(int unit, int n, std::array<std::uint8_t, L>& bytes)
     return platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size());
 }
 
+// A read of a record of the hull, motor or prop database: read, judged
+// against what the program knows of its place, or changed (another program
+// put other bytes there: nothing is loaded, and the database's list is
+// stale).
+enum class PlaceRead { Read, Failed, Changed };
+template <std::size_t L>
+PlaceRead ReadKnownPlace(int unit, int n, std::array<std::uint8_t, L>& bytes)
+{
+    if (!ReadBytes(unit, n, bytes)) return PlaceRead::Failed;
+    KnownRecords* known = KnownRecordsOfUnit(unit);
+    if (known == nullptr) return PlaceRead::Read;
+    switch (known->Judge(n, bytes.data())) {
+    case KnownRecords::Verdict::Same: return PlaceRead::Read;
+    case KnownRecords::Verdict::Unknown: known->Take(n, bytes.data()); return PlaceRead::Read;
+    case KnownRecords::Verdict::Other: break;
+    }
+    known->stale = true;
+    return PlaceRead::Changed;
+}
+
 // Whether the backup file holds a copy of record n that carries the key:
 // the record is there whole under the same key.  A backup holds only the
 // records that were live when it was written, each at its own number: a
@@ -147,25 +169,46 @@ void ReportDamagedRecord(int unit, int recordLength, std::int32_t key)
                              platform::MsgIcon::Stop);
 }
 
-// A record of a database goes only over itself or over a free place: the
-// record the file holds there carries the key being written, or is no live
-// record (key 0, or deleted: every kind keeps its deleted flag in bit 0 of
-// byte 4, after its 32-bit key).  A file that another program rewrote with
-// its records in another order has another record there: it is not
-// overwritten.
-bool OverwritesItsOwnPlace(const std::uint8_t* old, const std::uint8_t* now, std::size_t length)
+// A place whose bytes the program does not know (a write there failed and
+// could not be put back, or the database was never listed) is gone over
+// only by the record it holds or as a free place: the record there carries
+// the key being written, or is no live record (key 0, or deleted: every kind
+// keeps its deleted flag in bit 0 of byte 4, after its 32-bit key).  Past
+// the file's end there is nothing to go over.
+bool FreeOrOwnPlace(const std::uint8_t* old, const std::uint8_t* now, std::size_t length)
 {
-    if (length < 5) return true;
+    if (old == nullptr || length < 5) return true;
     const auto oldKey = static_cast<std::int32_t>(platform::GetLe32(old));
     if (oldKey == 0 || (old[4] & 1) != 0) return true;
     return oldKey == static_cast<std::int32_t>(platform::GetLe32(now));
 }
 
-// The check of a write on the unit: a database's, or none (a file written
-// whole).
-platform::OverwriteCheck CheckOf(const std::string& backup)
+// Writes count records from first on (length bytes each) on the unit,
+// in one piece: on a database unit only over places that hold what the
+// program knows there, and the table of what it knows brought up to date.
+// As platform::WriteDirectRecords otherwise.  refused: the first place that
+// holds other bytes (nothing was written then); 0 when none did.
+int WriteKnownPlaces(int unit, int length, int first, int count, const std::uint8_t* bytes, int& refused)
 {
-    return backup.empty() ? nullptr : OverwritesItsOwnPlace;
+    refused = 0;
+    KnownRecords* known = KnownRecordsOfUnit(unit);
+    if (length <= 0) return 0;
+    const auto size = static_cast<std::size_t>(length);
+    // Another file (a copy written whole): no check.
+    if (known == nullptr) return platform::WriteDirectRecords(unit, first, count, bytes, size * static_cast<std::size_t>(count));
+    const auto check = [&](int n, const std::uint8_t* old) {
+        const std::uint8_t* now = bytes + static_cast<std::size_t>(n - first) * size;
+        const KnownRecords::Verdict verdict = known->Judge(n, old);
+        if (verdict == KnownRecords::Verdict::Same ||
+            (verdict == KnownRecords::Verdict::Unknown && FreeOrOwnPlace(old, now, size)))
+            return true;
+        refused = n;
+        return false;
+    };
+    const int done = platform::WriteDirectRecords(unit, first, count, bytes, size * static_cast<std::size_t>(count), check);
+    for (int k = 0; k < done; ++k) known->Wrote(first + k, bytes + static_cast<std::size_t>(k) * size);
+    if (done < count && refused == 0 && platform::DamagedRecord(unit) == first + done) known->Forget(first + done);
+    return done;
 }
 
 template <std::size_t L>
@@ -173,7 +216,7 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
     if (unit <= 0 || n <= 0) return false;
     // Nothing goes into a database file that another program deleted,
-    // replaced, cut or wrote while it was open.
+    // replaced or cut while it was open.
     if (DatabaseChangedUnderneath(unit)) return false;
     // Every record kind begins with its 32-bit key.
     const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
@@ -184,16 +227,17 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
     // record, which the opening sets aside.
     if (!backup.empty() && n <= platform::DirectRecordCount(unit))
         NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data());
-    if (platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size(), CheckOf(backup))) {
+    int refused = 0;
+    if (WriteKnownPlaces(unit, static_cast<int>(L), n, 1, bytes.data(), refused) == 1) {
         // A record of a database counts as written whole once the sync of
         // its unit succeeds.
         if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit);
         return true;
     }
-    // The file changed between the look above and the write, or the record
-    // there is another one: told, nothing written.
-    if (const platform::FileChange refused = platform::WriteRefused(unit); refused != platform::FileChange::None) {
-        TellWriteRefused(unit, refused);
+    // The place holds another record than the program left there: told,
+    // nothing written.
+    if (refused != 0) {
+        TellWriteRefused(unit);
         return false;
     }
     ReportDamagedRecord(unit, static_cast<int>(L), key);
@@ -555,8 +599,9 @@ void UnpackTest(const TestBytes& bytes, TestRecord& t)
 void ReadHullRecord(int n)
 {
     HullBytes bytes;
-    if (!ReadBytes(HullUnit, n, bytes)) {
-        CorruptRecordMessage(n, "HUnit=", HullUnit);
+    const PlaceRead read = ReadKnownPlace(HullUnit, n, bytes);
+    if (read != PlaceRead::Read) {
+        if (read == PlaceRead::Failed) CorruptRecordMessage(n, "HUnit=", HullUnit);
         core::OkFlag = false;
         return;
     }
@@ -578,8 +623,9 @@ void WriteHullRecord(int n, int unit)
 void ReadMotorRecord(int n)
 {
     MotorBytes bytes;
-    if (!ReadBytes(MotorUnit, n, bytes)) {
-        CorruptRecordMessage(n, "MUnit=", MotorUnit);
+    const PlaceRead read = ReadKnownPlace(MotorUnit, n, bytes);
+    if (read != PlaceRead::Read) {
+        if (read == PlaceRead::Failed) CorruptRecordMessage(n, "MUnit=", MotorUnit);
         core::OkFlag = false;
         return;
     }
@@ -599,11 +645,13 @@ void WriteMotorRecord(int n, int unit)
 namespace {
 
 // The bytes of record n of the prop database; false after the corrupt-record
-// box.
+// box, or when the place holds another record than the program knows there
+// (the list is stale).
 bool ReadPropBytes(int n, PropBytes& bytes)
 {
-    if (ReadBytes(PropUnit, n, bytes)) return true;
-    CorruptRecordMessage(n, "PUnit=", PropUnit);
+    const PlaceRead read = ReadKnownPlace(PropUnit, n, bytes);
+    if (read == PlaceRead::Read) return true;
+    if (read == PlaceRead::Failed) CorruptRecordMessage(n, "PUnit=", PropUnit);
     core::OkFlag = false;
     return false;
 }
@@ -955,7 +1003,8 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     if (records_.empty()) return true;
     // Nothing goes into a database file that another program deleted,
     // replaced or cut while it was open.
-    if (DatabaseChangedUnderneath(unit_)) return false;
+    refused_ = DatabaseChangedUnderneath(unit_);
+    if (refused_) return false;
     const auto length = static_cast<std::size_t>(length_);
     if (!backup_.empty() && WriteAheadNotes && changes_.size() == records_.size()) {
         // The changes that the planning could not find are found now; a
@@ -1035,14 +1084,14 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         int from = first;
         while (from <= last) {
             const int run = last - from + 1;
-            const int done = platform::WriteDirectRecords(unit_, from, run,
-                                                          window.data() + static_cast<std::size_t>(from - first) * length,
-                                                          static_cast<std::size_t>(run) * length, CheckOf(backup_));
-            // Another program wrote the file, or a record of the window is
-            // not the one planned over: the rest is not written.
-            if (const platform::FileChange refused = platform::WriteRefused(unit_);
-                done == 0 && refused != platform::FileChange::None) {
-                TellWriteRefused(unit_, refused);
+            int refused = 0;
+            const int done = WriteKnownPlaces(unit_, length_, from, run,
+                                              window.data() + static_cast<std::size_t>(from - first) * length, refused);
+            // A place of the window holds other bytes than the program left
+            // there (another program wrote the file): the rest is not written.
+            if (refused != 0) {
+                TellWriteRefused(unit_);
+                refused_ = true;
                 return false;
             }
             for (; next < end && recordAt(next) < from + done; ++next) {
@@ -1104,45 +1153,64 @@ int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, i
 
 namespace {
 
-// Of the whole records of the database open on the unit whose key is 0
-// (zeroed: their numbers, in order), those where the backup holds a record
-// (a key there), and that are not held already.
-// No command writes such a record: a new one gets a key from 1 up, and a
-// removed one keeps its key.  A disk that lost what was there (a power
-// failure, a failed copy) leaves zero bytes, in blocks that need not line up
-// with the records: the whole record, or its start with the key and the
-// rest as it was.  Their backup copies become held, in one write of the
-// note (noteReason: the system's reason when it could not be written; they
-// are held for this run then).  Their numbers, in order.
-std::vector<int> HoldZeroedRecords(const std::string& backup, int length, std::vector<int> zeroed,
-                                   int& noteReason)
+// Of the records the disk may have zeroed, those whose backup copy holds
+// what they lost, and that are not held already: a record whose key is 0
+// where the backup holds a record (a key there), or a live record whose end
+// is zero bytes where its copy under the same key is not.  No command writes
+// a key of 0: a new record gets a key from 1 up, and a removed one keeps
+// its key.  A disk that lost what was there (a power failure, a failed
+// copy, a damaged block) leaves zero bytes in blocks that need not line up
+// with the records: the whole record, its start with the key, or its end
+// and the next one's start.  Their backup copies become held, in one write
+// of the note (noteReason: the system's reason when it could not be
+// written; they are held for this run then).  Their numbers, in order, in
+// `found`'s two lists.
+ZeroedRecords HoldZeroedRecords(const std::string& backup, int length, const ZeroedRecords& found, int& noteReason)
 {
     noteReason = 0;
+    ZeroedRecords held;
+    if (found.heads.empty() && found.tails.empty()) return held;
     const auto size = static_cast<std::size_t>(length);
-    if (zeroed.empty()) return zeroed;
-    const std::vector<int> held = HeldRecordNumbers(backup);
+    const std::vector<int> already = HeldRecordNumbers(backup);
+    const auto isHeld = [&already](int n) { return std::find(already.begin(), already.end(), n) != already.end(); };
     const int backupUnit = platform::FirstFreeUnit();
     std::vector<std::pair<int, std::int32_t>> holds;
     if (platform::OpenDirectFile(backupUnit, backup, length, platform::FileAccess::Read)) {
+        // Many copies come in pieces of the backup, a few a call each.
+        std::optional<platform::ReadAhead> ahead;
+        if (found.heads.size() + found.tails.size() > 16) ahead.emplace(backupUnit);
         std::vector<std::uint8_t> copy(size);
-        for (int n : zeroed) {
-            if (std::find(held.begin(), held.end(), n) != held.end()) continue;
-            if (!platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) continue;
+        for (const int n : found.heads) {
+            if (isHeld(n) || !platform::ReadDirectRecord(backupUnit, n, copy.data(), copy.size())) continue;
             const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
-            if (key != 0) holds.emplace_back(n, key);
+            if (key == 0) continue;
+            holds.emplace_back(n, key);
+            held.heads.push_back(n);
         }
+        for (const ZeroedRecords::Tail& t : found.tails) {
+            if (isHeld(t.record) || !platform::ReadDirectRecord(backupUnit, t.record, copy.data(), copy.size())) continue;
+            if (static_cast<std::int32_t>(platform::GetLe32(copy.data())) != t.key) continue;
+            // The copy is the record but for its end: what the record holds
+            // there now is not what the copy holds.
+            const auto end = static_cast<long>(size) - t.zeros;
+            if (t.bytes.size() != size || !std::equal(copy.begin(), copy.begin() + end, t.bytes.begin()) ||
+                std::equal(copy.begin() + end, copy.end(), t.bytes.begin() + end))
+                continue;
+            holds.emplace_back(t.record, t.key);
+            held.tails.push_back(t);
+        }
+        ahead.reset();
         platform::CloseUnit(backupUnit);
     }
-    zeroed.clear();
-    for (const auto& h : holds) zeroed.push_back(h.first);
     if (!holds.empty() && !HoldBackupRecords(backup, holds, false)) noteReason = platform::LastWriteError();
-    return zeroed;
+    return held;
 }
 
-// The same, the records whose key is 0 looked for in the file.
-std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int length, int& noteReason)
+// The same, the records looked for in the file.
+ZeroedRecords HoldZeroedRecords(const std::string& backup, int unit, int length, int& noteReason)
 {
-    std::vector<int> zeroed;
+    ZeroedRecords found;
+    found.likelyTailsOnly = unit == TestUnit;
     const int count = platform::DirectRecordCount(unit);
     const auto size = static_cast<std::size_t>(length);
     // Read a piece at a time, as the other passes over a whole file.
@@ -1152,48 +1220,124 @@ std::vector<int> HoldZeroedRecords(const std::string& backup, int unit, int leng
     const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[room]);
     for (int first = 1; first <= count; first += run) {
         const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.get(), room);
-        for (int k = 0; k < read; ++k) {
-            // Every record begins with its key.
-            const std::uint8_t* r = bytes.get() + static_cast<std::size_t>(k) * size;
-            if (platform::GetLe32(r) == 0) zeroed.push_back(first + k);
-        }
+        for (int k = 0; k < read; ++k) found.Look(first + k, bytes.get() + static_cast<std::size_t>(k) * size, length);
         if (read < std::min(run, count - first + 1)) break;
     }
-    return HoldZeroedRecords(backup, length, std::move(zeroed), noteReason);
+    found.EndOfFile(count);
+    return HoldZeroedRecords(backup, length, found, noteReason);
+}
+
+std::vector<int> TailRecords(const std::vector<ZeroedRecords::Tail>& tails)
+{
+    std::vector<int> numbers;
+    for (const ZeroedRecords::Tail& t : tails) numbers.push_back(t.record);
+    return numbers;
 }
 
 // The box of the zeroed records: which, and where their last copies are.
-void ReportZeroedRecords(const std::string& path, const std::string& backup, const std::vector<int>& zeroed,
+void ReportZeroedRecords(const std::string& path, const std::string& backup, const ZeroedRecords& zeroed,
                          bool noted, int noteReason)
 {
-    const std::string list = RecordNumbersText(zeroed);
-    std::string text =
-        std::string(core::Tr("В файле\r", "In the file\r")) + path +
-        std::string(core::Tr("\rзаписи ", "\rthese records hold nothing but zero bytes, or begin with them where "
-                                          "their key was: ")) +
-        list +
-        std::string(core::Tr(" состоят из одних нулевых байтов или начинаются с них на месте ключа: их содержимое "
-                             "было потеряно целиком или частично (например, при отключении питания или неудачном "
-                             "копировании).",
-                             ": what they held was lost, whole or in part (by a power failure or a failed copy, for "
-                             "instance).")) +
-        std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
-                             "\rTheir last saved copies are the same records of the backup file\r")) +
-        backup + " (" + list + ")";
+    std::string text;
+    if (!zeroed.heads.empty()) {
+        const std::string list = RecordNumbersText(zeroed.heads);
+        text += std::string(core::Tr("В файле\r", "In the file\r")) + path +
+                std::string(core::Tr("\rзаписи ", "\rthese records hold nothing but zero bytes, or begin with them "
+                                                  "where their key was: ")) +
+                list +
+                std::string(core::Tr(" состоят из одних нулевых байтов или начинаются с них на месте ключа: их "
+                                     "содержимое было потеряно целиком или частично (например, при отключении питания "
+                                     "или неудачном копировании).",
+                                     ": what they held was lost, whole or in part (by a power failure or a failed copy, "
+                                     "for instance).")) +
+                std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
+                                     "\rTheir last saved copies are the same records of the backup file\r")) +
+                backup + " (" + list + ")";
+    }
+    if (!zeroed.tails.empty()) {
+        const std::string list = RecordNumbersText(TailRecords(zeroed.tails));
+        if (!text.empty()) text += "\r";
+        text += std::string(core::Tr("В файле\r", "In the file\r")) + path +
+                std::string(core::Tr("\rзаписи ", "\rthese records end in zero bytes where their last saved copies "
+                                                  "do not: ")) +
+                list +
+                std::string(core::Tr(" заканчиваются нулевыми байтами там, где их последние сохранённые копии их не "
+                                     "содержат: конец их содержимого был потерян (например, на повреждённом диске), "
+                                     "или на место файла поставлена его более старая копия.",
+                                     ": the end of what they held was lost (on a damaged disk, for instance), or an "
+                                     "older copy of the file was put in its place.")) +
+                std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
+                                     "\rTheir last saved copies are the same records of the backup file\r")) +
+                backup + " (" + list + ")";
+    }
     if (!noted) text += NoteNotWrittenText(backup, noteReason);
-    text += WholeListIfLong(std::string(core::Tr(" Записи, обнулённые с начала, в файле ",
-                                                 " Records zeroed from their start in ")) +
-                                path,
-                            std::string(core::Tr(" Их копии - в ", " Their copies are in ")) + backup + ":", zeroed);
+    std::vector<int> all = zeroed.heads;
+    const std::vector<int> tails = TailRecords(zeroed.tails);
+    all.insert(all.end(), tails.begin(), tails.end());
+    text += WholeListIfLong(zeroed.tails.empty() ? std::string(core::Tr(" Записи, обнулённые с начала, в файле ",
+                                                                        " Records zeroed from their start in ")) +
+                                                       path
+                                                 : std::string(core::Tr(" Записи, обнулённые с начала или с конца, в файле ",
+                                                                        " Records zeroed at their start or end in ")) +
+                                                       path,
+                            std::string(core::Tr(" Их копии - в ", " Their copies are in ")) + backup + ":", all);
     platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }
 
 }  // namespace
 
+void ZeroedRecords::Look(int n, const std::uint8_t* bytes, int length)
+{
+    // Every record begins with its key, and keeps its deleted flag in bit 0
+    // of byte 4.
+    const bool zeroHead = platform::GetLe32(bytes) == 0;
+    // The record before, kept aside as a likely tail: one whose next
+    // record's start the same block zeroed.
+    if (pending_ && pending_->record == n - 1 && zeroHead) tails.push_back(std::move(*pending_));
+    pending_.reset();
+    if (zeroHead) {
+        heads.push_back(n);
+        return;
+    }
+    if (length < 5 || (bytes[4] & 1) != 0) return;
+    int zeros = 0;
+    while (zeros < length && bytes[length - 1 - zeros] == 0) ++zeros;
+    // A record's last bytes that no field covers are zero in every record.
+    if (zeros <= length - UsedBytesOfRecord(length)) return;
+    Tail tail{n, zeros, static_cast<std::int32_t>(platform::GetLe32(bytes)),
+              std::vector<std::uint8_t>(bytes, bytes + length)};
+    // A record's end zeroed by the disk lies before the start of the next
+    // record zeroed in the same block, or at the file's end; or it took part
+    // of the record's last text (test.dat's Day, bytes 299-300), which holds
+    // no zero byte when typed.
+    constexpr int kLastTextByte = 300;
+    if (likelyTailsOnly && length - zeros > kLastTextByte)
+        pending_ = std::move(tail);
+    else
+        tails.push_back(std::move(tail));
+}
+
+void ZeroedRecords::EndOfFile(int count)
+{
+    if (pending_ && pending_->record == count) tails.push_back(std::move(*pending_));
+    pending_.reset();
+}
+
+int UsedBytesOfRecord(int length)
+{
+    switch (length) {
+    case kHullRecordLength: return 167;
+    case kMotorRecordLength: return 282;
+    case kPropRecordLength: return 136;
+    case kTestRecordLength: return 363;
+    default: return length;
+    }
+}
+
 namespace {
 
-void FindCutWritesOf(int unit, const std::vector<int>* zeroKeyRecords);
+void FindCutWritesOf(int unit, const ZeroedRecords* found);
 
 }  // namespace
 
@@ -1202,25 +1346,25 @@ void FindCutWrites(int unit)
     FindCutWritesOf(unit, nullptr);
 }
 
-void FindCutWrites(int unit, const std::vector<int>& zeroKeyRecords)
+void FindCutWrites(int unit, const ZeroedRecords& found)
 {
-    FindCutWritesOf(unit, &zeroKeyRecords);
+    FindCutWritesOf(unit, &found);
 }
 
 namespace {
 
-// zeroKeyRecords: the records whose key is 0 when a pass found them, null
-// when the file is to be read for them.
-void FindCutWritesOf(int unit, const std::vector<int>* zeroKeyRecords)
+// found: what a pass over the whole file found, null when the file is to be
+// read for it.
+void FindCutWritesOf(int unit, const ZeroedRecords* found)
 {
     const std::string backup = BackupPathOfUnit(unit);
     const int length = RecordLengthOfUnit(unit);
     if (backup.empty() || length <= 0) return;
     int noteReason = 0;
-    const std::vector<int> zeroed = zeroKeyRecords != nullptr
-                                        ? HoldZeroedRecords(backup, length, *zeroKeyRecords, noteReason)
-                                        : HoldZeroedRecords(backup, unit, length, noteReason);
-    if (!zeroed.empty()) ReportZeroedRecords(platform::UnitPath(unit), backup, zeroed, noteReason == 0, noteReason);
+    const ZeroedRecords zeroed = found != nullptr ? HoldZeroedRecords(backup, length, *found, noteReason)
+                                                  : HoldZeroedRecords(backup, unit, length, noteReason);
+    if (!zeroed.heads.empty() || !zeroed.tails.empty())
+        ReportZeroedRecords(platform::UnitPath(unit), backup, zeroed, noteReason == 0, noteReason);
     const std::vector<CutRecord> cut = TakeCutWrites(backup, unit, length);
     if (cut.empty()) return;
     std::vector<int> kept;
@@ -1276,10 +1420,11 @@ std::string NoteNotWrittenText(const std::string& backup, int reason)
                                 "\rCopy the backup file aside before the program is started again."));
 }
 
-void ReportRecordNotSaved(const std::string& path)
+void ReportRecordNotSaved(const std::string& path, int unit)
 {
-    // The box of a database changed underneath said it already.
-    if (TakeChangeUnderneathTold()) return;
+    // A database closed by the write: the box of the change another
+    // program made has said why.
+    if (unit <= 0 || !platform::UnitIsOpen(unit)) return;
     platform::ShowMessageBox(
         std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
                              "The record was not saved: the database file could not be written\r")) +

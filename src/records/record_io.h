@@ -6,7 +6,10 @@
 // Success and failure go through core::OkFlag: the hull, motor and prop
 // readers and all writers leave it alone on success and clear it on failure;
 // ReadTestRecord sets it at its start.  A record that cannot be read shows the
-// corrupt-record message box; a failed write shows nothing, unless it left the
+// corrupt-record message box.  The hull, motor and prop readers load only
+// what the program knows at the place (known_records.h): other bytes there
+// (another program changed the file) load nothing, show no box and make the
+// database's list stale, to be listed again.  A failed write shows nothing, unless it left the
 // record damaged (its old bytes could not be put back): then a box names the
 // record, the file and the backup, and says whether the backup holds the
 // record's last good copy.
@@ -16,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -124,6 +128,10 @@ public:
     // fails is reported as a record writer reports it, then failed(n) says
     // whether to go on with the next.  True when every write succeeded.
     bool Write(const std::function<bool(int n)>& failed);
+    // Whether the last Write stopped for a change another program made to
+    // the file (DatabaseChangedUnderneath): its box has told, the database
+    // is closed, and nothing more was written.
+    bool Refused() const { return refused_; }
 
 private:
     int unit_ = 0;
@@ -131,6 +139,7 @@ private:
     RewriteWindows windows_ = RewriteWindows::Sparing;
     std::string backup_;
     bool written_ = false;
+    bool refused_ = false;
     std::vector<int> records_;
     // Of each planned record (as records_): written by the last Write.
     std::vector<bool> writtenRecords_;
@@ -158,20 +167,58 @@ private:
     // records not planned, takes in record n > last as well.
     bool Joins(int first, int last, int planned, int between, int n) const;
 };
+// What a pass over every record of a database file found of the records a
+// disk may have zeroed in part: those whose key is 0, and the live ones
+// that end in zero bytes past the bytes no field covers (with that run's
+// length, their key and bytes), each in record order.  A record whose end
+// the disk zeroed is its backup copy but for zero bytes where the copy has
+// others; one saved since the copy was made differs before its end too
+// (its stamp, its edits), and is not taken for one.
+struct ZeroedRecords {
+    struct Tail {
+        int record = 0;
+        int zeros = 0;
+        std::int32_t key = 0;
+        // The record as its backup copy would hold it, had the copy been
+        // made from the record as it is: the bytes read, or the record
+        // writer's bytes after the reader's fix-ups for a backup written
+        // from the buffer.
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<int> heads;
+    std::vector<Tail> tails;
+    // test.dat, too large to read its backup at every opening: only the
+    // tails a damaged block leaves (before a zeroed head, or at the end of
+    // the file) or that took a text's bytes are kept.
+    bool likelyTailsOnly = false;
+    // Takes record n's bytes (one record of length bytes) into the lists;
+    // the records come in order.
+    void Look(int n, const std::uint8_t* bytes, int length);
+    // The file ends after record count.
+    void EndOfFile(int count);
+
+private:
+    std::optional<Tail> pending_;
+};
+// The bytes of a record of the given length that its fields cover (the hull
+// 167 of 192, the motor 282 of 300, the prop 136 of 150, the test 363 of
+// 400); the rest is zero in every record.
+int UsedBytesOfRecord(int length);
 // At an opening of the database open on the unit: the records that a write
-// the program did not live to finish may have torn keep their backup copies
-// (backup_holds.h), and one box names them, the file and the backup.
+// the program did not live to finish may have torn, and the records the disk
+// zeroed in part where the backup holds what they lost, keep their backup
+// copies (backup_holds.h), and one box names them, the file and the backup.
 void FindCutWrites(int unit);
-// The same, handed the numbers (in order) of the records whose key is 0 by a
-// pass that has just read every record of the unit, which then need not be
-// looked for in the file again.
-void FindCutWrites(int unit, const std::vector<int>& zeroKeyRecords);
+// The same, handed what a pass that has just read every record of the unit
+// found, which then need not be looked for in the file again.
+void FindCutWrites(int unit, const ZeroedRecords& found);
 // The words added to a box that names a backup's copy when the note that
 // keeps that copy through a restart could not be written.
 std::string NoteNotWrittenText(const std::string& backup, int reason);
 // The box of a record that could not be written: not saved, naming the
-// database file.
-void ReportRecordNotSaved(const std::string& path);
+// database file.  unit: the database's unit after the write; none when a
+// change another program made closed the database (its own box has told).
+void ReportRecordNotSaved(const std::string& path, int unit);
 // Puts what was written on a database unit onto the disk.  False after a box
 // that names the file and its backup: its latest changes may be lost.  The
 // unit keeps that failure (a second sync would not see again the pages the

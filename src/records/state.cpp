@@ -1,5 +1,7 @@
 #include "records/state.h"
 
+#include "records/known_records.h"
+
 #include <algorithm>
 
 #include "core/state.h"
@@ -109,6 +111,7 @@ void ResetRecordsState()
     HullList.Clear();
     MotorList.Clear();
     PropList.Clear();
+    for (KnownRecords* known : {&HullKnown, &MotorKnown, &PropKnown, &TestKnown}) known->Clear();
     // The databases' files are closed before their units are forgotten: with
     // the numbers at 0 no code could close them, and each reset would leak
     // them.  Silently: a flush that fails while the reset abandons a database

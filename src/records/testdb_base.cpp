@@ -24,6 +24,7 @@
 #include "records/cut_writes.h"
 #include "records/database_reopen.h"
 #include "records/databases.h"
+#include "records/known_records.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -287,13 +288,14 @@ void RebuildTestLists(OpeningRead&& read)
 }
 
 // What the count pass of an opening takes from the runs of test.dat it
-// reads, so that the opening reads the file once: the records whose key is 0
+// reads, so that the opening reads the file once: what the program knows of
+// each record (TestKnown), the records the disk may have zeroed in part
 // and, when a backup is to be written, the copy of every record in the
 // temporary file of the backup.  A copy that is not put in place is
 // removed, whatever ends the opening.
 class OpeningPass {
 public:
-    OpeningPass() = default;
+    OpeningPass() { zeroed_.likelyTailsOnly = true; }
     OpeningPass(const OpeningPass&) = delete;
     OpeningPass& operator=(const OpeningPass&) = delete;
     ~OpeningPass() { Discard(); }
@@ -315,9 +317,11 @@ public:
             whole_ = false;
             return;
         }
-        for (int k = 0; k < count; ++k)
-            if (platform::GetLe32(bytes + static_cast<std::size_t>(k) * kTestRecordLength) == 0)
-                zeroKeys_.push_back(first + k);
+        for (int k = 0; k < count; ++k) {
+            const std::uint8_t* record = bytes + static_cast<std::size_t>(k) * kTestRecordLength;
+            zeroed_.Look(first + k, record, kTestRecordLength);
+            TestKnown.Take(first + k, record);
+        }
         seen_ += count;
         // The copy stops at the first write that fails; its reason is told
         // when the copy would be put in place.
@@ -328,7 +332,12 @@ public:
     }
     // Whether the runs were every record 1..count of the file, in order.
     bool Whole(int count) const { return whole_ && seen_ == count; }
-    const std::vector<int>& ZeroKeys() const { return zeroKeys_; }
+    // The records the disk may have zeroed in part, as the pass found them.
+    const ZeroedRecords& Zeroed()
+    {
+        zeroed_.EndOfFile(seen_);
+        return zeroed_;
+    }
     bool CopyOpen() const { return unit_ > 0; }
     const std::string& Temporary() const { return temporary_; }
     // Hands the copy over to be put in place: its unit, whether every write
@@ -353,7 +362,7 @@ public:
 private:
     int seen_ = 0;
     bool whole_ = true;
-    std::vector<int> zeroKeys_;
+    ZeroedRecords zeroed_;
     std::string temporary_;
     int unit_ = 0;
     bool written_ = true;
@@ -512,10 +521,13 @@ void OpenTestBaseOrThrow(bool* backupCopied)
         return;
     }
     TestRecordCount = static_cast<int>(size / kTestRecordLength);
+    // What the program knows of the file is what this opening reads.
+    TestKnown.Clear();
     if (!ConnectTestFile()) {
         WrongFileFormat(platform::FileExists(TestDbPath) ? platform::LastOpenError() : platform::PathError(TestDbPath));
         return;
     }
+    TestKnown.Start(platform::UnitPath(TestUnit), kTestRecordLength, TestRecordCount);
 
     // Count pass (the reader logs every test whose prop is missing).  Its
     // live records are kept: when every record was read and no repair
@@ -563,7 +575,7 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     // A record that a write cut short may have torn keeps its copy in the
     // backup, which is then not replaced.
     if (pass.Whole(TestRecordCount) && platform::DirectRecordCount(TestUnit) == TestRecordCount)
-        FindCutWrites(TestUnit, pass.ZeroKeys());
+        FindCutWrites(TestUnit, pass.Zeroed());
     else
         FindCutWrites(TestUnit);
     core::OkFlag = true;

@@ -192,6 +192,7 @@ bool WriteBackClasses()
     const int step = count / 10;
     int counter = 0;
     bool written = records::TestFileOpen();
+    bool refused = false;
     // The sample entries of each key, in sample order.
     std::unordered_map<std::int32_t, std::vector<int>> entriesOfKey;
     for (int k = 0; k < SampleSize(); ++k) entriesOfKey[SampleEntry(k).I].push_back(k);
@@ -233,12 +234,13 @@ bool WriteBackClasses()
             records::ReportTestWriteFailure(r);
             return false;
         });
+        refused = rewrite.Refused();
         written = written && records::SyncRecords(records::TestUnit);
     }
     if (!written) {
         // A file another program changed was closed with its own box, and
         // nothing was written into it.
-        if (!records::TestFileOpen() && !records::TakeChangeUnderneathTold())
+        if (!records::TestFileOpen() && !refused)
             RestoreDatabaseBox();
         return false;
     }

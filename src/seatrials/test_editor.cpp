@@ -139,7 +139,7 @@ bool WriteTestChecked(int n)
     core::OkFlag = true;
     records::WriteTestRecord(n, records::TestUnit);
     if (!core::OkFlag) {
-        records::ReportRecordNotSaved(records::TestDbPath);
+        records::ReportRecordNotSaved(records::TestDbPath, records::TestUnit);
         return false;
     }
     core::OkFlag = records::SyncRecords(records::TestUnit);

@@ -24,6 +24,7 @@
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "solvers/state.h"
+#include "support/other_programs.h"
 
 namespace {
 
@@ -72,8 +73,9 @@ protected:
         const int unit = *db.unit;
         ASSERT_GE(unit, 1);
         if (change == Change::Replaced) {
-            std::filesystem::copy_file(path, path + ".copy");
-            std::filesystem::rename(path + ".copy", path);
+            // A copy with a byte changed: a copy of the same bytes would be
+            // the same database.
+            testsupport::RenameChangedCopyOver(path);
         } else {
             std::filesystem::remove(path);
         }

@@ -23,6 +23,7 @@
 #include "records/backup_holds.h"
 #include "records/testdb_links.h"
 #include "solvers/result_tables.h"
+#include "support/power_cuts.h"
 #include "support/sample_records.h"
 
 namespace {
@@ -170,6 +171,8 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
     for (const Kind& kind : kinds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            // Fresh databases, not older copies of the last case's saves.
+            for (const Kind& k : kinds) std::filesystem::remove(Path(k.backup));
             Hulls();
             Motors();
             Props();
@@ -222,15 +225,18 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             EXPECT_EQ(FileBytes(backup), storedBackup);
 
             // The user opens the database again: whatever the file is now,
-            // the backup keeps every record's last whole copy.
+            // the backup keeps its copy of every record the file no longer
+            // holds as the program saved it.
             boxes_.clear();
             kind.open();
             const auto backupNow = FileBytes(backup);
             ASSERT_GE(backupNow.size(), storedBackup.size()) << AllBoxes();
+            const auto record = [&kind](const std::vector<std::uint8_t>& bytes, int n) {
+                return testsupport::RecordBytes(bytes, kind.recordLength, n);
+            };
             for (int n = 1; n <= 4; ++n) {
-                const auto at = storedBackup.begin() + (n - 1) * kind.recordLength;
-                EXPECT_TRUE(std::equal(at, at + kind.recordLength, backupNow.begin() + (n - 1) * kind.recordLength))
-                    << "record " << n;
+                const bool stillSaved = there && !record(left, n).empty() && record(left, n) == record(saved, n);
+                if (!stillSaved) EXPECT_EQ(record(backupNow, n), record(storedBackup, n)) << "record " << n;
             }
             records::ResetBackupHolds();
             std::filesystem::remove(backup + ".keep");

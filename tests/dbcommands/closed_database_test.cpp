@@ -21,6 +21,7 @@
 #include "records/databases.h"
 #include "records/state.h"
 #include "records/testdb_fixture.h"
+#include "support/other_programs.h"
 
 namespace {
 
@@ -56,8 +57,9 @@ protected:
     {
         const std::string path = Path("Props/AllProps.prb");
         if (change == Change::Replaced) {
-            std::filesystem::copy_file(path, path + ".copy");
-            std::filesystem::rename(path + ".copy", path);
+            // A copy with a byte changed: a copy of the same bytes would be
+            // the same database.
+            testsupport::RenameChangedCopyOver(path);
         } else {
             std::filesystem::remove(path);
         }

@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "dbcommands/add_props_dialog.h"
 #include "platform/dialog_script.h"
+#include "records/backup_holds.h"
 #include "records/testdb_fixture.h"
 #include "solvers/result_tables.h"
 
@@ -150,21 +151,31 @@ TEST_F(PropAddTest, BatchesThenCancelKeepEveryBatchAndTheLastAddedSelected)
     EXPECT_TRUE(records::ProjectProps[0].Edited);
 }
 
-TEST_F(PropAddTest, AnUnreadableRecordIsNotAppendedAsTheRecordReadBeforeIt)
+// Another program cuts Charlie's record (the 4th) from the file after the
+// opening, while the buffer still holds a prop read before: Add lists the
+// database again with a word and adds nothing, the cut record's copy kept in
+// the backup; given again, it offers what the file holds.
+TEST_F(PropAddTest, ADatabaseCutSinceItsListingIsListedAgainAndNothingIsAdded)
 {
     Project({});
-    // Charlie's record (the 4th) is cut from the file after the opening; the
-    // buffer still holds a prop read before.
     std::filesystem::resize_file(Path("Props/AllProps.prb"), 3 * records::kPropRecordLength);
     records::PropBuffer = testsupport::MakeProp(7, "Stale");
-    AddBatches({{4}});
+    dbcommands::PropAdd();
     EXPECT_TRUE(ProjectKeys().empty());
     EXPECT_FALSE(core::PropLoaded);
-    EXPECT_TRUE(AnyBoxWithText("REC=4"));
-    // The next batch of that command still adds what can be read.
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "The database file\r" + Path("Props/AllProps.prb") +
+                                  "\rwas changed by another program while it was open: records 4 do not hold what "
+                                  "the program last read or wrote there.\rIts records are listed again from the "
+                                  "file.\rTheir previous copies are kept in the backup file\r" +
+                                  Path("Props/AllProps.bak") + " (4)\rPlease give the command once more.");
+    EXPECT_EQ(records::PropList.Count(), 3);
+    EXPECT_EQ(records::HeldRecordNumbers(Path("Props/AllProps.bak")), (std::vector<int>{4}));
+
     boxes_.clear();
-    AddBatches({{1, 4}});
+    AddBatches({{1}});
     EXPECT_EQ(ProjectKeys(), (std::vector<std::int32_t>{1}));
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(PropAddTest, CancelWithNothingAddedLeavesTheProjectSaved)

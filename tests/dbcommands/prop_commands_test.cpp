@@ -187,11 +187,12 @@ TEST_F(PropCommands, FindInTestsCancelledAddsNothingButSetsTheFlags)
     EXPECT_EQ(status_.back(), " Props found: 1");
 }
 
-TEST_F(PropCommands, FindInTestsStopsAtAnUnreadableTestWithTheSampleAndTheLogAsBefore)
+TEST_F(PropCommands, FindInTestsListsAPropDatabaseCutSinceItsListingAgainAndReadsNoTest)
 {
     WriteTests("Test/test.dat", {Test(11, 1), Test(12, 5), Test(13, 2)});
-    // Prop 5's record is gone from the file that PropList was read from, so
-    // test 12 cannot be read whole.
+    // Another program cut prop 5's record from the file that PropList was
+    // read from: the command lists the props again first, says so, and
+    // reads no test with the list that no longer matches the file.
     std::filesystem::resize_file(Path("Props/AllProps.prb"), 4 * records::kPropRecordLength);
     ProjectProps({});
     FlagsBefore();
@@ -200,7 +201,9 @@ TEST_F(PropCommands, FindInTestsStopsAtAnUnreadableTestWithTheSampleAndTheLogAsB
     EXPECT_TRUE(core::LogEnabled);
     EXPECT_TRUE(platform::UnansweredDialogs().empty());
     for (const TestRecord& t : records::TestSample) EXPECT_NE(t.I, 1) << "keys were replaced";
-    EXPECT_EQ(status_, (std::vector<std::string>{"Looking for props: 0...", " Props found: 0"}));
+    EXPECT_EQ(status_, (std::vector<std::string>{" Props found: 0"}));
+    EXPECT_TRUE(AnyBoxWithText("was changed by another program while it was open: records 5 do not hold"));
+    EXPECT_EQ(records::PropList.Count(), 4);
     EXPECT_TRUE(core::ProjectSaved);
 }
 

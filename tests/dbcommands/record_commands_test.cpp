@@ -23,6 +23,7 @@
 #include "solvers/state.h"
 #include "support/sample_records.h"
 #include "support/time_zone.h"
+#include "support/other_programs.h"
 
 namespace {
 
@@ -650,12 +651,13 @@ TEST_F(RecordCommands, CorrectionSaveIntoAFileAnotherProgramChangedWritesNothing
     WriteHulls({MakeHull(1, "Alpha", 1.0f), MakeHull(2, "Beta", 2.0f), MakeHull(3, "Gamma", 3.0f)});
     CorrectingHull1({MakeHull(1, "", 1.5f), MakeHull(3, "", 3.5f)});
     const std::string file = Path("Hulls/AllHulls.hub");
+    // Their version of hull 3, written in place: the same file, same size.
     std::vector<std::uint8_t> theirs = FileBytes(file);
-    const records::HullBytes added = records::PackHull(MakeHull(4, "Theirs"), records::HullSpecsData{});
-    theirs.insert(theirs.end(), added.begin(), added.end());
+    const records::HullBytes their3 = records::PackHull(MakeHull(3, "Their Gamma", 3.25f), records::HullSpecsData{});
+    std::copy(their3.begin(), their3.end(), theirs.begin() + 2 * records::kHullRecordLength);
     boxRecorder_.fallback = [&](const platform::MessageBoxRequest& r) {
         if (r.buttons != platform::MsgButtons::YesNo) return MsgAnswer::Ok;
-        WriteBytes(file, theirs);  // in place: the same file, longer
+        testsupport::WriteInPlaceWithOldTimes(file, theirs);
         return MsgAnswer::Yes;
     };
     int shown = 0;

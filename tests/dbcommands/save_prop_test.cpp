@@ -17,6 +17,7 @@
 #include "solvers/result_tables.h"
 #include "support/sample_records.h"
 #include "support/status_lines.h"
+#include "support/other_programs.h"
 
 namespace {
 
@@ -396,12 +397,13 @@ TEST_F(SaveProp, ACorrectionsSaveIntoAFileAnotherProgramChangedWritesNothing)
     records::CorrectionCoefficients = {1.1f, 0.2f, 0.3f, 0.4f, 1.05f, 1.02f};
     core::CorrectionMode = true;
     const std::string file = Path("Props/AllProps.prb");
+    // Their version of prop 3, a member of the series, written in place.
     std::vector<std::uint8_t> theirs = FileBytes(file);
-    const records::PropBytes added = records::PackProp(MakeProp(6, "Theirs"));
-    theirs.insert(theirs.end(), added.begin(), added.end());
+    const records::PropBytes their3 = records::PackProp(MakeProp(3, "Their P3", 0.3f, 0.4f));
+    std::copy(their3.begin(), their3.end(), theirs.begin() + 2 * records::kPropRecordLength);
     boxRecorder_.fallback = [&](const platform::MessageBoxRequest& r) {
         if (r.buttons != platform::MsgButtons::YesNo) return MsgAnswer::Ok;
-        WriteBytes(file, theirs);  // in place: the same file, longer
+        testsupport::WriteInPlaceWithOldTimes(file, theirs);
         return MsgAnswer::Yes;
     };
     testsupport::StatusRecorder status;

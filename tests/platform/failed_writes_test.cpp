@@ -123,8 +123,9 @@ TEST_F(FailedWrites, ARunThatFailsPartWayKeepsTheRecordsBeforeTheFailingOne)
     }
 }
 
-// One look at the size, one read of the bytes covered and one write for the
-// whole run, whatever its number of records.
+// One read of the bytes covered and one write for the whole run, whatever
+// its number of records; a run past the file's end takes one more read, the
+// one that finds the end.
 TEST_F(FailedWrites, ARunOfRecordsTakesTheCallsOfOneRecord)
 {
     ASSERT_TRUE(OpenDirectFile(1, path_, kLength, FileAccess::ReadWrite));
@@ -132,12 +133,15 @@ TEST_F(FailedWrites, ARunOfRecordsTakesTheCallsOfOneRecord)
     std::int64_t before = FileCalls();
     ASSERT_TRUE(WriteDirectRecord(1, 2, one.data(), one.size()));
     const std::int64_t callsOfOne = FileCalls() - before;
-    const std::string many(500 * kLength, 'y');
+    EXPECT_EQ(callsOfOne, 2) << "a read and the write";
+    const std::string appended(500 * kLength, 'y');
+    before = FileCalls();
+    ASSERT_EQ(WriteDirectRecords(1, 1, 500, appended.data(), appended.size()), 500);
+    EXPECT_EQ(FileCalls() - before, callsOfOne + 1);
+    const std::string many(500 * kLength, 'z');
     before = FileCalls();
     ASSERT_EQ(WriteDirectRecords(1, 1, 500, many.data(), many.size()), 500);
     EXPECT_EQ(FileCalls() - before, callsOfOne);
-    EXPECT_LE(callsOfOne, 3);
-    EXPECT_GE(callsOfOne, 1) << "the write itself";
     ASSERT_TRUE(CloseUnit(1));
     EXPECT_EQ(Bytes(), many);
 }

@@ -499,92 +499,124 @@ TEST_F(FilesTest, AFileReplacedWholeKeepsTheModeAndGroupOfTheOldOne)
 
 }  // namespace
 
-namespace {
-
-bool AnyRecord(const std::uint8_t*, const std::uint8_t*, std::size_t)
-{
-    return true;
-}
-
-// A record goes only over one that begins with the same byte.
-bool SameFirstByte(const std::uint8_t* old, const std::uint8_t* now, std::size_t)
-{
-    return old[0] == now[0];
-}
-
-}  // namespace
-
-// A copy written over a file in place keeps its name, its inode and its
-// size, and its modification time can be set back; its change time cannot.
-// The unit's own checked writes, in place and appended, leave no change;
-// another program's write, in place or appended, is found, and a checked
-// write then writes nothing.
-TEST_F(FilesTest, AFileWrittenInPlaceByAnotherProgramIsFoundAndNotWrittenOver)
-{
-    struct Case {
-        const char* what;
-        bool appended;
-    };
-    for (const Case& c : {Case{"a copy written over it in place", false}, Case{"a record appended", true}}) {
-        SCOPED_TRACE(c.what);
-        WriteRaw("db", "AAAAAAAABBBBBBBBCCCCCCCC");
-        ASSERT_TRUE(OpenDirectFile(3, Path("db"), 8, FileAccess::ReadWrite));
-        const std::string own(8, 'b');
-        ASSERT_TRUE(WriteDirectRecord(3, 2, own.data(), own.size(), AnyRecord));
-        EXPECT_EQ(UnitFileChange(3), FileChange::None);
-        ASSERT_TRUE(WriteDirectRecord(3, 4, own.data(), own.size(), AnyRecord));
-        EXPECT_EQ(UnitFileChange(3), FileChange::None);
-        EXPECT_EQ(WriteRefused(3), FileChange::None);
-        // The last own write before the other program's is known as it left
-        // the file without a look in between.
-        ASSERT_TRUE(WriteDirectRecord(3, 1, own.data(), own.size(), AnyRecord));
-
-        // Past the file system's clock step, so that the other program's
-        // write gives the file another change time.
-        ::usleep(20000);
-        {
-            std::fstream other(Path("db"), std::ios::in | std::ios::out | std::ios::binary);
-            if (c.appended) other.seekp(0, std::ios::end);
-            other << "ZZZZZZZZ";
-        }
-        if (!c.appended) {
-            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, Path("db").c_str(), old, 0), 0);
-        }
-        const std::string there = ReadRaw("db");
-        EXPECT_EQ(UnitFileChange(3), FileChange::Rewritten);
-        EXPECT_FALSE(WriteDirectRecord(3, 3, own.data(), own.size(), AnyRecord));
-        EXPECT_EQ(WriteRefused(3), FileChange::Rewritten);
-        EXPECT_EQ(ReadRaw("db"), there);
-        EXPECT_TRUE(CloseUnit(3));
-    }
-}
-
-// The records a checked write goes over are judged on the bytes read in the
-// same piece as the write: one refused stops the whole run before any byte
-// is written.  The check costs one look at the file after the write,
-// whatever the number of records.
+// A checked write judges every record place it goes over on the bytes read
+// in the same piece as the write (null past the file's end): one refused
+// stops the whole run before any byte is written.  The check costs no call
+// of its own: the piece is the one read for the put-back.
 TEST_F(FilesTest, ACheckedWriteGoesOnlyOverRecordsItsCheckAccepts)
 {
     WriteRaw("db", "1aaaaaaa2bbbbbbb3ccccccc");
     ASSERT_TRUE(OpenDirectFile(3, Path("db"), 8, FileAccess::ReadWrite));
+    // A record goes only over one that begins with its own first byte, or
+    // past the end.
+    std::string seen;
+    const std::string* writing = nullptr;
+    int first = 0;
+    const OverwriteCheck sameFirstByte = [&](int n, const std::uint8_t* old) {
+        seen += std::to_string(n) + (old == nullptr ? "-" : std::string(1, static_cast<char>(old[0])));
+        return old == nullptr || old[0] == static_cast<std::uint8_t>((*writing)[static_cast<std::size_t>(n - first) * 8]);
+    };
     const std::string third = "1xxxxxxx2xxxxxxx4xxxxxxx";
-    EXPECT_EQ(WriteDirectRecords(3, 1, 3, third.data(), third.size(), SameFirstByte), 0);
-    EXPECT_EQ(WriteRefused(3), FileChange::Rewritten);
+    writing = &third;
+    first = 1;
+    EXPECT_EQ(WriteDirectRecords(3, 1, 3, third.data(), third.size(), sameFirstByte), 0);
+    EXPECT_EQ(seen, "112233");
     EXPECT_EQ(ReadRaw("db"), "1aaaaaaa2bbbbbbb3ccccccc");
 
     const std::string two = "1xxxxxxx2yyyyyyy";
+    writing = &two;
     std::int64_t before = FileCalls();
-    EXPECT_EQ(WriteDirectRecords(3, 1, 2, two.data(), two.size(), SameFirstByte), 2);
+    EXPECT_EQ(WriteDirectRecords(3, 1, 2, two.data(), two.size(), sameFirstByte), 2);
     const std::int64_t checked = FileCalls() - before;
-    EXPECT_EQ(WriteRefused(3), FileChange::None);
     EXPECT_EQ(ReadRaw("db"), "1xxxxxxx2yyyyyyy3ccccccc");
     before = FileCalls();
     EXPECT_EQ(WriteDirectRecords(3, 1, 2, two.data(), two.size()), 2);
-    EXPECT_EQ(checked, FileCalls() - before + 1);
-    // A write past the end goes over nothing: no record to judge.
-    const std::string appended = "9zzzzzzz";
-    EXPECT_TRUE(WriteDirectRecord(3, 4, appended.data(), appended.size(), SameFirstByte));
+    EXPECT_EQ(checked, FileCalls() - before);
+    // Past the end there is no record to go over: the check is told so.
+    const std::string appended = "9zzzzzzz7zzzzzzz";
+    writing = &appended;
+    first = 3;
+    seen.clear();
+    EXPECT_EQ(WriteDirectRecords(3, 3, 2, appended.data(), appended.size(), sameFirstByte), 0);
+    EXPECT_EQ(seen, "33");
+    first = 4;
+    seen.clear();
+    EXPECT_TRUE(WriteDirectRecord(3, 4, appended.data(), 8, sameFirstByte));
+    EXPECT_EQ(seen, "4-");
     EXPECT_EQ(ReadRaw("db"), "1xxxxxxx2yyyyyyy3ccccccc9zzzzzzz");
+    EXPECT_TRUE(CloseUnit(3));
+}
+
+// Another program deletes the file a unit keeps open, or renames another
+// over it: a look at the path finds it, and a fresh descriptor reads and
+// writes the file there only when the caller takes the replacement.  Its
+// times, mode and attributes moving changes nothing.
+TEST_F(FilesTest, AFreshDescriptorFindsTheFileAtThePath)
+{
+    WriteRaw("db", "AAAAAAAABBBBBBBB");
+    ASSERT_TRUE(OpenDirectFile(3, Path("db"), 8, FileAccess::ReadWrite));
+    std::string record(8, ' ');
+
+    ASSERT_EQ(::chmod(Path("db").c_str(), 0640), 0);
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path("db").c_str(), old, 0), 0);
+    EXPECT_EQ(UnitFileChange(3), FileChange::None);
+    EXPECT_EQ(RefreshUnit(3), FileChange::None);
+
+    WriteRaw("other", "CCCCCCCCDDDDDDDDEEEEEEEE");
+    ASSERT_EQ(::rename(Path("other").c_str(), Path("db").c_str()), 0);
+    std::int64_t size = 0;
+    EXPECT_EQ(UnitFileChange(3, &size), FileChange::Replaced);
+    EXPECT_EQ(size, 24);
+    EXPECT_EQ(RefreshUnit(3), FileChange::Replaced);
+    ASSERT_TRUE(ReadDirectRecord(3, 1, record.data(), record.size()));
+    EXPECT_EQ(record, "AAAAAAAA");
+    EXPECT_EQ(RefreshUnit(3, true), FileChange::None);
+    EXPECT_EQ(UnitFileChange(3), FileChange::None);
+    EXPECT_EQ(DirectRecordCount(3), 3);
+    ASSERT_TRUE(ReadDirectRecord(3, 1, record.data(), record.size()));
+    EXPECT_EQ(record, "CCCCCCCC");
+
+    ASSERT_EQ(::unlink(Path("db").c_str()), 0);
+    EXPECT_EQ(UnitFileChange(3), FileChange::Deleted);
+    EXPECT_EQ(RefreshUnit(3), FileChange::Deleted);
+    EXPECT_TRUE(CloseUnit(3));
+}
+
+// A folder on a network share whose client caches what it learned of a
+// file while a descriptor stays open: the descriptor kept since the open
+// reads the bytes and size of then, with its own writes, and the path looks
+// like the same file whatever another machine renamed over it; a fresh
+// descriptor sees the file as it is.
+TEST_F(FilesTest, TheShareSeamServesAHeldDescriptorWhatItCached)
+{
+    WriteRaw("db", "AAAAAAAABBBBBBBB");
+    CacheLikeAShare(dir_);
+    ASSERT_TRUE(OpenDirectFile(3, Path("db"), 8, FileAccess::ReadWrite));
+    const std::string own = "aaaaaaaa";
+    ASSERT_TRUE(WriteDirectRecord(3, 1, own.data(), own.size()));
+    {
+        std::fstream other(Path("db"), std::ios::in | std::ios::out | std::ios::binary);
+        other.seekp(8);
+        other << "ZZZZZZZZYYYYYYYY";
+    }
+    std::string record(8, ' ');
+    EXPECT_EQ(DirectRecordCount(3), 2);
+    ASSERT_TRUE(ReadDirectRecord(3, 2, record.data(), record.size()));
+    EXPECT_EQ(record, "BBBBBBBB");
+    WriteRaw("other", "CCCCCCCC");
+    ASSERT_EQ(::rename(Path("other").c_str(), Path("db").c_str()), 0);
+    EXPECT_EQ(UnitFileChange(3), FileChange::None);
+
+    // A unit keeps the descriptor its writes go through until they are
+    // synced.
+    EXPECT_EQ(RefreshUnit(3), FileChange::None);
+    EXPECT_EQ(DirectRecordCount(3), 2);
+    ASSERT_TRUE(SyncUnit(3));
+    EXPECT_EQ(RefreshUnit(3), FileChange::None);
+    EXPECT_EQ(DirectRecordCount(3), 1);
+    ASSERT_TRUE(ReadDirectRecord(3, 1, record.data(), record.size()));
+    EXPECT_EQ(record, "CCCCCCCC");
+    ClearWriteFault();
     EXPECT_TRUE(CloseUnit(3));
 }

@@ -92,7 +92,13 @@ TEST_F(DamagedFiles, RandomAndTruncatedFilesGiveOnlyTheMessagesOfTheReaders)
             const bool foreign = box.text.rfind("Файл базы данных\r", 0) == 0 &&
                                  box.text.find("\rкончается неполной записью, но его запись ") != std::string::npos &&
                                  box.text.find("\rНичего не изменено") != std::string::npos;
-            EXPECT_TRUE(corrupt || backupKept || setAside || foreign || known.count(box.text)) << box.text;
+            // The file put in the place of the one open: the backup keeps
+            // its copies of what the new one does not hold.
+            const bool othersChanged = box.text.rfind("Файл базы данных\r", 0) == 0 &&
+                                       box.text.find("\rбыл изменён другой программой, пока был открыт") !=
+                                           std::string::npos;
+            EXPECT_TRUE(corrupt || backupKept || setAside || foreign || othersChanged || known.count(box.text))
+                << box.text;
         }
     }
 }

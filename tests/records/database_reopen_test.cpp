@@ -21,7 +21,18 @@ using testsupport::MakeMotor;
 using testsupport::MakeProp;
 using testsupport::MakeTest;
 
-class DatabaseReopen : public test_db::TestDbFixture {};
+class DatabaseReopen : public test_db::TestDbFixture {
+protected:
+    // Another program renames over the file a copy of it whose last byte,
+    // which no field covers, it changed: another file with other bytes.
+    void CopyWithAByteChanged(const std::string& path)
+    {
+        auto bytes = FileBytes(path);
+        bytes.back() ^= 1;
+        WriteBytes(path + ".copy", bytes);
+        std::filesystem::rename(path + ".copy", path);
+    }
+};
 
 TEST_F(DatabaseReopen, ADatabaseClosedByAChangedFileIsOpenedAgainWithTheRecordsThereNow)
 {
@@ -41,7 +52,7 @@ TEST_F(DatabaseReopen, ADatabaseClosedByAChangedFileIsOpenedAgainWithTheRecordsT
     EXPECT_FALSE(core::OkFlag);
     EXPECT_GE(records::HullUnit, 1);
     EXPECT_EQ(records::HullList.Count(), 3);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : boxes_[0].text);
     // Open now: nothing more is done.
     EXPECT_TRUE(records::DatabasesReady({.hulls = true}));
     EXPECT_EQ(records::HullList.Count(), 3);
@@ -82,8 +93,7 @@ TEST_F(DatabaseReopen, ATestsDatabaseClosedByAChangedFileIsOpenedAgain)
     records::OpenTestBase();
     ASSERT_TRUE(records::TestFileOpen());
     const std::string path = Path("Test/test.dat");
-    std::filesystem::copy_file(path, path + ".copy");
-    std::filesystem::rename(path + ".copy", path);
+    CopyWithAByteChanged(path);
     ASSERT_TRUE(records::DatabaseChangedUnderneath(records::TestUnit));
     boxes_.clear();
 
@@ -104,9 +114,7 @@ TEST_F(DatabaseReopen, UpdateDatabaseRebuildsTheTestsFromDatabasesOpenedAgain)
     WriteTests("Test/test.dat", {stale});
     UseTestDb();
     for (const char* file : {"Hulls/AllHulls.hub", "Motors/AllMotors.mob", "Props/AllProps.prb"}) {
-        const std::string path = Path(file);
-        std::filesystem::copy_file(path, path + ".copy");
-        std::filesystem::rename(path + ".copy", path);
+        CopyWithAByteChanged(Path(file));
     }
     for (int unit : {records::HullUnit, records::MotorUnit, records::PropUnit})
         ASSERT_TRUE(records::DatabaseChangedUnderneath(unit));

@@ -5,6 +5,7 @@
 // calling thread's own writes to the system (/proc/thread-self/io).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "platform/files.h"
 #include "records/backup_holds.h"
+#include "records/known_records.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
@@ -50,6 +52,10 @@ protected:
         UseTestDb();
         ASSERT_TRUE(records::ConnectTestFile());
         records::TestRecordCount = kTrials;
+        // What an opening would know of the file: every record as it is.
+        const std::vector<std::uint8_t> bytes = FileBytes(Path("Test/test.dat"));
+        records::TestKnown.Start(platform::UnitPath(records::TestUnit), records::kTestRecordLength, kTrials);
+        for (int n = 1; n <= kTrials; ++n) records::TestKnown.Take(n, bytes.data() + (n - 1) * kRecord);
         // The note's bytes are another file's: this counts test.dat's.
         records::WriteAheadNotes = false;
     }
@@ -194,18 +200,48 @@ TEST_F(RecordRewriteBytes, WrittenTellsWhichPlannedRecordsReachedTheFile)
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
 }
 
-TEST_F(RecordRewriteBytes, ARefusedRewriteWritesNoRecord)
+// Another program writes test.dat between the planning and the writing.  A
+// record it appended is no place the rewrite goes over: the rewrite goes in
+// beside it.  One it rewrote among the planned records, or between two of
+// them in a window, is: the rewrite writes no record, and one box tells.
+TEST_F(RecordRewriteBytes, ARewriteGoesOnlyOverRecordsAsTheProgramKnowsThem)
 {
-    std::vector<TestRecord> expected = trials_;
-    std::vector<std::uint8_t> theirs = FileBytes(Path("Test/test.dat"));
-    theirs.resize(theirs.size() + records::kTestRecordLength, 0x41);
-    records::RecordRewrite rewrite(records::TestUnit, records::RewriteWindows::Pieces);
-    PlanEveryTenth(rewrite, expected);
-    WriteBytes(Path("Test/test.dat"), theirs);
-    EXPECT_FALSE(rewrite.Write([](int) { return true; }));
-    for (int n = 1; n <= 30; ++n) EXPECT_FALSE(rewrite.Written(n)) << n;
-    EXPECT_EQ(FileBytes(Path("Test/test.dat")), theirs);
-    EXPECT_EQ(boxes_.size(), 1u);  // the change told
+    struct Case {
+        const char* what;
+        int record;  // record another program writes, 0x41 bytes
+        bool refused;
+    };
+    for (const Case& c : {Case{"a record appended", kTrials + 1, false}, Case{"a planned record", 13, true},
+                          Case{"a record in a window", 15, true}}) {
+        SCOPED_TRACE(c.what);
+        WriteTests("Test/test.dat", trials_);
+        std::vector<TestRecord> expected = trials_;
+        std::vector<std::uint8_t> theirs = FileBytes(Path("Test/test.dat"));
+        theirs.resize(std::max<std::size_t>(theirs.size(), static_cast<std::size_t>(c.record * kRecord)), 0);
+        std::fill_n(theirs.begin() + (c.record - 1) * kRecord, kRecord, 0x41);
+        records::RecordRewrite rewrite(records::TestUnit, records::RewriteWindows::Pieces);
+        PlanEveryTenth(rewrite, expected);
+        WriteBytes(Path("Test/test.dat"), theirs);
+        boxes_.clear();
+        EXPECT_EQ(rewrite.Write([](int) { return true; }), !c.refused);
+        EXPECT_EQ(rewrite.Refused(), c.refused);
+        for (int n = 3; n <= 30; n += 10) EXPECT_EQ(rewrite.Written(n), !c.refused) << n;
+        if (c.refused) {
+            EXPECT_EQ(FileBytes(Path("Test/test.dat")), theirs);
+            EXPECT_EQ(boxes_.size(), 1u);  // the change told
+            EXPECT_FALSE(records::TestFileOpen());
+            ASSERT_TRUE(records::ConnectTestFile());
+        } else {
+            ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+            std::vector<std::uint8_t> both = TestBytes(expected);
+            both.insert(both.end(), theirs.end() - kRecord, theirs.end());
+            EXPECT_EQ(FileBytes(Path("Test/test.dat")), both);
+            EXPECT_TRUE(boxes_.empty());
+        }
+        const std::vector<std::uint8_t> now = FileBytes(Path("Test/test.dat"));
+        records::TestKnown.Start(platform::UnitPath(records::TestUnit), records::kTestRecordLength, kTrials);
+        for (int n = 1; n <= kTrials; ++n) records::TestKnown.Take(n, now.data() + (n - 1) * kRecord);
+    }
 }
 
 }  // namespace

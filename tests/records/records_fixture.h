@@ -43,6 +43,14 @@ protected:
 
     std::string Path(const std::string& relative) const { return dir_ + "/" + relative; }
 
+    // A database closed before the test writes its file afresh: a fresh
+    // file, not one another program changed while it was open.
+    static void CloseFirst(int& unit)
+    {
+        if (unit > 0) platform::CloseUnit(unit);
+        unit = 0;
+    }
+
     static std::vector<std::uint8_t> FileBytes(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);

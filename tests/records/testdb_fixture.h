@@ -74,6 +74,7 @@ protected:
             const auto b = records::PackProp(p);
             bytes.insert(bytes.end(), b.begin(), b.end());
         }
+        CloseFirst(records::PropUnit);
         WriteBytes(Path("Props/AllProps.prb"), bytes);
         records::OpenPropBase();
         ASSERT_TRUE(core::OkFlag);
@@ -85,6 +86,7 @@ protected:
             const auto b = records::PackHull(h, records::HullSpecsData{});
             bytes.insert(bytes.end(), b.begin(), b.end());
         }
+        CloseFirst(records::HullUnit);
         WriteBytes(Path("Hulls/AllHulls.hub"), bytes);
         records::OpenHullBase();
         ASSERT_TRUE(core::OkFlag);
@@ -96,6 +98,7 @@ protected:
             const auto b = records::PackMotor(m);
             bytes.insert(bytes.end(), b.begin(), b.end());
         }
+        CloseFirst(records::MotorUnit);
         WriteBytes(Path("Motors/AllMotors.mob"), bytes);
         records::OpenMotorBase();
         ASSERT_TRUE(core::OkFlag);

@@ -22,6 +22,7 @@
 #include "records/testdb_fixture.h"
 #include "seatrials/batches.h"
 #include "seatrials/test_sample.h"
+#include "support/other_programs.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ protected:
     {
         const std::string path = Path(relative);
         if (change == Change::Replaced) {
-            std::filesystem::copy_file(path, path + ".copy");
-            std::filesystem::rename(path + ".copy", path);
+            // A copy with a byte changed: a copy of the same bytes would be
+            // the same database.
+            testsupport::RenameChangedCopyOver(path);
         } else {
             std::filesystem::remove(path);
         }

@@ -28,6 +28,7 @@
 #include "seatrials/state.h"
 #include "support/power_cuts.h"
 #include "support/status_lines.h"
+#include "support/other_programs.h"
 
 namespace {
 
@@ -424,10 +425,11 @@ TEST_F(HistoCommand, ASizeChangeOfTheDatabaseGivesTheChangedFileBoxAndTheProgram
     seatrials::TestFileSize = [&](const std::string& path) {
         const std::int64_t size = platform::FileSize(path);
         if (++calls == 1) {
-            {
-                std::ofstream out(path, std::ios::binary | std::ios::app);
-                out << std::string(400, '\0');
-            }
+            // Their version of test 1, written in place.
+            std::vector<std::uint8_t> theirs = FileBytes(path);
+            const records::TestBytes their1 = records::PackTest(Trial(1, 47, 50));
+            std::copy(their1.begin(), their1.end(), theirs.begin());
+            testsupport::WriteInPlaceWithOldTimes(path, theirs);
             appended = FileBytes(path);
         }
         return size;
