@@ -6,6 +6,7 @@
 #include "core/bitext.h"
 #include "core/help.h"
 #include "core/state.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/files.h"
@@ -113,7 +114,10 @@ void ShowClickedProp(platform::Dialog& dialog)
     if (entry < 0) return;
     core::OkFlag = true;
     records::ReadPropRecord(AddPropsList.RecordNumbers[static_cast<std::size_t>(entry)]);
-    if (!core::OkFlag) return;
+    if (!core::OkFlag) {
+        EndedForAStaleList(dialog, records::PropDatabase());
+        return;
+    }
     FillPropPane(dialog, records::PropBuffer, PaneSizes::InchesAndMillimetres);
     dialog.SetLogical(kSurfaceBox, records::PropBuffer.SurfacePiercing);
     dialog.Enable(kSurfaceBox, true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/fortran_format.h"
@@ -99,6 +100,7 @@ void ShowClickedProp(platform::Dialog& dialog)
     // prop, so the pane is not filled from it.
     if (!core::OkFlag) {
         BlankPane(dialog);
+        EndedForAStaleList(dialog, records::PropDatabase());
         return;
     }
     FillPropPane(dialog, records::PropBuffer);

@@ -2,7 +2,9 @@
 
 #include <ctime>
 
+#include "core/state.h"
 #include "platform/clock.h"
+#include "records/database_reopen.h"
 
 namespace dbcommands {
 
@@ -30,6 +32,21 @@ std::string StampText(std::int32_t stamp)
 std::int32_t SaveStampNow()
 {
     return static_cast<std::int32_t>(platform::LocalSecondsSince1970());
+}
+
+bool EndedForAStaleList(platform::Dialog& dialog, const records::Database& db)
+{
+    if (!records::DatabaseListStale(db)) return false;
+    core::OkFlag = false;
+    dialog.Exit(2);
+    return true;
+}
+
+void ListAgainIfStale(const records::Database& db)
+{
+    if (!records::DatabaseListStale(db)) return;
+    records::DatabaseReady(db);
+    core::OkFlag = false;
 }
 
 }  // namespace dbcommands

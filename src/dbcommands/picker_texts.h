@@ -1,10 +1,13 @@
 // What the record pickers share: resolving a list line to its record by the
-// line's text, and the text of a record's last-save stamp.
+// line's text, ending when a record read is not the one listed, and the
+// text of a record's last-save stamp.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/dialog.h"
+#include "records/databases.h"
 #include "records/state.h"
 
 namespace dbcommands {
@@ -20,6 +23,15 @@ int FindRecordByName(const records::RecordList& list, const std::string& utf8);
 // read as an unsigned count), without leading zeros; -1 in every place when
 // it cannot be converted.
 std::string StampText(std::int32_t stamp);
+
+// After a read of a listed record that loaded nothing: when the read found
+// the record changed by another program (the database's list is stale),
+// the picker ends as cancelled (OkFlag false) and true is returned; the
+// picker then lists the database again (ListAgainIfStale).
+bool EndedForAStaleList(platform::Dialog& dialog, const records::Database& db);
+// When a picker's read found the list stale: the database listed again,
+// with the box that says so (records::DatabaseReady), and OkFlag false.
+void ListAgainIfStale(const records::Database& db);
 
 // The stamp of a save made now, as the records' 32-bit field keeps it: the
 // unsigned count of platform::LocalSecondsSince1970 in the field's bits.

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "dbcommands/add_props_dialog.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/state.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
@@ -129,11 +130,16 @@ void PropAdd(bool /*checked*/)
     for (int i = 0; i < records::PropCount; ++i)
         namesBefore.push_back(records::ProjectProps[static_cast<std::size_t>(i)].Name);
 
+    // A record read that is not the one listed (another program changed
+    // the file) ends the picker and adds nothing of it; the database is
+    // listed again.
     for (;;) {
         AddPropsDialog();
         if (!core::OkFlag) break;
         AppendBatch();
+        if (records::DatabaseListStale(records::PropDatabase())) break;
     }
+    ListAgainIfStale(records::PropDatabase());
 
     solvers::PropIndex = records::PropCount;
     if (core::PropLoaded) {

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "dbcommands/add_props_from_tests_dialog.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/select_project_prop_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/files.h"
@@ -143,6 +144,8 @@ int FindTestProps()
     const int found = FoundPropCount;
     AddPropsFromTestsDialog();
     if (core::OkFlag) AppendChosenProps();
+    // A prop read that was not the one listed: the props are listed again.
+    ListAgainIfStale(records::PropDatabase());
     // Cancelled or not, the project's props are taken afresh.
     core::PropLoaded = records::PropCount >= 1;
     core::PropSaved = true;

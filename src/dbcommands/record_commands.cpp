@@ -334,12 +334,21 @@ bool WriteRecordChecked(const records::Database& db, int n)
 int FreeRecordNumber(const records::Database& db)
 {
     const int count = *db.recordCount;
+    // A place whose backup copy is held is the held record's: a new record
+    // there would end the hold and lose the copy at the next opening.
+    std::vector<int> held = records::HeldRecordNumbers(records::BackupPathOfUnit(*db.unit));
+    std::sort(held.begin(), held.end());
+    const auto isHeld = [&held](int n) { return std::binary_search(held.begin(), held.end(), n); };
     // The file comes in pieces of many records, each read once, not a call
     // a record (a caller may read ahead around it already: they nest).
     const platform::ReadAhead ahead(*db.unit);
     for (int n = 1; n <= count; ++n)
-        if (ReadRecordChecked(db, n) && db.deleted()) return n;
-    return count + 1;
+        if (!isHeld(n) && ReadRecordChecked(db, n) && db.deleted()) return n;
+    // Past the end, past the held places there too (a file cut shorter
+    // than its held records).
+    int n = count + 1;
+    while (isHeld(n)) ++n;
+    return n;
 }
 
 bool NameInUse(const records::Database& db, const records::Name64& name, std::int32_t exceptKey)
@@ -492,7 +501,10 @@ void RemoveRecord(const RecordKind& kind)
     const int entry = db.list->Find(key);
     if (entry == 0) return;
     const int n = db.list->RecordNumbers[static_cast<std::size_t>(entry - 1)];
-    if (!ReadRecordChecked(db, n)) return;
+    if (!ReadRecordChecked(db, n)) {
+        ListAgainIfStale(db);
+        return;
+    }
     db.deleted() = true;
     if (!WriteRecordChecked(db, n)) return;
     db.open();

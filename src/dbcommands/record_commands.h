@@ -79,8 +79,11 @@ void MotorProtection(bool checked = false);
 
 // The record number a new record takes: the lowest record of the file
 // (1..record count) whose deleted flag is set, the file read in pieces of
-// many records; when there is none, record count + 1, which appends.  A record that cannot be read is
-// never taken.  Leaves the last record read in the buffer.
+// many records; when there is none, record count + 1, which appends.  A
+// record that cannot be read is never taken, nor a place whose backup copy
+// is held (backup_holds.h): past the end, the first place after the held
+// ones there (the places between stay zero).  Leaves the last record read
+// in the buffer.
 int FreeRecordNumber(const records::Database& db);
 // True when a live record other than the one with exceptKey (0: none
 // excepted) carries a name that reads the same (core::ReadAlike: a no-break

@@ -10,6 +10,7 @@
 #include "core/selection.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/files.h"
@@ -225,7 +226,13 @@ void MarkDeleted(int entry, const std::string& caption)
     const int record = records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)];
     core::OkFlag = true;
     records::ReadPropRecord(record);
-    if (!core::OkFlag) return;   // the reader has shown its box; nothing is written over the record
+    if (!core::OkFlag) {
+        // The reader has shown its box, or the record there is not the one
+        // listed (the props are listed again, with a word): nothing is
+        // written over it.
+        ListAgainIfStale(records::PropDatabase());
+        return;
+    }
     records::PropBuffer.Deleted = true;
     records::WritePropRecord(record, records::PropUnit);
     if (!core::OkFlag) {

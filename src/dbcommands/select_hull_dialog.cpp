@@ -86,7 +86,10 @@ void SelectHullCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         if (HullShown) ShowHullWeightLength(dialog, eu);
         return;
     case kNameList: {
-        if (!ReadHighlighted(dialog)) return;
+        if (!ReadHighlighted(dialog)) {
+            EndedForAStaleList(dialog, records::HullDatabase());
+            return;
+        }
         const records::HullRecord& hull = records::HullBuffer;
         dialog.SetText(1181, std::to_string(hull.Key));
         dialog.SetText(1183, StampText(hull.SaveTime));
@@ -98,7 +101,10 @@ void SelectHullCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         return;
     }
     case 1:
-        if (!ReadHighlighted(dialog)) return;
+        if (!ReadHighlighted(dialog)) {
+            EndedForAStaleList(dialog, records::HullDatabase());
+            return;
+        }
         core::OkFlag = true;
         dialog.Exit(1);
         return;
@@ -129,6 +135,7 @@ void SelectHullDialog()
     // A dialog that cannot be shown counts as cancelled.
     if (dialog.RunModal() == platform::kDialogFailed) core::OkFlag = false;
     dialog.Release();
+    ListAgainIfStale(records::HullDatabase());
 }
 
 }  // namespace dbcommands

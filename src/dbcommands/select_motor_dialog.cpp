@@ -142,7 +142,10 @@ void SelectMotorCallback(platform::Dialog& dialog, int controlId, int /*reason*/
         charts::ViewDialog();
         return;
     case kNameList: {
-        if (!ReadHighlighted(dialog)) return;
+        if (!ReadHighlighted(dialog)) {
+            EndedForAStaleList(dialog, records::MotorDatabase());
+            return;
+        }
         const records::MotorRecord& motor = records::MotorBuffer;
         dialog.SetText(1181, std::to_string(motor.Key));
         dialog.SetText(1183, StampText(motor.SaveTime));
@@ -155,7 +158,10 @@ void SelectMotorCallback(platform::Dialog& dialog, int controlId, int /*reason*/
         return;
     }
     case 1:
-        if (!ReadHighlighted(dialog)) return;
+        if (!ReadHighlighted(dialog)) {
+            EndedForAStaleList(dialog, records::MotorDatabase());
+            return;
+        }
         core::OkFlag = true;
         dialog.Exit(1);
         return;
@@ -190,6 +196,7 @@ void SelectMotorDialog()
     // A dialog that cannot be shown counts as cancelled.
     if (dialog.RunModal() == platform::kDialogFailed) core::OkFlag = false;
     dialog.Release();
+    ListAgainIfStale(records::MotorDatabase());
 
     records::CurrentMotor = motor;
     // The temporary prop of a preview without project props.

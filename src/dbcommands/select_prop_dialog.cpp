@@ -30,9 +30,15 @@ int FindPropByName(const std::string& utf8)
     return FindRecordByName(records::PropList, utf8);
 }
 
-void ReadEntry(int entry)
+// Reads the entry's record into PropBuffer; false when it loaded nothing
+// (the picker then ends when the list was stale).
+bool ReadEntry(platform::Dialog& dialog, int entry)
 {
+    core::OkFlag = true;
     records::ReadPropRecord(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+    if (core::OkFlag) return true;
+    EndedForAStaleList(dialog, records::PropDatabase());
+    return false;
 }
 
 // Whole inches, the fraction when there is one, and the millimetres.
@@ -107,16 +113,14 @@ void SelectPropCallback(platform::Dialog& dialog, int controlId, int reason)
         // OK, so that a typed name leaves the remembered one alone.
         if (reason == platform::DlgChange) return;
         const int entry = FindPropByName(dialog.Text(kNameCombo));
-        if (entry == 0) return;
-        ReadEntry(entry);
+        if (entry == 0 || !ReadEntry(dialog, entry)) return;
         FillPropPane(dialog, records::PropBuffer);
         LastPickedPropName = records::PropBuffer.Name;
         return;
     }
     case 1: {
         const int entry = FindPropByName(dialog.Text(kNameCombo));
-        if (entry == 0) return;
-        ReadEntry(entry);
+        if (entry == 0 || !ReadEntry(dialog, entry)) return;
         core::OkFlag = true;
         dialog.Exit(1);
         return;
@@ -149,6 +153,7 @@ void SelectPropDialog()
     // A dialog that cannot be shown counts as cancelled.
     if (dialog.RunModal() == platform::kDialogFailed) core::OkFlag = false;
     dialog.Release();
+    ListAgainIfStale(records::PropDatabase());
 }
 
 void ResetSelectPropDialogState()

@@ -515,9 +515,11 @@ bool RecordsSynced(const std::string& backup, bool succeeded)
             const auto before = holds.records.size();
             const bool fixedPlaces = written.fixedPlaces;
             // No record of a fixed-places database moves: its key at another
-            // place is a new record's, and the held one is still lost.
+            // place is a new record's, and the held one is still lost; and
+            // another record in its place (none is given a held place) does
+            // not make it whole again.
             std::erase_if(holds.records, [&w, fixedPlaces](const HeldRecord& h) {
-                return fixedPlaces ? h.record == w.record : h.key == w.key;
+                return fixedPlaces ? h.record == w.record && h.key == w.key : h.key == w.key;
             });
             changed = changed || holds.records.size() != before;
         }

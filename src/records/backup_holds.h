@@ -2,12 +2,13 @@
 // saved copy of a database record that a failed write may have damaged, or
 // whose latest change a failed sync may have lost, which a message box has
 // named to the user.  A record stays held until it is written whole again
-// (a write that reaches the disk: in the hull, motor and prop databases, of
-// any record in its place, never its key elsewhere; in test.dat, whose
-// records move at an update, of a record with its key), or until the
-// database's record is byte-identical to the backup's (the user restored the
-// backup), or until the backup no longer holds that copy.  Its key stays
-// the record's while it is held: no new record is given it (HeldKeys).
+// (a write of its key that reaches the disk: in the hull, motor and prop
+// databases in its own place, never elsewhere; in test.dat, whose records
+// move at an update, anywhere), or until the database's record is
+// byte-identical to the backup's (the user restored the backup), or until
+// the backup no longer holds that copy.  Its key and its place stay the
+// record's while it is held: no new record is given either (HeldKeys,
+// HeldRecordNumbers).
 //
 // The holds of a backup are kept in memory and in a note beside it,
 // "<backup>.keep" (AllHulls.bak.keep, test.bak.keep): one line per held
@@ -75,12 +76,10 @@ std::vector<std::int32_t> HeldKeys(const std::string& backup);
 // recordLength: the bytes of one record of the database and its backup.
 // fixedPlaces: no record of the database ever moves to another number (the
 // hull, motor and prop databases; not test.dat, which an update closes up),
-// so a hold ends only with a write in its own place: its record under its
-// key, or a new record under another key (only a removal that failed leaves
-// a held record that reads as deleted, and only a deleted place takes a new
-// record).  Its key written at another place is another record's, and
-// leaves it held.  In test.dat a write under the held key ends the hold
-// wherever it is.
+// so a hold ends only with a write of its record under its key in its own
+// place.  Its key written at another place is another record's, and another
+// record written in its place is not it: both leave it held.  In test.dat
+// a write under the held key ends the hold wherever it is.
 void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces);
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key);
 

@@ -199,9 +199,10 @@ TEST_F(DamagedSave, TheBackupCopyThatADamagedSaveNamedOutlivesOtherSavesAndARest
 }
 
 // Hull > Remove cut after 5 bytes: the record now looks deleted, and an
-// opening would leave it out of the backup; it stays in the backup until a
-// new hull takes its place.  The removed hull's key (5) is not the one the
-// new hull gets (2, the smallest free one), so only the place ends the hold.
+// opening would leave it out of the backup; it stays in the backup, and its
+// place stays its own: a new hull goes past it, and the hold goes on.  The
+// removed hull's key (5) is not the one the new hull gets (2, the smallest
+// free one).
 TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
 {
     Databases();
@@ -226,15 +227,16 @@ TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
     Restart();
     EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
 
-    // The user meant to remove it: a new hull saved in its place ends the
-    // hold, and the backup takes the new hull.
+    // A new hull is not given the held place: it goes after the others, and
+    // the backup keeps the removed hull's copy.
     boxes_.clear();
     core::EditedHullName = "New hull";
     boxRecorder_.answers = {MsgAnswer::Yes};
     dbcommands::HullSaveAs();
     ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
-    ASSERT_EQ(FileRecords("Hulls/AllHulls.hub", records::kHullRecordLength), 3) << "not saved in place 2";
-    const auto stored = Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2);
+    ASSERT_EQ(FileRecords("Hulls/AllHulls.hub", records::kHullRecordLength), 4) << "not saved in place 2";
+    EXPECT_EQ(Record("Hulls/AllHulls.bak", records::kHullRecordLength, 2), saved);
+    const auto stored = Record("Hulls/AllHulls.bak", records::kHullRecordLength, 4);
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(records::kHullRecordLength));
     records::HullBytes image;
     std::copy(stored.begin(), stored.end(), image.begin());
@@ -242,8 +244,8 @@ TEST_F(DamagedSave, AHullThatAFailedRemoveDamagedStaysInTheBackup)
     records::HullSpecsData specs;
     records::UnpackHull(image, hull, specs);
     EXPECT_EQ(platform::TrimRight(hull.Name.Utf8()), "New hull");
-    EXPECT_EQ(hull.Key, 2) << "the new hull reused the removed hull's key";
-    EXPECT_FALSE(std::filesystem::exists(Path("Hulls/AllHulls.bak.keep")));
+    EXPECT_EQ(hull.Key, 2);
+    EXPECT_EQ(records::HeldRecordNumbers(Path("Hulls/AllHulls.bak")), (std::vector<int>{2}));
 }
 
 // A Save whose sync failed, and the database could not be read again: the
