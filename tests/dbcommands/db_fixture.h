@@ -62,7 +62,6 @@ protected:
     }
     void WriteHulls(const std::vector<records::HullRecord>& hulls)
     {
-        CloseFirst(records::HullUnit);
         WriteFile("Hulls/AllHulls.hub", hulls,
                   [](const records::HullRecord& h) { return records::PackHull(h, records::HullSpecsData{}); });
         records::OpenHullBase();
@@ -70,14 +69,12 @@ protected:
     }
     void WriteMotors(const std::vector<records::MotorRecord>& motors)
     {
-        CloseFirst(records::MotorUnit);
         WriteFile("Motors/AllMotors.mob", motors, records::PackMotor);
         records::OpenMotorBase();
         ASSERT_TRUE(core::OkFlag);
     }
     void WriteProps(const std::vector<records::PropRecord>& props)
     {
-        CloseFirst(records::PropUnit);
         WriteFile("Props/AllProps.prb", props, records::PackProp);
         records::OpenPropBase();
         ASSERT_TRUE(core::OkFlag);

@@ -1,0 +1,595 @@
+// Every command that reads or writes a record of the hull, motor or prop
+// database, against every change another program or the disk makes to the
+// file while the program keeps it open: its metadata alone, a record of its
+// own key rewritten (the one the command works on, or another), the records
+// reordered, a shorter older copy or an older copy renamed over it, a record
+// whose start or end the disk zeroed.  On a local file system with fine
+// change times, on one whose change times have a grain of a second (an ext2
+// image with 128-byte inodes), and through a network share that serves a
+// descriptor kept open what it cached at its open.  Whatever happens, no
+// record that was on the disk is lost but the one the command itself
+// replaces, none is loaded or removed in place of another, and a change of
+// metadata alone gives no box.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db_fixture.h"
+#include "dbcommands/add_props_dialog.h"
+#include "dbcommands/prop_add.h"
+#include "dbcommands/record_commands.h"
+#include "dbcommands/save_prop.h"
+#include "dbcommands/select_hull_dialog.h"
+#include "dbcommands/select_motor_dialog.h"
+#include "platform/byte_order.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "records/backup_holds.h"
+#include "records/testdb_links.h"
+#include "solvers/result_tables.h"
+#include "support/other_programs.h"
+#include "support/sample_records.h"
+
+namespace {
+
+using platform::MsgAnswer;
+using testsupport::MakeHull;
+using testsupport::MakeMotor;
+using testsupport::MakeProp;
+
+// The file system the working folder is on.
+enum class Mode { Fine, CoarseClock, Share };
+
+std::string ModeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::Fine: return "fine";
+    case Mode::CoarseClock: return "coarse";
+    case Mode::Share: return "share";
+    }
+    return "";
+}
+
+// What another program or the disk does to the file.
+enum class Change {
+    None,
+    ModeSet,           // chmod to the mode it has
+    TimesSetBack,      // touch -a, then its times set back as a backup tool does
+    Attribute,         // an extended attribute (a synchronisation client's tag)
+    LinkMadeAndGone,   // a hard link made and removed
+    RenamedAndBack,    // renamed away and back
+    TargetRewritten,   // the command's record, another version of it, in place
+    OtherRewritten,    // another record, another version of it, in place
+    Reordered,         // records 1 and 2 swapped in place, times set back
+    ShorterOlderCopy,  // an older copy of fewer records renamed over it
+    OlderCopy,         // an older copy of as many records renamed over it
+    ZeroedHead,        // the command's record's first 64 bytes zeroed
+    ZeroedTail,        // the command's record's last 100 bytes zeroed
+};
+
+struct ChangeRow {
+    Change change;
+    const char* what;
+    bool metadataOnly;
+};
+
+const ChangeRow kChanges[] = {
+    {Change::None, "nothing", true},
+    {Change::ModeSet, "chmod to the same mode", true},
+    {Change::TimesSetBack, "times set back", true},
+    {Change::Attribute, "an extended attribute", true},
+    {Change::LinkMadeAndGone, "a hard link made and removed", true},
+    {Change::RenamedAndBack, "renamed away and back", true},
+    {Change::TargetRewritten, "the record rewritten", false},
+    {Change::OtherRewritten, "another record rewritten", false},
+    {Change::Reordered, "records reordered", false},
+    {Change::ShorterOlderCopy, "a shorter older copy renamed over it", false},
+    {Change::OlderCopy, "an older copy renamed over it", false},
+    {Change::ZeroedHead, "the record's head zeroed", false},
+    {Change::ZeroedTail, "the record's tail zeroed", false},
+};
+
+// A database kind: its files, how a record's bytes look to its backup (the
+// reader's fix-ups), and the fixture's records.
+struct Kind {
+    const char* what;
+    const records::Database& (*database)();
+    const char* file;
+    const char* backup;
+    int length;
+    // Record n's bytes as the opening's backup writes them.
+    std::vector<std::uint8_t> (*normal)(const std::vector<std::uint8_t>& bytes);
+    // The four records of the database, at version v.
+    std::vector<std::uint8_t> (*records)(int version);
+};
+
+template <std::size_t L>
+std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, L>& image)
+{
+    return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+
+template <std::size_t L>
+std::array<std::uint8_t, L> Image(const std::vector<std::uint8_t>& bytes)
+{
+    std::array<std::uint8_t, L> image{};
+    std::copy_n(bytes.begin(), L, image.begin());
+    return image;
+}
+
+records::HullRecord HullV(int key, int version)
+{
+    records::HullRecord h = MakeHull(key, "H" + std::to_string(key), 2.0f + 0.25f * static_cast<float>(version));
+    h.HullCount = 1;
+    return h;
+}
+
+const Kind kHulls{"hulls", records::HullDatabase, "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", records::kHullRecordLength,
+                  [](const std::vector<std::uint8_t>& bytes) {
+                      records::HullRecord h;
+                      records::HullSpecsData s;
+                      records::UnpackHull(Image<records::kHullRecordLength>(bytes), h, s);
+                      h.HullCount = 1;
+                      if (!h.RigidBottom) h.Material = 0;
+                      return Vector(records::PackHull(h, s));
+                  },
+                  [](int version) {
+                      std::vector<std::uint8_t> all;
+                      for (int k = 1; k <= 4; ++k) {
+                          const auto b = records::PackHull(HullV(k, version), records::HullSpecsData{});
+                          all.insert(all.end(), b.begin(), b.end());
+                      }
+                      return all;
+                  }};
+const Kind kMotors{"motors", records::MotorDatabase, "Motors/AllMotors.mob", "Motors/AllMotors.bak",
+                   records::kMotorRecordLength,
+                   [](const std::vector<std::uint8_t>& bytes) {
+                       records::MotorRecord m;
+                       records::UnpackMotor(Image<records::kMotorRecordLength>(bytes), m);
+                       return Vector(records::PackMotor(m));
+                   },
+                   [](int version) {
+                       std::vector<std::uint8_t> all;
+                       for (int k = 1; k <= 4; ++k) {
+                           records::MotorRecord m = MakeMotor(k, "M" + std::to_string(k));
+                           m.MaxPower = 50.0f + static_cast<float>(version);
+                           const auto b = records::PackMotor(m);
+                           all.insert(all.end(), b.begin(), b.end());
+                       }
+                       return all;
+                   }};
+const Kind kProps{"props", records::PropDatabase, "Props/AllProps.prb", "Props/AllProps.bak", records::kPropRecordLength,
+                  [](const std::vector<std::uint8_t>& bytes) {
+                      records::PropRecord p;
+                      records::UnpackProp(Image<records::kPropRecordLength>(bytes), p);
+                      return Vector(records::PackProp(p));
+                  },
+                  [](int version) {
+                      std::vector<std::uint8_t> all;
+                      for (int k = 1; k <= 4; ++k) {
+                          records::PropRecord p = MakeProp(k, "P" + std::to_string(k), 0.3f, 0.4f);
+                          p.C0 = 1.0f + 0.5f * static_cast<float>(version);
+                          const auto b = records::PackProp(p);
+                          all.insert(all.end(), b.begin(), b.end());
+                      }
+                      return all;
+                  }};
+
+// A command over a kind; its record is number 2 (key 2).  Saves: whether it
+// replaces its record's version (Save, Remove) or adds one (Save As).
+enum class Effect { Reads, Replaces, Adds };
+struct Command {
+    const char* what;
+    const Kind* kind;
+    Effect effect;
+    // Sets the project up as the user has it before the command.
+    std::function<void()> before;
+    // Queues the dialogs and answers, and runs the command.
+    std::function<void(platform::DialogScript& pick)> run;
+};
+
+std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& bytes, int length, int n)
+{
+    const auto at = static_cast<std::size_t>((n - 1) * length);
+    if (bytes.size() < at + static_cast<std::size_t>(length)) return {};
+    return std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
+                                     bytes.begin() + static_cast<long>(at) + length);
+}
+
+bool Live(const std::vector<std::uint8_t>& record)
+{
+    return record.size() > 5 && platform::GetLe32(record.data()) != 0 && (record[4] & 1) == 0;
+}
+
+class OtherPrograms : public dbtest::DbFixture, public ::testing::WithParamInterface<Mode> {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        if (GetParam() == Mode::CoarseClock) MountCoarseFileSystem();
+        records::UpLinksPauseMs = 0;
+        core::ProjectOpen = true;
+        platform::CloseFrame();
+        platform::OpenChildWindow(core::MainUnit, "...");
+    }
+    void TearDown() override
+    {
+        platform::CloseFrame();
+        platform::CloseAllUnits();
+        if (mounted_) {
+            std::filesystem::current_path("/");
+            ::umount2(Path("").c_str(), MNT_DETACH);
+            std::filesystem::remove(image_);
+        }
+        DbFixture::TearDown();
+    }
+    // The working folder on a fresh ext2 image whose 128-byte inodes keep
+    // times to the second, loop-mounted over it.
+    void MountCoarseFileSystem()
+    {
+        const std::string image = Path("").substr(0, Path("").size() - 1) + ".ext2";
+        const std::string command = "truncate -s 4M '" + image + "' && mke2fs -q -F -t ext2 -I 128 '" + image +
+                                    "' 2>/dev/null && mount -o loop '" + image + "' '" + Path("") + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no ext2 image can be mounted here";
+        mounted_ = true;
+        image_ = image;
+        // The folder the program works in is the image's.
+        std::filesystem::current_path(Path(""));
+        for (const char* f : {"Hulls", "Motors", "Props", "Test"}) std::filesystem::create_directory(Path(f));
+    }
+
+    // The three databases at version 0, opened; then a first save of record
+    // 2 of the kind at version 1, so that an older copy is older.
+    void Databases(const Kind& kind)
+    {
+        if (GetParam() == Mode::Share) platform::CacheLikeAShare(Path(""));
+        for (const Kind* k : {&kHulls, &kMotors, &kProps}) {
+            std::filesystem::remove(Path(k->backup));
+            std::filesystem::remove(Path(k->backup) + ".keep");
+            CloseDatabaseOn(Path(k->file));
+            WriteBytes(Path(k->file), k->records(0));
+        }
+        records::ResetBackupHolds();
+        records::OpenHullBase();
+        records::OpenMotorBase();
+        records::OpenPropBase();
+        older_ = FileBytes(Path(kind.file));
+        std::vector<std::uint8_t> v1 = Record(kind.records(1), kind.length, 2);
+        // Written as another save would: through the record writer, synced.
+        const records::Database& db = kind.database();
+        db.unpack(v1);
+        core::OkFlag = true;
+        db.write(2, *db.unit);
+        ASSERT_TRUE(core::OkFlag);
+        ASSERT_TRUE(records::SyncRecords(*db.unit));
+        db.open();
+        ASSERT_TRUE(core::OkFlag);
+        boxes_.clear();
+    }
+
+    // Another program's change (or the disk's) to the file of the kind.
+    void Make(Change change, const Kind& kind)
+    {
+        const std::string file = Path(kind.file);
+        const auto bytes = FileBytes(file);
+        const auto put = [&](std::vector<std::uint8_t> changed) { testsupport::WriteInPlaceWithOldTimes(file, changed); };
+        const auto recordAt = [&](int n) { return static_cast<long>((n - 1) * kind.length); };
+        switch (change) {
+        case Change::None: break;
+        case Change::ModeSet: {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            ASSERT_EQ(::chmod(file.c_str(), st.st_mode & 07777), 0);
+            break;
+        }
+        case Change::TimesSetBack: {
+            const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), now, 0), 0);
+            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+            break;
+        }
+        case Change::Attribute:
+            if (::setxattr(file.c_str(), "user.sync.uploaded", "1", 1, 0) != 0) {
+                // No user attributes on this file system: the change time
+                // moves as an attribute's would.
+                ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+            }
+            break;
+        case Change::LinkMadeAndGone:
+            ASSERT_EQ(::link(file.c_str(), (file + ".lnk").c_str()), 0);
+            ASSERT_EQ(::unlink((file + ".lnk").c_str()), 0);
+            break;
+        case Change::RenamedAndBack:
+            ASSERT_EQ(::rename(file.c_str(), (file + ".away").c_str()), 0);
+            ASSERT_EQ(::rename((file + ".away").c_str(), file.c_str()), 0);
+            break;
+        case Change::TargetRewritten:
+        case Change::OtherRewritten: {
+            auto changed = bytes;
+            const int n = change == Change::TargetRewritten ? 2 : 3;
+            const auto theirs = Record(kind.records(7), kind.length, n);
+            std::copy(theirs.begin(), theirs.end(), changed.begin() + recordAt(n));
+            put(changed);
+            break;
+        }
+        case Change::Reordered: {
+            auto changed = bytes;
+            std::swap_ranges(changed.begin(), changed.begin() + kind.length, changed.begin() + kind.length);
+            put(changed);
+            break;
+        }
+        case Change::ShorterOlderCopy:
+            testsupport::RenameCopyOver(file, std::vector<std::uint8_t>(older_.begin(), older_.begin() + 2 * kind.length));
+            break;
+        case Change::OlderCopy: testsupport::RenameCopyOver(file, older_); break;
+        case Change::ZeroedHead: {
+            auto changed = bytes;
+            std::fill_n(changed.begin() + recordAt(2), 64, 0);
+            put(changed);
+            break;
+        }
+        case Change::ZeroedTail: {
+            auto changed = bytes;
+            std::fill_n(changed.begin() + recordAt(3) - 100, 100, 0);
+            put(changed);
+            break;
+        }
+        }
+    }
+
+    // The live records of the kind's file and backup, as the backup holds
+    // them.
+    std::set<std::vector<std::uint8_t>> LiveVersions(const Kind& kind, const std::vector<std::uint8_t>& file,
+                                                     const std::vector<std::uint8_t>& backup) const
+    {
+        std::set<std::vector<std::uint8_t>> all;
+        for (const auto* bytes : {&file, &backup})
+            for (int n = 1; n * kind.length <= static_cast<int>(bytes->size()); ++n) {
+                const auto r = Record(*bytes, kind.length, n);
+                if (Live(r)) all.insert(kind.normal(r));
+            }
+        return all;
+    }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes_) texts.push_back(b.text);
+        return texts;
+    }
+
+    std::vector<std::uint8_t> older_;
+    bool mounted_ = false;
+    std::string image_;
+};
+
+void TakeHull(int n)
+{
+    core::OkFlag = true;
+    records::ReadHullRecord(n);
+    records::CurrentHull = records::HullBuffer;
+    records::CurrentHullSpecs = records::HullSpecs;
+    core::HullLoaded = true;
+    core::EditedHullName = records::CurrentHull.Name.Utf8();
+}
+
+void TakeMotor(int n)
+{
+    core::PropLoaded = false;
+    core::OkFlag = true;
+    records::ReadMotorRecord(n);
+    records::CurrentMotor = records::MotorBuffer;
+    core::MotorLoaded = true;
+    core::EditedMotorName = records::CurrentMotor.Name.Utf8();
+}
+
+void TakeProp(int n)
+{
+    core::OkFlag = true;
+    records::ReadPropRecord(n);
+    records::ProjectProps = {records::PropBuffer};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    solvers::PropIndex = 1;
+    core::PropLoaded = true;
+    core::EditedPropName = records::ProjectProps[0].Name.Utf8();
+}
+
+std::vector<Command> Commands()
+{
+    const auto pick = [](const char* name) {
+        return [name](platform::DialogScript& s) { s.Pick(1174, name).Click(1); };
+    };
+    return {
+        {"Hull > Select", &kHulls, Effect::Reads, [] { TakeHull(4); },
+         [pick](platform::DialogScript& s) {
+             pick("H2")(s);
+             platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
+             dbcommands::HullSelect();
+         }},
+        {"Motor > Select", &kMotors, Effect::Reads, [] { TakeMotor(4); },
+         [pick](platform::DialogScript& s) {
+             pick("M2")(s);
+             platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
+             dbcommands::MotorSelect();
+         }},
+        {"Prop > Add", &kProps, Effect::Reads,
+         [] {
+             records::ProjectProps.clear();
+             records::PropCount = 0;
+             core::PropLoaded = false;
+         },
+         [](platform::DialogScript& s) {
+             s.SelectMany(1174, {2}).Click(1);
+             platform::PushDialogScript(dbcommands::kAddPropsDialogEn, s);
+             platform::DialogScript cancel;
+             cancel.Click(2);
+             platform::PushDialogScript(dbcommands::kAddPropsDialogEn, cancel);
+             dbcommands::PropAdd();
+         }},
+        {"Hull > Save", &kHulls, Effect::Replaces,
+         [] {
+             TakeHull(2);
+             records::CurrentHull.Lcg = 3.5f;
+             records::CurrentHull.Edited = true;
+         },
+         [](platform::DialogScript&) { dbcommands::HullSave(); }},
+        {"Motor > Save", &kMotors, Effect::Replaces,
+         [] {
+             TakeMotor(2);
+             records::CurrentMotor.MaxPower = 77.0f;
+             records::CurrentMotor.Edited = true;
+         },
+         [](platform::DialogScript&) { dbcommands::MotorSave(); }},
+        {"Prop > Save", &kProps, Effect::Replaces,
+         [] {
+             TakeProp(2);
+             records::ProjectProps[0].C0 = 9.5f;
+             records::ProjectProps[0].Edited = true;
+         },
+         [](platform::DialogScript&) { dbcommands::SaveProp(); }},
+        {"Hull > Save As", &kHulls, Effect::Adds,
+         [] {
+             TakeHull(2);
+             core::EditedHullName = "New hull";
+         },
+         [](platform::DialogScript&) { dbcommands::HullSaveAs(); }},
+        {"Motor > Save As", &kMotors, Effect::Adds,
+         [] {
+             TakeMotor(2);
+             core::EditedMotorName = "New motor";
+         },
+         [](platform::DialogScript&) { dbcommands::MotorSaveAs(); }},
+        {"Prop > Save As", &kProps, Effect::Adds,
+         [] {
+             TakeProp(2);
+             core::EditedPropName = "New prop";
+         },
+         [](platform::DialogScript&) { dbcommands::PropSaveAs(); }},
+        {"Hull > Remove", &kHulls, Effect::Replaces, [] { TakeHull(1); },
+         [pick](platform::DialogScript& s) {
+             pick("H2")(s);
+             platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
+             dbcommands::HullRemove();
+         }},
+        {"Motor > Remove", &kMotors, Effect::Replaces, [] { TakeMotor(1); },
+         [pick](platform::DialogScript& s) {
+             pick("M2")(s);
+             platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
+             dbcommands::MotorRemove();
+         }},
+    };
+}
+
+// The record the project holds of the kind, as its backup would hold it.
+std::vector<std::uint8_t> ProjectRecord(const Kind& kind)
+{
+    if (&kind == &kHulls) return kind.normal(Vector(records::PackHull(records::CurrentHull, records::CurrentHullSpecs)));
+    if (&kind == &kMotors) return kind.normal(Vector(records::PackMotor(records::CurrentMotor)));
+    if (records::ProjectProps.empty()) return {};
+    return kind.normal(Vector(records::PackProp(records::ProjectProps.back())));
+}
+
+TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBox)
+{
+    int cases = 0;
+    for (const Command& command : Commands()) {
+        const Kind& kind = *command.kind;
+        std::vector<std::string> plainBoxes;
+        for (const ChangeRow& row : kChanges) {
+            SCOPED_TRACE(std::string(command.what) + ", " + row.what + ", " + ModeName(GetParam()));
+            Databases(kind);
+            command.before();
+            const auto projectBefore = ProjectRecord(kind);
+            // The command's record as the program left it.
+            const auto known = Record(FileBytes(Path(kind.file)), kind.length, 2);
+            boxes_.clear();
+            Make(row.change, kind);
+            if (HasFatalFailure()) return;
+            const auto file = FileBytes(Path(kind.file));
+            const auto backup = FileBytes(Path(kind.backup));
+            const bool targetAsLeft = row.change == Change::None || row.metadataOnly ||
+                                      row.change == Change::OtherRewritten;
+
+            boxRecorder_.answers.clear();
+            boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
+                return r.buttons == platform::MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+            };
+            platform::DialogScript script;
+            command.run(script);
+            platform::ClearDialogScripts();
+            ++cases;
+
+            // A change of metadata alone: the command runs as on a file no
+            // other program touched.
+            if (row.change == Change::None) plainBoxes = BoxTexts();
+            if (row.metadataOnly) EXPECT_EQ(BoxTexts(), plainBoxes);
+            const std::vector<std::string> commandBoxes = BoxTexts();
+            const auto written = ProjectRecord(kind);
+            const auto fileWritten = FileBytes(Path(kind.file));
+
+            // The next opening, as the next command or start makes it.
+            boxes_.clear();
+            kind.database().open();
+            const auto fileAfter = FileBytes(Path(kind.file));
+            const auto backupAfter = FileBytes(Path(kind.backup));
+            const auto after = LiveVersions(kind, fileAfter, backupAfter);
+            // What the command may take away: its own record's version, as
+            // the program left it, when the file still holds it so.
+            std::set<std::vector<std::uint8_t>> gone;
+            if (command.effect == Effect::Replaces && targetAsLeft) {
+                gone.insert(kind.normal(known));
+                gone.insert(kind.normal(Record(backup, kind.length, 2)));
+            }
+            for (const auto& version : LiveVersions(kind, file, backup)) {
+                if (gone.count(version) != 0) continue;
+                EXPECT_EQ(after.count(version), 1u)
+                    << "a version of record " << platform::GetLe32(version.data()) << " lost";
+            }
+
+            // A save that did not reach the file says so.
+            if (command.effect != Effect::Reads && !written.empty()) {
+                bool inFile = false;
+                for (int n = 1; n * kind.length <= static_cast<int>(fileWritten.size()); ++n) {
+                    const auto r = Record(fileWritten, kind.length, n);
+                    if (command.effect == Effect::Replaces && n == 2 && r.size() > 5 && (r[4] & 1) != 0) inFile = true;
+                    if (Live(r) && kind.normal(r) == written) inFile = true;
+                }
+                if (!inFile) EXPECT_FALSE(commandBoxes.empty()) << "not saved, and nothing said";
+            }
+
+            // Nothing taken in place of another: a record the command
+            // loaded is the one listed, and a removal took only its own.
+            const auto project = ProjectRecord(kind);
+            if (command.effect == Effect::Reads && project != projectBefore && !project.empty()) {
+                EXPECT_EQ(platform::GetLe32(project.data()), 2u);
+                EXPECT_TRUE(targetAsLeft) << "loaded from a place that no longer holds the record listed";
+                EXPECT_EQ(project, kind.normal(known));
+            }
+            for (int n = 1; n * kind.length <= static_cast<int>(std::min(file.size(), fileAfter.size())); ++n) {
+                const auto was = Record(file, kind.length, n);
+                const auto now = Record(fileAfter, kind.length, n);
+                if (!Live(was) || Live(now)) continue;
+                EXPECT_EQ(n, 2) << "record " << n << " removed";
+                EXPECT_TRUE(targetAsLeft) << "removed from a place that no longer holds the record picked";
+            }
+            platform::ClearWriteFault();
+        }
+    }
+    EXPECT_EQ(cases, static_cast<int>(Commands().size() * std::size(kChanges)));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, OtherPrograms, ::testing::Values(Mode::Fine, Mode::CoarseClock, Mode::Share),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return ModeName(info.param); });
+
+}  // namespace
