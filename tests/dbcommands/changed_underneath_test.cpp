@@ -23,6 +23,7 @@
 #include "records/backup_holds.h"
 #include "records/testdb_links.h"
 #include "solvers/result_tables.h"
+#include "support/other_programs.h"
 #include "support/power_cuts.h"
 #include "support/sample_records.h"
 
@@ -322,6 +323,69 @@ TEST_F(ChangedUnderneath, CopiesThatCouldNotBeHeldAreNotCalledKept)
         records::ResetBackupHolds();
         std::filesystem::remove(backup + ".keep");
         boxes_.clear();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An older, shorter copy put over the database while the program runs: the
+// box holds the backup's copies of the records the copy lacks.  A Save As
+// after it gives its new record no held place (not the first past the
+// copy's end), so the hold goes on, and the next opening keeps the copies.
+TEST_F(ChangedUnderneath, SaveAsGivesTheNewRecordNoHeldPlace)
+{
+    struct SaveAs {
+        const Kind& kind;
+        std::string* name;
+        std::function<void()> saveAs;
+    };
+    const std::vector<Kind>& kinds = Kinds();
+    const SaveAs cases[] = {
+        {kinds[0], &core::EditedHullName, [] { dbcommands::HullSaveAs(); }},
+        {kinds[1], &core::EditedMotorName, [] { dbcommands::MotorSaveAs(); }},
+        {kinds[2], &core::EditedPropName, [] { dbcommands::PropSaveAs(); }},
+    };
+    for (const SaveAs& c : cases) {
+        const Kind& kind = c.kind;
+        SCOPED_TRACE(kind.what);
+        for (const Kind& k : kinds) std::filesystem::remove(Path(k.backup));
+        Hulls();
+        Motors();
+        Props();
+        const std::string file = Path(kind.file);
+        const std::string backup = Path(kind.backup);
+        const auto whole = FileBytes(file);
+        const auto storedBackup = FileBytes(backup);
+        testsupport::RenameCopyOver(file, std::vector<std::uint8_t>(whole.begin(), whole.begin() + 2 * kind.recordLength));
+        kind.take();
+        boxes_.clear();
+        kind.save();
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        ASSERT_EQ(records::HeldRecordNumbers(backup).size(), 2u);
+
+        // The user opens the database and saves the record as a new one.
+        kind.open();
+        kind.take();
+        *c.name = "New one";
+        boxRecorder_.answers = {platform::MsgAnswer::Yes};
+        boxes_.clear();
+        c.saveAs();
+        const auto now = FileBytes(file);
+        ASSERT_EQ(now.size(), static_cast<std::size_t>(5 * kind.recordLength)) << "appended after the held places";
+        kind.open();
+        const auto backupNow = FileBytes(backup);
+        for (int n : {3, 4})
+            EXPECT_EQ(testsupport::RecordBytes(backupNow, kind.recordLength, n),
+                      testsupport::RecordBytes(storedBackup, kind.recordLength, n))
+                << "record " << n;
+        std::vector<int> held = records::HeldRecordNumbers(backup);
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<int>{3, 4}));
+        EXPECT_EQ(AllBoxes().find("zero bytes"), std::string::npos) << AllBoxes();
+        records::ResetBackupHolds();
+        std::filesystem::remove(backup + ".keep");
     }
 }
 

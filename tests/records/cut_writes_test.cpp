@@ -1130,6 +1130,114 @@ TEST_F(CutWrites, ZeroRecordsWhereTheBackupHoldsRecordsKeepTheirCopiesAndAreName
     }
 }
 
+// A disk that zeroes a block zeroes the end of one record and the start of
+// the next: the record whose key survives is no longer what it was.  Before
+// an opening writes the backup afresh, a live record that is its backup
+// copy but for zero bytes at its end where the copy has others keeps that
+// copy, through the openings and a restart, and one box names it; so do the
+// records whose start the block took.  A record whose end is zero as its
+// copy's is, or one saved since its copy was made, is not named.
+TEST_F(CutWrites, ARecordWhoseEndWasZeroedKeepsItsCopyAndIsNamed)
+{
+    struct Case {
+        const Kind& kind;
+        std::size_t from;  // the file's bytes zeroed from here...
+        std::size_t to;    // ...to here
+    };
+    const auto end = [](const Kind& kind, int n, std::size_t zeros) {
+        return static_cast<std::size_t>(n * kind.recordLength) - zeros;
+    };
+    const auto at = [](const Kind& kind, int n) { return static_cast<std::size_t>(n * kind.recordLength); };
+    const Case cases[] = {
+        {kKinds[0], end(kKinds[0], 2, 84), at(kKinds[0], 2)},
+        {kKinds[1], end(kKinds[1], 2, 100), at(kKinds[1], 2)},
+        {kKinds[2], end(kKinds[2], 1, 70), at(kKinds[2], 1)},
+        {kKinds[3], end(kKinds[3], 2, 100), at(kKinds[3], 2)},
+        // Blocks of 512 bytes that start inside a record.
+        {kKinds[0], 512, 1024},
+        {kKinds[0], 0, 512},
+        {kKinds[1], 512, 1024},
+        {kKinds[2], 512, 1024},
+        {kKinds[2], 0, 512},
+        // The bytes no field covers, zeroed as they always are: nothing lost.
+        {kKinds[0], end(kKinds[0], 2, 25), at(kKinds[0], 2)},
+    };
+    int tailsNamed = 0;
+    for (const Case& c : cases) {
+        const Kind& kind = c.kind;
+        SCOPED_TRACE(std::string(kind.what) + ", bytes " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        Records(kind, 4);
+        CloseDatabase(kind);
+        auto bytes = FileBytes(Path(kind.file));
+        std::fill(bytes.begin() + static_cast<long>(c.from), bytes.begin() + static_cast<long>(std::min(c.to, bytes.size())), 0);
+        WriteBytes(Path(kind.file), bytes);
+
+        // The records the zeroing changed: those whose key it took, and
+        // those whose end it took.
+        std::vector<int> named;
+        std::vector<int> tails;
+        for (int n = 1; n <= 4; ++n) {
+            const auto now = testsupport::RecordBytes(bytes, kind.recordLength, n);
+            if (now == kind.bytes(n, 0)) continue;
+            named.push_back(n);
+            if (platform::GetLe32(now.data()) != 0) tails.push_back(n);
+        }
+        tailsNamed += static_cast<int>(tails.size());
+
+        boxes_.clear();
+        kind.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+        std::vector<int> held = records::HeldRecordNumbers(Path(kind.backup));
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, named);
+        const std::string all = AllBoxes();
+        if (tails.empty()) {
+            EXPECT_EQ(all.find("end in zero bytes"), std::string::npos) << all;
+        } else {
+            std::string list;
+            for (int n : tails) list += (list.empty() ? "" : ", ") + std::to_string(n);
+            EXPECT_NE(all.find("In the file\r" + Path(kind.file) +
+                               "\rthese records end in zero bytes where their last saved copies do not: " + list +
+                               ": the end of what they held was lost (on a damaged disk, for instance), or an older "
+                               "copy of the file was put in its place.\rTheir last saved copies are the same records "
+                               "of the backup file\r" + Path(kind.backup) + " (" + list + ")"),
+                      std::string::npos)
+                << all;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int n : named) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+            Restart();
+            boxes_.clear();
+            kind.open();
+            EXPECT_EQ(AllBoxes().find("zero bytes"), std::string::npos) << "named once: " << AllBoxes();
+        }
+        for (int n : named) EXPECT_EQ(Record(kind, kind.backup, n), kind.bytes(n, 0)) << n;
+        records::ResetBackupHolds();
+        std::filesystem::remove(Path(kind.backup) + ".keep");
+    }
+    EXPECT_GE(tailsNamed, 6) << "the cases zero the ends of records";
+}
+
+// A record saved since its backup copy was made (its stamp, its fields
+// differ) whose last fields were set to zero is a save, not a damaged disk.
+TEST_F(CutWrites, ARecordSavedSinceItsCopyWithItsLastFieldsZeroIsNotNamed)
+{
+    const Kind& kind = kKinds[0];
+    Records(kind, 4);
+    CloseDatabase(kind);
+    auto bytes = FileBytes(Path(kind.file));
+    records::HullRecord saved = Hull(2, 1);
+    saved.BeamOverall = 0;
+    saved.Beam = 0;
+    const auto image = records::PackHull(saved, records::HullSpecsData{});
+    std::copy(image.begin(), image.end(), bytes.begin() + kind.recordLength);
+    WriteBytes(Path(kind.file), bytes);
+    boxes_.clear();
+    kind.open();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+    EXPECT_TRUE(records::HeldRecordNumbers(Path(kind.backup)).empty());
+}
+
 // A block that a disk zeroes need not line up with the records: it can take
 // the start of a record, its key with it, and leave the rest.  No command
 // writes such a record (a new record's key is 1 or more, a removed record
