@@ -12,6 +12,7 @@
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "charts/state.h"
+#include "core/bitext.h"
 #include "core/fonts.h"
 #include "core/help.h"
 #include "core/log.h"
@@ -104,6 +105,32 @@ void LogLine(const std::string& text)
         core::WriteLog(" " + text);
 }
 
+using core::BiText;
+
+// Logging is on, but neither a new log could be put in Log.txt's place nor
+// the old one written: the log is named between the first two lines, the
+// system's reason follows on a line of its own.
+constexpr BiText kLogNotWritten{"Журнал работы программы\r", "The program's log\r"};
+constexpr BiText kLogNotWrittenWhy{
+    "\rне может быть записан: эта копия не может ни поставить на его место новый, ни писать в него:",
+    "\rcannot be written: this copy can neither put a new one in its place nor write into it:"};
+constexpr BiText kLogNotWrittenEnd{
+    "\rПрограмма работает на этот раз без журнала. Чтобы журнал вёлся, дайте этому пользователю право записи "
+    "в рабочую папку или в этот файл и запустите программу снова.",
+    "\rThe program works without its log this time. To keep one, let this user write in the working folder "
+    "or into that file, then start the program again."};
+
+// Told once, at the start: no later box may point to a log that this
+// start did not write.
+void TellLogNotWritten(int reason)
+{
+    platform::ShowMessageBox(std::string(core::Tr(kLogNotWritten)) + platform::FullPath(core::kLogFile) +
+                                 std::string(core::Tr(kLogNotWrittenWhy)) + core::ReasonLine(reason) +
+                                 std::string(core::Tr(kLogNotWrittenEnd)),
+                             std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
+}
+
 // Opens one database; false (after its opener's own message) ends start-up.
 bool OpenDatabase(void (*opener)(), const char* logText)
 {
@@ -190,12 +217,17 @@ bool MainProgram()
     charts::LayoutChartPanes();
     core::StartStamp = platform::LocalTimeText();
 
-    if (core::LogEnabled && core::OpenLog()) {
-        core::WriteLog("");
-        LogLine(core::StartStamp);
-        const auto& f = core::FolderPaths;
-        for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test, &f.Pictures, &f.Help})
-            LogLine(platform::TrimRight(*path));
+    if (core::LogEnabled) {
+        int reason = 0;
+        if (core::OpenLog(&reason)) {
+            core::WriteLog("");
+            LogLine(core::StartStamp);
+            const auto& f = core::FolderPaths;
+            for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test, &f.Pictures, &f.Help})
+                LogLine(platform::TrimRight(*path));
+        } else {
+            TellLogNotWritten(reason);
+        }
     }
 
     if (!OpenDatabase(records::OpenHullBase, "Hulls opened") || !OpenDatabase(records::OpenMotorBase, "Motors opened") ||

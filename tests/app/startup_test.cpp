@@ -108,6 +108,66 @@ TEST_F(StartupTest, MissingDatabaseEndsStartUpAfterItsMessage)
     EXPECT_FALSE(platform::GetMenuItemState(1, 1).enabled);
 }
 
+// With the log on, in a folder shared by a group: another user's Log.txt,
+// which this user may not open, is replaced by this start's log.  Where no
+// new log can be put in its place either (a folder this user may not
+// write), one warning at the start names it with the system's reason, in
+// the language of the settings; the start goes on, and the old log stays as
+// it was.  The tests run as root: the refusals are the files seam's.
+TEST_F(StartupTest, AnotherUsersLogIsReplacedOrOneWarningSaysItCannotBeWritten)
+{
+    struct Case {
+        const char* what;
+        int language;
+        bool folderWritable;
+        std::string warning;  // none: the log is this start's
+    };
+    const std::string log = (Folder() / "Log.txt").string();
+    const Case cases[] = {
+        {"a folder the group may write", 2, true, ""},
+        {"a folder this user may not write, English", 2, false,
+         "The program's log\r" + log +
+             "\rcannot be written: this copy can neither put a new one in its place nor write into it:\r"
+             "Permission denied\rThe program works without its log this time. To keep one, let this user write "
+             "in the working folder or into that file, then start the program again."},
+        {"a folder this user may not write, Russian", 1, false,
+         "Журнал работы программы\r" + log +
+             "\rне может быть записан: эта копия не может ни поставить на его место новый, ни писать в него:\r"
+             "Отказано в доступе\rПрограмма работает на этот раз без журнала. Чтобы журнал вёлся, дайте этому "
+             "пользователю право записи в рабочую папку или в этот файл и запустите программу снова."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::CloseLog();
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        ResetAll();
+        boxes.clear();
+        apptest::WriteFileBytes("Log.txt", "the other user's run\r\n");
+        platform::RefuseOpens("Log.txt", EACCES);
+        if (!c.folderWritable)
+            platform::RefuseOpens(core::kLogTemporaryFile, EACCES);
+        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(c.language) + "\r\n");
+        app::INITIALSETTINGS();
+        core::LogEnabled = true;
+        ASSERT_TRUE(app::MainProgram());
+        EXPECT_EQ(endedWith, -1);
+        core::CloseLog();
+        platform::ClearOpenRefusals();
+        if (c.warning.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_NE(apptest::ReadFileBytes("Log.txt").find(" Hulls opened\r\n"), std::string::npos);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.warning);
+            EXPECT_EQ(boxes[0].caption, c.language == 2 ? "Warning" : "Предупреждение");
+            EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
+            EXPECT_EQ(apptest::ReadFileBytes("Log.txt"), "the other user's run\r\n");
+        }
+        EXPECT_TRUE(core::StartupFinished);
+    }
+}
+
 // Started in a folder that holds none of the data folders (a desktop
 // shortcut that starts it elsewhere): the box of the hull database names the
 // system's reason and the folder the program works in, in the language of
