@@ -131,12 +131,42 @@ void TellLogNotWritten(int reason)
                              platform::MsgIcon::Exclamation);
 }
 
-// Opens one database; false (after its opener's own message) ends start-up.
-bool OpenDatabase(void (*opener)(), const char* logText)
+// A database the start could not open (or whose backup it could not write)
+// ends the start: the last box says so after the opener's own, naming the
+// database between the first two lines.
+constexpr BiText kCannotStart{"Программа не может начать работу: ", "The program cannot start: "};
+constexpr BiText kHullDatabase{"база корпусов\r", "the hull database\r"};
+constexpr BiText kMotorDatabase{"база моторов\r", "the motor database\r"};
+constexpr BiText kPropDatabase{"база винтов\r", "the prop database\r"};
+constexpr BiText kDatabaseNotOpened{
+    "\rне открыта или её резервная копия не записана (причина названа в предыдущем сообщении).\r"
+    "Освободите место на диске или дайте право читать этот файл (или верните его на место) и запустите "
+    "программу снова.",
+    "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"
+    "Free space on the disk, or make the file readable (or put it back in its place), then start the "
+    "program again."};
+
+void TellCannotStart(const records::Database& db)
 {
-    opener();
-    if (!core::OkFlag)
+    const BiText& which = db.kind == records::DatabaseKind::Hull    ? kHullDatabase
+                          : db.kind == records::DatabaseKind::Motor ? kMotorDatabase
+                                                                    : kPropDatabase;
+    const std::string path = platform::TrimRight(*db.folder) + db.fileName;
+    platform::ShowMessageBox(std::string(core::Tr(kCannotStart)) + std::string(core::Tr(which)) + path +
+                                 std::string(core::Tr(kDatabaseNotOpened)),
+                             std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
+// Opens one database; false (after its opener's own message and the box
+// that the program cannot start) ends start-up.
+bool OpenDatabase(const records::Database& db, const char* logText)
+{
+    db.open();
+    if (!core::OkFlag) {
+        TellCannotStart(db);
         return false;
+    }
     LogLine(logText);
     return true;
 }
@@ -230,8 +260,9 @@ bool MainProgram()
         }
     }
 
-    if (!OpenDatabase(records::OpenHullBase, "Hulls opened") || !OpenDatabase(records::OpenMotorBase, "Motors opened") ||
-        !OpenDatabase(records::OpenPropBase, "Props opened")) {
+    if (!OpenDatabase(records::HullDatabase(), "Hulls opened") ||
+        !OpenDatabase(records::MotorDatabase(), "Motors opened") ||
+        !OpenDatabase(records::PropDatabase(), "Props opened")) {
         EndProgramRoutine(1);
         return false;
     }

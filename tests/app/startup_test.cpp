@@ -101,11 +101,69 @@ TEST_F(StartupTest, MissingDatabaseEndsStartUpAfterItsMessage)
     app::INITIALSETTINGS();
     EXPECT_FALSE(app::MainProgram());
     EXPECT_EQ(endedWith, 1);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);  // the opening's, then that the program cannot start
     EXPECT_FALSE(core::StartupFinished);
     EXPECT_GT(records::HullList.Count(), 0);
     EXPECT_EQ(records::PropList.Count(), 0);
     EXPECT_FALSE(platform::GetMenuItemState(1, 1).enabled);
+}
+
+// A database the start cannot use ends it, by design; but never without a
+// word: after the opener's own box, a last one says that the program cannot
+// start, names the database, and says what to do, in the language of the
+// settings.  A full disk fails the hull backup; a missing file, the motor
+// database's opening.
+TEST_F(StartupTest, ADatabaseThatEndsTheStartIsNamedInALastBoxThatSaysWhatToDo)
+{
+    struct Case {
+        const char* what;
+        int language;
+        bool fullDisk;  // otherwise the motor database is missing
+        const char* firstBox;  // how the opener's box begins
+        std::string last;
+    };
+    const std::string hulls = (Folder() / "Hulls" / "AllHulls.hub").string();
+    const std::string motors = (Folder() / "Motors" / "AllMotors.mob").string();
+    const Case cases[] = {
+        {"the hull backup on a full disk, English", 2, true, "The database backup could not be written",
+         "The program cannot start: the hull database\r" + hulls +
+             "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"
+             "Free space on the disk, or make the file readable (or put it back in its place), then start the "
+             "program again."},
+        {"the hull backup on a full disk, Russian", 1, true, "Резервная копия базы данных не записана",
+         "Программа не может начать работу: база корпусов\r" + hulls +
+             "\rне открыта или её резервная копия не записана (причина названа в предыдущем сообщении).\r"
+             "Освободите место на диске или дайте право читать этот файл (или верните его на место) и "
+             "запустите программу снова."},
+        {"a missing motor database, English", 2, false, "Ошибка открытия файла",
+         "The program cannot start: the motor database\r" + motors +
+             "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"
+             "Free space on the disk, or make the file readable (or put it back in its place), then start the "
+             "program again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        ResetAll();
+        boxes.clear();
+        endedWith = -1;
+        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(c.language) + "\r\n");
+        app::INITIALSETTINGS();
+        if (c.fullDisk)
+            platform::InjectWriteFault({.failingWrite = 1, .diskStaysFull = true});
+        else
+            std::filesystem::remove(motors);
+        EXPECT_FALSE(app::MainProgram());
+        platform::ClearWriteFault();
+        EXPECT_EQ(endedWith, 1);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text.rfind(c.firstBox, 0), 0u) << boxes[0].text;
+        EXPECT_EQ(boxes[1].text, c.last);
+        EXPECT_EQ(boxes[1].caption, c.language == 2 ? "Error" : "Ошибка");
+        EXPECT_EQ(boxes[1].icon, platform::MsgIcon::Stop);
+        EXPECT_FALSE(core::StartupFinished);
+    }
 }
 
 // With the log on, in a folder shared by a group: another user's Log.txt,
@@ -188,7 +246,12 @@ TEST_F(StartupTest, AStartInAFolderWithoutTheDataFoldersSaysWhereTheProgramWorks
         app::INITIALSETTINGS();
         EXPECT_FALSE(app::MainProgram());
         EXPECT_EQ(endedWith, 1);
-        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(boxes.size(), 2u);  // then that the program cannot start
+        EXPECT_EQ(boxes[1].text.rfind(language == 1 ? "Программа не может начать работу: база корпусов\r"
+                                                    : "The program cannot start: the hull database\r",
+                                      0),
+                  0u)
+            << boxes[1].text;
         const std::string folder = platform::CurrentFolder();
         EXPECT_EQ(boxes[0].text,
                   language == 1
