@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/colour_files.h"
 #include "app/folder_lock_step.h"
 #include "app/settings.h"
@@ -267,18 +269,24 @@ TEST_F(StartupTest, AStartInAFolderWithoutTheDataFoldersSaysWhereTheProgramWorks
 }
 
 // A second copy started in a folder that another copy works in: one box,
-// in the language of the settings, naming the folder, and the end, before
-// the log or any database is opened.  A copy that was killed leaves nothing
-// that keeps the next start from running.
+// in the language of the settings, naming the folder, the user who started
+// the other copy (whose lock file it is: another user's here) and its
+// process, and the end, before the log or any database is opened.  A copy
+// that was killed leaves nothing that keeps the next start from running.
 TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases)
 {
     struct Case {
         const char* settings;
         const char* first;
         const char* caption;
+        const char* byUser;
+        const char* process;
+        const char* last;
     };
-    for (Case c : {Case{"Lang=2\r\n", "The program is already running in the folder\r", "Error"},
-                   Case{nullptr, "Программа уже работает в папке\r", "Ошибка"}}) {
+    for (Case c : {Case{"Lang=2\r\n", "The program is already running in the folder\r", "Error", "started by the user ",
+                        "process ", "Only one copy of the program can work in a folder; this copy closes."},
+                   Case{nullptr, "Программа уже работает в папке\r", "Ошибка", "запущена пользователем ", "процесс ",
+                        "В одной папке может работать только одна копия программы; эта копия закрывается."}}) {
         SCOPED_TRACE(c.caption);
         ResetAll();
         boxes.clear();
@@ -289,14 +297,23 @@ TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases
             std::filesystem::remove("duvaro.ini");
         testsupport::FolderLockHolder other(Folder().string());
         ASSERT_EQ(other.Answer(), "taken");
+        // Another user's copy (a user the system knows no name for); its
+        // lock's first lines name its process and program.
+        const std::filesystem::path lock = Folder() / platform::kFolderLockFile;
+        ASSERT_EQ(::chown(lock.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+        const std::string named = apptest::ReadFileBytes(lock);
+        const std::size_t pidEnd = named.find('\n');
+        const std::size_t programEnd = named.find('\n', pidEnd + 1);
+        ASSERT_NE(programEnd, std::string::npos) << named;
 
         app::INITIALSETTINGS();
         core::LogEnabled = true;
         EXPECT_FALSE(app::MainProgram());
         EXPECT_EQ(endedWith, 1);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text.rfind(c.first, 0), 0u) << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(Folder().string()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].text, c.first + Folder().string() + "\r" + c.byUser + "54321, " + c.process +
+                                     named.substr(0, pidEnd) + " (" +
+                                     named.substr(pidEnd + 1, programEnd - pidEnd - 1) + ").\r" + c.last);
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(records::HullUnit, 0);
         EXPECT_EQ(records::HullList.Count(), 0);
