@@ -16,6 +16,11 @@ using core::BiText;
 
 // A copy runs in the folder: the folder is named between the two lines.
 constexpr BiText kFolderInUse{"Программа уже работает в папке\r", "The program is already running in the folder\r"};
+// Who runs it, on a line of its own after the folder: the user whose lock
+// file it is, then the process number and the program, as far as the lock
+// file tells them.
+constexpr BiText kInUseByUser{"запущена пользователем ", "started by the user "};
+constexpr BiText kInUseProcess{"процесс ", "process "};
 constexpr BiText kOneCopyPerFolder{"\rВ одной папке может работать только одна копия программы; эта копия закрывается.",
                                    "\rOnly one copy of the program can work in a folder; this copy closes."};
 
@@ -101,9 +106,26 @@ void Refuse(const std::string& text)
     platform::ShowMessageBox(text, Text(core::kErrorCaption), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
-void RefuseInUse()
+// "started by the user ann, process 4242 (boatsim)"; empty when the lock
+// file tells neither.
+std::string Holder(const platform::LockOwner& owner)
 {
-    Refuse(Text(kFolderInUse) + platform::CurrentFolder() + Text(kOneCopyPerFolder));
+    std::string text;
+    if (!owner.fileOwner.empty())
+        text = Text(kInUseByUser) + owner.fileOwner;
+    if (owner.pid > 0) {
+        text += (text.empty() ? "" : ", ") + Text(kInUseProcess) + std::to_string(owner.pid);
+        if (!owner.program.empty())
+            text += " (" + owner.program + ")";
+    }
+    return text;
+}
+
+void RefuseInUse(const platform::LockOwner& owner)
+{
+    const std::string holder = Holder(owner);
+    Refuse(Text(kFolderInUse) + platform::CurrentFolder() + (holder.empty() ? "" : "\r" + holder + ".") +
+           Text(kOneCopyPerFolder));
 }
 
 // The question about another computer's lock; true on Yes.
@@ -155,7 +177,7 @@ bool HoldWorkingFolder()
     case platform::FolderLock::OtherComputer:
         break;
     }
-    RefuseInUse();
+    RefuseInUse(owner);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The first start-up step: this copy takes the working folder's lock
 // (platform/folder_lock.h) before it writes or removes any file there or
-// opens a database.  Refused while another copy runs there, in one box.
+// opens a database.  Refused while another copy runs there, in one box that
+// names the folder, the user who started that copy and its process.
 #pragma once
 
 namespace app {

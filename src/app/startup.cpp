@@ -12,6 +12,7 @@
 #include "charts/colors.h"
 #include "charts/panes.h"
 #include "charts/state.h"
+#include "core/bitext.h"
 #include "core/fonts.h"
 #include "core/help.h"
 #include "core/log.h"
@@ -104,12 +105,68 @@ void LogLine(const std::string& text)
         core::WriteLog(" " + text);
 }
 
-// Opens one database; false (after its opener's own message) ends start-up.
-bool OpenDatabase(void (*opener)(), const char* logText)
+using core::BiText;
+
+// Logging is on, but neither a new log could be put in Log.txt's place nor
+// the old one written: the log is named between the first two lines, the
+// system's reason follows on a line of its own.
+constexpr BiText kLogNotWritten{"Журнал работы программы\r", "The program's log\r"};
+constexpr BiText kLogNotWrittenWhy{
+    "\rне может быть записан: эта копия не может ни поставить на его место новый, ни писать в него:",
+    "\rcannot be written: this copy can neither put a new one in its place nor write into it:"};
+constexpr BiText kLogNotWrittenEnd{
+    "\rПрограмма работает на этот раз без журнала. Чтобы журнал вёлся, дайте этому пользователю право записи "
+    "в рабочую папку или в этот файл и запустите программу снова.",
+    "\rThe program works without its log this time. To keep one, let this user write in the working folder "
+    "or into that file, then start the program again."};
+
+// Told once, at the start: no later box may point to a log that this
+// start did not write.
+void TellLogNotWritten(int reason)
 {
-    opener();
-    if (!core::OkFlag)
+    platform::ShowMessageBox(std::string(core::Tr(kLogNotWritten)) + platform::FullPath(core::kLogFile) +
+                                 std::string(core::Tr(kLogNotWrittenWhy)) + core::ReasonLine(reason) +
+                                 std::string(core::Tr(kLogNotWrittenEnd)),
+                             std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
+}
+
+// A database the start could not open (or whose backup it could not write)
+// ends the start: the last box says so after the opener's own, naming the
+// database between the first two lines.
+constexpr BiText kCannotStart{"Программа не может начать работу: ", "The program cannot start: "};
+constexpr BiText kHullDatabase{"база корпусов\r", "the hull database\r"};
+constexpr BiText kMotorDatabase{"база моторов\r", "the motor database\r"};
+constexpr BiText kPropDatabase{"база винтов\r", "the prop database\r"};
+constexpr BiText kDatabaseNotOpened{
+    "\rне открыта или её резервная копия не записана (причина названа в предыдущем сообщении).\r"
+    "Освободите место на диске или дайте право читать этот файл (или верните его на место) и запустите "
+    "программу снова.",
+    "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"
+    "Free space on the disk, or make the file readable (or put it back in its place), then start the "
+    "program again."};
+
+void TellCannotStart(const records::Database& db)
+{
+    const BiText& which = db.kind == records::DatabaseKind::Hull    ? kHullDatabase
+                          : db.kind == records::DatabaseKind::Motor ? kMotorDatabase
+                                                                    : kPropDatabase;
+    const std::string path = platform::TrimRight(*db.folder) + db.fileName;
+    platform::ShowMessageBox(std::string(core::Tr(kCannotStart)) + std::string(core::Tr(which)) + path +
+                                 std::string(core::Tr(kDatabaseNotOpened)),
+                             std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
+// Opens one database; false (after its opener's own message and the box
+// that the program cannot start) ends start-up.
+bool OpenDatabase(const records::Database& db, const char* logText)
+{
+    db.open();
+    if (!core::OkFlag) {
+        TellCannotStart(db);
         return false;
+    }
     LogLine(logText);
     return true;
 }
@@ -190,16 +247,22 @@ bool MainProgram()
     charts::LayoutChartPanes();
     core::StartStamp = platform::LocalTimeText();
 
-    if (core::LogEnabled && core::OpenLog()) {
-        core::WriteLog("");
-        LogLine(core::StartStamp);
-        const auto& f = core::FolderPaths;
-        for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test, &f.Pictures, &f.Help})
-            LogLine(platform::TrimRight(*path));
+    if (core::LogEnabled) {
+        int reason = 0;
+        if (core::OpenLog(&reason)) {
+            core::WriteLog("");
+            LogLine(core::StartStamp);
+            const auto& f = core::FolderPaths;
+            for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test, &f.Pictures, &f.Help})
+                LogLine(platform::TrimRight(*path));
+        } else {
+            TellLogNotWritten(reason);
+        }
     }
 
-    if (!OpenDatabase(records::OpenHullBase, "Hulls opened") || !OpenDatabase(records::OpenMotorBase, "Motors opened") ||
-        !OpenDatabase(records::OpenPropBase, "Props opened")) {
+    if (!OpenDatabase(records::HullDatabase(), "Hulls opened") ||
+        !OpenDatabase(records::MotorDatabase(), "Motors opened") ||
+        !OpenDatabase(records::PropDatabase(), "Props opened")) {
         EndProgramRoutine(1);
         return false;
     }

@@ -11,7 +11,10 @@
 // the event loop starts; a start-up that fails (a database that cannot be
 // opened, or a working folder that another copy of the program holds) ends
 // the program through platform::EndProgram, so the event loop then returns
-// at once.  The main then gives up the working folder's lock.
+// at once.  A database that fails is named in a last box that says the
+// program cannot start and what to do.  The main then gives up the working
+// folder's lock.  With the "Log=" setting on, a log that cannot be written
+// is named once, in a warning, and the start goes on without it.
 #pragma once
 
 #include <functional>

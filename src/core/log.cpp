@@ -12,18 +12,38 @@ namespace {
 thread_local std::vector<std::string>* recordedLines = nullptr;
 }  // namespace
 
-bool OpenLog()
+bool OpenLog(int* reason)
 {
+    if (reason != nullptr)
+        *reason = 0;
     if (!LogEnabled)
         return false;
     CloseLog();
-    int unit = platform::FirstFreeUnit();
+    const int unit = platform::FirstFreeUnit();
     if (unit > platform::kLastUnit)
         return false;
-    if (!platform::OpenTextFile(unit, "Log.txt", platform::TextAccess::Write))
-        return false;
-    LogUnit = unit;
-    return true;
+    // The unit stays open across the rename: it writes on into the file
+    // that is now Log.txt.  A temporary file of an earlier start is
+    // never written into.
+    platform::DeleteFile(kLogTemporaryFile);
+    if (platform::OpenTextFile(unit, kLogTemporaryFile, platform::TextAccess::Write)) {
+        platform::TakeModeAndGroup(kLogFile, kLogTemporaryFile);
+        if (platform::RenameFile(kLogTemporaryFile, kLogFile) == platform::kRenameOk) {
+            LogUnit = unit;
+            return true;
+        }
+        platform::CloseUnit(unit);
+        platform::DeleteFile(kLogTemporaryFile);
+    }
+    // Nothing can be renamed over the old log (a folder this user may not
+    // write): it is emptied in place, where this user may write it.
+    if (platform::OpenTextFile(unit, kLogFile, platform::TextAccess::Write)) {
+        LogUnit = unit;
+        return true;
+    }
+    if (reason != nullptr)
+        *reason = platform::LastOpenError();
+    return false;
 }
 
 void CloseLog()

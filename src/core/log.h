@@ -8,9 +8,23 @@
 
 namespace core {
 
-// Opens Log.txt in the current folder (replacing an old one) when logging
-// is on; LogUnit gets its unit.
-bool OpenLog();
+// The log, in the current folder, and the temporary file a start writes it
+// to before renaming it over the old log.  The temporary's name begins as
+// those of the other whole-file writes, so the start-up clean-up removes one
+// that a crash left behind.
+inline constexpr const char* kLogFile = "Log.txt";
+inline constexpr const char* kLogTemporaryFile = ".~tmpLog.txt";
+
+// Opens a fresh Log.txt when logging is on; LogUnit gets its unit.  The new
+// log is a temporary file renamed over the old one, taking its mode and
+// group, as every file written whole is: another user's log in a folder
+// the group may write is replaced, though this user may not write it.
+// Where nothing can be renamed over it (a folder this user may not write),
+// the old log is emptied in place when this user may write it.  False when
+// logging is off or no log could be opened; then reason (when given) gets
+// the system's reason (an errno value, 0 for none of the system's) and the
+// old log is left as it was.
+bool OpenLog(int* reason = nullptr);
 void CloseLog();
 // Writes one line (UTF-8, written as code page 1251) when logging is on and
 // the log is open.

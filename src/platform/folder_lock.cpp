@@ -247,12 +247,27 @@ FolderLock ReplaceUnheldLock(std::unique_ptr<QLockFile>& lock, const QString& pa
     return TakeInPlaceOfStale(lock, path, taken, owner);
 }
 
-}  // namespace
-
-FolderLock LockWorkingFolder(LockOwner* owner)
+// A lock in use: the user whose file it is, and the holder it names when
+// that was not read yet (a copy that wrote it in the meantime).  A file that
+// names no process yet still has its owner.
+FolderLock NameHolder(FolderLock answer, const QString& path, LockOwner* owner)
 {
-    std::lock_guard<std::mutex> guard(lockMutex);
-    const QString path = LockPath();
+    if (answer != FolderLock::InUse || owner == nullptr)
+        return answer;
+    owner->fileOwner = FileOwnerName(path);
+    qint64 pid = 0;
+    QString computer, program;
+    if (owner->pid == 0 && QLockFile(path).getLockInfo(&pid, &computer, &program)) {
+        owner->pid = pid;
+        owner->computer = computer.toStdString();
+        owner->program = program.toStdString();
+    }
+    return answer;
+}
+
+// LockWorkingFolder, under its mutex.
+FolderLock LockOnce(const QString& path, LockOwner* owner)
+{
     if (HoldsAlready(path))
         return FolderLock::Taken;
 
@@ -302,10 +317,9 @@ FolderLock LockWorkingFolder(LockOwner* owner)
     return ReplaceUnheldLock(lock, path, FolderLock::Taken, owner);
 }
 
-FolderLock TakeOverWorkingFolder(LockOwner* owner)
+// TakeOverWorkingFolder, under its mutex.
+FolderLock TakeOverOnce(const QString& path, LockOwner* owner)
 {
-    std::lock_guard<std::mutex> guard(lockMutex);
-    const QString path = LockPath();
     if (HoldsAlready(path))
         return FolderLock::Taken;
 
@@ -317,6 +331,22 @@ FolderLock TakeOverWorkingFolder(LockOwner* owner)
     if (!QFileInfo::exists(path))
         return TryLock(lock, path);
     return ReplaceUnheldLock(lock, path, FolderLock::Taken, owner);
+}
+
+}  // namespace
+
+FolderLock LockWorkingFolder(LockOwner* owner)
+{
+    std::lock_guard<std::mutex> guard(lockMutex);
+    const QString path = LockPath();
+    return NameHolder(LockOnce(path, owner), path, owner);
+}
+
+FolderLock TakeOverWorkingFolder(LockOwner* owner)
+{
+    std::lock_guard<std::mutex> guard(lockMutex);
+    const QString path = LockPath();
+    return NameHolder(TakeOverOnce(path, owner), path, owner);
 }
 
 void UnlockWorkingFolder()

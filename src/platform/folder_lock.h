@@ -44,9 +44,10 @@ struct LockOwner {
     std::int64_t pid = 0;
     std::string computer;  // the host name
     std::string program;   // the program's name, as the holder's system gave it
-    // For Unreadable: the user the lock file belongs to (the name, or the
-    // number when the system knows no name), and the system's reason why it
-    // cannot be read (an errno value).
+    // For Unreadable and InUse: the user the lock file belongs to, who
+    // started its holder (the name, or the number when the system knows no
+    // name; empty when the file is gone).  For Unreadable also the system's
+    // reason why it cannot be read (an errno value).
     std::string fileOwner;
     int readError = 0;
     // For StaleNotTaken: the system's reason (an errno value) why the stale
@@ -60,7 +61,8 @@ struct LockOwner {
 // use only while a process keeps its file locked: one that no process keeps
 // locked whose takeover fails (a full disk, where not even the toolkit's
 // helper file of the takeover can be written) is StaleNotTaken, never InUse.  owner (when given) receives the
-// holder the lock names for InUse and OtherComputer, and for Unreadable
+// holder the lock names for InUse (with the user whose file it is; a lock
+// not yet named gives no process) and OtherComputer, and for Unreadable
 // whose the file is and why it cannot be read: whether its holder still
 // runs cannot be checked, and the lock is neither taken over nor removed.  A process that holds
 // the lock of another folder gives that up first; asking again for the
@@ -70,7 +72,8 @@ FolderLock LockWorkingFolder(LockOwner* owner = nullptr);
 // Removes the lock of the current folder, whoever it names, and takes it:
 // for the lock of another computer, once the user has said that no copy runs
 // there.  A lock file that a running process keeps locked is not removed
-// (InUse), nor a folder in its place (FolderInTheWay).  StaleNotTaken, with
+// (InUse, named in owner as by LockWorkingFolder), nor a folder in its place
+// (FolderInTheWay).  StaleNotTaken, with
 // owner->writeError, when the old lock could not be removed or no new one
 // written.
 FolderLock TakeOverWorkingFolder(LockOwner* owner = nullptr);

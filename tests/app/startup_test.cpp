@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/colour_files.h"
 #include "app/folder_lock_step.h"
 #include "app/settings.h"
@@ -101,11 +103,129 @@ TEST_F(StartupTest, MissingDatabaseEndsStartUpAfterItsMessage)
     app::INITIALSETTINGS();
     EXPECT_FALSE(app::MainProgram());
     EXPECT_EQ(endedWith, 1);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);  // the opening's, then that the program cannot start
     EXPECT_FALSE(core::StartupFinished);
     EXPECT_GT(records::HullList.Count(), 0);
     EXPECT_EQ(records::PropList.Count(), 0);
     EXPECT_FALSE(platform::GetMenuItemState(1, 1).enabled);
+}
+
+// A database the start cannot use ends it, by design; but never without a
+// word: after the opener's own box, a last one says that the program cannot
+// start, names the database, and says what to do, in the language of the
+// settings.  A full disk fails the hull backup; a missing file, the motor
+// database's opening.
+TEST_F(StartupTest, ADatabaseThatEndsTheStartIsNamedInALastBoxThatSaysWhatToDo)
+{
+    struct Case {
+        const char* what;
+        int language;
+        bool fullDisk;  // otherwise the motor database is missing
+        const char* firstBox;  // how the opener's box begins
+        std::string last;
+    };
+    const std::string hulls = (Folder() / "Hulls" / "AllHulls.hub").string();
+    const std::string motors = (Folder() / "Motors" / "AllMotors.mob").string();
+    const Case cases[] = {
+        {"the hull backup on a full disk, English", 2, true, "The database backup could not be written",
+         "The program cannot start: the hull database\r" + hulls +
+             "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"
+             "Free space on the disk, or make the file readable (or put it back in its place), then start the "
+             "program again."},
+        {"the hull backup on a full disk, Russian", 1, true, "Резервная копия базы данных не записана",
+         "Программа не может начать работу: база корпусов\r" + hulls +
+             "\rне открыта или её резервная копия не записана (причина названа в предыдущем сообщении).\r"
+             "Освободите место на диске или дайте право читать этот файл (или верните его на место) и "
+             "запустите программу снова."},
+        {"a missing motor database, English", 2, false, "Ошибка открытия файла",
+         "The program cannot start: the motor database\r" + motors +
+             "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"
+             "Free space on the disk, or make the file readable (or put it back in its place), then start the "
+             "program again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        ResetAll();
+        boxes.clear();
+        endedWith = -1;
+        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(c.language) + "\r\n");
+        app::INITIALSETTINGS();
+        if (c.fullDisk)
+            platform::InjectWriteFault({.failingWrite = 1, .diskStaysFull = true});
+        else
+            std::filesystem::remove(motors);
+        EXPECT_FALSE(app::MainProgram());
+        platform::ClearWriteFault();
+        EXPECT_EQ(endedWith, 1);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text.rfind(c.firstBox, 0), 0u) << boxes[0].text;
+        EXPECT_EQ(boxes[1].text, c.last);
+        EXPECT_EQ(boxes[1].caption, c.language == 2 ? "Error" : "Ошибка");
+        EXPECT_EQ(boxes[1].icon, platform::MsgIcon::Stop);
+        EXPECT_FALSE(core::StartupFinished);
+    }
+}
+
+// With the log on, in a folder shared by a group: another user's Log.txt,
+// which this user may not open, is replaced by this start's log.  Where no
+// new log can be put in its place either (a folder this user may not
+// write), one warning at the start names it with the system's reason, in
+// the language of the settings; the start goes on, and the old log stays as
+// it was.  The tests run as root: the refusals are the files seam's.
+TEST_F(StartupTest, AnotherUsersLogIsReplacedOrOneWarningSaysItCannotBeWritten)
+{
+    struct Case {
+        const char* what;
+        int language;
+        bool folderWritable;
+        std::string warning;  // none: the log is this start's
+    };
+    const std::string log = (Folder() / "Log.txt").string();
+    const Case cases[] = {
+        {"a folder the group may write", 2, true, ""},
+        {"a folder this user may not write, English", 2, false,
+         "The program's log\r" + log +
+             "\rcannot be written: this copy can neither put a new one in its place nor write into it:\r"
+             "Permission denied\rThe program works without its log this time. To keep one, let this user write "
+             "in the working folder or into that file, then start the program again."},
+        {"a folder this user may not write, Russian", 1, false,
+         "Журнал работы программы\r" + log +
+             "\rне может быть записан: эта копия не может ни поставить на его место новый, ни писать в него:\r"
+             "Отказано в доступе\rПрограмма работает на этот раз без журнала. Чтобы журнал вёлся, дайте этому "
+             "пользователю право записи в рабочую папку или в этот файл и запустите программу снова."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::CloseLog();
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        ResetAll();
+        boxes.clear();
+        apptest::WriteFileBytes("Log.txt", "the other user's run\r\n");
+        platform::RefuseOpens("Log.txt", EACCES);
+        if (!c.folderWritable)
+            platform::RefuseOpens(core::kLogTemporaryFile, EACCES);
+        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(c.language) + "\r\n");
+        app::INITIALSETTINGS();
+        core::LogEnabled = true;
+        ASSERT_TRUE(app::MainProgram());
+        EXPECT_EQ(endedWith, -1);
+        core::CloseLog();
+        platform::ClearOpenRefusals();
+        if (c.warning.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_NE(apptest::ReadFileBytes("Log.txt").find(" Hulls opened\r\n"), std::string::npos);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.warning);
+            EXPECT_EQ(boxes[0].caption, c.language == 2 ? "Warning" : "Предупреждение");
+            EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
+            EXPECT_EQ(apptest::ReadFileBytes("Log.txt"), "the other user's run\r\n");
+        }
+        EXPECT_TRUE(core::StartupFinished);
+    }
 }
 
 // Started in a folder that holds none of the data folders (a desktop
@@ -128,7 +248,12 @@ TEST_F(StartupTest, AStartInAFolderWithoutTheDataFoldersSaysWhereTheProgramWorks
         app::INITIALSETTINGS();
         EXPECT_FALSE(app::MainProgram());
         EXPECT_EQ(endedWith, 1);
-        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(boxes.size(), 2u);  // then that the program cannot start
+        EXPECT_EQ(boxes[1].text.rfind(language == 1 ? "Программа не может начать работу: база корпусов\r"
+                                                    : "The program cannot start: the hull database\r",
+                                      0),
+                  0u)
+            << boxes[1].text;
         const std::string folder = platform::CurrentFolder();
         EXPECT_EQ(boxes[0].text,
                   language == 1
@@ -144,18 +269,24 @@ TEST_F(StartupTest, AStartInAFolderWithoutTheDataFoldersSaysWhereTheProgramWorks
 }
 
 // A second copy started in a folder that another copy works in: one box,
-// in the language of the settings, naming the folder, and the end, before
-// the log or any database is opened.  A copy that was killed leaves nothing
-// that keeps the next start from running.
+// in the language of the settings, naming the folder, the user who started
+// the other copy (whose lock file it is: another user's here) and its
+// process, and the end, before the log or any database is opened.  A copy
+// that was killed leaves nothing that keeps the next start from running.
 TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases)
 {
     struct Case {
         const char* settings;
         const char* first;
         const char* caption;
+        const char* byUser;
+        const char* process;
+        const char* last;
     };
-    for (Case c : {Case{"Lang=2\r\n", "The program is already running in the folder\r", "Error"},
-                   Case{nullptr, "Программа уже работает в папке\r", "Ошибка"}}) {
+    for (Case c : {Case{"Lang=2\r\n", "The program is already running in the folder\r", "Error", "started by the user ",
+                        "process ", "Only one copy of the program can work in a folder; this copy closes."},
+                   Case{nullptr, "Программа уже работает в папке\r", "Ошибка", "запущена пользователем ", "процесс ",
+                        "В одной папке может работать только одна копия программы; эта копия закрывается."}}) {
         SCOPED_TRACE(c.caption);
         ResetAll();
         boxes.clear();
@@ -166,14 +297,23 @@ TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases
             std::filesystem::remove("duvaro.ini");
         testsupport::FolderLockHolder other(Folder().string());
         ASSERT_EQ(other.Answer(), "taken");
+        // Another user's copy (a user the system knows no name for); its
+        // lock's first lines name its process and program.
+        const std::filesystem::path lock = Folder() / platform::kFolderLockFile;
+        ASSERT_EQ(::chown(lock.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+        const std::string named = apptest::ReadFileBytes(lock);
+        const std::size_t pidEnd = named.find('\n');
+        const std::size_t programEnd = named.find('\n', pidEnd + 1);
+        ASSERT_NE(programEnd, std::string::npos) << named;
 
         app::INITIALSETTINGS();
         core::LogEnabled = true;
         EXPECT_FALSE(app::MainProgram());
         EXPECT_EQ(endedWith, 1);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text.rfind(c.first, 0), 0u) << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(Folder().string()), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].text, c.first + Folder().string() + "\r" + c.byUser + "54321, " + c.process +
+                                     named.substr(0, pidEnd) + " (" +
+                                     named.substr(pidEnd + 1, programEnd - pidEnd - 1) + ").\r" + c.last);
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(records::HullUnit, 0);
         EXPECT_EQ(records::HullList.Count(), 0);

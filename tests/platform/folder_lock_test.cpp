@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <pwd.h>
 #include <stdlib.h>
 
 #include <unistd.h>
@@ -178,6 +179,52 @@ TEST_F(FolderLockTest, ALockNotYetNamedByARunningProcessIsNotTakenOver)
     other.Kill();
     EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::TakenOver);
     EXPECT_EQ(ReadLock().rfind(std::to_string(::getpid()) + "\n", 0), 0u) << ReadLock();
+}
+
+// A folder in use names who runs its copy: the user whose lock file it is
+// (another user's here, not this process's), and the process the lock
+// names, once it names one.  Another computer's lock that a process keeps
+// locked, refused after the user's Yes, is named so too.
+TEST_F(FolderLockTest, AFolderInUseNamesTheUserWhoseLockItIsAndItsProcess)
+{
+    constexpr uid_t kOtherUser = 54321;  // a user the system knows no name for
+    ASSERT_EQ(::getpwuid(kOtherUser), nullptr);
+    struct Case {
+        const char* what;
+        const char* bytes;  // written in place of the holder's own; none: its own
+        bool takeOver;
+        bool named;  // the lock names a process
+    };
+    const Case cases[] = {
+        {"a running copy's lock", nullptr, false, true},
+        {"a lock its copy has not named yet", "", false, false},
+        {"another computer's lock, kept locked", kOtherComputersLock.c_str(), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderLockHolder other(dir_);
+        ASSERT_EQ(other.Answer(), "taken");
+        if (c.bytes != nullptr)
+            WriteLock(c.bytes);
+        ASSERT_EQ(::chown(LockPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+        const std::string lock = ReadLock();
+        platform::LockOwner owner;
+        EXPECT_EQ(c.takeOver ? platform::TakeOverWorkingFolder(&owner) : platform::LockWorkingFolder(&owner),
+                  FolderLock::InUse);
+        EXPECT_EQ(owner.fileOwner, std::to_string(kOtherUser));
+        if (c.named) {
+            // The first two lines: the process number and the program.
+            const std::size_t first = lock.find('\n');
+            ASSERT_NE(first, std::string::npos) << lock;
+            EXPECT_EQ(std::to_string(owner.pid), lock.substr(0, first));
+            EXPECT_EQ(owner.program + "\n", lock.substr(first + 1, owner.program.size() + 1));
+            EXPECT_FALSE(owner.program.empty());
+        } else {
+            EXPECT_EQ(owner.pid, 0);
+        }
+        EXPECT_EQ(ReadLock(), lock);
+        EXPECT_EQ(other.Release(), 0);
+    }
 }
 
 // A folder with entries in the lock's place is left as it is.
