@@ -46,6 +46,11 @@ bool OpenLog(int* reason)
     return false;
 }
 
+bool LogWritten()
+{
+    return LogEnabled && LogUnit != 0;
+}
+
 void CloseLog()
 {
     if (LogUnit != 0)

@@ -29,6 +29,9 @@ void CloseLog();
 // Writes one line (UTF-8, written as code page 1251) when logging is on and
 // the log is open.
 void WriteLog(std::string_view line);
+// Whether WriteLog writes into this run's Log.txt: a box may point the user
+// there only then (otherwise Log.txt, if any, is an older run's).
+bool LogWritten();
 
 // While it lives, every line WriteLog writes on this thread is also
 // appended to `lines` (a run that may be reused keeps the lines it wrote, to

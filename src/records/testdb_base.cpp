@@ -587,8 +587,10 @@ void OpenTestBaseOrThrow(bool* backupCopied)
         }
         const std::string count = std::to_string(missing);
         const std::string caption(core::Tr("Ошибка базы винтов", "Prop Base Error"));
-        platform::ShowMessageBox(core::Language == 2 ? "No props found for " + count + " tests. See Log.txt"
-                                                     : "Не найдены винты для " + count + " замеров. Смотри Log.txt",
+        // The tests are listed in this run's log only while it is written.
+        const std::string seeLog = core::LogWritten() ? std::string(core::Tr(" Смотри Log.txt", " See Log.txt")) : "";
+        platform::ShowMessageBox(core::Language == 2 ? "No props found for " + count + " tests." + seeLog
+                                                     : "Не найдены винты для " + count + " замеров." + seeLog,
                                  caption, MsgButtons::Ok, MsgIcon::Stop);
         const MsgAnswer answer =
             platform::ShowMessageBox(std::string(core::Tr("Провести замену винтов вручную?", "Peplace props manually?")),

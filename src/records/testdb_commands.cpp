@@ -472,8 +472,14 @@ void UpdateTestDatabaseOrThrow()
     logPiece("...Done Updating database");
     if (!notes.empty()) {
         const std::string count = std::to_string(notes.size());
-        core::AddStatusLine(0, core::Language == 2 ? " Records not found for tests (see Log.txt): " + count
-                                                   : " Не найдены записи для замеров (см. Log.txt): " + count);
+        // The tests are listed in this run's log only while it is written.
+        const bool logged = core::LogWritten();
+        core::AddStatusLine(0, core::Language == 2 ? std::string(logged ? " Records not found for tests (see Log.txt): "
+                                                                        : " Records not found for tests: ") +
+                                                         count
+                                                   : std::string(logged ? " Не найдены записи для замеров (см. Log.txt): "
+                                                                        : " Не найдены записи для замеров: ") +
+                                                         count);
     }
     flushLog();
 }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "core/log.h"
+
 namespace test_db {
 namespace {
 
@@ -118,13 +120,29 @@ protected:
 TEST_F(MissingProps, TheCountIsReportedAndNoToTheRepairLeavesListsThatFollowTheFile)
 {
     core::Language = 2;
+    // The box points at Log.txt only while this run writes it (the tests
+    // are listed there); an older run's Log.txt is no place to look.
+    std::filesystem::remove("Log.txt");
+    core::LogEnabled = true;
+    ASSERT_TRUE(core::OpenLog());
+    answers_ = {MsgAnswer::Ok, MsgAnswer::No};
+    records::OpenTestBase();
+    core::CloseLog();
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "No props found for 2 tests. See Log.txt");
+    std::string log;
+    ASSERT_TRUE(platform::ReadWholeFile("Log.txt", log));
+    EXPECT_NE(log.find("2 prop errors detected"), std::string::npos) << log;
+
+    core::LogEnabled = false;
+    boxes_.clear();
     answers_ = {MsgAnswer::Ok, MsgAnswer::No};
     records::OpenTestBase();
 
     EXPECT_TRUE(core::OkFlag);
     EXPECT_FALSE(core::PayloadSeriesMode);
     ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].text, "No props found for 2 tests. See Log.txt");
+    EXPECT_EQ(boxes_[0].text, "No props found for 2 tests.");
     EXPECT_EQ(boxes_[0].caption, "Prop Base Error");
     EXPECT_EQ(boxes_[1].text, "Peplace props manually?");
     EXPECT_EQ(boxes_[1].buttons, platform::MsgButtons::YesNo);
