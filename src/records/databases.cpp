@@ -92,8 +92,6 @@ void BackupNotWritten(const std::string& backup, int reason)
     core::OkFlag = false;
 }
 
-void TellRecordsOthersChanged(const Database& db, const std::vector<int>& changed, bool relisted);
-
 // Reads record n and tells whether that read succeeded; OkFlag keeps a
 // failure of any earlier read.
 bool ReadOk(const Database& db, int n)
@@ -199,7 +197,7 @@ void Open(const Database& db, bool writeBackup)
     }
     list.IndexKeys();
     // The backup keeps its copies of what another program changed.
-    if (!changed.empty() || relisted) TellRecordsOthersChanged(db, changed, relisted);
+    if (!changed.empty() || relisted) KeepCopiesOfOthersChanges(unit, changed, relisted);
     // A record that a write cut short may have torn keeps its backup copy,
     // and so does one the disk zeroed in part.
     zeroed.EndOfFile(count);
@@ -458,17 +456,17 @@ HeldCopies HoldBackupCopies(const std::string& backup, int length, const std::ve
     return held;
 }
 
-// An opening found records that another program changed since the program
-// last read or wrote them (changed, in order), or lists the database again
-// after a read found one: their backup copies are held, and one box says so
-// (none when the backup's copies are what the file holds).
-void TellRecordsOthersChanged(const Database& db, const std::vector<int>& changed, bool relisted)
+}  // namespace
+
+void KeepCopiesOfOthersChanges(int unit, const std::vector<int>& changed, bool relisted)
 {
-    const std::string backup = platform::TrimRight(*db.folder) + db.backupName;
-    const std::string path = platform::UnitPath(*db.unit);
-    const auto length = static_cast<std::size_t>(db.recordLength);
-    const HeldCopies held = HoldBackupCopies(backup, db.recordLength, &changed, [&db, length](int n, std::uint8_t* bytes) {
-        return platform::ReadDirectRecord(*db.unit, n, bytes, length);
+    const std::string backup = BackupPathOfUnit(unit);
+    const std::string path = platform::UnitPath(unit);
+    const int recordLength = RecordLengthOfUnit(unit);
+    if (backup.empty() || recordLength <= 0) return;
+    const auto length = static_cast<std::size_t>(recordLength);
+    const HeldCopies held = HoldBackupCopies(backup, recordLength, &changed, [unit, length](int n, std::uint8_t* bytes) {
+        return platform::ReadDirectRecord(unit, n, bytes, length);
     });
     // Where the file holds what the backup holds (a copy of it put back),
     // nothing is at stake: no word, unless a command ended for the change.
@@ -497,6 +495,8 @@ void TellRecordsOthersChanged(const Database& db, const std::vector<int>& change
     platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Exclamation);
 }
+
+namespace {
 
 // What changed, in the words of the box.
 std::string ChangeWords(platform::FileChange change, std::int64_t sizeNow, std::int64_t held)

@@ -89,6 +89,14 @@ enum class ChangeLook { BeforeWrite, AfterWrite };
 // in it).  Nothing is told.
 platform::FileChange RefreshDatabase(int unit, bool takeOther);
 bool DatabaseChangedUnderneath(int unit, ChangeLook look = ChangeLook::BeforeWrite);
+// An opening of the database open on the unit found records that another
+// program changed since the program last read or wrote them (changed, in
+// order), or lists the database again after a read found one (relisted):
+// the backup's copies of the changed records become held (where the file
+// does not hold them byte for byte), and one box names the file, the
+// records and the copies (none when nothing was held and the opening was
+// not a relisting).
+void KeepCopiesOfOthersChanges(int unit, const std::vector<int>& changed, bool relisted);
 // A record writer's write refused because a place it would go over holds
 // other bytes than the program knows there: told as
 // DatabaseChangedUnderneath tells a change.

@@ -308,6 +308,9 @@ public:
         const int unit = platform::FirstFreeUnit();
         if (platform::OpenDirectFile(unit, temporary_, kTestRecordLength, platform::FileAccess::Replace)) unit_ = unit;
     }
+    // What the program knew of the file before this opening: the records
+    // another program changed since are found against it.
+    void Compare(KnownRecords&& before) { before_ = std::move(before); }
     // A run of records as the reader brought it.  Runs follow one another
     // from record 1; a gap (a record read on its own) ends what the pass
     // can tell, and the file is read again for it.
@@ -319,7 +322,11 @@ public:
         }
         for (int k = 0; k < count; ++k) {
             const std::uint8_t* record = bytes + static_cast<std::size_t>(k) * kTestRecordLength;
-            zeroed_.Look(first + k, record, kTestRecordLength);
+            const KnownRecords::Verdict was = before_.Judge(first + k, record);
+            if (was == KnownRecords::Verdict::Other) changed_.push_back(first + k);
+            // A record another program changed is told as such.
+            if (was == KnownRecords::Verdict::Unknown) zeroed_.Look(first + k, record, kTestRecordLength);
+            else if (platform::GetLe32(record) == 0) zeroed_.heads.push_back(first + k);
             TestKnown.Take(first + k, record);
         }
         seen_ += count;
@@ -337,6 +344,15 @@ public:
     {
         zeroed_.EndOfFile(seen_);
         return zeroed_;
+    }
+    // The records another program changed since the program last read or
+    // wrote them, of a file of count records: those the pass found changed,
+    // and those past its end.
+    std::vector<int> Changed(int count) const
+    {
+        std::vector<int> changed = changed_;
+        for (int n = count + 1; n <= before_.Count(); ++n) changed.push_back(n);
+        return changed;
     }
     bool CopyOpen() const { return unit_ > 0; }
     const std::string& Temporary() const { return temporary_; }
@@ -363,6 +379,8 @@ private:
     int seen_ = 0;
     bool whole_ = true;
     ZeroedRecords zeroed_;
+    KnownRecords before_;
+    std::vector<int> changed_;
     std::string temporary_;
     int unit_ = 0;
     bool written_ = true;
@@ -500,6 +518,10 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     const bool keepOthers = keepOtherRecords;
     keepOtherRecords = false;
     core::OkFlag = true;
+    // A file that was open since the last opening is measured against what
+    // the program knew of it; one closed since is opened as a new one.
+    KnownRecords before;
+    if (TestFileOpen()) before = std::move(TestKnown);
     CloseTestFile();
     // Each test's prop is looked up in the prop database: with that closed
     // (a file changed underneath) every test would seem to have lost its
@@ -544,6 +566,7 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     // A backup that holds copies is kept whole (unless a hold ends at
     // the opening: it is then read again for its copy).
     OpeningPass pass;
+    if (before.Path() == platform::UnitPath(TestUnit)) pass.Compare(std::move(before));
     const std::string backup = platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
     if ((TestBackupPending || backupCopied != nullptr) && HeldRecordNumbers(backup).empty()) pass.StartCopy(backup);
     TestRecordReader reader(TestUnit, TestRecordCount);
@@ -572,8 +595,11 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     if (!reuse) std::vector<NumberedTest>().swap(read.others);
     // Nor is the pass's copy of a file that a repair may rewrite.
     if (!reuse) pass.Discard();
-    // A record that a write cut short may have torn keeps its copy in the
-    // backup, which is then not replaced.
+    // The backup keeps its copies of what another program changed; a record
+    // that a write cut short may have torn keeps its copy too, and the
+    // backup is then not replaced.
+    const std::vector<int> changed = pass.Changed(TestRecordCount);
+    if (!changed.empty()) KeepCopiesOfOthersChanges(TestUnit, changed, false);
     if (pass.Whole(TestRecordCount) && platform::DirectRecordCount(TestUnit) == TestRecordCount)
         FindCutWrites(TestUnit, pass.Zeroed());
     else

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "records/backup_holds.h"
 #include "records/database_reopen.h"
+#include "records/known_records.h"
 #include "records/record_io.h"
 #include "records/slots.h"
 #include "records/state.h"
@@ -454,6 +455,9 @@ void UpdateTestDatabaseOrThrow()
         return;
     }
     DrawAfter("100%");
+    // The file is the update's own: its opening below knows it by what it
+    // reads, not against what the program knew of the file before.
+    TestKnown.Clear();
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
     // The backup follows the compacted file: the check of the next update
