@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "db_fixture.h"
@@ -41,21 +39,6 @@ std::vector<std::uint8_t> FirstTwoSwapped(std::vector<std::uint8_t> bytes, int l
 {
     std::swap_ranges(bytes.begin(), bytes.begin() + length, bytes.begin() + length);
     return bytes;
-}
-
-// Another program writes the bytes into the file in place (its inode and
-// size kept) and sets its modification time back, as `cp` over an existing
-// file and `touch -d` do.  A pause first: the file system's clock moves on
-// past the change time the program's own last write left.
-void WriteInPlaceWithOldTime(const std::string& file, const std::vector<std::uint8_t>& bytes)
-{
-    ::usleep(20000);
-    const int fd = ::open(file.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
 }
 
 struct Kind {
@@ -200,7 +183,7 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
                 ASSERT_EQ(::rename((file + ".conflict").c_str(), file.c_str()), 0);
                 break;
             case Change::OlderCopyInPlace:
-                WriteInPlaceWithOldTime(file, FirstTwoSwapped(older, kind.recordLength));
+                testsupport::WriteInPlaceWithOldTimes(file, FirstTwoSwapped(older, kind.recordLength));
                 break;
             case Change::Deleted: std::filesystem::remove(file); break;
             }

@@ -11,9 +11,6 @@
 // replaces, none is loaded or removed in place of another, and a change of
 // metadata alone gives no box.
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,44 +56,9 @@ std::string ModeName(Mode mode)
     return "";
 }
 
-// What another program or the disk does to the file.
-enum class Change {
-    None,
-    ModeSet,           // chmod to the mode it has
-    TimesSetBack,      // touch -a, then its times set back as a backup tool does
-    Attribute,         // an extended attribute (a synchronisation client's tag)
-    LinkMadeAndGone,   // a hard link made and removed
-    RenamedAndBack,    // renamed away and back
-    TargetRewritten,   // the command's record, another version of it, in place
-    OtherRewritten,    // another record, another version of it, in place
-    Reordered,         // records 1 and 2 swapped in place, times set back
-    ShorterOlderCopy,  // an older copy of fewer records renamed over it
-    OlderCopy,         // an older copy of as many records renamed over it
-    ZeroedHead,        // the command's record's first 64 bytes zeroed
-    ZeroedTail,        // the command's record's last 100 bytes zeroed
-};
-
-struct ChangeRow {
-    Change change;
-    const char* what;
-    bool metadataOnly;
-};
-
-const ChangeRow kChanges[] = {
-    {Change::None, "nothing", true},
-    {Change::ModeSet, "chmod to the same mode", true},
-    {Change::TimesSetBack, "times set back", true},
-    {Change::Attribute, "an extended attribute", true},
-    {Change::LinkMadeAndGone, "a hard link made and removed", true},
-    {Change::RenamedAndBack, "renamed away and back", true},
-    {Change::TargetRewritten, "the record rewritten", false},
-    {Change::OtherRewritten, "another record rewritten", false},
-    {Change::Reordered, "records reordered", false},
-    {Change::ShorterOlderCopy, "a shorter older copy renamed over it", false},
-    {Change::OlderCopy, "an older copy renamed over it", false},
-    {Change::ZeroedHead, "the record's head zeroed", false},
-    {Change::ZeroedTail, "the record's tail zeroed", false},
-};
+using testsupport::Change;
+using testsupport::ChangeRow;
+using testsupport::kChanges;
 
 // A database kind: its files, how a record's bytes look to its backup (the
 // reader's fix-ups), and the fixture's records.
@@ -279,72 +241,7 @@ protected:
     // Another program's change (or the disk's) to the file of the kind.
     void Make(Change change, const Kind& kind)
     {
-        const std::string file = Path(kind.file);
-        const auto bytes = FileBytes(file);
-        const auto put = [&](std::vector<std::uint8_t> changed) { testsupport::WriteInPlaceWithOldTimes(file, changed); };
-        const auto recordAt = [&](int n) { return static_cast<long>((n - 1) * kind.length); };
-        switch (change) {
-        case Change::None: break;
-        case Change::ModeSet: {
-            struct stat st {};
-            ASSERT_EQ(::stat(file.c_str(), &st), 0);
-            ASSERT_EQ(::chmod(file.c_str(), st.st_mode & 07777), 0);
-            break;
-        }
-        case Change::TimesSetBack: {
-            const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), now, 0), 0);
-            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
-            break;
-        }
-        case Change::Attribute:
-            if (::setxattr(file.c_str(), "user.sync.uploaded", "1", 1, 0) != 0) {
-                // No user attributes on this file system: the change time
-                // moves as an attribute's would.
-                ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-            }
-            break;
-        case Change::LinkMadeAndGone:
-            ASSERT_EQ(::link(file.c_str(), (file + ".lnk").c_str()), 0);
-            ASSERT_EQ(::unlink((file + ".lnk").c_str()), 0);
-            break;
-        case Change::RenamedAndBack:
-            ASSERT_EQ(::rename(file.c_str(), (file + ".away").c_str()), 0);
-            ASSERT_EQ(::rename((file + ".away").c_str(), file.c_str()), 0);
-            break;
-        case Change::TargetRewritten:
-        case Change::OtherRewritten: {
-            auto changed = bytes;
-            const int n = change == Change::TargetRewritten ? 2 : 3;
-            const auto theirs = Record(kind.records(7), kind.length, n);
-            std::copy(theirs.begin(), theirs.end(), changed.begin() + recordAt(n));
-            put(changed);
-            break;
-        }
-        case Change::Reordered: {
-            auto changed = bytes;
-            std::swap_ranges(changed.begin(), changed.begin() + kind.length, changed.begin() + kind.length);
-            put(changed);
-            break;
-        }
-        case Change::ShorterOlderCopy:
-            testsupport::RenameCopyOver(file, std::vector<std::uint8_t>(older_.begin(), older_.begin() + 2 * kind.length));
-            break;
-        case Change::OlderCopy: testsupport::RenameCopyOver(file, older_); break;
-        case Change::ZeroedHead: {
-            auto changed = bytes;
-            std::fill_n(changed.begin() + recordAt(2), 64, 0);
-            put(changed);
-            break;
-        }
-        case Change::ZeroedTail: {
-            auto changed = bytes;
-            std::fill_n(changed.begin() + recordAt(3) - 100, 100, 0);
-            put(changed);
-            break;
-        }
-        }
+        testsupport::MakeChange(change, Path(kind.file), {kind.length, kind.records(7), older_});
     }
 
     // The live records of the kind's file and backup, as the backup holds

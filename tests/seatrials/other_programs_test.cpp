@@ -8,9 +8,6 @@
 // another, and a change of metadata alone gives no box.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -51,43 +48,9 @@ using testsupport::MakeTest;
 
 constexpr int kLength = records::kTestRecordLength;
 
-enum class Change {
-    None,
-    ModeSet,
-    TimesSetBack,
-    Attribute,
-    LinkMadeAndGone,
-    RenamedAndBack,
-    TargetRewritten,
-    OtherRewritten,
-    Reordered,
-    ShorterOlderCopy,
-    OlderCopy,
-    ZeroedHead,
-    ZeroedTail,
-};
-
-struct ChangeRow {
-    Change change;
-    const char* what;
-    bool metadataOnly;
-};
-
-const ChangeRow kChanges[] = {
-    {Change::None, "nothing", true},
-    {Change::ModeSet, "chmod to the same mode", true},
-    {Change::TimesSetBack, "times set back", true},
-    {Change::Attribute, "an extended attribute", true},
-    {Change::LinkMadeAndGone, "a hard link made and removed", true},
-    {Change::RenamedAndBack, "renamed away and back", true},
-    {Change::TargetRewritten, "the test rewritten", false},
-    {Change::OtherRewritten, "another test rewritten", false},
-    {Change::Reordered, "tests reordered", false},
-    {Change::ShorterOlderCopy, "a shorter older copy renamed over it", false},
-    {Change::OlderCopy, "an older copy renamed over it", false},
-    {Change::ZeroedHead, "the test's head zeroed", false},
-    {Change::ZeroedTail, "the test's tail zeroed", false},
-};
+using testsupport::Change;
+using testsupport::ChangeRow;
+using testsupport::kChanges;
 
 // Test `key` on hull 1, motor 1 and prop 1, at a version.
 TestRecord Trial(int key, int version)
@@ -187,65 +150,7 @@ protected:
 
     void Make(Change change)
     {
-        const std::string file = Path("Test/test.dat");
-        const auto bytes = FileBytes(file);
-        const auto put = [&](const std::vector<std::uint8_t>& changed) {
-            testsupport::WriteInPlaceWithOldTimes(file, changed);
-        };
-        switch (change) {
-        case Change::None: break;
-        case Change::ModeSet: {
-            struct stat st {};
-            ASSERT_EQ(::stat(file.c_str(), &st), 0);
-            ASSERT_EQ(::chmod(file.c_str(), st.st_mode & 07777), 0);
-            break;
-        }
-        case Change::TimesSetBack: {
-            const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
-            break;
-        }
-        case Change::Attribute:
-            if (::setxattr(file.c_str(), "user.sync.uploaded", "1", 1, 0) != 0) ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-            break;
-        case Change::LinkMadeAndGone:
-            ASSERT_EQ(::link(file.c_str(), (file + ".lnk").c_str()), 0);
-            ASSERT_EQ(::unlink((file + ".lnk").c_str()), 0);
-            break;
-        case Change::RenamedAndBack:
-            ASSERT_EQ(::rename(file.c_str(), (file + ".away").c_str()), 0);
-            ASSERT_EQ(::rename((file + ".away").c_str(), file.c_str()), 0);
-            break;
-        case Change::TargetRewritten:
-        case Change::OtherRewritten: {
-            auto changed = bytes;
-            const int n = change == Change::TargetRewritten ? 2 : 3;
-            const auto theirs = Record(Tests(7), n);
-            std::copy(theirs.begin(), theirs.end(), changed.begin() + (n - 1) * kLength);
-            put(changed);
-            break;
-        }
-        case Change::Reordered: {
-            auto changed = bytes;
-            std::swap_ranges(changed.begin(), changed.begin() + kLength, changed.begin() + kLength);
-            put(changed);
-            break;
-        }
-        case Change::ShorterOlderCopy: testsupport::RenameCopyOver(file, Tests(5, 3)); break;
-        case Change::OlderCopy: testsupport::RenameCopyOver(file, Tests(5)); break;
-        case Change::ZeroedHead: {
-            auto changed = bytes;
-            std::fill_n(changed.begin() + kLength, 64, 0);
-            put(changed);
-            break;
-        }
-        case Change::ZeroedTail: {
-            auto changed = bytes;
-            std::fill_n(changed.begin() + 2 * kLength - 100, 100, 0);
-            put(changed);
-            break;
-        }
-        }
+        testsupport::MakeChange(change, Path("Test/test.dat"), {kLength, Tests(7), Tests(5)});
     }
 
     std::vector<std::string> BoxTexts() const
