@@ -78,6 +78,16 @@ protected:
     }
     void Hulls() { WriteHulls({MakeHull(1, "H1"), MakeHull(2, "H2"), MakeHull(3, "H3"), MakeHull(4, "H4")}); }
     void Motors() { WriteMotors({MakeMotor(1, "M1"), MakeMotor(2, "M2"), MakeMotor(3, "M3"), MakeMotor(4, "M4")}); }
+    // Fresh databases, not older copies of the last case's saves: no backup
+    // of them is left.
+    void FreshDatabases()
+    {
+        for (const char* backup : {"Hulls/AllHulls.bak", "Motors/AllMotors.bak", "Props/AllProps.bak"})
+            std::filesystem::remove(Path(backup));
+        Hulls();
+        Motors();
+        Props();
+    }
     void Props()
     {
         WriteProps({MakeProp(1, "P1", 0.31f, 0.4f), MakeProp(2, "P2", 0.32f, 0.4f), MakeProp(3, "P3", 0.33f, 0.4f),
@@ -155,11 +165,7 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
     for (const Kind& kind : kinds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
-            // Fresh databases, not older copies of the last case's saves.
-            for (const Kind& k : kinds) std::filesystem::remove(Path(k.backup));
-            Hulls();
-            Motors();
-            Props();
+            FreshDatabases();
             const std::string file = Path(kind.file);
             const std::string backup = Path(kind.backup);
             const auto older = FileBytes(file);
@@ -333,10 +339,7 @@ TEST_F(ChangedUnderneath, SaveAsGivesTheNewRecordNoHeldPlace)
     for (const SaveAs& c : cases) {
         const Kind& kind = c.kind;
         SCOPED_TRACE(kind.what);
-        for (const Kind& k : kinds) std::filesystem::remove(Path(k.backup));
-        Hulls();
-        Motors();
-        Props();
+        FreshDatabases();
         const std::string file = Path(kind.file);
         const std::string backup = Path(kind.backup);
         const auto whole = FileBytes(file);
