@@ -277,6 +277,35 @@ TEST_F(ChangedUnderneath, ASaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
     }
 }
 
+// The same on a network share whose client serves the descriptor kept open
+// what it cached, and numbers files by their path: only the record read
+// back through a fresh descriptor after the sync tells that the save is not
+// in the file there.
+TEST_F(ChangedUnderneath, OnAShareASaveReadsItsRecordBackAndTellsAFileReplacedAfterItsWrite)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.what);
+        platform::CacheLikeAShare(Path(""));
+        FreshDatabases();
+        const std::string file = Path(kind.file);
+        const auto older = FileBytes(file);
+        kind.take();
+        ReplaceAfterNextSync(file, older);
+        boxes_.clear();
+        kind.save();
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        const std::string& box = boxes_[0].text;
+        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas rewritten by another program while it was open", 0), 0u)
+            << box;
+        EXPECT_NE(box.find("\rThe record just saved may have been lost with that change"), std::string::npos) << box;
+        EXPECT_EQ(FileBytes(file), older);
+        EXPECT_FALSE(*kind.saved);
+        platform::ClearWriteFault();
+        records::ResetBackupHolds();
+        std::filesystem::remove(Path(kind.backup) + ".keep");
+    }
+}
+
 // The note that keeps the backup's copies through a restart cannot be
 // written (a full disk): the box of the changed file says so, with the
 // system's reason and what to do, instead of calling the backup kept.
