@@ -519,12 +519,11 @@ TEST_F(Databases, AnOpeningOfAFileChangedInPlaceKeepsTheBackupsCopiesOfTheRecord
 
 namespace {
 
-// Another program's write that the file's change time does not show (a
-// network share's coarse clock, a write in the same tick of the clock): a
-// write of the program still reads the record it goes over in the same
-// piece as its write, and a record of another key there stops it.  Here the
-// other program's swap of records 1 and 2 goes through the unit itself,
-// unchecked, so that the unit knows the file's size and time as its own.
+// Another program's swap of records 1 and 2, written through the very
+// descriptor the program holds (so that nothing of the file's name, inode,
+// size or times tells it): a write of the program reads the record it goes
+// over in the same piece as its write, and bytes there other than those the
+// program knows stop it.
 TEST_F(Databases, AWriteOverAnotherRecordThanTheOneMeantWritesNothing)
 {
     struct Case {
