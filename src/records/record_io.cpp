@@ -1234,42 +1234,41 @@ std::vector<int> TailRecords(const std::vector<ZeroedRecords::Tail>& tails)
     return numbers;
 }
 
+// One paragraph of the box of the zeroed records: the file, the records
+// and what befell them (the list comes after the English lead-in, and
+// before the Russian account), and where their last copies are.
+std::string ZeroedParagraph(const std::string& path, const std::string& backup, const std::vector<int>& records,
+                            const core::BiText& lead, const core::BiText& account)
+{
+    const std::string list = RecordNumbersText(records);
+    return std::string(core::Tr("В файле\r", "In the file\r")) + path + std::string(core::Tr(lead)) + list +
+           std::string(core::Tr(account)) +
+           std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
+                                "\rTheir last saved copies are the same records of the backup file\r")) +
+           backup + " (" + list + ")";
+}
+
 // The box of the zeroed records: which, and where their last copies are.
 void ReportZeroedRecords(const std::string& path, const std::string& backup, const ZeroedRecords& zeroed,
                          bool noted, int noteReason)
 {
     std::string text;
-    if (!zeroed.heads.empty()) {
-        const std::string list = RecordNumbersText(zeroed.heads);
-        text += std::string(core::Tr("В файле\r", "In the file\r")) + path +
-                std::string(core::Tr("\rзаписи ", "\rthese records hold nothing but zero bytes, or begin with them "
-                                                  "where their key was: ")) +
-                list +
-                std::string(core::Tr(" состоят из одних нулевых байтов или начинаются с них на месте ключа: их "
-                                     "содержимое было потеряно целиком или частично (например, при отключении питания "
-                                     "или неудачном копировании).",
-                                     ": what they held was lost, whole or in part (by a power failure or a failed copy, "
-                                     "for instance).")) +
-                std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
-                                     "\rTheir last saved copies are the same records of the backup file\r")) +
-                backup + " (" + list + ")";
-    }
-    if (!zeroed.tails.empty()) {
-        const std::string list = RecordNumbersText(TailRecords(zeroed.tails));
-        if (!text.empty()) text += "\r";
-        text += std::string(core::Tr("В файле\r", "In the file\r")) + path +
-                std::string(core::Tr("\rзаписи ", "\rthese records end in zero bytes where their last saved copies "
-                                                  "do not: ")) +
-                list +
-                std::string(core::Tr(" заканчиваются нулевыми байтами там, где их последние сохранённые копии их не "
-                                     "содержат: конец их содержимого был потерян (например, на повреждённом диске), "
-                                     "или на место файла поставлена его более старая копия.",
-                                     ": the end of what they held was lost (on a damaged disk, for instance), or an "
-                                     "older copy of the file was put in its place.")) +
-                std::string(core::Tr("\rИх последние сохранённые копии - те же записи резервного файла\r",
-                                     "\rTheir last saved copies are the same records of the backup file\r")) +
-                backup + " (" + list + ")";
-    }
+    if (!zeroed.heads.empty())
+        text += ZeroedParagraph(
+            path, backup, zeroed.heads,
+            {"\rзаписи ", "\rthese records hold nothing but zero bytes, or begin with them where their key was: "},
+            {" состоят из одних нулевых байтов или начинаются с них на месте ключа: их содержимое было потеряно "
+             "целиком или частично (например, при отключении питания или неудачном копировании).",
+             ": what they held was lost, whole or in part (by a power failure or a failed copy, for instance)."});
+    if (!zeroed.tails.empty())
+        text += std::string(text.empty() ? "" : "\r") +
+                ZeroedParagraph(path, backup, TailRecords(zeroed.tails),
+                                {"\rзаписи ", "\rthese records end in zero bytes where their last saved copies do not: "},
+                                {" заканчиваются нулевыми байтами там, где их последние сохранённые копии их не "
+                                 "содержат: конец их содержимого был потерян (например, на повреждённом диске), или на "
+                                 "место файла поставлена его более старая копия.",
+                                 ": the end of what they held was lost (on a damaged disk, for instance), or an older "
+                                 "copy of the file was put in its place."});
     if (!noted) text += NoteNotWrittenText(backup, noteReason);
     std::vector<int> all = zeroed.heads;
     const std::vector<int> tails = TailRecords(zeroed.tails);
