@@ -240,69 +240,52 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
 // Save): the save went into the file that is no longer there, and one box
 // says so, before the database would be opened again from the copy.  The
 // project's record stays unsaved, and the backup keeps the last whole copy
-// of every record.
+// of every record.  On a network share whose client serves the descriptor
+// kept open what it cached, and numbers files by their path, only the
+// record read back through a fresh descriptor after the sync tells.
 TEST_F(ChangedUnderneath, ASaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
 {
-    for (const Kind& kind : Kinds()) {
-        SCOPED_TRACE(kind.what);
-        Hulls();
-        Motors();
-        Props();
-        const std::string file = Path(kind.file);
-        const std::string backup = Path(kind.backup);
-        const auto older = FileBytes(file);
-        const auto storedBackup = FileBytes(backup);
-        kind.take();
-        ReplaceAfterNextSync(file, older);
-        boxes_.clear();
-        kind.save();
-        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
-        const std::string& box = boxes_[0].text;
-        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas replaced by another file while it was open", 0), 0u)
-            << box;
-        EXPECT_NE(box.find("\rThe record just saved went into the file that stood there before, not into the one "
-                           "there now"),
-                  std::string::npos)
-            << box;
-        EXPECT_EQ(box.find("Nothing was written"), std::string::npos) << box;
-        EXPECT_EQ(FileBytes(file), older);
-        EXPECT_FALSE(*kind.saved);
+    struct Case {
+        const char* what;
+        bool share;
+        std::string change;
+        std::string lost;
+    };
+    const Case cases[] = {
+        {"local", false, "\rwas replaced by another file while it was open",
+         "\rThe record just saved went into the file that stood there before, not into the one there now"},
+        {"share", true, "\rwas rewritten by another program while it was open",
+         "\rThe record just saved may have been lost with that change"},
+    };
+    for (const Case& c : cases) {
+        for (const Kind& kind : Kinds()) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            if (c.share) platform::CacheLikeAShare(Path(""));
+            FreshDatabases();
+            const std::string file = Path(kind.file);
+            const std::string backup = Path(kind.backup);
+            const auto older = FileBytes(file);
+            const auto storedBackup = FileBytes(backup);
+            kind.take();
+            ReplaceAfterNextSync(file, older);
+            boxes_.clear();
+            kind.save();
+            ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+            const std::string& box = boxes_[0].text;
+            EXPECT_EQ(box.rfind("The database file\r" + file + c.change, 0), 0u) << box;
+            EXPECT_NE(box.find(c.lost), std::string::npos) << box;
+            EXPECT_EQ(box.find("Nothing was written"), std::string::npos) << box;
+            EXPECT_EQ(FileBytes(file), older);
+            EXPECT_FALSE(*kind.saved);
 
-        kind.open();
-        const auto backupNow = FileBytes(backup);
-        ASSERT_GE(backupNow.size(), storedBackup.size()) << AllBoxes();
-        EXPECT_TRUE(std::equal(storedBackup.begin(), storedBackup.end(), backupNow.begin()));
-        records::ResetBackupHolds();
-        std::filesystem::remove(backup + ".keep");
-    }
-}
-
-// The same on a network share whose client serves the descriptor kept open
-// what it cached, and numbers files by their path: only the record read
-// back through a fresh descriptor after the sync tells that the save is not
-// in the file there.
-TEST_F(ChangedUnderneath, OnAShareASaveReadsItsRecordBackAndTellsAFileReplacedAfterItsWrite)
-{
-    for (const Kind& kind : Kinds()) {
-        SCOPED_TRACE(kind.what);
-        platform::CacheLikeAShare(Path(""));
-        FreshDatabases();
-        const std::string file = Path(kind.file);
-        const auto older = FileBytes(file);
-        kind.take();
-        ReplaceAfterNextSync(file, older);
-        boxes_.clear();
-        kind.save();
-        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
-        const std::string& box = boxes_[0].text;
-        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas rewritten by another program while it was open", 0), 0u)
-            << box;
-        EXPECT_NE(box.find("\rThe record just saved may have been lost with that change"), std::string::npos) << box;
-        EXPECT_EQ(FileBytes(file), older);
-        EXPECT_FALSE(*kind.saved);
-        platform::ClearWriteFault();
-        records::ResetBackupHolds();
-        std::filesystem::remove(Path(kind.backup) + ".keep");
+            kind.open();
+            const auto backupNow = FileBytes(backup);
+            ASSERT_GE(backupNow.size(), storedBackup.size()) << AllBoxes();
+            EXPECT_TRUE(std::equal(storedBackup.begin(), storedBackup.end(), backupNow.begin()));
+            platform::ClearWriteFault();
+            records::ResetBackupHolds();
+            std::filesystem::remove(backup + ".keep");
+        }
     }
 }
 
