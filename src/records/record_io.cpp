@@ -929,36 +929,28 @@ void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* b
     if (WriteAheadNotes) changes_.push_back(change);
     // The records known since the last planned one: kept when the window
     // that Write will make takes them in, else let go.
-    if (lastPlanned_ > 0 && n > lastPlanned_ &&
-        Joins(windowFirst_, lastPlanned_, windowPlanned_, windowBetween_, n)) {
+    if (lastPlanned_ > 0 && n > lastPlanned_ && Joins(windowFirst_, lastPlanned_, n)) {
         for (std::size_t k = 0; k < pending_.size(); ++k) {
             knownAt_[pending_[k]] = knownBytes_.size();
             knownBytes_.insert(knownBytes_.end(), pendingBytes_.begin() + static_cast<long>(k * length),
                                pendingBytes_.begin() + static_cast<long>((k + 1) * length));
         }
-        windowBetween_ += n - lastPlanned_ - 1;
-        ++windowPlanned_;
     } else {
         windowFirst_ = n;
-        windowPlanned_ = 1;
-        windowBetween_ = 0;
     }
     lastPlanned_ = std::max(lastPlanned_, n);
     pending_.clear();
     pendingBytes_.clear();
 }
 
-bool RecordRewrite::Joins(int first, int last, int planned, int between, int n) const
+bool RecordRewrite::Joins(int first, int last, int n) const
 {
     const auto length = static_cast<std::size_t>(length_);
     const auto maxRecords = static_cast<int>(std::max<std::size_t>(kPieceBytes / length, 1));
     const auto maxGap = static_cast<int>(kGapBytes / length);
     if (n - first >= maxRecords) return false;
     if (n == last + 1 || windows_ == RewriteWindows::Pieces) return true;
-    // No more records between planned ones than planned ones: a window
-    // writes at most twice the bytes that change.
-    const int gap = n - last - 1;
-    return gap <= maxGap && between + gap <= planned + 1;
+    return n - last - 1 <= maxGap;
 }
 
 void RecordRewrite::Know(int n, const std::uint8_t* bytes)
@@ -1026,10 +1018,10 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     // window runs from one planned record to a later one, over the records
     // between them when they are few, which are written again with the
     // bytes the file holds (the same bytes, so no write of them can tear
-    // them, and the note needs no entry for them).  A window takes in no
-    // more of those records than it has planned ones (Joins): a call is
-    // saved only where the window writes at most twice the bytes that
-    // change, so planned records far apart each go on their own.
+    // them, and the note needs no entry for them).  A window takes in the
+    // records of a gap of up to kGapBytes (Joins), which cost less than the
+    // calls of a window of their own: planned records farther apart each go
+    // on their own, at most one window for each kGapBytes of the file.
     std::vector<std::size_t> order(records_.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     if (!std::is_sorted(records_.begin(), records_.end()))
@@ -1045,16 +1037,9 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         const int first = recordAt(i);
         int last = first;
         std::size_t end = i + 1;
-        int between = 0;  // records of the window that are not planned
         // The records between two planned ones must be records of the file.
-        const auto joins = [&](int n) {
-            return (n == last + 1 || n - 1 <= fileCount) &&
-                   Joins(first, last, static_cast<int>(end - i), between, n);
-        };
-        while (end < order.size() && joins(recordAt(end))) {
-            between += recordAt(end) - last - 1;
-            last = recordAt(end++);
-        }
+        const auto joins = [&](int n) { return (n == last + 1 || n - 1 <= fileCount) && Joins(first, last, n); };
+        while (end < order.size() && joins(recordAt(end))) last = recordAt(end++);
         const auto count = static_cast<std::size_t>(last - first + 1);
         if (window.size() < count * length) window.resize(count * length);
         // The records between the planned ones: taken from those known

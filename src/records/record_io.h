@@ -65,8 +65,14 @@ int RecordLengthOfUnit(int unit);
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // A rewrite of records here and there writes the records between two of
 // them again, with their own bytes, in the same piece, when they are no
-// more than this many bytes.
-constexpr std::size_t kGapBytes = std::size_t{64} << 10;
+// more than this many bytes: on a network share a call costs some
+// milliseconds, in which the share moves a few hundred KiB, so a gap of
+// this size costs less written (and read) than a window of its own, whose
+// read and write are two calls more; on a local disk 256 KiB take well
+// under a millisecond.  Records this far apart at the least make at most
+// one window for each 256 KiB of a file (80 for the 20 MB of 50 000
+// trials), however many records change.
+constexpr std::size_t kGapBytes = std::size_t{256} << 10;
 // Writes count records (count record lengths of length bytes at bytes) as
 // records first, first + 1, ... of the file on the unit, in pieces of up to
 // kPieceBytes, as one write after the other of each record would, stopping
@@ -84,9 +90,9 @@ bool ReplaceWithCopy(int unit, const std::string& temporary, const std::string& 
 // How far a window of RecordRewrite::Write reaches over the records between
 // planned ones, which it writes again with their own bytes.
 enum class RewriteWindows {
-    // No more of them than planned records, and no gap above kGapBytes: at
-    // most twice the bytes that change are written (test.dat, large, with
-    // a few records changed here and there).
+    // Those of no gap above kGapBytes (test.dat, large, with records
+    // changed here and there: a prop's or a hull's tests spread over years
+    // of trials).
     Sparing,
     // Any of them, up to a piece: a small file whose many changed records
     // lie spread over it (the prop database) costs a call a piece, not a
@@ -157,15 +163,13 @@ private:
     std::vector<int> pending_;
     std::vector<std::uint8_t> pendingBytes_;
     // The window that Write will make of the records planned so far, when
-    // they came in record order: its first record, its planned records and
-    // the records between them.  Only the records known inside it are kept.
+    // they came in record order: its first record and its last.  Only the
+    // records known inside it are kept.
     int lastPlanned_ = 0;
     int windowFirst_ = 0;
-    int windowPlanned_ = 0;
-    int windowBetween_ = 0;
-    // Whether a window from first to last, with planned records and between
-    // records not planned, takes in record n > last as well.
-    bool Joins(int first, int last, int planned, int between, int n) const;
+    // Whether a window from planned record first to planned record last
+    // takes in record n > last as well.
+    bool Joins(int first, int last, int n) const;
 };
 // What a pass over every record of a database file found of the records a
 // disk may have zeroed in part: those whose key is 0, and the live ones

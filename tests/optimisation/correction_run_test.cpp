@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -505,40 +506,52 @@ TEST_F(PropCorrection, TheFinalEvaluationsTestsGoIntoTheFirstLiveRecordOfTheirKe
     EXPECT_EQ(records::PropBuffer.Name.Utf8(), runfixture::DemoProp(2).Name.Utf8());
 }
 
-// The write-back reads test.dat in pieces of many records: behind 5 000
-// trials of other keys, the final evaluation's 24 tests are found in one
-// pass, and after Yes to the save the sample in another, a few dozen file
-// calls in all, where a pass a test would take about four calls more for each
-// test and a call a record tens of thousands; the other trials keep their
-// bytes.
+// The write-back reads test.dat in pieces of many records: among 50 000
+// trials of other keys (20 MB), the final evaluation's 24 tests are found in
+// one pass, and after Yes to the save the sample in another, a few hundred
+// file calls in all, where a pass a test would take thousands.  The tests
+// lie spread as a prop's do among years of trials: every 25th trial, 10 KB
+// apart, they go in one window over the trials between them; every 2 000th,
+// 800 KB apart, each on its own.  The other trials keep their bytes.
 TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfTestDat)
 {
     constexpr int kTests = 24;
+    constexpr int kTrials = 50000;
     std::vector<TestRecord> many;
     for (int k = 0; k < kTests; ++k) many.push_back(Trial(1 + k, 100.0f + 300.0f * k / (kTests - 1)));
     UseSample(many);
     MeasureWithDefaults();
     const std::vector<TestRecord> sample = records::TestSample;
-    std::vector<TestRecord> others;
-    for (int k = 0; k < 5000; ++k) others.push_back(Trial(100 + k, 150));
-    std::vector<TestRecord> file = others;
-    file.insert(file.end(), sample.begin(), sample.end());
 
     struct Case {
         platform::MsgAnswer save;
-        // The final evaluation's pass (2 MB: three pieces), its write and
-        // sync, the save's question; after Yes the prop's write and the
-        // sample's pass and write.  A pass a test would add some ninety calls.
+        // Trials from one test of the sample to the next.
+        int every;
+        // The final evaluation's pass (up to 20 MB: twenty pieces), its
+        // windows' writes and sync, the save's question; after Yes the
+        // prop's write and the sample's pass and windows.  A window a test
+        // costs three calls: seventy for the tests far apart, each time;
+        // the tests close together would take as many again in a window
+        // each.
         std::int64_t ceiling;
     };
-    for (Case c : {Case{platform::MsgAnswer::No, 25}, Case{platform::MsgAnswer::Yes, 80}}) {
+    for (Case c : {Case{platform::MsgAnswer::No, 25, 40}, Case{platform::MsgAnswer::Yes, 25, 120},
+                   Case{platform::MsgAnswer::No, 2000, 110}, Case{platform::MsgAnswer::Yes, 2000, 250}}) {
         const bool yes = c.save == platform::MsgAnswer::Yes;
-        SCOPED_TRACE(yes ? "save answered Yes" : "save answered No");
+        SCOPED_TRACE(std::string(yes ? "save answered Yes" : "save answered No") + ", a test every " +
+                     std::to_string(c.every) + " trials");
+        // Test k of the sample at trial 7 + k * every, other keys between.
+        std::vector<TestRecord> file;
+        std::vector<bool> ofSample;
+        for (int n = 1, k = 0, other = 100; n <= kTrials; ++n) {
+            const bool mine = k < kTests && n == 7 + k * c.every;
+            file.push_back(mine ? sample[static_cast<std::size_t>(k++)] : Trial(other++, 150));
+            ofSample.push_back(mine);
+        }
         WriteTestDb(file);
         // The opening took every live trial: the sample is the 24 again.
         UseSample(sample);
-        std::vector<std::uint8_t> otherBytes = FileBytes(Path("Test/test.dat"));
-        otherBytes.resize(others.size() * records::kTestRecordLength);
+        const std::vector<std::uint8_t> bytesBefore = FileBytes(Path("Test/test.dat"));
         boxes_.clear();
         boxRecorder_.fallback = [&](const platform::MessageBoxRequest& r) {
             return r.buttons == platform::MsgButtons::YesNo ? c.save : platform::MsgAnswer::Ok;
@@ -550,23 +563,32 @@ TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfT
         RunClosingTheChartDialogs();
         const std::int64_t calls = platform::FileCalls() - before;
 
+        std::cout << "every " << c.every << (yes ? ", Yes: " : ", No: ") << calls << " calls\n";
         EXPECT_LE(calls, c.ceiling);
-        EXPECT_GE(calls, 10);
+        // The final evaluation's pass ends at the last of its tests; the
+        // sample's goes over the whole file.
+        const int windows = c.every > 1000 ? kTests : 1;
+        const std::int64_t lastTest = std::int64_t{7 + (kTests - 1) * c.every} * records::kTestRecordLength;
+        const std::int64_t floor =
+            test_db::PiecesOf(lastTest) + windows +
+            (yes ? test_db::PiecesOf(std::int64_t{kTrials} * records::kTestRecordLength) + windows : 0);
+        EXPECT_GE(calls, floor) << "test.dat read in pieces and each window written";
         EXPECT_TRUE(AnyBoxWithText("Коррекция успешно завершена"));
         // Byte for byte: each test's record holds the test as the final
         // evaluation computed it, or after Yes as the sample stood at the
         // save; the other trials as they were.
         ASSERT_EQ(afterFinal.size(), static_cast<std::size_t>(kTests));
-        std::vector<TestRecord> expected = others;
         const std::vector<TestRecord>& written = yes ? records::TestSample : afterFinal;
-        expected.insert(expected.end(), written.begin(), written.end());
-        EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
-        if (yes) {
-            EXPECT_NEAR(ReadTests("Test/test.dat").back().CalcKMH, 999.0f, 0.01f);
+        std::vector<std::uint8_t> expected = bytesBefore;
+        for (std::size_t n = 0, k = 0; n < file.size(); ++n) {
+            if (!ofSample[n]) continue;
+            const records::TestBytes b = records::PackTest(written[k++]);
+            std::copy(b.begin(), b.end(), expected.begin() + static_cast<long>(n) * records::kTestRecordLength);
         }
-        std::vector<std::uint8_t> bytes = FileBytes(Path("Test/test.dat"));
-        bytes.resize(otherBytes.size());
-        EXPECT_EQ(bytes, otherBytes);
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")), expected);
+        if (yes) {
+            EXPECT_NEAR(ReadTests("Test/test.dat")[6].CalcKMH, 999.0f, 0.01f);
+        }
     }
 }
 

@@ -118,23 +118,26 @@ TEST_P(RecordRewritePatterns, WritesWhatChangesAndFewRecordsBesideIt)
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
 }
 
-// A record planned in every tenth place: 500 records, each on its own (the
-// nine between would write ten times what changes).  Every other record:
-// the windows run over the one between, in pieces of a mebibyte.  Runs of
-// ten with ten unchanged between: the windows join them, writing at most
-// twice what changes.  A write on its own costs four calls (the look at the
-// file, the read of what it goes over, the write, the look after it), and
-// the rewrite a few of its own besides, as the one record's row shows.
-// Windows of a piece (records::RewriteWindows::Pieces, for the small
-// databases) take every tenth record in the 2 MB's two pieces, reading the
-// records between once.
+// The records between two planned ones are written again with them while
+// they are no more than 256 KiB (640 trials): on a share the bytes cost less
+// than the two calls of a window of its own.  Every tenth record, every
+// other one, runs of ten, and a prop's trials spread over the years (every
+// 600th, 240 000 bytes apart): the windows take the records between, in the
+// 2 MB's two pieces.  Every 700th record (280 000 bytes apart) and a single
+// record: each on its own, nothing written besides it; a write on its own
+// costs its look at the file, the read of what it goes over and the write,
+// and the rewrite a few calls of its own besides, as the one record's row
+// shows.  Windows of a piece (records::RewriteWindows::Pieces, for the small
+// databases) take in any records between.
 INSTANTIATE_TEST_SUITE_P(
     Patterns, RecordRewritePatterns,
-    ::testing::Values(Pattern{"every tenth", [](int n) { return n % 10 == 3; }, kTrials / 10, 4 * (kTrials / 10) + 8},
-                      Pattern{"every other", [](int n) { return n % 2 == 1; }, kTrials, 40},
-                      Pattern{"runs of ten", [](int n) { return (n - 1) % 20 < 10; }, kTrials, 40},
+    ::testing::Values(Pattern{"every tenth", [](int n) { return n % 10 == 3; }, kTrials, 30},
+                      Pattern{"every other", [](int n) { return n % 2 == 1; }, kTrials, 30},
+                      Pattern{"runs of ten", [](int n) { return (n - 1) % 20 < 10; }, kTrials, 30},
+                      Pattern{"every 600th", [](int n) { return n % 600 == 7; }, kTrials, 30},
+                      Pattern{"every 700th", [](int n) { return n % 700 == 7; }, kTrials / 700, 4 * (kTrials / 700) + 8},
                       Pattern{"one record", [](int n) { return n == 4321; }, 1, 8},
-                      Pattern{"every tenth in pieces", [](int n) { return n % 10 == 3; }, kTrials, 30,
+                      Pattern{"every 700th in pieces", [](int n) { return n % 700 == 7; }, kTrials, 30,
                               records::RewriteWindows::Pieces}),
     [](const ::testing::TestParamInfo<Pattern>& info) {
         std::string name = info.param.what;
