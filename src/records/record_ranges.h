@@ -136,4 +136,17 @@ bool ProjectMotorInRange();
 // one.
 bool ProjectHullGivesSpeedRange(bool needsHull = false);
 
+// The minimum planing speed grows with the logarithm of the length along
+// chine over the bottom breadth, 2.348 + 0.826 ln(Lc / B) times the speed of
+// the boat's volume, and is 0 at B = 17.16 Lc: a bottom broader than 17
+// chine lengths has no planing speed, and the speed range shown from it
+// would run below 0.  A hull of both sizes above 0 holds this; one with
+// either at 0 is named by ProjectHullGivesSpeedRange.
+constexpr double kMaxBreadthPerChineLength = 17;
+bool HullBreadthGivesPlaningSpeed(const HullRecord& hull);
+
+// 'Bottom breadth amidships, m: the value may be at most 17 times "Length
+// along chine, m" ...' in the program's language: the two fields named.
+std::string BreadthPerChineLengthText();
+
 }  // namespace records
