@@ -113,7 +113,17 @@ const RangedField kMaxPowerField{{"Максимальная мощность, л
 const RangedField kRpmField{{"Обороты максимальной мощности", "Rated rpm"}, kRpm, "0", "999999", 6, 0};
 const RangedField kGearRatioField{{"Передаточное число", "Gear ratio"}, kRatio, "0", "999.99", 6, 2};
 const RangedField kMotorWeightField{{"Вес мотора, кГ", "Motor weight, kG"}, kMotorWeight, "0", "999999.9", 9, 1};
-const RangedField kFuelRateField{{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"}, kRatio, "0", "999.99", 6, 2};
+// A rate that shows as 999.99 l/h at most: 724.99 kG/h of petrol typed in
+// kG/h, 724.99275 typed as litres, and the same for diesel.
+const RangedField kPetrolRateField{{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"},
+                                   {0, kMaxLitresPerHour * kPetrolDensity}, "0", "724.99", 6, 2};
+const RangedField kDieselRateField{{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"},
+                                   {0, kMaxLitresPerHour * kDieselDensity}, "0", "839.99", 6, 2};
+
+const RangedField& FuelRateField(int fuelKind)
+{
+    return fuelKind == 1 ? kPetrolRateField : kDieselRateField;
+}
 const RangedField kCurvePowerField{{"Внешняя характеристика: мощность, л.с.", "Performance curve: power, hp"},
                                    kCurvePower, "0", "999999.9", 9, 1};
 const RangedField kLegMillimetresField{{"Размеры колонки, мм", "Drive leg dimensions, mm"}, kLegMetres, "-99999",
@@ -125,7 +135,8 @@ std::vector<const RangedField*> AllRangedFields()
 {
     return {&kDisplacementField, &kEmptyWeightField, &kHullLengthField,   &kChineLengthField, &kBeamOverallField,
             &kBeamField,         &kBottomBreadthField, &kLcgField,        &kTransomAngleField, &kMaxPowerField,
-            &kRpmField,          &kGearRatioField,   &kMotorWeightField,  &kFuelRateField,    &kCurvePowerField,
+            &kRpmField,          &kGearRatioField,   &kMotorWeightField,  &kPetrolRateField,  &kDieselRateField,
+            &kCurvePowerField,
             &kLegMillimetresField, &kPlateAreaField};
 }
 
@@ -181,7 +192,7 @@ std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor)
         {{"Верхний предел оборотов", "Upper rpm limit"}, motor.MaxRpm, kRpm, "0", "999999"},
         Of(kGearRatioField, motor.GearRatio),
         Of(kMotorWeightField, motor.Weight),
-        Of(kFuelRateField, motor.FuelRate),
+        Of(FuelRateField(motor.FuelKind), motor.FuelRate),
         {{"Внешняя характеристика: шаг оборотов", "Performance curve: rpm step"}, motor.CurveRpmStep, kRpm, "0",
          "999999"},
         {{"Внешняя характеристика: начальные обороты", "Performance curve: first rpm"}, motor.CurveStartRpm, kRpm,

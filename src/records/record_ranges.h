@@ -71,7 +71,16 @@ extern const RangedField kMaxPowerField;
 extern const RangedField kRpmField;
 extern const RangedField kGearRatioField;
 extern const RangedField kMotorWeightField;
-extern const RangedField kFuelRateField;
+// The fuel rate by the fuel (1 petrol, anything else diesel): Motor Data
+// shows it also in litres per hour in six characters with two decimals, so
+// it ends at 999.99 l/h of that fuel's density.
+extern const RangedField kPetrolRateField;
+extern const RangedField kDieselRateField;
+const RangedField& FuelRateField(int fuelKind);
+// kg per litre.
+constexpr double kPetrolDensity = 0.725;
+constexpr double kDieselDensity = 0.84;
+constexpr double kMaxLitresPerHour = 999.99;
 extern const RangedField kCurvePowerField;
 extern const RangedField kLegMillimetresField;
 extern const RangedField kPlateAreaField;

@@ -85,8 +85,9 @@ const FieldCase kCases[] = {
      "Gear ratio: the value must lie between 0 and 999.99", kMotorInvalid},
     {Editor::Motor, 1024, [] { return &Motor().Weight; }, "999999.9", "0.1", "1000000.0", "0",
      "Motor weight, kG: the value must lie between 0 and 999999.9", kMotorInvalid},
-    {Editor::Motor, 1112, [] { return &Motor().FuelRate; }, "999.99", "0.01", "1000.00", "0",
-     "Fuel consumption, kG/h: the value must lie between 0 and 999.99", kMotorInvalid},
+    // Petrol: 724.99 kG/h is 999.99 l/h.
+    {Editor::Motor, 1112, [] { return &Motor().FuelRate; }, "724.99", "0.01", "725.00", "0",
+     "Fuel consumption, kG/h: the value must lie between 0 and 724.99", kMotorInvalid},
     // The leg's fields take digits only: 0 is the smallest typed.
     {Editor::Leg, 1337, [] { return &Motor().Leg.HingePropX; }, "999999", "0", "1000000", nullptr,
      "Drive leg dimensions, mm: the value must lie between -99999 and 999999", nullptr},

@@ -184,7 +184,9 @@ const FieldEnds kFieldEnds[] = {
     {"rated rpm", [](H&, M& m, P&, float v) { m.RatedRpm = v; }, 0, 999999},
     {"gear ratio", [](H&, M& m, P&, float v) { m.GearRatio = v; }, 0, 999.99},
     {"motor weight", [](H&, M& m, P&, float v) { m.Weight = v; }, 0, 999999.9},
-    {"fuel rate", [](H&, M& m, P&, float v) { m.FuelRate = v; }, 0, 999.99},
+    // 999.99 l/h of petrol, and of diesel.
+    {"petrol rate", [](H&, M& m, P&, float v) { m.FuelKind = 1; m.FuelRate = v; }, 0, 999.99 * 0.725},
+    {"diesel rate", [](H&, M& m, P&, float v) { m.FuelKind = 2; m.FuelRate = v; }, 0, 999.99 * 0.84},
     {"curve power", [](H&, M& m, P&, float v) { m.CurvePower[3] = v; }, 0, 999999.9},
     {"leg size XL", [](H&, M& m, P&, float v) { m.Leg.LegPropZ[2] = v; }, -99.999, 999.999},
     {"hinge to prop X", [](H&, M& m, P&, float v) { m.Leg.HingePropX = v; }, -99.999, 999.999},
