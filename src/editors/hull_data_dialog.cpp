@@ -97,6 +97,23 @@ const core::BiText kDeadriseTransomName{"Угол внеш. килеватост
 const records::RangedField kDeadriseMidshipField{kDeadriseMidshipName, {0, kMaxDeadrise}, "0", "45", 6, 1};
 const records::RangedField kDeadriseTransomField{kDeadriseTransomName, {0, kMaxDeadrise}, "0", "45", 6, 1};
 
+// The length along chine and the bottom breadth as typed: the speed range
+// starts from them, so a typed 0 is refused here rather than by the runs.
+// A record keeps 0 until its sizes are given (the runs name it then), and a
+// field left as shown keeps it.
+const records::RangedField kTypedChineLength{records::kChineLengthField.field,
+                                             {0.01, records::kChineLengthField.range.high},
+                                             "0.01",
+                                             records::kChineLengthField.high,
+                                             9,
+                                             2};
+const records::RangedField kTypedBottomBreadth{records::kBottomBreadthField.field,
+                                               {0.01, records::kBottomBreadthField.range.high},
+                                               "0.01",
+                                               records::kBottomBreadthField.high,
+                                               9,
+                                               2};
+
 // The design speed of the optimum hull, km/h with one decimal: no speed
 // below 0 makes a hull, and below 10^5 km/h the knots it is kept in show
 // every tenth again.
@@ -535,10 +552,10 @@ void Apply(platform::Dialog& dialog)
         errors += ReadNumberFields(dialog,
                                    {
                                        {kLength, hull.Length, records::kHullLengthField},
-                                       {kChineLength, hull.ChineLength, records::kChineLengthField},
+                                       {kChineLength, hull.ChineLength, kTypedChineLength},
                                        {kBeamOverall, hull.BeamOverall, records::kBeamOverallField},
                                        {kBeam, hull.Beam, records::kBeamField},
-                                       {kBottomBeam, hull.BottomBeam, records::kBottomBreadthField},
+                                       {kBottomBeam, hull.BottomBeam, kTypedBottomBreadth},
                                        {kDeadriseMidship, hull.DeadriseMidship, kDeadriseMidshipField},
                                        {kDeadriseTransom, hull.DeadriseTransom, kDeadriseTransomField},
                                        {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},

@@ -60,16 +60,18 @@ const FieldCase kCases[] = {
      "Empty equipped hull weight, kG: the value must lie between 0 and 999999.9", nullptr},
     {Editor::Hull, 1012, [] { return &Hull().Length; }, "327.67", "0.00", "327.68", "-0.01",
      "Length, m: the value must lie between 0 and 327.67", nullptr},
-    {Editor::Hull, 1002, [] { return &Hull().ChineLength; }, "99999.99", "0.00", "100000.00", "-0.01",
-     "Length along chine, m: the value must lie between 0 and 99999.99", nullptr},
+    // The speed range starts from the length along chine and the bottom
+    // breadth: neither is taken as 0.
+    {Editor::Hull, 1002, [] { return &Hull().ChineLength; }, "99999.99", "0.01", "100000.00", "0.00",
+     "Length along chine, m: the value must lie between 0.01 and 99999.99", nullptr},
     {Editor::Hull, 1022, [] { return &Hull().BeamOverall; }, "99999.99", "0.00", "100000.00", "-0.01",
      "Beam overall, m: the value must lie between 0 and 99999.99", nullptr},
     // A beam of 0 takes the bottom breadth's (the model's rule): 0.01 is
     // the smallest kept as typed.
     {Editor::Hull, 1406, [] { return &Hull().Beam; }, "99999.99", "0.01", "100000.00", "-0.01",
      "Beam, m: the value must lie between 0 and 99999.99", nullptr},
-    {Editor::Hull, 1003, [] { return &Hull().BottomBeam; }, "5151.50", "0.00", "5151.51", "-0.01",
-     "Bottom breadth amidships, m: the value must lie between 0 and 5151.50", nullptr},
+    {Editor::Hull, 1003, [] { return &Hull().BottomBeam; }, "5151.50", "0.01", "5151.51", "0.00",
+     "Bottom breadth amidships, m: the value must lie between 0.01 and 5151.50", nullptr},
     {Editor::Hull, 1004, [] { return &Hull().DeadriseMidship; }, "45.0", "0.0", "45.1", "-0.1",
      "Deadrise amidships, deg.: the value must lie between 0 and 45", nullptr},
     {Editor::Hull, 1005, [] { return &Hull().DeadriseTransom; }, "45.0", "0.0", "45.1", "-0.1",
@@ -158,13 +160,16 @@ protected:
     }
     // Beam overall is open to typing only with two hulls or more; a bottom
     // breadth of 5151.50 m planes only on a length along chine of 303 m or
-    // more.
+    // more, and a length along chine of 0.01 m carries a breadth of 0.17 m
+    // at most.
     static void Prepared(const FieldCase& c, DialogScript& s)
     {
         if (c.field == 1022)
             s.Set(1558, "2");
         if (c.field == 1003)
             s.Set(1002, "400.00");
+        if (c.field == 1002)
+            s.Set(1003, "0.17");
     }
     // What the databases keep: the record packed and read back.
     static void StoredAndReadBack()
