@@ -180,8 +180,8 @@ TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreO
         {"1000.00", "1.50", "Center of gravity abscissa, m: the value must lie between 0 and 999.99"},
         {"-0.01", "1.50", "Center of gravity abscissa, m: the value must lie between 0 and 999.99"},
         {"-99.99", "1.50", "Center of gravity abscissa, m: the value must lie between 0 and 999.99"},
-        {"2.00", "999999.99", "Bottom breadth amidships, m: the value must lie between 0 and 5151.50"},
-        {"2.00", "5151.51", "Bottom breadth amidships, m: the value must lie between 0 and 5151.50"},
+        {"2.00", "999999.99", "Bottom breadth amidships, m: the value must lie between 0.01 and 5151.50"},
+        {"2.00", "5151.51", "Bottom breadth amidships, m: the value must lie between 0.01 and 5151.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LCG ") + c.lcg + ", bottom breadth " + c.breadth);
