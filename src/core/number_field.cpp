@@ -57,16 +57,21 @@ bool AllowedInNumber(char32_t c)
 
 // The invalid-entry message; when the text holds a character no number may
 // hold (a letter, a unit, a full-width digit, a no-break space), the first of
-// them is named after it, in the current language.
-std::string InvalidMessage(const std::string& text)
+// them is named after it, in the current language.  A blank may stand before
+// or after a number but not inside it ("3 100" pasted with its thousands
+// apart): with blankInside and no other character to name, the blank is
+// named.
+std::string InvalidMessage(const std::string& text, bool blankInside = false)
 {
     const std::string trimmed = TrimmedRight(text);
     std::string message = "Invalid record: \" " + trimmed + " \" ";
     for (char32_t c : platform::CodePoints(trimmed))
         if (!AllowedInNumber(c)) {
             message += std::string(Tr("Не цифра: ", "Not a digit: ")) + CharacterName(c) + ".";
-            break;
+            return message;
         }
+    if (blankInside)
+        message += std::string(Tr("Не цифра: пробел.", "Not a digit: blank."));
     return message;
 }
 
@@ -129,7 +134,7 @@ double ReadNumberFieldExact(std::string& text, bool& failed)
         return Fail("Record \" " + trimmed + " \" length exeeds 9 digits.", failed);
     for (std::size_t k = 1; k < n; ++k)
         if (text[k - 1] != ' ' && text[k] == ' ')
-            return Fail(InvalidMessage(text), failed);
+            return Fail(InvalidMessage(text, true), failed);
     for (std::size_t k = 0; k < n; ++k) {
         char& c = text[k];
         if (c == ',')

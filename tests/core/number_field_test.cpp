@@ -108,7 +108,11 @@ TEST(ReadNumberField, CountsCharactersAndNamesTheFirstThatIsNoDigit)
         {"12a", 2, "Invalid record: \" 12a \" Not a digit: \"a\"."},
         {"３０５０３０５０３", 2, "Invalid record: \" ３０５０３０５０３ \" Not a digit: \"３\"."},  // nine characters
         {"３０５０３０５０３０", 2, "Record \" ３０５０３０５０３０ \" length exeeds 9 digits."},
-        {"1 2", 2, "Invalid record: \" 1 2 \" "},  // every character may stand in a number
+        // A blank inside a number is named, the first other character first.
+        {"1 2", 2, "Invalid record: \" 1 2 \" Not a digit: blank."},
+        {"3 100", 1, "Invalid record: \" 3 100 \" Не цифра: пробел."},
+        {"1 234,5", 2, "Invalid record: \" 1 234,5 \" Not a digit: blank."},
+        {"1 2a", 2, "Invalid record: \" 1 2a \" Not a digit: \"a\"."},
     };
     for (const Case& c : cases) {
         core::Language = c.language;
