@@ -75,6 +75,18 @@ std::string InvalidMessage(const std::string& text, bool blankInside = false)
     return message;
 }
 
+// A text too long for a field, as its box quotes it: a paste of a page would
+// make a box taller than the screen, so past 20 characters it is cut, and
+// "..." says so.
+constexpr std::size_t kQuotedCharacters = 20;
+std::string Quoted(const std::string& text)
+{
+    const std::u32string points = platform::CodePoints(text);
+    if (points.size() <= kQuotedCharacters)
+        return text;
+    return platform::Utf8Of(std::u32string_view(points).substr(0, kQuotedCharacters)) + "...";
+}
+
 // The first n characters (1..9) of text as a decimal number; failed when
 // they cannot be read as one.
 double TextToDecimal(int n, const std::string& text, bool& failed)
@@ -131,7 +143,7 @@ double ReadNumberFieldExact(std::string& text, bool& failed)
     if (n == 0)
         return Fail(InvalidMessage(text), failed);
     if (platform::CharacterCount(trimmed) > 9)
-        return Fail("Record \" " + trimmed + " \" length exeeds 9 digits.", failed);
+        return Fail("Record \" " + Quoted(trimmed) + " \" length exeeds 9 digits.", failed);
     for (std::size_t k = 1; k < n; ++k)
         if (text[k - 1] != ' ' && text[k] == ' ')
             return Fail(InvalidMessage(text, true), failed);

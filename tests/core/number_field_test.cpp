@@ -182,3 +182,29 @@ TEST(TrimNumber, RemovesTrailingZerosOnlyAfterAPoint)
 }
 
 }  // namespace
+
+namespace {
+
+// A paste of a page into a number field: the box quotes its first 20
+// characters and "...", so that it stays a box of a few lines on any screen.
+TEST(ReadNumberField, AnOverlongPasteIsQuotedCut)
+{
+    core::Language = 2;
+    for (const std::size_t length : {21u, 2000u, 9001u}) {
+        testsupport::MessageBoxRecorder boxes;
+        std::string field(length, '7');
+        bool failed = false;
+        core::ReadNumberField(field, failed);
+        EXPECT_TRUE(failed);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Record \" 77777777777777777777... \" length exeeds 9 digits.") << length;
+    }
+    testsupport::MessageBoxRecorder boxes;
+    std::string twenty(20, '7');
+    bool failed = false;
+    core::ReadNumberField(twenty, failed);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Record \" 77777777777777777777 \" length exeeds 9 digits.");
+}
+
+}  // namespace
