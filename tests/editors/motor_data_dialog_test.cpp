@@ -74,8 +74,9 @@ protected:
 };
 
 // The rpm range of Apply: the rated rpm is the middle, rounded half away
-// from zero; the three checks in their order; only the first six characters
-// count; a stopped Apply keeps "?" (OK blocked).
+// from zero; the three checks in their order; every character of a field
+// counts (a seven-digit number is past 8000 whatever its first six say);
+// a stopped Apply keeps "?" (OK blocked).
 TEST_F(MotorDataDialogTest, ApplyChecksTheRpmRange)
 {
     struct Case {
@@ -556,6 +557,55 @@ TEST_F(MotorDataDialogTest, EachUnitTakesItsOwnRangeAndNamesIt)
             }
             TearDown();
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each field is read whole.  The rpm fields: leading zeros past the sixth
+// character still give the number typed (a reader cut at six would take
+// "0001500" for 150 and "00005000" for 500).  The number fields: a text of
+// ten characters is refused by the reader as too long (one cut at nine
+// would take "12345678.9" for 12345678 and refuse its range instead).
+TEST_F(MotorDataDialogTest, EveryFieldIsReadWhole)
+{
+    struct Case {
+        int field;
+        const char* typed;
+        int button;
+        const char* box;   // the first box; "" when taken
+    } const cases[] = {
+        {1072, "0001500", 1011, ""},
+        {1023, "00005000", 1011, ""},
+        {1023, "0000008001", 1011, "Upper limit of WOT rpm exceeded 8000."},
+        {1431, "12345678.9", 1011, "Record \" 12345678.9 \" length exeeds 9 digits."},
+        {1026, "0000002.15", 1, "Record \" 0000002.15 \" length exeeds 9 digits."},
+        {1024, "12345678.9", 1, "Record \" 12345678.9 \" length exeeds 9 digits."},
+        {1112, "0000012.55", 1, "Record \" 0000012.55 \" length exeeds 9 digits."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+        SetUp();
+        boxes.boxes.clear();
+        records::CurrentMotor = runfixture::DemoMotor();
+        records::CurrentMotor.MinRpm = 1500;
+        records::CurrentMotor.MaxRpm = 1500;
+        const bool taken = *c.box == '\0';
+        DialogScript s;
+        s.Set(c.field, c.typed).Click(c.button);
+        if (c.button == 1011)
+            s.Step([&](Dialog& d) { EXPECT_EQ(d.Text(1107), taken ? "" : "?"); });
+        s.Click(2);
+        Run(s, false);
+        if (taken) {
+            EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+        } else {
+            ASSERT_FALSE(boxes.boxes.empty());
+            EXPECT_EQ(boxes.boxes.front().text, c.box);
+        }
+        TearDown();
     }
 }
 
