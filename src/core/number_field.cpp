@@ -57,17 +57,34 @@ bool AllowedInNumber(char32_t c)
 
 // The invalid-entry message; when the text holds a character no number may
 // hold (a letter, a unit, a full-width digit, a no-break space), the first of
-// them is named after it, in the current language.
-std::string InvalidMessage(const std::string& text)
+// them is named after it, in the current language.  A blank may stand before
+// or after a number but not inside it ("3 100" pasted with its thousands
+// apart): with blankInside and no other character to name, the blank is
+// named.
+std::string InvalidMessage(const std::string& text, bool blankInside = false)
 {
     const std::string trimmed = TrimmedRight(text);
     std::string message = "Invalid record: \" " + trimmed + " \" ";
     for (char32_t c : platform::CodePoints(trimmed))
         if (!AllowedInNumber(c)) {
             message += std::string(Tr("Не цифра: ", "Not a digit: ")) + CharacterName(c) + ".";
-            break;
+            return message;
         }
+    if (blankInside)
+        message += std::string(Tr("Не цифра: пробел.", "Not a digit: blank."));
     return message;
+}
+
+// A text too long for a field, as its box quotes it: a paste of a page would
+// make a box taller than the screen, so past 20 characters it is cut, and
+// "..." says so.
+constexpr std::size_t kQuotedCharacters = 20;
+std::string Quoted(const std::string& text)
+{
+    const std::u32string points = platform::CodePoints(text);
+    if (points.size() <= kQuotedCharacters)
+        return text;
+    return platform::Utf8Of(std::u32string_view(points).substr(0, kQuotedCharacters)) + "...";
 }
 
 // The first n characters (1..9) of text as a decimal number; failed when
@@ -126,10 +143,10 @@ double ReadNumberFieldExact(std::string& text, bool& failed)
     if (n == 0)
         return Fail(InvalidMessage(text), failed);
     if (platform::CharacterCount(trimmed) > 9)
-        return Fail("Record \" " + trimmed + " \" length exeeds 9 digits.", failed);
+        return Fail("Record \" " + Quoted(trimmed) + " \" length exeeds 9 digits.", failed);
     for (std::size_t k = 1; k < n; ++k)
         if (text[k - 1] != ' ' && text[k] == ' ')
-            return Fail(InvalidMessage(text), failed);
+            return Fail(InvalidMessage(text, true), failed);
     for (std::size_t k = 0; k < n; ++k) {
         char& c = text[k];
         if (c == ',')

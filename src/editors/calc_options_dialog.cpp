@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "editors/additional_parameters_dialog.h"
+#include "editors/field_limits.h"
 #include "editors/lcg_dialog.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
@@ -71,6 +72,8 @@ const core::BiText kInvalidCgLocation{"Недопустимое положени
 // A pasted text in a coordinate field: the fields have no limits of their own.
 const core::BiText kInvalidCgCoordinates{"Недопустимые координаты ЦТ", "Invalid CG coordinates"};
 const core::BiText kOverload{"Перегруз ", "Overload "};
+const core::BiText kXField{"Координаты ЦТ: X, мм", "CG coordinates: X, mm"};
+constexpr long long kMaxCgMillimetres = 999999;
 
 // What Cancel puts back.  PayloadRangeMode, PayloadCgFraction, BoatMass,
 // Vmin, CgPoint, the project's water and air and the boat model keep what
@@ -127,12 +130,6 @@ bool OptionsChanged()
                       a.Pressure == b.Air.Pressure && a.Temperature == b.Air.Temperature &&
                       a.Humidity == b.Air.Humidity && w.Temperature == b.Water.Temperature && w.Sea == b.Water.Sea;
     return !same;
-}
-
-// Whole number, halves away from zero, without leading blanks.
-std::string WholeText(double value)
-{
-    return std::to_string(std::isfinite(value) ? std::llround(value) : 0LL);
 }
 
 std::string OneDecimalText(double value)
@@ -314,9 +311,18 @@ void Apply(platform::Dialog& dialog)
     s.Vmin = static_cast<float>(solvers::MinPlaningSpeed(s.BoatMass, hull.ChineLength, hull.BottomBeam, w.Density));
 
     if (dialog.Logical(kCalculateRadio)) {
+        // Motors hung behind the transom can pull the centre of gravity
+        // behind it, and a boat of enormous payload far ahead: the X field
+        // shows whole millimetres of six digits, no sign, and would refuse
+        // what it showed at the next Apply.
+        const double xg = solvers::CombinedCg(f.PayloadMean, o.PayloadCgFraction * f.HullLength, f.HullLcg,
+                                              f.MotorsX, f.HullMass, f.MotorsMass);
+        if (!(xg >= 0 && std::llround(1000.0 * xg) <= kMaxCgMillimetres)) {
+            ShowOutOfRange(kXField, "0", std::to_string(kMaxCgMillimetres));
+            return;
+        }
         o.OptimumCgOn = false;
-        s.Xg = static_cast<float>(solvers::CombinedCg(f.PayloadMean, o.PayloadCgFraction * f.HullLength, f.HullLcg,
-                                                      f.MotorsX, f.HullMass, f.MotorsMass));
+        s.Xg = static_cast<float>(xg);
         dialog.SetText(kXEdit, WholeText(1000.0 * s.Xg));
         if (o.DragModel == solvers::DragModelSavitsky) {
             // Savitsky's usual estimate of the height of the centre of

@@ -97,6 +97,23 @@ const core::BiText kDeadriseTransomName{"Угол внеш. килеватост
 const records::RangedField kDeadriseMidshipField{kDeadriseMidshipName, {0, kMaxDeadrise}, "0", "45", 6, 1};
 const records::RangedField kDeadriseTransomField{kDeadriseTransomName, {0, kMaxDeadrise}, "0", "45", 6, 1};
 
+// The length along chine and the bottom breadth as typed: the speed range
+// starts from them, so a typed 0 is refused here rather than by the runs.
+// A record keeps 0 until its sizes are given (the runs name it then), and a
+// field left as shown keeps it.
+const records::RangedField kTypedChineLength{records::kChineLengthField.field,
+                                             {0.01, records::kChineLengthField.range.high},
+                                             "0.01",
+                                             records::kChineLengthField.high,
+                                             9,
+                                             2};
+const records::RangedField kTypedBottomBreadth{records::kBottomBreadthField.field,
+                                               {0.01, records::kBottomBreadthField.range.high},
+                                               "0.01",
+                                               records::kBottomBreadthField.high,
+                                               9,
+                                               2};
+
 // The design speed of the optimum hull, km/h with one decimal: no speed
 // below 0 makes a hull, and below 10^5 km/h the knots it is kept in show
 // every tenth again.
@@ -137,6 +154,101 @@ bool CgSizesInRange(const records::HullRecord& hull)
         return true;
     ShowOutOfRange(field->field, field->low, field->high);
     return false;
+}
+
+// A bottom broader than 17 chine lengths has no planing speed: refused with
+// the two fields named.
+bool BreadthGivesPlaningSpeed(const records::HullRecord& hull)
+{
+    if (records::HullBreadthGivesPlaningSpeed(hull))
+        return true;
+    platform::ShowMessageBox(records::BreadthPerChineLengthText(), std::string(core::Tr(core::kErrorCaption)),
+                             platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    return false;
+}
+
+// Whether the optimum hull for a design speed, km/h, made from the hull as
+// it stands, is one the runs take: every value within its field's range, a
+// length along chine and a bottom breadth above 0 (the speed range starts
+// from them), and a bottom that planes.  The hull and the solver state are
+// left as they were.
+bool OptimumHullTaken(double kmh)
+{
+    const records::HullRecord hull = records::CurrentHull;
+    const auto state = solvers::SolverState;
+    const float knots = solvers::DesignSpeed;
+    solvers::DesignSpeed = static_cast<float>(kmh / kKmPerNauticalMile);
+    solvers::OptimalHullForSpeed();
+    records::HullRecord& made = records::CurrentHull;
+    made.DeadriseMidship = made.MeanDeadrise;
+    made.DeadriseTransom = made.MeanDeadrise;
+    const bool taken = !records::HullFieldOutOfRange(made) && made.ChineLength > 0 && made.BottomBeam > 0 &&
+                       records::HullBreadthGivesPlaningSpeed(made);
+    records::CurrentHull = hull;
+    solvers::SolverState = state;
+    solvers::DesignSpeed = knots;
+    return taken;
+}
+
+// The design speeds, in tenths of km/h, whose optimum hull the runs take:
+// the first run of them from below, found on steps of 0.5 % over the
+// field's range and then to the tenth.  False when no speed makes one (a
+// displacement of 0 makes no breadth).
+bool OptimumSpeedRange(long long& lowTenths, long long& highTenths)
+{
+    constexpr long long kTopTenths = 999999;   // 99999.9 km/h
+    auto taken = [](long long tenths) { return OptimumHullTaken(static_cast<double>(tenths) / 10.0); };
+    long long previous = 0;
+    bool previousTaken = taken(0);
+    bool found = previousTaken;
+    lowTenths = 0;
+    highTenths = kTopTenths;
+    for (long long t = 1; t <= kTopTenths;) {
+        const bool now = taken(t);
+        if (now && !previousTaken) {
+            // The first taken tenth after previous.
+            long long a = previous, b = t;
+            while (b - a > 1) {
+                const long long m = a + (b - a) / 2;
+                (taken(m) ? b : a) = m;
+            }
+            lowTenths = b;
+            found = true;
+        } else if (!now && previousTaken) {
+            long long a = previous, b = t;
+            while (b - a > 1) {
+                const long long m = a + (b - a) / 2;
+                (taken(m) ? a : b) = m;
+            }
+            highTenths = a;
+            return true;
+        }
+        previous = t;
+        previousTaken = now;
+        const long long next = t + std::max(1LL, t / 200);
+        t = next <= kTopTenths || t == kTopTenths ? next : kTopTenths;
+    }
+    return found;
+}
+
+// A design speed whose optimum hull the runs would not take is refused,
+// naming the field and the speeds that make one for this displacement.
+void ShowDesignSpeedRefused()
+{
+    long long low = 0, high = 0;
+    const core::BiText field{"Для скорости, км/ч", "For speed, km/h"};
+    if (OptimumSpeedRange(low, high)) {
+        ShowOutOfRange(field, platform::FormatFixed(static_cast<double>(low) / 10.0, 1),
+                       platform::FormatFixed(static_cast<double>(high) / 10.0, 1));
+        return;
+    }
+    platform::ShowMessageBox(std::string(core::Tr(field)) +
+                                 std::string(core::Tr(": ни при какой скорости оптимальный корпус этого водоизмещения "
+                                                      "не годится для расчёта",
+                                                      ": no speed makes an optimum hull of this displacement that "
+                                                      "the calculations take")),
+                             std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
 }
 
 // The first of the values that refuses its range names it in one box.
@@ -394,7 +506,7 @@ void LoadDefaults(platform::Dialog& dialog)
     for (const auto& [value, field] : made)
         if (!field->range.Holds(value))
             refusal.Note(*field);
-    if (refusal.Shown()) {
+    if (refusal.Shown() || !BreadthGivesPlaningSpeed(hull)) {
         hull = before;
         const std::int8_t count = sheet.SpecHullCount;
         sheet = sheetBefore;
@@ -425,6 +537,7 @@ void Apply(platform::Dialog& dialog)
     // value it shows, whatever its range.  A number out of its range is
     // refused, and no value typed with it stays behind for OK: the hull is
     // put back as it was before this Apply.
+    const float knotsBefore = solvers::DesignSpeed;
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const records::HullRecord before = hull;
     FirstRefusal refusal;
@@ -439,10 +552,10 @@ void Apply(platform::Dialog& dialog)
         errors += ReadNumberFields(dialog,
                                    {
                                        {kLength, hull.Length, records::kHullLengthField},
-                                       {kChineLength, hull.ChineLength, records::kChineLengthField},
+                                       {kChineLength, hull.ChineLength, kTypedChineLength},
                                        {kBeamOverall, hull.BeamOverall, records::kBeamOverallField},
                                        {kBeam, hull.Beam, records::kBeamField},
-                                       {kBottomBeam, hull.BottomBeam, records::kBottomBreadthField},
+                                       {kBottomBeam, hull.BottomBeam, kTypedBottomBreadth},
                                        {kDeadriseMidship, hull.DeadriseMidship, kDeadriseMidshipField},
                                        {kDeadriseTransom, hull.DeadriseTransom, kDeadriseTransomField},
                                        {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},
@@ -456,6 +569,10 @@ void Apply(platform::Dialog& dialog)
     }
     if (errors != 0)
         return;
+    if (!calculate && !BreadthGivesPlaningSpeed(hull)) {
+        hull = before;
+        return;
+    }
 
     hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);
     solvers::DesignSpeed = static_cast<float>(speedKmh / kKmPerNauticalMile);
@@ -480,8 +597,14 @@ void Apply(platform::Dialog& dialog)
     core::EditedHullName = typed.Utf8();
 
     if (calculate) {
-        // An optimum the project cannot hold leaves the hull as it was
-        // before it.
+        // An optimum the runs would not take leaves the hull as it was
+        // before it, and the design speed is refused with the speeds that
+        // make one.
+        if (!OptimumHullTaken(speedKmh)) {
+            solvers::DesignSpeed = knotsBefore;
+            ShowDesignSpeedRefused();
+            return;
+        }
         const records::HullRecord beforeOptimum = hull;
         solvers::OptimalHullForSpeed();
         if (!CgSizesInRange(hull)) {

@@ -65,17 +65,30 @@ constexpr core::BiText kInvalidValue{"Введено недопустимое з
 constexpr core::BiText kNoTransmission{"Выберите способ передачи мощности на г.в.",
                                        "Choose the crank shaft to prop transmission."};
 
+// A value shown in one of several units: the value in the stored unit (kG,
+// kG/h), the text the field was given for it, and whether the user typed
+// it.  A field whose text is still the one shown keeps the value as it is:
+// a unit click converts only what is shown, so a value nobody typed is
+// stored again bit for bit, whatever unit shows it.
+struct UnitValue {
+    double stored = 0;
+    std::string shown;
+    bool typed = false;
+};
+
 // What the open dialog keeps: the motor as it was, the drive-leg values the
 // nested dimensions dialog overwrites (the next Drives dialog copies them
 // into the motor, so Cancel puts them back too), the unit of the number in
 // the weight field (1 kG, 2 lbf) and the consumption unit in force (1 kG/h,
-// 2 l/h, 3 gph).
+// 2 l/h, 3 gph), with the values they show.
 struct MotorDialogState {
     records::MotorRecord Motor;
     records::LegDimensions ProjectLeg;
     std::int8_t LegSize = 0;
     int WeightUnit = 1;
     int ConsumptionUnit = 1;
+    UnitValue Weight;
+    UnitValue Consumption;
 };
 MotorDialogState Opened;
 
@@ -165,39 +178,129 @@ void EnablePowerFields(platform::Dialog& dialog)
     dialog.Enable(kShaftPower, PowerAtPropShaft);
 }
 
+// The weight's units: kG per unit, and the largest number each shows (the
+// record's 999999.9 kG is 2202642.9 lbf and a tenth).
+struct WeightUnitField {
+    core::BiText name;
+    double kgPerUnit;
+    double largest;
+    const char* largestText;
+};
+const WeightUnitField kWeightUnits[2] = {
+    {{"Вес мотора, кГ", "Motor weight, kG"}, 1.0, 999999.9, "999999.9"},
+    {{"Вес мотора, lbf", "Motor weight, lbf"}, kKgPerLbf, 2202642.9, "2202642.9"},
+};
+
+// The consumption's units, by the unit number less one: the largest number
+// each shows in six characters is 999.99 l/h, 264.19 gph, and in kG/h that
+// many litres of the fuel.
+const core::BiText kConsumptionNames[3] = {{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"},
+                                           {"Расход топлива, л/ч", "Fuel consumption, l/h"},
+                                           {"Расход топлива, гал/ч", "Fuel consumption, gph"}};
+const char* const kLargestGph = "264.19";
+
+std::string WeightText(double kg, int unit)
+{
+    return Fixed(kg / kWeightUnits[unit - 1].kgPerUnit, 9, 1);
+}
+
+// The weight field's number in kG: the value shown when the text is
+// unchanged, else the number typed in the unit shown (0 or less brings
+// "Invalid value entered.", one beyond the unit's largest names its range).
+// False after a box.
+bool WeightInKg(const platform::Dialog& dialog, UnitValue& weight)
+{
+    if (platform::TrimBoth(dialog.Text(kWeight)) == weight.shown)
+        return true;
+    float value = 0;
+    if (ReadMotorField(dialog, kWeight, value) != 0) {
+        ShowError(kInvalidValue);
+        return false;
+    }
+    std::string text = dialog.Text(kWeight);
+    bool failed = false;
+    const double typed = core::ReadNumberFieldExact(text, failed);
+    const WeightUnitField& unit = kWeightUnits[Opened.WeightUnit - 1];
+    const double kg = typed * unit.kgPerUnit;
+    if (typed > unit.largest || !records::kMotorWeightField.range.Holds(static_cast<float>(kg))) {
+        ShowOutOfRange(unit.name, "0", unit.largestText);
+        return false;
+    }
+    weight = {kg, platform::TrimBoth(dialog.Text(kWeight)), true};
+    return true;
+}
+
+// Whether a rate, kG/h, shows in six characters in each unit: within
+// 999.99 l/h of the fuel, as the litres show it.
+bool RateShowsInEveryUnit(double kgPerHour, int fuel)
+{
+    return FromKgPerHour(kgPerHour, 2, FuelDensity(fuel)) < records::kMaxLitresPerHour + 0.005 &&
+           records::FuelRateField(fuel).range.Holds(static_cast<float>(kgPerHour));
+}
+
+// The consumption's range in a unit, for the fuel.
+void ShowConsumptionRange(int unit, int fuel)
+{
+    const char* largest = unit == 1 ? records::FuelRateField(fuel).high : unit == 2 ? "999.99" : kLargestGph;
+    ShowOutOfRange(kConsumptionNames[unit - 1], "0", largest);
+}
+
+// The same for the consumption, in kG/h, for the fuel checked.
+bool ConsumptionInKgPerHour(const platform::Dialog& dialog, int fuel, UnitValue& rate)
+{
+    if (platform::TrimBoth(dialog.Text(kConsumption)) == rate.shown)
+        return true;
+    float value = 0;
+    if (ReadMotorField(dialog, kConsumption, value) != 0) {
+        ShowError(kInvalidValue);
+        return false;
+    }
+    std::string text = dialog.Text(kConsumption);
+    bool failed = false;
+    const double typed = core::ReadNumberFieldExact(text, failed);
+    const double density = FuelDensity(fuel);
+    const int unit = Opened.ConsumptionUnit;
+    const double kgPerHour = ToKgPerHour(typed, unit, density);
+    if (!RateShowsInEveryUnit(kgPerHour, fuel)) {
+        ShowConsumptionRange(unit, fuel);
+        return false;
+    }
+    rate = {kgPerHour, platform::TrimBoth(dialog.Text(kConsumption)), true};
+    return true;
+}
+
 // The weight shown in the other unit: converted only when the checked unit
 // differs from the one the number is in, so a second click on the same
-// radio changes nothing.  An unreadable number keeps its unit checked.
+// radio changes nothing.  A number that cannot be taken keeps its unit
+// checked.
 void ChangeWeightUnit(platform::Dialog& dialog)
 {
     const int checked = dialog.Logical(kKg) ? 1 : 2;
     if (checked == Opened.WeightUnit)
         return;
-    float value = 0;
-    if (ReadMotorField(dialog, kWeight, value) != 0) {
-        ShowError(kInvalidValue);
+    if (!WeightInKg(dialog, Opened.Weight)) {
         dialog.SetLogical(Opened.WeightUnit == 1 ? kKg : kLbf, true);
         return;
     }
-    const double shown = checked == 1 ? value * kKgPerLbf : value / kKgPerLbf;
-    dialog.SetText(kWeight, Fixed(shown, 9, 1));
     Opened.WeightUnit = checked;
+    Opened.Weight.shown = WeightText(Opened.Weight.stored, checked);
+    dialog.SetText(kWeight, Opened.Weight.shown);
 }
 
 // The consumption in the checked unit, converted from the unit in force.
 void ChangeConsumptionUnit(platform::Dialog& dialog)
 {
-    float value = 0;
-    if (ReadMotorField(dialog, kConsumption, value) != 0) {
-        ShowError(kInvalidValue);
+    const int fuel = dialog.Logical(kPetrol) ? 1 : 2;
+    if (!ConsumptionInKgPerHour(dialog, fuel, Opened.Consumption)) {
         dialog.SetLogical(kKgPerHour + Opened.ConsumptionUnit - 1, true);
         return;
     }
-    const double density = CheckedFuelDensity(dialog);
     const int to = CheckedConsumptionUnit(dialog);
-    const double converted = FromKgPerHour(ToKgPerHour(value, Opened.ConsumptionUnit, density), to, density);
-    dialog.SetText(kConsumption, Fixed(converted, 6, 2));
+    if (to == Opened.ConsumptionUnit)
+        return;
     Opened.ConsumptionUnit = to;
+    Opened.Consumption.shown = Fixed(FromKgPerHour(Opened.Consumption.stored, to, FuelDensity(fuel)), 6, 2);
+    dialog.SetText(kConsumption, Opened.Consumption.shown);
 }
 
 // The consumption at full power of the applied maximum power, by strokes and
@@ -214,9 +317,16 @@ void DefaultConsumption(platform::Dialog& dialog)
     }
     m.Strokes = static_cast<std::int8_t>(strokes);
     m.FuelKind = static_cast<std::int8_t>(fuel);
-    dialog.SetText(kConsumption, Fixed(m.MaxPower * specific, 6, 2));
+    // A power past what the consumption's field shows makes no default.
+    const double rate = m.MaxPower * specific;
+    if (!RateShowsInEveryUnit(rate, fuel)) {
+        ShowConsumptionRange(1, fuel);
+        return;
+    }
     dialog.SetLogical(kKgPerHour, true);
     Opened.ConsumptionUnit = 1;
+    Opened.Consumption = {rate, Fixed(rate, 6, 2), true};
+    dialog.SetText(kConsumption, Opened.Consumption.shown);
 }
 
 void TakeTransmission(int type)
@@ -319,48 +429,41 @@ void Accept(platform::Dialog& dialog)
     if (!core::TypedTextToKeep(dialog.Text(kName), name) || !core::TypedTextToStore(dialog.Text(kDescription), description))
         return;
     records::MotorRecord& m = records::CurrentMotor;
-    // A field left as shown keeps its stored value, within today's range or
-    // not; a typed one is read whole and must lie within its range (the
-    // weight in kG, the consumption in kG/h), or nothing is taken.
+    // A field left as shown keeps the value it shows, within today's range
+    // or not: the stored one when nobody typed it, in whatever unit it is
+    // shown.  A typed one is read whole and must lie within its range in
+    // the unit shown, or nothing is taken.
     const std::int8_t fuel = static_cast<std::int8_t>(dialog.Logical(kPetrol) ? 1 : 2);
     const bool gearKept = Untouched(dialog, kGearRatio, records::kGearRatioField, m.GearRatio);
-    const bool weightKept = dialog.Logical(kKg) && Untouched(dialog, kWeight, records::kMotorWeightField, m.Weight);
-    const bool consumptionKept = CheckedConsumptionUnit(dialog) == 1 &&
-                                 Untouched(dialog, kConsumption, records::kFuelRateField, m.FuelRate);
-    // Each must be above 0 all the same.
-    auto failed = [&dialog](bool kept, float stored, int controlId, float& value) {
-        if (!kept)
-            return ReadMotorField(dialog, controlId, value);
-        value = stored;
-        return stored > 0 ? 0 : 2;
-    };
-    float gear = 0, weight = 0, consumption = 0;
-    const int gearFailed = failed(gearKept, m.GearRatio, kGearRatio, gear);
-    const int weightFailed = failed(weightKept, m.Weight, kWeight, weight);
-    const int consumptionFailed = failed(consumptionKept, m.FuelRate, kConsumption, consumption);
-    if (gearFailed != 0 || weightFailed != 0 || consumptionFailed != 0) {
+    float gear = m.GearRatio;
+    const int gearFailed = gearKept ? (m.GearRatio > 0 ? 0 : 2) : ReadMotorField(dialog, kGearRatio, gear);
+    if (gearFailed != 0) {
         ShowError(kInvalidValue);
         return;
     }
-    const float weightKg =
-        weightKept || dialog.Logical(kKg) ? weight : static_cast<float>(weight * kKgPerLbf);
-    const float rate = consumptionKept ? m.FuelRate
-                                       : static_cast<float>(ToKgPerHour(consumption, CheckedConsumptionUnit(dialog),
-                                                                        FuelDensity(fuel)));
-    const std::pair<bool, const records::RangedField*> typed[] = {
-        {!gearKept && !records::kGearRatioField.range.Holds(gear), &records::kGearRatioField},
-        {!weightKept && !records::kMotorWeightField.range.Holds(weightKg), &records::kMotorWeightField},
-        {!consumptionKept && !records::kFuelRateField.range.Holds(rate), &records::kFuelRateField},
-    };
-    for (const auto& [refused, field] : typed)
-        if (refused) {
-            ShowOutOfRange(*field);
-            return;
-        }
+    if (!gearKept && !records::kGearRatioField.range.Holds(gear)) {
+        ShowOutOfRange(records::kGearRatioField);
+        return;
+    }
+    UnitValue weight = Opened.Weight;
+    UnitValue rate = Opened.Consumption;
+    if (!WeightInKg(dialog, weight) || !ConsumptionInKgPerHour(dialog, fuel, rate))
+        return;
+    // A rate typed for diesel and kept with petrol checked may not show in
+    // litres of petrol.
+    if (rate.typed && !RateShowsInEveryUnit(rate.stored, fuel)) {
+        ShowConsumptionRange(Opened.ConsumptionUnit, fuel);
+        return;
+    }
+    // Each must be above 0 all the same.
+    if (!(weight.stored > 0) || !(rate.stored > 0)) {
+        ShowError(kInvalidValue);
+        return;
+    }
     m.GearRatio = gear;
-    m.Weight = weightKg;
+    m.Weight = weight.typed ? static_cast<float>(weight.stored) : Opened.Motor.Weight;
     m.FuelKind = fuel;
-    m.FuelRate = rate;
+    m.FuelRate = rate.typed ? static_cast<float>(rate.stored) : Opened.Motor.FuelRate;
     // A record with no valid strokes opens with no item chosen: it keeps
     // what it has.
     if (const int item = dialog.Int(kStrokes); item == 1 || item == 2)
@@ -402,7 +505,7 @@ bool SameMotorData(const records::MotorRecord& a, const records::MotorRecord& b)
 
 double FuelDensity(int fuel)
 {
-    return fuel == 1 ? 0.725 : 0.84;
+    return fuel == 1 ? records::kPetrolDensity : records::kDieselDensity;
 }
 
 double SpecificFuelConsumption(int strokes, int fuel)
@@ -524,9 +627,11 @@ void MotorDataDialog()
 
     dialog.SetText(kGearRatio, Fixed(m.GearRatio, 6, 2));
     dialog.SetLogical(kKg, true);
-    dialog.SetText(kWeight, Fixed(m.Weight, 9, 1));
+    Opened.Weight = {m.Weight, WeightText(m.Weight, 1), false};
+    dialog.SetText(kWeight, Opened.Weight.shown);
     dialog.SetLogical(kKgPerHour, true);
-    dialog.SetText(kConsumption, Fixed(m.FuelRate, 6, 2));
+    Opened.Consumption = {m.FuelRate, Fixed(m.FuelRate, 6, 2), false};
+    dialog.SetText(kConsumption, Opened.Consumption.shown);
     dialog.SetLogical(m.FuelKind == 1 ? kPetrol : kDiesel, true);
     dialog.SetLogical(kHubExhaust, m.HubExhaust);
     dialog.SetLogical(kPreliminary, !m.Protected);

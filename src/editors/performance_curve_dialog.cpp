@@ -170,6 +170,25 @@ void Apply(platform::Dialog& dialog)
     dialog.Enable(1, true);
 }
 
+// The motor's curve through the points leaves the range of its powers at
+// the rpm given.
+void ShowCurveOutOfRange(double power, double rpm)
+{
+    const std::string hp = platform::TrimBoth(platform::FormatF(power, 12, 1));
+    const std::string at = WholeText(rpm);
+    const std::string high = records::kCurvePowerField.high;
+    const std::string text =
+        core::Language == 1
+            ? "Внешняя характеристика: кривая через эти точки даёт " + hp + " л.с. при " + at +
+                  " об/мин, а мощность должна быть больше 0 и не больше " + high +
+                  " л.с. Переместите или удалите точки, далёкие от остальных."
+            : "Performance curve: the curve through these points gives " + hp + " hp at " + at +
+                  " rpm, and its power must lie above 0 and at most " + high +
+                  " hp. Move or remove the points far from the others.";
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
+}
+
 // OK: the points must span the motor's recommended rpm range and peak near
 // its maximum power; the resampling sorts the points by rpm, so the span is
 // that of the lowest and highest rpm.  Two points of one rpm have no spline
@@ -211,9 +230,29 @@ void Accept(platform::Dialog& dialog)
         rpm.push_back(Point(i).Rpm);
         power.push_back(Point(i).Power);
     }
+    // The motor keeps the spline through the points at 16 even rpm: points
+    // far apart in rpm let it swing below 0 (or past the curve's largest
+    // power) between them, where Motor Data, the runs and this dialog itself
+    // would refuse it.  Such a curve is refused here and the motor keeps its
+    // own.
+    records::MotorRecord& stored = records::CurrentMotor;
+    const auto curveBefore = stored.CurvePower;
+    const float startBefore = stored.CurveStartRpm;
+    const float stepBefore = stored.CurveRpmStep;
     if (!solvers::ResampleCurve16(PointCount(), rpm.data(), power.data())) {
         ShowError({"Две точки имеют одинаковые обороты: измените одну из них.",
                    "Two points have the same rpm: change one of them."});
+        return;
+    }
+    for (std::size_t i = 0; i < stored.CurvePower.size(); ++i) {
+        const float p = stored.CurvePower[i];
+        if (p > 0 && records::kCurvePowerField.range.Holds(p))
+            continue;
+        const double at = stored.CurveStartRpm + static_cast<double>(i) * stored.CurveRpmStep;
+        stored.CurvePower = curveBefore;
+        stored.CurveStartRpm = startBefore;
+        stored.CurveRpmStep = stepBefore;
+        ShowCurveOutOfRange(p, at);
         return;
     }
     core::OkFlag = true;

@@ -43,17 +43,17 @@ constexpr ValueRange kTransomAngle{-327.6, 327.6};
 // The project's centre of gravity is made from the hull: Hull Data copies
 // the LCG into its abscissa, and the options derive its height from the
 // bottom breadth (0.165 B / 0.85, Savitsky's estimate).  Its fields in the
-// options hold whole millimetres in six characters (-99.999 .. 999.999 m,
-// solvers/project_ranges.h), so the hull's two values end where those can
+// options take six digits and no sign, whole millimetres 0 .. 999.999 m
+// (solvers/project_ranges.h), so the hull's two values end where those can
 // still show what they make, in the two decimals of their own fields: the
-// LCG may lie ahead of or behind the transom, -99.99 .. 999.99 m, and a
-// breadth of 5151.50 m gives a height of 999.997 m (5151.51 m would give
-// 1000.0016).  The options' "Calculate" and the LCG dialog place it by the
+// LCG lies ahead of the transom, 0 .. 999.99 m (one behind it would show in
+// the options as a signed number their X field refuses), and a breadth of
+// 5151.50 m gives a height of 999.997 m (5151.51 m would give 1000.0016).  The options' "Calculate" and the LCG dialog place it by the
 // mass balance of payload, hull and motors, a mean of their positions
 // weighted by their masses: the payload's lies on the hull, 0 .. the hull's
 // length from the transom, which its hundredths field ends well before the
 // LCG does.
-constexpr ValueRange kLcg{-99.99, 999.99};
+constexpr ValueRange kLcg{0, 999.99};
 constexpr ValueRange kBottomBreadth{0, 5151.50};
 constexpr ValueRange kHullLength{0, kHundredthsHigh};
 
@@ -105,7 +105,7 @@ const RangedField kBeamField{{"Ширина, м", "Beam, m"}, kSize, "0", "99999
 const RangedField kBottomBreadthField{{"Ширина днища на миделе, м", "Bottom breadth amidships, m"}, kBottomBreadth,
                                       "0", "5151.50", 9, 2};
 const RangedField kLcgField{{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, kLcg,
-                            "-99.99", "999.99", 9, 2};
+                            "0", "999.99", 9, 2};
 const RangedField kTransomAngleField{{"Угол наклона транца, град", "Transom angle, deg"}, kTransomAngle, "-327.6",
                                      "327.6", 6, 1};
 const RangedField kMaxPowerField{{"Максимальная мощность, л.с.", "Maximum power, hp"}, kMotorPower, "0", "999999.9",
@@ -113,7 +113,17 @@ const RangedField kMaxPowerField{{"Максимальная мощность, л
 const RangedField kRpmField{{"Обороты максимальной мощности", "Rated rpm"}, kRpm, "0", "999999", 6, 0};
 const RangedField kGearRatioField{{"Передаточное число", "Gear ratio"}, kRatio, "0", "999.99", 6, 2};
 const RangedField kMotorWeightField{{"Вес мотора, кГ", "Motor weight, kG"}, kMotorWeight, "0", "999999.9", 9, 1};
-const RangedField kFuelRateField{{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"}, kRatio, "0", "999.99", 6, 2};
+// A rate that shows as 999.99 l/h at most: 724.99 kG/h of petrol typed in
+// kG/h, 724.99275 typed as litres, and the same for diesel.
+const RangedField kPetrolRateField{{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"},
+                                   {0, kMaxLitresPerHour * kPetrolDensity}, "0", "724.99", 6, 2};
+const RangedField kDieselRateField{{"Расход топлива, кГ/ч", "Fuel consumption, kG/h"},
+                                   {0, kMaxLitresPerHour * kDieselDensity}, "0", "839.99", 6, 2};
+
+const RangedField& FuelRateField(int fuelKind)
+{
+    return fuelKind == 1 ? kPetrolRateField : kDieselRateField;
+}
 const RangedField kCurvePowerField{{"Внешняя характеристика: мощность, л.с.", "Performance curve: power, hp"},
                                    kCurvePower, "0", "999999.9", 9, 1};
 const RangedField kLegMillimetresField{{"Размеры колонки, мм", "Drive leg dimensions, mm"}, kLegMetres, "-99999",
@@ -125,7 +135,8 @@ std::vector<const RangedField*> AllRangedFields()
 {
     return {&kDisplacementField, &kEmptyWeightField, &kHullLengthField,   &kChineLengthField, &kBeamOverallField,
             &kBeamField,         &kBottomBreadthField, &kLcgField,        &kTransomAngleField, &kMaxPowerField,
-            &kRpmField,          &kGearRatioField,   &kMotorWeightField,  &kFuelRateField,    &kCurvePowerField,
+            &kRpmField,          &kGearRatioField,   &kMotorWeightField,  &kPetrolRateField,  &kDieselRateField,
+            &kCurvePowerField,
             &kLegMillimetresField, &kPlateAreaField};
 }
 
@@ -181,7 +192,7 @@ std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor)
         {{"Верхний предел оборотов", "Upper rpm limit"}, motor.MaxRpm, kRpm, "0", "999999"},
         Of(kGearRatioField, motor.GearRatio),
         Of(kMotorWeightField, motor.Weight),
-        Of(kFuelRateField, motor.FuelRate),
+        Of(FuelRateField(motor.FuelKind), motor.FuelRate),
         {{"Внешняя характеристика: шаг оборотов", "Performance curve: rpm step"}, motor.CurveRpmStep, kRpm, "0",
          "999999"},
         {{"Внешняя характеристика: начальные обороты", "Performance curve: first rpm"}, motor.CurveStartRpm, kRpm,
@@ -289,12 +300,32 @@ bool ProjectMotorInRange()
     return ProjectRecordsChecked(false, true, false);
 }
 
+bool HullBreadthGivesPlaningSpeed(const HullRecord& hull)
+{
+    if (!(hull.ChineLength > 0) || !(hull.BottomBeam > 0))
+        return true;
+    // Within a float's precision: 2.04 m on 0.12 m is 17 lengths as typed.
+    return static_cast<double>(hull.BottomBeam) <= kMaxBreadthPerChineLength * hull.ChineLength * (1 + 1e-6);
+}
+
+std::string BreadthPerChineLengthText()
+{
+    return std::string(core::Tr("Ширина днища на миделе, м: значение может быть не больше 17 значений поля \"Длина по скуле, м\" "
+                    "(у более широкого днища нет скорости глиссирования)",
+                    "Bottom breadth amidships, m: the value may be at most 17 times \"Length along chine, m\" "
+                    "(a broader bottom has no planing speed)"));
+}
+
 bool ProjectHullGivesSpeedRange(bool needsHull)
 {
     std::string text;
     if (needsHull && !core::HullLoaded) {
         text = core::Tr("В проекте нет корпуса. Выберите корпус в меню Корпус > Выбрать.",
                         "The project has no hull. Select one with Hull > Select.");
+    } else if (!HullBreadthGivesPlaningSpeed(CurrentHull)) {
+        text = std::string(core::Tr("Корпус", "Hull")) + " \"" + CurrentHull.Name.Utf8() + "\": " +
+               BreadthPerChineLengthText() + ". " +
+               std::string(core::Tr("Исправьте корпус в меню Корпус > Параметры.", "Correct the hull with Hull > Data."));
     } else {
         const core::BiText* zero = nullptr;
         static const core::BiText kChine{"Длина по скуле, м", "Length along chine, m"};

@@ -71,7 +71,16 @@ extern const RangedField kMaxPowerField;
 extern const RangedField kRpmField;
 extern const RangedField kGearRatioField;
 extern const RangedField kMotorWeightField;
-extern const RangedField kFuelRateField;
+// The fuel rate by the fuel (1 petrol, anything else diesel): Motor Data
+// shows it also in litres per hour in six characters with two decimals, so
+// it ends at 999.99 l/h of that fuel's density.
+extern const RangedField kPetrolRateField;
+extern const RangedField kDieselRateField;
+const RangedField& FuelRateField(int fuelKind);
+// kg per litre.
+constexpr double kPetrolDensity = 0.725;
+constexpr double kDieselDensity = 0.84;
+constexpr double kMaxLitresPerHour = 999.99;
 extern const RangedField kCurvePowerField;
 extern const RangedField kLegMillimetresField;
 extern const RangedField kPlateAreaField;
@@ -135,5 +144,18 @@ bool ProjectMotorInRange();
 // in the database) is named too, for the commands the menus offer without
 // one.
 bool ProjectHullGivesSpeedRange(bool needsHull = false);
+
+// The minimum planing speed grows with the logarithm of the length along
+// chine over the bottom breadth, 2.348 + 0.826 ln(Lc / B) times the speed of
+// the boat's volume, and is 0 at B = 17.16 Lc: a bottom broader than 17
+// chine lengths has no planing speed, and the speed range shown from it
+// would run below 0.  A hull of both sizes above 0 holds this; one with
+// either at 0 is named by ProjectHullGivesSpeedRange.
+constexpr double kMaxBreadthPerChineLength = 17;
+bool HullBreadthGivesPlaningSpeed(const HullRecord& hull);
+
+// 'Bottom breadth amidships, m: the value may be at most 17 times "Length
+// along chine, m" ...' in the program's language: the two fields named.
+std::string BreadthPerChineLengthText();
 
 }  // namespace records

@@ -48,7 +48,8 @@ constexpr int kPredictedLabels[] = {1164, 1203, 1309};
 // The first year of the year combos (item k is year 1999 + k).
 constexpr int kFirstYear = 2000;
 constexpr int kYearItems = 100;
-// A key has at most ten digits; a longer search text names no test.
+// A key has at most ten digits after its leading zeros; a longer search
+// text names no test.
 constexpr std::size_t kMaxKeyDigits = 10;
 
 // A two-character date field as a number; blank or unreadable reads as 0.
@@ -217,9 +218,14 @@ void DateBoxChecked(platform::Dialog& dialog)
 void SearchTest(platform::Dialog& dialog, void (*showFound)(platform::Dialog&))
 {
     const std::string typed = dialog.Text(kSearchField);
-    const std::string digits = platform::TrimBoth(typed);
+    // Every character counts: "00000000021" is key 21, and leading zeros
+    // make no key longer.
+    std::string digits = platform::TrimBoth(typed);
+    bool readable = digits.find_first_not_of("0123456789") == std::string::npos;
+    const std::size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? std::string() : digits.substr(first);
     long long key = 0;
-    bool readable = digits.size() <= kMaxKeyDigits && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (digits.size() > kMaxKeyDigits) readable = false;
     if (readable && !digits.empty()) key = std::stoll(digits);
     if (key > INT32_MAX) readable = false;
     if (readable) {

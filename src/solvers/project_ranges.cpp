@@ -31,8 +31,11 @@ struct ProjectValue {
 // The options dialog: payloads in whole kG of six characters (a payload
 // derived from a given boat weight may be below 0); the water and air limits
 // its Apply demands; the centre of gravity in whole millimetres of six
-// characters, signed.
+// digits, no sign: its X and Z fields take nothing else, so a value below 0
+// would show there as a text their own Apply refuses.  The hinges of the
+// drive layout are signed millimetres of six characters.
 constexpr ValueRange kPayload{-99999, 999999};
+constexpr ValueRange kCgMillimetres{0, 999.999};
 constexpr ValueRange kWaterTemperature{0, 40};
 constexpr ValueRange kAirPressure{700, 800};
 constexpr ValueRange kAirTemperature{-50, 50};
@@ -63,9 +66,9 @@ std::vector<ProjectValue> ProjectValues(bool testDrives)
          "100", [start] { CalcOptions.PayloadMin = start.PayloadMin; }},
         {{"Диапазон полезн. загрузки: До, кг", "Payload range: To, kg"}, o.PayloadMax, kPayload, "-99999", "999999",
          "500", [start] { CalcOptions.PayloadMax = start.PayloadMax; }},
-        {{"Координаты ЦТ: X, мм", "CG coordinates: X, mm"}, s.Xg, kMillimetres, "-99999", "999999", "0",
+        {{"Координаты ЦТ: X, мм", "CG coordinates: X, mm"}, s.Xg, kCgMillimetres, "0", "999999", "0",
          [] { SolverState.Xg = 0; }},
-        {{"Координаты ЦТ: Z, мм", "CG coordinates: Z, mm"}, s.Vcg, kMillimetres, "-99999", "999999", "0",
+        {{"Координаты ЦТ: Z, мм", "CG coordinates: Z, mm"}, s.Vcg, kCgMillimetres, "0", "999999", "0",
          [] {
              SolverState.Vcg = 0;
              SolverState.Zg = 0;
@@ -175,10 +178,8 @@ bool ProjectValuesInRangeForTest()
     // A test keeps the centre of gravity in whole hundredths of a metre in
     // 16 bits (the shaft angle too, whose range lies well inside): up to
     // 327.67 m, where the project's own range goes further, so a value past
-    // the test's is refused here, and the project keeps it.  Below, the
-    // hundredths must not round it past the project's end of -99.999 m
-    // (-99.999 would be kept as -100.00, which no project made from the test
-    // could hold): the test's range ends at -99.99 m.
+    // the test's is refused here, and the project keeps it.  Below 0 the
+    // project's own range has named it already.
     constexpr records::ValueRange kTestCg{-99.99, records::kHundredthsHigh};
     struct TestValue {
         core::BiText field;

@@ -39,9 +39,8 @@ bool ProjectValuesInRange();
 // a test holds it, 1..127: a project without a layout yet has 0, which the
 // box names and sets to 1 (the one drive the project file then stores).
 // Then the centre of gravity, which a test holds in hundredths of a metre in
-// 16 bits, from -99.99 m (the hundredths of -99.999 would read back outside
-// the project's range) to 327.67 m: a value past that is named with the
-// range in one error box, kept in the project, and false is returned.
+// 16 bits, up to 327.67 m: a value past that is named with the range in one
+// error box, kept in the project, and false is returned.
 bool ProjectValuesInRangeForTest();
 
 }  // namespace solvers

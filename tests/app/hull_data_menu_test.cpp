@@ -175,25 +175,40 @@ TEST_F(HullDataMenuTest, TheLargestHullLcgAndBottomBreadthKeepTheProjectsCentreO
     };
     const Case cases[] = {
         {"999.99", "5151.50", ""},
-        {"-99.99", "0.50", ""},
-        {"999999.99", "1.50", "Center of gravity abscissa, m: the value must lie between -99.99 and 999.99"},
-        {"1000.00", "1.50", "Center of gravity abscissa, m: the value must lie between -99.99 and 999.99"},
-        {"-100.00", "1.50", "Center of gravity abscissa, m: the value must lie between -99.99 and 999.99"},
-        {"2.00", "999999.99", "Bottom breadth amidships, m: the value must lie between 0 and 5151.50"},
-        {"2.00", "5151.51", "Bottom breadth amidships, m: the value must lie between 0 and 5151.50"},
+        {"0.00", "0.50", ""},
+        {"999999.99", "1.50", "Center of gravity abscissa, m: the value must lie between 0 and 999.99"},
+        {"1000.00", "1.50", "Center of gravity abscissa, m: the value must lie between 0 and 999.99"},
+        {"-0.01", "1.50", "Center of gravity abscissa, m: the value must lie between 0 and 999.99"},
+        {"-99.99", "1.50", "Center of gravity abscissa, m: the value must lie between 0 and 999.99"},
+        {"2.00", "999999.99", "Bottom breadth amidships, m: the value must lie between 0.01 and 5151.50"},
+        {"2.00", "5151.51", "Bottom breadth amidships, m: the value must lie between 0.01 and 5151.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("LCG ") + c.lcg + ", bottom breadth " + c.breadth);
         OpenDemo(kDemos[0].project, 2);
-        ApplyHullData({{1006, c.lcg}, {1003, c.breadth}}, c.refusal);
+        // A breadth of 5151.50 m planes on a length along chine of 303 m or more.
+        ApplyHullData({{1006, c.lcg}, {1003, c.breadth}, {1002, "400.00"}}, c.refusal);
         if (*c.refusal != '\0')
             continue;
         EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(records::HullFieldOutOfRange(records::CurrentHull));
         EXPECT_EQ(solvers::SolverState.Xg, records::CurrentHull.Lcg);
         EXPECT_TRUE(solvers::ProjectValuesOutOfRange().empty());
-        if (records::CurrentHull.Lcg < 0)
-            continue;   // no payload position balances it: the options refuse it
+
+        // The options show the LCG in their X field, which takes digits
+        // only: Apply with "User choice" takes it back as shown.
+        platform::DialogScript shown;
+        shown.Click(1011).Click(1);
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(editors::kCalcOptionsDialogEn, shown);
+        platform::PushDialogScript(editors::kAdditionalParametersDialogEn, cancel);
+        editors::CalcOptionsDialog();
+        EXPECT_EQ(platform::PendingDialogScripts(), 0);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_NEAR(solvers::SolverState.Xg, records::CurrentHull.Lcg, 1e-3);
+        if (records::CurrentHull.Lcg == 0)
+            continue;   // the motor behind the transom pulls "Calculate" behind it: refused there
 
         // "Calculate": the height from the breadth.
         platform::DialogScript options;
@@ -228,7 +243,7 @@ TEST_F(HullDataMenuTest, TheLongestHullKeepsTheCalculatedCentreOfGravityInRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("length ") + c.length);
         OpenDemo(kDemos[0].project, 2);
-        ApplyHullData({{1012, c.length}, {1006, "999.99"}, {1003, "5151.50"}}, c.refusal);
+        ApplyHullData({{1012, c.length}, {1006, "999.99"}, {1003, "5151.50"}, {1002, "400.00"}}, c.refusal);
         if (*c.refusal != '\0')
             continue;
         EXPECT_TRUE(boxes.empty());

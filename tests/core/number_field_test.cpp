@@ -108,7 +108,11 @@ TEST(ReadNumberField, CountsCharactersAndNamesTheFirstThatIsNoDigit)
         {"12a", 2, "Invalid record: \" 12a \" Not a digit: \"a\"."},
         {"３０５０３０５０３", 2, "Invalid record: \" ３０５０３０５０３ \" Not a digit: \"３\"."},  // nine characters
         {"３０５０３０５０３０", 2, "Record \" ３０５０３０５０３０ \" length exeeds 9 digits."},
-        {"1 2", 2, "Invalid record: \" 1 2 \" "},  // every character may stand in a number
+        // A blank inside a number is named, the first other character first.
+        {"1 2", 2, "Invalid record: \" 1 2 \" Not a digit: blank."},
+        {"3 100", 1, "Invalid record: \" 3 100 \" Не цифра: пробел."},
+        {"1 234,5", 2, "Invalid record: \" 1 234,5 \" Not a digit: blank."},
+        {"1 2a", 2, "Invalid record: \" 1 2a \" Not a digit: \"a\"."},
     };
     for (const Case& c : cases) {
         core::Language = c.language;
@@ -175,6 +179,32 @@ TEST(TrimNumber, RemovesTrailingZerosOnlyAfterAPoint)
         EXPECT_EQ(text, out) << in;
         EXPECT_EQ(core::TrimmedNumber(in), std::string(out.substr(0, out.find_last_not_of(" ") + 1))) << in;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A paste of a page into a number field: the box quotes its first 20
+// characters and "...", so that it stays a box of a few lines on any screen.
+TEST(ReadNumberField, AnOverlongPasteIsQuotedCut)
+{
+    core::Language = 2;
+    for (const std::size_t length : {21u, 2000u, 9001u}) {
+        testsupport::MessageBoxRecorder boxes;
+        std::string field(length, '7');
+        bool failed = false;
+        core::ReadNumberField(field, failed);
+        EXPECT_TRUE(failed);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Record \" 77777777777777777777... \" length exeeds 9 digits.") << length;
+    }
+    testsupport::MessageBoxRecorder boxes;
+    std::string twenty(20, '7');
+    bool failed = false;
+    core::ReadNumberField(twenty, failed);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Record \" 77777777777777777777 \" length exeeds 9 digits.");
 }
 
 }  // namespace

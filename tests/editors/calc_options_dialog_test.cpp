@@ -448,3 +448,45 @@ TEST_F(CalcOptionsDialogTest, ApplyDrawsTheCentreOfGravity)
 }
 
 }  // namespace
+
+namespace {
+
+// "Calculate" places the centre of gravity by the mass balance: with the
+// hull's LCG at the transom and the payload there too, the motor hung behind
+// the transom pulls it behind, where the X field, six digits without a sign,
+// cannot show it.  Apply refuses it with the field's range and shows the
+// centre of gravity it had; with the payload forward it is taken.
+TEST_F(CalcOptionsDialogTest, CalculateRefusesACentreOfGravityTheXFieldCannotShow)
+{
+    for (const int slider : {0, 50}) {
+        SCOPED_TRACE(slider);
+        SetUp();
+        boxes.boxes.clear();
+        records::CurrentHull.Lcg = 0;
+        const float xg = solvers::SolverState.Xg;
+        DialogScript lcg;
+        lcg.Move(1481, slider).Click(1);
+        platform::PushDialogScript(editors::kLcgDialogEn, lcg);
+        DialogScript s;
+        s.Click(1304).Click(1011).Step([&](Dialog& d) {
+            if (slider == 0) {
+                EXPECT_FALSE(d.Enabled(1));
+                EXPECT_EQ(d.Text(1006), std::to_string(std::lround(1000.0 * xg)));
+            } else {
+                EXPECT_TRUE(d.Enabled(1));
+                EXPECT_GE(solvers::SolverState.Xg, 0.0f);
+                EXPECT_EQ(d.Text(1006), std::to_string(std::lround(1000.0 * solvers::SolverState.Xg)));
+            }
+        }).Click(2);
+        auto run = Push(s);
+        editors::CalcOptionsDialog();
+        EXPECT_TRUE(run->errors.empty());
+        if (slider == 0)
+            EXPECT_EQ(Texts(), std::vector<std::string>{"CG coordinates: X, mm: the value must lie between 0 and 999999"});
+        else
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+        TearDown();
+    }
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "platform/frame.h"
 #include "platform/text.h"
 #include "records/record_io.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
@@ -59,32 +60,36 @@ const FieldCase kCases[] = {
      "Empty equipped hull weight, kG: the value must lie between 0 and 999999.9", nullptr},
     {Editor::Hull, 1012, [] { return &Hull().Length; }, "327.67", "0.00", "327.68", "-0.01",
      "Length, m: the value must lie between 0 and 327.67", nullptr},
-    {Editor::Hull, 1002, [] { return &Hull().ChineLength; }, "99999.99", "0.00", "100000.00", "-0.01",
-     "Length along chine, m: the value must lie between 0 and 99999.99", nullptr},
+    // The speed range starts from the length along chine and the bottom
+    // breadth: neither is taken as 0.
+    {Editor::Hull, 1002, [] { return &Hull().ChineLength; }, "99999.99", "0.01", "100000.00", "0.00",
+     "Length along chine, m: the value must lie between 0.01 and 99999.99", nullptr},
     {Editor::Hull, 1022, [] { return &Hull().BeamOverall; }, "99999.99", "0.00", "100000.00", "-0.01",
      "Beam overall, m: the value must lie between 0 and 99999.99", nullptr},
     // A beam of 0 takes the bottom breadth's (the model's rule): 0.01 is
     // the smallest kept as typed.
     {Editor::Hull, 1406, [] { return &Hull().Beam; }, "99999.99", "0.01", "100000.00", "-0.01",
      "Beam, m: the value must lie between 0 and 99999.99", nullptr},
-    {Editor::Hull, 1003, [] { return &Hull().BottomBeam; }, "5151.50", "0.00", "5151.51", "-0.01",
-     "Bottom breadth amidships, m: the value must lie between 0 and 5151.50", nullptr},
+    {Editor::Hull, 1003, [] { return &Hull().BottomBeam; }, "5151.50", "0.01", "5151.51", "0.00",
+     "Bottom breadth amidships, m: the value must lie between 0.01 and 5151.50", nullptr},
     {Editor::Hull, 1004, [] { return &Hull().DeadriseMidship; }, "45.0", "0.0", "45.1", "-0.1",
      "Deadrise amidships, deg.: the value must lie between 0 and 45", nullptr},
     {Editor::Hull, 1005, [] { return &Hull().DeadriseTransom; }, "45.0", "0.0", "45.1", "-0.1",
      "Deadrise at transom, deg.: the value must lie between 0 and 45", nullptr},
     {Editor::Hull, 1007, [] { return &Hull().TransomAngle; }, "327.6", "-327.6", "327.7", "-327.7",
      "Transom angle, deg: the value must lie between -327.6 and 327.6", nullptr},
-    {Editor::Hull, 1006, [] { return &Hull().Lcg; }, "999.99", "-99.99", "1000.00", "-100.00",
-     "Center of gravity abscissa, m: the value must lie between -99.99 and 999.99", nullptr},
+    // The options' X field, which the LCG goes into, takes no sign.
+    {Editor::Hull, 1006, [] { return &Hull().Lcg; }, "999.99", "0.00", "1000.00", "-0.01",
+     "Center of gravity abscissa, m: the value must lie between 0 and 999.99", nullptr},
     {Editor::Motor, 1431, [] { return &Motor().MaxPower; }, "999999.9", "0.1", "1000000.0", "0",
      "Maximum power, hp: the value must lie between 0 and 999999.9", kMotorInvalid},
     {Editor::Motor, 1026, [] { return &Motor().GearRatio; }, "999.99", "0.01", "1000.00", "0",
      "Gear ratio: the value must lie between 0 and 999.99", kMotorInvalid},
     {Editor::Motor, 1024, [] { return &Motor().Weight; }, "999999.9", "0.1", "1000000.0", "0",
      "Motor weight, kG: the value must lie between 0 and 999999.9", kMotorInvalid},
-    {Editor::Motor, 1112, [] { return &Motor().FuelRate; }, "999.99", "0.01", "1000.00", "0",
-     "Fuel consumption, kG/h: the value must lie between 0 and 999.99", kMotorInvalid},
+    // Petrol: 724.99 kG/h is 999.99 l/h.
+    {Editor::Motor, 1112, [] { return &Motor().FuelRate; }, "724.99", "0.01", "725.00", "0",
+     "Fuel consumption, kG/h: the value must lie between 0 and 724.99", kMotorInvalid},
     // The leg's fields take digits only: 0 is the smallest typed.
     {Editor::Leg, 1337, [] { return &Motor().Leg.HingePropX; }, "999999", "0", "1000000", nullptr,
      "Drive leg dimensions, mm: the value must lie between -99999 and 999999", nullptr},
@@ -153,11 +158,18 @@ protected:
         s.Click(1011).Click(1);
         return s;
     }
-    // Beam overall is open to typing only with two hulls or more.
+    // Beam overall is open to typing only with two hulls or more; a bottom
+    // breadth of 5151.50 m planes only on a length along chine of 303 m or
+    // more, and a length along chine of 0.01 m carries a breadth of 0.17 m
+    // at most.
     static void Prepared(const FieldCase& c, DialogScript& s)
     {
         if (c.field == 1022)
             s.Set(1558, "2");
+        if (c.field == 1003)
+            s.Set(1002, "400.00");
+        if (c.field == 1002)
+            s.Set(1003, "0.17");
     }
     // What the databases keep: the record packed and read back.
     static void StoredAndReadBack()
@@ -264,29 +276,58 @@ TEST_F(FieldRangesTest, AValuePastTodaysRangeLeftAsShownBlocksNoOtherEdit)
     EXPECT_FLOAT_EQ(Motor().Leg.LegPropZ[0], 0.6f);
 }
 
-// The design speed of the optimum hull: the largest is kept in knots that
-// show it again as typed (the hull the optimum makes for it is then too
-// long for the record, and refused); below 0 or past it, refused.
-TEST_F(FieldRangesTest, TheDesignSpeedEndsWhereItsKnotsShowItAgain)
+// The design speed of the optimum hull: a speed whose hull the runs would
+// not take (no breadth at walking pace, a hull longer than the record holds
+// at 99999.9 km/h) is refused with the speeds that make one for this
+// displacement, and leaves the design speed and the hull as they were; each
+// end of that range makes a hull that every later step takes.  Below 0 or
+// past what its knots show again, the field's own range refuses it.
+TEST_F(FieldRangesTest, TheDesignSpeedMakesAHullTheRunsTakeOrIsRefused)
 {
-    DialogScript s;
-    s.Click(1008).Set(1009, "99999.9").Click(1011).Step([](Dialog&) {
-         EXPECT_EQ(platform::TrimBoth(platform::FormatF(solvers::DesignSpeed * 1.852, 9, 1)), "99999.9");
-     }).Click(2);
-    Run(Editor::Hull, s, false);
-    EXPECT_EQ(RangeBoxes(), std::vector<std::string>{"Length, m: the value must lie between 0 and 327.67"});
-
-    for (const char* beyond : {"100000.0", "-0.1"}) {
-        SCOPED_TRACE(beyond);
+    const char* const kSpeedRange = "For speed, km/h: the value must lie between 4.3 and 104.0";
+    struct Case {
+        const char* typed;
+        const char* refusal;   // "" when taken
+    } const cases[] = {
+        {"4.3", ""},
+        {"104.0", ""},
+        {"40.0", ""},
+        {"4.2", kSpeedRange},
+        {"0.5", kSpeedRange},
+        {"0.0", kSpeedRange},
+        {"104.1", kSpeedRange},
+        {"99999.9", kSpeedRange},
+        {"100000.0", "For speed, km/h: the value must lie between 0 and 99999.9"},
+        {"-0.1", "For speed, km/h: the value must lie between 0 and 99999.9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
         boxes.boxes.clear();
         const float knots = solvers::DesignSpeed;
-        DialogScript refused;
-        refused.Click(1008).Set(1009, beyond).Click(1011).Step([&](Dialog& d) {
-            EXPECT_FALSE(d.Enabled(1));
-            EXPECT_EQ(solvers::DesignSpeed, knots);
+        const records::HullRecord before = Hull();
+        const bool taken = *c.refusal == '\0';
+        DialogScript s;
+        s.Click(1008).Set(1009, c.typed).Click(1011).Step([&](Dialog& d) {
+            EXPECT_EQ(d.Enabled(1), taken);
+            if (taken) {
+                EXPECT_EQ(platform::TrimBoth(platform::FormatF(solvers::DesignSpeed * 1.852, 9, 1)), c.typed);
+                EXPECT_FALSE(records::HullFieldOutOfRange(Hull()));
+                EXPECT_GT(Hull().ChineLength, 0.0f);
+                EXPECT_TRUE(records::HullBreadthGivesPlaningSpeed(Hull()));
+                EXPECT_TRUE(records::ProjectHullGivesSpeedRange());
+            } else {
+                EXPECT_EQ(solvers::DesignSpeed, knots);
+                EXPECT_EQ(records::PackHull(Hull(), records::CurrentHullSpecs),
+                          records::PackHull(before, records::CurrentHullSpecs));
+            }
         }).Click(2);
-        Run(Editor::Hull, refused, false);
-        EXPECT_EQ(RangeBoxes(), std::vector<std::string>{"For speed, km/h: the value must lie between 0 and 99999.9"});
+        Run(Editor::Hull, s, false);
+        if (taken)
+            EXPECT_EQ(RangeBoxes(), std::vector<std::string>{});
+        else
+            EXPECT_EQ(RangeBoxes(), std::vector<std::string>{c.refusal});
+        TearDown();
     }
 }
 
@@ -402,6 +443,56 @@ TEST_F(FieldRangesTest, LoadDefaultsBeyondTheRecordLeavesTheHullAsItWas)
          }).Click(2);
         Run(Editor::Hull, s, false);
         EXPECT_EQ(RangeBoxes(), std::vector<std::string>{c.refusal});
+        TearDown();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A bottom broader than 17 lengths along chine has no planing speed (the
+// options and the additional parameters would show a negative one): Apply
+// and Load defaults refuse it, naming both fields, and leave the hull as it
+// was; 17 chine lengths are taken.
+TEST_F(FieldRangesTest, ABottomBroaderThanSeventeenChineLengthsIsRefusedWhereTyped)
+{
+    const char* const kRefusal = "Bottom breadth amidships, m: the value may be at most 17 times \"Length along "
+                                 "chine, m\" (a broader bottom has no planing speed)";
+    struct Case {
+        std::vector<std::pair<int, const char*>> typed;
+        int button;
+        bool taken;
+    } const cases[] = {
+        {{{1002, "0.12"}, {1003, "2.04"}}, 1011, true},
+        {{{1002, "0.12"}, {1003, "2.05"}}, 1011, false},
+        {{{1002, "0.08"}}, 1011, false},   // the demo hull's breadth of 1.52 m on 8 cm
+        {{{1016, "0.30"}, {1017, "4.00"}}, 1123, true},   // 3.40 m on 0.20 m
+        {{{1016, "0.30"}, {1017, "4.10"}}, 1123, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed.back().second) + " " + std::to_string(c.button));
+        SetUp();
+        boxes.boxes.clear();
+        const records::HullRecord before = Hull();
+        DialogScript s;
+        for (const auto& [id, text] : c.typed)
+            s.Set(id, text);
+        s.Click(c.button).Step([&](Dialog& d) {
+            if (c.taken) {
+                EXPECT_TRUE(records::HullBreadthGivesPlaningSpeed(Hull()));
+                EXPECT_TRUE(c.button != 1011 || d.Enabled(1));
+            } else {
+                EXPECT_FALSE(d.Enabled(1));
+                EXPECT_EQ(Hull().BottomBeam, before.BottomBeam);
+                EXPECT_EQ(Hull().ChineLength, before.ChineLength);
+            }
+        }).Click(2);
+        Run(Editor::Hull, s, false);
+        if (c.taken)
+            EXPECT_EQ(RangeBoxes(), std::vector<std::string>{});
+        else
+            EXPECT_EQ(RangeBoxes(), std::vector<std::string>{kRefusal});
         TearDown();
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "records/demo_data.h"
 #include "records/record_io.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/demo_fixture.h"
 #include "solvers/run_fixture.h"
@@ -73,8 +74,9 @@ protected:
 };
 
 // The rpm range of Apply: the rated rpm is the middle, rounded half away
-// from zero; the three checks in their order; only the first six characters
-// count; a stopped Apply keeps "?" (OK blocked).
+// from zero; the three checks in their order; every character of a field
+// counts (a seven-digit number is past 8000 whatever its first six say);
+// a stopped Apply keeps "?" (OK blocked).
 TEST_F(MotorDataDialogTest, ApplyChecksTheRpmRange)
 {
     struct Case {
@@ -165,9 +167,11 @@ TEST_F(MotorDataDialogTest, WeightConvertsOncePerUnitChange)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-// The consumption converts from the unit in force, each step from the number
-// as shown; the unit in force stays the checked one across the Dimensions
-// dialog (its return used to reset it to kG/h).
+// The consumption converts from the unit in force; a number left as shown
+// keeps the value it was shown for, so the steps add no rounding (10 kG/h
+// shown as 3.64 gph is 10.00 kG/h again, and is stored as 10); the unit in
+// force stays the checked one across the Dimensions dialog (its return used
+// to reset it to kG/h).
 TEST_F(MotorDataDialogTest, ConsumptionUnitsStepByStep)
 {
     DialogScript dims;
@@ -182,13 +186,12 @@ TEST_F(MotorDataDialogTest, ConsumptionUnitsStepByStep)
         .Click(1111)
         .Step([](Dialog& d) { EXPECT_EQ(d.Text(1112), "3.64"); })
         .Click(1109)
-        .Step([](Dialog& d) { EXPECT_EQ(d.Text(1112), "9.99"); })
+        .Step([](Dialog& d) { EXPECT_EQ(d.Text(1112), "10.00"); })
         .Click(1111)
         .Click(1);
     Run(s, true);
     EXPECT_TRUE(nested->ran);
-    // 3.64 gph of petrol: 9.99 kG/h.
-    EXPECT_NEAR(records::CurrentMotor.FuelRate, 3.64 * 3.785 * 0.725, 0.001);
+    EXPECT_EQ(records::CurrentMotor.FuelRate, 10.0f);
 }
 
 // Default: the applied power times the specific consumption of strokes and
@@ -442,6 +445,168 @@ TEST_F(MotorDataDialogTest, RealWidgetsKeystrokeBlocksOk)
     EXPECT_TRUE(shown);
     EXPECT_FALSE(core::OkFlag);
     EXPECT_FLOAT_EQ(records::CurrentMotor.MaxPower, 40.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A weight or a consumption nobody typed is stored again bit for bit,
+// whatever unit shows it when OK is pressed, and however often the units
+// were clicked: 216 kG is not 216.0132, 41 kG/h not 40.99875, and the
+// heaviest motor shown in lbf is no motor out of range.
+TEST_F(MotorDataDialogTest, AValueNobodyTypedIsStoredBitForBitInEveryUnit)
+{
+    struct Case {
+        float weight;
+        float rate;
+        int fuel;
+        std::vector<int> clicks;
+    } const cases[] = {
+        {216.0f, 41.0f, 1, {1168}},
+        {216.0f, 41.0f, 1, {1110}},
+        {216.0f, 41.0f, 2, {1111}},
+        {216.0f, 41.0f, 1, {1168, 1167, 1168, 1110, 1111, 1109, 1110}},
+        {999999.9f, 724.99f, 1, {1168, 1110}},
+        {999999.9f, 839.99f, 2, {1168, 1111}},
+        {0.1f, 0.01f, 1, {1168, 1111}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.weight) + " kG, " + std::to_string(c.rate) + " kG/h, clicks " +
+                     std::to_string(c.clicks.size()));
+        SetUp();
+        boxes.boxes.clear();
+        records::CurrentMotor.Weight = c.weight;
+        records::CurrentMotor.FuelRate = c.rate;
+        records::CurrentMotor.FuelKind = static_cast<std::int8_t>(c.fuel);
+        DialogScript s;
+        for (const int radio : c.clicks)
+            s.Click(radio).Step([](Dialog& d) {
+                EXPECT_EQ(d.Text(1024).find('*'), std::string::npos) << d.Text(1024);
+                EXPECT_EQ(d.Text(1112).find('*'), std::string::npos) << d.Text(1112);
+            });
+        s.Click(1);
+        Run(s, true);
+        EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+        EXPECT_EQ(records::CurrentMotor.Weight, c.weight);
+        EXPECT_EQ(records::CurrentMotor.FuelRate, c.rate);
+        TearDown();
+    }
+}
+
+// A number typed in lbf, l/h or gph is refused with the range in the unit
+// shown, at the unit click and at OK alike, and one at the end of that range
+// is taken, shows in every unit without a "*", and is stored within the
+// motor's range.
+TEST_F(MotorDataDialogTest, EachUnitTakesItsOwnRangeAndNamesIt)
+{
+    struct Case {
+        int unit;          // the radio clicked before typing
+        int field;
+        const char* typed;
+        int fuel;
+        const char* refusal;   // "" when taken
+    } const cases[] = {
+        {1168, 1024, "2202642.9", 1, ""},
+        {1168, 1024, "2202643.0", 1, "Motor weight, lbf: the value must lie between 0 and 2202642.9"},
+        {1167, 1024, "1000000.0", 1, "Motor weight, kG: the value must lie between 0 and 999999.9"},
+        {1109, 1112, "724.99", 1, ""},
+        {1109, 1112, "725.00", 1, "Fuel consumption, kG/h: the value must lie between 0 and 724.99"},
+        {1109, 1112, "839.99", 2, ""},
+        {1109, 1112, "840.00", 2, "Fuel consumption, kG/h: the value must lie between 0 and 839.99"},
+        {1110, 1112, "999.99", 1, ""},
+        {1110, 1112, "999.99", 2, ""},
+        {1110, 1112, "1000.0", 2, "Fuel consumption, l/h: the value must lie between 0 and 999.99"},
+        {1111, 1112, "264.19", 1, ""},
+        {1111, 1112, "264.19", 2, ""},
+        {1111, 1112, "264.20", 1, "Fuel consumption, gph: the value must lie between 0 and 264.19"},
+    };
+    const int weightUnits[] = {1167, 1168};
+    const int rateUnits[] = {1109, 1110, 1111};
+    for (const Case& c : cases) {
+        for (const bool atOk : {false, true}) {
+            SCOPED_TRACE(std::string(c.typed) + " after " + std::to_string(c.unit) + (atOk ? ", OK" : ", unit"));
+            SetUp();
+            boxes.boxes.clear();
+            records::CurrentMotor.FuelKind = static_cast<std::int8_t>(c.fuel);
+            const records::MotorRecord before = records::CurrentMotor;
+            const bool taken = *c.refusal == '\0';
+            DialogScript s;
+            s.Click(c.unit).Set(c.field, c.typed);
+            if (atOk) {
+                s.Click(1);
+            } else {
+                for (const int unit : c.field == 1024 ? std::vector<int>(std::begin(weightUnits), std::end(weightUnits))
+                                                      : std::vector<int>(std::begin(rateUnits), std::end(rateUnits)))
+                    s.Click(unit).Step([&c](Dialog& d) {
+                        EXPECT_EQ(d.Text(c.field).find('*'), std::string::npos) << d.Text(c.field);
+                    });
+                s.Click(1);
+            }
+            if (!taken)
+                s.Step([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+            Run(s, taken);
+            if (taken) {
+                EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+                EXPECT_FALSE(records::MotorFieldOutOfRange(records::CurrentMotor));
+            } else {
+                ASSERT_FALSE(boxes.boxes.empty());
+                EXPECT_EQ(boxes.boxes.front().text, c.refusal);
+                EXPECT_EQ(records::CurrentMotor.Weight, before.Weight);
+                EXPECT_EQ(records::CurrentMotor.FuelRate, before.FuelRate);
+            }
+            TearDown();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each field is read whole.  The rpm fields: leading zeros past the sixth
+// character still give the number typed (a reader cut at six would take
+// "0001500" for 150 and "00005000" for 500).  The number fields: a text of
+// ten characters is refused by the reader as too long (one cut at nine
+// would take "12345678.9" for 12345678 and refuse its range instead).
+TEST_F(MotorDataDialogTest, EveryFieldIsReadWhole)
+{
+    struct Case {
+        int field;
+        const char* typed;
+        int button;
+        const char* box;   // the first box; "" when taken
+    } const cases[] = {
+        {1072, "0001500", 1011, ""},
+        {1023, "00005000", 1011, ""},
+        {1023, "0000008001", 1011, "Upper limit of WOT rpm exceeded 8000."},
+        {1431, "12345678.9", 1011, "Record \" 12345678.9 \" length exeeds 9 digits."},
+        {1026, "0000002.15", 1, "Record \" 0000002.15 \" length exeeds 9 digits."},
+        {1024, "12345678.9", 1, "Record \" 12345678.9 \" length exeeds 9 digits."},
+        {1112, "0000012.55", 1, "Record \" 0000012.55 \" length exeeds 9 digits."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+        SetUp();
+        boxes.boxes.clear();
+        records::CurrentMotor = runfixture::DemoMotor();
+        records::CurrentMotor.MinRpm = 1500;
+        records::CurrentMotor.MaxRpm = 1500;
+        const bool taken = *c.box == '\0';
+        DialogScript s;
+        s.Set(c.field, c.typed).Click(c.button);
+        if (c.button == 1011)
+            s.Step([&](Dialog& d) { EXPECT_EQ(d.Text(1107), taken ? "" : "?"); });
+        s.Click(2);
+        Run(s, false);
+        if (taken) {
+            EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+        } else {
+            ASSERT_FALSE(boxes.boxes.empty());
+            EXPECT_EQ(boxes.boxes.front().text, c.box);
+        }
+        TearDown();
+    }
 }
 
 }  // namespace

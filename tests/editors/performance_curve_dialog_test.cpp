@@ -14,6 +14,7 @@
 #include "editors/slots.h"
 #include "platform/dialog_script.h"
 #include "platform/msgbox.h"
+#include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/run_fixture.h"
 #include "solvers/state.h"
@@ -264,6 +265,55 @@ TEST_F(PerformanceCurveDialogTest, NoMaximumPowerNoPercentage)
     s.Move(1256, 2).Click(1);
     Run(s, true);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A point moved far from the others (point 8 of the default curve at 20,000
+// or 999,999 rpm) lets the spline the motor keeps swing below 0 between the
+// points: OK refuses it, naming the power and the rpm, and the motor keeps
+// its curve; a point moved within reach (the last to 7000 rpm) is taken, and
+// every power of the motor's curve lies within its range.
+TEST_F(PerformanceCurveDialogTest, OkRefusesPointsWhoseCurveLeavesTheMotorsRange)
+{
+    struct Case {
+        int point;
+        const char* rpm;
+        bool taken;
+    } const cases[] = {
+        {8, "20000", false},
+        {8, "999999", false},
+        {16, "7000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        SetUp();
+        boxes.boxes.clear();
+        const records::MotorRecord before = records::CurrentMotor;
+        DialogScript s;
+        s.Move(1256, c.point).Set(1022, c.rpm).Click(1011).Click(1);
+        if (!c.taken)
+            s.Step([](Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+        Run(s, c.taken);
+        const records::MotorRecord& m = records::CurrentMotor;
+        if (c.taken) {
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+            EXPECT_FALSE(records::MotorFieldOutOfRange(m));
+            for (const float p : m.CurvePower)
+                EXPECT_GT(p, 0.0f);
+        } else {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text.rfind("Performance curve: the curve through these points gives -", 0), 0u)
+                << boxes.boxes[0].text;
+            EXPECT_NE(boxes.boxes[0].text.find(" hp at "), std::string::npos);
+            EXPECT_EQ(m.CurvePower, before.CurvePower);
+            EXPECT_EQ(m.CurveStartRpm, before.CurveStartRpm);
+            EXPECT_EQ(m.CurveRpmStep, before.CurveRpmStep);
+        }
+        TearDown();
+    }
 }
 
 }  // namespace

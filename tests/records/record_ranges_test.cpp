@@ -16,6 +16,8 @@
 #include "platform/text.h"
 #include "records/demo_data.h"
 #include "records/maker_motor.h"
+#include "records/state.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -174,7 +176,7 @@ const FieldEnds kFieldEnds[] = {
     {"beam overall", [](H& h, M&, P&, float v) { h.BeamOverall = v; }, 0, 99999.99},
     {"beam", [](H& h, M&, P&, float v) { h.Beam = v; }, 0, 99999.99},
     {"bottom breadth", [](H& h, M&, P&, float v) { h.BottomBeam = v; }, 0, 5151.50},
-    {"hull Lcg", [](H& h, M&, P&, float v) { h.Lcg = v; }, -99.99, 999.99},
+    {"hull Lcg", [](H& h, M&, P&, float v) { h.Lcg = v; }, 0, 999.99},
     {"deadrise amidships", [](H& h, M&, P&, float v) { h.DeadriseMidship = v; }, 0, 45},
     {"deadrise at transom", [](H& h, M&, P&, float v) { h.DeadriseTransom = v; }, 0, 45},
     {"transom angle", [](H& h, M&, P&, float v) { h.TransomAngle = v; }, -327.6, 327.6},
@@ -182,7 +184,9 @@ const FieldEnds kFieldEnds[] = {
     {"rated rpm", [](H&, M& m, P&, float v) { m.RatedRpm = v; }, 0, 999999},
     {"gear ratio", [](H&, M& m, P&, float v) { m.GearRatio = v; }, 0, 999.99},
     {"motor weight", [](H&, M& m, P&, float v) { m.Weight = v; }, 0, 999999.9},
-    {"fuel rate", [](H&, M& m, P&, float v) { m.FuelRate = v; }, 0, 999.99},
+    // 999.99 l/h of petrol, and of diesel.
+    {"petrol rate", [](H&, M& m, P&, float v) { m.FuelKind = 1; m.FuelRate = v; }, 0, 999.99 * 0.725},
+    {"diesel rate", [](H&, M& m, P&, float v) { m.FuelKind = 2; m.FuelRate = v; }, 0, 999.99 * 0.84},
     {"curve power", [](H&, M& m, P&, float v) { m.CurvePower[3] = v; }, 0, 999999.9},
     {"leg size XL", [](H&, M& m, P&, float v) { m.Leg.LegPropZ[2] = v; }, -99.999, 999.999},
     {"hinge to prop X", [](H&, M& m, P&, float v) { m.Leg.HingePropX = v; }, -99.999, 999.999},
@@ -320,3 +324,30 @@ TEST(RecordRanges, EveryValueOfARangeIsShownAsTypedAndTheNextBeyondIsOutside)
         EXPECT_FALSE(f->range.Holds(stored(high + 1))) << StepsText(high + 1, f->decimals);
     }
 }
+
+namespace {
+
+// A hull of an earlier release whose bottom is broader than 17 lengths along
+// chine has no planing speed: the commands that show the speed range name
+// it, both fields and where to correct it, before any dialog; 17 lengths
+// pass.
+TEST(RecordRanges, TheRunsNameAHullBroaderThanSeventeenChineLengths)
+{
+    core::SetLanguage(2);
+    testsupport::MessageBoxRecorder boxes;
+    records::CurrentHull.Name.Assign("Raft");
+    records::CurrentHull.ChineLength = 0.12f;
+    records::CurrentHull.BottomBeam = 2.04f;
+    EXPECT_TRUE(records::HullBreadthGivesPlaningSpeed(records::CurrentHull));
+    EXPECT_TRUE(records::ProjectHullGivesSpeedRange());
+    EXPECT_TRUE(boxes.boxes.empty());
+    records::CurrentHull.BottomBeam = 2.05f;
+    EXPECT_FALSE(records::ProjectHullGivesSpeedRange());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Hull \"Raft\": Bottom breadth amidships, m: the value may be at most 17 times \"Length along chine, "
+              "m\" (a broader bottom has no planing speed). Correct the hull with Hull > Data.");
+    core::SetLanguage(1);
+}
+
+}  // namespace

@@ -223,6 +223,8 @@ TEST_F(PickerTest, SearchFindsOnlyShownTestsAndRefusesOverlongText)
     platform::DialogScript script;
     script.Set(1393, "8").Click(1394)
         .Set(1393, "123456789012345678901234567890").Click(1394)
+        .Set(1393, "00000000007").Click(1394)   // every digit read: eleven of them find test 7
+        .Step([](platform::Dialog&) { EXPECT_EQ(records::TestBuffer.I, 7); })
         .Set(1393, "7").Click(1394)
         .Step([](platform::Dialog& d) {
             EXPECT_EQ(d.Int(1060), 1);

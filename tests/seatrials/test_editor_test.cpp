@@ -530,28 +530,31 @@ TEST_F(TestEditorTest, AProjectWithoutDrivesWritesNoTestAndTheNextAddOneOfOneMot
 // A test keeps the centre of gravity in whole hundredths of a metre in 16
 // bits: the largest and smallest the test holds are written and read back
 // as the project has them; one millimetre more is refused with the range,
-// the project keeps it and nothing is written.
+// the project keeps it and nothing is written.  Below 0 the project's own
+// range (the options' X and Z take no sign) names it and sets it to 0.
 TEST_F(TestEditorTest, TheCentreOfGravityIsWrittenAsTheProjectHasItOrRefused)
 {
+    const std::string kProjectX = "Project: the value of \"CG coordinates: X, mm\" lies outside 0 .. 999999; it is "
+                                  "set to 0.\nCheck the values in the dialogs of Calc > Drag (the model with Calc > "
+                                  "Model).";
+    const std::string kProjectZ = "Project: the value of \"CG coordinates: Z, mm\" lies outside 0 .. 999999; it is "
+                                  "set to 0.\nCheck the values in the dialogs of Calc > Drag (the model with Calc > "
+                                  "Model).";
     struct Case {
         float xg;
         float vcg;
-        const char* refusal;   // "" when written
+        std::string refusal;   // "" when written
     } const cases[] = {
         {327.67f, 327.67f, ""},
-        {-99.99f, -99.99f, ""},  // near the project's own low end, inside the test's
+        {0.0f, 0.0f, ""},
         {327.68f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -99990 .. 327670. The "
                         "trial is not written."},
         {1.0f, 327.68f, "A sea trial holds the value of \"CG coordinates: Z, mm\" only within -99990 .. 327670. "
                          "The trial is not written."},
         {999.999f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -99990 .. 327670. "
                          "The trial is not written."},
-        // The project's own low end would be kept as -100.00 m, which no
-        // project made from the test could hold.
-        {-99.999f, 0.5f, "A sea trial holds the value of \"CG coordinates: X, mm\" only within -99990 .. 327670. "
-                         "The trial is not written."},
-        {1.0f, -99.991f, "A sea trial holds the value of \"CG coordinates: Z, mm\" only within -99990 .. 327670. "
-                         "The trial is not written."},
+        {-0.01f, 0.5f, kProjectX},
+        {1.0f, -0.001f, kProjectZ},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.xg) + " / " + std::to_string(c.vcg));
@@ -564,12 +567,12 @@ TEST_F(TestEditorTest, TheCentreOfGravityIsWrittenAsTheProjectHasItOrRefused)
         answers_.assign({MsgAnswer::Yes});
         platform::DialogScript add;
         add.Click(seatrials::kAddButton);
-        if (*c.refusal != '\0')
+        if (!c.refusal.empty())
             add.Click(2);
-        RunEditor(add, *c.refusal == '\0' ? 1 : 0);
-        EXPECT_EQ(solvers::SolverState.Xg, c.xg);
-        EXPECT_EQ(solvers::SolverState.Vcg, c.vcg);
-        if (*c.refusal != '\0') {
+        RunEditor(add, c.refusal.empty() ? 1 : 0);
+        EXPECT_EQ(solvers::SolverState.Xg, std::max(c.xg, 0.0f));
+        EXPECT_EQ(solvers::SolverState.Vcg, std::max(c.vcg, 0.0f));
+        if (!c.refusal.empty()) {
             ASSERT_EQ(boxes_.size(), 1u);
             EXPECT_EQ(boxes_[0].text, c.refusal);
             EXPECT_EQ(FileBytes(Path(kTestFile)), fileBefore);

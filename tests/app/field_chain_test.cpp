@@ -1,0 +1,205 @@
+// Every typed number field of Hull Data and Motor Data, at each end of its
+// range and one step inside, in every unit the field offers, in English and
+// in Russian, followed by every later step that reads it: the dialog opened
+// again (the text shown as typed, taken again unchanged), a unit switch
+// there and back, the options and the additional parameters of Calc > Drag,
+// and the checks Calc > Drag and Working Points make before their dialogs.
+// No step after the field refuses what it took, no dialog shows a "*", no
+// speed shown is below 0, and no value changes that nobody typed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "core/state.h"
+#include "editors/additional_parameters_dialog.h"
+#include "editors/calc_options_dialog.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "platform/text.h"
+#include "records/record_io.h"
+#include "records/record_ranges.h"
+#include "records/state.h"
+#include "solvers/project_ranges.h"
+#include "solvers/state.h"
+
+namespace {
+
+constexpr int kHullMenu = 2;
+constexpr int kMotorMenu = 3;
+constexpr int kDataSlot = 2;
+
+enum class Editor { Hull, Motor };
+
+// One typed value: the field, the radio of its unit clicked first (0: the
+// field has one unit), the text, and the fields typed beside it that make
+// it a hull (a breadth of 5151.50 m planes only on a long chine).
+struct ChainCase {
+    Editor editor;
+    int unit;
+    int field;
+    const char* text;
+    std::vector<std::pair<int, const char*>> beside;
+};
+
+// Each end and one step inside.
+std::vector<ChainCase> Cases()
+{
+    std::vector<ChainCase> cases;
+    auto add = [&cases](Editor e, int unit, int field, std::vector<const char*> texts,
+                        std::vector<std::pair<int, const char*>> beside = {}) {
+        for (const char* text : texts)
+            cases.push_back({e, unit, field, text, beside});
+    };
+    const Editor H = Editor::Hull, M = Editor::Motor;
+    add(H, 0, 1001, {"999999.9", "999999.8", "0.0", "0.1"});
+    add(H, 0, 1000, {"999999.9", "999999.8", "0.0", "0.1"});
+    add(H, 0, 1012, {"327.67", "327.66", "0.00", "0.01"});
+    add(H, 0, 1002, {"99999.99", "99999.98"});
+    add(H, 0, 1002, {"0.01", "0.02"}, {{1003, "0.17"}});
+    add(H, 0, 1022, {"99999.99", "99999.98", "0.00", "0.01"}, {{1558, "2"}});
+    add(H, 0, 1406, {"99999.99", "99999.98", "0.01", "0.02"});
+    add(H, 0, 1003, {"5151.50", "5151.49"}, {{1002, "400.00"}});
+    add(H, 0, 1003, {"0.01", "0.02"});
+    add(H, 0, 1004, {"45.0", "44.9", "0.0", "0.1"});
+    add(H, 0, 1005, {"45.0", "44.9", "0.0", "0.1"});
+    add(H, 0, 1007, {"327.6", "327.5", "-327.6", "-327.5"});
+    add(H, 0, 1006, {"999.99", "999.98", "0.00", "0.01"});
+    // The design speed, with "Calculate": the speeds whose optimum hull of
+    // the runabout's displacement the runs take.
+    add(H, 1008, 1009, {"4.3", "4.4", "104.0", "103.9"});
+    add(M, 0, 1431, {"999999.9", "999999.8", "0.1", "0.2"});
+    add(M, 0, 1072, {"1500", "1501"});
+    add(M, 0, 1023, {"8000", "7999"});
+    add(M, 0, 1026, {"999.99", "999.98", "0.01", "0.02"});
+    add(M, 1167, 1024, {"999999.9", "999999.8", "0.1", "0.2"});
+    add(M, 1168, 1024, {"2202642.9", "2202642.8", "0.1", "0.2"});
+    // The runabout's motor runs on petrol: 999.99 l/h is 724.99 kG/h.
+    add(M, 1109, 1112, {"724.99", "724.98", "0.01", "0.02"});
+    add(M, 1110, 1112, {"999.99", "999.98", "0.01", "0.02"});
+    add(M, 1111, 1112, {"264.19", "264.18", "0.01", "0.02"});
+    return cases;
+}
+
+class FieldChainTest : public apptest::AppFixture {
+protected:
+    // The boxes other than Motor Data's curve question (a power or an rpm
+    // range moved away from the curve asks, and Ignore accepts).
+    std::vector<std::string> Refusals() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes)
+            if (b.text.find("performance curve") == std::string::npos &&
+                b.text.find("Внешняя характеристика не подходит") == std::string::npos)
+                texts.push_back(b.text);
+        return texts;
+    }
+    static bool Shows(const platform::Dialog& d, int id, bool signedNumber = true)
+    {
+        const std::string text = d.Text(id);
+        return text.find('*') == std::string::npos && (signedNumber || text.find('-') == std::string::npos);
+    }
+    // Hull > Data or Motor > Data from the menu, with the script.
+    void RunData(Editor editor, int language, const platform::DialogScript& script)
+    {
+        answers.assign(4, platform::MsgAnswer::Ignore);
+        const int id = editor == Editor::Hull ? (language == 2 ? 274 : 273) : (language == 2 ? 165 : 105);
+        auto run = platform::PushDialogScript(id, script);
+        ASSERT_TRUE(platform::ChooseMenuItem(editor == Editor::Hull ? kHullMenu : kMotorMenu, kDataSlot));
+        EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        EXPECT_EQ(run->exitCode, 1);
+    }
+    // The project's hull and motor as the databases would keep them.
+    static std::string Records()
+    {
+        const auto hull = records::PackHull(records::CurrentHull, records::CurrentHullSpecs);
+        const auto motor = records::PackMotor(records::CurrentMotor);
+        return std::string(hull.begin(), hull.end()) + std::string(motor.begin(), motor.end());
+    }
+};
+
+TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
+{
+    for (const int language : {2, 1}) {
+        for (const ChainCase& c : Cases()) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(c.field) + " " + c.text +
+                         (c.unit != 0 ? " unit " + std::to_string(c.unit) : std::string()));
+            OpenDemoProjectInFrame(kRunaboutProject, language);
+            ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+
+            // Typed and accepted.
+            platform::DialogScript typed;
+            for (const auto& [id, text] : c.beside)
+                typed.Set(id, text);
+            if (c.unit != 0)
+                typed.Click(c.unit);
+            typed.Set(c.field, c.text).Click(1011).Click(1);
+            RunData(c.editor, language, typed);
+            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+            const std::string stored = Records();
+
+            // Opened again: shown as typed (in the stored unit when no other
+            // is offered) and taken again unchanged, also after a round of
+            // its unit radios.
+            boxes.clear();
+            platform::DialogScript again;
+            const bool oneUnit = c.unit == 0 || c.unit == 1167 || c.unit == 1109 || c.unit == 1008;
+            if (oneUnit && c.field != 1009)
+                again.Step([&c](platform::Dialog& d) { EXPECT_EQ(d.Text(c.field), c.text); });
+            const std::vector<int> radios = c.field == 1024   ? std::vector<int>{1168, 1167, 1168}
+                                            : c.field == 1112 ? std::vector<int>{1110, 1111, 1109, 1111}
+                                                              : std::vector<int>{};
+            for (const int radio : radios)
+                again.Click(radio).Step([&c](platform::Dialog& d) { EXPECT_TRUE(Shows(d, c.field, false)); });
+            again.Click(1011).Click(1);
+            RunData(c.editor, language, again);
+            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+            EXPECT_EQ(Records(), stored);
+
+            // The options and the additional parameters of Calc > Drag: Apply
+            // and OK with the centre of gravity as shown; no "*", no speed
+            // below 0.
+            boxes.clear();
+            platform::DialogScript options;
+            options.Click(1011)
+                .Step([](platform::Dialog& d) {
+                    EXPECT_TRUE(d.Enabled(1));
+                    for (const int id : {1006, 1335})
+                        EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
+                    for (const int id : {1062, 1056, 1051, 1059, 1266})
+                        EXPECT_TRUE(Shows(d, id)) << id << " " << d.Text(id);
+                })
+                .Click(1);
+            platform::DialogScript speeds;
+            speeds
+                .Step([](platform::Dialog& d) {
+                    for (const int id : {1055, 1052, 1053})
+                        EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
+                })
+                .Click(1);
+            auto optionsRun =
+                platform::PushDialogScript(language == 2 ? editors::kCalcOptionsDialogEn : editors::kCalcOptionsDialogRu,
+                                           options);
+            auto speedsRun = platform::PushDialogScript(
+                language == 2 ? editors::kAdditionalParametersDialogEn : editors::kAdditionalParametersDialogRu, speeds);
+            editors::CalcOptionsDialog();
+            EXPECT_TRUE(optionsRun->errors.empty()) << optionsRun->errors.front();
+            EXPECT_TRUE(speedsRun->ran);
+            EXPECT_TRUE(speedsRun->errors.empty()) << speedsRun->errors.front();
+            EXPECT_TRUE(core::OkFlag);
+            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+
+            // What Calc > Drag and Working Points check before any dialog.
+            EXPECT_TRUE(records::ProjectRecordsInRange(true));
+            EXPECT_TRUE(records::ProjectHullGivesSpeedRange(true));
+            EXPECT_TRUE(solvers::ProjectValuesInRange());
+            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+            EXPECT_EQ(Records(), stored);
+            platform::ClearDialogScripts();
+        }
+    }
+}
+
+}  // namespace
