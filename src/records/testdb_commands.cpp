@@ -54,7 +54,32 @@ void DrawAfter(const std::string& text)
 // ---------------------------------------------------------------------------
 // Tests > Open Database.
 
+namespace {
+
+void OpenTestDatabaseOrThrow();
+
+}  // namespace
+
 void OpenTestDatabase(bool /*checked*/)
+{
+    try {
+        OpenTestDatabaseOrThrow();
+    } catch (const std::bad_alloc&) {
+        // An allocation refused anywhere in the command (the listing, the
+        // checks of the keys and records, the editor's lists): what it took
+        // is given back, the database closed with the opening's box, and
+        // the menus told so.  The command writes only the backup copy,
+        // through a temporary file renamed over it, so nothing is lost.
+        OfferOpeningLists(false);
+        CloseTestBaseForWantOfMemory();
+        TestDbName = "N/A";
+        core::UpdateMenus();
+    }
+}
+
+namespace {
+
+void OpenTestDatabaseOrThrow()
 {
     // The opening takes the unit itself; no number is reserved before it.
     core::OkFlag = true;
@@ -80,8 +105,6 @@ void OpenTestDatabase(bool /*checked*/)
     // The database stays connected whatever the editor's last answer was.
     core::OkFlag = true;
 }
-
-namespace {
 
 // For each position i (1-based) of a list of n entries, the first later
 // position whose entry has the same key, or 0; an entry without a key

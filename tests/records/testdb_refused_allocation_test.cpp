@@ -1,0 +1,29 @@
+// Tests > Open Database with each of its allocations refused in turn, as a
+// system short of memory refuses one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/state.h"
+#include "records/state.h"
+#include "records/testdb_base.h"
+#include "records/testdb_commands.h"
+#include "refused_allocation_sweep.h"
+
+namespace {
+
+using RefusedAllocation = test_db::RefusedAllocationFixture;
+
+// The opening (here without the tests editor): the database closed and
+// named "N/A" in the menus, or open with every test listed.
+TEST_F(RefusedAllocation, EachAllocationOfOpenDatabase)
+{
+    Sweep([] { records::OpenTestDatabase(false); },
+          [this](const std::string& which) {
+              ExpectOpenAndWholeOrClosed(which);
+              EXPECT_EQ(records::TestFileOpen(), platform::TrimRight(records::TestDbName) == "test.dat") << which;
+              EXPECT_EQ(menusSawDatabase_, records::TestFileOpen()) << which;
+          });
+}
+
+}  // namespace
