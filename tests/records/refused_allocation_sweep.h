@@ -97,6 +97,21 @@ protected:
             if (files.count(path) == 0) std::filesystem::remove(path);
         for (const auto& [path, bytes] : files) WriteBytes(path, bytes);
     }
+    // The files of `now` that are not in `before`, or not in `after`.
+    static std::string Differences(const Files& now, const Files& before, const Files& after)
+    {
+        std::string text;
+        for (const auto& [name, other] : {std::pair{"before", &before}, std::pair{"after", &after}}) {
+            text += "\n  against " + std::string(name) + ":";
+            for (const auto& [path, bytes] : now) {
+                const auto found = other->find(path);
+                if (found == other->end() || found->second != bytes) text += " " + path;
+            }
+            for (const auto& [path, bytes] : *other)
+                if (now.count(path) == 0) text += " (missing) " + path;
+        }
+        return text;
+    }
     std::string AllBoxes() const
     {
         std::string all;
@@ -160,7 +175,7 @@ protected:
             }
             EXPECT_TRUE(AnyBoxWithText("not enough memory")) << which << AllBoxes();
             const Files now = DataFiles();
-            EXPECT_TRUE(now == before || now == after) << which;
+            EXPECT_TRUE(now == before || now == after) << which << ": " << Differences(now, before, after);
             state(which);
             if (HasFailure()) return;
 
