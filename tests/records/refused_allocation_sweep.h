@@ -137,16 +137,21 @@ protected:
     // refusal: a box about the memory, the data folders as before or as
     // after a success (never between, no temporary file left), `state`'s
     // checks, and the same command without the refusal succeeding.
-    void Sweep(const std::function<void()>& command, const std::function<void(const std::string&)>& state)
+    // `prepare`, when given, runs before each run of the command, outside
+    // the count (a dialog's script, say).
+    void Sweep(const std::function<void()>& command, const std::function<void(const std::string&)>& state,
+               const std::function<void()>& prepare = nullptr)
     {
         const Files before = DataFiles();
         // A first run fills what the program makes once (the unit texts,
         // the dialog templates): from then on each run allocates the same.
         PutBack(before);
+        if (prepare) prepare();
         command();
         PutBack(before);
         boxes_.clear();
         status_.clear();
+        if (prepare) prepare();
         testsupport::RefuseAllocationAt(0);
         command();
         const std::int64_t count = testsupport::StopRefusingAllocations();
@@ -159,6 +164,7 @@ protected:
             boxes_.clear();
             status_.clear();
             const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
+            if (prepare) prepare();
             testsupport::RefuseAllocationAt(n);
             try {
                 command();
@@ -180,6 +186,7 @@ protected:
             if (HasFailure()) return;
 
             boxes_.clear();
+            if (prepare) prepare();
             command();
             EXPECT_TRUE(core::OkFlag) << which << ": the command again" << AllBoxes();
             EXPECT_TRUE(records::TestFileOpen()) << which;

@@ -1,5 +1,6 @@
-// Tests > Open Database and Tests > Update Database with each of their
-// allocations refused in turn, as a system short of memory refuses one.
+// Tests > Update Database with each of its allocations refused in turn, as
+// a system short of memory refuses one.  Tests > Open Database, with the
+// tests editor it opens, is swept in the tests of the editor's folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,20 +16,9 @@ namespace {
 
 using RefusedAllocation = test_db::RefusedAllocationFixture;
 
-// The opening (here without the tests editor): the database closed and
-// named "N/A" in the menus, or open with every test listed.
-TEST_F(RefusedAllocation, EachAllocationOfOpenDatabase)
-{
-    Sweep([] { records::OpenTestDatabase(false); },
-          [this](const std::string& which) {
-              ExpectOpenAndWholeOrClosed(which);
-              EXPECT_EQ(records::TestFileOpen(), platform::TrimRight(records::TestDbName) == "test.dat") << which;
-              EXPECT_EQ(menusSawDatabase_, records::TestFileOpen()) << which;
-          });
-}
-
-// The update: its check against test.bak, the rebuild and its writing, and
-// the opening of the rebuilt file.
+// The update: its opening, its check against test.bak, the rebuild, the
+// writing of the rebuilt file and the backup's copy, and the connection of
+// the new test.dat.  The database closed, or open with every test listed.
 TEST_F(RefusedAllocation, EachAllocationOfUpdateDatabase)
 {
     records::OpenTestDatabase(false);

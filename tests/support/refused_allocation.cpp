@@ -17,21 +17,22 @@ struct Seam {
 };
 thread_local Seam seam;
 
-// Throws at the armed allocation; true when it is refused quietly (the
-// nothrow forms).
-bool Refuse(bool quietly)
+// Throws at the armed allocation.  The nothrow forms are neither counted
+// nor refused: their callers (the library's temporary buffers of a stable
+// sort) take a null as "no room" and go on without, so a refusal there
+// needs no box.
+void Refuse()
 {
-    if (!seam.armed) return false;
+    if (!seam.armed) return;
     ++seam.count;
-    if (seam.count != seam.nth) return false;
+    if (seam.count != seam.nth) return;
     seam.refused = true;
-    if (quietly) return true;
     throw std::bad_alloc();
 }
 
 void* Allocate(std::size_t size, bool quietly)
 {
-    if (Refuse(quietly)) return nullptr;
+    if (!quietly) Refuse();
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr && !quietly) throw std::bad_alloc();
     return p;
@@ -39,7 +40,7 @@ void* Allocate(std::size_t size, bool quietly)
 
 void* AllocateAligned(std::size_t size, std::align_val_t align, bool quietly)
 {
-    if (Refuse(quietly)) return nullptr;
+    if (!quietly) Refuse();
     const auto alignment = static_cast<std::size_t>(align);
     const std::size_t rounded = ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment;
     void* p = std::aligned_alloc(alignment, rounded);

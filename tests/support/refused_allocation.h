@@ -1,10 +1,12 @@
 // A refused allocation on demand: the test executables that link
-// refused_allocation.cpp replace the global operator new and new[] with
-// ones that count the allocations of the calling thread after RefuseAt is
-// called and throw std::bad_alloc at the chosen one, as the system does
-// when the memory left cannot hold it; once, then they succeed again.
-// Disarmed (the start), they only allocate.  The deletes go with them, so
-// that the address sanitizer sees a malloc freed by free.
+// refused_allocation.cpp (tests/CMakeLists.txt names them) replace the
+// global operator new and new[] with ones that count the allocations of the
+// calling thread after RefuseAllocationAt and throw std::bad_alloc at the
+// chosen one, as when the memory left cannot hold it; once, then they
+// succeed again.  Disarmed (the start), they only allocate.  They take
+// their memory from malloc, which the address sanitizer still watches, and
+// the deletes that go with them give it back with free; the sanitizer's own
+// operator new, in its shared library, gives way to the executable's.
 #pragma once
 
 #include <cstdint>
