@@ -357,8 +357,9 @@ void UpdateTestDatabase(bool /*checked*/)
         UpdateTestDatabaseOrThrow(replaced);
     } catch (const std::bad_alloc&) {
         if (replaced) {
-            // The rebuilt file is test.dat and its backup follows it: only
-            // its connection ran short, and ends as an opening that did.
+            // The rebuilt file is test.dat already (and test.bak its copy,
+            // unless a box said why not): only what follows ran short, and
+            // it ends as an opening that did.
             CloseTestBaseForWantOfMemory();
             return;
         }
