@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/dialog_internal.h"
@@ -330,7 +332,16 @@ void Dialog::Impl::RunCallback(const DialogCallback& cb, int id, int reason)
     } catch (...) {
         --callbackDepth;
         FlushRefresh();
-        throw;
+        // An exception (an allocation refused) must not cross the toolkit's
+        // event loop of a window, which cannot unwind: the window is closed
+        // and RunModal throws it to the caller once it has.  Without a
+        // window (a script plays the dialog) it goes on at once.
+        if (view == nullptr)
+            throw;
+        if (!callbackError)
+            callbackError = std::current_exception();
+        RequestExit(2);
+        return;
     }
     if (--callbackDepth == 0)
         FlushRefresh();
@@ -1013,6 +1024,11 @@ int Dialog::RunModal()
         // played by a test script
     } else if (DialogWindowsAvailable()) {
         code = RunDialogWindow(*this);
+        if (d.callbackError) {
+            d.running = false;
+            d.exitRequested = false;
+            std::rethrow_exception(std::exchange(d.callbackError, nullptr));
+        }
     } else {
         // Nobody can answer a window here (tests on the offscreen platform
         // without a script): the dialog is closed as by its close button.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,6 +121,9 @@ struct Dialog::Impl {
     bool exitRequested = false;
     int exitCode = 0;
     DialogView* view = nullptr;
+    // What a callback of a window threw, thrown again by RunModal once the
+    // window has closed.
+    std::exception_ptr callbackError;
     // While a callback runs, the window is brought up to date once, when it
     // returns, rather than at every write (a callback may refill a long list).
     int callbackDepth = 0;

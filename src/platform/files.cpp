@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -1102,11 +1101,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
     int fd = -1;
     std::string temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::ostringstream name;
         // A short name of its own, so that a target whose name is near the
-        // length limit can still be replaced.
-        name << folder << "/" << kTemporaryPrefix << ::getpid() << '_' << counter.fetch_add(1);
-        temp = name.str();
+        // length limit can still be replaced.  Made as a string, not through
+        // a stream, which would swallow a refused allocation and go on with
+        // a name cut short.
+        temp = folder + "/" + kTemporaryPrefix + std::to_string(::getpid()) + '_' +
+               std::to_string(counter.fetch_add(1));
         // O_EXCL: never write into a file somebody else is using; the mode
         // passes through the umask as for any newly created file.
         fd = Call(::open, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -89,6 +89,19 @@ void DrawAfter(const std::string& text)
     platform::OutText(text);
 }
 
+// A unit the check opened, closed however the check ends (an allocation
+// refused on the way included), unless the check closed it itself.
+struct UnitClosedAtEnd {
+    explicit UnitClosedAtEnd(int opened) : unit(opened) {}
+    UnitClosedAtEnd(const UnitClosedAtEnd&) = delete;
+    UnitClosedAtEnd& operator=(const UnitClosedAtEnd&) = delete;
+    ~UnitClosedAtEnd()
+    {
+        if (unit > 0) platform::CloseUnit(unit);
+    }
+    int unit = 0;
+};
+
 // Record j of test.dat at db[j - 1], for the count records of the file, as
 // the opening read them: its live tests (TestSample, at the numbers of
 // TestList) and the other records it kept, taken into `kept`, which db
@@ -137,6 +150,7 @@ void CheckTestDatabase()
                                             " The backup of the tests database cannot be opened: the check is skipped"});
         return;
     }
+    UnitClosedAtEnd backupOpen{backupUnit};
     const int backupCount = static_cast<int>(backupSize / kTestRecordLength);
     const std::int64_t dbSize = platform::FileSize(dbPath);
     const int dbCount = dbSize < 0 ? 0 : static_cast<int>(dbSize / kTestRecordLength);
@@ -252,6 +266,7 @@ void CheckTestDatabase()
     DrawAfter(" 100%");
     core::AddStatusLine(0, std::string_view(""));
 
+    backupOpen.unit = 0;
     platform::CloseUnit(backupUnit);
     if (modifications > 0) {
         const std::string line =

@@ -54,7 +54,32 @@ void DrawAfter(const std::string& text)
 // ---------------------------------------------------------------------------
 // Tests > Open Database.
 
+namespace {
+
+void OpenTestDatabaseOrThrow();
+
+}  // namespace
+
 void OpenTestDatabase(bool /*checked*/)
+{
+    try {
+        OpenTestDatabaseOrThrow();
+    } catch (const std::bad_alloc&) {
+        // An allocation refused anywhere in the command (the listing, the
+        // checks of the keys and records, the editor's lists): what it took
+        // is given back, the database closed with the opening's box, and
+        // the menus told so.  The command writes only the backup copy,
+        // through a temporary file renamed over it, so nothing is lost.
+        OfferOpeningLists(false);
+        CloseTestBaseForWantOfMemory();
+        TestDbName = "N/A";
+        core::UpdateMenus();
+    }
+}
+
+namespace {
+
+void OpenTestDatabaseOrThrow()
 {
     // The opening takes the unit itself; no number is reserved before it.
     core::OkFlag = true;
@@ -80,8 +105,6 @@ void OpenTestDatabase(bool /*checked*/)
     // The database stays connected whatever the editor's last answer was.
     core::OkFlag = true;
 }
-
-namespace {
 
 // For each position i (1-based) of a list of n entries, the first later
 // position whose entry has the same key, or 0; an entry without a key
@@ -249,23 +272,76 @@ void RenameFailureLines(int code)
 // UpdateTestDatabaseForTests: 0, no limit.
 std::size_t updateRoomLimit = 0;
 
-// The rebuild file Test/temp.dat while it is written: closed and removed
-// unless it was closed whole, whatever ends the update.
+// A file the update writes whole (the rebuild file Test/temp.dat, the
+// backup's copy beside test.bak): closed and removed unless it was handed
+// on, whatever ends the update.
 struct RebuildFile {
     RebuildFile() = default;
     RebuildFile(const RebuildFile&) = delete;
     RebuildFile& operator=(const RebuildFile&) = delete;
     ~RebuildFile()
     {
-        if (unit <= 0) return;
-        platform::CloseUnit(unit);
-        platform::DeleteFile(path);
+        if (unit > 0) platform::CloseUnit(unit);
+        if (!path.empty()) platform::DeleteFile(path);
     }
-    int unit = 0;
-    std::string path;
+    int unit = 0;         // open while it is written
+    std::string path;     // emptied when the file is handed on
 };
 
-void UpdateTestDatabaseOrThrow();
+// True when every test's prop is in the prop list: an opening of the
+// rebuilt file would then find none missing and ask nothing.
+bool EveryPropListed(const std::vector<TestRecord>& tests)
+{
+    for (const TestRecord& test : tests)
+        if (test.PropKey == 0 || PropList.Find(test.PropKey) == 0) return false;
+    return true;
+}
+
+// Connects test.dat, which the update has just written from TestSample,
+// without reading it back: its lists, what the program knows of each record
+// and the test and prop buffers are made from the tests written, as a
+// reading of the whole file would give them (each test as unpacked from its
+// bytes, its series taken from its prop).  A read would find the kernel's
+// copy of the bytes just written and synced, not the disk's, so it would
+// guard against nothing.  Every test's prop is listed (EveryPropListed).
+void ConnectRebuiltFile(RecordReads& reads)
+{
+    TestRecordCount = TestSampleCount;
+    FileNameBuffer = TestDbPath;
+    if (!ConnectTestFile()) {
+        WrongFileFormat(platform::LastOpenError());
+        return;
+    }
+    TestKnown.Start(platform::UnitPath(TestUnit), kTestRecordLength, TestRecordCount);
+    TestList = TestKeyList{};
+    TestList.Keys.reserve(TestSample.size());
+    TestList.RecordNumbers.reserve(TestSample.size());
+    for (int n = 1; n <= TestSampleCount; ++n) {
+        TestRecord& test = TestSample[static_cast<std::size_t>(n - 1)];
+        const TestBytes bytes = PackTest(test);
+        TestKnown.Take(n, bytes.data());
+        UnpackTest(bytes, test);
+        test.CalcShaftAngle = 0;
+        const int entry = reads.PropEntry(test.PropKey);
+        const bool okBefore = core::OkFlag;
+        if (entry > 0 && reads.Prop(PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
+            test.Series = PropBuffer.Series;
+        core::OkFlag = okBefore;
+        TestList.Keys.push_back(test.I);
+        TestList.RecordNumbers.push_back(n);
+    }
+    if (TestSampleCount > 0) TestBuffer = TestSample.back();
+    // The records a cut write may have torn are looked for as at any
+    // opening; the file holds no zeroed key (every test written is live).
+    ZeroedRecords none;
+    none.likelyTailsOnly = true;
+    none.EndOfFile(TestRecordCount);
+    FindCutWrites(TestUnit, none);
+    core::OkFlag = true;
+}
+
+// replaced: set once the rebuilt file is test.dat.
+void UpdateTestDatabaseOrThrow(bool& replaced);
 
 }  // namespace
 
@@ -276,13 +352,23 @@ void LimitUpdateRoomForTests(std::size_t bytes)
 
 void UpdateTestDatabase(bool /*checked*/)
 {
+    bool replaced = false;
     try {
-        UpdateTestDatabaseOrThrow();
+        UpdateTestDatabaseOrThrow(replaced);
     } catch (const std::bad_alloc&) {
+        if (replaced) {
+            // The rebuilt file is test.dat already (and test.bak its copy,
+            // unless a box said why not): only what follows ran short, and
+            // it ends as an opening that did.
+            CloseTestBaseForWantOfMemory();
+            return;
+        }
         // Too many tests for the memory left: what the update took is given
         // back before the box, and the database is closed.  Nothing was
-        // written over test.dat or its backup (the rebuild goes to temp.dat,
-        // removed), so nothing is lost.
+        // written over test.dat or its backup (the rebuild goes to temp.dat
+        // and the backup's copy to its temporary file, both removed), so
+        // nothing is lost.
+        TestList = TestKeyList{};
         std::vector<TestRecord>().swap(TestSample);
         TestSampleCount = 0;
         CloseTestFile();
@@ -298,7 +384,7 @@ void UpdateTestDatabase(bool /*checked*/)
 
 namespace {
 
-void UpdateTestDatabaseOrThrow()
+void UpdateTestDatabaseOrThrow(bool& replaced)
 {
     // Each test is rebuilt from its hull, motor and prop: with a database
     // closed (a file changed underneath) every test would keep its own copy
@@ -386,12 +472,34 @@ void UpdateTestDatabaseOrThrow()
     logPiece("2");
     DrawAfter(" .");
 
+    // The backup follows the compacted file: the check of the next update
+    // looks each backup record up from its own record number on, and the
+    // records of the old backup have moved down.  It is written beside the
+    // rebuilt file from the same pieces and put in place right after it, so
+    // that neither file is read again.  A backup that holds the last saved
+    // copy of a damaged record is kept, and a test whose prop is missing
+    // makes the opening ask about it: the rebuilt file is then opened as
+    // before, by reading it.
+    const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
+    RebuildFile backupCopy;
+    if (EveryPropListed(TestSample) && HeldRecordNumbers(backup).empty()) {
+        const int unit = platform::FirstFreeUnit();
+        backupCopy.path = backup + ".tmp";
+        if (platform::OpenDirectFile(unit, backupCopy.path, kTestRecordLength, platform::FileAccess::Replace))
+            backupCopy.unit = unit;
+        else
+            backupCopy.path.clear();
+    }
+    const bool copying = backupCopy.unit > 0;
+
     // The rebuilt tests go to Test/temp.dat, numbered from 1, on a unit of
     // their own: TestUnit stays 0 until the new test.dat is connected.
     FileNameBuffer = core::FolderPaths.Test + kTestRebuildFile;
     const int rebuildUnit = platform::FirstFreeUnit();
     RebuildFile rebuild;
+    rebuild.path = FileNameBuffer;
     if (!platform::OpenDirectFile(rebuildUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
+        rebuild.path.clear();
         platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " " +
                                      core::ReasonLine(platform::LastOpenError()),
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
@@ -400,7 +508,6 @@ void UpdateTestDatabaseOrThrow()
         return;
     }
     rebuild.unit = rebuildUnit;
-    rebuild.path = FileNameBuffer;
     const int piece = static_cast<int>(std::max<std::size_t>(kPieceBytes / kTestRecordLength, 1));
     const auto pieceBytes =
         static_cast<std::size_t>(std::min(piece, std::max(TestSampleCount, 1))) * kTestRecordLength;
@@ -411,6 +518,10 @@ void UpdateTestDatabaseOrThrow()
     if (TestSampleCount > 0) TestBuffer = TestSample.back();
     core::OkFlag = true;
     bool written = true;
+    // The backup's copy stops at its first write that fails; the update goes
+    // on without it, and its box names the backup.
+    bool copied = copying;
+    int copyReason = 0;
     for (int first = 1; first <= TestSampleCount && written; first += piece) {
         const int run = std::min(piece, TestSampleCount - first + 1);
         for (int k = 0; k < run; ++k) {
@@ -418,6 +529,10 @@ void UpdateTestDatabaseOrThrow()
             std::copy(bytes.begin(), bytes.end(), rebuilt.begin() + static_cast<std::ptrdiff_t>(k) * kTestRecordLength);
         }
         written = WriteRecordRun(rebuildUnit, kTestRecordLength, first, rebuilt.data(), run) == run;
+        if (written && copied && WriteRecordRun(backupCopy.unit, kTestRecordLength, first, rebuilt.data(), run) != run) {
+            copied = false;
+            copyReason = platform::LastWriteError();
+        }
     }
     int reason = written ? 0 : platform::LastWriteError();
     rebuild.unit = 0;
@@ -427,11 +542,23 @@ void UpdateTestDatabaseOrThrow()
     }
     if (!written) {
         platform::DeleteFile(FileNameBuffer);
+        rebuild.path.clear();
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                      core::ReasonLine(reason),
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
         unchanged();
         return;
+    }
+    // The close puts the copy on the disk; only a copy known to be there
+    // replaces the old backup.
+    if (copying) {
+        const int unit = backupCopy.unit;
+        backupCopy.unit = 0;
+        if (!platform::CloseUnit(unit) && copied) {
+            copied = false;
+            copyReason = platform::LastWriteError();
+        }
+        if (copied) platform::TakeModeAndGroup(backup, backupCopy.path);
     }
     DrawAfter(" .");
     logPiece("3");
@@ -447,31 +574,46 @@ void UpdateTestDatabaseOrThrow()
         platform::SleepMs(RenameRetryPauseMs);
         code = RenameTestFile(FileNameBuffer, TestDbPath);
     }
-    DrawAfter(" .");
+    // A rename that failed leaves the rebuilt tests in temp.dat.
+    rebuild.path.clear();
     if (code != platform::kRenameOk) {
+        DrawAfter(" .");
         RenameFailureLines(code);
         core::OkFlag = false;
         flushLog();
         return;
     }
+    // The backup's copy goes in place at once: nothing between the two
+    // renames asks for memory, so test.dat is never the new file beside
+    // the old backup because an allocation was refused.
+    replaced = true;
+    const bool backupReplaced = copied && platform::RenameFile(backupCopy.path, backup) == platform::kRenameOk;
+    if (copied && !backupReplaced) copyReason = platform::LastWriteError();
+    if (backupReplaced) backupCopy.path.clear();
+    DrawAfter(" .");
     DrawAfter("100%");
     // The file is the update's own: its opening below knows it by what it
     // reads, not against what the program knew of the file before.
     TestKnown.Clear();
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
-    // The backup follows the compacted file: the check of the next update
-    // looks each backup record up from its own record number on, and the
-    // records of the old backup have moved down.  The opening copies the
-    // file in the pass that reads it, through a temporary file.
-    // A backup that holds the last saved copy of a damaged record is kept.
-    const bool copied = OpenTestBaseCopyingBackup();
-    if (!copied && core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
-        const std::string backup = core::FolderPaths.Test + BackupNameOf(TestDbName);
-        if (!platform::CopyFile(TestDbPath, backup))
+    if (copying) {
+        if (backupReplaced) TestBackupPending = false;
+        else
             platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
-                                         core::ReasonLine(platform::LastWriteError()),
+                                         core::ReasonLine(copyReason),
                                      platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        ConnectRebuiltFile(reads);
+    } else {
+        // The opening copies the file in the pass that reads it, through a
+        // temporary file.
+        const bool copiedAtOpening = OpenTestBaseCopyingBackup();
+        if (!copiedAtOpening && core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
+            if (!platform::CopyFile(TestDbPath, backup))
+                platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                             core::ReasonLine(platform::LastWriteError()),
+                                         platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        }
     }
     logPiece("...Done Updating database");
     if (!notes.empty()) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +159,36 @@ TEST_F(DialogQtTest, KeystrokesClicksAndTheCloseButtonReachTheCallbacks)
     EXPECT_EQ(calls[2], 1);
     EXPECT_EQ(d.Text(302), "changed");
     EXPECT_TRUE(platform::UnansweredDialogs().empty());
+}
+
+// An allocation refused in a callback of a window (a command's list grown
+// past the memory left) does not cross the toolkit's event loop: the window
+// closes and RunModal throws it to the command, which owns the rollback;
+// the next dialog runs as usual.
+TEST_F(DialogQtTest, ARefusedAllocationInACallbackClosesTheWindowAndReachesTheCaller)
+{
+    Dialog d;
+    ASSERT_TRUE(d.Init(9101));
+    d.SetCallback(1, [](Dialog&, int, int) { throw std::bad_alloc(); });
+    bool clicked = false;
+    platform::SetDialogShownHook([&](Dialog& dlg) {
+        clicked = platform::SimulateClick(dlg, 1);
+        EXPECT_FALSE(dlg.IsRunning());
+    });
+    auto alive = std::make_shared<bool>(true);
+    Watchdog(d, alive);
+    EXPECT_THROW(d.RunModal(), std::bad_alloc);
+    *alive = false;
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(d.IsRunning());
+
+    Dialog next;
+    ASSERT_TRUE(next.Init(9101));
+    platform::SetDialogShownHook([](Dialog& dlg) { dlg.Exit(1); });
+    auto nextAlive = std::make_shared<bool>(true);
+    Watchdog(next, nextAlive);
+    EXPECT_EQ(next.RunModal(), 1);
+    *nextAlive = false;
 }
 
 // A spin used as an up/down detector must hear every press, even at the ends

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/log.h"
+#include "records/known_records.h"
 
 namespace test_db {
 namespace {
@@ -167,6 +168,52 @@ TEST_F(TestDbUpdate, TheRebuiltFileKeepsTheLiveTestsInOrderWithFreshCopies)
     EXPECT_FALSE(core::UpgradeNeeded);
     EXPECT_TRUE(AnyStatus(" Database is updated"));
     EXPECT_TRUE(core::OkFlag);
+}
+
+// The update connects the file it wrote without reading it back: its lists,
+// and what the program knows of each record, are what an opening that reads
+// the file makes of it.  Opened again while it is open, no record is taken
+// for another program's change.
+TEST_F(TestDbUpdate, TheRebuiltFileIsListedAsItsOpeningListsIt)
+{
+    PropRecord inSeries = MakeProp(2, "Prop 2 new", 0.3f, 0.35f);
+    inSeries.Series = 7;
+    WriteProps({MakeProp(1, "Prop 1"), inSeries});
+    TestRecord deleted = MakeTest(11, 1);
+    deleted.Del = true;
+    TestRecord turning = MakeTest(12, 1);
+    turning.CalcShaftAngle = 3;
+    WriteTests("Test/test.dat", {MakeTest(10, 2), deleted, turning, MakeTest(0, 1), MakeTest(14, 2)});
+
+    records::UpdateTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag);
+    const std::vector<TestRecord> sample = records::TestSample;
+    const records::TestKeyList list = records::TestList;
+    const records::TestBytes last = records::PackTest(records::TestBuffer);
+    // Every record of the file is known by its bytes, as a reading leaves it.
+    const std::vector<std::uint8_t> file = FileBytes(Path("Test/test.dat"));
+    ASSERT_EQ(file.size(), 3u * records::kTestRecordLength);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(records::TestKnown.Judge(n, file.data() + (n - 1) * records::kTestRecordLength),
+                  records::KnownRecords::Verdict::Same)
+            << n;
+    EXPECT_EQ(records::TestKnown.Judge(4, nullptr), records::KnownRecords::Verdict::Same);
+    boxes_.clear();
+
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+    EXPECT_EQ(list.Keys, (std::vector<std::int32_t>{10, 12, 14}));
+    EXPECT_EQ(list.Keys, records::TestList.Keys);
+    EXPECT_EQ(list.RecordNumbers, records::TestList.RecordNumbers);
+    ASSERT_EQ(sample.size(), records::TestSample.size());
+    for (std::size_t k = 0; k < sample.size(); ++k) {
+        EXPECT_EQ(records::PackTest(sample[k]), records::PackTest(records::TestSample[k])) << k;
+        EXPECT_EQ(sample[k].Series, records::TestSample[k].Series) << k;
+        EXPECT_EQ(sample[k].CalcShaftAngle, 0.0f) << k;
+    }
+    EXPECT_EQ(sample[0].Series, 7);
+    EXPECT_EQ(last, records::PackTest(records::TestBuffer));
 }
 
 TEST_F(TestDbUpdate, ATestWhoseRecordsAreMissingKeepsItsOwnCopies)

@@ -101,10 +101,12 @@ TEST_F(TestDbOpenBytes, AZeroedKeyFoundByThePassKeepsTheBackupAndLeavesNoCopy)
 
 // Tests > Update Database takes the tests its opening listed, and its check
 // against the backup the records the opening read, instead of reading the
-// file again.  What it reads: test.dat at the opening, the backup in the
-// check, the rebuilt file at its opening, which copies it to the backup as
-// it reads.  Before, it read the file eight times, then four.
-TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileThreeTimes)
+// file again; the rebuilt file and the backup's copy are written from the
+// same pieces, and the rebuilt file is connected from the tests written,
+// not read back.  What it reads: test.dat at the opening and the backup in
+// the check, once each.  Before, it read the file eight times, then four,
+// then three (the opening of the rebuilt file read it again).
+TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileAndItsBackupOnceEach)
 {
     records::OpenTestDatabase(false);
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
@@ -115,11 +117,13 @@ TEST_F(TestDbOpenBytes, AnUpdateReadsTheFileThreeTimes)
     records::UpdateTestDatabase(false);
     const std::int64_t read = ThreadBytesRead() - before;
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
-    EXPECT_GE(read, 3 * kFileBytes);
-    EXPECT_LT(read, 3 * kFileBytes + kOtherBytes);
+    EXPECT_GE(read, 2 * kFileBytes);
+    EXPECT_LT(read, 2 * kFileBytes + kOtherBytes);
     EXPECT_EQ(records::TestList.Count(), kTrials);
+    EXPECT_EQ(records::TestSample.size(), static_cast<std::size_t>(kTrials));
     EXPECT_EQ(FileBytes(Path("Test/test.bak")), FileBytes(Path("Test/test.dat")));
     EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat")));
+    EXPECT_FALSE(std::filesystem::exists(Path("Test/test.bak.tmp")));
 }
 
 // An allocation the system refuses while the update rebuilds the tests:

@@ -1,0 +1,155 @@
+// The replacement of the global allocation functions behind
+// refused_allocation.h.  The counting is per thread: a worker's allocations
+// neither move the count of the thread under test nor get refused.
+#include "support/refused_allocation.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+struct Seam {
+    bool armed = false;
+    bool refused = false;
+    std::int64_t count = 0;
+    std::int64_t nth = 0;
+};
+thread_local Seam seam;
+
+// Throws at the armed allocation.  The nothrow forms are neither counted
+// nor refused: their callers (the library's temporary buffers of a stable
+// sort) take a null as "no room" and go on without, so a refusal there
+// needs no box.
+void Refuse()
+{
+    if (!seam.armed) return;
+    ++seam.count;
+    if (seam.count != seam.nth) return;
+    seam.refused = true;
+    throw std::bad_alloc();
+}
+
+void* Allocate(std::size_t size, bool quietly)
+{
+    if (!quietly) Refuse();
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr && !quietly) throw std::bad_alloc();
+    return p;
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align, bool quietly)
+{
+    if (!quietly) Refuse();
+    const auto alignment = static_cast<std::size_t>(align);
+    const std::size_t rounded = ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment;
+    void* p = std::aligned_alloc(alignment, rounded);
+    if (p == nullptr && !quietly) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+namespace testsupport {
+
+void RefuseAllocationAt(std::int64_t nth)
+{
+    seam = Seam{};
+    seam.nth = nth;
+    seam.armed = true;
+}
+
+std::int64_t StopRefusingAllocations()
+{
+    seam.armed = false;
+    return seam.count;
+}
+
+bool AllocationWasRefused()
+{
+    return seam.refused;
+}
+
+}  // namespace testsupport
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size, false);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size, false);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, true);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, true);
+}
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    return AllocateAligned(size, align, false);
+}
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    return AllocateAligned(size, align, false);
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return AllocateAligned(size, align, true);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return AllocateAligned(size, align, true);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
