@@ -137,8 +137,15 @@ TEST_F(SeriesAndHistogramMemory, FindPropSeriesHoldsItsLogAndAPieceNotTheFile)
 TEST_F(SeriesAndHistogramMemory, HistogramHoldsItsSampleOnce)
 {
     HistogramOfEveryTrial();
-    // The charts' windows and canvases are made by a first run.
+    // The charts' windows and canvases are made by a first run.  Then the
+    // tests are held as the opening left them, with no sample arrays, as
+    // in a program where no correction has run.
     seatrials::Histo(false);
+    records::SampleHulls = std::vector<records::HullRecord>();
+    records::SampleMotors = std::vector<records::MotorRecord>();
+    records::SampleProps = std::vector<records::PropRecord>();
+    records::OpenTestBase();
+    ASSERT_TRUE(core::OkFlag);
     ASSERT_EQ(records::TestSample.size(), static_cast<std::size_t>(live_));
     boxes_.clear();
     const std::int64_t held = Bytes(records::TestSample.size());
