@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -248,12 +247,7 @@ TEST_F(SampleSelection, ATestWhoseMotorIsNotInTheDatabaseLeavesTheSampleWithASta
 // earlier sample go, and none are made.
 TEST_F(SampleSelection, TheHistogramsSampleLeavesOutWhatTheCorrectionsDoesAndKeepsNoRecordsPerTest)
 {
-    records::HullRecord absurdHull = MakeHull(2, "Hull 2");
-    absurdHull.BottomBeam = std::numeric_limits<float>::infinity();
-    WriteHulls({MakeHull(1, "Hull 1"), absurdHull});
-    records::MotorRecord absurdMotor = MakeMotor(2, "Motor 2");
-    absurdMotor.Weight = std::numeric_limits<float>::quiet_NaN();
-    WriteMotors({MakeMotor(1, "Motor 1"), absurdMotor});
+    WriteHullAndMotorOutOfRange();
     OpenTests({Good(MakeTest(1, 1, 2, 1)), Good(MakeTest(2, 1)), Good(MakeTest(3, 1, 1, 9)),
                Good(MakeTest(4, 1, 1, 2)), Good(MakeTest(5, 1)), Good(MakeTest(6, 1, 2, 2))});
     const std::vector<std::string> leftOut{
