@@ -142,7 +142,7 @@ void BM_HistogramCommand_AnyProp(benchmark::State& state)
         records::DataSelection.AnyProp = true;
         core::OkFlag = true;
     };
-    seatrials::SelectHistogramSample = seatrials::SelectTestsForProp;
+    seatrials::SelectHistogramSample = seatrials::SelectTestsForHistograms;
     for (auto _ : state) {
         seatrials::Histo(false);
         benchmark::DoNotOptimize(records::TestSample.data());

@@ -247,7 +247,7 @@ public:
     }
     ~LiveHistogramSample()
     {
-        seatrials::SelectHistogramSample = seatrials::SelectTestsForProp;
+        seatrials::SelectHistogramSample = seatrials::SelectTestsForHistograms;
         records::Slots.Design = nullptr;
     }
     LiveHistogramSample(const LiveHistogramSample&) = delete;

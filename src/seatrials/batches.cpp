@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
@@ -56,16 +58,95 @@ std::string PitchGroupName(std::int32_t series)
     return "N/A";
 }
 
+// The member lines of the first `groups` groups of the last FindPropGroups.
+std::size_t MemberCount(int groups)
+{
+    std::size_t count = 0;
+    for (int g = 1; g <= groups; ++g)
+        for (const std::int32_t record : dbcommands::PropGroups[static_cast<std::size_t>(g - 1)])
+            if (record != 0)
+                ++count;
+    return count;
+}
+
+// What a member line shows of a test: its record, its prop's name (an index
+// into the names met) and the prop's sizes, features and series.
+struct MemberTest {
+    std::int32_t record = 0;
+    int name = -1;  // -1: the record could not be read
+    float diameter = 0;  // m
+    float pitch = 0;     // m
+    std::int32_t series = 0;
+    bool surfacePiercing = false;
+    std::int8_t blades = 0;
+    std::int8_t material = 0;
+    std::int8_t exhaust = 0;
+};
+
+// The member tests of the groups of the last FindPropGroups, each read once
+// (a test may belong to several groups), in record order: the tests come in
+// runs of the file, a call per piece, and only the run being read is held,
+// not the file.  The props' names, which many tests share, are kept once in
+// `names`.
+std::vector<MemberTest> ReadMemberTests(int groups, std::vector<std::string>& names)
+{
+    std::vector<MemberTest> tests;
+    tests.reserve(MemberCount(groups));
+    for (int g = 1; g <= groups; ++g) {
+        const std::vector<std::int32_t>& members = dbcommands::PropGroups[static_cast<std::size_t>(g - 1)];
+        for (std::size_t j = 0; j < members.size() && members[j] != 0; ++j) {
+            MemberTest test;
+            test.record = members[j];
+            tests.push_back(test);
+        }
+    }
+    std::sort(tests.begin(), tests.end(),
+              [](const MemberTest& a, const MemberTest& b) { return a.record < b.record; });
+    tests.erase(std::unique(tests.begin(), tests.end(),
+                            [](const MemberTest& a, const MemberTest& b) { return a.record == b.record; }),
+                tests.end());
+    if (tests.empty())
+        return tests;
+
+    std::unordered_map<std::string, int> nameIndex;
+    records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
+    for (MemberTest& test : tests) {
+        bool propMissing = false;
+        reader.Read(test.record, propMissing);
+        // A record that cannot be read was reported by the reader.
+        if (!core::OkFlag)
+            continue;
+        const records::TestRecord& t = records::TestBuffer;
+        std::string name = platform::TrimBoth(t.Prop.View());
+        const auto known = nameIndex.find(name);
+        if (known != nameIndex.end()) {
+            test.name = known->second;
+        } else {
+            test.name = static_cast<int>(names.size());
+            nameIndex.emplace(name, test.name);
+            names.push_back(std::move(name));
+        }
+        test.diameter = t.D;
+        test.pitch = t.H;
+        test.series = t.Series;
+        test.surfacePiercing = t.S;
+        test.blades = t.B;
+        test.material = t.M;
+        test.exhaust = t.E;
+    }
+    return tests;
+}
+
 // One member line of a group: its position, the test's record number, the
 // prop name, its sizes in mm, its features and its pitch group.
-std::optional<std::string> MemberLine(const std::string& format, int member, int record,
-                                      const records::TestRecord& t)
+std::optional<std::string> MemberLine(const std::string& format, int member, const MemberTest& t,
+                                      const std::string& name)
 {
     return platform::FortranWrite(
-        format, {static_cast<long long>(member), static_cast<long long>(record), platform::TrimBoth(t.Prop.View()),
-                 std::string(" D,H: "), static_cast<double>(t.D) * 1000.0, static_cast<double>(t.H) * 1000.0,
-                 std::string(" S,B,M,E: "), t.S, static_cast<long long>(t.B), static_cast<long long>(t.M),
-                 static_cast<long long>(t.E), PitchGroupName(t.Series)});
+        format, {static_cast<long long>(member), static_cast<long long>(t.record), name, std::string(" D,H: "),
+                 static_cast<double>(t.diameter) * 1000.0, static_cast<double>(t.pitch) * 1000.0,
+                 std::string(" S,B,M,E: "), t.surfacePiercing, static_cast<long long>(t.blades),
+                 static_cast<long long>(t.material), static_cast<long long>(t.exhaust), PitchGroupName(t.series)});
 }
 
 // The whole file (code page 1251, "\r\n" lines): the groups of the last
@@ -78,21 +159,30 @@ std::string BatchLogText(int longestName)
                                ",1X,A,1X,2(F7.0,1X),A,L1,1X,3(I1,1X),A32)";
     std::string text;
     core::LogPause pause;
-    // The members are read group by group, in no order of the file: the
-    // tests and their props come from pieces of their files, each piece
-    // read once, so the calls grow with the files' sizes, not the members.
-    const platform::ReadAhead testsAhead(records::TestUnit);
-    const platform::ReadAhead propsAhead(records::PropUnit);
     const int groups = std::min(dbcommands::GroupCount, static_cast<int>(dbcommands::PropGroups.size()));
+    std::vector<std::string> names;
+    const std::vector<MemberTest> tests = ReadMemberTests(groups, names);
+    const auto byRecord = [](const MemberTest& t, std::int32_t record) { return t.record < record; };
+    const std::size_t lines = MemberCount(groups);
+    bool roomTaken = false;
     for (int g = 1; g <= groups; ++g) {
         AppendLines(text, platform::FortranWrite("(/,3X,A,I4)", {std::string("Batch# "), static_cast<long long>(g)}));
         const std::vector<std::int32_t>& members = dbcommands::PropGroups[static_cast<std::size_t>(g - 1)];
         for (std::size_t j = 0; j < members.size() && members[j] != 0; ++j) {
-            bool propMissing = false;
-            records::ReadTestRecord(members[j], records::TestUnit, propMissing);
-            if (!core::OkFlag)
+            const auto test = std::lower_bound(tests.begin(), tests.end(), members[j], byRecord);
+            if (test == tests.end() || test->record != members[j] || test->name < 0)
                 continue;
-            AppendLines(text, MemberLine(format, static_cast<int>(j) + 1, members[j], records::TestBuffer));
+            const std::size_t before = text.size();
+            AppendLines(text, MemberLine(format, static_cast<int>(j) + 1, *test,
+                                         names[static_cast<std::size_t>(test->name)]));
+            // Every member line has the width of its fixed fields: the
+            // first one gives room for them all, so the text is not copied
+            // at each doubling of its size (a third of test.dat's bytes).
+            if (!roomTaken) {
+                roomTaken = true;
+                text.reserve(text.size() + (text.size() - before) * lines +
+                             static_cast<std::size_t>(groups) * 16 + 256);
+            }
         }
     }
     AppendLines(text, platform::FortranWrite("(/,1X,A)", {std::string("P/D Histo ")}));

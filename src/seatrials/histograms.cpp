@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/bitext.h"
@@ -32,7 +32,7 @@
 namespace seatrials {
 
 std::function<std::int64_t(const std::string& path)> TestFileSize = platform::FileSize;
-std::function<void()> SelectHistogramSample = SelectTestsForProp;
+std::function<void()> SelectHistogramSample = SelectTestsForHistograms;
 
 namespace {
 
@@ -193,9 +193,15 @@ bool WriteBackClasses()
     int counter = 0;
     bool written = records::TestFileOpen();
     bool refused = false;
-    // The sample entries of each key, in sample order.
-    std::unordered_map<std::int32_t, std::vector<int>> entriesOfKey;
-    for (int k = 0; k < SampleSize(); ++k) entriesOfKey[SampleEntry(k).I].push_back(k);
+    // The sample entries by key, those of one key in sample order: a key
+    // and an entry number each (a map of lists would cost many times that).
+    std::vector<std::pair<std::int32_t, int>> entries;
+    entries.reserve(static_cast<std::size_t>(SampleSize()));
+    for (int k = 0; k < SampleSize(); ++k) entries.emplace_back(SampleEntry(k).I, k);
+    std::sort(entries.begin(), entries.end());
+    const auto byKey = [](const std::pair<std::int32_t, int>& a, const std::pair<std::int32_t, int>& b) {
+        return a.first < b.first;
+    };
     {
         // The records are planned, then written under one write-ahead note;
         // the sync after them ends it.
@@ -209,12 +215,13 @@ bool WriteBackClasses()
             reader.Read(r, propMissing);
             // An unreadable record was reported by the reader.  A deleted
             // record keeps its key (keys are reused): it stays deleted.
-            const auto entries = entriesOfKey.find(records::TestBuffer.I);
-            if (core::OkFlag && records::IsLiveTest(records::TestBuffer) && entries != entriesOfKey.end()) {
+            const auto [first, last] =
+                std::equal_range(entries.begin(), entries.end(), std::pair{records::TestBuffer.I, 0}, byKey);
+            if (core::OkFlag && records::IsLiveTest(records::TestBuffer) && first != last) {
                 // Of entries sharing a key, the last one is what the record
                 // keeps.
-                for (const int e : entries->second) {
-                    records::TestBuffer = SampleEntry(e);
+                for (auto e = first; e != last; ++e) {
+                    records::TestBuffer = SampleEntry(e->second);
                     rewrite.PlanTest(r);
                 }
             } else if (core::OkFlag) {
@@ -378,7 +385,7 @@ void Histo(bool)
     if (SelectHistogramSample)
         SelectHistogramSample();
     else
-        SelectTestsForProp();
+        SelectTestsForHistograms();
     if (!core::OkFlag) {
         done();
         return;

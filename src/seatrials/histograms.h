@@ -29,8 +29,8 @@ void DeviationClass(std::int16_t deviation, std::int16_t& deviationClass, int qu
 // platform::FileSize unless a test replaces it.
 extern std::function<std::int64_t(const std::string& path)> TestFileSize;
 
-// The sample selection the command runs (SelectTestsForProp unless a test
-// replaces it).
+// The sample selection the command runs (SelectTestsForHistograms unless a
+// test replaces it).
 extern std::function<void()> SelectHistogramSample;
 
 }  // namespace seatrials

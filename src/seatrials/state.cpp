@@ -57,7 +57,7 @@ void ResetSeatrialsState()
     SpeedRatioMean = 0;
     RpmRatioMean = 0;
     TestFileSize = platform::FileSize;
-    SelectHistogramSample = SelectTestsForProp;
+    SelectHistogramSample = SelectTestsForHistograms;
 }
 
 void RegisterResets()

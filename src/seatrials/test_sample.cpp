@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -310,7 +311,179 @@ bool TestFailsSelection()
     return false;
 }
 
-void SelectTestsForProp()
+namespace {
+
+// The hull, motor and prop of every sample test as the loading read them:
+// in the sample arrays, an entry a test (a correction computes the boat of
+// each test), or, for a sample whose boats are not kept, once for each key
+// (as its last read gave it), which the check of their ranges needs all the
+// same.
+struct SampleBoats {
+    bool perTest = true;
+    std::unordered_map<std::int32_t, records::HullRecord> hulls;
+    std::unordered_map<std::int32_t, records::MotorRecord> motors;
+    std::unordered_map<std::int32_t, records::PropRecord> props;
+
+    const records::HullRecord& Hull(std::size_t i) const
+    {
+        return perTest ? records::SampleHulls[i] : hulls.at(records::TestSample[i].HullKey);
+    }
+    const records::MotorRecord& Motor(std::size_t i) const
+    {
+        return perTest ? records::SampleMotors[i] : motors.at(records::TestSample[i].MotKey);
+    }
+    const records::PropRecord& Prop(std::size_t i) const
+    {
+        return perTest ? records::SampleProps[i] : props.at(records::TestSample[i].PropKey);
+    }
+    void SetHull(std::size_t i, const records::HullRecord& hull)
+    {
+        if (perTest)
+            records::SampleHulls[i] = hull;
+        else
+            hulls[records::TestSample[i].HullKey] = hull;
+    }
+    void SetMotor(std::size_t i, const records::MotorRecord& motor)
+    {
+        if (perTest)
+            records::SampleMotors[i] = motor;
+        else
+            motors[records::TestSample[i].MotKey] = motor;
+    }
+    void SetProp(std::size_t i, const records::PropRecord& prop)
+    {
+        if (perTest)
+            records::SampleProps[i] = prop;
+        else
+            props[records::TestSample[i].PropKey] = prop;
+    }
+};
+
+// A sample test whose hull, motor or prop holds a value no Data field can (a
+// beam of infinity, a NaN weight, a coefficient no correction gives) is no
+// boat to compute: it leaves the sample, as one whose record is missing
+// does, and each such record is named once in the status.  The props are
+// checked only when they were read.
+void LeaveOutRecordsOutOfRange(bool propsRead, const SampleBoats& boats)
+{
+    const std::size_t n = boats.perTest ? std::min({records::TestSample.size(), records::SampleHulls.size(),
+                                                    records::SampleMotors.size(), records::SampleProps.size()})
+                                        : records::TestSample.size();
+    std::set<std::pair<int, std::int32_t>> named;  // record kind, key
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const records::TestRecord& t = records::TestSample[i];
+        records::RecordKind kind{};
+        const std::string text =
+            records::BoatOutOfRangeText(boats.Hull(i), boats.Motor(i), propsRead ? &boats.Prop(i) : nullptr, kind);
+        const std::pair<int, std::int32_t> record = kind == records::RecordKind::Hull    ? std::pair{0, t.HullKey}
+                                                    : kind == records::RecordKind::Motor ? std::pair{1, t.MotKey}
+                                                                                         : std::pair{2, t.PropKey};
+        if (text.empty()) {
+            if (boats.perTest) {
+                records::SampleHulls[kept] = records::SampleHulls[i];
+                records::SampleMotors[kept] = records::SampleMotors[i];
+                records::SampleProps[kept] = records::SampleProps[i];
+            }
+            records::TestSample[kept] = t;
+            ++kept;
+            continue;
+        }
+        if (named.insert(record).second)
+            core::AddStatusLine(0, " " + text + std::string(core::Tr(" Его замеры пропущены.", " Its tests are left out.")));
+    }
+    records::TestSample.resize(kept);
+    if (boats.perTest) {
+        records::SampleHulls.resize(kept);
+        records::SampleMotors.resize(kept);
+        records::SampleProps.resize(kept);
+    }
+    records::TestSampleCount = static_cast<int>(kept);
+}
+
+// ReadTestHullMotorProp; with perTest false the sample arrays are left
+// empty, and only the tests that leave the sample are the same.
+void LoadSampleBoats(bool perTest)
+{
+    BufferKeeper buffers;
+    // The databases do not change while the sample is loaded: each hull,
+    // motor and prop record is read once for all the tests that name it (one
+    // that cannot be read is tried, and reported, again for each), and the
+    // list entry of each key is found through an index.
+    records::RecordReads reads;
+    // A test whose hull, motor or prop has left the databases cannot be
+    // computed: it leaves the sample, and the status says so.  The tests
+    // kept close up in place, in their order: the sample is held once.
+    const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    std::size_t kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const records::TestRecord& t = records::TestSample[static_cast<std::size_t>(i)];
+        if (reads.HullEntry(t.HullKey) > 0 && reads.MotorEntry(t.MotKey) > 0 && reads.PropEntry(t.PropKey) > 0) {
+            if (kept != static_cast<std::size_t>(i))
+                records::TestSample[kept] = t;
+            ++kept;
+            continue;
+        }
+        const std::string key = platform::TrimBoth(platform::FormatI(t.I, 9));
+        core::AddStatusLine(0, core::Tr(" Замер " + key + " пропущен: его корпуса, мотора или винта нет в базе",
+                                        " Test " + key + " left out: its hull, motor or prop is not in the database"));
+    }
+    records::TestSample.resize(kept);
+    const int n = static_cast<int>(records::TestSample.size());
+    records::TestSampleCount = n;
+
+    SampleBoats boats;
+    boats.perTest = perTest;
+    const std::size_t entries = perTest ? static_cast<std::size_t>(n) : 0;
+    if (!perTest) {
+        // The arrays of an earlier sample go with it.
+        records::SampleHulls = std::vector<records::HullRecord>();
+        records::SampleMotors = std::vector<records::MotorRecord>();
+        records::SampleProps = std::vector<records::PropRecord>();
+    }
+
+    records::SampleHulls.assign(entries, records::HullRecord{});
+    for (int i = 0; i < n; ++i) {
+        const int entry = reads.HullEntry(records::TestSample[static_cast<std::size_t>(i)].HullKey);
+        core::OkFlag = true;
+        // A hull that cannot be read leaves its entry unset; the loading
+        // goes on.
+        const bool read = reads.Hull(records::HullList.RecordNumbers[static_cast<std::size_t>(entry - 1)]);
+        boats.SetHull(static_cast<std::size_t>(i), read ? records::HullBuffer : records::HullRecord{});
+    }
+    core::OkFlag = true;
+
+    records::SampleMotors.assign(entries, records::MotorRecord{});
+    for (int i = 0; i < n; ++i) {
+        const int entry = reads.MotorEntry(records::TestSample[static_cast<std::size_t>(i)].MotKey);
+        if (!reads.Motor(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
+            return;
+        boats.SetMotor(static_cast<std::size_t>(i), records::MotorBuffer);
+    }
+
+    records::SampleProps.assign(entries, records::PropRecord{});
+    const bool propsRead = records::DataSelection.StructureOnly || !core::CorrectionMode;
+    if (propsRead) {
+        for (int i = 0; i < n; ++i) {
+            const int entry = reads.PropEntry(records::TestSample[static_cast<std::size_t>(i)].PropKey);
+            if (!reads.Prop(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
+                return;
+            boats.SetProp(static_cast<std::size_t>(i), records::PropBuffer);
+        }
+    }
+    LeaveOutRecordsOutOfRange(propsRead, boats);
+}
+
+}  // namespace
+
+void ReadTestHullMotorProp()
+{
+    LoadSampleBoats(true);
+}
+
+namespace {
+
+void SelectSample(bool boats)
 {
     records::DataSelectionSettings& s = records::DataSelection;
     if (core::UpgradeNeeded) {
@@ -368,6 +541,12 @@ void SelectTestsForProp()
         break;
     }
 
+    // The tests held until now (those the opening listed, or another
+    // command's sample) go before the sample is read: the selection
+    // replaces them however it ends, and kept beside it they would hold
+    // the tests twice.
+    records::TestSample = std::vector<records::TestRecord>();
+    records::TestSampleCount = 0;
     std::vector<records::TestRecord> sample;
     sample.reserve(static_cast<std::size_t>(n));
     {
@@ -404,7 +583,7 @@ void SelectTestsForProp()
         }
     }
 
-    ReadTestHullMotorProp();
+    LoadSampleBoats(boats);
     if (!core::OkFlag) {
         EmptySample();
         return;
@@ -413,106 +592,16 @@ void SelectTestsForProp()
         NoTestRecords();
 }
 
-namespace {
-
-// A sample test whose hull, motor or prop holds a value no Data field can (a
-// beam of infinity, a NaN weight, a coefficient no correction gives) is no
-// boat to compute: it leaves the sample, as one whose record is missing
-// does, and each such record is named once in the status.  The props are
-// checked only when they were read.
-void LeaveOutRecordsOutOfRange(bool propsRead)
-{
-    const std::size_t n = std::min({records::TestSample.size(), records::SampleHulls.size(),
-                                    records::SampleMotors.size(), records::SampleProps.size()});
-    std::set<std::pair<int, std::int32_t>> named;  // record kind, key
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const records::TestRecord& t = records::TestSample[i];
-        const records::HullRecord& hull = records::SampleHulls[i];
-        const records::MotorRecord& motor = records::SampleMotors[i];
-        const records::PropRecord& prop = records::SampleProps[i];
-        records::RecordKind kind{};
-        const std::string text = records::BoatOutOfRangeText(hull, motor, propsRead ? &prop : nullptr, kind);
-        const std::pair<int, std::int32_t> record = kind == records::RecordKind::Hull    ? std::pair{0, t.HullKey}
-                                                    : kind == records::RecordKind::Motor ? std::pair{1, t.MotKey}
-                                                                                         : std::pair{2, t.PropKey};
-        if (text.empty()) {
-            records::TestSample[kept] = t;
-            records::SampleHulls[kept] = hull;
-            records::SampleMotors[kept] = motor;
-            records::SampleProps[kept] = prop;
-            ++kept;
-            continue;
-        }
-        if (named.insert(record).second)
-            core::AddStatusLine(0, " " + text + std::string(core::Tr(" Его замеры пропущены.", " Its tests are left out.")));
-    }
-    records::TestSample.resize(kept);
-    records::SampleHulls.resize(kept);
-    records::SampleMotors.resize(kept);
-    records::SampleProps.resize(kept);
-    records::TestSampleCount = static_cast<int>(kept);
-}
-
 }  // namespace
 
-void ReadTestHullMotorProp()
+void SelectTestsForProp()
 {
-    BufferKeeper buffers;
-    // The databases do not change while the sample is loaded: each hull,
-    // motor and prop record is read once for all the tests that name it (one
-    // that cannot be read is tried, and reported, again for each), and the
-    // list entry of each key is found through an index.
-    records::RecordReads reads;
-    // A test whose hull, motor or prop has left the databases cannot be
-    // computed: it leaves the sample, and the status says so.
-    std::vector<records::TestRecord> kept;
-    const int count = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
-    kept.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const records::TestRecord& t = records::TestSample[static_cast<std::size_t>(i)];
-        if (reads.HullEntry(t.HullKey) > 0 && reads.MotorEntry(t.MotKey) > 0 && reads.PropEntry(t.PropKey) > 0) {
-            kept.push_back(t);
-            continue;
-        }
-        const std::string key = platform::TrimBoth(platform::FormatI(t.I, 9));
-        core::AddStatusLine(0, core::Tr(" Замер " + key + " пропущен: его корпуса, мотора или винта нет в базе",
-                                        " Test " + key + " left out: its hull, motor or prop is not in the database"));
-    }
-    records::TestSample = std::move(kept);
-    const int n = static_cast<int>(records::TestSample.size());
-    records::TestSampleCount = n;
+    SelectSample(true);
+}
 
-    records::SampleHulls.assign(static_cast<std::size_t>(n), records::HullRecord{});
-    for (int i = 0; i < n; ++i) {
-        const int entry = reads.HullEntry(records::TestSample[static_cast<std::size_t>(i)].HullKey);
-        core::OkFlag = true;
-        // A hull that cannot be read leaves its entry unset; the loading
-        // goes on.
-        if (reads.Hull(records::HullList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
-            records::SampleHulls[static_cast<std::size_t>(i)] = records::HullBuffer;
-    }
-    core::OkFlag = true;
-
-    records::SampleMotors.assign(static_cast<std::size_t>(n), records::MotorRecord{});
-    for (int i = 0; i < n; ++i) {
-        const int entry = reads.MotorEntry(records::TestSample[static_cast<std::size_t>(i)].MotKey);
-        if (!reads.Motor(records::MotorList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
-            return;
-        records::SampleMotors[static_cast<std::size_t>(i)] = records::MotorBuffer;
-    }
-
-    records::SampleProps.assign(static_cast<std::size_t>(n), records::PropRecord{});
-    const bool propsRead = records::DataSelection.StructureOnly || !core::CorrectionMode;
-    if (propsRead) {
-        for (int i = 0; i < n; ++i) {
-            const int entry = reads.PropEntry(records::TestSample[static_cast<std::size_t>(i)].PropKey);
-            if (!reads.Prop(records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)]))
-                return;
-            records::SampleProps[static_cast<std::size_t>(i)] = records::PropBuffer;
-        }
-    }
-    LeaveOutRecordsOutOfRange(propsRead);
+void SelectTestsForHistograms()
+{
+    SelectSample(false);
 }
 
 void SelectTestSample()

@@ -16,6 +16,10 @@ bool TestFailsSelection();
 // Fills TestSample and the sample hulls, motors and props for the selected
 // project prop; OkFlag true on success, false on failure (sample empty).
 void SelectTestsForProp();
+// The same sample without the hulls, motors and props of its tests, which
+// only a correction computes with: the sample arrays are left empty, and
+// the tests left out for a missing or out-of-range record are the same.
+void SelectTestsForHistograms();
 
 // The user's pick among the tests of TestSample: turns of the "Select Tests"
 // form (showDialog, which leaves OkFlag and the chosen lines of ShownTests)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,17 @@ protected:
         WriteProps({MakeProp(1, "Prop 1"), MakeProp(2, "Prop 2", 0.3f, 0.35f), MakeProp(3, "Prop 3")});
         WriteHulls({MakeHull(1, "Hull 1")});
         WriteMotors({MakeMotor(1, "Motor 1")});
+    }
+    // Hulls 1 and 2 and motors 1 and 2, hull 2 and motor 2 each holding a
+    // value no Data field can (a bottom breadth of infinity, a NaN weight).
+    void WriteHullAndMotorOutOfRange()
+    {
+        HullRecord absurdHull = MakeHull(2, "Hull 2");
+        absurdHull.BottomBeam = std::numeric_limits<float>::infinity();
+        WriteHulls({MakeHull(1, "Hull 1"), absurdHull});
+        MotorRecord absurdMotor = MakeMotor(2, "Motor 2");
+        absurdMotor.Weight = std::numeric_limits<float>::quiet_NaN();
+        WriteMotors({MakeMotor(1, "Motor 1"), absurdMotor});
     }
     bool AnyBoxWithText(const std::string& text) const
     {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -312,12 +311,7 @@ namespace {
 // all the tests that name it.
 TEST_F(RunWiseReading, ATestOfARecordOutOfRangeLeavesTheSampleAndTheRecordIsNamedOnce)
 {
-    records::HullRecord absurdHull = MakeHull(2, "Hull 2");
-    absurdHull.BottomBeam = std::numeric_limits<float>::infinity();
-    WriteHulls({MakeHull(1, "Hull 1"), absurdHull});
-    records::MotorRecord absurdMotor = MakeMotor(2, "Motor 2");
-    absurdMotor.Weight = std::numeric_limits<float>::quiet_NaN();
-    WriteMotors({MakeMotor(1, "Motor 1"), absurdMotor});
+    WriteHullAndMotorOutOfRange();
     records::TestSample.clear();
     for (TestRecord t : {MakeTest(1, 1, 2, 1), MakeTest(2, 1, 1, 1), MakeTest(3, 1, 2, 1), MakeTest(4, 1, 1, 2),
                          MakeTest(5, 1, 1, 1), MakeTest(6, 1, 1, 2)}) {

@@ -241,6 +241,49 @@ TEST_F(SampleSelection, ATestWhoseMotorIsNotInTheDatabaseLeavesTheSampleWithASta
     EXPECT_TRUE(AnyStatus(" Test 2 left out: its hull, motor or prop is not in the database"));
 }
 
+// The histograms' selection leaves out the tests the correction's leaves out
+// (a record missing, or holding a value no field can), with the same status
+// lines, but keeps no hull, motor and prop for each test: the arrays of an
+// earlier sample go, and none are made.
+TEST_F(SampleSelection, TheHistogramsSampleLeavesOutWhatTheCorrectionsDoesAndKeepsNoRecordsPerTest)
+{
+    WriteHullAndMotorOutOfRange();
+    OpenTests({Good(MakeTest(1, 1, 2, 1)), Good(MakeTest(2, 1)), Good(MakeTest(3, 1, 1, 9)),
+               Good(MakeTest(4, 1, 1, 2)), Good(MakeTest(5, 1)), Good(MakeTest(6, 1, 2, 2))});
+    const std::vector<std::string> leftOut{
+        " Test 3 left out: its hull, motor or prop is not in the database",
+        " Hull \"Hull 2\": the value of \"Bottom breadth amidships, m\" lies outside 0 .. 5151.50. Its tests are "
+        "left out.",
+        " Motor \"Motor 2\": the value of \"Motor weight, kG\" lies outside 0 .. 999999.9. Its tests are left out."};
+    const struct {
+        const char* selection;
+        void (*select)();
+        std::size_t recordsPerTest;
+    } rows[] = {{"the correction's", seatrials::SelectTestsForProp, 2},
+                {"the histograms'", seatrials::SelectTestsForHistograms, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.selection);
+        records::SampleHulls.assign(7, MakeHull(1, "Hull 1"));
+        records::SampleMotors.assign(7, MakeMotor(1, "Motor 1"));
+        records::SampleProps.assign(7, MakeProp(1, "Prop 1"));
+        status_.clear();
+
+        row.select();
+
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(SampleKeys(), (std::vector<std::int32_t>{2, 5}));
+        EXPECT_EQ(records::TestSampleCount, 2);
+        EXPECT_EQ(records::SampleHulls.size(), row.recordsPerTest);
+        EXPECT_EQ(records::SampleMotors.size(), row.recordsPerTest);
+        EXPECT_EQ(records::SampleProps.size(), row.recordsPerTest);
+        if (row.recordsPerTest == 0)
+            EXPECT_EQ(records::SampleMotors.capacity(), 0u);
+        ASSERT_EQ(status_.size(), 2u + leftOut.size());
+        EXPECT_EQ(std::vector<std::string>(status_.begin() + 2, status_.end()), leftOut);
+        EXPECT_TRUE(boxes_.empty());
+    }
+}
+
 TEST_F(SampleSelection, AnEmptyOrUnreadableDatabaseOrAnUpgradeGivesNoSample)
 {
     OpenTests({});
