@@ -156,6 +156,7 @@ void RewriteSample()
     const records::PropRecord reference = records::PropBuffer;
     records::FileNameBuffer = records::TestDbPath;
     const int n = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+    rewrite.Expect(static_cast<std::size_t>(std::max(n, 0)));
     records::TestRecordReader reader(records::TestUnit, records::TestRecordCount);
     for (int r = 1; r <= records::TestRecordCount; ++r) {
         bool propMissing = false;
@@ -227,6 +228,7 @@ void RewriteFinalEvaluationTests()
         // All of them planned, then written under one write-ahead note; the
         // sync ends it.
         records::RecordRewrite rewrite(records::TestUnit);
+        rewrite.Expect(FinalEvaluationTests.size());
         PlanFinalEvaluationTests(rewrite);
         rewrite.Write(ReportAndGoOn);
         records::SyncRecords(records::TestUnit);

@@ -895,11 +895,15 @@ RecordRewrite::RecordRewrite(int unit, RewriteWindows windows)
 {
     const int count = platform::UnitIsOpen(unit) ? platform::DirectRecordCount(unit) : 0;
     placeOf_.assign(static_cast<std::size_t>(std::max(count, 0)) + 1, -1);
-    // Room for every record once, so that no record is copied twice as the
-    // plan grows (reserved, not touched).
-    const std::size_t room = static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(length_);
-    bytes_.reserve(room);
-    if (WriteAheadNotes) changes_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+}
+
+void RecordRewrite::Expect(std::size_t records)
+{
+    // No more than the file holds: a sample may name a record twice.
+    records = std::min(records, placeOf_.size() - 1);
+    records_.reserve(records);
+    bytes_.reserve(records * static_cast<std::size_t>(std::max(length_, 0)));
+    if (WriteAheadNotes) changes_.reserve(records);
 }
 
 RecordRewrite::~RecordRewrite()

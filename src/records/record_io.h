@@ -106,6 +106,11 @@ public:
     RecordRewrite(const RecordRewrite&) = delete;
     RecordRewrite& operator=(const RecordRewrite&) = delete;
 
+    // At most this many records will be planned (a sample written back):
+    // room for them at once, so that none is copied as the plan grows.
+    // Without it the plan grows as records come, and a few records planned
+    // in a large file hold room for those few only.
+    void Expect(std::size_t records);
     // Record n of the unit's database is to take the bytes (one record of
     // the unit); a record planned again takes the later bytes, in its first
     // place in the order.  before: the bytes the file holds there now, when

@@ -206,6 +206,9 @@ bool WriteBackClasses()
         // The records are planned, then written under one write-ahead note;
         // the sync after them ends it.
         records::RecordRewrite rewrite(records::TestUnit);
+        // A record for each entry, as a rule (keys are unique among live
+        // tests).
+        rewrite.Expect(static_cast<std::size_t>(SampleSize()));
         core::LogPause pause;
         // The records come in runs, each prop once, as a record-by-record
         // reading gives them; nothing is written before the reading ends.

@@ -18,6 +18,7 @@
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
+#include "support/heap_peak.h"
 #include "support/thread_bytes.h"
 #include "testdb_fixture.h"
 
@@ -202,6 +203,54 @@ TEST_F(RecordRewriteBytes, WrittenTellsWhichPlannedRecordsReachedTheFile)
     EXPECT_GE(calls, 2 * test_db::PiecesOf(kTrials * kRecord)) << "each piece read and written";
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
 }
+
+#ifdef TESTSUPPORT_COUNTS_HEAP
+// A few tests of a large file written back (a hull's, a prop's) hold room
+// for those few, not for every record of the file: 2 MB here, 80 MB at
+// 200 000 trials.  A sample whose size is known takes its room at once.
+TEST_F(RecordRewriteBytes, ARewriteHoldsRoomForTheRecordsPlannedNotTheFile)
+{
+    struct Case {
+        const char* what;
+        std::size_t expect;  // 0: no Expect
+        int planned;
+        // What the windows hold at once: a window over the records between
+        // close ones and the read of what it goes over, a mebibyte each;
+        // records far apart are windows of their own.
+        std::int64_t windows;
+    };
+    constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+    for (const Case& c : {Case{"seven records far apart", 0, 7, 0}, Case{"seven expected and planned", 7, 7, 0},
+                          Case{"a thousand close together", 0, 1000, 2 * kMiB}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<TestRecord> expected = trials_;
+        testsupport::HeapPeak peak;
+        ASSERT_TRUE(peak.ok);
+        {
+            records::RecordRewrite rewrite(records::TestUnit);
+            if (c.expect != 0) rewrite.Expect(c.expect);
+            for (int k = 0; k < c.planned; ++k) {
+                const int n = 1 + k * (c.planned < 10 ? 700 : kTrials / c.planned);
+                TestRecord& t = expected[static_cast<std::size_t>(n - 1)];
+                t.User.SetUtf8(std::string("Planned ") + c.what);
+                const records::TestBytes after = records::PackTest(t);
+                rewrite.Plan(n, after.data());
+            }
+            ASSERT_TRUE(rewrite.Write([](int) { return false; }));
+        }
+        const std::int64_t rise = peak.Rise();
+        ASSERT_TRUE(records::SyncRecords(records::TestUnit));
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
+        trials_ = expected;
+        // The planned bytes (doubled as the plan grows), the windows, the
+        // record numbers' places and a little more: room for the whole file
+        // would add 2 MB.
+        const std::int64_t planned = 2 * c.planned * kRecord;
+        EXPECT_LT(rise, planned + c.windows + 4 * (kTrials + 1) + (std::int64_t{64} << 10))
+            << "bytes above the rewrite's start";
+    }
+}
+#endif
 
 // Another program writes test.dat between the planning and the writing.  A
 // record it appended is no place the rewrite goes over: the rewrite goes in
