@@ -142,6 +142,8 @@ struct Waiter {
 std::mutex& waitMutex = *new std::mutex;
 std::condition_variable& waitCondition = *new std::condition_variable;
 std::vector<Waiter*>& waiters = *new std::vector<Waiter*>;
+// Set by tests; guarded by waitMutex.
+KeyWaitHook& keyWaitHook = *new KeyWaitHook;
 
 void Finish(Waiter& waiter)
 {
@@ -193,6 +195,7 @@ void DeliverKey(int key)
 
 void RunWait(Waiter& waiter)
 {
+    KeyWaitHook hook;
     {
         std::lock_guard<std::mutex> lock(waitMutex);
         // A key typed after the caller last looked at the queue, but before
@@ -204,7 +207,12 @@ void RunWait(Waiter& waiter)
             waiter.done = true;
         }
         waiters.push_back(&waiter);
+        if (waiter.key && !waiter.done)
+            hook = keyWaitHook;
     }
+    // Outside the lock: the hook posts its key like any other thread.
+    if (hook)
+        hook();
     if (IsUiThread() && QCoreApplication::instance() != nullptr) {
         QEventLoop loop;
         {
@@ -1456,6 +1464,12 @@ void PostMouseEvent(int unit, unsigned event, int x, int y)
 void PostKey(int key)
 {
     DeliverKey(key);
+}
+
+void SetKeyWaitHook(KeyWaitHook hook)
+{
+    std::lock_guard<std::mutex> lock(waitMutex);
+    keyWaitHook = std::move(hook);
 }
 
 }  // namespace platform

@@ -247,5 +247,12 @@ void CancelWaits();
 // Hands an event to the waits as if the user made it (tests).
 void PostMouseEvent(int unit, unsigned event, int x, int y);
 void PostKey(int key);
+// Tests: called on the waiting thread each time a key wait begins that finds
+// no key typed ahead, once the wait is registered and before it blocks; a
+// PostKey or CancelWaits made from it ends that wait.  A test plays the user
+// at every wait so, with no thread of its own racing the program.  An empty
+// function removes it.
+using KeyWaitHook = std::function<void()>;
+void SetKeyWaitHook(KeyWaitHook hook);
 
 }  // namespace platform

@@ -795,6 +795,15 @@ void SetHelpViewerSilence(int ms)
     silenceMsForTests = ms;
 }
 
+void EndHelpViewerSilencesNow()
+{
+    // A copy: a viewer given up leaves the list.
+    const std::vector<std::shared_ptr<Viewer>> all = viewers;
+    for (const std::shared_ptr<Viewer>& viewer : all)
+        if (!viewer->ended && !viewer->pending.empty())
+            SilenceUp(viewer);
+}
+
 void SetHelpViewerProgram(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(programMutex);

@@ -64,6 +64,10 @@ void SetHelpViewerHook(HelpViewerHook hook);
 // viewer works (0: the minute).
 void SetHelpViewerSilence(int ms);
 
+// Tests: the silence of every viewer with a page still to show is up now, as
+// when its time has passed on the clock (on the user-interface thread).
+void EndHelpViewerSilencesNow();
+
 // Tests: the viewer executable started in place of the one beside the
 // program (empty: that one).
 void SetHelpViewerProgram(const std::string& path);

@@ -8,6 +8,7 @@
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
+#include "platform/frame.h"
 #include "platform/help_viewer.h"
 #include "platform/msgbox.h"
 
@@ -48,6 +49,8 @@ void ResetPlatformState()
 {
     SetMessageBoxHook({});
     SetDialogShownHook({});
+    SetKeyWaitHook({});
+    CancelWaits();   // the keys a test typed ahead and no wait took
     SetDialogFailedHook({});
     SetHelpViewerHook({});
     SetHelpViewerProgram({});

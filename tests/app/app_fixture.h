@@ -50,6 +50,35 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::string&
     out << bytes;
 }
 
+// Enter typed before a command that waits for it (the Russian export's
+// motor list waits at the end of each page): the frame keeps the keys typed
+// while no wait runs, and each wait takes one of them at once, so no thread
+// has to watch for the waits and press in time.
+class EnterTypedAhead {
+public:
+    static constexpr int kKeys = 32;   // as many as the frame keeps
+
+    EnterTypedAhead()
+    {
+        for (int k = 0; k < kKeys; ++k)
+            platform::PostKey('\r');
+    }
+    ~EnterTypedAhead() { platform::CancelWaits(); }   // drops what is left
+    EnterTypedAhead(const EnterTypedAhead&) = delete;
+    EnterTypedAhead& operator=(const EnterTypedAhead&) = delete;
+
+    // How many the waits took; the rest are taken back.
+    int Taken()
+    {
+        int left = 0;
+        while (platform::KeyWaiting()) {
+            EXPECT_EQ(platform::WaitForKey(), '\r');
+            ++left;
+        }
+        return kKeys - left;
+    }
+};
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override

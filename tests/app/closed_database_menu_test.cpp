@@ -6,11 +6,8 @@
 // stops there, showing no empty list and writing no empty file.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app_fixture.h"
@@ -33,34 +30,8 @@ constexpr int kExportSlot = 6;
 constexpr int kHullMenu = 2;
 constexpr int kMotorMenu = 3;
 constexpr int kSelectSlot = 1;
-constexpr const char* kKeyWait = "waiting for Enter";
 
 enum class Change { Replaced, Deleted };
-
-// Presses Enter whenever the program waits for a key (the Russian export's
-// motor list).
-class EnterPresser {
-public:
-    EnterPresser()
-    {
-        platform::SetStatusBarMessage(platform::StatusBarKind::KeyWait, kKeyWait);
-        thread_ = std::thread([this] {
-            while (!done_) {
-                if (platform::StatusBarText() == kKeyWait) platform::PostKey('\r');
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    }
-    ~EnterPresser()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 class ClosedDatabaseMenuTest : public apptest::AppFixture {
 protected:
@@ -237,7 +208,7 @@ TEST_F(ClosedDatabaseMenuTest, RussianExportListsTheMakersOfAMotorDatabaseOpened
     RunWorkingPoints();
     ChangeUnderneath(records::MotorDatabase(), Change::Replaced);
     {
-        EnterPresser enter;
+        apptest::EnterTypedAhead enter;
         ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
     }
     const std::string motors = apptest::ReadFileBytes("Motors.txt");
@@ -253,7 +224,7 @@ TEST_F(ClosedDatabaseMenuTest, RussianExportKeepsMotorsTxtWhenTheMotorDatabaseIs
     apptest::WriteFileBytes("Motors.txt", "the list of an earlier export\r\n");
     ChangeUnderneath(records::MotorDatabase(), Change::Deleted);
     {
-        EnterPresser enter;
+        apptest::EnterTypedAhead enter;
         ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
     }
     EXPECT_EQ(apptest::ReadFileBytes("Motors.txt"), "the list of an earlier export\r\n");

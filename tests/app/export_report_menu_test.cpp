@@ -4,12 +4,9 @@
 // Motors.txt and the motor list, answered with Enter.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "app/app_fixture.h"
 #include "app/demo_projects.h"
@@ -30,36 +27,6 @@ constexpr int kProjectMenu = 1;
 constexpr int kExportSlot = 6;
 constexpr int kCalcMenu = 5;
 constexpr int kWorkingPointsSlot = 4;
-constexpr const char* kKeyWait = "waiting for Enter";
-
-// Presses Enter whenever the program waits for a key.
-class EnterPresser {
-public:
-    EnterPresser()
-    {
-        platform::SetStatusBarMessage(platform::StatusBarKind::KeyWait, kKeyWait);
-        thread_ = std::thread([this] {
-            while (!done_) {
-                if (platform::StatusBarText() == kKeyWait) {
-                    platform::PostKey('\r');
-                    ++presses;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    }
-    ~EnterPresser()
-    {
-        done_ = true;
-        thread_.join();
-    }
-    std::atomic<int> presses{0};
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
 class ExportReportMenuTest : public apptest::AppFixture {
 protected:
     // The demo runabout with its working points computed.
@@ -99,9 +66,9 @@ TEST_F(ExportReportMenuTest, RussianExportAlsoListsTheMotorMakers)
     RunWorkingPoints(1);
     testsupport::StatusRecorder status;
     {
-        EnterPresser enter;
+        apptest::EnterTypedAhead enter;
         ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
-        EXPECT_GE(enter.presses, 1) << "the list waits for Enter at its end";
+        EXPECT_EQ(enter.Taken(), 1) << "the six demo motors fill one page, which waits for Enter at its end";
     }
     ASSERT_FALSE(status.page.empty());
     EXPECT_EQ(status.page[0], "Результаты сохранены в файле report.txt");
@@ -120,7 +87,7 @@ TEST_F(ExportReportMenuTest, UnwrittenMotorsFileLeavesTheReportsStatusLine)
     std::filesystem::create_directory("Motors.txt");
     testsupport::StatusRecorder status;
     {
-        EnterPresser enter;
+        apptest::EnterTypedAhead enter;
         ASSERT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
     }
     ASSERT_EQ(boxes.size(), 1u);

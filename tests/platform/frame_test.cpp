@@ -397,6 +397,42 @@ TEST_F(Frame, KeysTypedWhileNoWaitRunsAreTakenFirstInOrder)
     EXPECT_FALSE(KeyWaiting());
 }
 
+// The key-wait hook plays the user at a wait as it begins, on the waiting
+// thread: its key ends that wait, on the user-interface thread and on a
+// program thread alike, and so does its cancel; a wait that finds a key
+// typed ahead takes it without calling the hook.
+TEST_F(Frame, TheKeyWaitHookAnswersEachWaitAsItBegins)
+{
+    int calls = 0;
+    SetKeyWaitHook([&] {
+        ++calls;
+        PostKey('z');
+    });
+    EXPECT_EQ(WaitForKey(), 'z');
+    EXPECT_EQ(calls, 1);
+    int onProgramThread = 0;
+    std::thread program([&] { onProgramThread = WaitForKey(); });
+    program.join();
+    EXPECT_EQ(onProgramThread, 'z');
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(KeyWaiting());
+
+    PostKey('a');
+    EXPECT_EQ(WaitForKey(), 'a');
+    EXPECT_EQ(calls, 2);
+
+    SetKeyWaitHook([&] {
+        ++calls;
+        CancelWaits();
+    });
+    EXPECT_EQ(WaitForKey(), -1);
+    std::thread cancelled([&] { onProgramThread = WaitForKey(); });
+    cancelled.join();
+    EXPECT_EQ(onProgramThread, -1);
+    EXPECT_EQ(calls, 4);
+    SetKeyWaitHook({});
+}
+
 TEST_F(Frame, AKeyWithoutACharacterGivesTwoCodesAModifierNone)
 {
     EXPECT_EQ(TypedKeyCodes(0x41, 'a'), std::vector<int>{'a'});

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -578,41 +579,51 @@ TEST_F(HelpViewerProcess, AViewerSilentForItsMinuteWithoutWorkingIsEndedWithTheR
 }
 
 // A viewer that works, however slowly, is not ended for its silence: a
-// stand-in that spends a second of its own processor time on the page
-// before it answers, silent meanwhile (so at least four silences of a
-// quarter second pass on the clock), shows it, and nobody is told.
+// stand-in that works on the page, silent, until the test lets it answer
+// sees four silences end while it works, then shows the page, and nobody is
+// told.  The test ends each silence itself once the stand-in has worked
+// since the last, so a busy computer that gives it little of a processor
+// changes nothing here.
 TEST_F(HelpViewerProcess, AViewerThatWorksThroughItsSilenceIsNotEnded)
 {
     const std::string file = HelpFile("slow.chm", {{"/sound.htm", SoundPage}});
+    const std::string finish = (folder_ / "finish").string();
     const std::string shown = (folder_ / "shown").string();
     const std::string slow = Script(
-        "slow_viewer", "ticks() {\n"
-                       "    read -r stat < /proc/$$/task/$$/stat\n"
-                       "    set -- $stat\n"
-                       "    now=$((${14} + ${15}))\n"
-                       "}\n"
-                       "echo ready\n"
+        "slow_viewer", "echo ready\n"
                        "read -r line\n"
-                       "ticks\n"
-                       "end=$((now + " + std::to_string(::sysconf(_SC_CLK_TCK)) + "))\n"
-                       "while [ \"$now\" -lt \"$end\" ]; do\n"
+                       "while [ ! -e '" + finish + "' ]; do\n"
                        "    i=0\n"
                        "    while [ \"$i\" -lt 1000 ]; do i=$((i + 1)); done\n"
-                       "    ticks\n"
                        "done\n"
                        "printf 'shown\\t1\\n'\n"
                        ": > '" + shown + "'\n"
                        "while read -r line; do :; done\n");
     SetHelpViewerProgram(slow);
-    SetHelpViewerSilence(250);
+    SetHelpViewerSilence(std::numeric_limits<int>::max());   // no silence ends on the clock
     OpenHelpViewer("mk:@MSITStore:" + file + "::/sound.htm");
     ProcessPendingEvents();
     const std::vector<std::int64_t> viewer = HelpViewerProcessIds();
     ASSERT_EQ(viewer.size(), 1u);
+    for (int silence = 0; silence < 4; ++silence) {
+        SCOPED_TRACE(silence);
+        // No event runs from here to the silence's end, so the processor
+        // time the silence began with (at the request or at the viewer's
+        // "ready") is at most `before`.
+        const double before = MainThreadCpuSeconds(viewer[0]);
+        const Clock::time_point bound = Clock::now() + std::chrono::minutes(2);   // for a fault
+        while (MainThreadCpuSeconds(viewer[0]) <= before && Clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(MainThreadCpuSeconds(viewer[0]), before) << "the stand-in does not work";
+        EndHelpViewerSilencesNow();
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        ASSERT_EQ(HelpViewerProcessIds(), viewer);
+        ProcessPendingEvents();
+    }
+    std::ofstream(finish).close();
     ASSERT_TRUE(RunEventsUntil([&] { return !boxes_.empty() || std::filesystem::exists(shown); }));
     WaitForHelpViewers();
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
-    EXPECT_GE(MainThreadCpuSeconds(viewer[0]), 1.0);
     EXPECT_EQ(HelpViewerProcessIds(), viewer);
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
+#include <fcntl.h>
+#include <sys/fanotify.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -396,13 +398,23 @@ end
     EXPECT_NE(LastHelpWindowText().find("Line 200"), std::string::npos);
 }
 
-// Files opened or read in a folder since the watch began (inotify).
+// Files of a folder opened or read by given processes since the watch began.
+// Each event names the process that made it (fanotify; the tests run as
+// root), so a cleaner or an indexer listing or reading the temporary folder
+// at the same time is no part of what the watch sees.
 class FolderWatch {
 public:
-    explicit FolderWatch(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK))
+    explicit FolderWatch(const std::filesystem::path& folder)
+        : folder_(folder),
+          fd_(::fanotify_init(FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK | FAN_UNLIMITED_QUEUE,
+                              O_RDONLY | O_LARGEFILE))
     {
-        if (fd_ >= 0)
-            ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS);
+        if (fd_ >= 0 &&
+            ::fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN | FAN_ACCESS | FAN_EVENT_ON_CHILD | FAN_ONDIR, AT_FDCWD,
+                            folder.c_str()) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
     ~FolderWatch()
     {
@@ -412,24 +424,43 @@ public:
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
     bool Watching() const { return fd_ >= 0; }
-    // The names opened or read since the last call.
-    std::vector<std::string> Touched()
+    // The names that the processes opened or read since the last call.
+    std::vector<std::string> Touched(const std::set<std::int64_t>& processes)
     {
         std::vector<std::string> names;
-        alignas(inotify_event) char buffer[4096];
+        alignas(fanotify_event_metadata) char buffer[4096];
         for (;;) {
             const ssize_t got = ::read(fd_, buffer, sizeof buffer);
             if (got <= 0)
                 return names;
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                names.emplace_back(event->len > 0 ? event->name : "(the folder)");
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0) {
+                    names.emplace_back("(events lost)");
+                    continue;
+                }
+                if (processes.count(event->pid) > 0)
+                    names.push_back(NameOf(event->fd));
+                ::close(event->fd);
             }
         }
     }
 
 private:
+    // The event's file as a name in the folder.
+    std::string NameOf(int fd) const
+    {
+        std::error_code error;
+        const std::filesystem::path path =
+            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+        if (error)
+            return "(unnamed)";
+        if (path == folder_)
+            return "(the folder)";
+        return path.filename().string();
+    }
+
+    std::filesystem::path folder_;
     int fd_;
 };
 
@@ -472,7 +503,7 @@ TEST_F(HelpViewer, APageLoadsOnlyTheObjectsOfItsOwnFile)
         "<p><a href=\"file://" + outside.string() + "/page.htm\">outside</a></p>",
     };
     FolderWatch watch(outside);
-    ASSERT_TRUE(watch.Watching());
+    ASSERT_TRUE(watch.Watching()) << "fanotify needs CAP_SYS_ADMIN";
     for (const std::string& body : pages) {
         SCOPED_TRACE(body.substr(0, 60));
         const std::string file = (folder_ / "page.chm").string();
@@ -482,6 +513,11 @@ TEST_F(HelpViewer, APageLoadsOnlyTheObjectsOfItsOwnFile)
         OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_en/page.htm");
         ProcessPendingEvents();
         ASSERT_EQ(HelpWindowCount(), 1);
+        // This process and its viewer, which lives until its window closes.
+        std::set<std::int64_t> processes = {::getpid()};
+        for (const std::int64_t viewer : HelpViewerProcessIds())
+            processes.insert(viewer);
+        ASSERT_GT(processes.size(), 1u);
         EXPECT_NE(LastHelpWindowText().find("Own text"), std::string::npos) << LastHelpWindowText();
         EXPECT_EQ(RedPixelsShown(), 0);
         if (ClickHelpLink("file://" + outside.string() + "/page.htm")) {
@@ -489,7 +525,7 @@ TEST_F(HelpViewer, APageLoadsOnlyTheObjectsOfItsOwnFile)
             EXPECT_EQ(LastHelpWindowText().find("Outside page"), std::string::npos) << LastHelpWindowText();
             EXPECT_NE(LastHelpWindowText().find("Help page not found"), std::string::npos) << LastHelpWindowText();
         }
-        EXPECT_EQ(watch.Touched(), std::vector<std::string>());
+        EXPECT_EQ(watch.Touched(processes), std::vector<std::string>());
         CloseHelpWindows();
         ProcessPendingEvents();
     }

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/fonts.h"
 #include "platform/files.h"
+#include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
@@ -39,51 +37,23 @@ void SetMotors(const std::vector<records::Name64>& names)
     }
 }
 
-constexpr const char* kKeyWait = "waiting for Enter";
-
 // Plays the user at the screen list: at every wait for a key it notes what
-// the main window shows and presses Enter.  A wait is told from the next by
-// the window's picture, since the list clears the window between pages.
+// the main window shows and presses Enter.  It acts on the waiting thread as
+// each wait begins, so every wait is one page and no key lands between them.
 class ListReader {
 public:
     ListReader()
     {
-        platform::SetStatusBarMessage(platform::StatusBarKind::KeyWait, kKeyWait);
-        thread_ = std::thread([this] { Run(); });
+        platform::SetKeyWaitHook([this] {
+            pages.push_back(platform::CopyCanvas(core::MainUnit));
+            platform::PostKey('\r');
+        });
     }
     ~ListReader() { Stop(); }
-    void Stop()
-    {
-        done_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
+    ListReader(const ListReader&) = delete;
+    ListReader& operator=(const ListReader&) = delete;
+    void Stop() { platform::SetKeyWaitHook({}); }
     std::vector<platform::CanvasImage> pages;
-
-private:
-    void Run()
-    {
-        using namespace std::chrono_literals;
-        auto lastPost = std::chrono::steady_clock::now() - 1s;
-        while (!done_) {
-            if (platform::StatusBarText() == kKeyWait) {
-                platform::CanvasImage image = platform::CopyCanvas(core::MainUnit);
-                const bool newWait = pages.empty() || image.pixels != pages.back().pixels;
-                const auto now = std::chrono::steady_clock::now();
-                // A key posted in the instant before the wait begins is lost:
-                // press again if the same page still waits a while later.
-                if (newWait || now - lastPost > 300ms) {
-                    if (newWait)
-                        pages.push_back(std::move(image));
-                    platform::PostKey('\r');
-                    lastPost = now;
-                }
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-    }
-    std::atomic<bool> done_{false};
-    std::thread thread_;
 };
 
 // Whether a band of rows of the canvas holds any lit pixel.
@@ -181,18 +151,14 @@ TEST_F(MakerListTest, CancelledWaitEndsTheList)
 {
     std::vector<records::Name64> names(90, Name("Orcas DT40"));
     SetMotors(names);
-    platform::SetStatusBarMessage(platform::StatusBarKind::KeyWait, kKeyWait);
-    std::atomic<bool> finished{false};
-    std::thread closer([&] {
-        while (!finished) {
-            if (platform::StatusBarText() == kKeyWait)
-                platform::CancelWaits();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+    int waits = 0;
+    platform::SetKeyWaitHook([&] {
+        ++waits;
+        platform::CancelWaits();
     });
     results::WriteMakerList();   // returns: the first cancelled wait ends it
-    finished = true;
-    closer.join();
+    platform::SetKeyWaitHook({});
+    EXPECT_EQ(waits, 1);
     EXPECT_EQ(results::StrokeCode.size(), 90u);
     // The window still shows the first page (row 11 written); going on
     // would have ended on the last page, motors 81 to 90 in rows 1 to 10.
