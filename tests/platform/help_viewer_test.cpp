@@ -503,7 +503,10 @@ TEST_F(HelpViewer, APageLoadsOnlyTheObjectsOfItsOwnFile)
         "<p><a href=\"file://" + outside.string() + "/page.htm\">outside</a></p>",
     };
     FolderWatch watch(outside);
-    ASSERT_TRUE(watch.Watching()) << "fanotify needs CAP_SYS_ADMIN";
+    // The watch names the process of each event, which only an
+    // administrator may ask (the tests run so here, as they make loop
+    // mounts); elsewhere the test cannot tell the viewer's loads apart.
+    if (!watch.Watching()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
     for (const std::string& body : pages) {
         SCOPED_TRACE(body.substr(0, 60));
         const std::string file = (folder_ / "page.chm").string();
