@@ -894,17 +894,40 @@ private:
         return height;
     }
 
-    // Scrolls the control that holds a widget wholly into sight, with a few
-    // pixels around it; a control larger than the view shows its top left.
-    // (The toolkit's own scrolling to a widget shows an edit field's cursor
-    // only, which may leave half of a box of several lines out of sight.)
-    static void BringIntoSight(QScrollArea* scroll, QWidget* body, QWidget* focused)
+    // The box a control needs in sight when it takes the focus: the control
+    // and the captions that name it from above, a text or a group's title
+    // starting at most two lines of text above its top over some of its
+    // width (the control alone when they would not fit the view).
+    QRect BoxInSight(QWidget* control, int viewHeight) const
+    {
+        const QRect own = control->geometry();
+        const int reach = 2 * fontMetrics().height();
+        QRect box = own;
+        for (const Placed& p : placed_) {
+            if (p.tmpl->kind != ControlKind::Static && p.tmpl->kind != ControlKind::Group)
+                continue;
+            const QRect g = p.widget->geometry();
+            const bool above = g.top() < own.top() && g.top() >= own.top() - reach;
+            const bool across = g.left() < own.right() && own.left() < g.right();
+            if (above && across && p.widget->parentWidget() == control->parentWidget() && p.widget->isVisibleTo(this))
+                box.setTop(std::min(box.top(), g.top()));
+        }
+        return box.height() <= viewHeight ? box : own;
+    }
+
+    // Scrolls the control that holds a widget wholly into sight, with its
+    // captions and a few pixels around them; a control larger than the view
+    // shows its top left.  (The toolkit's own scrolling to a widget shows an
+    // edit field's cursor only, which may leave half of a box of several
+    // lines out of sight.)
+    void BringIntoSight(QScrollArea* scroll, QWidget* body, QWidget* focused) const
     {
         QWidget* control = focused;
         while (control->parentWidget() != body)
             control = control->parentWidget();
         constexpr int margin = 4;
-        const QRect box = control->geometry().adjusted(-margin, -margin, margin, margin);
+        const QRect box = BoxInSight(control, scroll->viewport()->height() - 2 * margin)
+                              .adjusted(-margin, -margin, margin, margin);
         const QRect view(-body->x(), -body->y(), scroll->viewport()->width(), scroll->viewport()->height());
         QScrollBar* down = scroll->verticalScrollBar();
         if (box.top() < view.top() || box.height() > view.height())
@@ -980,7 +1003,7 @@ private:
         setFixedSize(shownWidth, shownHeight);
         // A control that takes the focus (Tab, a click, the program) is
         // scrolled into sight.
-        connect(qApp, &QApplication::focusChanged, scroll, [scroll, body](QWidget*, QWidget* now) {
+        connect(qApp, &QApplication::focusChanged, scroll, [this, scroll, body](QWidget*, QWidget* now) {
             if (now != nullptr && body->isAncestorOf(now))
                 BringIntoSight(scroll, body, now);
         });
