@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_screen.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -48,6 +49,7 @@ void ResetPlatformState()
 {
     SetMessageBoxHook({});
     SetDialogShownHook({});
+    SetDialogFrameMeasuredAsNone(false);
     SetDialogFailedHook({});
     SetHelpViewerHook({});
     SetHelpViewerProgram({});

@@ -346,6 +346,14 @@ TEST(DialogSmallScreen, EveryDialogLiesOnTheScreenWithOkAndCancelInView)
             });
             d.RunModal();
             platform::SetDialogShownHook(nullptr);
+            // A window system whose frame around the windows shown before
+            // is smaller than the dialog's own (a maximized frame window has
+            // no borders): the dialog's frame still ends on the screen.
+            SCOPED_TRACE("its frame measured as none");
+            platform::SetDialogFrameMeasuredAsNone(true);
+            int ignored = 0;
+            CheckBuiltInDialog(id, *t, screen, ignored);
+            platform::SetDialogFrameMeasuredAsNone(false);
         }
     }
     // Hull Data (570 pixels high) is taller than either screen's free area
