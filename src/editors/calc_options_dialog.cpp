@@ -72,8 +72,6 @@ const core::BiText kInvalidCgLocation{"Недопустимое положени
 // A pasted text in a coordinate field: the fields have no limits of their own.
 const core::BiText kInvalidCgCoordinates{"Недопустимые координаты ЦТ", "Invalid CG coordinates"};
 const core::BiText kOverload{"Перегруз ", "Overload "};
-const core::BiText kXField{"Координаты ЦТ: X, мм", "CG coordinates: X, mm"};
-constexpr long long kMaxCgMillimetres = 999999;
 
 // What Cancel puts back.  PayloadRangeMode, PayloadCgFraction, BoatMass,
 // Vmin, CgPoint, the project's water and air and the boat model keep what
@@ -317,8 +315,8 @@ void Apply(platform::Dialog& dialog)
         // what it showed at the next Apply.
         const double xg = solvers::CombinedCg(f.PayloadMean, o.PayloadCgFraction * f.HullLength, f.HullLcg,
                                               f.MotorsX, f.HullMass, f.MotorsMass);
-        if (!(xg >= 0 && std::llround(1000.0 * xg) <= kMaxCgMillimetres)) {
-            ShowOutOfRange(kXField, "0", std::to_string(kMaxCgMillimetres));
+        if (!CgXShowable(xg)) {
+            ShowCgXOutOfRange();
             return;
         }
         o.OptimumCgOn = false;

@@ -49,6 +49,11 @@ constexpr int kChangeView = 1333;
 
 constexpr int kZField[3] = {kZs, kZl, kZxl};
 
+// A plate has a length: the geometry takes one of 0 as 0.1 mm and writes that
+// into the motor's leg, which would then differ from what was typed and
+// stored.  Whole millimetres, 1 .. 999999.
+const records::RangedField kPlateLengthField{{"L, мм", "L, mm"}, {0.001, 999.999}, "1", "999999", 6, 0, 1000};
+
 records::LegDimensions& MotorLeg()
 {
     return records::CurrentMotor.Leg;
@@ -172,7 +177,7 @@ void Apply(platform::Dialog& dialog)
     ReadLegField(dialog, kPlateH, mm, typed.PlateH, refused);
     ReadLegField(dialog, kPlateArea, records::kPlateAreaField, typed.PlateArea, refused);
     if (typed.PlateArea > 0) {   // without a plate its length and offset are not taken
-        ReadLegField(dialog, kPlateL, mm, typed.PlateL, refused);
+        ReadLegField(dialog, kPlateL, kPlateLengthField, typed.PlateL, refused);
         ReadLegField(dialog, kPlateO, mm, typed.PlateO, refused);
     }
     if (refused != nullptr) {

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "core/bitext.h"
 #include "core/help.h"
 #include "core/state.h"
+#include "editors/field_limits.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "records/state.h"
@@ -21,6 +23,9 @@ constexpr int kSlider = 1481;
 constexpr int kOverallText = 1482;
 constexpr int kHelp = 1121;
 
+const core::BiText kXField{"Координаты ЦТ: X, мм", "CG coordinates: X, mm"};
+constexpr long long kMaxCgMillimetres = 999999;
+
 // Whole number, halves away from zero; a value that is no number at all
 // (it cannot come from the balance, whose divisions are guarded) shows 0.
 long long Whole(double value)
@@ -29,6 +34,17 @@ long long Whole(double value)
 }
 
 }  // namespace
+
+bool CgXShowable(double xg)
+{
+    // NaN fails both comparisons.
+    return xg >= 0 && std::llround(1000.0 * xg) <= kMaxCgMillimetres;
+}
+
+void ShowCgXOutOfRange()
+{
+    ShowOutOfRange(kXField, "0", std::to_string(kMaxCgMillimetres));
+}
 
 MassBalanceFigures CurrentMassBalance()
 {
@@ -62,12 +78,20 @@ void LcgCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     switch (controlId) {
     case kSlider: {
         const int p = dialog.Int(kSlider);
-        dialog.SetText(kPercentText, std::to_string(p) + ".%");
-        solvers::CalcOptions.PayloadCgFraction = static_cast<float>(p * 0.01);
+        const float fraction = static_cast<float>(p * 0.01);
         const MassBalanceFigures f = CurrentMassBalance();
-        solvers::SolverState.Xg = static_cast<float>(
-            solvers::CombinedCg(f.PayloadMean, solvers::CalcOptions.PayloadCgFraction * f.HullLength, f.HullLcg,
-                                f.MotorsX, f.HullMass, f.MotorsMass));
+        const double xg =
+            solvers::CombinedCg(f.PayloadMean, fraction * f.HullLength, f.HullLcg, f.MotorsX, f.HullMass, f.MotorsMass);
+        if (!CgXShowable(xg)) {
+            // The slider goes back to the position last taken.
+            dialog.SetInt(kSlider, static_cast<int>(Whole(100.0 * solvers::CalcOptions.PayloadCgFraction)),
+                          platform::DlgPosition);
+            ShowCgXOutOfRange();
+            return;
+        }
+        dialog.SetText(kPercentText, std::to_string(p) + ".%");
+        solvers::CalcOptions.PayloadCgFraction = fraction;
+        solvers::SolverState.Xg = static_cast<float>(xg);
         dialog.SetText(kOverallText, std::to_string(Whole(1000.0 * solvers::SolverState.Xg)));
         return;
     }

@@ -1,7 +1,7 @@
 // The LCG dialog (251 English, 253 Russian): the payload's centre of gravity
 // placed along the hull with a slider, in percent of the hull length from
 // the transom, and the boat's overall longitudinal centre of gravity that
-// follows, in millimetres.  Every slider position is stored at once in
+// follows, in millimetres.  Every slider position taken is stored at once in
 // CalcOptions.PayloadCgFraction and SolverState.Xg and stays whichever way
 // the dialog is closed (the options dialog keeps the backup).
 #pragma once
@@ -36,7 +36,16 @@ MassBalanceFigures MassBalanceOf(const solvers::SolverContext& ctx);
 // zero payload or hull length keeps the fraction held now.
 double PayloadFractionOfXg();
 
-// Runs the dialog; OkFlag true after OK, false after Cancel.
+// Whether the options' X field, whole millimetres of six digits and no sign,
+// shows an overall centre of gravity of xg metres from the transom (motors
+// hung behind it can pull the balance behind it); otherwise the box that
+// names the field and its range 0 .. 999999.
+bool CgXShowable(double xg);
+void ShowCgXOutOfRange();
+
+// Runs the dialog; OkFlag true after OK, false after Cancel.  A slider
+// position whose centre of gravity the X field cannot show is refused with
+// CgXShowable's box and the slider goes back: nothing is stored.
 void EditLcg();
 void LcgCallback(platform::Dialog& dialog, int controlId, int reason);
 

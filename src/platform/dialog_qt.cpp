@@ -56,6 +56,7 @@ namespace {
 
 std::mutex hookMutex;
 DialogShownHook shownHook;
+bool frameMeasuredAsNone = false;   // user-interface thread only
 
 QString Q(const std::string& s)
 {
@@ -826,6 +827,8 @@ private:
     // (the toolkit's own guess when it places a dialog).
     static QMargins FrameMargins()
     {
+        if (frameMeasuredAsNone)
+            return QMargins();
         QMargins frame;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible())
@@ -894,17 +897,40 @@ private:
         return height;
     }
 
-    // Scrolls the control that holds a widget wholly into sight, with a few
-    // pixels around it; a control larger than the view shows its top left.
-    // (The toolkit's own scrolling to a widget shows an edit field's cursor
-    // only, which may leave half of a box of several lines out of sight.)
-    static void BringIntoSight(QScrollArea* scroll, QWidget* body, QWidget* focused)
+    // The box a control needs in sight when it takes the focus: the control
+    // and the captions that name it from above, a text or a group's title
+    // starting at most two lines of text above its top over some of its
+    // width (the control alone when they would not fit the view).
+    QRect BoxInSight(QWidget* control, int viewHeight) const
+    {
+        const QRect own = control->geometry();
+        const int reach = 2 * fontMetrics().height();
+        QRect box = own;
+        for (const Placed& p : placed_) {
+            if (p.tmpl->kind != ControlKind::Static && p.tmpl->kind != ControlKind::Group)
+                continue;
+            const QRect g = p.widget->geometry();
+            const bool above = g.top() < own.top() && g.top() >= own.top() - reach;
+            const bool across = g.left() < own.right() && own.left() < g.right();
+            if (above && across && p.widget->parentWidget() == control->parentWidget() && p.widget->isVisibleTo(this))
+                box.setTop(std::min(box.top(), g.top()));
+        }
+        return box.height() <= viewHeight ? box : own;
+    }
+
+    // Scrolls the control that holds a widget wholly into sight, with its
+    // captions and a few pixels around them; a control larger than the view
+    // shows its top left.  (The toolkit's own scrolling to a widget shows an
+    // edit field's cursor only, which may leave half of a box of several
+    // lines out of sight.)
+    void BringIntoSight(QScrollArea* scroll, QWidget* body, QWidget* focused) const
     {
         QWidget* control = focused;
         while (control->parentWidget() != body)
             control = control->parentWidget();
         constexpr int margin = 4;
-        const QRect box = control->geometry().adjusted(-margin, -margin, margin, margin);
+        const QRect box = BoxInSight(control, scroll->viewport()->height() - 2 * margin)
+                              .adjusted(-margin, -margin, margin, margin);
         const QRect view(-body->x(), -body->y(), scroll->viewport()->width(), scroll->viewport()->height());
         QScrollBar* down = scroll->verticalScrollBar();
         if (box.top() < view.top() || box.height() > view.height())
@@ -916,6 +942,47 @@ private:
             across->setValue(box.left());
         else if (box.right() > view.right())
             across->setValue(box.right() + 1 - view.width());
+    }
+
+    // The scrolled area over the band of push buttons, in a window of the
+    // given size (pixels).
+    void LayOutScrolled(int shownWidth, int shownHeight)
+    {
+        const int footerY = shownHeight - (footer_ != nullptr ? footer_->height() : 0);
+        scroll_->setGeometry(0, 0, shownWidth, footerY);
+        if (footer_ != nullptr)
+            footer_->move(-scroll_->horizontalScrollBar()->value(), footerY);
+        setFixedSize(shownWidth, shownHeight);
+    }
+
+    // The frame the window system put around a scrolled dialog can be larger
+    // than the one measured before (a maximized frame window shows no
+    // borders, a dialog does): once it is known, the window is made smaller
+    // by what its frame overhangs the screen's free area, and moved onto it.
+    void KeepFrameOnScreen()
+    {
+        QScreen* s = screen();
+        if (scroll_ == nullptr || s == nullptr)
+            return;
+        const QRect free = s->availableGeometry();
+        const QRect outer = frameGeometry();
+        const int overWidth = std::max(0, outer.width() - free.width());
+        const int overHeight = std::max(0, outer.height() - free.height());
+        if (overWidth > 0 || overHeight > 0)
+            LayOutScrolled(std::max(1, width() - overWidth), std::max(1, height() - overHeight));
+        const QRect now = frameGeometry();
+        const int left = std::clamp(now.left(), free.left(), std::max(free.left(), free.right() + 1 - now.width()));
+        const int top = std::clamp(now.top(), free.top(), std::max(free.top(), free.bottom() + 1 - now.height()));
+        if (left != now.left() || top != now.top())
+            move(pos() + QPoint(left - now.left(), top - now.top()));
+    }
+
+    bool event(QEvent* e) override
+    {
+        const bool done = QDialog::event(e);
+        if (e->type() == QEvent::Show || e->type() == QEvent::Move)
+            KeepFrameOnScreen();
+        return done;
     }
 
     void FitToScreen(QWidget* parent)
@@ -969,23 +1036,20 @@ private:
         const int shownHeight = std::min(height + (across ? bar : 0), roomHeight);
         scroll->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         scroll->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        const int footerY = shownHeight - footerHeight;
-        scroll->setGeometry(0, 0, shownWidth, footerY);
+        scroll_ = scroll;
+        footer_ = footer;
+        LayOutScrolled(shownWidth, shownHeight);
         if (footer != nullptr) {
-            footer->move(0, footerY);
             // The buttons follow the controls across.
             connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, footer,
-                    [footer, footerY](int x) { footer->move(-x, footerY); });
+                    [footer](int x) { footer->move(-x, footer->y()); });
         }
-        setFixedSize(shownWidth, shownHeight);
         // A control that takes the focus (Tab, a click, the program) is
         // scrolled into sight.
-        connect(qApp, &QApplication::focusChanged, scroll, [scroll, body](QWidget*, QWidget* now) {
+        connect(qApp, &QApplication::focusChanged, scroll, [this, scroll, body](QWidget*, QWidget* now) {
             if (now != nullptr && body->isAncestorOf(now))
                 BringIntoSight(scroll, body, now);
         });
-        scroll_ = scroll;
-        footer_ = footer;
 
         // Centred on the parent or the screen, the frame wholly on the
         // screen's free area.
@@ -1249,6 +1313,11 @@ void CallDialogShownHook(Dialog& dialog)
     }
     if (hook)
         hook(dialog);
+}
+
+void SetDialogFrameMeasuredAsNone(bool none)
+{
+    frameMeasuredAsNone = none;
 }
 
 void SetDialogShownHook(DialogShownHook hook)

@@ -31,4 +31,10 @@ bool InspectWindowOnScreen(Dialog& dialog, WindowOnScreen& place);
 // False when the dialog has no window or the control is missing.
 bool InspectShownPart(Dialog& dialog, int controlId, WindowBox& shown);
 
+// For tests of a window system whose frame, measured on the windows shown
+// before a dialog opens, is smaller than the dialog's own (a maximized frame
+// window without borders): true fits the dialogs as if that frame were none;
+// false measures it again.
+void SetDialogFrameMeasuredAsNone(bool none);
+
 }  // namespace platform

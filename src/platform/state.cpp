@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/dialog_screen.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -51,6 +52,7 @@ void ResetPlatformState()
     SetDialogShownHook({});
     SetKeyWaitHook({});
     CancelWaits();   // the keys a test typed ahead and no wait took
+    SetDialogFrameMeasuredAsNone(false);
     SetDialogFailedHook({});
     SetHelpViewerHook({});
     SetHelpViewerProgram({});

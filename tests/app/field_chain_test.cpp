@@ -1,6 +1,7 @@
-// Every typed number field of Hull Data and Motor Data, at each end of its
-// range and one step inside, in every unit the field offers, in English and
-// in Russian, followed by every later step that reads it: the dialog opened
+// Every typed number field of Hull Data, Motor Data with its drive-leg
+// Dimensions, and Prop Data, at each end of its range and one step inside,
+// in every unit the field offers, in English and in Russian, followed by
+// every later step that reads it: the dialog opened
 // again (the text shown as typed, taken again unchanged), a unit switch
 // there and back, the options and the additional parameters of Calc > Drag,
 // and the checks Calc > Drag and Working Points make before their dialogs.
@@ -8,14 +9,18 @@
 // speed shown is below 0, and no value changes that nobody typed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "core/menus.h"
 #include "core/state.h"
 #include "editors/additional_parameters_dialog.h"
 #include "editors/calc_options_dialog.h"
+#include "editors/drive_dimensions_dialog.h"
+#include "editors/prop_data_dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "platform/text.h"
@@ -29,13 +34,18 @@ namespace {
 
 constexpr int kHullMenu = 2;
 constexpr int kMotorMenu = 3;
+constexpr int kPropMenu = 4;
 constexpr int kDataSlot = 2;
+constexpr int kPropDataSlot = 5;
+constexpr int kDimensionsButton = 1081;
 
-enum class Editor { Hull, Motor };
+// Leg: the Dimensions dialog of Motor Data.
+enum class Editor { Hull, Motor, Leg, Prop };
 
 // One typed value: the field, the radio of its unit clicked first (0: the
-// field has one unit), the text, and the fields typed beside it that make
-// it a hull (a breadth of 5151.50 m planes only on a long chine).
+// field has one unit; for Prop Data's inches the "=>" that converts them),
+// the text, and the fields typed beside it that make it a hull (a breadth of
+// 5151.50 m planes only on a long chine), a leg or a prop.
 struct ChainCase {
     Editor editor;
     int unit;
@@ -80,19 +90,42 @@ std::vector<ChainCase> Cases()
     add(M, 1109, 1112, {"724.99", "724.98", "0.01", "0.02"});
     add(M, 1110, 1112, {"999.99", "999.98", "0.01", "0.02"});
     add(M, 1111, 1112, {"264.19", "264.18", "0.01", "0.02"});
+    // The drive leg, whole millimetres and square centimetres; a prop Z at or
+    // above the plate's height is refused where typed, so the Z rows and the
+    // plate's height go without a plate, and so is a plate of no length.
+    const Editor L = Editor::Leg;
+    add(L, 0, 1337, {"999999", "999998", "0", "1"});
+    for (const int z : {1336, 1372, 1377})
+        add(L, 0, z, {"999999", "999998", "0", "1"}, {{1443, "0"}});
+    add(L, 0, 1368, {"999999", "999998", "0", "1"}, {{1443, "0"}});
+    add(L, 0, 1443, {"999999", "999998", "0", "1"});
+    add(L, 0, 1367, {"999999", "999998", "1", "2"});
+    add(L, 0, 1366, {"999999", "999998", "0", "1"});
+    // The prop's sizes in millimetres (up to what the record's inch bytes
+    // hold), in inches with "=>", and its motor power range.
+    const Editor P = Editor::Prop;
+    for (const int mm : {21, 22})
+        add(P, 0, mm, {"3251", "3250", "1", "2"});
+    // The whole inches with half an inch beside them: a size of 0 is no prop.
+    add(P, 1245, 11, {"127", "126", "0", "1"}, {{12, "1"}, {13, "2"}});
+    add(P, 1245, 14, {"127", "126", "0", "1"}, {{15, "1"}, {16, "2"}});
+    add(P, 0, 1315, {"32767", "32766", "0", "1"}, {{1314, "32767"}});
+    add(P, 0, 1314, {"32767", "32766", "0", "1"}, {{1315, "0"}});
     return cases;
 }
 
 class FieldChainTest : public apptest::AppFixture {
 protected:
-    // The boxes other than Motor Data's curve question (a power or an rpm
-    // range moved away from the curve asks, and Ignore accepts).
+    // The boxes other than the questions Ignore answers: Motor Data's curve
+    // question (a power or an rpm range moved away from the curve) and Prop
+    // Data's unusual ratio of pitch to diameter.
     std::vector<std::string> Refusals() const
     {
         std::vector<std::string> texts;
         for (const auto& b : boxes)
             if (b.text.find("performance curve") == std::string::npos &&
-                b.text.find("Внешняя характеристика не подходит") == std::string::npos)
+                b.text.find("Внешняя характеристика не подходит") == std::string::npos &&
+                b.text != "Unusual pitch/diameter ratio" && b.text != "Необычное отношение шаг/диаметр")
                 texts.push_back(b.text);
         return texts;
     }
@@ -101,22 +134,46 @@ protected:
         const std::string text = d.Text(id);
         return text.find('*') == std::string::npos && (signedNumber || text.find('-') == std::string::npos);
     }
-    // Hull > Data or Motor > Data from the menu, with the script.
+    // Hull > Data, Motor > Data (for the leg, its Dimensions) or Prop > Data
+    // from the menu, with the script.
     void RunData(Editor editor, int language, const platform::DialogScript& script)
     {
         answers.assign(4, platform::MsgAnswer::Ignore);
-        const int id = editor == Editor::Hull ? (language == 2 ? 274 : 273) : (language == 2 ? 165 : 105);
+        const int motorId = language == 2 ? 165 : 105;
+        int id = motorId;
+        if (editor == Editor::Hull)
+            id = language == 2 ? 274 : 273;
+        else if (editor == Editor::Leg)
+            id = language == 2 ? editors::kDriveDimensionsDialogEn : editors::kDriveDimensionsDialogRu;
+        else if (editor == Editor::Prop)
+            id = language == 2 ? editors::kPropDataDialogEn : editors::kPropDataDialogRu;
         auto run = platform::PushDialogScript(id, script);
-        ASSERT_TRUE(platform::ChooseMenuItem(editor == Editor::Hull ? kHullMenu : kMotorMenu, kDataSlot));
+        std::shared_ptr<platform::DialogScriptRun> motorRun;
+        if (editor == Editor::Leg) {
+            platform::DialogScript motor;
+            motor.Click(kDimensionsButton).Click(1);
+            motorRun = platform::PushDialogScript(motorId, motor);
+        }
+        const int menu = editor == Editor::Hull ? kHullMenu : editor == Editor::Prop ? kPropMenu : kMotorMenu;
+        ASSERT_TRUE(platform::ChooseMenuItem(menu, editor == Editor::Prop ? kPropDataSlot : kDataSlot));
         EXPECT_TRUE(run->errors.empty()) << run->errors.front();
         EXPECT_EQ(run->exitCode, 1);
+        if (motorRun) {
+            EXPECT_TRUE(motorRun->errors.empty()) << motorRun->errors.front();
+            EXPECT_EQ(motorRun->exitCode, 1);
+        }
     }
-    // The project's hull and motor as the databases would keep them.
+    // The project's hull, motor and props as the databases would keep them.
     static std::string Records()
     {
         const auto hull = records::PackHull(records::CurrentHull, records::CurrentHullSpecs);
         const auto motor = records::PackMotor(records::CurrentMotor);
-        return std::string(hull.begin(), hull.end()) + std::string(motor.begin(), motor.end());
+        std::string bytes = std::string(hull.begin(), hull.end()) + std::string(motor.begin(), motor.end());
+        for (const records::PropRecord& prop : records::ProjectProps) {
+            const auto packed = records::PackProp(prop);
+            bytes += std::string(packed.begin(), packed.end());
+        }
+        return bytes;
     }
 };
 
@@ -128,14 +185,24 @@ TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
                          (c.unit != 0 ? " unit " + std::to_string(c.unit) : std::string()));
             OpenDemoProjectInFrame(kRunaboutProject, language);
             ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+            if (c.editor == Editor::Prop) {
+                OpenTestsDatabaseInFrame(language);   // Prop > Data asks for it
+                records::SelectedProp = 1;
+                core::UpdateMenus();
+            }
 
             // Typed and accepted.
             platform::DialogScript typed;
             for (const auto& [id, text] : c.beside)
                 typed.Set(id, text);
-            if (c.unit != 0)
+            if (c.unit != 0 && c.unit != 1245)
                 typed.Click(c.unit);
-            typed.Set(c.field, c.text).Click(1011).Click(1);
+            typed.Set(c.field, c.text);
+            if (c.unit == 1245)
+                typed.Click(1245);
+            if (c.editor != Editor::Prop)
+                typed.Click(1011);
+            typed.Click(1);
             RunData(c.editor, language, typed);
             EXPECT_EQ(Refusals(), std::vector<std::string>{});
             const std::string stored = Records();
@@ -145,7 +212,8 @@ TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
             // its unit radios.
             boxes.clear();
             platform::DialogScript again;
-            const bool oneUnit = c.unit == 0 || c.unit == 1167 || c.unit == 1109 || c.unit == 1008;
+            const bool oneUnit =
+                c.unit == 0 || c.unit == 1167 || c.unit == 1109 || c.unit == 1008 || c.unit == 1245;
             if (oneUnit && c.field != 1009)
                 again.Step([&c](platform::Dialog& d) { EXPECT_EQ(d.Text(c.field), c.text); });
             const std::vector<int> radios = c.field == 1024   ? std::vector<int>{1168, 1167, 1168}
@@ -153,7 +221,9 @@ TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
                                                               : std::vector<int>{};
             for (const int radio : radios)
                 again.Click(radio).Step([&c](platform::Dialog& d) { EXPECT_TRUE(Shows(d, c.field, false)); });
-            again.Click(1011).Click(1);
+            if (c.editor != Editor::Prop)
+                again.Click(1011);
+            again.Click(1);
             RunData(c.editor, language, again);
             EXPECT_EQ(Refusals(), std::vector<std::string>{});
             EXPECT_EQ(Records(), stored);

@@ -23,6 +23,7 @@
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "platform/help_viewer.h"
+#include "solvers/mass_balance.h"
 #include "solvers/run_fixture.h"
 #include "support/message_boxes.h"
 
@@ -454,37 +455,51 @@ namespace {
 // "Calculate" places the centre of gravity by the mass balance: with the
 // hull's LCG at the transom and the payload there too, the motor hung behind
 // the transom pulls it behind, where the X field, six digits without a sign,
-// cannot show it.  Apply refuses it with the field's range and shows the
-// centre of gravity it had; with the payload forward it is taken.
+// cannot show it.  The LCG dialog's slider refuses that position with the
+// field's range and keeps the centre of gravity it had, whichever button
+// closes the options next: Apply, or OK enabled by an Apply before the
+// slider moved (a heavier motor keeps the balance behind the transom with
+// the payload 1% forward, which OK would take).  With the payload forward it
+// is taken.
 TEST_F(CalcOptionsDialogTest, CalculateRefusesACentreOfGravityTheXFieldCannotShow)
 {
-    for (const int slider : {0, 50}) {
-        SCOPED_TRACE(slider);
+    struct Case {
+        int slider;
+        bool applyFirst;   // Apply with the typed X (enabling OK), then Calculate and OK
+    } const cases[] = {{0, false}, {50, false}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slider) + (c.applyFirst ? " OK" : " Apply"));
         SetUp();
         boxes.boxes.clear();
         records::CurrentHull.Lcg = 0;
+        if (c.applyFirst)
+            records::CurrentMotor.Weight = 300;
+        const editors::MassBalanceFigures f = editors::CurrentMassBalance();
+        const double xgThere = solvers::CombinedCg(f.PayloadMean, 0.01 * c.slider * f.HullLength, f.HullLcg,
+                                                   f.MotorsX, f.HullMass, f.MotorsMass);
+        ASSERT_EQ(xgThere < 0, c.slider != 50);
         const float xg = solvers::SolverState.Xg;
         DialogScript lcg;
-        lcg.Move(1481, slider).Click(1);
+        lcg.Move(1481, c.slider).Click(1);
         platform::PushDialogScript(editors::kLcgDialogEn, lcg);
         DialogScript s;
-        s.Click(1304).Click(1011).Step([&](Dialog& d) {
-            if (slider == 0) {
-                EXPECT_FALSE(d.Enabled(1));
-                EXPECT_EQ(d.Text(1006), std::to_string(std::lround(1000.0 * xg)));
-            } else {
-                EXPECT_TRUE(d.Enabled(1));
-                EXPECT_GE(solvers::SolverState.Xg, 0.0f);
-                EXPECT_EQ(d.Text(1006), std::to_string(std::lround(1000.0 * solvers::SolverState.Xg)));
-            }
-        }).Click(2);
+        if (c.applyFirst)
+            s.Click(1011).Click(1304).Click(1);
+        else
+            s.Click(1304).Click(1011).Step([&](Dialog& d) {
+                 EXPECT_TRUE(d.Enabled(1));
+                 EXPECT_EQ(d.Text(1006), std::to_string(std::lround(1000.0 * solvers::SolverState.Xg)));
+             }).Click(2);
         auto run = Push(s);
         editors::CalcOptionsDialog();
         EXPECT_TRUE(run->errors.empty());
-        if (slider == 0)
+        EXPECT_GE(solvers::SolverState.Xg, 0.0f);
+        if (c.slider != 50) {
             EXPECT_EQ(Texts(), std::vector<std::string>{"CG coordinates: X, mm: the value must lie between 0 and 999999"});
-        else
+            EXPECT_NEAR(solvers::SolverState.Xg, xg, 0.0005);
+        } else {
             EXPECT_EQ(Texts(), std::vector<std::string>{});
+        }
         TearDown();
     }
 }

@@ -172,6 +172,35 @@ TEST_F(DriveDimensionsDialogTest, ApplyAndItsZCheck)
     }
 }
 
+// With a plate, a typed length of 0 is refused where it is typed (the
+// geometry would write 0.1 mm into the motor's leg); without one the
+// length is not taken, and 1 mm is.
+TEST_F(DriveDimensionsDialogTest, APlateLengthOf0IsRefusedWithAPlate)
+{
+    struct Case {
+        const char* area;
+        const char* length;
+        bool refused;
+    } const cases[] = {{"150", "0", true}, {"150", "1", false}, {"0", "0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.area) + " " + c.length);
+        records::CurrentMotor = runfixture::DemoMotor();
+        const float before = Leg().PlateL;
+        boxes_.clear();
+        DialogScript s;
+        s.Set(1443, c.area).Set(1367, c.length).Click(1011).Click(1);
+        Run(s, true);
+        if (c.refused) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0].text, "L, mm: the value must lie between 1 and 999999");
+            EXPECT_EQ(Leg().PlateL, before);
+        } else {
+            EXPECT_EQ(boxes_.size(), 0u);
+            EXPECT_EQ(Leg().PlateL, *c.area == '0' ? before : 0.001f);
+        }
+    }
+}
+
 // A leg-size radio shows the motor's Z of that size less the H typed.
 TEST_F(DriveDimensionsDialogTest, TransomHeightOfTheCheckedSize)
 {

@@ -1,6 +1,7 @@
 // The LCG dialog: the slider stores the payload position and the overall
 // centre of gravity at once, the opening texts, the mass-balance round trip,
-// Cancel keeping the moved values, a zero payload that shows no "nan".
+// Cancel keeping the moved values, a zero payload that shows no "nan", a
+// position whose centre of gravity the options cannot show refused.
 #include "editors/lcg_dialog.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "platform/help_viewer.h"
 #include "solvers/mass_balance.h"
 #include "solvers/run_fixture.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -125,6 +127,35 @@ TEST_F(LcgDialogTest, ZeroPayloadOrLengthShowsNoNan)
         EXPECT_TRUE(std::isfinite(solvers::SolverState.Xg));
         TearDown();
     }
+}
+
+// The hull's LCG at the transom and the payload there too: the motor hung
+// behind the transom pulls the balance behind it, which the options' X field
+// (no sign) cannot show.  That position is refused with the field's range,
+// the slider goes back and nothing is stored; a position ahead is taken.
+TEST_F(LcgDialogTest, APositionBehindTheTransomIsRefusedAndNothingIsStored)
+{
+    testsupport::MessageBoxRecorder boxes;
+    records::CurrentHull.Lcg = 0;
+    ASSERT_LT(XgAt(0.0), 0.0);
+    solvers::SolverState.Xg = static_cast<float>(XgAt(0.3));
+    DialogScript s;
+    s.Move(1481, 0)
+        .Step([&](Dialog& d) {
+            EXPECT_EQ(d.Int(1481), 30);
+            EXPECT_EQ(d.Text(1162), "30.%");
+            EXPECT_EQ(d.Text(1482), std::to_string(std::lround(1000 * XgAt(0.3))) + ".");
+        })
+        .Move(1481, 40)
+        .Click(1);
+    auto run = platform::PushDialogScript(editors::kLcgDialogEn, s);
+    editors::EditLcg();
+    EXPECT_TRUE(run->errors.empty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "CG coordinates: X, mm: the value must lie between 0 and 999999");
+    EXPECT_TRUE(core::OkFlag);
+    EXPECT_FLOAT_EQ(solvers::CalcOptions.PayloadCgFraction, 0.4f);
+    EXPECT_NEAR(solvers::SolverState.Xg, XgAt(0.4), 1e-6);
 }
 
 }  // namespace

@@ -190,6 +190,45 @@ void CheckBuiltInDialog(int id, const platform::DialogTemplate& t, const Screen&
     platform::SetDialogShownHook(nullptr);
 }
 
+// Hull Data scrolled down to its bottom material, then the focus back on its
+// first fields: each shows with the caption over it ("Database file" over
+// the file name at 1 dialog unit, "Type" over the type at 31), not cut by
+// the top of the scrolled area.  The captions have no id: their pixel rows
+// follow from the fields' own, the layout being linear in dialog units.
+// Counts in checked the fields whose caption the scrolling had hidden.
+void CheckCaptionsAboveFirstFields(Dialog& dlg, int& checked)
+{
+    platform::ControlLayout file;
+    platform::ControlLayout transom;
+    ASSERT_TRUE(platform::InspectControl(dlg, 1114, file));
+    ASSERT_TRUE(platform::InspectControl(dlg, 1020, transom));
+    const double pixelsPerUnit = (transom.top - file.top) / (234.0 - 10.0);
+    struct Field {
+        int id;
+        int top;          // dialog units
+        int captionTop;   // dialog units
+    } const fields[] = {{1114, 10, 1}, {1010, 40, 31}};
+    for (const Field& f : fields) {
+        const double captionTop = file.top + (f.captionTop - 10) * pixelsPerUnit;
+        ASSERT_TRUE(platform::SimulateKeys(dlg, 1125, ""));
+        platform::DeliverPendingInput();
+        // The scrolled area starts at the client's top.
+        platform::ControlLayout laid;
+        WindowBox shown;
+        ASSERT_TRUE(platform::InspectControl(dlg, 1125, laid));
+        ASSERT_TRUE(platform::InspectShownPart(dlg, 1125, shown));
+        if (laid.top - shown.top <= captionTop + 1.0)
+            continue;   // the caption never left the view
+        ++checked;
+        ASSERT_TRUE(platform::SimulateKeys(dlg, f.id, ""));
+        platform::DeliverPendingInput();
+        ASSERT_TRUE(platform::InspectControl(dlg, f.id, laid));
+        ASSERT_TRUE(platform::InspectShownPart(dlg, f.id, shown));
+        ASSERT_EQ(shown.height, laid.height) << "control " << f.id;
+        EXPECT_LE(laid.top - shown.top, captionTop + 1.0) << "the caption over control " << f.id << " is cut";
+    }
+}
+
 // A dialog that scrolls keeps its first focus, the typing into its fields
 // and the keys of its window: Enter acts as OK, Escape as Cancel.
 void CheckTallDialog(const Screen& screen)
@@ -279,6 +318,7 @@ TEST(DialogSmallScreen, EveryDialogLiesOnTheScreenWithOkAndCancelInView)
     ASSERT_EQ(std::sscanf(wanted, "%dx%d", &screen.width, &screen.height), 2) << wanted;
     int scrolled = 0;
     std::set<int> scrolledHullData;
+    int captionsChecked = 0;
     for (int id : platform::DialogTemplateIds()) {
         const platform::DialogTemplate* t = platform::FindDialogTemplate(id);
         if (!t || t->source.size() < 4 || t->source.substr(t->source.size() - 4) != ".dlg")
@@ -301,15 +341,27 @@ TEST(DialogSmallScreen, EveryDialogLiesOnTheScreenWithOkAndCancelInView)
                     EXPECT_EQ(shown.height, laid.height) << "button " << button;
                     EXPECT_EQ(shown.width, laid.width) << "button " << button;
                 }
+                CheckCaptionsAboveFirstFields(dlg, captionsChecked);
                 dlg.Exit(-99);
             });
             d.RunModal();
             platform::SetDialogShownHook(nullptr);
+            // A window system whose frame around the windows shown before
+            // is smaller than the dialog's own (a maximized frame window has
+            // no borders): the dialog's frame still ends on the screen.
+            SCOPED_TRACE("its frame measured as none");
+            platform::SetDialogFrameMeasuredAsNone(true);
+            int ignored = 0;
+            CheckBuiltInDialog(id, *t, screen, ignored);
+            platform::SetDialogFrameMeasuredAsNone(false);
         }
     }
     // Hull Data (570 pixels high) is taller than either screen's free area
     // less a title bar, in both languages.
     EXPECT_EQ(scrolledHullData, (std::set<int>{273, 274}));
+    // At 480 lines both captions of both languages leave the view.
+    if (screen.height < 600)
+        EXPECT_EQ(captionsChecked, 4);
     // On the taller screen every other dialog fits, and is left as laid out.
     if (screen.height >= 600) {
         EXPECT_EQ(scrolled, 2);
