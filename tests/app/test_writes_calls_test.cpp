@@ -38,8 +38,6 @@
 namespace {
 
 using records::TestRecord;
-using test_db::MakeHull;
-using test_db::MakeMotor;
 using test_db::MakeProp;
 using test_db::MakeTest;
 
@@ -160,43 +158,39 @@ int ChangeEach(std::vector<TestRecord>& trials, const std::function<bool(const T
     return changed;
 }
 
+// A save of the record of the spread's key under a new name, which every
+// test of that key takes (key and name: the test's fields of the kind).
+Row Renaming(const char* command, void (*take)(std::int32_t), std::string& editedName, const char* newName,
+             void (*save)(), std::int32_t TestRecord::*key, records::Name64 TestRecord::*name)
+{
+    return {command,
+            [take, &editedName, newName](const Spread& s) {
+                take(s.key);
+                editedName = newName + std::to_string(s.key);
+            },
+            save,
+            [key, name, newName](const Spread& s, std::vector<TestRecord>& trials) {
+                return ChangeEach(
+                    trials, [&](const TestRecord& t) { return t.*key == s.key; },
+                    [&](TestRecord& t) { (t.*name).SetUtf8(newName + std::to_string(s.key)); });
+            }};
+}
+
 TEST_F(TestWritesCalls, EveryCommandWritingSpreadTestsJoinsThoseThatLieClose)
 {
     const Row rows[] = {
-        {"Hull > Save with a rename",
-         [](const Spread& s) {
-             TakeHull(s.key);
-             core::EditedHullName = "Renamed hull " + std::to_string(s.key);
-         },
-         [] { dbcommands::HullSave(); },
-         [](const Spread& s, std::vector<TestRecord>& trials) {
-             return ChangeEach(
-                 trials, [&s](const TestRecord& t) { return t.HullKey == s.key; },
-                 [&s](TestRecord& t) { t.Hull.SetUtf8("Renamed hull " + std::to_string(s.key)); });
-         }},
-        {"Motor > Save with a rename",
-         [](const Spread& s) {
-             TakeMotor(s.key);
-             core::EditedMotorName = "Renamed motor " + std::to_string(s.key);
-         },
-         [] { dbcommands::MotorSave(); },
-         [](const Spread& s, std::vector<TestRecord>& trials) {
-             return ChangeEach(
-                 trials, [&s](const TestRecord& t) { return t.MotKey == s.key; },
-                 [&s](TestRecord& t) { t.Mot.SetUtf8("Renamed motor " + std::to_string(s.key)); });
-         }},
-        {"Prop > Save with a rename",
-         [](const Spread& s) {
-             TakeProp(s.key);
-             records::ProjectProps[0].Edited = true;
-             core::EditedPropName = "Renamed prop " + std::to_string(s.key);
-         },
-         [] { dbcommands::SaveProp(); },
-         [](const Spread& s, std::vector<TestRecord>& trials) {
-             return ChangeEach(
-                 trials, [&s](const TestRecord& t) { return t.PropKey == s.key; },
-                 [&s](TestRecord& t) { t.Prop.SetUtf8("Renamed prop " + std::to_string(s.key)); });
-         }},
+        Renaming("Hull > Save with a rename", TakeHull, core::EditedHullName, "Renamed hull ",
+                 [] { dbcommands::HullSave(); }, &TestRecord::HullKey, &TestRecord::Hull),
+        Renaming("Motor > Save with a rename", TakeMotor, core::EditedMotorName, "Renamed motor ",
+                 [] { dbcommands::MotorSave(); }, &TestRecord::MotKey, &TestRecord::Mot),
+        Renaming(
+            "Prop > Save with a rename",
+            [](std::int32_t key) {
+                TakeProp(key);
+                records::ProjectProps[0].Edited = true;
+            },
+            core::EditedPropName, "Renamed prop ", [] { dbcommands::SaveProp(); }, &TestRecord::PropKey,
+            &TestRecord::Prop),
         {"Prop > Remove, the prop's tests moved to another",
          [this](const Spread& s) {
              TakeProp(s.key);
