@@ -932,8 +932,12 @@ void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* b
     bytes_.insert(bytes_.end(), bytes, bytes + length);
     if (WriteAheadNotes) changes_.push_back(change);
     // The records known since the last planned one: kept when the window
-    // that Write will make takes them in, else let go.
+    // that Write will make takes them in, else let go.  They save a read of
+    // the window, not a call of their own: no more of them are kept than
+    // bytes planned, so that a few tests spread over a large file do not
+    // hold the file's records between them (the window reads those).
     if (lastPlanned_ > 0 && n > lastPlanned_ && Joins(windowFirst_, lastPlanned_, n)) {
+        if (knownBytes_.size() + pendingBytes_.size() > bytes_.size()) pending_.clear();
         for (std::size_t k = 0; k < pending_.size(); ++k) {
             knownAt_[pending_[k]] = knownBytes_.size();
             knownBytes_.insert(knownBytes_.end(), pendingBytes_.begin() + static_cast<long>(k * length),

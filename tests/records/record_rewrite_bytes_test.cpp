@@ -214,14 +214,18 @@ TEST_F(RecordRewriteBytes, ARewriteHoldsRoomForTheRecordsPlannedNotTheFile)
         const char* what;
         std::size_t expect;  // 0: no Expect
         int planned;
+        // Every record between the planned ones handed to the rewrite as
+        // known (read by the caller, left as it is).
+        bool between;
         // What the windows hold at once: a window over the records between
         // close ones and the read of what it goes over, a mebibyte each;
         // records far apart are windows of their own.
         std::int64_t windows;
     };
     constexpr std::int64_t kMiB = std::int64_t{1} << 20;
-    for (const Case& c : {Case{"seven records far apart", 0, 7, 0}, Case{"seven expected and planned", 7, 7, 0},
-                          Case{"a thousand close together", 0, 1000, 2 * kMiB}}) {
+    for (const Case& c : {Case{"seven records far apart", 0, 7, false, 0}, Case{"seven expected and planned", 7, 7, false, 0},
+                          Case{"a thousand close together", 0, 1000, false, 2 * kMiB},
+                          Case{"a hundred with the records between known", 0, 100, true, 2 * kMiB}}) {
         SCOPED_TRACE(c.what);
         std::vector<TestRecord> expected = trials_;
         testsupport::HeapPeak peak;
@@ -229,12 +233,17 @@ TEST_F(RecordRewriteBytes, ARewriteHoldsRoomForTheRecordsPlannedNotTheFile)
         {
             records::RecordRewrite rewrite(records::TestUnit);
             if (c.expect != 0) rewrite.Expect(c.expect);
+            const int step = c.planned < 10 ? 700 : kTrials / c.planned;
             for (int k = 0; k < c.planned; ++k) {
-                const int n = 1 + k * (c.planned < 10 ? 700 : kTrials / c.planned);
+                const int n = 1 + k * step;
                 TestRecord& t = expected[static_cast<std::size_t>(n - 1)];
                 t.User.SetUtf8(std::string("Planned ") + c.what);
                 const records::TestBytes after = records::PackTest(t);
                 rewrite.Plan(n, after.data());
+                for (int m = n + 1; c.between && m < n + step && m <= kTrials; ++m) {
+                    const records::TestBytes same = records::PackTest(expected[static_cast<std::size_t>(m - 1)]);
+                    rewrite.Know(m, same.data());
+                }
             }
             ASSERT_TRUE(rewrite.Write([](int) { return false; }));
         }
@@ -242,10 +251,11 @@ TEST_F(RecordRewriteBytes, ARewriteHoldsRoomForTheRecordsPlannedNotTheFile)
         ASSERT_TRUE(records::SyncRecords(records::TestUnit));
         EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
         trials_ = expected;
-        // The planned bytes (doubled as the plan grows), the windows, the
-        // record numbers' places and a little more: room for the whole file
-        // would add 2 MB.
-        const std::int64_t planned = 2 * c.planned * kRecord;
+        // The planned bytes (doubled as the plan grows), as many bytes of
+        // records known between them at the most, the windows, the record
+        // numbers' places and a little more: room for the whole file would
+        // add 2 MB, every known record between kept 2 MB less the planned.
+        const std::int64_t planned = (c.between ? 3 : 2) * c.planned * kRecord;
         EXPECT_LT(rise, planned + c.windows + 4 * (kTrials + 1) + (std::int64_t{64} << 10))
             << "bytes above the rewrite's start";
     }
