@@ -1,14 +1,16 @@
 // Every typed number field of Hull Data, Motor Data with its drive-leg
-// Dimensions, and Prop Data, at each end of its range and one step inside,
-// in every unit the field offers, in English and in Russian, followed by
-// every later step that reads it: the dialog opened
-// again (the text shown as typed, taken again unchanged), a unit switch
-// there and back, the options and the additional parameters of Calc > Drag,
-// and the checks Calc > Drag and Working Points make before their dialogs.
-// No step after the field refuses what it took, no dialog shows a "*", no
-// speed shown is below 0, and no value changes that nobody typed.
+// Dimensions and its performance curve's points, and Prop Data, at each end
+// of its range and one step inside, in every unit the field offers, in
+// English and in Russian, followed by every later step that reads it: the
+// dialog opened again (the text shown as typed, taken again unchanged), a
+// unit switch there and back, the options and the additional parameters of
+// Calc > Drag, and the checks Calc > Drag and Working Points make before
+// their dialogs; at each end, in English, Calc > Drag itself.  No step after
+// the field refuses what it took, no dialog shows a "*", no speed, length or
+// area shown is below 0, and no value changes that nobody typed.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +22,8 @@
 #include "editors/additional_parameters_dialog.h"
 #include "editors/calc_options_dialog.h"
 #include "editors/drive_dimensions_dialog.h"
+#include "editors/field_limits.h"
+#include "editors/performance_curve_dialog.h"
 #include "editors/prop_data_dialog.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
@@ -27,6 +31,7 @@
 #include "records/record_io.h"
 #include "records/record_ranges.h"
 #include "records/state.h"
+#include "support/status_lines.h"
 #include "solvers/project_ranges.h"
 #include "solvers/state.h"
 
@@ -35,8 +40,10 @@ namespace {
 constexpr int kHullMenu = 2;
 constexpr int kMotorMenu = 3;
 constexpr int kPropMenu = 4;
+constexpr int kCalcMenu = 5;
 constexpr int kDataSlot = 2;
 constexpr int kPropDataSlot = 5;
+constexpr int kDragSlot = 3;
 constexpr int kDimensionsButton = 1081;
 
 // Leg: the Dimensions dialog of Motor Data.
@@ -52,16 +59,17 @@ struct ChainCase {
     int field;
     const char* text;
     std::vector<std::pair<int, const char*>> beside;
+    bool end;   // an end of the range, not the step inside
 };
 
-// Each end and one step inside.
+// Each end and one step inside, in turn.
 std::vector<ChainCase> Cases()
 {
     std::vector<ChainCase> cases;
     auto add = [&cases](Editor e, int unit, int field, std::vector<const char*> texts,
                         std::vector<std::pair<int, const char*>> beside = {}) {
-        for (const char* text : texts)
-            cases.push_back({e, unit, field, text, beside});
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            cases.push_back({e, unit, field, texts[i], beside, i % 2 == 0});
     };
     const Editor H = Editor::Hull, M = Editor::Motor;
     add(H, 0, 1001, {"999999.9", "999999.8", "0.0", "0.1"});
@@ -117,13 +125,16 @@ std::vector<ChainCase> Cases()
 class FieldChainTest : public apptest::AppFixture {
 protected:
     // The boxes other than the questions Ignore answers: Motor Data's curve
-    // question (a power or an rpm range moved away from the curve) and Prop
-    // Data's unusual ratio of pitch to diameter.
+    // question (a power or an rpm range moved away from the curve), Prop
+    // Data's unusual ratio of pitch to diameter, and the curve dialog's
+    // question of a peak away from the maximum power, answered OK.
     std::vector<std::string> Refusals() const
     {
         std::vector<std::string> texts;
         for (const auto& b : boxes)
             if (b.text.find("performance curve") == std::string::npos &&
+                b.text.rfind("Max. and declared power difference is ", 0) != 0 &&
+                b.text.rfind("Макс. мощность отличается от заявленной на ", 0) != 0 &&
                 b.text.find("Внешняя характеристика не подходит") == std::string::npos &&
                 b.text != "Unusual pitch/diameter ratio" && b.text != "Необычное отношение шаг/диаметр")
                 texts.push_back(b.text);
@@ -136,9 +147,14 @@ protected:
     }
     // Hull > Data, Motor > Data (for the leg, its Dimensions) or Prop > Data
     // from the menu, with the script.
-    void RunData(Editor editor, int language, const platform::DialogScript& script)
+    // The answers given first (before the Ignores) are those of the boxes
+    // of dialogs the script opens.
+    void RunData(Editor editor, int language, const platform::DialogScript& script,
+                 std::deque<platform::MsgAnswer> first = {})
     {
-        answers.assign(4, platform::MsgAnswer::Ignore);
+        answers = std::move(first);
+        for (int i = 0; i < 4; ++i)
+            answers.push_back(platform::MsgAnswer::Ignore);
         const int motorId = language == 2 ? 165 : 105;
         int id = motorId;
         if (editor == Editor::Hull)
@@ -162,6 +178,100 @@ protected:
             EXPECT_TRUE(motorRun->errors.empty()) << motorRun->errors.front();
             EXPECT_EQ(motorRun->exitCode, 1);
         }
+    }
+    // Calc > Drag's options: Apply and OK with the centre of gravity as
+    // shown, no "*", no length below 0.
+    static platform::DialogScript OptionsScript()
+    {
+        platform::DialogScript options;
+        options.Click(1011)
+            .Step([](platform::Dialog& d) {
+                EXPECT_TRUE(d.Enabled(1));
+                for (const int id : {1006, 1335})
+                    EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
+                for (const int id : {1062, 1056, 1051, 1059, 1266})
+                    EXPECT_TRUE(Shows(d, id)) << id << " " << d.Text(id);
+            })
+            .Click(1);
+        return options;
+    }
+    // The additional parameters: no "*", no speed below 0.
+    static platform::DialogScript SpeedsScript()
+    {
+        platform::DialogScript speeds;
+        speeds
+            .Step([](platform::Dialog& d) {
+                for (const int id : {1055, 1052, 1053})
+                    EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
+            })
+            .Click(1);
+        return speeds;
+    }
+    // The options and the additional parameters of Calc > Drag, then what
+    // Calc > Drag and Working Points check before any dialog: nothing
+    // refused, and the records still as stored.
+    void RunChecksTakeTheProject(int language, const std::string& stored)
+    {
+        boxes.clear();
+        auto optionsRun = platform::PushDialogScript(
+            language == 2 ? editors::kCalcOptionsDialogEn : editors::kCalcOptionsDialogRu, OptionsScript());
+        auto speedsRun = platform::PushDialogScript(
+            language == 2 ? editors::kAdditionalParametersDialogEn : editors::kAdditionalParametersDialogRu,
+            SpeedsScript());
+        editors::CalcOptionsDialog();
+        EXPECT_TRUE(optionsRun->errors.empty()) << optionsRun->errors.front();
+        EXPECT_TRUE(speedsRun->ran);
+        EXPECT_TRUE(speedsRun->errors.empty()) << speedsRun->errors.front();
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+
+        // What Calc > Drag and Working Points check before any dialog.
+        EXPECT_TRUE(records::ProjectRecordsInRange(true));
+        EXPECT_TRUE(records::ProjectHullGivesSpeedRange(true));
+        EXPECT_TRUE(solvers::ProjectValuesInRange());
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+        EXPECT_EQ(Records(), stored);
+    }
+    // Calc > Drag itself from the menu: the drive layout, the options and
+    // the additional parameters accepted as shown (no "*" in them, no
+    // negative speed, length or area), no refusal box, and the run goes
+    // through to its end with no "*" in the lines it writes.  A prop too
+    // large for the leg as mounted is refused by the layout's own OK, where
+    // the prop can be lowered: legZ, when given, is typed there first.
+    void DragRuns(int language, const char* legZ = nullptr)
+    {
+        boxes.clear();
+        answers.assign(4, platform::MsgAnswer::Ignore);
+        platform::DialogScript layout;
+        layout
+            .Step([](platform::Dialog& d) {
+                // The hinge, the prop and the plate are placed in the
+                // boat's axes, the shaft angle either way.
+                for (const int id : {1360, 1361, 1362, 1334, 1337, 1420, 1367})
+                    EXPECT_TRUE(Shows(d, id)) << id << " " << d.Text(id);
+                EXPECT_TRUE(Shows(d, 1366, false)) << d.Text(1366);
+            });
+        if (legZ != nullptr)
+            layout.Set(1420, legZ);
+        layout.Click(1011)
+            .Click(1);
+        auto layoutRun = platform::PushDialogScript(language == 2 ? 223 : 224, layout);
+        auto optionsRun = platform::PushDialogScript(
+            language == 2 ? editors::kCalcOptionsDialogEn : editors::kCalcOptionsDialogRu, OptionsScript());
+        auto speedsRun = platform::PushDialogScript(
+            language == 2 ? editors::kAdditionalParametersDialogEn : editors::kAdditionalParametersDialogRu,
+            SpeedsScript());
+        testsupport::StatusRecorder status;
+        ASSERT_TRUE(platform::ChooseMenuItem(kCalcMenu, kDragSlot));
+        for (const auto& run : {layoutRun, optionsRun, speedsRun}) {
+            EXPECT_TRUE(run->ran);
+            EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        }
+        EXPECT_TRUE(core::OkFlag);
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+        for (const std::string& line : status.lines)
+            EXPECT_EQ(line.find('*'), std::string::npos) << line;
+        platform::ClearDialogScripts();
     }
     // The project's hull, motor and props as the databases would keep them.
     static std::string Records()
@@ -228,46 +338,104 @@ TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
             EXPECT_EQ(Refusals(), std::vector<std::string>{});
             EXPECT_EQ(Records(), stored);
 
-            // The options and the additional parameters of Calc > Drag: Apply
-            // and OK with the centre of gravity as shown; no "*", no speed
-            // below 0.
-            boxes.clear();
-            platform::DialogScript options;
-            options.Click(1011)
-                .Step([](platform::Dialog& d) {
-                    EXPECT_TRUE(d.Enabled(1));
-                    for (const int id : {1006, 1335})
-                        EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
-                    for (const int id : {1062, 1056, 1051, 1059, 1266})
-                        EXPECT_TRUE(Shows(d, id)) << id << " " << d.Text(id);
-                })
-                .Click(1);
-            platform::DialogScript speeds;
-            speeds
-                .Step([](platform::Dialog& d) {
-                    for (const int id : {1055, 1052, 1053})
-                        EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
-                })
-                .Click(1);
-            auto optionsRun =
-                platform::PushDialogScript(language == 2 ? editors::kCalcOptionsDialogEn : editors::kCalcOptionsDialogRu,
-                                           options);
-            auto speedsRun = platform::PushDialogScript(
-                language == 2 ? editors::kAdditionalParametersDialogEn : editors::kAdditionalParametersDialogRu, speeds);
-            editors::CalcOptionsDialog();
-            EXPECT_TRUE(optionsRun->errors.empty()) << optionsRun->errors.front();
-            EXPECT_TRUE(speedsRun->ran);
-            EXPECT_TRUE(speedsRun->errors.empty()) << speedsRun->errors.front();
-            EXPECT_TRUE(core::OkFlag);
-            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+            RunChecksTakeTheProject(language, stored);
+            platform::ClearDialogScripts();
+            // The largest diameters, in millimetres and in inches, sink the
+            // prop 2 m below the hinge.
+            const bool largeProp = c.editor == Editor::Prop && (c.field == 21 || c.field == 11) && c.end &&
+                                   std::string(c.text) != "1" && std::string(c.text) != "0";
+            if (language == 2 && c.end)
+                DragRuns(language, largeProp ? "-2000" : nullptr);
+        }
+    }
+}
 
-            // What Calc > Drag and Working Points check before any dialog.
-            EXPECT_TRUE(records::ProjectRecordsInRange(true));
-            EXPECT_TRUE(records::ProjectHullGivesSpeedRange(true));
-            EXPECT_TRUE(solvers::ProjectValuesInRange());
+// A point of the performance curve, typed in the curve dialog that Motor
+// Data opens: the curve cut down to two points (a straight line between
+// them, which the resampling cannot swing below 0), point 1 at the motor's
+// lower rpm limit and point 2 at its upper one, both at its maximum power;
+// then the row's field typed on the row's point.  The power's top on point
+// 1 makes it the peak, far from the maximum power: the curve dialog's
+// warning is answered OK.
+struct CurveCase {
+    int point;
+    int field;
+    const char* text;
+    bool warned;
+};
+
+std::vector<CurveCase> CurveCases()
+{
+    constexpr int kPower = 1019, kRpm = 1022;
+    // Each end, then one step inside.
+    return {
+        {1, kPower, "999999.9", true}, {1, kPower, "999999.8", true},
+        {1, kPower, "0.1", false},     {1, kPower, "0.2", false},
+        {2, kRpm, "999999", false},    {2, kRpm, "999998", false},
+        {1, kRpm, "0.1", false},       {1, kRpm, "0.2", false},
+    };
+}
+
+TEST_F(FieldChainTest, WhatTheCurveDialogTakesEveryLaterStepTakes)
+{
+    constexpr int kCurveButton = 1070, kSelector = 1256, kRemove = 1259, kPower = 1019, kRpm = 1022;
+    for (const int language : {2, 1}) {
+        const int curveId = language == 2 ? editors::kPerformanceCurveDialogEn : editors::kPerformanceCurveDialogRu;
+        const std::vector<CurveCase> cases = CurveCases();
+        for (std::size_t row = 0; row < cases.size(); ++row) {
+            const CurveCase& c = cases[row];
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + "point " + std::to_string(c.point) + " " +
+                         std::to_string(c.field) + " " + c.text);
+            OpenDemoProjectInFrame(kRunaboutProject, language);
+            ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+            const records::MotorRecord& motor = records::CurrentMotor;
+            const std::string rpm[2] = {editors::WholeText(motor.MinRpm), editors::WholeText(motor.MaxRpm)};
+            const std::string power = editors::WholeText(motor.MaxPower);
+
+            // Typed, applied and accepted by the curve dialog, then by Motor
+            // Data.
+            platform::DialogScript curve;
+            curve.Move(kSelector, 1);
+            for (int i = 0; i < 14; ++i)
+                curve.Click(kRemove);
+            for (const int point : {1, 2})
+                curve.Move(kSelector, point).Set(kRpm, rpm[point - 1]).Set(kPower, power).Click(1011);
+            curve.Move(kSelector, c.point).Set(c.field, c.text).Click(1011).Click(1);
+            auto curveRun = platform::PushDialogScript(curveId, curve);
+            platform::DialogScript typed;
+            typed.Click(kCurveButton).Click(1011).Click(1);
+            std::deque<platform::MsgAnswer> first;
+            if (c.warned)
+                first.push_back(platform::MsgAnswer::Ok);
+            RunData(Editor::Motor, language, typed, first);
+            EXPECT_TRUE(curveRun->errors.empty()) << curveRun->errors.front();
+            EXPECT_EQ(curveRun->exitCode, 1);
+            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+            const std::string stored = Records();
+
+            // Motor Data again: the curve dialog shows every point of the
+            // stored curve with no "*" and nothing below 0, and Motor Data
+            // takes its own fields again unchanged.
+            boxes.clear();
+            platform::DialogScript shown;
+            for (int point = 1; point <= 16; ++point)
+                shown.Move(kSelector, point).Step([](platform::Dialog& d) {
+                    EXPECT_TRUE(Shows(d, kPower, false)) << d.Text(kPower);
+                    EXPECT_TRUE(Shows(d, kRpm, false)) << d.Text(kRpm);
+                });
+            shown.Click(2);
+            auto shownRun = platform::PushDialogScript(curveId, shown);
+            platform::DialogScript again;
+            again.Click(kCurveButton).Click(1011).Click(1);
+            RunData(Editor::Motor, language, again);
+            EXPECT_TRUE(shownRun->errors.empty()) << shownRun->errors.front();
             EXPECT_EQ(Refusals(), std::vector<std::string>{});
             EXPECT_EQ(Records(), stored);
+
+            RunChecksTakeTheProject(language, stored);
             platform::ClearDialogScripts();
+            if (language == 2 && row % 2 == 0)   // the ends
+                DragRuns(language);
         }
     }
 }
