@@ -79,7 +79,7 @@ protected:
         TestDbFixture::SetUp();
         core::Language = 2;
         records::Slots.EditTestBase = nullptr;
-        WriteUsersDatabases(kProps, kHullsAndMotors);
+        // The trials only: each row writes the files afresh.
         for (int n = 1; n <= kTrials; ++n) {
             const auto pick = [n](int shift, int others, int factor) {
                 for (const Spread* s : {&kClose, &kFar})
@@ -90,17 +90,8 @@ protected:
             t.Del = n % 50 == 0;
             trials_.push_back(t);
         }
-        WriteTests("Test/test.dat", trials_);
         UseTestDb();
         records::RefComparePending = false;
-        records::OpenHullBase();
-        records::OpenMotorBase();
-        records::OpenPropBase();
-        records::OpenTestBase();
-        ASSERT_TRUE(core::OkFlag);
-        records::TestSampleCount = static_cast<int>(records::TestSample.size());
-        ASSERT_GT(records::TestSampleCount, 0);
-        boxes_.clear();
     }
     std::vector<TestRecord> trials_;
 };
@@ -265,6 +256,7 @@ TEST_F(TestWritesCalls, EveryCommandWritingSpreadTestsJoinsThoseThatLieClose)
             records::OpenTestBase();
             ASSERT_TRUE(core::OkFlag);
             records::TestSampleCount = static_cast<int>(records::TestSample.size());
+            ASSERT_GT(records::TestSampleCount, 0);
             row.scene(*s);
             boxes_.clear();
             const std::int64_t calls0 = platform::FileCalls();
