@@ -56,6 +56,12 @@ float InUnit(float kmh)
     return kmh * core::CurrentSpeedUnit().factor;
 }
 
+// A stored speed (km/h) as the speed field shows it, in the chosen unit.
+std::string ShownSpeed(float kmh)
+{
+    return Shown(InUnit(kmh), 1);
+}
+
 // The name of the selected project prop; empty with no prop selected.
 std::string SelectedPropName()
 {
@@ -227,13 +233,24 @@ void EditTestDataCallback(platform::Dialog& dialog, int controlId, int /*reason*
     std::string speedText = dialog.Text(kSpeed);
     if (platform::TrimBoth(speedText).empty()) {
         entry.KMH = 0;
-    } else {
+    } else if (platform::TrimBoth(speedText) != ShownSpeed(entry.KMH) || entry.KMH < 0 ||
+               entry.KMH >= kSpeedLimitKmh) {
+        // A speed within the limit still shown as stored keeps every
+        // decimal it has; only a typed one is read.
         bool failed = false;
         const float typed = core::ReadNumberField(speedText, failed);
         if (failed)
             return;
-        const double kmh = typed / static_cast<double>(core::CurrentSpeedUnit().factor);
+        const double factor = core::CurrentSpeedUnit().factor;
+        const double kmh = typed / factor;
         if (kmh < 0 || kmh >= kSpeedLimitKmh)
+            return;
+        // 499.95 km/h would show as 500.0, which this dialog refuses when
+        // it opens again: the limit holds for the speed as it is shown.
+        bool unreadable = false;
+        std::string shown = ShownSpeed(static_cast<float>(kmh));
+        const double shownKmh = core::ReadNumberField(shown, unreadable) / factor;
+        if (unreadable || shownKmh >= kSpeedLimitKmh)
             return;
         entry.KMH = static_cast<float>(kmh);
     }
@@ -272,7 +289,7 @@ void EditTestData()
     dialog.SetLogical(kHide, entry.Hid);
     dialog.SetLogical(kGood, entry.Good);
     dialog.SetText(kRpm, Shown(entry.RPM, 0));
-    dialog.SetText(kSpeed, Shown(InUnit(entry.KMH), 1));
+    dialog.SetText(kSpeed, ShownSpeed(entry.KMH));
     dialog.SetText(kSpeedUnit, std::string(core::Tr(core::CurrentSpeedUnit().name)));
     ShowSimulation(dialog);
 
