@@ -15,6 +15,7 @@
 #include "core/speed_units.h"
 #include "core/state.h"
 #include "core/trim_number.h"
+#include "editors/field_limits.h"
 #include "platform/dialog_lines.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -44,6 +45,9 @@ constexpr int kSearchField = 1393, kSearchButton = 1394;
 constexpr int kTestList = 1060, kCount = 1297, kRecordBox = 1554, kHelp = 1121;
 constexpr int kMeasuredLabels[] = {1163, 1202, 1308, 1188};
 constexpr int kPredictedLabels[] = {1164, 1203, 1309};
+
+// The highest power of the power filter, hp.
+constexpr float kMaxFilterPowerHp = 999999.9f;
 
 // The first year of the year combos (item k is year 1999 + k).
 constexpr int kFirstYear = 2000;
@@ -190,6 +194,12 @@ void PowerBoxChecked(platform::Dialog& dialog)
     if (failed) return;
     if (from < 0 || to < 0) {
         Warn(std::string(core::Tr("Неверная мощность!", "Wrong power!")), InputErrorCaption());
+        return;
+    }
+    // The fields show a power with one decimal in nine characters: above
+    // 999,999.9 hp a float no longer comes back as typed.
+    if (from > kMaxFilterPowerHp || to > kMaxFilterPowerHp) {
+        editors::ShowOutOfRange({"Мощность, лс", "Power, HP"}, "0", "999999.9");
         return;
     }
     TestListFilter.PowerFrom = std::min(from, to);

@@ -8,6 +8,8 @@
 // dialog shows a "*", and no value changes that nobody typed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -256,6 +258,161 @@ TEST_F(OtherFieldChainTest, AMeasuredSpeedShownRoundedIsKeptUntilTyped)
         EXPECT_TRUE(SameBits(seatrials::MeasuredEntry.KMH, stored)) << seatrials::MeasuredEntry.KMH << " " << stored;
         for (const auto& run : {typedRun, againRun})
             EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Select Test's power filter (hp, from 0 to 999,999.9 as the fields show it)
+// and its search by index, in the tests editor that shares the form.
+
+constexpr int kPowerBox = 1491, kPowerFrom = 1523, kPowerTo = 1524;
+constexpr int kSearchField = 1393, kSearchButton = 1394;
+constexpr int kTestList = 1060, kTestCount = 1297;
+
+// The editor on the open tests database with the script, Cancel for every
+// opening after it.
+void RunEditor(int language, const platform::DialogScript& script)
+{
+    auto run = platform::PushDialogScript(
+        language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu, script);
+    seatrials::EditTestBase(false);
+    EXPECT_TRUE(run->ran);
+    EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+}
+
+// The power filter with both fields at their ends, then both one step
+// inside: taken by the box, shown as typed when the editor opens again, and
+// the box cleared and checked again takes the same range; the list shows
+// no "*".
+TEST_F(OtherFieldChainTest, WhatThePowerFilterTakesEveryLaterStepTakes)
+{
+    struct PowerCase {
+        const char* from;
+        const char* to;
+    };
+    const PowerCase cases[] = {{"0", "999999.9"}, {"0.1", "999999.8"}, {"999999.9", "0"}, {"999999.8", "0.1"}};
+    for (const int language : {2, 1}) {
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        OpenTestsDatabaseInFrame(language);
+        for (const PowerCase& c : cases) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + c.from + " " + c.to);
+            records::TestListFilter = records::TestListFilterSettings{};
+            boxes.clear();
+            platform::DialogScript typed;
+            typed.Set(kPowerFrom, c.from).Set(kPowerTo, c.to).Check(kPowerBox).Step([](platform::Dialog& d) {
+                EXPECT_TRUE(d.Logical(kPowerBox));
+                EXPECT_TRUE(Shows(d, kTestCount, false)) << d.Text(kTestCount);
+            });
+            typed.Click(2);
+            RunEditor(language, typed);
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            const records::TestListFilterSettings taken = records::TestListFilter;
+            const float low = std::strtof(c.from, nullptr) < std::strtof(c.to, nullptr) ? std::strtof(c.from, nullptr)
+                                                                                        : std::strtof(c.to, nullptr);
+            EXPECT_FLOAT_EQ(taken.PowerFrom, low);
+
+            // Opened again: the range in ascending order, as typed.
+            const std::string lowText = taken.PowerFrom == std::strtof(c.from, nullptr) ? c.from : c.to;
+            const std::string highText = lowText == c.from ? c.to : c.from;
+            platform::DialogScript again;
+            again
+                .Step([&](platform::Dialog& d) {
+                    EXPECT_TRUE(d.Logical(kPowerBox));
+                    EXPECT_EQ(d.Text(kPowerFrom), lowText);
+                    EXPECT_EQ(d.Text(kPowerTo), highText);
+                })
+                .Check(kPowerBox, false)
+                .Check(kPowerBox, true)
+                .Click(2);
+            RunEditor(language, again);
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            EXPECT_TRUE(SameBits(records::TestListFilter.PowerFrom, taken.PowerFrom));
+            EXPECT_TRUE(SameBits(records::TestListFilter.PowerTo, taken.PowerTo));
+        }
+    }
+}
+
+// A power one step beyond either end, no number or an overlong paste is
+// refused by the box, with the filter as it was.
+TEST_F(OtherFieldChainTest, ThePowerFilterRefusesWhereTyped)
+{
+    struct Refused {
+        std::string text;
+        std::string box;   // "?": the reader's own
+    };
+    const std::vector<Refused> cases = {
+        {"-0.1", "Wrong power!"},
+        {"1000000", "Power, HP: the value must lie between 0 and 999999.9"},
+        {"99999999", "Power, HP: the value must lie between 0 and 999999.9"},
+        {"12a", "?"},
+        {OverlongPaste(), "?"},
+    };
+    OpenDemoProjectInFrame(kRunaboutProject, 2);
+    OpenTestsDatabaseInFrame(2);
+    for (const Refused& c : cases) {
+        for (const int field : {kPowerFrom, kPowerTo}) {
+            SCOPED_TRACE(std::to_string(field) + " " + c.text.substr(0, 20));
+            records::TestListFilter = records::TestListFilterSettings{};
+            records::TestListFilter.PowerFrom = 10;
+            records::TestListFilter.PowerTo = 20;
+            boxes.clear();
+            platform::DialogScript refused;
+            refused.Set(field, c.text).Check(kPowerBox).Click(2);
+            RunEditor(2, refused);
+            ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
+            if (c.box != "?")
+                EXPECT_EQ(boxes[0].text, c.box);
+            EXPECT_EQ(records::TestListFilter.PowerFrom, 10.0f);
+            EXPECT_EQ(records::TestListFilter.PowerTo, 20.0f);
+        }
+    }
+}
+
+// The search by index at the lowest and the highest key of the demo tests
+// and one step inside: the test is found, shown with no "*" and loaded.
+// The largest index a key holds, and beyond it, find no test.
+TEST_F(OtherFieldChainTest, WhatTheSearchFindsEveryLaterStepTakes)
+{
+    for (const int language : {2, 1}) {
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        OpenTestsDatabaseInFrame(language);
+        std::vector<std::int32_t> keys;
+        for (int t = 0; t < records::TestSampleCount; ++t)
+            keys.push_back(records::TestSample[static_cast<std::size_t>(t)].I);
+        std::sort(keys.begin(), keys.end());
+        ASSERT_GE(keys.size(), 4u);
+        for (const std::int32_t key : {keys[0], keys[1], keys[keys.size() - 1], keys[keys.size() - 2]}) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(key));
+            OpenDemoProjectInFrame(kRunaboutProject, language);
+            OpenTestsDatabaseInFrame(language);
+            boxes.clear();
+            answers.assign({platform::MsgAnswer::Ok});
+            platform::DialogScript search;
+            search.Set(kSearchField, std::to_string(key))
+                .Click(kSearchButton)
+                .Step([key](platform::Dialog& d) {
+                    EXPECT_EQ(records::TestBuffer.I, key);
+                    EXPECT_EQ(seatrials::ShownTest(d.Int(kTestList))->I, key);
+                    for (const int id : {1163, 1202, 1308, 1164, 1203, 1309})
+                        EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
+                })
+                .Click(1);
+            RunEditor(language, search);
+            EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());   // the project replaced
+            EXPECT_TRUE(core::ProjectOpen);
+            EXPECT_EQ(core::UsedTest, key);
+            RunChecksTakeTheProject(language, Records());
+            platform::ClearDialogScripts();
+        }
+    }
+    for (const std::string& text :
+         std::vector<std::string>{"2147483647", "2147483648", "99999999999", OverlongPaste()}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        boxes.clear();
+        platform::DialogScript search;
+        search.Set(kSearchField, text).Click(kSearchButton).Click(2);
+        RunEditor(1, search);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Замера с таким индексом в данной выборке нет."});
     }
 }
 
