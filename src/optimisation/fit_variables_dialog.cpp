@@ -1,12 +1,14 @@
 #include "optimisation/fit_variables_dialog.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include "charts/state.h"
 #include "core/help.h"
 #include "core/number_field.h"
 #include "core/state.h"
+#include "editors/field_limits.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
@@ -47,6 +49,13 @@ constexpr int kPendingMark = 1107;
 constexpr int kHelp = 1121;
 
 constexpr const char* kInputErrorCaption = "Ошибка ввода";
+
+// The ends of what a field takes.  The correction run shows each value in
+// its progress panel in nine characters with five decimals ("-99.99900",
+// "999.99900") and in its closing table in eight with three: a value past
+// these would come back there, or in the field, as "*********".
+constexpr float kLowestFitValue = -99.999f;
+constexpr float kHighestFitValue = 999.999f;
 
 FitVariableRecord& Record(int variable)
 {
@@ -97,6 +106,7 @@ void Warn(const char* text)
 
 bool ReadFitField(platform::Dialog& dialog, FitVariableRecord& record)
 {
+    static const core::BiText kLabels[4] = {{"Мин.", "Min."}, {"Нач.", "Initial"}, {"Макс.", "Max."}, {"Шаг", "Incr."}};
     float* values[4] = {&record.Minimum, &record.Initial, &record.Maximum, &record.Increment};
     for (int i = 0; i < 4; ++i) {
         std::string text = dialog.Text(kMinField + i);
@@ -104,6 +114,10 @@ bool ReadFitField(platform::Dialog& dialog, FitVariableRecord& record)
         const float value = core::ReadNumberField(text, failed);
         if (failed)
             return false;
+        if (value < kLowestFitValue || value > kHighestFitValue) {
+            editors::ShowOutOfRange(kLabels[i], "-99.999", "999.999");
+            return false;
+        }
         *values[i] = value;
     }
     return true;
@@ -117,30 +131,49 @@ void ShowFitVariables(platform::Dialog& dialog, const FitVariableRecord& record)
     dialog.SetText(kIncrField, ShownNumber(record.Increment));
 }
 
+namespace {
+
+// The message that refuses a minimum m, start s, maximum M and increment h,
+// or nullptr when they make a search.
+const char* RangeFault(double m, double s, double M, double h)
+{
+    if (M <= m)
+        return "Неверный диапазон";
+    if (h <= 0)
+        return "Шаг отрицательный или нулевой";
+    // At least five increments in the range.
+    if (h > 0.2 * (M - m))
+        return "Шаг слишком велик";
+    // The start must lie more than one increment inside each bound.  The
+    // "\r" is the two characters of the message as the program has always
+    // shown it, not a line break.
+    if (m + h >= s || M - h <= s)
+        return "Начальное значение на границе\\rили вне диапазона";
+    return nullptr;
+}
+
+// A value as the field shows it, three decimals.
+double AsShown(float value)
+{
+    return std::strtod(ShownNumber(value).c_str(), nullptr);
+}
+
+}  // namespace
+
 bool CheckFitRanges(platform::Dialog& dialog)
 {
     FitVariableRecord work;
     if (!ReadFitField(dialog, work))
         return true;
-    const double m = work.Minimum, s = work.Initial, M = work.Maximum, h = work.Increment;
-    if (M <= m) {
-        Warn("Неверный диапазон");
-        return true;
-    }
-    if (h <= 0) {
-        Warn("Шаг отрицательный или нулевой");
-        return true;
-    }
-    // At least five increments in the range.
-    if (h > 0.2 * (M - m)) {
-        Warn("Шаг слишком велик");
-        return true;
-    }
-    // The start must lie more than one increment inside each bound.  The
-    // "\r" is the two characters of the message as the program has always
-    // shown it, not a line break.
-    if (m + h >= s || M - h <= s) {
-        Warn("Начальное значение на границе\\rили вне диапазона");
+    const char* fault = RangeFault(work.Minimum, work.Initial, work.Maximum, work.Increment);
+    // The fields show the values rounded to three decimals, and an Apply
+    // of them as shown must pass as well: an increment of 0.0004 would show
+    // as 0.000.
+    if (fault == nullptr)
+        fault = RangeFault(AsShown(work.Minimum), AsShown(work.Initial), AsShown(work.Maximum),
+                           AsShown(work.Increment));
+    if (fault != nullptr) {
+        Warn(fault);
         return true;
     }
     if (CurrentFitVariable >= 1 && CurrentFitVariable <= 6)

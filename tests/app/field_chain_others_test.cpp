@@ -9,13 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/field_chain_fixture.h"
 #include "core/state.h"
+#include "optimisation/correction_run.h"
+#include "optimisation/fit_variables_dialog.h"
+#include "optimisation/progress_charts.h"
+#include "optimisation/state.h"
+#include "platform/application.h"
+#include "platform/run.h"
+#include "results/correlation_chart.h"
+#include "records/test_selection.h"
+#include "records/testdb_base.h"
+#include "support/status_lines.h"
 #include "platform/dialog_script.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -229,8 +242,9 @@ TEST_F(OtherFieldChainTest, TheMeasurementDialogRefusesWhereTyped)
         EXPECT_TRUE(SameBits(seatrials::MeasuredEntry.KMH, kept.KMH));
         EXPECT_TRUE(SameBits(seatrials::MeasuredEntry.RPM, kept.RPM));
         EXPECT_EQ(boxes.size(), c.boxes.size()) << ::testing::PrintToString(Texts());
-        if (!c.boxes.empty() && c.boxes[0] != "?")
+        if (!c.boxes.empty() && c.boxes[0] != "?") {
             EXPECT_EQ(Texts(), c.boxes);
+        }
     }
 }
 
@@ -360,8 +374,9 @@ TEST_F(OtherFieldChainTest, ThePowerFilterRefusesWhereTyped)
             refused.Set(field, c.text).Check(kPowerBox).Click(2);
             RunEditor(2, refused);
             ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
-            if (c.box != "?")
+            if (c.box != "?") {
                 EXPECT_EQ(boxes[0].text, c.box);
+            }
             EXPECT_EQ(records::TestListFilter.PowerFrom, 10.0f);
             EXPECT_EQ(records::TestListFilter.PowerTo, 20.0f);
         }
@@ -413,6 +428,228 @@ TEST_F(OtherFieldChainTest, WhatTheSearchFindsEveryLaterStepTakes)
         search.Set(kSearchField, text).Click(kSearchButton).Click(2);
         RunEditor(1, search);
         EXPECT_EQ(Texts(), std::vector<std::string>{"Замера с таким индексом в данной выборке нет."});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fit Variables: C0's minimum, initial value, maximum and increment, each at
+// the ends of what the field takes (-99.999 to 999.999, as the correction
+// run shows its values, and the checks against the three beside it) and one
+// step inside.
+
+constexpr int kFitMin = 31, kFitInitial = 32, kFitMax = 33, kFitIncr = 34;
+constexpr int kFitApply = 1011, kFitPending = 1107;
+constexpr int kTestsMenu = 6, kSelectEdit = 3, kPropCorrection = 6;
+
+struct FitCase {
+    int field;
+    const char* text;
+    // Minimum, initial value, maximum and increment typed first.
+    const char* beside[4];
+    bool end;
+    // The search from these values makes a pattern move: the run ends with
+    // its fit, else with its own "not done" verdict.
+    bool fits;
+};
+
+std::vector<FitCase> FitCases()
+{
+    std::vector<FitCase> cases;
+    auto add = [&cases](int field, std::vector<const char*> texts, std::vector<const char*> beside,
+                        std::vector<bool> fits = {true, true}) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            cases.push_back({field, texts[i], {beside[0], beside[1], beside[2], beside[3]}, i % 2 == 0, fits[i / 2]});
+    };
+    // The defaults of C0 beside: 0.5, 1.2, 2.0, 0.05.
+    add(kFitMin, {"-99.999", "-99.998", "1.149", "1.148"}, {"0.5", "1.2", "2.0", "0.05"});
+    add(kFitMax, {"999.999", "999.998", "1.251", "1.252"}, {"0.5", "1.2", "2.0", "0.05"});
+    // A start of C0 that far from any prop's law finds no trial better
+    // than itself, nor does a first step of 1 from 1.2.
+    add(kFitInitial, {"-99.948", "-99.947", "999.948", "999.947"}, {"-99.999", "1.2", "999.999", "0.05"},
+        {false, false});
+    // A range of 5 holds five increments of exactly 1.
+    add(kFitIncr, {"1.000", "0.999", "0.001", "0.002"}, {"-2", "1.2", "3", "0.05"}, {false, true});
+    return cases;
+}
+
+class OtherFieldChainFitTest : public OtherFieldChainTest {
+protected:
+    void SetUp() override
+    {
+        OtherFieldChainTest::SetUp();
+        optimisation::ResultWindowPauseMs = 0;
+        optimisation::SlipChartPauseMs = 0;
+    }
+    void TearDown() override
+    {
+        platform::StopAndJoinRun();
+        platform::ClearDialogScripts();
+        OtherFieldChainTest::TearDown();
+    }
+    // The demo runabout's trial 16 loaded through Tests > Select/Edit: a
+    // project the correction runs on.
+    void OpenRunaboutTrial(int language)
+    {
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        records::TestDbName = records::kTestDbFile;
+        records::TestDbPath = core::FolderPaths.Test + records::kTestDbFile;
+        records::TestListFilter = records::TestListFilterSettings{};
+        core::UpdateMenus();
+        platform::DialogScript load;
+        load.Step([](platform::Dialog& d) {
+                for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
+                    if (seatrials::ShownTest(static_cast<int>(k) + 1)->I == 16)
+                        d.SetInt(kTestList, static_cast<int>(k) + 1);
+            })
+            .Click(1);
+        answers.assign({platform::MsgAnswer::Ok});
+        auto run = platform::PushDialogScript(
+            language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu, load);
+        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEdit));
+        ASSERT_TRUE(run->ran);
+        ASSERT_EQ(records::SelectedProp, 1);
+        boxes.clear();
+    }
+};
+
+// Typed and applied; C1 chosen and C0 again shows the values as typed, and
+// an Apply of them stores the same record; at the ends, in English, the
+// correction runs with C0 alone to its end.
+TEST_F(OtherFieldChainFitTest, WhatFitVariablesTakesEveryLaterStepTakes)
+{
+    for (const int language : {2, 1}) {
+        const int fitId = language == 2 ? optimisation::kFitVariablesDialogEn : optimisation::kFitVariablesDialogRu;
+        for (const FitCase& c : FitCases()) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(c.field) + " " + c.text);
+            const bool run = language == 2 && c.end;
+            if (run)
+                OpenRunaboutTrial(language);
+            else
+                OpenDemoProjectInFrame(kRunaboutProject, language);
+            boxes.clear();
+            optimisation::FitVariableRecord applied{};
+            platform::DialogScript fit;
+            // C1..P kept; C0 chosen again opens its fields.
+            for (const int box : {12, 13, 14, 15, 16})
+                fit.Check(box, false);
+            fit.Click(20);
+            for (int i = 0; i < 4; ++i)
+                fit.Set(kFitMin + i, c.beside[i]);
+            fit.Set(c.field, c.text).Click(kFitApply).Step([&](platform::Dialog& d) {
+                EXPECT_EQ(d.Text(kFitPending), "");
+                applied = optimisation::FitVariables.Records[0];
+            });
+            fit.Click(21).Click(20).Step([&c](platform::Dialog& d) {
+                EXPECT_EQ(d.Text(c.field), c.text);
+                for (int id = kFitMin; id <= kFitIncr; ++id)
+                    EXPECT_TRUE(Shows(d, id)) << id << " " << d.Text(id);
+            });
+            fit.Click(kFitApply).Step([&](platform::Dialog& d) {
+                EXPECT_EQ(d.Text(kFitPending), "");
+                const optimisation::FitVariableRecord again = optimisation::FitVariables.Records[0];
+                EXPECT_TRUE(SameBits(again.Minimum, applied.Minimum));
+                EXPECT_TRUE(SameBits(again.Initial, applied.Initial));
+                EXPECT_TRUE(SameBits(again.Maximum, applied.Maximum));
+                EXPECT_TRUE(SameBits(again.Increment, applied.Increment));
+            });
+            if (!run) {
+                fit.Click(2);
+                auto fitRun = platform::PushDialogScript(fitId, fit);
+                optimisation::FitVariablesDialog();
+                EXPECT_TRUE(fitRun->errors.empty()) << fitRun->errors.front();
+                EXPECT_EQ(Texts(), std::vector<std::string>{});
+                continue;
+            }
+            fit.Click(1);
+
+            // Tests > Prop Correction with the dialogs before and after it
+            // accepted; every box answered OK or Yes (the save).
+            boxRecorder.fallback = [](const platform::MessageBoxRequest& r) {
+                return r.buttons == platform::MsgButtons::YesNo || r.buttons == platform::MsgButtons::YesNoCancel
+                           ? platform::MsgAnswer::Yes
+                           : platform::MsgAnswer::Ok;
+            };
+            platform::DialogScript ok;
+            ok.Click(1);
+            platform::DialogScript close;
+            close.Close();
+            platform::PushDialogScript(200, ok);
+            auto fitRun = platform::PushDialogScript(fitId, fit);
+            platform::PushDialogScript(language == 2 ? 206 : 205, ok);
+            for (int chart = 0; chart < 2; ++chart)
+                platform::PushDialogScript(
+                    language == 2 ? results::kCorrelationChartDialogEn : results::kCorrelationChartDialogRu, close);
+            testsupport::StatusRecorder status;
+            ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
+            ASSERT_TRUE(platform::RunInProgress());
+            while (platform::RunInProgress()) {
+                platform::ProcessPendingEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            platform::JoinRun();
+            EXPECT_TRUE(fitRun->errors.empty()) << fitRun->errors.front();
+            const std::vector<std::string> texts = Texts();
+            const char* verdict = c.fits ? "Коррекция успешно завершена" : "Коррекция не выполнена или выполнена частично";
+            EXPECT_NE(std::find(texts.begin(), texts.end(), verdict), texts.end()) << ::testing::PrintToString(texts);
+            EXPECT_TRUE(std::isfinite(optimisation::SearchState.FinalCriterion));
+            for (const std::string& line : status.lines)
+                EXPECT_EQ(line.find('*'), std::string::npos) << line;
+            platform::ClearDialogScripts();
+            boxRecorder.fallback = nullptr;
+        }
+    }
+}
+
+// One step beyond an end, a text that is no number and an overlong paste
+// are refused by Apply, with the record as it was.
+TEST_F(OtherFieldChainTest, FitVariablesRefusesWhereTyped)
+{
+    struct Refused {
+        int field;
+        std::string text;
+        std::string box;   // "?": the reader's own
+    };
+    const std::vector<Refused> cases = {
+        {kFitMin, "-100", "Min.: the value must lie between -99.999 and 999.999"},
+        {kFitMax, "1000", "Max.: the value must lie between -99.999 and 999.999"},
+        {kFitInitial, "12345678", "Initial: the value must lie between -99.999 and 999.999"},
+        {kFitIncr, "0.0004", "Шаг отрицательный или нулевой"},
+        {kFitMin, "1.15", "Начальное значение на границе\\rили вне диапазона"},
+        {kFitIncr, "0.0496", "Начальное значение на границе\\rили вне диапазона"},
+        {kFitMin, "12a", "?"},
+        {kFitMax, OverlongPaste(), "?"},
+    };
+    OpenDemoProjectInFrame(kRunaboutProject, 2);
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.text.substr(0, 20));
+        boxes.clear();
+        optimisation::FitVariableRecord before{};
+        platform::DialogScript fit;
+        // C0 from 0.5 to 2.0, starting 1.2 and 0.05 apart; for the
+        // increment that shows larger than typed, a start just past it,
+        // inside as typed and on the bound as shown.
+        fit.Set(kFitMin, "0.5").Set(kFitInitial, "1.2").Set(kFitMax, "2.0");
+        fit.Set(kFitIncr, "0.05").Click(kFitApply).Step([&](platform::Dialog&) {
+            before = optimisation::FitVariables.Records[0];
+        });
+        if (c.text == "0.0496")
+            fit.Set(kFitInitial, "0.5497");
+        fit.Set(c.field, c.text).Click(kFitApply).Step([&](platform::Dialog& d) {
+            EXPECT_EQ(d.Text(kFitPending), "?");
+            const optimisation::FitVariableRecord after = optimisation::FitVariables.Records[0];
+            EXPECT_TRUE(SameBits(after.Minimum, before.Minimum));
+            EXPECT_TRUE(SameBits(after.Initial, before.Initial));
+            EXPECT_TRUE(SameBits(after.Maximum, before.Maximum));
+            EXPECT_TRUE(SameBits(after.Increment, before.Increment));
+        });
+        fit.Click(2);
+        auto run = platform::PushDialogScript(optimisation::kFitVariablesDialogEn, fit);
+        optimisation::FitVariablesDialog();
+        EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
+        if (c.box != "?" && !boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, c.box);
+        }
     }
 }
 
