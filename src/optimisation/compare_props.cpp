@@ -82,6 +82,29 @@ std::string ResultLine(std::string_view label, const records::PropRecord& prop, 
            std::string(speedUnit) + platform::FormatI(std::lround(rpm), 5) + std::string(rpmUnit);
 }
 
+// The measured speed (km/h) and rpm as their fields show them.
+std::string ShownSpeed(float kmh)
+{
+    return LeftAligned(platform::FormatF(kmh, 9, 2));
+}
+
+std::string ShownRpm(float rpm)
+{
+    return std::to_string(std::lround(rpm));
+}
+
+// Above 0 and up to 500 km/h, also as shown: 0.004 would show as 0.00, which
+// the dialog refuses when it opens again.
+bool SpeedInRange(float kmh)
+{
+    return kmh > 0 && kmh <= 500 && ShownSpeed(kmh) != "0.00";
+}
+
+bool RpmInRange(float rpm)
+{
+    return rpm >= 500 && rpm <= 8000;
+}
+
 void ErrorBox(const std::string& text, const core::BiText& caption)
 {
     platform::ShowMessageBox(text, std::string(core::Tr(caption)), platform::MsgButtons::Ok,
@@ -236,26 +259,32 @@ void ComparePropsCallback(platform::Dialog& dialog, int controlId, int /*reason*
         state.Prop1Copy = records::ProjectProps[static_cast<std::size_t>(state.Prop1 - 1)];
         state.Prop2Copy = records::ProjectProps[static_cast<std::size_t>(state.Prop2 - 1)];
 
+        // A field still showing the stored value keeps it as stored (12.345
+        // km/h shows as 12.35); only a typed value is read.
         std::string text = dialog.Text(kSpeed1Field);
         bool failed = false;
-        const float speed = core::ReadNumberField(text, failed);
-        if (failed)
-            return;
-        if (!(speed > 0) || speed > 500) {
-            ErrorBox(std::string(core::Tr(kInvalidSpeed)), kInputErrorCaption);
-            return;
+        if (platform::TrimBoth(text) != ShownSpeed(state.Speed1) || !SpeedInRange(state.Speed1)) {
+            const float speed = core::ReadNumberField(text, failed);
+            if (failed)
+                return;
+            if (!SpeedInRange(speed)) {
+                ErrorBox(std::string(core::Tr(kInvalidSpeed)), kInputErrorCaption);
+                return;
+            }
+            state.Speed1 = speed;
         }
-        state.Speed1 = speed;
 
         text = dialog.Text(kRpm1Field);
-        const float rpm = core::ReadNumberField(text, failed);
-        if (failed)
-            return;
-        if (!(rpm >= 500) || rpm > 8000) {
-            ErrorBox(std::string(core::Tr(kInvalidRpm)), kInputErrorCaption);
-            return;
+        if (platform::TrimBoth(text) != ShownRpm(state.Rpm1) || !RpmInRange(state.Rpm1)) {
+            const float rpm = core::ReadNumberField(text, failed);
+            if (failed)
+                return;
+            if (!RpmInRange(rpm)) {
+                ErrorBox(std::string(core::Tr(kInvalidRpm)), kInputErrorCaption);
+                return;
+            }
+            state.Rpm1 = rpm;
         }
-        state.Rpm1 = rpm;
 
         CompareProps();
         dialog.SetText(kSpeed2Field, LeftAligned(platform::FormatF(state.Speed2, 9, 2)));
@@ -288,8 +317,8 @@ void ComparePropsDialog(bool /*checked*/)
     }
     dialog.SetInt(kProp1List, state.Prop1);
     dialog.SetInt(kProp2List, state.Prop2);
-    dialog.SetText(kSpeed1Field, LeftAligned(platform::FormatF(state.Speed1, 9, 2)));
-    dialog.SetText(kRpm1Field, std::to_string(std::lround(state.Rpm1)));
+    dialog.SetText(kSpeed1Field, ShownSpeed(state.Speed1));
+    dialog.SetText(kRpm1Field, ShownRpm(state.Rpm1));
     dialog.SetText(kSpeed2Field, "");
     dialog.SetText(kRpm2Field, "");
     for (int id : {1, 2, kHelp})

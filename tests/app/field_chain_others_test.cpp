@@ -15,10 +15,12 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/field_chain_fixture.h"
 #include "core/state.h"
+#include "optimisation/compare_props.h"
 #include "optimisation/correction_run.h"
 #include "optimisation/fit_variables_dialog.h"
 #include "optimisation/progress_charts.h"
@@ -646,6 +648,110 @@ TEST_F(OtherFieldChainTest, FitVariablesRefusesWhereTyped)
         auto run = platform::PushDialogScript(optimisation::kFitVariablesDialogEn, fit);
         optimisation::FitVariablesDialog();
         EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
+        if (c.box != "?" && !boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, c.box);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Calc > Compare Props: the measured speed of prop #1 (above 0 up to 500
+// km/h, two decimals shown) and its rpm (500 to 8000), after Calc > Drag.
+
+constexpr int kCompareSlot = 5;
+constexpr int kCompareSpeed1 = 1249, kCompareRpm1 = 1250, kCompareSpeed2 = 1252, kCompareRpm2 = 1253;
+
+struct CompareCase {
+    int field;
+    const char* text;
+};
+
+// The typed value, the other field at the runabout's trial (40 km/h at
+// 5000 rpm); the comparison's fields and status lines with no "*" and no
+// sign, and the same values and result when the dialog opens again and
+// compares them unchanged.
+TEST_F(OtherFieldChainTest, WhatCompareTakesEveryLaterStepTakes)
+{
+    const CompareCase cases[] = {
+        {kCompareSpeed1, "500.00"}, {kCompareSpeed1, "499.99"}, {kCompareSpeed1, "0.01"}, {kCompareSpeed1, "0.02"},
+        {kCompareRpm1, "8000"},     {kCompareRpm1, "7999"},     {kCompareRpm1, "500"},    {kCompareRpm1, "501"},
+        // Shown rounded: opened again, compared unchanged.
+        {kCompareSpeed1, "12.345"}, {kCompareRpm1, "5000.4"},
+    };
+    for (const int language : {2, 1}) {
+        const int compareId =
+            language == 2 ? optimisation::kComparePropsDialogEn : optimisation::kComparePropsDialogRu;
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        ASSERT_GE(records::PropCount, 2);
+        DragRuns(language);
+        ASSERT_TRUE(core::DragDone);
+        for (const CompareCase& c : cases) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(c.field) + " " + c.text);
+            boxes.clear();
+            testsupport::StatusRecorder status;
+            auto result = [](platform::Dialog& d) {
+                for (const int id : {kCompareSpeed2, kCompareRpm2}) {
+                    EXPECT_FALSE(d.Text(id).empty()) << id;
+                    EXPECT_TRUE(Shows(d, id, false)) << id << " " << d.Text(id);
+                }
+            };
+            platform::DialogScript typed;
+            typed.Set(kCompareSpeed1, "40").Set(kCompareRpm1, "5000").Set(c.field, c.text).Click(1).Step(result).Click(2);
+            auto typedRun = platform::PushDialogScript(compareId, typed);
+            ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kCompareSlot));
+            EXPECT_TRUE(typedRun->errors.empty()) << typedRun->errors.front();
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            for (const std::string& line : status.lines)
+                EXPECT_EQ(line.find('*'), std::string::npos) << line;
+            const optimisation::ComparePropsSet taken = optimisation::ComparePropsState;
+            const std::string shown = c.field == kCompareSpeed1 && std::string(c.text) == "12.345" ? "12.35"
+                                      : c.field == kCompareRpm1 && std::string(c.text) == "5000.4" ? "5000"
+                                                                                                   : c.text;
+
+            platform::DialogScript again;
+            again.Step([&](platform::Dialog& d) { EXPECT_EQ(d.Text(c.field), shown); }).Click(1).Step(result).Click(2);
+            auto againRun = platform::PushDialogScript(compareId, again);
+            ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kCompareSlot));
+            EXPECT_TRUE(againRun->errors.empty()) << againRun->errors.front();
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            const optimisation::ComparePropsSet& now = optimisation::ComparePropsState;
+            for (const auto& [a, b] : {std::pair{now.Speed1, taken.Speed1}, std::pair{now.Rpm1, taken.Rpm1},
+                                       std::pair{now.Speed2, taken.Speed2}, std::pair{now.Rpm2, taken.Rpm2}})
+                EXPECT_TRUE(SameBits(a, b)) << a << " " << b;
+        }
+    }
+}
+
+// One step beyond each end, a speed that would show as 0.00, no number and
+// an overlong paste: refused where typed, nothing compared.
+TEST_F(OtherFieldChainTest, CompareRefusesWhereTyped)
+{
+    struct Refused {
+        int field;
+        std::string text;
+        std::string box;   // "?": the reader's own
+    };
+    const std::vector<Refused> cases = {
+        {kCompareSpeed1, "500.01", "Invalid speed value"}, {kCompareSpeed1, "0", "Invalid speed value"},
+        {kCompareSpeed1, "0.004", "Invalid speed value"},  {kCompareSpeed1, "-1", "Invalid speed value"},
+        {kCompareRpm1, "8001", "Invalid rpm value"},       {kCompareRpm1, "499", "Invalid rpm value"},
+        {kCompareSpeed1, "12a", "?"},                      {kCompareRpm1, OverlongPaste(), "?"},
+    };
+    OpenDemoProjectInFrame(kRunaboutProject, 2);
+    DragRuns(2);
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.text.substr(0, 20));
+        boxes.clear();
+        optimisation::ComparePropsState.Speed2 = -7;
+        platform::DialogScript refused;
+        refused.Set(kCompareSpeed1, "40").Set(kCompareRpm1, "5000").Set(c.field, c.text).Click(1).Step(
+            [](platform::Dialog& d) { EXPECT_EQ(d.Text(kCompareSpeed2), ""); });
+        refused.Click(2);
+        auto run = platform::PushDialogScript(optimisation::kComparePropsDialogEn, refused);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kCompareSlot));
+        EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        EXPECT_EQ(optimisation::ComparePropsState.Speed2, -7.0f);
         EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
         if (c.box != "?" && !boxes.empty()) {
             EXPECT_EQ(boxes[0].text, c.box);
