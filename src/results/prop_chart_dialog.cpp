@@ -12,6 +12,7 @@
 #include "core/selection.h"
 #include "core/speed_units.h"
 #include "core/state.h"
+#include "editors/field_limits.h"
 #include "platform/dialog.h"
 #include "platform/fortran_format.h"
 #include "platform/frame.h"
@@ -88,6 +89,15 @@ void Draw(int function)
         plotters::PlotPropChartAll(function);
 }
 
+// The most the current field shows, in the chosen speed unit.
+constexpr float kMaxCurrentShown = 999.99f;
+
+// A current (km/h, either way) as the field shows it in the chosen unit.
+std::string ShownCurrent(float kmh)
+{
+    return platform::TrimBoth(platform::FormatF(std::fabs(kmh) * core::CurrentSpeedUnit().factor, 6, 2));
+}
+
 // The current typed into the field, in km/h (against the boat negative).
 // False, with the field's own input-error box, when it is not a number.
 bool ReadCurrent(platform::Dialog& dialog, float& kmh)
@@ -99,6 +109,13 @@ bool ReadCurrent(platform::Dialog& dialog, float& kmh)
         text.erase(0, 1);
         dialog.SetText(kCurrentField, text);
     }
+    // A field still showing the stored current keeps it as stored (12.345
+    // shows as 12.35); the direction comes from the radios all the same.
+    const float stored = std::fabs(plotters::CurrentSpeed);
+    if (platform::TrimBoth(text) == ShownCurrent(stored)) {
+        kmh = dialog.Logical(kUp) ? -stored : stored;
+        return true;
+    }
     bool failed = false;
     const float value = std::fabs(core::ReadNumberField(text, failed));
     if (failed)
@@ -106,6 +123,13 @@ bool ReadCurrent(platform::Dialog& dialog, float& kmh)
     if (value == 0.0f) {
         kmh = 0.0f;
         return true;
+    }
+    // The field shows two decimals in six characters.
+    if (value > kMaxCurrentShown) {
+        const std::string ru = "Течение, " + platform::TrimRight(core::CurrentSpeedUnit().name.ru);
+        const std::string en = "Current, " + platform::TrimRight(core::CurrentSpeedUnit().name.en);
+        editors::ShowOutOfRange(core::BiText{ru, en}, "0", "999.99");
+        return false;
     }
     kmh = (dialog.Logical(kUp) ? -value : value) / core::CurrentSpeedUnit().factor;
     return true;
@@ -213,7 +237,7 @@ void PropChartDialog(bool /*checked*/)
     const float current = plotters::CurrentSpeed;
     dialog.SetLogical(current < 0.0f ? kUp : kDown, true);
     const core::SpeedUnit& unit = core::CurrentSpeedUnit();
-    dialog.SetText(kCurrentField, platform::TrimBoth(platform::FormatF(std::fabs(current) * unit.factor, 6, 2)));
+    dialog.SetText(kCurrentField, ShownCurrent(current));
     dialog.SetText(kCurrentGroup,
                    std::string(russian ? "Течение,  " : "Current,  ") + platform::TrimRight(core::Tr(unit.name)));
     dialog.Enable(kSmooth, false);

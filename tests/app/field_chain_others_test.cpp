@@ -28,7 +28,9 @@
 #include "platform/application.h"
 #include "platform/run.h"
 #include "results/correlation_chart.h"
+#include "plotters/state.h"
 #include "records/test_selection.h"
+#include "results/prop_chart_dialog.h"
 #include "records/testdb_base.h"
 #include "support/status_lines.h"
 #include "platform/dialog_script.h"
@@ -757,6 +759,125 @@ TEST_F(OtherFieldChainTest, CompareRefusesWhereTyped)
             EXPECT_EQ(boxes[0].text, c.box);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Results > Prop Chart's water current, in each speed unit: from 0 to 999.99
+// as its six-character field shows it, after Calc > Working Points.
+
+constexpr int kResultsMenu = 8, kPropChartSlot = 7, kWorkingPointsSlot = 4;
+constexpr int kCurrentField = 1166, kCurrentApply = 1476, kCurrentUp = 1479, kCurrentDown = 1480;
+
+// Applied, drawn, shown as typed when the dialog opens again and applied
+// again unchanged, with or against the boat.
+TEST_F(OtherFieldChainTest, WhatThePropChartTakesEveryLaterStepTakes)
+{
+    const char* const texts[] = {"999.99", "999.98", "0.00", "0.01", "12.35"};
+    for (const int language : {2, 1}) {
+        const int chartId = language == 2 ? results::kPropChartDialogEn : results::kPropChartDialogRu;
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        AcceptRunDialogs(language);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kWorkingPointsSlot));
+        platform::ClearDialogScripts();
+        ASSERT_TRUE(core::WorkingPointsDone);
+        for (const int unit : {1, 2, 3}) {
+            for (const int direction : {kCurrentDown, kCurrentUp}) {
+                for (const char* text : texts) {
+                    SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + text + " unit " + std::to_string(unit) +
+                                 (direction == kCurrentUp ? " up" : " down"));
+                    core::SpeedUnits = static_cast<std::int8_t>(unit);
+                    boxes.clear();
+                    float taken = 0;
+                    platform::DialogScript typed;
+                    typed.Click(direction).Set(kCurrentField, text).Click(kCurrentApply).Step([&](platform::Dialog&) {
+                        taken = plotters::CurrentSpeed;
+                    });
+                    typed.Click(2);
+                    auto typedRun = platform::PushDialogScript(chartId, typed);
+                    ASSERT_TRUE(platform::ChooseMenuItem(kResultsMenu, kPropChartSlot));
+                    EXPECT_TRUE(typedRun->errors.empty()) << typedRun->errors.front();
+                    EXPECT_EQ(Texts(), std::vector<std::string>{});
+                    if (std::string(text) != "0.00") {
+                        EXPECT_EQ(taken < 0, direction == kCurrentUp) << taken;
+                    }
+
+                    platform::DialogScript again;
+                    again.Step([&](platform::Dialog& d) { EXPECT_EQ(d.Text(kCurrentField), text); })
+                        .Click(kCurrentApply)
+                        .Step([&](platform::Dialog&) { EXPECT_TRUE(SameBits(plotters::CurrentSpeed, taken)); })
+                        .Click(2);
+                    auto againRun = platform::PushDialogScript(chartId, again);
+                    ASSERT_TRUE(platform::ChooseMenuItem(kResultsMenu, kPropChartSlot));
+                    EXPECT_TRUE(againRun->errors.empty()) << againRun->errors.front();
+                    EXPECT_EQ(Texts(), std::vector<std::string>{});
+                }
+            }
+        }
+        plotters::CurrentSpeed = 0;
+    }
+}
+
+// A current typed with three decimals shows with two; applied again with
+// nothing typed it stays as typed.
+TEST_F(OtherFieldChainTest, APropChartCurrentShownRoundedIsKeptUntilTyped)
+{
+    OpenDemoProjectInFrame(kRunaboutProject, 2);
+    AcceptRunDialogs(2);
+    ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kWorkingPointsSlot));
+    platform::ClearDialogScripts();
+    float taken = 0;
+    platform::DialogScript typed;
+    typed.Set(kCurrentField, "12.345").Click(kCurrentApply).Step([&](platform::Dialog&) {
+        taken = plotters::CurrentSpeed;
+    });
+    typed.Click(2);
+    platform::PushDialogScript(results::kPropChartDialogEn, typed);
+    ASSERT_TRUE(platform::ChooseMenuItem(kResultsMenu, kPropChartSlot));
+    platform::DialogScript again;
+    again.Step([](platform::Dialog& d) { EXPECT_EQ(d.Text(kCurrentField), "12.35"); })
+        .Click(kCurrentApply)
+        .Step([&](platform::Dialog&) { EXPECT_TRUE(SameBits(plotters::CurrentSpeed, taken)) << plotters::CurrentSpeed; })
+        .Click(2);
+    auto run = platform::PushDialogScript(results::kPropChartDialogEn, again);
+    ASSERT_TRUE(platform::ChooseMenuItem(kResultsMenu, kPropChartSlot));
+    EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+    plotters::CurrentSpeed = 0;
+}
+
+// One step beyond the top, more than six characters, no number: refused
+// where typed, the current as it was.  The field reads six characters, so
+// a longer paste is read by its first six.
+TEST_F(OtherFieldChainTest, ThePropChartRefusesACurrentWhereTyped)
+{
+    struct Refused {
+        std::string text;
+        std::string box;   // "?": the reader's own
+    };
+    const std::vector<Refused> cases = {
+        {"1000", "Current, KmPH: the value must lie between 0 and 999.99"},
+        {"999999", "Current, KmPH: the value must lie between 0 and 999.99"},
+        {"12a", "?"},
+    };
+    OpenDemoProjectInFrame(kRunaboutProject, 2);
+    AcceptRunDialogs(2);
+    ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kWorkingPointsSlot));
+    platform::ClearDialogScripts();
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.text);
+        plotters::CurrentSpeed = 5;
+        boxes.clear();
+        platform::DialogScript refused;
+        refused.Set(kCurrentField, c.text).Click(kCurrentApply).Click(2);
+        auto run = platform::PushDialogScript(results::kPropChartDialogEn, refused);
+        ASSERT_TRUE(platform::ChooseMenuItem(kResultsMenu, kPropChartSlot));
+        EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        EXPECT_EQ(plotters::CurrentSpeed, 5.0f);
+        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
+        if (c.box != "?" && !boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, c.box);
+        }
+    }
+    plotters::CurrentSpeed = 0;
 }
 
 }  // namespace
