@@ -7,10 +7,12 @@
 #include "core/help.h"
 #include "core/state.h"
 #include "dbcommands/picker_texts.h"
+#include "editors/field_limits.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
@@ -32,8 +34,8 @@ constexpr int kMaterialList = 1393;
 constexpr int kPowerField = 1492;
 constexpr int kHelp = 1121;
 constexpr int kFilterControls[] = {kSeriesCombo, kBladeList, kMaterialList, kPowerField};
-// The power field is read from its first nine characters.
-constexpr std::size_t kPowerFieldWidth = 9;
+// The power field takes up to nine digits after leading zeros.
+constexpr std::size_t kPowerFieldDigits = 9;
 
 void ListEveryProp()
 {
@@ -70,31 +72,48 @@ int FindEntry(const std::string& utf8)
 
 // The whole number of the first nine characters of a digits-only field;
 // blank, or no digits, is 0.
-std::int32_t ReadPower(const std::string& text)
+// The typed power, every digit read after leading zeros ("0000000001" is
+// 1); false when more than nine remain.  The field takes digits only.
+bool ReadPower(const std::string& text, std::int32_t& power)
 {
-    const std::string head = platform::TrimBoth(text.substr(0, std::min(text.size(), kPowerFieldWidth)));
-    std::int32_t value = 0;
-    for (char c : head) {
+    std::string digits = platform::TrimBoth(text);
+    const std::size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? std::string() : digits.substr(first);
+    if (digits.size() > kPowerFieldDigits) return false;
+    power = 0;
+    for (char c : digits) {
         if (c < '0' || c > '9') break;
-        value = 10 * value + (c - '0');
+        power = 10 * power + (c - '0');
     }
-    return value;
+    return true;
 }
 
-void ReadFilter(const platform::Dialog& dialog)
+// False, with the box that names the power's range, for a power of more
+// than nine digits: the filter is left as it was.
+bool ReadFilter(const platform::Dialog& dialog)
 {
+    std::int32_t power = 0;
+    if (!ReadPower(dialog.Text(kPowerField), power)) {
+        editors::ShowOutOfRange({"Мощность мотора, лс", "Motor power, HP"}, "0", "999999999");
+        return false;
+    }
     AddPropsFilter.SeriesText.SetUtf8(dialog.Text(kSeriesCombo));
     AddPropsFilter.BladeChoice = std::max(0, dialog.Int(kBladeList) - 1);
     AddPropsFilter.MaterialChoice = std::max(0, dialog.Int(kMaterialList) - 1);
-    AddPropsFilter.MotorPower = ReadPower(dialog.Text(kPowerField));
+    AddPropsFilter.MotorPower = power;
+    return true;
 }
 
 void Apply(platform::Dialog& dialog)
 {
     const bool pressed = dialog.Logical(kApply);
+    if (pressed && !ReadFilter(dialog)) {
+        // Refused where typed: the filter stays off and the field open.
+        dialog.SetLogical(kApply, false);
+        return;
+    }
     for (int id : kFilterControls) dialog.Enable(id, !pressed);
     if (pressed) {
-        ReadFilter(dialog);
         ListPropsPassingFilter();
         ShowList(dialog);
         return;

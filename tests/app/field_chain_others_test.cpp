@@ -20,6 +20,7 @@
 
 #include "app/field_chain_fixture.h"
 #include "core/state.h"
+#include "dbcommands/add_props_dialog.h"
 #include "optimisation/compare_props.h"
 #include "optimisation/correction_run.h"
 #include "optimisation/fit_variables_dialog.h"
@@ -878,6 +879,73 @@ TEST_F(OtherFieldChainTest, ThePropChartRefusesACurrentWhereTyped)
         }
     }
     plotters::CurrentSpeed = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Prop > Add's motor-power filter: whole horsepower, nine digits.
+
+constexpr int kAddPropSlot = 3;
+constexpr int kAddPower = 1492, kAddApply = 1135, kAddCount = 1054;
+
+// Applied: the list counts the props whose power range holds the power; the
+// filter released and applied again takes the same power and the same
+// props.  The field opens blank at the next opening, as it always has.
+TEST_F(OtherFieldChainTest, WhatTheAddPropsFilterTakesEveryLaterStepTakes)
+{
+    const char* const texts[] = {"999999999", "999999998", "0", "1", "0000000001"};
+    for (const int language : {2, 1}) {
+        const int addId = language == 2 ? dbcommands::kAddPropsDialogEn : dbcommands::kAddPropsDialogRu;
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + text);
+            boxes.clear();
+            std::string count;
+            platform::DialogScript typed;
+            typed.Set(kAddPower, text).Click(kAddApply).Step([&](platform::Dialog& d) {
+                EXPECT_TRUE(d.Logical(kAddApply));
+                count = d.Text(kAddCount);
+                EXPECT_TRUE(Shows(d, kAddCount, false)) << count;
+            });
+            typed.Click(kAddApply).Click(kAddApply).Step([&](platform::Dialog& d) {
+                EXPECT_EQ(d.Text(kAddPower), text);
+                EXPECT_EQ(d.Text(kAddCount), count);
+            });
+            typed.Click(2);
+            auto run = platform::PushDialogScript(addId, typed);
+            ASSERT_TRUE(platform::ChooseMenuItem(apptest::kPropMenu, kAddPropSlot));
+            EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+            EXPECT_EQ(dbcommands::AddPropsFilter.MotorPower, std::strtol(text, nullptr, 10));
+        }
+    }
+}
+
+// Ten digits (after leading zeros) are refused where typed, naming the
+// range; the filter stays off.  The field takes digits only.
+TEST_F(OtherFieldChainTest, TheAddPropsFilterRefusesWhereTyped)
+{
+    OpenDemoProjectInFrame(kRunaboutProject, 2);
+    for (const std::string& text : std::vector<std::string>{"1000000000", "1234567890", OverlongPaste()}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        boxes.clear();
+        dbcommands::AddPropsFilter.MotorPower = 0;
+        platform::DialogScript refused;
+        refused.Set(kAddPower, text).Click(kAddApply).Step([](platform::Dialog& d) {
+            EXPECT_FALSE(d.Logical(kAddApply));
+            EXPECT_TRUE(d.Enabled(kAddPower));
+        });
+        refused.Click(2);
+        auto run = platform::PushDialogScript(dbcommands::kAddPropsDialogEn, refused);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kPropMenu, kAddPropSlot));
+        EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        EXPECT_EQ(dbcommands::AddPropsFilter.MotorPower, 0);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Motor power, HP: the value must lie between 0 and 999999999"});
+    }
+    platform::DialogScript letters;
+    letters.Set(kAddPower, "12a").Click(2);
+    auto run = platform::PushDialogScript(dbcommands::kAddPropsDialogEn, letters);
+    ASSERT_TRUE(platform::ChooseMenuItem(apptest::kPropMenu, kAddPropSlot));
+    EXPECT_EQ(run->errors, std::vector<std::string>{"step 1 (Set(1492)): control 1492 accepts digits only"});
 }
 
 }  // namespace
