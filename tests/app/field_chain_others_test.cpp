@@ -19,6 +19,10 @@
 #include <vector>
 
 #include "app/field_chain_fixture.h"
+#include "app/colour_files.h"
+#include "charts/colors.h"
+#include "charts/colors_dialog.h"
+#include "charts/state.h"
 #include "core/state.h"
 #include "dbcommands/add_props_dialog.h"
 #include "optimisation/compare_props.h"
@@ -32,6 +36,7 @@
 #include "plotters/state.h"
 #include "records/test_selection.h"
 #include "results/prop_chart_dialog.h"
+#include "results/text_box_dialog.h"
 #include "records/testdb_base.h"
 #include "support/status_lines.h"
 #include "platform/dialog_script.h"
@@ -946,6 +951,123 @@ TEST_F(OtherFieldChainTest, TheAddPropsFilterRefusesWhereTyped)
     auto run = platform::PushDialogScript(dbcommands::kAddPropsDialogEn, letters);
     ASSERT_TRUE(platform::ChooseMenuItem(apptest::kPropMenu, kAddPropSlot));
     EXPECT_EQ(run->errors, std::vector<std::string>{"step 1 (Set(1492)): control 1492 accepts digits only"});
+}
+
+// ---------------------------------------------------------------------------
+// Colors: the red, green and blue fields of the edited element, 0 to 255.
+
+constexpr int kRedField = 1401, kGreenField = 1404, kBlueField = 1406;
+constexpr int kColorsApply = 1011, kColorsElements = 1400;
+
+int Channel(int element, int field)
+{
+    int r = 0, g = 0, b = 0;
+    const auto lock = charts::LockColorTable();
+    charts::UnpackRgb(charts::ColorTable[element].SchemeRgb[core::Colorscheme], r, g, b);
+    return field == kRedField ? r : field == kGreenField ? g : b;
+}
+
+// Applied: the table holds it; another element and this one again, and the
+// dialog opened again, show it as typed; OK keeps it; Color.dat written at
+// Exit and read at the next start gives it back.  A value above 255 is
+// taken as 255 and only the first three characters count, as the dialog
+// has always read them.
+TEST_F(OtherFieldChainTest, WhatTheColorsDialogTakesEveryLaterStepTakes)
+{
+    struct ColourCase {
+        const char* typed;
+        const char* shown;
+    };
+    const ColourCase cases[] = {{"255", "255"}, {"254", "254"}, {"0", "0"}, {"1", "1"}, {"300", "255"}, {"2550", "255"}};
+    for (const int language : {2, 1}) {
+        const int colorsId = language == 2 ? charts::kColorsDialogEn : charts::kColorsDialogRu;
+        core::SetLanguage(language);
+        for (const int field : {kRedField, kGreenField, kBlueField}) {
+            for (const ColourCase& c : cases) {
+                SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(field) + " " + c.typed);
+                charts::InitColorTable();
+                const int value = std::atoi(c.shown);
+                platform::DialogScript typed;
+                typed.Set(field, c.typed)
+                    .Click(kColorsApply)
+                    .Step([&](platform::Dialog& d) {
+                        EXPECT_EQ(d.Text(field), c.shown);
+                        EXPECT_EQ(Channel(1, field), value);
+                    })
+                    .Select(kColorsElements, 2)
+                    .Select(kColorsElements, 1)
+                    .Step([&](platform::Dialog& d) { EXPECT_EQ(d.Text(field), c.shown); })
+                    .Click(1);
+                auto typedRun = platform::PushDialogScript(colorsId, typed);
+                charts::ColorsDialog();
+                EXPECT_TRUE(typedRun->errors.empty()) << typedRun->errors.front();
+                EXPECT_TRUE(core::OkFlag);
+                const std::int32_t taken = charts::ColorTable[1].SchemeRgb[core::Colorscheme];
+
+                platform::DialogScript again;
+                // Its own text typed again and applied.
+                again.Step([&](platform::Dialog& d) { EXPECT_EQ(d.Text(field), c.shown); })
+                    .Set(field, c.shown)
+                    .Click(kColorsApply)
+                    .Click(1);
+                auto againRun = platform::PushDialogScript(colorsId, again);
+                charts::ColorsDialog();
+                EXPECT_TRUE(againRun->errors.empty()) << againRun->errors.front();
+                EXPECT_EQ(charts::ColorTable[1].SchemeRgb[core::Colorscheme], taken);
+
+                ASSERT_TRUE(app::SaveColors());
+                charts::InitColorTable();
+                app::LoadColors();
+                EXPECT_EQ(charts::ColorTable[1].SchemeRgb[core::Colorscheme], taken);
+                EXPECT_EQ(Texts(), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text box: the X and Y pixel of the chart's text box, five characters each.
+// The dialog places the box wherever it is typed, partly or wholly outside
+// the window, with no range test and no message: the rows are the ends of
+// its 16-bit setting that five characters reach.
+
+constexpr int kTextBoxX = 1312, kTextBoxY = 1313;
+
+TEST_F(OtherFieldChainTest, WhatTheTextBoxTakesEveryLaterStepTakes)
+{
+    const char* const texts[] = {"-9999", "-9998", "32767", "32766", "0", "1"};
+    for (const int language : {2, 1}) {
+        const int boxId = language == 2 ? 262 : 263;
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        AcceptRunDialogs(language);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kWorkingPointsSlot));
+        platform::ClearDialogScripts();
+        for (const int field : {kTextBoxX, kTextBoxY}) {
+            for (const char* text : texts) {
+                SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(field) + " " + text);
+                boxes.clear();
+                platform::DialogScript typed;
+                typed.Set(field, text).Click(1);
+                auto typedRun = platform::PushDialogScript(boxId, typed);
+                results::TextBoxDialog();
+                EXPECT_TRUE(typedRun->errors.empty()) << typedRun->errors.front();
+                const charts::TextBoxSettingsRecord taken = charts::TextBoxSettings;
+                EXPECT_EQ(field == kTextBoxX ? taken.TextBoxX : taken.TextBoxY, std::atoi(text));
+
+                // Drawn where typed: the working points chart with its box.
+                results::RedrawChart();
+                platform::DialogScript again;
+                again.Step([&](platform::Dialog& d) { EXPECT_EQ(d.Text(field), text); }).Click(1);
+                auto againRun = platform::PushDialogScript(boxId, again);
+                results::TextBoxDialog();
+                EXPECT_TRUE(againRun->errors.empty()) << againRun->errors.front();
+                EXPECT_EQ(charts::TextBoxSettings.TextBoxX, taken.TextBoxX);
+                EXPECT_EQ(charts::TextBoxSettings.TextBoxY, taken.TextBoxY);
+                EXPECT_EQ(Texts(), std::vector<std::string>{});
+            }
+        }
+        charts::TextBoxSettings = charts::TextBoxSettingsRecord{};
+    }
 }
 
 }  // namespace
