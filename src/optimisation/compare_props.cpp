@@ -111,6 +111,27 @@ void ErrorBox(const std::string& text, const core::BiText& caption)
                              platform::MsgIcon::Stop);
 }
 
+// A measured field into value: a field still showing the stored value keeps
+// it as stored (12.345 km/h shows as 12.35); a typed one is read and must
+// lie in range, else its message.  False when the dialog stays open.
+bool ReadMeasured(const platform::Dialog& dialog, int field, std::string (*shown)(float), bool (*inRange)(float),
+                  const core::BiText& invalid, float& value)
+{
+    std::string text = dialog.Text(field);
+    if (platform::TrimBoth(text) == shown(value) && inRange(value))
+        return true;
+    bool failed = false;
+    const float typed = core::ReadNumberField(text, failed);
+    if (failed)
+        return false;
+    if (!inRange(typed)) {
+        ErrorBox(std::string(core::Tr(invalid)), kInputErrorCaption);
+        return false;
+    }
+    value = typed;
+    return true;
+}
+
 bool HasWorkingPoint(int payload, int prop)
 {
     return solvers::WorkingPointRecord(payload, prop).Status == 0;
@@ -259,32 +280,9 @@ void ComparePropsCallback(platform::Dialog& dialog, int controlId, int /*reason*
         state.Prop1Copy = records::ProjectProps[static_cast<std::size_t>(state.Prop1 - 1)];
         state.Prop2Copy = records::ProjectProps[static_cast<std::size_t>(state.Prop2 - 1)];
 
-        // A field still showing the stored value keeps it as stored (12.345
-        // km/h shows as 12.35); only a typed value is read.
-        std::string text = dialog.Text(kSpeed1Field);
-        bool failed = false;
-        if (platform::TrimBoth(text) != ShownSpeed(state.Speed1) || !SpeedInRange(state.Speed1)) {
-            const float speed = core::ReadNumberField(text, failed);
-            if (failed)
-                return;
-            if (!SpeedInRange(speed)) {
-                ErrorBox(std::string(core::Tr(kInvalidSpeed)), kInputErrorCaption);
-                return;
-            }
-            state.Speed1 = speed;
-        }
-
-        text = dialog.Text(kRpm1Field);
-        if (platform::TrimBoth(text) != ShownRpm(state.Rpm1) || !RpmInRange(state.Rpm1)) {
-            const float rpm = core::ReadNumberField(text, failed);
-            if (failed)
-                return;
-            if (!RpmInRange(rpm)) {
-                ErrorBox(std::string(core::Tr(kInvalidRpm)), kInputErrorCaption);
-                return;
-            }
-            state.Rpm1 = rpm;
-        }
+        if (!ReadMeasured(dialog, kSpeed1Field, ShownSpeed, SpeedInRange, kInvalidSpeed, state.Speed1) ||
+            !ReadMeasured(dialog, kRpm1Field, ShownRpm, RpmInRange, kInvalidRpm, state.Rpm1))
+            return;
 
         CompareProps();
         dialog.SetText(kSpeed2Field, LeftAligned(platform::FormatF(state.Speed2, 9, 2)));
