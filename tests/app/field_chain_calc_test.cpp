@@ -297,4 +297,72 @@ TEST_F(CalcFieldChainTest, WhatCalcDragsDialogsTakeEveryLaterStepTakes)
     }
 }
 
+// Just beyond where a field's range ends for the project, in the dialog
+// itself: refused where typed, with the dialog's own box, and nothing of the
+// project changed.  The options' OK refuses a centre of gravity that puts
+// the payload behind the transom (Apply takes it, as the digits-only X field
+// shows it); the layout's Apply a prop that does not reach below the
+// motor's plate, which the motor's Dimensions would refuse.
+struct RefusedCase {
+    CalcDialog dialog;
+    std::vector<int> clicks;
+    int field;
+    const char* text;
+    bool pasted;   // past the key filter of a digits-only field
+    const char* refusal[2];   // Russian, English
+};
+
+TEST_F(CalcFieldChainTest, JustBeyondAFieldsRangeTheDialogItselfRefuses)
+{
+    const RefusedCase cases[] = {
+        {CalcDialog::Options, {1306}, 1006, "0", false, {"Недопустимое положение ЦТ", "Invalid CG location"}},
+        {CalcDialog::Options, {1306}, 1006, "low-1", false, {"Недопустимое положение ЦТ", "Invalid CG location"}},
+        {CalcDialog::Layout, {}, 1420, "150", false,
+         {"Расстояние винта от шарнира по Z, мм: значение должно быть от 151 до 999999",
+          "Hinge to prop distance Z, mm: the value must lie between 151 and 999999"}},
+        {CalcDialog::Layout, {}, 1420, "-99999", false,
+         {"Расстояние винта от шарнира по Z, мм: значение должно быть от 151 до 999999",
+          "Hinge to prop distance Z, mm: the value must lie between 151 and 999999"}},
+    };
+    for (const int language : {2, 1}) {
+        for (const RefusedCase& c : cases) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(c.field) + " " + c.text);
+            ResetAll();
+            OpenDemoProjectInFrame(kRunaboutProject, language);
+            ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+            const std::string values = ProjectValues();
+            const std::string stored = Records();
+            const std::string text =
+                std::strcmp(c.text, "low-1") == 0 ? std::to_string(LowestCgX() - 1) : std::string(c.text);
+            platform::DialogScript s;
+            for (const int id : c.clicks)
+                s.Click(id);
+            if (c.pasted)
+                s.Step([&c, &text](platform::Dialog& d) { d.SetText(c.field, text); });
+            else
+                s.Set(c.field, text);
+            s.Click(1011);
+            if (c.dialog == CalcDialog::Options)
+                s.Click(1);
+            s.Step([](platform::Dialog& d) { EXPECT_TRUE(d.IsRunning()); }).Click(2);
+            boxes.clear();
+            if (c.dialog == CalcDialog::Layout) {
+                auto run = platform::PushDialogScript(language == 2 ? kLayoutEn : kLayoutRu, s);
+                editors::DrivesDialog();
+                EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+            } else {
+                auto run = platform::PushDialogScript(
+                    language == 2 ? editors::kCalcOptionsDialogEn : editors::kCalcOptionsDialogRu, s);
+                editors::CalcOptionsDialog();
+                EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+            }
+            EXPECT_EQ(Refusals(), std::vector<std::string>{c.refusal[language - 1]});
+            EXPECT_FALSE(core::OkFlag);
+            EXPECT_EQ(ProjectValues(), values);
+            EXPECT_EQ(Records(), stored);
+            platform::ClearDialogScripts();
+        }
+    }
+}
+
 }  // namespace
