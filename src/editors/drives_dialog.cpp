@@ -235,6 +235,17 @@ void ShowHullSizeOutOfRange(const HullSize& size)
                              platform::MsgIcon::Exclamation);
 }
 
+// The leg's hinge-to-prop X and the plate area are sizes in digits-only
+// fields: a sign pasted past the key filter is read, and a size below 0 is
+// refused with the field's range.
+bool SizeNotNegative(int controlId, long value)
+{
+    if (value >= 0)
+        return true;
+    ShowOutOfRange(FieldName(controlId), "0", "999999");
+    return false;
+}
+
 // The plate area, m2, that Apply will leave in force: the typed one when
 // its field reads as a whole number, else the one in force now (Apply stops
 // at that field with its own message).
@@ -282,7 +293,7 @@ void ApplyLayout(platform::Dialog& dialog)
     solvers::LegSize = static_cast<std::int8_t>(CheckedLegSize(dialog));
     const int j = SelectedInList(dialog);
     long v = 0;
-    if (!ReadWholeField(dialog, kLegX, v))
+    if (!ReadWholeField(dialog, kLegX, v) || !SizeNotNegative(kLegX, v))
         return;
     solvers::ProjectLeg.HingePropX = static_cast<float>(v / 1000.0);
     if (!ReadWholeField(dialog, kLegZ, v) || !PropZBelowThePlate(dialog, v))
@@ -305,7 +316,7 @@ void ApplyLayout(platform::Dialog& dialog)
     // The partner of the drive's old place follows it, so pairs stay pairs.
     if (const int k = solvers::MirrorDrive(j, oldY); k != 0)
         HingeOf(k) = {hinge.x, -hinge.y, hinge.z};
-    if (!ReadWholeField(dialog, kPlateArea, v))
+    if (!ReadWholeField(dialog, kPlateArea, v) || !SizeNotNegative(kPlateArea, v))
         return;
     solvers::ProjectLeg.PlateArea = static_cast<float>(v / 10000.0);
 

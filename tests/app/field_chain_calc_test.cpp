@@ -4,7 +4,8 @@
 // followed by every later step that reads it: the dialog opened again (the
 // text shown as typed, taken again unchanged), the other dialogs that show
 // it, the checks Calc > Drag and Working Points make before their dialogs,
-// and at each end, in English, Calc > Drag itself.  No step
+// and at each end, in English, Calc > Drag itself.  Then texts pasted past
+// the key filter of the drive leg's digits-only Dimensions fields.  No step
 // after the field refuses what it took, no dialog shows a "*", no speed,
 // length or area shown is below 0, and no value changes that nobody typed.
 #include <gtest/gtest.h>
@@ -302,7 +303,8 @@ TEST_F(CalcFieldChainTest, WhatCalcDragsDialogsTakeEveryLaterStepTakes)
 // project changed.  The options' OK refuses a centre of gravity that puts
 // the payload behind the transom (Apply takes it, as the digits-only X field
 // shows it); the layout's Apply a prop that does not reach below the
-// motor's plate, which the motor's Dimensions would refuse.
+// motor's plate, which the motor's Dimensions would refuse, and a sign
+// pasted into its digits-only sizes.
 struct RefusedCase {
     CalcDialog dialog;
     std::vector<int> clicks;
@@ -323,6 +325,12 @@ TEST_F(CalcFieldChainTest, JustBeyondAFieldsRangeTheDialogItselfRefuses)
         {CalcDialog::Layout, {}, 1420, "-99999", false,
          {"Расстояние винта от шарнира по Z, мм: значение должно быть от 151 до 999999",
           "Hinge to prop distance Z, mm: the value must lie between 151 and 999999"}},
+        {CalcDialog::Layout, {}, 1337, "-5", true,
+         {"Расстояние винта от шарнира по X, мм: значение должно быть от 0 до 999999",
+          "Hinge to prop distance X, mm: the value must lie between 0 and 999999"}},
+        {CalcDialog::Layout, {}, 1366, "-5", true,
+         {"Площадь пластины, кв.см: значение должно быть от 0 до 999999",
+          "Plate area, sq.cm: the value must lie between 0 and 999999"}},
     };
     for (const int language : {2, 1}) {
         for (const RefusedCase& c : cases) {
@@ -361,6 +369,86 @@ TEST_F(CalcFieldChainTest, JustBeyondAFieldsRangeTheDialogItselfRefuses)
             EXPECT_EQ(ProjectValues(), values);
             EXPECT_EQ(Records(), stored);
             platform::ClearDialogScripts();
+        }
+    }
+}
+
+// A text pasted into a digits-only field of the drive leg's Dimensions,
+// past the key filter: a sign.  A number the field's range holds is taken
+// as the dialog reads it and shown as a number again, then taken by every
+// later step; one it does not hold is refused where pasted, naming the
+// field and its range, and nothing is stored.  The Z and H rows go without a
+// plate (with one, a Z not above H is "Wrong prop Z"), L and O with it.
+struct PastedCase {
+    int field;
+    const char* text;
+    const char* shown;        // as the field shows it again when taken
+    const char* refusal[2];   // Russian, English; nullptr when taken
+    std::vector<std::pair<int, const char*>> beside;
+};
+
+TEST_F(CalcFieldChainTest, ASignPastedIntoTheLegsDimensionsIsTakenAsReadOrRefused)
+{
+    const char* const sizes[2] = {"Размеры колонки, мм: значение должно быть от 0 до 999999",
+                                  "Drive leg dimensions, mm: the value must lie between 0 and 999999"};
+    std::vector<PastedCase> cases;
+    for (const int field : {1337, 1336, 1372, 1377, 1368, 1443, 1367, 1366}) {
+        std::vector<std::pair<int, const char*>> beside;
+        const bool z = field == 1336 || field == 1372 || field == 1377;
+        if (z || field == 1368)
+            beside = {{1443, "0"}};
+        cases.push_back({field, "+5", "5", {nullptr, nullptr}, beside});
+        // The prop may sit above the hinge: a Z takes a sign, as the drive
+        // layout's Z field does.
+        PastedCase negative{field, "-5", "-5", {sizes[0], sizes[1]}, beside};
+        if (z) {
+            negative.refusal[0] = negative.refusal[1] = nullptr;
+        } else if (field == 1443) {
+            negative.refusal[0] = "Площадь антикавитационной плиты, кв.см: значение должно быть от 0 до 999999";
+            negative.refusal[1] = "Anti-ventilation plate area, sq.cm: the value must lie between 0 and 999999";
+        } else if (field == 1367) {
+            negative.refusal[0] = "L, мм: значение должно быть от 1 до 999999";
+            negative.refusal[1] = "L, mm: the value must lie between 1 and 999999";
+        }
+        cases.push_back(negative);
+    }
+    for (const int language : {2, 1}) {
+        for (const PastedCase& c : cases) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(c.field) + " " + c.text);
+            ResetAll();
+            OpenDemoProjectInFrame(kRunaboutProject, language);
+            ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+            const std::string before = Records();
+
+            platform::DialogScript pasted;
+            for (const auto& [id, text] : c.beside)
+                pasted.Set(id, text);
+            pasted.Step([&c](platform::Dialog& d) { d.SetText(c.field, c.text); }).Click(1011).Click(1);
+            RunData(Editor::Leg, language, pasted);
+            const char* refusal = c.refusal[language - 1];
+            if (refusal != nullptr) {
+                EXPECT_EQ(Refusals(), std::vector<std::string>{refusal});
+                EXPECT_EQ(Records(), before);
+                platform::ClearDialogScripts();
+                continue;
+            }
+            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+            const std::string stored = Records();
+
+            boxes.clear();
+            platform::DialogScript again;
+            again.Step([&c](platform::Dialog& d) { EXPECT_EQ(d.Text(c.field), c.shown); })
+                .Step(DimensionsShowNoNegativeSize)
+                .Click(1011)
+                .Click(1);
+            RunData(Editor::Leg, language, again);
+            EXPECT_EQ(Refusals(), std::vector<std::string>{});
+            EXPECT_EQ(Records(), stored);
+
+            RunChecksTakeTheProject(language, stored);
+            platform::ClearDialogScripts();
+            if (language == 2)
+                DragRuns(language);
         }
     }
 }
