@@ -62,10 +62,10 @@ constexpr ValueRange kHullLength{0, kHundredthsHigh};
 // 2^20, as the hull's weights do), the gear ratio and the fuel rate with two
 // in six.  The leg's sizes are six-digit millimetres (the plate area square
 // centimetres) in digits-only fields, so none lies below 0, except the
-// hinge-to-prop Z, which the drive layout's signed field also writes into
-// the motor: a prop above the hinge (of a surface drive) is signed.  A value of 0 is what a record holds before the
-// field is first applied (a new motor, a blank slot), so it lies within the
-// range; the runs meet it as an empty field.
+// hinge-to-prop Z, which the drive layout's Z field, signed, also writes
+// into the motor.  A value of 0 is what a record holds before the field is
+// first applied (a new motor, a blank slot), so it lies within the range;
+// the runs meet it as an empty field.
 constexpr ValueRange kRpm{0, 999999};
 constexpr ValueRange kMotorPower{0, 999999.9};
 constexpr ValueRange kMotorWeight{0, 999999.9};
