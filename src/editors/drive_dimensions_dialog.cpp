@@ -173,7 +173,8 @@ void Apply(platform::Dialog& dialog)
     const records::RangedField& mm = records::kLegMillimetresField;
     ReadLegField(dialog, kLegX, mm, typed.HingePropX, refused);
     for (int k = 0; k < 3; ++k)
-        ReadLegField(dialog, kZField[k], mm, typed.LegPropZ[static_cast<std::size_t>(k)], refused);
+        ReadLegField(dialog, kZField[k], records::kLegPropZField, typed.LegPropZ[static_cast<std::size_t>(k)],
+                     refused);
     ReadLegField(dialog, kPlateH, mm, typed.PlateH, refused);
     ReadLegField(dialog, kPlateArea, records::kPlateAreaField, typed.PlateArea, refused);
     if (typed.PlateArea > 0) {   // without a plate its length and offset are not taken

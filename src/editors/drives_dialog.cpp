@@ -235,6 +235,51 @@ void ShowHullSizeOutOfRange(const HullSize& size)
                              platform::MsgIcon::Exclamation);
 }
 
+// The leg's hinge-to-prop X and the plate area are sizes in digits-only
+// fields: a sign pasted past the key filter is read, and a size below 0 is
+// refused with the field's range.
+bool SizeNotNegative(int controlId, long value)
+{
+    if (value >= 0)
+        return true;
+    ShowOutOfRange(FieldName(controlId), "0", "999999");
+    return false;
+}
+
+// The plate area, m2, that Apply will leave in force: the typed one when
+// its field reads as a whole number, else the one in force now (Apply stops
+// at that field with its own message).
+double PlateAreaToBe(const platform::Dialog& dialog)
+{
+    std::string text;
+    for (char c : dialog.Text(kPlateArea))
+        if (c != ' ')
+            text += c;
+    const std::optional<long long> typed = text.size() <= kWholeFieldWidth ? WholeFieldValue(text) : std::nullopt;
+    return typed ? static_cast<double>(*typed) / 10000.0 : static_cast<double>(solvers::ProjectLeg.PlateArea);
+}
+
+// With a plate, the prop of every leg size hangs below it: the motor's
+// Dimensions refuse a hinge-to-prop Z not above the plate height H ("Wrong
+// prop Z"), and Apply copies this Z into the motor.  The lowest whole
+// millimetre whose Z lies above H, as the field stores it (millimetres /
+// 1000 as a float).
+bool PropZBelowThePlate(const platform::Dialog& dialog, long millimetres)
+{
+    const double plateHeight = records::CurrentMotor.Leg.PlateH;
+    // A height beyond any the Dimensions take (a damaged record) is named by
+    // the runs, not here.
+    if (!(PlateAreaToBe(dialog) > 0) || !(std::fabs(plateHeight) < 1000.0))
+        return true;
+    if (static_cast<float>(millimetres / 1000.0) > plateHeight)
+        return true;
+    long long lowest = std::llround(std::floor(plateHeight * 1000.0));
+    while (!(static_cast<float>(static_cast<double>(lowest) / 1000.0) > plateHeight))
+        ++lowest;
+    ShowOutOfRange(FieldName(kLegZ), std::to_string(lowest), "999999");
+    return false;
+}
+
 void ShowError(std::string_view ru, std::string_view en)
 {
     platform::ShowMessageBox(std::string(core::Tr(ru, en)), std::string(core::Tr(core::kErrorCaption)),
@@ -248,10 +293,10 @@ void ApplyLayout(platform::Dialog& dialog)
     solvers::LegSize = static_cast<std::int8_t>(CheckedLegSize(dialog));
     const int j = SelectedInList(dialog);
     long v = 0;
-    if (!ReadWholeField(dialog, kLegX, v))
+    if (!ReadWholeField(dialog, kLegX, v) || !SizeNotNegative(kLegX, v))
         return;
     solvers::ProjectLeg.HingePropX = static_cast<float>(v / 1000.0);
-    if (!ReadWholeField(dialog, kLegZ, v))
+    if (!ReadWholeField(dialog, kLegZ, v) || !PropZBelowThePlate(dialog, v))
         return;
     solvers::ProjectLeg.LegPropZ[LegIndex()] = static_cast<float>(v / 1000.0);
     if (!ReadWholeField(dialog, kHingeX, v) || !HingeOnTheBoat(kHingeX, v))
@@ -271,7 +316,7 @@ void ApplyLayout(platform::Dialog& dialog)
     // The partner of the drive's old place follows it, so pairs stay pairs.
     if (const int k = solvers::MirrorDrive(j, oldY); k != 0)
         HingeOf(k) = {hinge.x, -hinge.y, hinge.z};
-    if (!ReadWholeField(dialog, kPlateArea, v))
+    if (!ReadWholeField(dialog, kPlateArea, v) || !SizeNotNegative(kPlateArea, v))
         return;
     solvers::ProjectLeg.PlateArea = static_cast<float>(v / 10000.0);
 

@@ -61,16 +61,19 @@ constexpr ValueRange kHullLength{0, kHundredthsHigh};
 // the weight with one decimal in nine characters (a float's tenths end below
 // 2^20, as the hull's weights do), the gear ratio and the fuel rate with two
 // in six.  The leg's sizes are six-digit millimetres (the plate area square
-// centimetres), signed.  A value of 0 is what a record holds before the
-// field is first applied (a new motor, a blank slot), so it lies within the
-// range; the runs meet it as an empty field.
+// centimetres) in digits-only fields, so none lies below 0, except the
+// hinge-to-prop Z, which the drive layout's Z field, signed, also writes
+// into the motor.  A value of 0 is what a record holds before the field is
+// first applied (a new motor, a blank slot), so it lies within the range;
+// the runs meet it as an empty field.
 constexpr ValueRange kRpm{0, 999999};
 constexpr ValueRange kMotorPower{0, 999999.9};
 constexpr ValueRange kMotorWeight{0, 999999.9};
 constexpr ValueRange kRatio{0, 999.99};
 constexpr ValueRange kCurvePower{0, 999999.9};
-constexpr ValueRange kLegMetres{-99.999, 999.999};
-constexpr ValueRange kPlateArea{-9.9999, 99.9999};
+constexpr ValueRange kLegPropZMetres{-99.999, 999.999};
+constexpr ValueRange kLegMetres{0, 999.999};
+constexpr ValueRange kPlateArea{0, 99.9999};
 
 // The Prop Data sizes: whole millimetres of six digits (0 in a slot not yet
 // given a size).
@@ -126,10 +129,12 @@ const RangedField& FuelRateField(int fuelKind)
 }
 const RangedField kCurvePowerField{{"Внешняя характеристика: мощность, л.с.", "Performance curve: power, hp"},
                                    kCurvePower, "0", "999999.9", 9, 1};
-const RangedField kLegMillimetresField{{"Размеры колонки, мм", "Drive leg dimensions, mm"}, kLegMetres, "-99999",
+const RangedField kLegMillimetresField{{"Размеры колонки, мм", "Drive leg dimensions, mm"}, kLegMetres, "0",
                                        "999999", 6, 0, 1000};
+const RangedField kLegPropZField{{"Размеры колонки, мм", "Drive leg dimensions, mm"}, kLegPropZMetres, "-99999",
+                                 "999999", 6, 0, 1000};
 const RangedField kPlateAreaField{{"Площадь антикавитационной плиты, кв.см", "Anti-ventilation plate area, sq.cm"},
-                                  kPlateArea, "-99999", "999999", 6, 0, 10000};
+                                  kPlateArea, "0", "999999", 6, 0, 10000};
 
 std::vector<const RangedField*> AllRangedFields()
 {
@@ -137,7 +142,7 @@ std::vector<const RangedField*> AllRangedFields()
             &kBeamField,         &kBottomBreadthField, &kLcgField,        &kTransomAngleField, &kMaxPowerField,
             &kRpmField,          &kGearRatioField,   &kMotorWeightField,  &kPetrolRateField,  &kDieselRateField,
             &kCurvePowerField,
-            &kLegMillimetresField, &kPlateAreaField};
+            &kLegMillimetresField, &kLegPropZField, &kPlateAreaField};
 }
 
 // The coefficients are edited only through the Fit Variables fields (its
@@ -202,11 +207,11 @@ std::optional<FieldOutOfRange> MotorFieldOutOfRange(const MotorRecord& motor)
         values.push_back(Of(kCurvePowerField, power));
     const core::BiText legName{"Размеры колонки, м", "Drive leg dimensions, m"};
     for (float z : motor.Leg.LegPropZ)
-        values.push_back({legName, z, kLegMetres, "-99.999", "999.999"});
+        values.push_back({legName, z, kLegPropZMetres, "-99.999", "999.999"});
     for (float metres : {motor.Leg.HingePropX, motor.Leg.PlateL, motor.Leg.PlateH, motor.Leg.PlateO})
-        values.push_back({legName, metres, kLegMetres, "-99.999", "999.999"});
+        values.push_back({legName, metres, kLegMetres, "0", "999.999"});
     values.push_back({{"Площадь антикавитационной плиты, м2", "Anti-ventilation plate area, m2"},
-                      motor.Leg.PlateArea, kPlateArea, "-9.9999", "99.9999"});
+                      motor.Leg.PlateArea, kPlateArea, "0", "99.9999"});
     return FirstOutOfRange(values.data(), values.size());
 }
 

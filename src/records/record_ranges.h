@@ -82,7 +82,9 @@ constexpr double kPetrolDensity = 0.725;
 constexpr double kDieselDensity = 0.84;
 constexpr double kMaxLitresPerHour = 999.99;
 extern const RangedField kCurvePowerField;
+// The leg's X, plate length, height and offset; its hinge-to-prop Z.
 extern const RangedField kLegMillimetresField;
+extern const RangedField kLegPropZField;
 extern const RangedField kPlateAreaField;
 
 // Every ranged field above, for the checks that hold for all.

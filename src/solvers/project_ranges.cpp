@@ -45,9 +45,9 @@ constexpr ValueRange kMillimetres{-99.999, 999.999};
 constexpr ValueRange kSpeedSpin{1, 4};
 // The drive layout: the shaft-keel angle as Apply limits it, the hinges in
 // whole millimetres of six characters, the plate area in whole square
-// centimetres of six (the range of the motor's plate area).
+// centimetres of six digits, no sign (the range of the motor's plate area).
 constexpr ValueRange kShaftAngle{-45, 45};
-constexpr ValueRange kPlateArea{-9.9999, 99.9999};
+constexpr ValueRange kPlateArea{0, 99.9999};
 // Calc > Model: RUZ or Savitsky.
 constexpr ValueRange kModel{DragModelRuz, DragModelSavitsky};
 // A sea-trial test holds 1 to 127 motors (a signed byte), and a project
@@ -124,7 +124,7 @@ std::vector<ProjectValue> ProjectValues(bool testDrives)
         }
     }
     values.push_back({{"Антикавитационная пластина: Площадь, кв.см", "Anti ventilation plate: Area, sq.cm"},
-                      ProjectLeg.PlateArea, kPlateArea, "-99999", "999999", "0", [] { ProjectLeg.PlateArea = 0; }});
+                      ProjectLeg.PlateArea, kPlateArea, "0", "999999", "0", [] { ProjectLeg.PlateArea = 0; }});
     values.push_back({{"Модель сопротивления", "Drag Model"}, static_cast<double>(o.DragModel), kModel, "1", "2",
                       "2", [start] { CalcOptions.DragModel = start.DragModel; }});
     return values;

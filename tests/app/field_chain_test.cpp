@@ -154,7 +154,7 @@ TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
             const bool largeProp = c.editor == Editor::Prop && (c.field == 21 || c.field == 11) && c.end &&
                                    std::string(c.text) != "1" && std::string(c.text) != "0";
             if (language == 2 && c.end)
-                DragRuns(language, largeProp ? "-2000" : nullptr);
+                DragRuns(language, largeProp ? "2000" : nullptr);
         }
     }
 }

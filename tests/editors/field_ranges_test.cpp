@@ -90,15 +90,16 @@ const FieldCase kCases[] = {
     // Petrol: 724.99 kG/h is 999.99 l/h.
     {Editor::Motor, 1112, [] { return &Motor().FuelRate; }, "724.99", "0.01", "725.00", "0",
      "Fuel consumption, kG/h: the value must lie between 0 and 724.99", kMotorInvalid},
-    // The leg's fields take digits only: 0 is the smallest typed.
+    // The leg's fields take digits only: 0 is the smallest typed.  A Z
+    // takes a sign from the drive layout's Z field, and keeps its range.
     {Editor::Leg, 1337, [] { return &Motor().Leg.HingePropX; }, "999999", "0", "1000000", nullptr,
-     "Drive leg dimensions, mm: the value must lie between -99999 and 999999", nullptr},
+     "Drive leg dimensions, mm: the value must lie between 0 and 999999", nullptr},
     {Editor::Leg, 1336, [] { return &Motor().Leg.LegPropZ[0]; }, "999999", "0", "0999999999", nullptr,
      "Drive leg dimensions, mm: the value must lie between -99999 and 999999", nullptr},
     {Editor::Leg, 1368, [] { return &Motor().Leg.PlateH; }, "999999", "0", "1000000", nullptr,
-     "Drive leg dimensions, mm: the value must lie between -99999 and 999999", nullptr},
+     "Drive leg dimensions, mm: the value must lie between 0 and 999999", nullptr},
     {Editor::Leg, 1443, [] { return &Motor().Leg.PlateArea; }, "999999", "0", "1000000", nullptr,
-     "Anti-ventilation plate area, sq.cm: the value must lie between -99999 and 999999", nullptr},
+     "Anti-ventilation plate area, sq.cm: the value must lie between 0 and 999999", nullptr},
 };
 
 class FieldRangesTest : public ::testing::Test {

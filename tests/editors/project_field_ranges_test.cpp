@@ -176,6 +176,10 @@ protected:
             s.Click(1550).Check(1549, false);
         if (c.field == 1006 || c.field == 1335)
             s.Click(1306);
+        // With a plate the prop hangs below it (the motor's H); without one
+        // it may sit anywhere, above the hinge too.
+        if (c.field == 1420)
+            s.Set(1366, "0");
     }
     static void Typed(const FieldCase& c, DialogScript& s, const char* text)
     {
