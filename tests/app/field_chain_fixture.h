@@ -212,20 +212,27 @@ protected:
     // the prop can be lowered: legZ, when given, is typed there first.
     void DragRuns(int language, const char* legZ = nullptr)
     {
+        testsupport::StatusRecorder status;
+        RunFromCalcMenu(kDragSlot, language, legZ);
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+        for (const std::string& line : status.lines)
+            EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    }
+    // A run of the Calc menu (Drag or Working Points) with its dialogs
+    // answered as shown (PushRunScripts), each of them shown, and the run
+    // gone through; the boxes it showed are left in `boxes`.
+    void RunFromCalcMenu(int slot, int language, const char* legZ)
+    {
         boxes.clear();
         answers.assign(4, platform::MsgAnswer::Ignore);
         const auto runs = PushRunScripts(language, legZ);
-        testsupport::StatusRecorder status;
-        ASSERT_TRUE(platform::ChooseMenuItem(kCalcMenu, kDragSlot));
+        EXPECT_TRUE(platform::ChooseMenuItem(kCalcMenu, slot));
         for (const auto& run : runs) {
             EXPECT_TRUE(run->ran);
             EXPECT_TRUE(run->errors.empty()) << run->errors.front();
         }
-        EXPECT_TRUE(core::OkFlag);
-        EXPECT_EQ(Refusals(), std::vector<std::string>{});
-        for (const std::string& line : status.lines)
-            EXPECT_EQ(line.find('*'), std::string::npos) << line;
         platform::ClearDialogScripts();
+        EXPECT_TRUE(core::OkFlag);
     }
     // The report's lines of the hull's and the leg's sizes, in both
     // languages: their figures have no sign.  The shaft line's depth below
@@ -241,26 +248,18 @@ protected:
         " Аппрокс. внешняя хар-ка:", " Буксировочное сопротивление:", " Рабочие точки",
         " Грузовая характеристика", " Винтовая характеристика"};
     // Calc > Working Points from the menu, its dialogs answered as shown,
-    // then Project > Export.  Nothing refused, no "*" in a dialog or a
-    // figure of the results page, no speed, power or size below 0 on the
-    // page, and in the report no sign in the hull's lengths, the leg's sizes
-    // or any row of the motor curve, the drag tables, the working points,
-    // the payload chart or the prop chart.
+    // then Project > Export.  Nothing refused, the records as stored, no
+    // "*" in a dialog or a figure of the results page, no speed, power or
+    // size below 0 on the page, and in the report no sign in the hull's
+    // lengths, the leg's sizes or any row of the motor curve, the drag
+    // tables, the working points, the payload chart or the prop chart.
     RunReport WorkingPointsAndReport(int language, const char* legZ = nullptr)
     {
         RunReport outcome;
-        boxes.clear();
-        answers.assign(4, platform::MsgAnswer::Ignore);
-        const auto runs = PushRunScripts(language, legZ);
+        const std::string stored = Records();
         {
             testsupport::StatusRecorder status;
-            EXPECT_TRUE(platform::ChooseMenuItem(kCalcMenu, kWorkingPointsSlot));
-            for (const auto& run : runs) {
-                EXPECT_TRUE(run->ran);
-                EXPECT_TRUE(run->errors.empty()) << run->errors.front();
-            }
-            platform::ClearDialogScripts();
-            EXPECT_TRUE(core::OkFlag);
+            RunFromCalcMenu(kWorkingPointsSlot, language, legZ);
             outcome.failedPoints = solvers::DragFailedPoints;
             for (const std::string& text : Refusals())
                 if (text.rfind("No working point found for the prop ", 0) == 0 ||
@@ -290,6 +289,7 @@ protected:
         // Project > Export is offered after a Drag or Working Points run that
         // declared its results (a drag stage with points without a solution
         // declares none).
+        EXPECT_EQ(Records(), stored);
         outcome.reported = core::DragDone || core::WorkingPointsDone;
         if (!outcome.reported)
             return outcome;
@@ -308,6 +308,7 @@ protected:
             }
         }
         EXPECT_EQ(Refusals(), std::vector<std::string>{});
+        EXPECT_EQ(Records(), stored);
         const std::string report = ReadFileBytes("report.txt");
         bool tables = false;   // from the motor curve (or the first drag table) on
         std::string table;     // the title of the table a row belongs to

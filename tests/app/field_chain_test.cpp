@@ -333,7 +333,9 @@ TEST_F(FieldChainTest, WhatTheCurveDialogTakesEveryLaterStepTakes)
 
             RunChecksTakeTheProject(language, stored);
             platform::ClearDialogScripts();
-            if (language == 2 && row % 2 == 0) {   // the ends
+            // The ends; point 1's lowest rpm also in Russian, whose export
+            // goes on to the motor makers' list.
+            if ((language == 2 && row % 2 == 0) || (language == 1 && row == 6)) {
                 DragRuns(language);
                 ExpectRunEnd(WorkingPointsAndReport(language), c.field, c.text);
             }
