@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <deque>
 #include <memory>
 #include <string>
@@ -28,7 +31,9 @@
 #include "records/record_io.h"
 #include "records/record_ranges.h"
 #include "records/state.h"
+#include "results/results_text.h"
 #include "support/status_lines.h"
+#include "solvers/drag_run.h"
 #include "solvers/project_ranges.h"
 #include "solvers/state.h"
 
@@ -41,7 +46,23 @@ constexpr int kCalcMenu = 5;
 constexpr int kDataSlot = 2;
 constexpr int kPropDataSlot = 5;
 constexpr int kDragSlot = 3;
+constexpr int kWorkingPointsSlot = 4;
+constexpr int kProjectMenu = 1;
+constexpr int kExportSlot = 6;
 constexpr int kDimensionsButton = 1081;
+
+// What Calc > Working Points and Project > Export left to be judged by
+// the table: boxes saying a prop has no working point (the physics'
+// answer for a boat too heavy for its motor, not a refusal of a value),
+// the drag stage's points without a solution, whether the report was
+// offered, and where a value is wider than its field (filled with
+// asterisks): the label of a line of the head, the table of a row.
+struct RunReport {
+    int failedPoints = 0;
+    std::vector<std::string> noWorkingPoint;
+    std::vector<std::string> overflows;
+    bool reported = false;
+};
 
 // Leg: the Dimensions dialog of Motor Data.
 enum class Editor { Hull, Motor, Leg, Prop };
@@ -156,16 +177,13 @@ protected:
         EXPECT_EQ(Refusals(), std::vector<std::string>{});
         EXPECT_EQ(Records(), stored);
     }
-    // Calc > Drag itself from the menu: the drive layout, the options and
-    // the additional parameters accepted as shown (no "*" in them, no
-    // negative speed, length or area), no refusal box, and the run goes
-    // through to its end with no "*" in the lines it writes.  A prop too
-    // large for the leg as mounted is refused by the layout's own OK, where
-    // the prop can be lowered: legZ, when given, is typed there first.
-    void DragRuns(int language, const char* legZ = nullptr)
+    // The dialogs of a run from the Calc menu, answered as shown: the drive
+    // layout (legZ, when given, typed as the prop's depth first), the
+    // options and the additional parameters, each checked for "*" and for
+    // a sign where none belongs.
+    static std::vector<std::shared_ptr<platform::DialogScriptRun>> PushRunScripts(int language,
+                                                                                  const char* legZ)
     {
-        boxes.clear();
-        answers.assign(4, platform::MsgAnswer::Ignore);
         platform::DialogScript layout;
         layout
             .Step([](platform::Dialog& d) {
@@ -179,23 +197,157 @@ protected:
             layout.Set(1420, legZ);
         layout.Click(1011)
             .Click(1);
-        auto layoutRun = platform::PushDialogScript(language == 2 ? 223 : 224, layout);
-        auto optionsRun = platform::PushDialogScript(
-            language == 2 ? editors::kCalcOptionsDialogEn : editors::kCalcOptionsDialogRu, OptionsScript());
-        auto speedsRun = platform::PushDialogScript(
-            language == 2 ? editors::kAdditionalParametersDialogEn : editors::kAdditionalParametersDialogRu,
-            SpeedsScript());
+        return {platform::PushDialogScript(language == 2 ? 223 : 224, layout),
+                platform::PushDialogScript(
+                    language == 2 ? editors::kCalcOptionsDialogEn : editors::kCalcOptionsDialogRu, OptionsScript()),
+                platform::PushDialogScript(language == 2 ? editors::kAdditionalParametersDialogEn
+                                                         : editors::kAdditionalParametersDialogRu,
+                                           SpeedsScript())};
+    }
+    // Calc > Drag itself from the menu: the drive layout, the options and
+    // the additional parameters accepted as shown (no "*" in them, no
+    // negative speed, length or area), no refusal box, and the run goes
+    // through to its end with no "*" in the lines it writes.  A prop too
+    // large for the leg as mounted is refused by the layout's own OK, where
+    // the prop can be lowered: legZ, when given, is typed there first.
+    void DragRuns(int language, const char* legZ = nullptr)
+    {
         testsupport::StatusRecorder status;
-        ASSERT_TRUE(platform::ChooseMenuItem(kCalcMenu, kDragSlot));
-        for (const auto& run : {layoutRun, optionsRun, speedsRun}) {
-            EXPECT_TRUE(run->ran);
-            EXPECT_TRUE(run->errors.empty()) << run->errors.front();
-        }
-        EXPECT_TRUE(core::OkFlag);
+        RunFromCalcMenu(kDragSlot, language, legZ);
         EXPECT_EQ(Refusals(), std::vector<std::string>{});
         for (const std::string& line : status.lines)
             EXPECT_EQ(line.find('*'), std::string::npos) << line;
+    }
+    // A run of the Calc menu (Drag or Working Points) with its dialogs
+    // answered as shown (PushRunScripts), each of them shown, and the run
+    // gone through; the boxes it showed are left in `boxes`.
+    void RunFromCalcMenu(int slot, int language, const char* legZ)
+    {
+        boxes.clear();
+        answers.assign(4, platform::MsgAnswer::Ignore);
+        const auto runs = PushRunScripts(language, legZ);
+        EXPECT_TRUE(platform::ChooseMenuItem(kCalcMenu, slot));
+        for (const auto& run : runs) {
+            EXPECT_TRUE(run->ran);
+            EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        }
         platform::ClearDialogScripts();
+        EXPECT_TRUE(core::OkFlag);
+    }
+    // The report's lines of the hull's and the leg's sizes, in both
+    // languages: their figures have no sign.  The shaft line's depth below
+    // the hinge is a place on the leg's axis (a prop lowered below the
+    // hinge is below 0), not a size.
+    static constexpr const char* kReportLengths[] = {
+        "Length along chine, m: ", "Bottom breadth amidships, m: ", "Hinge-prop, m:         ",
+        "Anti vent. plate, см2: ",  "Длина по скуле, м: ",           "Ширина на миделе, м: ",
+        "Шарнир-винт, м:       ",   "Антикав. плита, см2:  "};
+    // The titles of the report's tables, in both languages.
+    static constexpr const char* kReportTables[] = {
+        " Motor performance chart:", " Thrustline Drag:", " Working points", " Payload chart", " Prop Chart",
+        " Аппрокс. внешняя хар-ка:", " Буксировочное сопротивление:", " Рабочие точки",
+        " Грузовая характеристика", " Винтовая характеристика"};
+    // Calc > Working Points from the menu, its dialogs answered as shown,
+    // then Project > Export.  Nothing refused, the records as stored, no
+    // "*" in a dialog or a figure of the results page, no speed, power or
+    // size below 0 on the page, and in the report no sign in the hull's
+    // lengths, the leg's sizes or any row of the motor curve, the drag
+    // tables, the working points, the payload chart or the prop chart.
+    RunReport WorkingPointsAndReport(int language, const char* legZ = nullptr)
+    {
+        RunReport outcome;
+        const std::string stored = Records();
+        {
+            testsupport::StatusRecorder status;
+            RunFromCalcMenu(kWorkingPointsSlot, language, legZ);
+            outcome.failedPoints = solvers::DragFailedPoints;
+            for (const std::string& text : Refusals())
+                if (text.rfind("No working point found for the prop ", 0) == 0 ||
+                    text.rfind("Нет ни одной рабочей точки для винта ", 0) == 0)
+                    outcome.noWorkingPoint.push_back(text);
+                else
+                    ADD_FAILURE() << "refused: " << text;
+            // Record names carry their edit mark "*"; a figure too wide for
+            // its nine places is all asterisks.
+            for (const std::string& line : status.lines)
+                EXPECT_EQ(line.find("**"), std::string::npos) << line;
+            if (core::WorkingPointsDone) {
+                // Speed, rpm, thrust, power, the times, the prop's immersion,
+                // fuel, load and wetted area have no sign; trims, the shaft
+                // angle, the payload's centre of gravity, the cavitation
+                // number, efficiency, slip and the plate's depth (a place:
+                // above the keel it is below 0) may.
+                for (int c = 1; c <= 2; ++c)
+                    for (int row = 1; row <= 20; ++row) {
+                        const std::string text = results::ResultsNumberText(results::ResultsTextColumn[c].Rows[row]);
+                        const bool sized = row <= 6 || row == 9 || (row >= 15 && row <= 19);
+                        EXPECT_TRUE(text.find('*') == std::string::npos && (!sized || text.find('-') == std::string::npos))
+                            << "column " << c << " row " << row << " " << text;
+                    }
+            }
+        }
+        // Project > Export is offered after a Drag or Working Points run that
+        // declared its results (a drag stage with points without a solution
+        // declares none).
+        EXPECT_EQ(Records(), stored);
+        outcome.reported = core::DragDone || core::WorkingPointsDone;
+        if (!outcome.reported)
+            return outcome;
+        boxes.clear();
+        std::filesystem::remove("report.txt");   // the last row's
+        {
+            testsupport::StatusRecorder status;
+            std::unique_ptr<EnterTypedAhead> enter;
+            if (language == 1)
+                enter = std::make_unique<EnterTypedAhead>();   // the motor makers' list
+            EXPECT_TRUE(platform::ChooseMenuItem(kProjectMenu, kExportSlot));
+            EXPECT_FALSE(status.page.empty());
+            if (!status.page.empty()) {
+                EXPECT_EQ(status.page[0], language == 2 ? "Results saved in report.txt"
+                                                        : "Результаты сохранены в файле report.txt");
+            }
+        }
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+        EXPECT_EQ(Records(), stored);
+        const std::string report = ReadFileBytes("report.txt");
+        bool tables = false;   // from the motor curve (or the first drag table) on
+        std::string table;     // the title of the table a row belongs to
+        std::size_t start = 0;
+        while (start < report.size()) {
+            std::size_t end = report.find("\r\n", start);
+            if (end == std::string::npos)
+                end = report.size();
+            const std::string line = report.substr(start, end - start);
+            start = end + 2;
+            for (const char* title : kReportTables)
+                if (line == platform::Utf8ToCp1251(title))
+                    table = platform::TrimBoth(title);
+            // A row of a table is named by its table, a line of the head by
+            // its label.
+            if (line.find("**") != std::string::npos) {
+                const std::size_t label = line.rfind(": ");
+                const std::string where =
+                    label != std::string::npos ? platform::TrimBoth(line.substr(0, label + 1)) : table;
+                if (std::find(outcome.overflows.begin(), outcome.overflows.end(), where) == outcome.overflows.end())
+                    outcome.overflows.push_back(where);
+            }
+            for (const char* label : kReportLengths) {
+                const std::string text = platform::Utf8ToCp1251(label);
+                if (line.rfind(" " + text, 0) == 0) {
+                    EXPECT_EQ(line.find('-', text.size() + 1), std::string::npos) << line;
+                }
+            }
+            const std::size_t first = line.find_first_not_of(' ');
+            tables = tables || line == platform::Utf8ToCp1251(language == 2 ? " Motor performance chart:"
+                                                                              : " Аппрокс. внешняя хар-ка:") ||
+                     line == platform::Utf8ToCp1251(language == 2 ? " Thrustline Drag:"
+                                                                  : " Буксировочное сопротивление:");
+            if (tables && first != std::string::npos && line.find(',') != std::string::npos &&
+                (std::isdigit(static_cast<unsigned char>(line[first])) || line[first] == '-')) {
+                EXPECT_EQ(line.find('-'), std::string::npos) << line;
+            }
+        }
+        return outcome;
     }
     // The project's hull, motor and props as the databases would keep them.
     static std::string Records()

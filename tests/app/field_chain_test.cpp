@@ -5,9 +5,10 @@
 // dialog opened again (the text shown as typed, taken again unchanged), a
 // unit switch there and back, the options and the additional parameters of
 // Calc > Drag, and the checks Calc > Drag and Working Points make before
-// their dialogs; at each end, in English, Calc > Drag itself.  No step after
-// the field refuses what it took, no dialog shows a "*", no speed, length or
-// area shown is below 0, and no value changes that nobody typed.
+// their dialogs; at each end, in English, Calc > Drag, Calc > Working Points
+// and Project > Export themselves.  No step after the field refuses what it
+// took, no dialog shows a "*", no speed, length or area shown is below 0,
+// and no value changes that nobody typed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/field_chain_fixture.h"
 #include "editors/field_limits.h"
 #include "records/state.h"
+#include "solvers/state.h"
 
 namespace {
 
@@ -96,6 +98,94 @@ std::vector<ChainCase> Cases()
     return cases;
 }
 
+// What Working Points and the report give at a field's end, where it is
+// less than a working point for every prop and a report whose every figure
+// fits its field.  Each is the answer of the physics at a size, a load or a
+// gear no boat has, not a refusal of the value:
+// - every grid point without a solution: no running trim between 0 and the
+//   search's upper trim balances the moments (a 1,000 t boat on a
+//   runabout's bottom, a bottom 1 cm long or broad, or 5 km broad, the
+//   centre of gravity at the transom or 1 km before it, a leg 1 km long);
+// - some: the design speeds' hulls do not plane at the lowest grid speeds
+//   (points 1 to 3 of 100 for 4.3 km/h, 1 to 51-67 for 104 km/h), and a
+//   prop 3.25 m across, 2 m below the hinge, leaves one grid point of a
+//   runabout without a running trim;
+// - props without a working point: thrust still above the drag at the top
+//   grid speed (a hull 100 km long, a gear of 999.99, a prop of 1 mm) or
+//   below it at the lowest (a gear of 0.01, a prop 3.25 m across, a motor of
+//   0.1 hp at its lower rpm);
+// - the report's fields, kept as wide as they are: a chine length of
+//   99,999.99 m fills "Length along chine, m:" (F8.3) with asterisks, a
+//   motor of 999,999.9 hp burns so little at part load that the prop
+//   chart's km per litre (F7.2) does not fit, and a curve point of
+//   999,999.9 hp does not fit the motor chart's power (F7.2).
+// The row is named by its field and text (the curve's point 1 power and
+// point 2 rpm too: their texts differ from Hull Data's fields of the same
+// numbers).
+enum class DragPoints { Solved, SomeFailed, AllFailed };
+struct RunEnd {
+    int field;
+    const char* text;
+    DragPoints drag;
+    std::size_t propsWithoutPoint;
+    std::vector<std::string> overflows;
+};
+
+RunEnd ExpectedRunEnd(int field, const std::string& text)
+{
+    const DragPoints A = DragPoints::AllFailed, S = DragPoints::SomeFailed, O = DragPoints::Solved;
+    static const RunEnd kEnds[] = {
+        {1000, "999999.9", A, 3, {}},
+        {1002, "99999.99", O, 3, {"Length along chine, m:"}},
+        {1002, "0.01", A, 3, {}},
+        {1003, "5151.50", A, 3, {}},
+        {1003, "0.01", A, 3, {}},
+        {1006, "999.99", A, 3, {}},
+        {1006, "0.00", A, 3, {}},
+        {1009, "4.3", S, 3, {}},
+        {1009, "104.0", S, 3, {}},
+        {1431, "999999.9", O, 0, {"Prop Chart"}},
+        {1026, "999.99", O, 3, {}},
+        {1026, "0.01", O, 3, {}},
+        {1024, "999999.9", A, 3, {}},
+        {1024, "2202642.9", A, 3, {}},
+        {1337, "999999", A, 3, {}},
+        {1336, "999999", A, 3, {}},
+        {1367, "999999", A, 3, {}},
+        // Prop Data's rows run the selected prop only.
+        {21, "3251", S, 1, {}},
+        {21, "1", O, 1, {}},
+        {22, "3251", O, 1, {}},
+        {22, "1", O, 1, {}},
+        {11, "127", S, 1, {}},
+        {11, "0", O, 1, {}},
+        {14, "127", O, 1, {}},
+        {14, "0", O, 1, {}},
+        // The performance curve's point 1 at 999,999.9 hp and at 0.1 hp.
+        {1019, "999999.9", O, 0, {"Motor performance chart:"}},
+        {1019, "0.1", O, 3, {}},
+    };
+    for (const RunEnd& end : kEnds)
+        if (end.field == field && text == end.text)
+            return end;
+    return {field, "", DragPoints::Solved, 0, {}};
+}
+
+// The outcome as the table expects it; the report is offered when the drag
+// stage solved every point or a prop has a working point.
+void ExpectRunEnd(const apptest::RunReport& got, int field, const std::string& text)
+{
+    const RunEnd want = ExpectedRunEnd(field, text);
+    const int total = solvers::CalcOptions.PayloadCount * solvers::CalcOptions.SpeedCount;
+    const DragPoints drag = got.failedPoints == 0       ? DragPoints::Solved
+                            : got.failedPoints == total ? DragPoints::AllFailed
+                                                        : DragPoints::SomeFailed;
+    EXPECT_EQ(drag, want.drag) << "points without a solution: " << got.failedPoints << " / " << total;
+    EXPECT_EQ(got.noWorkingPoint.size(), want.propsWithoutPoint);
+    EXPECT_EQ(got.reported, want.drag == DragPoints::Solved || want.propsWithoutPoint == 0);
+    EXPECT_EQ(got.overflows, want.overflows);
+}
+
 TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
 {
     for (const int language : {2, 1}) {
@@ -153,8 +243,10 @@ TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
             // prop 2 m below the hinge.
             const bool largeProp = c.editor == Editor::Prop && (c.field == 21 || c.field == 11) && c.end &&
                                    std::string(c.text) != "1" && std::string(c.text) != "0";
-            if (language == 2 && c.end)
+            if (language == 2 && c.end) {
                 DragRuns(language, largeProp ? "2000" : nullptr);
+                ExpectRunEnd(WorkingPointsAndReport(language, largeProp ? "2000" : nullptr), c.field, c.text);
+            }
         }
     }
 }
@@ -243,8 +335,12 @@ TEST_F(FieldChainTest, WhatTheCurveDialogTakesEveryLaterStepTakes)
 
             RunChecksTakeTheProject(language, stored);
             platform::ClearDialogScripts();
-            if (language == 2 && row % 2 == 0)   // the ends
+            // The ends; point 1's lowest rpm also in Russian, whose export
+            // goes on to the motor makers' list.
+            if ((language == 2 && row % 2 == 0) || (language == 1 && row == 6)) {
                 DragRuns(language);
+                ExpectRunEnd(WorkingPointsAndReport(language), c.field, c.text);
+            }
         }
     }
 }
