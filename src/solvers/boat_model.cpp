@@ -301,6 +301,19 @@ void ClipDiscByWater(SolverContext& ctx, int d)
     if (!polygon.empty()) {
         disc.ImmersedArea = static_cast<float>(PolygonArea(polygon));
         disc.Depth = static_cast<float>(depth);
+    } else {
+        // Uncut, the disc lies either wholly below the water or wholly out
+        // of it (a prop raised above the bottom's extension): only the
+        // first is immersed.  Depth stays minus the lowest rim point, the
+        // height of the disc above the water when it is out.
+        bool outOfWater = true;
+        for (const Point2& p : rim)
+            if (TraceHeight(l1, p.x) >= p.y || TraceHeight(l3, p.x) >= p.y) {
+                outOfWater = false;
+                break;
+            }
+        if (outOfWater)
+            disc.ImmersedArea = 0;
     }
 
     const Coord3& pc = entry.PropCentre().Frame;

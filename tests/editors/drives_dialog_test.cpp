@@ -317,10 +317,25 @@ TEST_F(DrivesDialogTest, AngleIsLimitedTo45DegreesEitherWay)
     } cases[] = {{"50", "45.0", 45.0f}, {"-60", "-45.0", -45.0f}, {"2,5", "2,5", 2.5f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        boxes.boxes.clear();
+        // Tilted 45 degrees up about its hinge, the demo's leg lifts its
+        // prop clear of the water, which OK refuses.
+        const bool outOfWater = c.stored < -40.0f;
         DialogScript s;
-        s.Set(1334, c.typed).Click(1011).Step([&](Dialog& d) { EXPECT_EQ(d.Text(1334), c.shown); }).Click(1);
-        Run(s, true);
-        EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, c.stored);
+        s.Set(1334, c.typed).Click(1011).Step([&](Dialog& d) {
+            EXPECT_EQ(d.Text(1334), c.shown);
+            EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, c.stored);
+        });
+        s.Click(1);
+        if (outOfWater)
+            s.Click(2);
+        Run(s, !outOfWater);
+        if (outOfWater) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, "The propeller must be fully submerged");
+        } else {
+            EXPECT_FLOAT_EQ(solvers::SolverState.ShaftAngle, c.stored);
+        }
     }
 }
 
@@ -408,6 +423,35 @@ TEST_F(DrivesDialogTest, SubmersionCheckIsSkippedWhereThereIsNothingToMeasure)
         } else {
             ASSERT_EQ(boxes.boxes.size(), 1u);
             EXPECT_EQ(boxes.boxes[0].text, "The propeller must be fully submerged");
+        }
+    }
+}
+
+// A prop hung above the hinge (a negative hinge-to-prop Z, taken without a
+// plate) lies wholly above the water behind the transom: OK refuses it as
+// not submerged, where the Z can be lowered again.
+TEST_F(DrivesDialogTest, APropRaisedOutOfTheWaterIsRefusedAtOk)
+{
+    for (const char* z : {"-2000", "2000"}) {
+        SCOPED_TRACE(z);
+        runfixture::SetUpDemoProject({1, 2});
+        core::Language = 2;
+        boxes.boxes.clear();
+        const bool raised = z[0] == '-';
+        DialogScript s;
+        s.Set(1366, "0").Set(1420, z).Click(1011).Step([raised](Dialog&) {
+            const solvers::DriveDiscRecord& disc = solvers::DriveDisc[0];
+            EXPECT_EQ(disc.ImmersedArea, raised ? 0.0f : disc.DiscArea);
+        });
+        s.Click(1);
+        if (raised)
+            s.Click(2);
+        Run(s, !raised);
+        if (raised) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, "The propeller must be fully submerged");
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
         }
     }
 }

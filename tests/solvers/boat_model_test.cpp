@@ -108,6 +108,32 @@ TEST_F(BoatModelTest, DiscWhollyBelowTheBottomTracesIsWhollyImmersed)
     EXPECT_FLOAT_EQ(disc.Depth, static_cast<float>(-lowest));
 }
 
+// A prop raised above the bottom's extension behind the transom (a leg
+// hung with a negative hinge-to-prop Z) has no part in the water: the
+// disc is not cut by the vee, and none of it is immersed.
+TEST_F(BoatModelTest, DiscWhollyAboveTheBottomTracesIsNotImmersed)
+{
+    struct Case {
+        const char* name;
+        double y, z;   // the hinge, m; the leg size L hangs the prop 0.61 m below it
+    };
+    for (const Case& c : {Case{"centre line", 0.0, 0.61 + 0.5}, Case{"starboard", 0.6, 0.61 + 0.6},
+                          Case{"port", -0.6, 0.61 + 0.6}}) {
+        SCOPED_TRACE(c.name);
+        BuildHullModel();
+        OneDrive(0, c.y, c.z);
+        BuildDriveGeometry(records::CurrentMotor.Leg);
+        const DriveDiscRecord& disc = DriveDisc[0];
+        EXPECT_NEAR(disc.DiscArea, std::acos(-1.0) * 0.1778 * 0.1778, 2e-3);
+        EXPECT_EQ(disc.ImmersedArea, 0.0f);
+        EXPECT_EQ(disc.ImmersedPointCount, 0);
+        double lowest = 1e9;
+        for (const ModelPoint& p : disc.Rims) lowest = std::min<double>(lowest, p.Frame.z);
+        EXPECT_FLOAT_EQ(disc.Depth, static_cast<float>(-lowest));
+        EXPECT_LT(disc.Depth, 0.0f);
+    }
+}
+
 TEST_F(BoatModelTest, DiscAroundTheKeelIsClippedByTheBottomVee)
 {
     BuildHullModel();
@@ -191,8 +217,9 @@ TEST_F(BoatModelTest, ThrustLineMeetsTheTransom)
     const Coord3 q = DriveEntry[0].ThrustHullPoint().Frame;
     EXPECT_NEAR(q.z, 0.29, 1e-5);
     EXPECT_NEAR(q.x, -std::tan(13 * std::acos(-1.0) / 180) * 0.29, 1e-5);
-    // A centre-line disc clear of the keel counts as wholly immersed.
-    EXPECT_EQ(DriveDisc[0].ImmersedArea, DriveDisc[0].DiscArea);
+    // Its disc, 0.18 m across around that centre, lies wholly above the
+    // keel point and the bottom's vee: out of the water.
+    EXPECT_EQ(DriveDisc[0].ImmersedArea, 0.0f);
 }
 
 TEST_F(BoatModelTest, QuietRunTakesTheWholeDiscAndKeepsThePointCount)
