@@ -141,11 +141,6 @@ int CheckedConsumptionUnit(const platform::Dialog& dialog)
     return 1;
 }
 
-double CheckedFuelDensity(const platform::Dialog& dialog)
-{
-    return FuelDensity(dialog.Logical(kPetrol) ? 1 : 2);
-}
-
 // kG/h from a number in a unit, and back.
 double ToKgPerHour(double value, int unit, double density)
 {
