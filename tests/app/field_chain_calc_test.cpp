@@ -10,6 +10,7 @@
 // length or area shown is below 0, and no value changes that nobody typed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,6 +44,7 @@ struct CalcCase {
     const char* text;
     bool end;
     int speedUnit = 1;
+    bool refusedAtOk = false;   // the layout's OK: "The propeller must be fully submerged"
 };
 
 bool IsSpin(int field)
@@ -103,6 +105,18 @@ std::vector<CalcCase> CalcCases()
     add(L, {}, 1362, {"1920", "1919", "-1920", "-1919"});
     add(L, {}, 1366, {"999999", "999998", "0", "1"});
     add(L, {}, 1334, {"45.0", "44.9", "-45.0", "-44.9"});
+    // Values the layout's Apply takes that leave the prop wholly out of the
+    // water behind the transom (hung 100 m above the hinge, 1 km aft of it
+    // where the bottom's extension lies far below, a hinge 1.92 m above the
+    // keel, the leg tilted 45 degrees up): the layout's own OK refuses them,
+    // where they can be typed again.
+    const std::vector<std::pair<int, std::string>> outOfWater = {
+        {1420, "-99999"}, {1420, "-99998"}, {1337, "999999"}, {1337, "999998"},
+        {1362, "1920"},   {1362, "1919"},   {1334, "-45.0"},  {1334, "-44.9"}};
+    for (CalcCase& c : cases)
+        for (const auto& [field, text] : outOfWater)
+            if (c.dialog == CalcDialog::Layout && c.field == field && text == c.text)
+                c.refusedAtOk = true;
     return cases;
 }
 
@@ -223,6 +237,25 @@ TEST_F(CalcFieldChainTest, WhatCalcDragsDialogsTakeEveryLaterStepTakes)
             // additional parameters that follow them.
             std::shared_ptr<platform::DialogScriptRun> typedRun;
             std::shared_ptr<platform::DialogScriptRun> speedsRun;
+            if (c.refusedAtOk) {
+                // Taken by Apply, refused by OK, and cancelled: nothing is
+                // kept.
+                const std::string values = ProjectValues();
+                const std::string stored = Records();
+                platform::DialogScript typed = Typed(c, text);
+                typed.Click(2);
+                typedRun = platform::PushDialogScript(layoutId, typed);
+                editors::DrivesDialog();
+                EXPECT_TRUE(typedRun->errors.empty()) << typedRun->errors.front();
+                EXPECT_EQ(typedRun->exitCode, 2);
+                EXPECT_FALSE(core::OkFlag);
+                EXPECT_EQ(Refusals(), std::vector<std::string>{language == 2 ? "The propeller must be fully submerged"
+                                                                             : "Винт должен быть полностью погружён"});
+                EXPECT_EQ(ProjectValues(), values);
+                EXPECT_EQ(Records(), stored);
+                platform::ClearDialogScripts();
+                continue;
+            }
             if (c.dialog == CalcDialog::Layout) {
                 platform::DialogScript typed = Typed(c, text);
                 typedRun = platform::PushDialogScript(layoutId, typed);
@@ -419,6 +452,9 @@ TEST_F(CalcFieldChainTest, ASignPastedIntoTheLegsDimensionsIsTakenAsReadOrRefuse
             OpenDemoProjectInFrame(kRunaboutProject, language);
             ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
             const std::string before = Records();
+            // The leg size S's Z as the demo mounts it, in whole millimetres.
+            const std::string demoZ =
+                std::to_string(std::lround(1000.0 * records::CurrentMotor.Leg.LegPropZ[0]));
 
             platform::DialogScript pasted;
             for (const auto& [id, text] : c.beside)
@@ -447,8 +483,11 @@ TEST_F(CalcFieldChainTest, ASignPastedIntoTheLegsDimensionsIsTakenAsReadOrRefuse
 
             RunChecksTakeTheProject(language, stored);
             platform::ClearDialogScripts();
+            // A prop of the runabout's leg size S 5 mm from its hinge lies
+            // out of the water behind the transom: the layout's OK refuses
+            // it until the Z is lowered there again.
             if (language == 2)
-                DragRuns(language);
+                DragRuns(language, c.field == 1336 ? demoZ.c_str() : nullptr);
         }
     }
 }

@@ -218,6 +218,26 @@ protected:
         for (const std::string& line : status.lines)
             EXPECT_EQ(line.find('*'), std::string::npos) << line;
     }
+    // Calc > Drag from the menu with a prop the leg holds out of the water
+    // on the project's hinge: the layout's own OK refuses it, Cancel closes
+    // the layout, and nothing runs or changes.
+    void LayoutRefusesTheProp(int language)
+    {
+        boxes.clear();
+        answers.assign(4, platform::MsgAnswer::Ignore);
+        const std::string stored = Records();
+        platform::DialogScript layout;
+        layout.Click(1011).Click(1).Click(2);
+        auto run = platform::PushDialogScript(language == 2 ? 223 : 224, layout);
+        EXPECT_TRUE(platform::ChooseMenuItem(kCalcMenu, kDragSlot));
+        EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+        EXPECT_EQ(run->exitCode, 2);
+        platform::ClearDialogScripts();
+        EXPECT_EQ(Refusals(), std::vector<std::string>{language == 2 ? "The propeller must be fully submerged"
+                                                                     : "Винт должен быть полностью погружён"});
+        EXPECT_FALSE(core::DragDone);
+        EXPECT_EQ(Records(), stored);
+    }
     // A run of the Calc menu (Drag or Working Points) with its dialogs
     // answered as shown (PushRunScripts), each of them shown, and the run
     // gone through; the boxes it showed are left in `boxes`.

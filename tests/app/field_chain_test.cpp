@@ -105,7 +105,8 @@ std::vector<ChainCase> Cases()
 // - every grid point without a solution: no running trim between 0 and the
 //   search's upper trim balances the moments (a 1,000 t boat on a
 //   runabout's bottom, a bottom 1 cm long or broad, or 5 km broad, the
-//   centre of gravity at the transom or 1 km before it, a leg 1 km long);
+//   centre of gravity at the transom or 1 km before it, a prop 1 km below
+//   its hinge or a plate 1 km long);
 // - some: the design speeds' hulls do not plane at the lowest grid speeds
 //   (points 1 to 3 of 100 for 4.3 km/h, 1 to 51-67 for 104 km/h), and a
 //   prop 3.25 m across, 2 m below the hinge, leaves one grid point of a
@@ -149,7 +150,6 @@ RunEnd ExpectedRunEnd(int field, const std::string& text)
         {1026, "0.01", O, 3, {}},
         {1024, "999999.9", A, 3, {}},
         {1024, "2202642.9", A, 3, {}},
-        {1337, "999999", A, 3, {}},
         {1336, "999999", A, 3, {}},
         {1367, "999999", A, 3, {}},
         // Prop Data's rows run the selected prop only.
@@ -243,7 +243,14 @@ TEST_F(FieldChainTest, WhatADialogTakesEveryLaterStepTakes)
             // prop 2 m below the hinge.
             const bool largeProp = c.editor == Editor::Prop && (c.field == 21 || c.field == 11) && c.end &&
                                    std::string(c.text) != "1" && std::string(c.text) != "0";
-            if (language == 2 && c.end) {
+            // A leg 1 km long, or a prop at its hinge, holds the prop out of
+            // the water on the runabout's transom: the drive layout, where
+            // the mounting is typed, refuses it.
+            const bool outOfWater = (c.field == 1337 && std::string(c.text) == "999999") ||
+                                    (c.field == 1336 && std::string(c.text) == "0");
+            if (language == 2 && c.end && outOfWater) {
+                LayoutRefusesTheProp(language);
+            } else if (language == 2 && c.end) {
                 DragRuns(language, largeProp ? "2000" : nullptr);
                 ExpectRunEnd(WorkingPointsAndReport(language, largeProp ? "2000" : nullptr), c.field, c.text);
             }
