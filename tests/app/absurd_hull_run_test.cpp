@@ -107,8 +107,9 @@ TEST_P(AbsurdHullRunTest, TheRunEndsWithAMessageNotAResult)
         EXPECT_TRUE(errorShown);
         // A size outside the Hull Data fields is refused before any dialog:
         // one message, not the drive layout's warning and two dialogs first.
-        if (c.field != Field::EmptyWeight && c.field != Field::Displacement && !records::HullSizeInRange(c.value))
+        if (c.field != Field::EmptyWeight && c.field != Field::Displacement && !records::HullSizeInRange(c.value)) {
             EXPECT_EQ(boxes.size(), 1u);
+        }
         EXPECT_FALSE(core::OkFlag);
         EXPECT_FALSE(core::DragDone);
         EXPECT_FALSE(core::WorkingPointsDone);

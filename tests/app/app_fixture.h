@@ -31,8 +31,10 @@
 #include "records/demo_data.h"
 #include "records/state.h"
 #include "records/test_selection.h"
+#include "records/testdb_base.h"
 #include "records/testdb_commands.h"
 #include "seatrials/select_test_dialog.h"
+#include "seatrials/state.h"
 #include "solvers/state.h"
 #include "support/message_boxes.h"
 
@@ -187,6 +189,37 @@ protected:
         records::OpenTestDatabase(false);
         ASSERT_TRUE(core::OkFlag);
         EXPECT_TRUE(run->ran);
+    }
+
+    // The demo runabout opened in the language, then its trial 16 (the
+    // runabout with prop 2 at 240 kg) loaded through Tests > Select/Edit: the
+    // project of that trial, prop 2 selected, and a test chosen for the
+    // Payload Series.  The boxes of the loading are answered as the caller
+    // has set them.
+    void OpenRunaboutTrial16(int language)
+    {
+        constexpr int kTestsMenu = 6, kSelectEdit = 3, kTestList = 1060;
+        OpenDemoProjectInFrame(kRunaboutProject, language);
+        records::TestDbName = records::kTestDbFile;
+        records::TestDbPath = core::FolderPaths.Test + records::kTestDbFile;
+        records::TestListFilter = records::TestListFilterSettings{};
+        core::UpdateMenus();
+        platform::DialogScript load;
+        load.Step([](platform::Dialog& d) {
+                for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
+                    if (seatrials::ShownTest(static_cast<int>(k) + 1)->I == 16)
+                        d.SetInt(kTestList, static_cast<int>(k) + 1);
+            })
+            .Click(1);
+        auto run = platform::PushDialogScript(
+            language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu, load);
+        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEdit));
+        ASSERT_TRUE(run->ran);
+        ASSERT_EQ(records::PropCount, 1);
+        ASSERT_EQ(records::SelectedProp, 1);
+        ASSERT_EQ(records::ProjectProps[0].Key, 2);
+        ASSERT_NE(core::SelectedTestIndex, 0);
+        boxes.clear();
     }
 
     // Scripts that accept the dialogs Calc > Drag and Calc > Working Points

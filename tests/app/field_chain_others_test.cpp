@@ -496,30 +496,6 @@ protected:
         platform::ClearDialogScripts();
         OtherFieldChainTest::TearDown();
     }
-    // The demo runabout's trial 16 loaded through Tests > Select/Edit: a
-    // project the correction runs on.
-    void OpenRunaboutTrial(int language)
-    {
-        OpenDemoProjectInFrame(kRunaboutProject, language);
-        records::TestDbName = records::kTestDbFile;
-        records::TestDbPath = core::FolderPaths.Test + records::kTestDbFile;
-        records::TestListFilter = records::TestListFilterSettings{};
-        core::UpdateMenus();
-        platform::DialogScript load;
-        load.Step([](platform::Dialog& d) {
-                for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
-                    if (seatrials::ShownTest(static_cast<int>(k) + 1)->I == 16)
-                        d.SetInt(kTestList, static_cast<int>(k) + 1);
-            })
-            .Click(1);
-        answers.assign({platform::MsgAnswer::Ok});
-        auto run = platform::PushDialogScript(
-            language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu, load);
-        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEdit));
-        ASSERT_TRUE(run->ran);
-        ASSERT_EQ(records::SelectedProp, 1);
-        boxes.clear();
-    }
 };
 
 // Typed and applied; C1 chosen and C0 again shows the values as typed, and
@@ -532,10 +508,12 @@ TEST_F(OtherFieldChainFitTest, WhatFitVariablesTakesEveryLaterStepTakes)
         for (const FitCase& c : FitCases()) {
             SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(c.field) + " " + c.text);
             const bool run = language == 2 && c.end;
-            if (run)
-                OpenRunaboutTrial(language);
-            else
+            if (run) {
+                answers.assign({platform::MsgAnswer::Ok});
+                OpenRunaboutTrial16(language);
+            } else {
                 OpenDemoProjectInFrame(kRunaboutProject, language);
+            }
             boxes.clear();
             optimisation::FitVariableRecord applied{};
             platform::DialogScript fit;

@@ -102,35 +102,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    // The demo runabout opened in the language, then its trial 16 (the
-    // runabout with prop 2 at 240 kg) loaded through Tests > Select/Edit: the
-    // project of that trial, prop 2 selected, and a test chosen for the
-    // Payload Series.
-    void OpenRunaboutTrial16(int language)
-    {
-        OpenDemoProjectInFrame(kRunaboutProject, language);
-        records::TestDbName = records::kTestDbFile;
-        records::TestDbPath = core::FolderPaths.Test + records::kTestDbFile;
-        records::TestListFilter = records::TestListFilterSettings{};
-        core::UpdateMenus();
-        platform::DialogScript load;
-        load.Step([](platform::Dialog& d) {
-                for (std::size_t k = 0; k < seatrials::ShownTests.size(); ++k)
-                    if (seatrials::ShownTest(static_cast<int>(k) + 1)->I == 16)
-                        d.SetInt(1060, static_cast<int>(k) + 1);
-            })
-            .Click(1);
-        auto run = platform::PushDialogScript(
-            language == 2 ? seatrials::kSelectTestDialogEn : seatrials::kSelectTestDialogRu, load);
-        ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kSelectEdit));
-        ASSERT_TRUE(run->ran);
-        ASSERT_EQ(records::PropCount, 1);
-        ASSERT_EQ(records::SelectedProp, 1);
-        ASSERT_EQ(records::ProjectProps[0].Key, 2);
-        ASSERT_NE(core::SelectedTestIndex, 0);
-        boxes.clear();
-    }
-
     // Tests > Payload Series switched on: the speed deviation of the
     // project's own trials.
     float PayloadSeriesSpeedSigma(int language)
