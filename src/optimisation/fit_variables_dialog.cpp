@@ -1,7 +1,6 @@
 #include "optimisation/fit_variables_dialog.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 
 #include "charts/state.h"
@@ -152,10 +151,14 @@ const char* RangeFault(double m, double s, double M, double h)
     return nullptr;
 }
 
-// A value as the field shows it, three decimals.
+// A value as the field shows it (three decimals), the decimal its text
+// gives, read by the dialogs' own number reader whatever the desktop's
+// decimal separator.
 double AsShown(float value)
 {
-    return std::strtod(ShownNumber(value).c_str(), nullptr);
+    std::string text = ShownNumber(value);
+    bool failed = false;
+    return core::ReadNumberFieldExact(text, failed);
 }
 
 }  // namespace
