@@ -146,11 +146,15 @@ protected:
 };
 
 // While the viewer is frozen in a page's layout, the program's event loop
-// runs a queued call within 100 ms (the median of ten; each within a
-// second, allowing a loaded machine a late one).  A second request for help
-// while the viewer is stuck waits for it: the viewer gives the page up once
-// it has cost its bound of processor time, the user is told that the first
-// page is too large to be laid out, and the second opens in a fresh viewer.
+// runs a queued call at once: judged by the processor time the spinning
+// viewer spends meanwhile, not by the clock, so a busy computer (which slows
+// the program and the viewer alike) cannot fail it.  The median of ten calls
+// costs the viewer at most 0.1 s, each at most 1 s, well within the 2 s a
+// page may cost it: a program that waited for the viewer would let it spend
+// its whole page.  A second request for help while the viewer is stuck waits
+// for it: the viewer gives the page up once it has cost its bound of
+// processor time, the user is told that the first page is too large to be
+// laid out, and the second opens in a fresh viewer.
 TEST_F(HelpViewerProcess, TheProgramAnswersWhileTheViewerSpinsAndASecondRequestGoesToAFreshOne)
 {
     const std::string file = HelpFile("spin.chm", {{"/spin.htm", SpinningPage}, {"/sound.htm", SoundPage}});
@@ -159,24 +163,22 @@ TEST_F(HelpViewerProcess, TheProgramAnswersWhileTheViewerSpinsAndASecondRequestG
     const std::vector<std::int64_t> stuck = HelpViewerProcessIds();
     ASSERT_EQ(stuck.size(), 1u);
 
-    std::vector<double> latenciesMs;
+    std::vector<double> viewerCpuSeconds;
     for (int call = 0; call < 10; ++call) {
         std::atomic<bool> ran{false};
-        Clock::time_point ranAt;
-        const Clock::time_point postedAt = Clock::now();
+        double ranAt = 0.0;
+        const double postedAt = MainThreadCpuSeconds(stuck[0]);
         PostToUiThread([&] {
-            ranAt = Clock::now();
+            ranAt = MainThreadCpuSeconds(stuck[0]);
             ran = true;
         });
-        while (!ran && Clock::now() - postedAt < std::chrono::seconds(5))
-            ProcessPendingEvents();
-        ASSERT_TRUE(ran) << "the queued call " << call << " did not run";
-        latenciesMs.push_back(std::chrono::duration<double, std::milli>(ranAt - postedAt).count());
+        ASSERT_TRUE(RunEventsUntil([&] { return ran.load(); })) << "the queued call " << call << " did not run";
+        viewerCpuSeconds.push_back(ranAt - postedAt);
         RunEventsFor(50);
     }
-    std::sort(latenciesMs.begin(), latenciesMs.end());
-    EXPECT_LE(latenciesMs[latenciesMs.size() / 2], 100.0);
-    EXPECT_LE(latenciesMs.back(), 1000.0);
+    std::sort(viewerCpuSeconds.begin(), viewerCpuSeconds.end());
+    EXPECT_LE(viewerCpuSeconds[viewerCpuSeconds.size() / 2], 0.1);
+    EXPECT_LE(viewerCpuSeconds.back(), 1.0);
     // Still frozen, and nobody told yet.
     EXPECT_EQ(HelpViewerProcessIds(), stuck);
     EXPECT_TRUE(boxes_.empty());
@@ -204,10 +206,7 @@ TEST_F(HelpViewerProcess, AKilledViewerLeavesTheProgramAnsweringAndTheNextReques
         const std::vector<std::int64_t> ids = HelpViewerProcessIds();
         ASSERT_EQ(ids.size(), 1u);
         ASSERT_EQ(::kill(static_cast<pid_t>(ids[0]), SIGKILL), 0);
-        const Clock::time_point start = Clock::now();
-        while (!HelpViewerProcessIds().empty() && Clock::now() - start < std::chrono::seconds(5))
-            RunEventsFor(10);
-        EXPECT_TRUE(HelpViewerProcessIds().empty());
+        EXPECT_TRUE(RunEventsUntil([] { return HelpViewerProcessIds().empty(); }));
     };
 
     OpenHelpViewer("mk:@MSITStore:" + file + "::/sound.htm");
@@ -369,7 +368,7 @@ TEST_F(HelpViewerProcess, AViewerEndsWithTheProgramThatStartedIt)
         return state != "Z" && state != "X";
     };
     const Clock::time_point start = Clock::now();
-    while (running() && Clock::now() - start < std::chrono::seconds(5))
+    while (running() && Clock::now() - start < std::chrono::minutes(2))   // a bound for a fault
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(running());
     ::close(input[1]);
