@@ -58,6 +58,15 @@ protected:
         core::SpeedUnits = 1;
         FieldChainTest::TearDown();
     }
+    // One box, with the text box ("?": the number reader's own, whose
+    // texts its own tests hold).
+    void ExpectOneBox(const std::string& box) const
+    {
+        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
+        if (box != "?" && !boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, box);
+        }
+    }
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;
@@ -634,10 +643,7 @@ TEST_F(OtherFieldChainTest, FitVariablesRefusesWhereTyped)
         auto run = platform::PushDialogScript(optimisation::kFitVariablesDialogEn, fit);
         optimisation::FitVariablesDialog();
         EXPECT_TRUE(run->errors.empty()) << run->errors.front();
-        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
-        if (c.box != "?" && !boxes.empty()) {
-            EXPECT_EQ(boxes[0].text, c.box);
-        }
+        ExpectOneBox(c.box);
     }
 }
 
@@ -738,10 +744,7 @@ TEST_F(OtherFieldChainTest, CompareRefusesWhereTyped)
         ASSERT_TRUE(platform::ChooseMenuItem(apptest::kCalcMenu, kCompareSlot));
         EXPECT_TRUE(run->errors.empty()) << run->errors.front();
         EXPECT_EQ(optimisation::ComparePropsState.Speed2, -7.0f);
-        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
-        if (c.box != "?" && !boxes.empty()) {
-            EXPECT_EQ(boxes[0].text, c.box);
-        }
+        ExpectOneBox(c.box);
     }
 }
 
@@ -856,10 +859,7 @@ TEST_F(OtherFieldChainTest, ThePropChartRefusesACurrentWhereTyped)
         ASSERT_TRUE(platform::ChooseMenuItem(kResultsMenu, kPropChartSlot));
         EXPECT_TRUE(run->errors.empty()) << run->errors.front();
         EXPECT_EQ(plotters::CurrentSpeed, 5.0f);
-        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(Texts());
-        if (c.box != "?" && !boxes.empty()) {
-            EXPECT_EQ(boxes[0].text, c.box);
-        }
+        ExpectOneBox(c.box);
     }
     plotters::CurrentSpeed = 0;
 }
