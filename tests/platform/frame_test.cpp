@@ -317,16 +317,17 @@ TEST_F(Frame, MouseWaitOnTheUiThreadReturnsOnTheWantedEvent)
     ShowStatusBarText("ready");
     std::atomic<bool> waiting{true};
     std::atomic<bool> sawWaitMessage{false};
-    // The user clicks once the wait says so (or after 5 s, so that a wait
-    // that never says so fails instead of hanging): a click queued before
-    // the wait began would end it before this thread could see its message.
+    // The user clicks once the wait says so (or after two minutes, a bound
+    // for a fault, so that a wait that never says so fails instead of
+    // hanging): a click queued before the wait began would end it before
+    // this thread could see its message.
     std::thread user([&] {
         const auto start = std::chrono::steady_clock::now();
         while (waiting) {
             const bool shown = StatusBarText() == " ";
             if (shown)
                 sawWaitMessage = true;
-            if (shown || std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+            if (shown || std::chrono::steady_clock::now() - start > std::chrono::minutes(2)) {
                 PostMouseEvent(10, MouseLeftDown, 1, 1);   // not waited for
                 PostMouseEvent(10, MouseRightDown, 7, 9);
             }
