@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -313,6 +314,14 @@ void RunEditor(int language, const platform::DialogScript& script)
     EXPECT_TRUE(run->errors.empty()) << run->errors.front();
 }
 
+// A row's number, with a decimal point whatever the desktop's separator.
+float Number(const char* text)
+{
+    float value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
 // The power filter with both fields at their ends, then both one step
 // inside: taken by the box, shown as typed when the editor opens again, and
 // the box cleared and checked again takes the same range; the list shows
@@ -340,12 +349,12 @@ TEST_F(OtherFieldChainTest, WhatThePowerFilterTakesEveryLaterStepTakes)
             RunEditor(language, typed);
             EXPECT_EQ(Texts(), std::vector<std::string>{});
             const records::TestListFilterSettings taken = records::TestListFilter;
-            const float low = std::strtof(c.from, nullptr) < std::strtof(c.to, nullptr) ? std::strtof(c.from, nullptr)
-                                                                                        : std::strtof(c.to, nullptr);
+            const float from = Number(c.from), to = Number(c.to);
+            const float low = from < to ? from : to;
             EXPECT_FLOAT_EQ(taken.PowerFrom, low);
 
             // Opened again: the range in ascending order, as typed.
-            const std::string lowText = taken.PowerFrom == std::strtof(c.from, nullptr) ? c.from : c.to;
+            const std::string lowText = taken.PowerFrom == from ? c.from : c.to;
             const std::string highText = lowText == c.from ? c.to : c.from;
             platform::DialogScript again;
             again
