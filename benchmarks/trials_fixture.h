@@ -153,7 +153,7 @@ private:
     static bool WriteFile(const std::string& path, int length, int count, Fill fill, Write write)
     {
         const int unit = platform::FirstFreeUnit();
-        if (!platform::OpenDirectFile(unit, path, length, platform::FileAccess::Replace))
+        if (!platform::OpenDirectFile(unit, path, length, platform::FileAccess::CreateNew))
             return false;
         core::OkFlag = true;
         for (int n = 1; n <= count && core::OkFlag; ++n) {

@@ -23,20 +23,23 @@ bool OpenLog(int* reason)
     if (unit > platform::kLastUnit)
         return false;
     // The unit stays open across the rename: it writes on into the file
-    // that is now Log.txt.  A temporary file of an earlier start is
-    // never written into.
-    platform::DeleteFile(kLogTemporaryFile);
-    if (platform::OpenTextFile(unit, kLogTemporaryFile, platform::TextAccess::Write)) {
-        platform::TakeModeAndGroup(kLogFile, kLogTemporaryFile);
-        if (platform::RenameFile(kLogTemporaryFile, kLogFile) == platform::kRenameOk) {
+    // that is now Log.txt.  The temporary is made new: a file, link or FIFO
+    // left under its name (another user's, in a shared folder) is never
+    // written into, and the log goes to a name of its own beside it.
+    if (platform::OpenTextFile(unit, kLogTemporaryFile, platform::TextAccess::CreateNew)) {
+        const std::string temporary = platform::UnitPath(unit);
+        platform::TakeModeAndGroup(kLogFile, unit);
+        if (platform::RenameFile(temporary, kLogFile) == platform::kRenameOk) {
             LogUnit = unit;
             return true;
         }
         platform::CloseUnit(unit);
-        platform::DeleteFile(kLogTemporaryFile);
+        platform::DeleteFile(temporary);
     }
     // Nothing can be renamed over the old log (a folder this user may not
-    // write): it is emptied in place, where this user may write it.
+    // write, or another user's log in a sticky folder): it is emptied in
+    // place, where this user may write it and it is a file (never through
+    // another user's link, never a FIFO).
     if (platform::OpenTextFile(unit, kLogFile, platform::TextAccess::Write)) {
         LogUnit = unit;
         return true;

@@ -19,7 +19,9 @@
 #include <dirent.h>
 #include <stdio_ext.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/text.h"
@@ -422,6 +424,135 @@ bool WriteFailed(int error)
     return false;
 }
 
+// ---------------------------------------------------------------------------
+// Opening a file by a name that another user of a shared folder may have
+// made: a symbolic link planted under a name the program writes by could
+// point at any file of this user's, and a FIFO would hold the open for good.
+
+// The descriptor fd, just opened with O_NONBLOCK (which means nothing to a
+// regular file), is kept only when it is a regular file: -1 otherwise, with
+// the reason in error, and fd closed.  st gets its attributes.
+int KeepRegular(int fd, int& error, struct stat& st)
+{
+    if (Call(::fstat, fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : kNotARegularFile;
+        Call(::close, fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The reason an open of path failed, in the program's words where the
+// system's would mislead: a FIFO without a reader gives a write ENXIO, a
+// device without its driver ENODEV.
+int OpenFailure(const std::string& path, int error)
+{
+    struct stat st {};
+    if ((error == ENXIO || error == ENODEV) && Call(::lstat, path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        return kNotARegularFile;
+    return error;
+}
+
+// Opens path to read it; -1 with the reason in error.  st gets the file's
+// attributes.
+int OpenToRead(const std::string& path, int& error, struct stat& st)
+{
+    const int fd = Call(::open, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = OpenFailure(path, errno);
+        return -1;
+    }
+    return KeepRegular(fd, error, st);
+}
+
+// Opens path to write it in place (access: O_RDWR or O_WRONLY, with
+// O_APPEND where wanted); create: made new when nothing stands there.
+// A symbolic link under the name is followed only when this user owns it.
+// No O_CREAT reaches a name that exists: in a sticky folder the system may
+// refuse a creation over another user's file that the group may write.
+// st gets the file's attributes.
+int OpenInPlace(const std::string& path, int access, bool create, int& error, struct stat& st)
+{
+    const int flags = access | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = Call(::open, path.c_str(), flags | O_NOFOLLOW);
+        if (fd >= 0) return KeepRegular(fd, error, st);
+        int why = errno;
+        if (why == ENOENT && create) {
+            fd = Call(::open, path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            if (fd >= 0) return KeepRegular(fd, error, st);
+            why = errno;
+            // Something took the name meanwhile: it is looked at again.
+            if (why == EEXIST) continue;
+        }
+        struct stat link {};
+        if (why == ELOOP && Call(::lstat, path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            if (link.st_uid != ::geteuid()) {
+                error = kOtherUsersLink;
+                return -1;
+            }
+            fd = Call(::open, path.c_str(), flags | (create ? O_CREAT : 0), 0666);
+            if (fd >= 0) return KeepRegular(fd, error, st);
+            why = errno;
+        }
+        error = OpenFailure(path, why);
+        return -1;
+    }
+    error = EEXIST;
+    return -1;
+}
+
+// A name of its own for a temporary file in folder, beginning as
+// RemoveLeftoverTemporaries knows them.  Made as a string, not through a
+// stream, which would swallow a refused allocation and go on with a name
+// cut short; short, so that a file whose name is near the length limit can
+// still be replaced.
+std::string TemporaryName(const std::string& folder)
+{
+    static std::atomic<unsigned> counter{0};
+    return folder + "/" + kTemporaryPrefix + std::to_string(::getpid()) + '_' + std::to_string(counter.fetch_add(1));
+}
+
+// Makes a new file (access: O_RDWR or O_WRONLY; the mode passes through the
+// umask) under path, or, where anything stands under that name, under a
+// name of its own beside it; made gets the name.  -1 with the reason in
+// error.  st gets the file's attributes.
+int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st)
+{
+    const int flags = access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    std::string name = path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = Call(::open, name.c_str(), flags, 0666);
+        if (fd >= 0) {
+            // No allocation once the file is there.
+            made.swap(name);
+            return KeepRegular(fd, error, st);
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return -1;
+        }
+        name = TemporaryName(FolderOf(path));
+    }
+    error = EEXIST;
+    return -1;
+}
+
+// Gives the file open on fd target's permission bits (read and write only:
+// a data file is never made a program, nor given another's set-ID bits) and
+// group, where target is a regular file.
+void TakeModeAndGroupOn(const std::string& target, int fd)
+{
+    if (PowerOff() || target.empty() || fd < 0) return;
+    struct stat old {};
+    if (Call(::lstat, target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    // The group first: a change of group may clear bits the mode then puts
+    // back.
+    (void)Call(::fchown, fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)Call(::fchmod, fd, old.st_mode & 0666);
+}
+
 }  // namespace
 
 int FirstFreeUnit()
@@ -452,26 +583,19 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
         t_lastOpenError = refused;
         return false;
     }
-    int flags = O_CLOEXEC;
-    switch (access) {
-    case FileAccess::Read: flags |= O_RDONLY; break;
-    case FileAccess::ReadWrite: flags |= O_RDWR | O_CREAT; break;
-    case FileAccess::Replace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    }
-    int fd = Call(::open, path.c_str(), flags, 0666);
-    if (fd < 0) {
-        t_lastOpenError = errno;
-        return false;
-    }
+    int error = 0;
+    std::string made = path;
     struct stat st {};
-    if (Call(::fstat, fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        t_lastOpenError = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        Call(::close, fd);
+    const int fd = access == FileAccess::Read        ? OpenToRead(path, error, st)
+                   : access == FileAccess::ReadWrite ? OpenInPlace(path, O_RDWR, true, error, st)
+                                                     : CreateNewFile(path, O_RDWR, made, error, st);
+    if (fd < 0) {
+        t_lastOpenError = error;
         return false;
     }
     Unit& u = g_units[static_cast<std::size_t>(unit)];
     u.kind = UnitKind::Direct;
-    u.path = path;
+    u.path = std::move(made);
     u.fd = fd;
     u.recordLength = recordLength;
     u.writable = access != FileAccess::Read;
@@ -750,12 +874,15 @@ FileChange RefreshUnit(int unit, bool takeReplacement, std::int64_t* sizeNow)
     Unit* u = OpenUnit(unit);
     if (!u || u->kind != UnitKind::Direct) return FileChange::None;
     if (PowerOff()) return FileChange::None;
-    const int fresh = Call(::open, u->path.c_str(), (u->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fresh < 0) return errno == ENOENT || errno == ENOTDIR ? FileChange::Deleted : FileChange::None;
+    // A link another user put in the file's place is never taken; nor is
+    // anything that is not a file.
+    int error = 0;
     struct stat now {};
-    if (Call(::fstat, fresh, &now) != 0 || !S_ISREG(now.st_mode)) {
-        Call(::close, fresh);
-        return S_ISREG(now.st_mode) ? FileChange::None : FileChange::Deleted;
+    const int fresh = u->writable ? OpenInPlace(u->path, O_RDWR, false, error, now) : OpenToRead(u->path, error, now);
+    if (fresh < 0) {
+        if (error == kOtherUsersLink) return FileChange::Replaced;
+        return error == ENOENT || error == ENOTDIR || error == EISDIR || error == kNotARegularFile ? FileChange::Deleted
+                                                                                                 : FileChange::None;
     }
     if (sizeNow) *sizeNow = static_cast<std::int64_t>(now.st_size);
     // Under the share seam the client numbers files by their path: a file
@@ -786,10 +913,6 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access)
     if (path.empty()) return false;
     std::lock_guard<std::mutex> lock(g_unitMutex);
     if (!ValidUnit(unit) || OpenUnit(unit)) return false;
-    if (FolderExists(path)) {
-        t_lastOpenError = EISDIR;
-        return false;
-    }
     if (PowerOff() && access != TextAccess::Read) {
         t_lastOpenError = EIO;
         return false;
@@ -798,15 +921,35 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access)
         t_lastOpenError = refused;
         return false;
     }
-    const char* mode = access == TextAccess::Read ? "rb" : access == TextAccess::Write ? "wb" : "ab";
-    std::FILE* f = Call(std::fopen, path.c_str(), mode);
+    int error = 0;
+    std::string made = path;
+    struct stat st {};
+    int fd = -1;
+    switch (access) {
+    case TextAccess::Read: fd = OpenToRead(path, error, st); break;
+    case TextAccess::Write: fd = OpenInPlace(path, O_WRONLY, true, error, st); break;
+    case TextAccess::Append: fd = OpenInPlace(path, O_WRONLY | O_APPEND, true, error, st); break;
+    case TextAccess::CreateNew: fd = CreateNewFile(path, O_WRONLY, made, error, st); break;
+    }
+    // A file written afresh in place is emptied once it is known to be a
+    // regular file.
+    if (fd >= 0 && access == TextAccess::Write && st.st_size != 0 && Call(::ftruncate, fd, 0) != 0) {
+        error = errno;
+        Call(::close, fd);
+        fd = -1;
+    }
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, access == TextAccess::Read ? "rb" : access == TextAccess::Append ? "ab" : "wb");
     if (!f) {
-        t_lastOpenError = errno;
+        if (fd >= 0) {
+            error = errno;
+            Call(::close, fd);
+        }
+        t_lastOpenError = error;
         return false;
     }
     Unit& u = g_units[static_cast<std::size_t>(unit)];
     u.kind = UnitKind::Text;
-    u.path = path;
+    u.path = std::move(made);
     u.file = f;
     u.textWrite = access != TextAccess::Read;
     u.writesOk = true;
@@ -942,9 +1085,10 @@ bool TruncateFile(const std::string& path, std::int64_t size)
     t_lastWriteError = 0;
     if (path.empty() || size < 0) return WriteFailed(EINVAL);
     if (PowerOff()) return WriteFailed(EIO);
-    const int fd = Call(::open, path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return WriteFailed(errno);
     int error = 0;
+    struct stat st {};
+    const int fd = OpenInPlace(path, O_WRONLY, false, error, st);
+    if (fd < 0) return WriteFailed(error);
     while (Call(::ftruncate, fd, static_cast<off_t>(size)) != 0) {
         if (errno == EINTR) continue;
         error = errno;
@@ -955,6 +1099,23 @@ bool TruncateFile(const std::string& path, std::int64_t size)
     if (Call(::close, fd) != 0 && error == 0) error = errno;
     return error == 0 || WriteFailed(error);
 }
+
+namespace {
+
+// A rename refused: its reason kept for LastWriteError, and its code.
+int RenameFailure(int error)
+{
+    KeepWriteError(error);
+    switch (error) {
+    case ENOENT: return kRenameNoSuchFile;
+    case EEXIST:
+    case ENOTEMPTY: return kRenameExists;
+    case EXDEV: return kRenameOtherDevice;
+    default: return kRenameAccessDenied;
+    }
+}
+
+}  // namespace
 
 bool CopyFile(const std::string& from, const std::string& to)
 {
@@ -972,25 +1133,178 @@ int RenameFile(const std::string& from, const std::string& to)
         return kRenameAccessDenied;
     }
     if (Call(::rename, from.c_str(), to.c_str()) == 0) return kRenameOk;
-    KeepWriteError(errno);
-    switch (errno) {
-    case ENOENT: return kRenameNoSuchFile;
-    case EEXIST:
-    case ENOTEMPTY: return kRenameExists;
-    case EXDEV: return kRenameOtherDevice;
-    default: return kRenameAccessDenied;
+    return RenameFailure(errno);
+}
+
+namespace {
+
+// The name under which ReplaceFile keeps the new bytes of target while it
+// writes them into target in place: it says which file they are for, and
+// which file stood under that name (its inode number), so that a write cut
+// short is finished only over that same file.
+constexpr const char* kPutPrefix = ".~put";
+
+std::string PutName(const std::string& target, ino_t inode)
+{
+    const std::size_t slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return FolderOf(target) + "/" + kPutPrefix + std::to_string(inode) + "." + name;
+}
+
+// Whether only the sticky bit of target's folder keeps this user from
+// replacing target: the folder is sticky and neither it nor the file under
+// target's name is this user's.  old gets that file's own attributes.
+bool StickyKeeps(const std::string& target, struct stat& old)
+{
+    struct stat folder {};
+    const uid_t me = ::geteuid();
+    return Call(::stat, FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+           folder.st_uid != me && Call(::lstat, target.c_str(), &old) == 0 && old.st_uid != me;
+}
+
+// Puts the folder's entries on the disk; a folder that cannot be synced is
+// no failure of the write.
+void SyncFolder(const std::string& folder)
+{
+    const int dfd = Call(::open, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)Call(::fsync, dfd);
+        Call(::close, dfd);
     }
 }
 
-void TakeModeAndGroup(const std::string& target, const std::string& temporary)
+// Writes the bytes of the file open on from into the regular file open on
+// to, from its start, cuts it to their length and puts it on the disk.  0
+// or the reason; touched tells whether to changed (the room for the bytes
+// is reserved first where the file system can, so that a full disk refuses
+// before anything is written).
+int CopyInPlace(int from, int to, bool& touched)
 {
-    if (PowerOff() || target.empty() || temporary.empty()) return;
+    touched = false;
+    struct stat st {};
+    if (Call(::fstat, from, &st) != 0) return errno;
+    const auto size = static_cast<off_t>(st.st_size);
+    if (size > 0 && Call(::fallocate, to, 0, off_t{0}, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    for (off_t at = 0; at < size;) {
+        bool failed = false;
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(kPiece)));
+        const std::size_t got = ReadUpTo(from, piece.get(), want, at, &failed);
+        if (failed || got != want) return failed ? errno : EIO;
+        touched = true;
+        if (!WriteFully(to, piece.get(), got, at)) return PowerOff() ? EIO : errno;
+        at += static_cast<off_t>(got);
+    }
+    touched = true;
+    while (Call(::ftruncate, to, size) != 0)
+        if (errno != EINTR) return errno;
+    if (!SyncAllowed()) return EIO;
+    if (Call(::fsync, to) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& temporary, const std::string& target)
+{
+    if (temporary.empty() || target.empty()) return kRenameNoSuchFile;
+    if (PowerOff()) {
+        KeepWriteError(EIO);
+        return kRenameAccessDenied;
+    }
+    if (Call(::rename, temporary.c_str(), target.c_str()) == 0) return kRenameOk;
+    const int refused = errno;
     struct stat old {};
-    if (Call(::stat, target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
-    // The group first: a change of group may clear the set-group-ID bit,
-    // which the mode then puts back where it is allowed.
-    (void)Call(::chown, temporary.c_str(), static_cast<uid_t>(-1), old.st_gid);
-    (void)Call(::chmod, temporary.c_str(), old.st_mode & 07777);
+    if ((refused != EPERM && refused != EACCES) || !StickyKeeps(target, old)) return RenameFailure(refused);
+    // Another user's file in a sticky folder: its bytes are replaced in
+    // place where this user may write it.  Never through a link, and never
+    // into a FIFO or a device.
+    if (!S_ISREG(old.st_mode)) {
+        KeepWriteError(S_ISLNK(old.st_mode) ? kOtherUsersLink : kNotARegularFile);
+        return kRenameAccessDenied;
+    }
+    int error = 0;
+    struct stat st {};
+    const int to = OpenInPlace(target, O_WRONLY, false, error, st);
+    if (to < 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev) {
+        if (to >= 0) Call(::close, to);
+        KeepWriteError(to < 0 && error != EACCES && error != EPERM ? error : kStickyFolder);
+        return kRenameAccessDenied;
+    }
+    // The new bytes, whole and on the disk, are first named for target, and
+    // that name put on the disk: from then on nothing is lost if the write
+    // below is cut short.
+    const std::string put = PutName(target, st.st_ino);
+    if (Call(::rename, temporary.c_str(), put.c_str()) != 0) {
+        error = errno;
+        Call(::close, to);
+        KeepWriteError(error);
+        return kRenameAccessDenied;
+    }
+    SyncFolder(FolderOf(target));
+    struct stat from {};
+    const int fd = OpenToRead(put, error, from);
+    bool touched = false;
+    if (fd >= 0) {
+        error = CopyInPlace(fd, to, touched);
+        Call(::close, fd);
+    }
+    if (Call(::close, to) != 0 && error == 0) error = errno;
+    if (error == 0) {
+        Call(::unlink, put.c_str());
+        return kRenameOk;
+    }
+    // Nothing of target changed: the new bytes go back to the caller under
+    // the temporary's name.  Otherwise they stay under the put's name, and
+    // the next start writes them into target.
+    if (!touched && !PowerOff()) Call(::rename, put.c_str(), temporary.c_str());
+    KeepWriteError(error);
+    return kRenameAccessDenied;
+}
+
+namespace {
+
+int UnitDescriptor(const Unit& u)
+{
+    return u.kind == UnitKind::Direct ? u.fd : u.file ? ::fileno(u.file) : -1;
+}
+
+}  // namespace
+
+void TakeModeAndGroup(const std::string& target, int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    if (const Unit* u = OpenUnit(unit)) TakeModeAndGroupOn(target, UnitDescriptor(*u));
+}
+
+bool CloseAndReplace(int unit, const std::string& target)
+{
+    std::string temporary;
+    {
+        std::lock_guard<std::mutex> lock(g_unitMutex);
+        Unit* u = OpenUnit(unit);
+        if (!u) return WriteFailed(EBADF);
+        TakeModeAndGroupOn(target, UnitDescriptor(*u));
+        temporary.swap(u->path);
+        if (!CloseUnitLocked(*u)) {
+            if (!PowerOff()) Call(::unlink, temporary.c_str());
+            return false;
+        }
+    }
+    if (ReplaceFile(temporary, target) == kRenameOk) return true;
+    if (!PowerOff()) Call(::unlink, temporary.c_str());
+    return false;
+}
+
+void CloseAndRemove(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u) return;
+    if (!PowerOff()) Call(::unlink, u->path.c_str());
+    CloseUnitLocked(*u);
 }
 
 int LastOpenError()
@@ -1037,6 +1351,16 @@ const SystemErrorWords kSystemErrorWords[] = {
     {EINVAL, "Недопустимый аргумент", "Invalid argument"},
     {ENOMEM, "Невозможно выделить память", "Cannot allocate memory"},
     {ESTALE, "Устаревший дескриптор файла", "Stale file handle"},
+    // The program's own reasons.
+    {kNotARegularFile, "Под этим именем не файл, а канал (FIFO), устройство или сокет",
+     "Not a file but a pipe (FIFO), a device or a socket stands under this name"},
+    {kOtherUsersLink, "Под этим именем символическая ссылка другого пользователя: через неё программа не пишет",
+     "A symbolic link of another user stands under this name: the program does not write through it"},
+    {kStickyFolder,
+     "Файл принадлежит другому пользователю, и бит sticky папки позволяет заменить его только владельцу; "
+     "писать в него этому пользователю тоже нельзя",
+     "The file belongs to another user, and the folder's sticky bit lets only its owner replace it; this user "
+     "may not write into it either"},
 };
 
 }  // namespace
@@ -1047,6 +1371,30 @@ std::string SystemErrorText(int error, int language)
     for (const SystemErrorWords& w : kSystemErrorWords)
         if (w.error == error) return russian ? w.russian : w.english;
     return (russian ? "Системная ошибка " : "System error ") + std::to_string(error);
+}
+
+std::string FileOwnerName(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || Call(::lstat, path.c_str(), &st) != 0) return std::string();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+        return found->pw_name;
+    return std::to_string(st.st_uid);
+}
+
+int WhyFolderRefuses(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    struct statvfs fs {};
+    if (Call(::statvfs, folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
+    // As the effective user, who writes the files.
+    if (Call(::faccessat, AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno == EROFS ? EROFS : errno == EACCES || errno == EPERM ? EACCES : 0;
+    struct stat old {};
+    return StickyKeeps(path, old) ? kStickyFolder : 0;
 }
 
 std::string CurrentFolder()
@@ -1096,54 +1444,89 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
     if (path.empty()) return WriteFailed(ENOENT);
     if (FolderExists(path)) return WriteFailed(EISDIR);
     if (PowerOff()) return WriteFailed(EIO);
-    static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(path);
     int fd = -1;
     std::string temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        // A short name of its own, so that a target whose name is near the
-        // length limit can still be replaced.  Made as a string, not through
-        // a stream, which would swallow a refused allocation and go on with
-        // a name cut short.
-        temp = folder + "/" + kTemporaryPrefix + std::to_string(::getpid()) + '_' +
-               std::to_string(counter.fetch_add(1));
-        // O_EXCL: never write into a file somebody else is using; the mode
-        // passes through the umask as for any newly created file.
-        fd = Call(::open, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = TemporaryName(folder);
+        // Made new: never written through a name that exists (somebody
+        // else's file, link or FIFO); the mode passes through the umask as
+        // for any newly created file.
+        fd = Call(::open, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return WriteFailed(errno);
     }
     if (fd < 0) return WriteFailed(EEXIST);
     int error = 0;
     if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
     // The replacement keeps the old file's group and permissions.
-    if (error == 0) TakeModeAndGroup(path, temp);
+    if (error == 0) TakeModeAndGroupOn(path, fd);
     if (error == 0 && !SyncAllowed(count)) error = EIO;
     if (error == 0 && Call(::fsync, fd) != 0) error = errno;
     if (Call(::close, fd) != 0 && error == 0) error = errno;
-    if (error == 0 && Call(::rename, temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && ReplaceFile(temp, path) != kRenameOk) error = t_lastWriteError;
     if (error != 0) {
         if (!PowerOff()) Call(::unlink, temp.c_str());
         return WriteFailed(error);
     }
-    // Make the rename itself durable; a folder that cannot be synced is no
-    // failure of the write.
-    int dfd = Call(::open, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)Call(::fsync, dfd);
-        Call(::close, dfd);
-    }
+    // Make the rename itself durable.
+    SyncFolder(folder);
     return true;
 }
 
+namespace {
+
+// A put of ReplaceFile that a crash or a power failure cut short, found
+// under its name in folder: written into its file now, or dropped where
+// another file has taken that file's name since.  Only this user's own.
+void FinishInterruptedPut(const std::string& folder, const std::string& name)
+{
+    const std::string rest = name.substr(std::string_view(kPutPrefix).size());
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789") != dot)
+        return;
+    const std::string put = folder + "/" + name;
+    const std::string target = folder + "/" + rest.substr(dot + 1);
+    struct stat mine {};
+    if (Call(::lstat, put.c_str(), &mine) != 0 || !S_ISREG(mine.st_mode) || mine.st_uid != ::geteuid()) return;
+    struct stat there {};
+    if (Call(::lstat, target.c_str(), &there) != 0) {
+        // The file is gone: the new bytes take its name.
+        if (errno == ENOENT) Call(::rename, put.c_str(), target.c_str());
+        return;
+    }
+    if (!S_ISREG(there.st_mode) || std::to_string(there.st_ino) != rest.substr(0, dot)) {
+        Call(::unlink, put.c_str());
+        return;
+    }
+    int error = 0;
+    struct stat st {};
+    struct stat from {};
+    const int to = OpenInPlace(target, O_WRONLY, false, error, st);
+    if (to < 0) return;
+    const int fd = st.st_ino == there.st_ino ? OpenToRead(put, error, from) : -1;
+    bool touched = false;
+    if (fd >= 0) {
+        error = CopyInPlace(fd, to, touched);
+        Call(::close, fd);
+    }
+    if (Call(::close, to) == 0 && fd >= 0 && error == 0) Call(::unlink, put.c_str());
+}
+
+}  // namespace
+
 int RemoveLeftoverTemporaries(const std::string& folder)
 {
+    std::string path = folder.empty() ? std::string(".") : folder;
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (PowerOff()) return 0;
+    for (const FolderEntry& e : ListFolder(path, std::string(kPutPrefix) + "*"))
+        if (e.name.rfind(kPutPrefix, 0) == 0) FinishInterruptedPut(path, e.name);
     int removed = 0;
-    for (const FolderEntry& e : ListFolder(folder, std::string(kTemporaryPrefix) + "*")) {
+    for (const FolderEntry& e : ListFolder(path, std::string(kTemporaryPrefix) + "*")) {
         // The pattern ignores letter case; the writer's names do not vary.
         if (e.name.rfind(kTemporaryPrefix, 0) != 0) continue;
-        std::string path = folder.empty() ? std::string(".") : folder;
-        if (path.back() != '/') path += '/';
-        if (DeleteFile(path + e.name)) ++removed;
+        if (DeleteFile(path + "/" + e.name)) ++removed;
     }
     return removed;
 }
@@ -1220,15 +1603,16 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         t_lastOpenError = refused;
         return false;
     }
-    const int fd = Call(::open, path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    struct stat st {};
+    const int fd = OpenToRead(path, error, st);
     if (fd < 0) {
-        t_lastOpenError = errno != 0 ? errno : EIO;
+        t_lastOpenError = error != 0 ? error : EIO;
         return false;
     }
     // Read in pieces as large as the file, so that its size, not its
     // length in records or lines, sets the number of reads.
-    struct stat st {};
-    const std::size_t expected = Call(::fstat, fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     std::string read(std::max<std::size_t>(expected + 1, 1 << 16), '\0');
     std::size_t total = 0;
     bool failed = false;

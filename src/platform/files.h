@@ -24,11 +24,35 @@ constexpr int kLastUnit = 30;
 int FirstFreeUnit();
 bool UnitIsOpen(int unit);
 
+// How a unit opens its file.  A file is read or written only where it is a
+// regular file: a FIFO, a device or a socket under the name is refused
+// (kNotARegularFile) at once, never waited on; so is a folder (EISDIR).
 enum class FileAccess {
     Read,        // the file must exist; reading only
-    ReadWrite,   // created when missing
-    Replace,     // created or truncated to 0 bytes
+    ReadWrite,   // written in place (see OpenInPlace below); made new when missing
+    CreateNew,   // made new (see CreateNewFile below); UnitPath tells its name
 };
+
+// Reasons of the program's own why a file is not opened or written, beside
+// the system's errno values; SystemErrorText words them too.
+// A FIFO, a device or a socket stands under the file's name.
+constexpr int kNotARegularFile = 0x10001;
+// A symbolic link another user made stands under the name: a file is never
+// written through a link that is not this user's own.
+constexpr int kOtherUsersLink = 0x10002;
+// Another user's file in a folder whose sticky bit lets only the file's
+// owner (or the folder's) replace or remove it, which this user may not
+// write either.
+constexpr int kStickyFolder = 0x10003;
+
+// The user a file (or link) belongs to: the name, or the number when the
+// system knows no name for it; empty when nothing stands at path.
+std::string FileOwnerName(const std::string& path);
+// Why the folder of path keeps this user from writing a file there: EROFS
+// for a read-only file system, EACCES when this user may not write in the
+// folder, kStickyFolder when its sticky bit keeps this user from replacing
+// another user's file under path; 0 when none of these holds.
+int WhyFolderRefuses(const std::string& path);
 
 // The system's reason for the last failed open of a file unit, or the last
 // failed ReadWholeFile, on this thread (an errno value: EISDIR for a folder,
@@ -52,7 +76,20 @@ int PathError(const std::string& path);
 
 // Opens a direct-access binary file of fixed record length on a unit.
 // Fails (false) when the unit is in use, the file is missing for Read,
-// or the system refuses.
+// or the system refuses (LastOpenError tells why).
+//
+// A file written in place (ReadWrite, the text files' Write and Append) is
+// never opened through a symbolic link another user made: in a folder the
+// group may write, such a link could point at any file of this user's.  A
+// link this user owns is followed (a user's own link to a shared database),
+// as the system itself follows links in sticky folders.
+//
+// A file made new (CreateNew, the text files' CreateNew) is created with
+// O_EXCL and never opened through a name that exists: where anything
+// already stands under path (another user's link, FIFO or file that this
+// user may not remove), the file is made under a name of its own beside it
+// (".~tmp" and a number, which RemoveLeftoverTemporaries removes), and
+// UnitPath gives that name.
 bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAccess access);
 
 // Reads record recordNumber (1-based) into buffer, which holds bufferBytes:
@@ -177,7 +214,9 @@ FileChange RefreshUnit(int unit, bool takeReplacement = false, std::int64_t* siz
 // Sequential text files.  Lines are read and written as raw bytes (the files
 // hold code page 1251); end-of-line is "\r\n" when written, and either
 // "\r\n" or "\n" when read.
-enum class TextAccess { Read, Write, Append };
+// Write empties the file in place (made new when missing); CreateNew makes
+// a new file as FileAccess::CreateNew does.
+enum class TextAccess { Read, Write, Append, CreateNew };
 bool OpenTextFile(int unit, const std::string& path, TextAccess access);
 // Reads the next line without its end-of-line; false at end of file.
 bool ReadTextLine(int unit, std::string& line);
@@ -219,13 +258,35 @@ constexpr int kRenameOtherDevice = 18;
 // Renames from to to; an existing target is replaced (as POSIX rename does).
 // Returns 0 or one of the codes above (13 for any other failure).
 int RenameFile(const std::string& from, const std::string& to);
-// The file at temporary, written to be renamed over target, takes target's
-// permission bits and group, as a file edited in place keeps them: in a
-// folder shared by a group, the next user of the group can still open the
-// replacement.  A group this user does not belong to cannot be given; the
-// file then keeps the user's own.  Nothing changes when target is missing
-// (a new file follows the umask).
-void TakeModeAndGroup(const std::string& target, const std::string& temporary);
+// Puts temporary, a file of this user's written whole and closed (so on the
+// disk), in target's place: renamed over it wherever this user may replace
+// it.  In a folder whose sticky bit keeps this user from replacing another
+// user's file (a group's shared folder), the bytes are written into target
+// in place, when this user may write it: first the temporary is renamed to
+// a name that says which file it is for (".~put", target's inode number,
+// "." and target's name) and that name put on the disk, so that a write cut
+// short is finished by the next RemoveLeftoverTemporaries of the folder.
+// Returns RenameFile's codes; where the sticky bit refuses and target may
+// not be written (or is another user's link), LastWriteError gives
+// kStickyFolder.  On a failure the temporary is left for the caller.
+int ReplaceFile(const std::string& temporary, const std::string& target);
+// The file open on unit, written to be put in target's place, takes
+// target's permission bits (read and write) and group, as a file edited in
+// place keeps them: in a folder shared by a group, the next user of the
+// group can still open the replacement.  They are set on the open file,
+// never through a name.  A group this user does not belong to cannot be
+// given; the file then keeps the user's own.  Nothing changes when target
+// is not a regular file (missing: a new file follows the umask).
+void TakeModeAndGroup(const std::string& target, int unit);
+// Closes unit, open on a file made new for it (FileAccess::CreateNew), and
+// puts that file in target's place (ReplaceFile), after giving it target's
+// mode and group.  False when the close (which puts the file on the disk)
+// or the replacement fails; the file is then removed (but for a put cut
+// short) and LastWriteError tells why.  Nothing is allocated once the file
+// is closed, so a refused allocation leaves no file behind.
+bool CloseAndReplace(int unit, const std::string& target);
+// Closes unit and removes its file: a temporary file given up.
+void CloseAndRemove(int unit);
 
 // Full path of a relative name against the current folder.
 std::string FullPath(const std::string& name);
@@ -239,8 +300,9 @@ struct FolderEntry {
 // sorted by name.
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern);
 
-// Writes a whole file through a temporary file renamed over the old one, so a
-// failure leaves the old file intact.  Returns false when anything failed.
+// Writes a whole file through a temporary file put in the old one's place
+// (ReplaceFile), so a failure leaves the old file intact.  Returns false
+// when anything failed.
 // The temporary file is ".~tmp" followed by a number, beside the file; one
 // that a process left behind when it ended during the write is removed by
 // RemoveLeftoverTemporaries.  A note (the small bookkeeping files that go
@@ -255,10 +317,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
 // writes, CloseUnit and RenameFile, which set it only when they fail (read
 // it right after the failure).
 int LastWriteError();
-// Removes the temporary files of WriteFileAtomically from the folder: the
-// leftovers of writes that a crash or a power failure cut short (run at
-// start-up, before the program writes anything there).  Returns how many
-// were removed.
+// Removes the temporary files of WriteFileAtomically and CreateNew from the
+// folder: the leftovers of writes that a crash or a power failure cut short
+// (run at start-up, before the program writes anything there).  A file of
+// this user's that ReplaceFile was writing in place of another when it was
+// cut short is first written there whole (or, where another file has taken
+// that name since, dropped).  Returns how many temporaries were removed.
 int RemoveLeftoverTemporaries(const std::string& folder);
 // Reads a whole file; false when it cannot be read, with the system's
 // reason for LastOpenError.

@@ -144,21 +144,21 @@ platform::FixedText<2> TwoDigits(int value)
     return t;
 }
 
-// A database file rewritten whole: records go to a temporary file that is
-// renamed over the old one.
+// A database file rewritten whole: records go to a new temporary file that
+// is put in the old one's place.
 template <typename WriteRecord>
 void WriteDatabase(const std::string& path, int recordLength, int count, WriteRecord writeRecord)
 {
-    const std::string temporary = path + ".tmp";
     const int unit = platform::FirstFreeUnit();
-    if (!platform::OpenDirectFile(unit, temporary, recordLength, platform::FileAccess::Replace))
-        throw std::runtime_error("cannot create " + temporary);
+    if (!platform::OpenDirectFile(unit, path + ".tmp", recordLength, platform::FileAccess::CreateNew))
+        throw std::runtime_error("cannot create " + path + ".tmp");
+    const std::string temporary = platform::UnitPath(unit);
     core::OkFlag = true;
     for (int n = 1; n <= count; ++n) writeRecord(n, unit);
     const bool written = core::OkFlag;
+    if (written) platform::TakeModeAndGroup(path, unit);
     const bool closed = platform::CloseUnit(unit);
-    if (written && closed) platform::TakeModeAndGroup(path, temporary);
-    if (!written || !closed || platform::RenameFile(temporary, path) != platform::kRenameOk) {
+    if (!written || !closed || platform::ReplaceFile(temporary, path) != platform::kRenameOk) {
         platform::DeleteFile(temporary);
         throw std::runtime_error("cannot write " + path);
     }

@@ -1113,19 +1113,15 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     return all;
 }
 
-bool ReplaceWithCopy(int unit, const std::string& temporary, const std::string& target, bool written, int& reason)
+bool ReplaceWithCopy(int unit, const std::string& target, bool written, int& reason)
 {
-    if (!platform::CloseUnit(unit) && written) {
-        written = false;
-        reason = platform::LastWriteError();
+    if (!written) {
+        platform::CloseAndRemove(unit);
+        return false;
     }
-    if (written) platform::TakeModeAndGroup(target, temporary);
-    if (written && platform::RenameFile(temporary, target) != platform::kRenameOk) {
-        written = false;
-        reason = platform::LastWriteError();
-    }
-    if (!written) platform::DeleteFile(temporary);
-    return written;
+    if (platform::CloseAndReplace(unit, target)) return true;
+    reason = platform::LastWriteError();
+    return false;
 }
 
 int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, int count)

@@ -81,12 +81,12 @@ constexpr std::size_t kGapBytes = std::size_t{256} << 10;
 // note and whose failed writes no box names.
 int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, int count);
 
-// Puts a copy written on `unit` (open on `temporary`) in place of `target`:
-// closes the unit, which puts the copy on the disk, gives it the mode and
-// group of `target` and renames it over `target`.  False when `written` is
-// false on entry or any step fails; the copy is then removed and `reason`
-// holds the system's reason (as given on entry when `written` was false).
-bool ReplaceWithCopy(int unit, const std::string& temporary, const std::string& target, bool written, int& reason);
+// Puts a copy written on `unit` (a file made new for it: FileAccess::
+// CreateNew) in place of `target` (platform::CloseAndReplace).  False when
+// `written` is false on entry or any step fails; the copy is then removed
+// and `reason` holds the system's reason (as given on entry when `written`
+// was false).
+bool ReplaceWithCopy(int unit, const std::string& target, bool written, int& reason);
 // How far a window of RecordRewrite::Write reaches over the records between
 // planned ones, which it writes again with their own bytes.
 enum class RewriteWindows {

@@ -300,13 +300,14 @@ public:
     OpeningPass& operator=(const OpeningPass&) = delete;
     ~OpeningPass() { Discard(); }
 
-    // The copy goes to backup + ".tmp"; a file that cannot be opened is left
-    // to the copy after the pass, which tells why.
+    // The copy goes to a new backup + ".tmp" (or a name of its own beside
+    // it); a file that cannot be made is left to the copy after the pass,
+    // which tells why.
     void StartCopy(const std::string& backup)
     {
-        temporary_ = backup + ".tmp";
         const int unit = platform::FirstFreeUnit();
-        if (platform::OpenDirectFile(unit, temporary_, kTestRecordLength, platform::FileAccess::Replace)) unit_ = unit;
+        if (platform::OpenDirectFile(unit, backup + ".tmp", kTestRecordLength, platform::FileAccess::CreateNew))
+            unit_ = unit;
     }
     // What the program knew of the file before this opening: the records
     // another program changed since are found against it.
@@ -355,7 +356,6 @@ public:
         return changed;
     }
     bool CopyOpen() const { return unit_ > 0; }
-    const std::string& Temporary() const { return temporary_; }
     // Hands the copy over to be put in place: its unit, whether every write
     // succeeded and the reason of the one that failed.
     int TakeCopy(bool& written, int& reason)
@@ -370,9 +370,8 @@ public:
     void Discard()
     {
         if (unit_ <= 0) return;
-        platform::CloseUnit(unit_);
+        platform::CloseAndRemove(unit_);
         unit_ = 0;
-        platform::DeleteFile(temporary_);
     }
 
 private:
@@ -381,7 +380,6 @@ private:
     ZeroedRecords zeroed_;
     KnownRecords before_;
     std::vector<int> changed_;
-    std::string temporary_;
     int unit_ = 0;
     bool written_ = true;
     int reason_ = 0;
@@ -394,17 +392,15 @@ private:
 bool WriteTestBackup(OpeningPass* pass)
 {
     const std::string backup = FileNameBuffer;
-    std::string temporary = backup + ".tmp";
     bool ok = true;
     int reason = 0;
     int unit = 0;
     if (pass != nullptr && pass->CopyOpen() && pass->Whole(TestRecordCount)) {
-        temporary = pass->Temporary();
         unit = pass->TakeCopy(ok, reason);
     } else {
         if (pass != nullptr) pass->Discard();
         unit = platform::FirstFreeUnit();
-        if (!platform::OpenDirectFile(unit, temporary, kTestRecordLength, platform::FileAccess::Replace)) {
+        if (!platform::OpenDirectFile(unit, backup + ".tmp", kTestRecordLength, platform::FileAccess::CreateNew)) {
             WrongFileFormat(platform::LastOpenError());
             return false;
         }
@@ -423,7 +419,7 @@ bool WriteTestBackup(OpeningPass* pass)
             if (!ok) reason = platform::LastWriteError();
         }
     }
-    ok = ReplaceWithCopy(unit, temporary, backup, ok, reason);
+    ok = ReplaceWithCopy(unit, backup, ok, reason);
     if (!ok) {
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                      core::ReasonLine(reason),

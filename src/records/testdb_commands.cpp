@@ -33,7 +33,7 @@
 namespace records {
 
 bool SingleTestMode = false;
-std::function<int(const std::string&, const std::string&)> RenameTestFile = platform::RenameFile;
+std::function<int(const std::string&, const std::string&)> RenameTestFile = platform::ReplaceFile;
 int RenameRetryWaits = kRenameRetryWaits;
 int RenameRetryPauseMs = kRenameRetryPauseMs;
 
@@ -281,11 +281,11 @@ struct RebuildFile {
     RebuildFile& operator=(const RebuildFile&) = delete;
     ~RebuildFile()
     {
-        if (unit > 0) platform::CloseUnit(unit);
-        if (!path.empty()) platform::DeleteFile(path);
+        if (unit > 0) platform::CloseAndRemove(unit);
+        else if (!path.empty()) platform::DeleteFile(path);
     }
     int unit = 0;         // open while it is written
-    std::string path;     // emptied when the file is handed on
+    std::string path;     // its name; emptied when the file is handed on
 };
 
 // True when every test's prop is in the prop list: an opening of the
@@ -484,22 +484,21 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     RebuildFile backupCopy;
     if (EveryPropListed(TestSample) && HeldRecordNumbers(backup).empty()) {
         const int unit = platform::FirstFreeUnit();
-        backupCopy.path = backup + ".tmp";
-        if (platform::OpenDirectFile(unit, backupCopy.path, kTestRecordLength, platform::FileAccess::Replace))
+        if (platform::OpenDirectFile(unit, backup + ".tmp", kTestRecordLength, platform::FileAccess::CreateNew)) {
             backupCopy.unit = unit;
-        else
-            backupCopy.path.clear();
+            backupCopy.path = platform::UnitPath(unit);
+        }
     }
     const bool copying = backupCopy.unit > 0;
 
-    // The rebuilt tests go to Test/temp.dat, numbered from 1, on a unit of
-    // their own: TestUnit stays 0 until the new test.dat is connected.
+    // The rebuilt tests go to a new Test/temp.dat (or a file of its own
+    // beside it, where another user's file has that name), numbered from 1,
+    // on a unit of their own: TestUnit stays 0 until the new test.dat is
+    // connected.
     FileNameBuffer = core::FolderPaths.Test + kTestRebuildFile;
     const int rebuildUnit = platform::FirstFreeUnit();
     RebuildFile rebuild;
-    rebuild.path = FileNameBuffer;
-    if (!platform::OpenDirectFile(rebuildUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::Replace)) {
-        rebuild.path.clear();
+    if (!platform::OpenDirectFile(rebuildUnit, FileNameBuffer, kTestRecordLength, platform::FileAccess::CreateNew)) {
         platform::ShowMessageBox(std::string(core::Tr("Ошибка открытия файла", "Open file error")) + " " +
                                      core::ReasonLine(platform::LastOpenError()),
                                  platform::TrimRight(FileNameBuffer) + " ", MsgButtons::Ok, MsgIcon::Stop);
@@ -508,6 +507,8 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
         return;
     }
     rebuild.unit = rebuildUnit;
+    rebuild.path = platform::UnitPath(rebuildUnit);
+    FileNameBuffer = rebuild.path;
     const int piece = static_cast<int>(std::max<std::size_t>(kPieceBytes / kTestRecordLength, 1));
     const auto pieceBytes =
         static_cast<std::size_t>(std::min(piece, std::max(TestSampleCount, 1))) * kTestRecordLength;
@@ -535,6 +536,9 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
         }
     }
     int reason = written ? 0 : platform::LastWriteError();
+    // The new file keeps the permissions and group of the old, so that the
+    // other users of a shared folder can still open it.
+    if (written) platform::TakeModeAndGroup(TestDbPath, rebuildUnit);
     rebuild.unit = 0;
     if (!platform::CloseUnit(rebuildUnit) && written) {
         written = false;
@@ -554,21 +558,18 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     if (copying) {
         const int unit = backupCopy.unit;
         backupCopy.unit = 0;
+        if (copied) platform::TakeModeAndGroup(backup, unit);
         if (!platform::CloseUnit(unit) && copied) {
             copied = false;
             copyReason = platform::LastWriteError();
         }
-        if (copied) platform::TakeModeAndGroup(backup, backupCopy.path);
     }
     DrawAfter(" .");
     logPiece("3");
 
     // The complete rebuilt file replaces test.dat in one step, so that the
     // database is never missing; a rename that keeps failing leaves test.dat
-    // as it was and the rebuilt tests in temp.dat.  The new file keeps the
-    // permissions and group of the old, so that the other users of a shared
-    // folder can still open it.
-    platform::TakeModeAndGroup(TestDbPath, FileNameBuffer);
+    // as it was and the rebuilt tests in temp.dat.
     int code = RenameTestFile(FileNameBuffer, TestDbPath);
     for (int waits = 0; code != platform::kRenameOk && waits < RenameRetryWaits; ++waits) {
         platform::SleepMs(RenameRetryPauseMs);
@@ -587,7 +588,7 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     // renames asks for memory, so test.dat is never the new file beside
     // the old backup because an allocation was refused.
     replaced = true;
-    const bool backupReplaced = copied && platform::RenameFile(backupCopy.path, backup) == platform::kRenameOk;
+    const bool backupReplaced = copied && platform::ReplaceFile(backupCopy.path, backup) == platform::kRenameOk;
     if (copied && !backupReplaced) copyReason = platform::LastWriteError();
     if (backupReplaced) backupCopy.path.clear();
     DrawAfter(" .");

@@ -1,6 +1,7 @@
 // Hull, Motor and Prop > Save and Save As after an earlier write or opening
 // of the database failed: the failure is told once, and the next command
 // works on what the disk holds.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -176,7 +177,8 @@ TEST_F(WriteRecovery, HullSaveAfterTheBackupCouldNotBeCreatedNamesThatFile)
     const std::string file = Path("Hulls/AllHulls.hub");
     const std::string temporary = Path("Hulls/AllHulls.bak.tmp");
     const auto stored = FileBytes(file);
-    std::filesystem::create_directory(temporary);
+    // The folder cannot take the temporary file.
+    platform::RefuseOpens(temporary, EACCES);
     records::OpenHullBase();
     EXPECT_FALSE(core::OkFlag);
     EXPECT_EQ(records::HullRecordCount, 0);
@@ -186,14 +188,14 @@ TEST_F(WriteRecovery, HullSaveAfterTheBackupCouldNotBeCreatedNamesThatFile)
     records::CurrentHull.Lcg = 2.75f;
     dbcommands::HullSave();
     ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
-    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rIs a directory");
+    EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rPermission denied");
     EXPECT_EQ(boxes_[0].caption, temporary + " ");
     EXPECT_FALSE(AnyBoxWith(file)) << AllBoxes();
     EXPECT_EQ(FileBytes(file), stored);
     EXPECT_FALSE(core::HullSaved);
 
     // With the obstacle gone the next Save writes the hull.
-    std::filesystem::remove(temporary);
+    platform::ClearOpenRefusals();
     boxes_.clear();
     dbcommands::HullSave();
     EXPECT_TRUE(boxes_.empty()) << AllBoxes();

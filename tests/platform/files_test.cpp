@@ -54,24 +54,24 @@ TEST_F(FilesTest, UnitTableHandsOutLowestFreeAndThirtyOneWhenFull)
     EXPECT_EQ(FirstFreeUnit(), 1);
     for (int unit = 1; unit <= 30; ++unit) {
         ASSERT_EQ(FirstFreeUnit(), unit);
-        ASSERT_TRUE(OpenDirectFile(unit, Path("f" + std::to_string(unit)), 4, FileAccess::Replace));
+        ASSERT_TRUE(OpenDirectFile(unit, Path("f" + std::to_string(unit)), 4, FileAccess::CreateNew));
         EXPECT_TRUE(UnitIsOpen(unit));
     }
     EXPECT_EQ(FirstFreeUnit(), 31);
     // A caller may use the 31 it was given: only the search stops at 30.
-    EXPECT_TRUE(OpenDirectFile(31, Path("f31"), 4, FileAccess::Replace));
-    EXPECT_FALSE(OpenDirectFile(5, Path("other"), 4, FileAccess::Replace)) << "unit in use";
+    EXPECT_TRUE(OpenDirectFile(31, Path("f31"), 4, FileAccess::CreateNew));
+    EXPECT_FALSE(OpenDirectFile(5, Path("other"), 4, FileAccess::CreateNew)) << "unit in use";
     EXPECT_TRUE(CloseUnit(7));
     EXPECT_FALSE(UnitIsOpen(7));
     EXPECT_EQ(FirstFreeUnit(), 7);
     EXPECT_TRUE(CloseUnit(7)) << "closing a closed unit does nothing";
-    EXPECT_FALSE(OpenDirectFile(0, Path("zero"), 4, FileAccess::Replace));
-    EXPECT_FALSE(OpenDirectFile(-1, Path("neg"), 4, FileAccess::Replace));
+    EXPECT_FALSE(OpenDirectFile(0, Path("zero"), 4, FileAccess::CreateNew));
+    EXPECT_FALSE(OpenDirectFile(-1, Path("neg"), 4, FileAccess::CreateNew));
 }
 
 TEST_F(FilesTest, DirectRecordsAppendGapAndRefuseMissingRecords)
 {
-    ASSERT_TRUE(OpenDirectFile(1, Path("db"), 4, FileAccess::Replace));
+    ASSERT_TRUE(OpenDirectFile(1, Path("db"), 4, FileAccess::CreateNew));
     EXPECT_EQ(DirectRecordCount(1), 0);
     char buf[4];
     EXPECT_FALSE(ReadDirectRecord(1, 1, buf, sizeof buf)) << "empty file";
@@ -138,7 +138,7 @@ TEST_F(FilesTest, OpenModes)
     ASSERT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::ReadWrite));
     EXPECT_EQ(DirectRecordCount(1), 2);
     CloseUnit(1);
-    ASSERT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::Replace));
+    ASSERT_TRUE(OpenDirectFile(1, Path("keep"), 4, FileAccess::CreateNew));
     EXPECT_EQ(DirectRecordCount(1), 0);
     CloseUnit(1);
     EXPECT_FALSE(OpenDirectFile(1, Path("nofolder/x"), 4, FileAccess::ReadWrite));
@@ -381,8 +381,6 @@ TEST_F(FilesTest, RunOfRecordsReadsWhatRecordByRecordReads)
     WriteRaw("empty", "");
     WriteRaw("whole", "AAAABBBBCCCCDDDDEEEE");  // five records of 4
     WriteRaw("partial", "AAAABBBBCC");        // two and a half
-    const std::string fifo = Path("fifo");     // no position to read at
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* file;
         int first, count;
@@ -390,12 +388,10 @@ TEST_F(FilesTest, RunOfRecordsReadsWhatRecordByRecordReads)
     } cases[] = {
         {"empty", 1, 3, 0},   {"whole", 1, 5, 5},   {"whole", 2, 3, 3},   {"whole", 4, 4, 2},
         {"whole", 5, 1, 1},   {"whole", 6, 2, 0},   {"whole", 1, 0, 0},   {"partial", 1, 3, 2},
-        {"partial", 2, 2, 1}, {"partial", 3, 1, 0}, {"fifo", 1, 2, 0},
+        {"partial", 2, 2, 1}, {"partial", 3, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " from " + std::to_string(c.first) + ", " + std::to_string(c.count));
-        // A fifo opens without waiting for a writer only for reading and
-        // writing.
         ASSERT_TRUE(OpenDirectFile(3, Path(c.file), 4, FileAccess::ReadWrite));
         const std::size_t size = 4 * static_cast<std::size_t>(std::max(c.count, 1));
         std::string run(size, '?');
@@ -481,9 +477,11 @@ TEST_F(FilesTest, AFileReplacedWholeKeepsTheModeAndGroupOfTheOldOne)
     EXPECT_EQ(after.mode, 0664u);
     EXPECT_EQ(after.group, kSharedGroup);
 
-    // A file written beside it and renamed over it, as a database backup is.
-    WriteRaw("shared.tmp", "newer");
-    TakeModeAndGroup(Path("shared"), Path("shared.tmp"));
+    // A file made new beside it and put in its place, as a database backup
+    // is.
+    ASSERT_TRUE(OpenDirectFile(4, Path("shared.tmp"), 4, FileAccess::CreateNew));
+    TakeModeAndGroup(Path("shared"), 4);
+    ASSERT_TRUE(CloseUnit(4));
     after = ModeAndGroupOf(Path("shared.tmp"));
     EXPECT_EQ(after.mode, 0664u);
     EXPECT_EQ(after.group, kSharedGroup);
@@ -491,9 +489,18 @@ TEST_F(FilesTest, AFileReplacedWholeKeepsTheModeAndGroupOfTheOldOne)
     // A new file follows the umask, and nothing to replace changes nothing.
     EXPECT_TRUE(WriteFileAtomically(Path("fresh"), "x"));
     EXPECT_EQ(ModeAndGroupOf(Path("fresh")).mode, 0644u);
-    WriteRaw("alone.tmp", "y");
-    TakeModeAndGroup(Path("missing"), Path("alone.tmp"));
+    ASSERT_TRUE(OpenDirectFile(4, Path("alone.tmp"), 4, FileAccess::CreateNew));
+    TakeModeAndGroup(Path("missing"), 4);
+    ASSERT_TRUE(CloseUnit(4));
     EXPECT_EQ(ModeAndGroupOf(Path("alone.tmp")).mode, 0644u);
+
+    // Only read and write are taken: a data file is never made a program,
+    // nor given the old file's set-ID bits.
+    ASSERT_EQ(::chmod(Path("shared").c_str(), 06775), 0);
+    ASSERT_TRUE(OpenDirectFile(4, Path("plain.tmp"), 4, FileAccess::CreateNew));
+    TakeModeAndGroup(Path("shared"), 4);
+    ASSERT_TRUE(CloseUnit(4));
+    EXPECT_EQ(ModeAndGroupOf(Path("plain.tmp")).mode, 0664u);
     ::umask(umaskBefore);
 }
 

@@ -163,8 +163,8 @@ TEST_F(Databases, TheMotorOpenerSetsTheTransmissionEfficiency)
 TEST_F(Databases, ABackupThatCannotBeCreatedFailsWithItsPathAndListsNothing)
 {
     WriteBytes(Path("Hulls/AllHulls.hub"), HullImage(5, false, "A"));
-    // A folder where the backup's temporary file would go.
-    std::filesystem::create_directory(Path("Hulls/AllHulls.bak.tmp"));
+    // The folder cannot take the backup's temporary file.
+    platform::RefuseOpens(Path("Hulls/AllHulls.bak.tmp"), EACCES);
     OpenHullBase();
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(Databases, AFailedReopeningLeavesNoUnitThatAnotherFileCouldTakeOver)
     const int oldUnit = HullUnit;
 
     // The reopening after a save fails at the backup; the database is closed.
-    std::filesystem::create_directory(Path("Hulls/AllHulls.bak.tmp"));
+    platform::RefuseOpens(Path("Hulls/AllHulls.bak.tmp"), EACCES);
     OpenHullBase();
     EXPECT_FALSE(core::OkFlag);
     EXPECT_FALSE(platform::UnitIsOpen(oldUnit));
@@ -205,7 +205,7 @@ TEST_F(Databases, AFailedReopeningLeavesNoUnitThatAnotherFileCouldTakeOver)
     core::OkFlag = true;
     WriteHullRecord(1, HullUnit);
     EXPECT_FALSE(core::OkFlag);
-    std::filesystem::remove(Path("Hulls/AllHulls.bak.tmp"));
+    platform::ClearOpenRefusals();
     OpenHullBase();
     EXPECT_TRUE(core::OkFlag);
     EXPECT_TRUE(platform::UnitIsOpen(testUnit));

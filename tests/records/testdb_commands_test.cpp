@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <filesystem>
 
 #include "core/log.h"
@@ -317,10 +318,10 @@ TEST_F(TestDbUpdate, ARebuildFileThatCannotBeCreatedLeavesTestDat)
 {
     WriteTests("Test/test.dat", {MakeTest(1, 1)});
     const auto before = FileBytes(Path("Test/test.dat"));
-    std::filesystem::create_directory(Path("Test/temp.dat"));
+    platform::RefuseOpens(Path("Test/temp.dat"), EACCES);
     records::UpdateTestDatabase(false);
     ASSERT_FALSE(boxes_.empty());
-    EXPECT_EQ(boxes_.back().text, "Open file error \rIs a directory");
+    EXPECT_EQ(boxes_.back().text, "Open file error \rPermission denied");
     EXPECT_EQ(boxes_.back().caption, Path("Test/temp.dat") + " ");
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), before);
     EXPECT_FALSE(core::OkFlag);

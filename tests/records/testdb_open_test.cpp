@@ -2,6 +2,7 @@
 // the comparison question once per run and the backup copy.
 #include "testdb_fixture.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "core/log.h"
@@ -372,7 +373,7 @@ TEST_F(TestDbBackup, ABackupMoreThanTwiceTheFileWarnsAndExactlyTwiceDoesNot)
 TEST_F(TestDbBackup, ABackupThatCannotBeWrittenFailsAndKeepsTheOldBackup)
 {
     WriteBytes(Path("Test/test.bak"), std::vector<std::uint8_t>(400, 7));
-    std::filesystem::create_directory(Path("Test/test.bak.tmp"));
+    platform::RefuseOpens(Path("Test/test.bak.tmp"), EACCES);
     records::OpenTestBase();
     EXPECT_FALSE(core::OkFlag);
     ASSERT_EQ(boxes_.size(), 1u);

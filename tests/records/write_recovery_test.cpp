@@ -3,6 +3,7 @@
 // failed opening leaves no records behind, a damaged record's box names the
 // backup's copy only where there is one, and a backup left behind by a failed
 // copy does not make present tests look missing.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -257,20 +258,21 @@ TEST_F(WriteRecovery, ADatabaseThatFailsToOpenListsNothingAndItsBoxNamesTheFileT
         {"hull backup whose temporary file cannot be created", kKinds[0],
          [](const std::string& folder) {
              const std::string temporary = folder + "/Hulls/AllHulls.bak.tmp";
-             std::filesystem::create_directory(temporary);
+             platform::RefuseOpens(temporary, EACCES);
              return temporary;
          },
-         "Ошибка открытия файла\rIs a directory"},
+         "Ошибка открытия файла\rPermission denied"},
         {"prop backup whose temporary file cannot be created", kKinds[2],
          [](const std::string& folder) {
              const std::string temporary = folder + "/Props/AllProps.bak.tmp";
-             std::filesystem::create_directory(temporary);
+             platform::RefuseOpens(temporary, EACCES);
              return temporary;
          },
-         "Ошибка открытия файла\rIs a directory"},
+         "Ошибка открытия файла\rPermission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        platform::ClearOpenRefusals();
         Records(c.kind, {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {6, false}});
         ASSERT_EQ(c.kind.listed(), 6);
         const std::string failed = c.spoil(dir_);

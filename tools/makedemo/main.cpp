@@ -50,11 +50,13 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
     const int in = platform::FirstFreeUnit();
     if (!platform::OpenDirectFile(in, testPath, records::kTestRecordLength, platform::FileAccess::Read))
         return false;
+    // Written to a new file put in the old one's place.
     const int out = platform::FirstFreeUnit();
-    if (!platform::OpenDirectFile(out, refPath, records::kTestRecordLength, platform::FileAccess::Replace)) {
+    if (!platform::OpenDirectFile(out, refPath + ".tmp", records::kTestRecordLength, platform::FileAccess::CreateNew)) {
         platform::CloseUnit(in);
         return false;
     }
+    const std::string temporary = platform::UnitPath(out);
     bool ok = true;
     const int count = platform::DirectRecordCount(in);
     for (int n = 1; n <= count && ok; ++n) {
@@ -73,7 +75,10 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
         ok = platform::WriteDirectRecord(out, n, bytes.data(), bytes.size());
     }
     platform::CloseUnit(in);
+    if (ok) platform::TakeModeAndGroup(refPath, out);
     ok = platform::CloseUnit(out) && ok;
+    ok = ok && platform::ReplaceFile(temporary, refPath) == platform::kRenameOk;
+    if (!ok) platform::DeleteFile(temporary);
     return ok;
 }
 

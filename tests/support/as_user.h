@@ -1,0 +1,72 @@
+// Two members of one Unix group in one test process.  The tests run as root,
+// whom neither permissions nor a folder's sticky bit stop; to see what a
+// member of a group's shared folder meets, a test takes the identity of
+// that member for a while: the effective user, the effective group and the
+// supplementary groups of the whole process (every thread: the C library
+// passes the change to all of them), back to root's when it ends.  The users
+// need no entry in the system's user list: a number is a user.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The group of the shared folder and two of its members; the numbers are
+// far from those a system gives its own users.
+inline constexpr gid_t kGroup = 47100;
+inline constexpr uid_t kMemberA = 47101;
+inline constexpr uid_t kMemberB = 47102;
+
+class AsUser {
+public:
+    // Whether a test can take another user's identity: only as root.
+    static bool Available() { return ::geteuid() == 0; }
+
+    AsUser(uid_t uid, gid_t gid)
+    {
+        if (!Available()) return;
+        const int count = ::getgroups(0, nullptr);
+        groups_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+        if (count > 0) ::getgroups(count, groups_.data());
+        savedGid_ = ::getegid();
+        EXPECT_EQ(::setgroups(1, &gid), 0) << std::strerror(errno);
+        EXPECT_EQ(::setegid(gid), 0) << std::strerror(errno);
+        EXPECT_EQ(::seteuid(uid), 0) << std::strerror(errno);
+        switched_ = true;
+    }
+    ~AsUser()
+    {
+        if (!switched_) return;
+        EXPECT_EQ(::seteuid(0), 0) << std::strerror(errno);
+        EXPECT_EQ(::setegid(savedGid_), 0) << std::strerror(errno);
+        EXPECT_EQ(::setgroups(groups_.size(), groups_.data()), 0) << std::strerror(errno);
+    }
+    AsUser(const AsUser&) = delete;
+    AsUser& operator=(const AsUser&) = delete;
+
+private:
+    bool switched_ = false;
+    gid_t savedGid_ = 0;
+    std::vector<gid_t> groups_;
+};
+
+// Gives path (a link itself, not what it points at) to the user and group,
+// with the mode (a link has none of its own).  Root only.
+inline void Own(const std::filesystem::path& path, uid_t uid, gid_t gid, mode_t mode)
+{
+    ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0) << path << ": " << std::strerror(errno);
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path)))
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
+}
+
+}  // namespace testsupport
