@@ -97,18 +97,10 @@ bool IsFolder(const QString& path)
     return info.isDir() && !info.isSymLink();
 }
 
-// The user a file belongs to: the name, or the number when the system
-// knows no name for it.
+// The user the lock file belongs to.
 std::string FileOwnerName(const QString& path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::string();
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-        return found->pw_name;
-    return std::to_string(st.st_uid);
+    return platform::FileOwnerName(QFile::encodeName(path).toStdString());
 }
 
 // Why the lock file cannot be read; 0 when it can (or is gone).
@@ -189,15 +181,23 @@ int RemoveUnheldLock(const QString& path)
 // Why no lock file can be written beside path: the system's reason why a
 // file of a lock's size cannot be made, written and closed there (ENOSPC on
 // a full disk, EROFS on a read-only one); 0 when it can (the cause has gone
-// meanwhile).  The trial file is one of the temporary names that a start of
-// the program removes, should this one end before it does.
+// meanwhile).  The trial file is made new, under one of the temporary names
+// that a start of the program removes, should this one end before it does;
+// where another user's file, link or FIFO has that name, under another.
 int WhyNoLockFile(const QString& path)
 {
-    const QByteArray name =
-        QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.~tmp") + QLatin1String(kFolderLockFile));
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QString stem = QFileInfo(path).absolutePath() + QStringLiteral("/.~tmp") + QLatin1String(kFolderLockFile);
+    QByteArray name;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        name = QFile::encodeName(attempt == 0 ? stem : stem + QString::number(::getpid()) + QLatin1Char('_') +
+                                                           QString::number(attempt));
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
     if (fd < 0)
-        return errno;
+        return EEXIST;
     // A lock holds the process number, the program, the host name and the
     // machine's identity and boot: about a hundred bytes.
     const std::string bytes(128, '\n');
@@ -211,6 +211,36 @@ int WhyNoLockFile(const QString& path)
         error = errno;
     ::unlink(name.constData());
     return error;
+}
+
+// What stands under the lock's name and is no lock file to read: another
+// user's symbolic link (kOtherUsersLink), or a FIFO, a device or a socket
+// (kNotARegularFile), which a read would wait on for good.  0 otherwise
+// (nothing, a file, or a folder, which the callers deal with).
+int NoLockFileThere(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return 0;
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != ::geteuid())
+            return kOtherUsersLink;
+        if (::stat(name.constData(), &st) != 0)
+            return 0;
+    }
+    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : kNotARegularFile;
+}
+
+// Such a thing under the lock's name: named with its owner, as a lock file
+// that cannot be read, and left alone.
+FolderLock Unreadable(const QString& path, int reason, LockOwner* owner)
+{
+    if (owner != nullptr) {
+        owner->fileOwner = FileOwnerName(path);
+        owner->readError = reason;
+    }
+    return FolderLock::Unreadable;
 }
 
 // Takes the lock once the old one (or the empty folder of its name) is
@@ -270,6 +300,8 @@ FolderLock LockOnce(const QString& path, LockOwner* owner)
 {
     if (HoldsAlready(path))
         return FolderLock::Taken;
+    if (const int reason = NoLockFileThere(path))
+        return Unreadable(path, reason, owner);
 
     auto lock = NewLock(path);
     const FolderLock first = TryLock(lock, path);
@@ -285,13 +317,8 @@ FolderLock LockOnce(const QString& path, LockOwner* owner)
     }
     // Another user's lock that this user may not read: whose it is and why
     // are said, and nothing of it is touched.
-    if (const int error = LockReadError(path)) {
-        if (owner != nullptr) {
-            owner->fileOwner = FileOwnerName(path);
-            owner->readError = error;
-        }
-        return FolderLock::Unreadable;
-    }
+    if (const int error = LockReadError(path))
+        return Unreadable(path, error, owner);
     qint64 pid = 0;
     QString computer, program;
     if (!lock->getLockInfo(&pid, &computer, &program)) {
@@ -322,6 +349,8 @@ FolderLock TakeOverOnce(const QString& path, LockOwner* owner)
 {
     if (HoldsAlready(path))
         return FolderLock::Taken;
+    if (const int reason = NoLockFileThere(path))
+        return Unreadable(path, reason, owner);
 
     if (IsFolder(path))
         return FolderLock::FolderInTheWay;
