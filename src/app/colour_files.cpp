@@ -118,7 +118,7 @@ std::string ColorTxtBytes()
     return out;
 }
 
-bool SaveColors(int* reason)
+bool SaveColors(int* reason, std::string* file)
 {
     if (reason != nullptr) *reason = 0;
     if (ColourFileUnreadable())
@@ -127,6 +127,7 @@ bool SaveColors(int* reason)
     const int datReason = platform::LastWriteError();
     const bool txt = platform::WriteFileAtomically(kColorTxt, ColorTxtBytes());
     if (reason != nullptr) *reason = !dat ? datReason : platform::LastWriteError();
+    if (file != nullptr && !(dat && txt)) *file = !dat ? kColorDat : kColorTxt;
     return dat && txt;
 }
 

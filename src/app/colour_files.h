@@ -9,9 +9,10 @@ namespace app {
 
 // Writes Color.dat and Color.txt in the current folder; false when either
 // could not be written, and then *reason (when given) holds the system's
-// reason of the first that could not.  A Color.dat that is there and cannot
-// be read holds another user's colours: neither file is written then.
-bool SaveColors(int* reason = nullptr);
+// reason of the first that could not, and *file (when given) its name.  A
+// Color.dat that is there and cannot be read holds another user's colours:
+// neither file is written then.
+bool SaveColors(int* reason = nullptr, std::string* file = nullptr);
 // Takes the colours of Color.dat over the colour table: each element from
 // the first entry whose name in the current language equals its own; an
 // element without a name takes the entry at its own position when that entry

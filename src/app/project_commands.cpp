@@ -384,12 +384,18 @@ void ExitProgram(bool)
     const bool settings = WriteSettings();
     int reason = settings ? 0 : platform::LastWriteError();
     int colourReason = 0;
-    const bool colours = SaveColors(&colourReason);
-    if (reason == 0) reason = colourReason;
+    std::string file = settings ? std::string() : kSettingsFile;
+    std::string colourFile;
+    const bool colours = SaveColors(&colourReason, &colourFile);
+    if (settings) {
+        reason = colourReason;
+        file = colourFile;
+    }
+    // The box names the first file that could not be written.
     if (!settings || !colours)
-        platform::ShowMessageBox(std::string(core::Tr("Не удалось записать файл настроек или цветов.",
-                                                      "The settings or colour file could not be written.")) +
-                                     core::ReasonLine(reason),
+        platform::ShowMessageBox(std::string(core::Tr("Не удалось записать файл настроек или цветов:\r",
+                                                      "The settings or colour file could not be written:\r")) +
+                                     platform::FullPath(file) + core::ReasonLine(reason),
                                  std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
     EndProgramRoutine(0);

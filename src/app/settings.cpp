@@ -16,8 +16,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kSettingsFile = "duvaro.ini";
-
 // The field of a value: `width` characters after the "=" (fewer at the end
 // of the line), blanks removed.
 std::string Field(std::string_view value, std::size_t width)

@@ -6,6 +6,8 @@
 
 namespace app {
 
+inline constexpr const char* kSettingsFile = "duvaro.ini";
+
 // Sets the settings variables (core/state.h) from duvaro.ini.  Without the
 // file: Russian, scheme 1, line weight 2.0, no markers, no smoothing.  A key
 // missing from an existing file keeps its start value (English, smoothing

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cerrno>
 #include <string>
 
 #include "app/colour_files.h"
@@ -139,12 +140,81 @@ constexpr BiText kHullDatabase{"база корпусов\r", "the hull database
 constexpr BiText kMotorDatabase{"база моторов\r", "the motor database\r"};
 constexpr BiText kPropDatabase{"база винтов\r", "the prop database\r"};
 constexpr BiText kDatabaseNotOpened{
-    "\rне открыта или её резервная копия не записана (причина названа в предыдущем сообщении).\r"
+    "\rне открыта или её резервная копия не записана (причина названа в предыдущем сообщении).\r",
+    "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"};
+constexpr BiText kFreeSpace{
     "Освободите место на диске или дайте право читать этот файл (или верните его на место) и запустите "
     "программу снова.",
-    "\rcould not be opened, or its backup could not be written (the message before gives the reason).\r"
     "Free space on the disk, or make the file readable (or put it back in its place), then start the "
     "program again."};
+// What to do when the folder cannot be written, by the cause.
+constexpr BiText kReadOnlyFileSystem{
+    "Рабочая папка находится на файловой системе, доступной только для чтения (диск, защищённый от записи "
+    "сетевой ресурс): программа не может писать в ней. Скопируйте рабочую папку в папку, в которую этот "
+    "пользователь может писать, и запустите программу там.",
+    "The working folder is on a read-only file system (a disc, a write-protected share): the program cannot "
+    "write there. Copy the working folder to a folder this user may write, and start the program there."};
+constexpr BiText kNoWritePermission{"Этот пользователь не может писать в папку\r",
+                                    "This user may not write in the folder\r"};
+constexpr BiText kNoWritePermissionEnd{
+    "\rДайте ему право записи в неё или скопируйте рабочую папку в папку, в которую он может писать, и "
+    "запустите программу там.",
+    "\rLet this user write there, or copy the working folder to a folder this user may write, and start the "
+    "program there."};
+constexpr BiText kStickyFile{"Файл\r", "The file\r"};
+constexpr BiText kStickyOwner{"\rпринадлежит пользователю ", "\rbelongs to the user "};
+constexpr BiText kStickyWhy{
+    ", а бит sticky его папки позволяет заменить файл только владельцу; писать в него этому пользователю тоже "
+    "нельзя. Попросите пользователя ",
+    ", and the sticky bit of its folder lets only the file's owner replace it; this user may not write into it "
+    "either. Ask the user "};
+constexpr BiText kStickyEnd{
+    " дать группе право записи в этот файл, или запустите программу от его имени, или скопируйте рабочую "
+    "папку в свою папку и запустите программу там.",
+    " to let the group write that file, or start the program as that user, or copy the working folder to a "
+    "folder of your own and start the program there."};
+constexpr BiText kOthersLink{"\rэто символическая ссылка пользователя ", "\ris a symbolic link of the user "};
+constexpr BiText kOthersLinkEnd{
+    ": программа не пишет через ссылку другого пользователя. Удалите ссылку (это может её владелец или "
+    "владелец папки) и запустите программу снова.",
+    ": the program does not write through another user's link. Remove the link (its owner or the folder's "
+    "may), then start the program again."};
+constexpr BiText kAFolder{"\rэто папка, а программа хранит под этим именем файл. Переименуйте или перенесите папку "
+                          "и запустите программу снова.",
+                          "\ris a folder where the program keeps a file. Rename the folder or move it elsewhere, "
+                          "then start the program again."};
+constexpr BiText kNotAFile{"\rэто не файл, а канал (FIFO), устройство или сокет. Удалите его или верните файл на "
+                           "место и запустите программу снова.",
+                           "\ris no file but a pipe (FIFO), a device or a socket. Remove it, or put the file back "
+                           "in its place, then start the program again."};
+
+// What to do, for the file and reason that ended the opening: the cause
+// that keeps this user from writing there (a read-only file system, a
+// folder this user may not write, another user's file in a sticky folder,
+// another user's link, a folder or something else that is no file under
+// the file's name), or else room and the right to read.
+std::string WhatToDo(const std::string& path, int reason)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? platform::CurrentFolder() : path.substr(0, slash);
+    if (reason == platform::kOtherUsersLink)
+        return path + std::string(core::Tr(kOthersLink)) + platform::FileOwnerName(path) +
+               std::string(core::Tr(kOthersLinkEnd));
+    if (reason == platform::kNotARegularFile) return path + std::string(core::Tr(kNotAFile));
+    if (reason == EISDIR) return path + std::string(core::Tr(kAFolder));
+    const bool folderRefuses = reason == EROFS || reason == EACCES || reason == EPERM || reason == platform::kStickyFolder;
+    switch (folderRefuses && !path.empty() ? platform::WhyFolderRefuses(path) : 0) {
+    case EROFS: return std::string(core::Tr(kReadOnlyFileSystem));
+    case EACCES:
+        return std::string(core::Tr(kNoWritePermission)) + folder + std::string(core::Tr(kNoWritePermissionEnd));
+    case platform::kStickyFolder: {
+        const std::string owner = platform::FileOwnerName(path);
+        return std::string(core::Tr(kStickyFile)) + path + std::string(core::Tr(kStickyOwner)) + owner +
+               std::string(core::Tr(kStickyWhy)) + owner + std::string(core::Tr(kStickyEnd));
+    }
+    default: return std::string(core::Tr(kFreeSpace));
+    }
+}
 
 void TellCannotStart(const records::Database& db)
 {
@@ -153,7 +223,8 @@ void TellCannotStart(const records::Database& db)
                                                                     : kPropDatabase;
     const std::string path = platform::TrimRight(*db.folder) + db.fileName;
     platform::ShowMessageBox(std::string(core::Tr(kCannotStart)) + std::string(core::Tr(which)) + path +
-                                 std::string(core::Tr(kDatabaseNotOpened)),
+                                 std::string(core::Tr(kDatabaseNotOpened)) +
+                                 WhatToDo(records::OpeningFailurePath, records::OpeningFailureReason),
                              std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
 }

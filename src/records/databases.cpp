@@ -39,6 +39,8 @@ int FreeUnit()
 // (an errno value; 0 for a reason of the program's own).
 void OpeningFailed(const Database& db, int reason)
 {
+    OpeningFailurePath = platform::TrimRight(FileNameBuffer);
+    OpeningFailureReason = reason;
     platform::ShowMessageBox("Ошибка открытия файла" + OpeningFailureLines(reason),
                              platform::TrimRight(FileNameBuffer) + " ", platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
@@ -82,6 +84,8 @@ std::string WorkingFolder()
 // for a backup record that cannot be written.
 void BackupNotWritten(const std::string& backup, int reason)
 {
+    OpeningFailurePath = backup;
+    OpeningFailureReason = reason;
     platform::ShowMessageBox(
         std::string(core::Tr("Резервная копия базы данных не записана (ошибка записи файла):\r",
                              "The database backup could not be written (file write error):\r")) +
@@ -113,6 +117,8 @@ bool Live(const Database& db)
 void Open(const Database& db, bool writeBackup)
 {
     core::OkFlag = true;
+    OpeningFailurePath.clear();
+    OpeningFailureReason = 0;
     int& unit = *db.unit;
     // What the program knew of the file it had open: the records another
     // program changed since are found against it (a read that found one
@@ -233,7 +239,7 @@ void Open(const Database& db, bool writeBackup)
     for (const KeptRecord& k : kept)
         if (k.bytes.empty()) return;
     const std::string temporary = FileNameBuffer + ".tmp";
-    if (!platform::OpenDirectFile(backupUnit, temporary, db.recordLength, platform::FileAccess::Replace)) {
+    if (!platform::OpenDirectFile(backupUnit, temporary, db.recordLength, platform::FileAccess::CreateNew)) {
         // The box names the file that could not be created.
         FileNameBuffer = temporary;
         OpeningFailed(db, platform::LastOpenError());
@@ -267,7 +273,7 @@ void Open(const Database& db, bool writeBackup)
     // The close puts the copy on the disk; only a copy known to be there
     // replaces the old backup.
     int reason = written ? 0 : platform::LastWriteError();
-    if (!ReplaceWithCopy(backupUnit, temporary, FileNameBuffer, written, reason))
+    if (!ReplaceWithCopy(backupUnit, FileNameBuffer, written, reason))
         BackupNotWritten(FileNameBuffer, reason);
 }
 

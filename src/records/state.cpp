@@ -51,6 +51,8 @@ std::string TestDbPath;
 std::string TestDbName = "N/A";
 
 std::string FileNameBuffer;
+std::string OpeningFailurePath;
+int OpeningFailureReason = 0;
 std::string DialogFileName;
 
 std::vector<TestRecord> TestSample;
@@ -128,6 +130,8 @@ void ResetRecordsState()
     TestDbPath.clear();
     TestDbName = "N/A";
     FileNameBuffer.clear();
+    OpeningFailurePath.clear();
+    OpeningFailureReason = 0;
     DialogFileName.clear();
     TestSample.clear();
     TestSampleCount = 0;
@@ -146,7 +150,7 @@ void ResetRecordsLibrary()
     ResetTestSelectionState();
     BackupTestRecord = TestRecord{};
     SingleTestMode = false;
-    RenameTestFile = platform::RenameFile;
+    RenameTestFile = platform::ReplaceFile;
     RenameRetryWaits = kRenameRetryWaits;
     RenameRetryPauseMs = kRenameRetryPauseMs;
     UpLinksPauseMs = kUpLinksPauseMs;

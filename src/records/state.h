@@ -112,6 +112,12 @@ extern std::string TestDbName;
 // Full path of the file being opened or saved (error messages name it); after
 // a successful database opening it holds the path of the backup file.
 extern std::string FileNameBuffer;
+// Why the last hull, motor or prop opening failed, for the box that ends a
+// start: the file that could not be opened, made or put in place, and the
+// system's reason or one of the program's own (platform/files.h; 0 when
+// neither is known).
+extern std::string OpeningFailurePath;
+extern int OpeningFailureReason;
 // Full path of the file chosen in a file-name dialog or read by a reader of
 // its own (the pitch-group file).
 extern std::string DialogFileName;

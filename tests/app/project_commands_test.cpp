@@ -246,8 +246,8 @@ TEST_F(ProjectCommandsTest, ExitThatCannotWriteTheSettingsSaysWhy)
         boxes.clear();
         app::ExitProgram(false);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "The settings or colour file could not be written.\r" +
-                                     platform::SystemErrorText(EISDIR, 2));
+        EXPECT_EQ(boxes[0].text, "The settings or colour file could not be written:\r" +
+                                     (Folder() / blocked).string() + "\r" + platform::SystemErrorText(EISDIR, 2));
         EXPECT_EQ(endedWith, 0) << "the program ends all the same";
         std::filesystem::remove_all(blocked);
     }
