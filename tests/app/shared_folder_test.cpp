@@ -202,6 +202,8 @@ TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramWriteOutsideTheFolderO
         {"Test/test.bak.keep", false},
         {app::kSettingsFile, false},
         {"Color.dat", false},
+        // The lock of the working folder.
+        {platform::kFolderLockFile, false},
         // The databases and their backups.
         {"Hulls/AllHulls.hub", false},
         {"Motors/AllMotors.mob", false},
