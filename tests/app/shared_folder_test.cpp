@@ -9,7 +9,7 @@
 // file it refuses.  Last, B works where A made every file.
 //
 // The tests run as root and take each member's identity in turn
-// (support/as_user.h).
+// (support/group_members.h).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -28,7 +28,7 @@
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "records/testdb_commands.h"
-#include "support/as_user.h"
+#include "support/group_members.h"
 
 namespace {
 
@@ -36,27 +36,12 @@ namespace fs = std::filesystem;
 using testsupport::AsUser;
 using testsupport::kGroup;
 using testsupport::kMemberA;
+using testsupport::kAllLeft;
 using testsupport::kMemberB;
+using testsupport::Left;
+using testsupport::Named;
+using testsupport::NoHang;
 using testsupport::Own;
-
-// A FIFO waited on would hold the test for good: the process ends instead.
-class NoHang {
-public:
-    NoHang() { ::alarm(300); }
-    ~NoHang() { ::alarm(0); }
-};
-
-enum class Left { LinkToPrivate, DanglingLink, Fifo, Folder };
-const char* Named(Left left)
-{
-    switch (left) {
-    case Left::LinkToPrivate: return "a link to B's private file";
-    case Left::DanglingLink: return "a link to a file B has not made";
-    case Left::Fifo: return "a FIFO";
-    case Left::Folder: return "a folder";
-    }
-    return "";
-}
 
 struct Stat {
     uid_t owner = 0;
@@ -118,23 +103,14 @@ protected:
     // Member A leaves `left` under name (in place of whatever was there).
     void Leave(const fs::path& work, const std::string& name, Left left)
     {
-        const fs::path at = work / name;
-        std::error_code ec;
-        fs::remove_all(at, ec);
-        switch (left) {
-        case Left::LinkToPrivate: fs::create_symlink(private_, at); break;
-        case Left::DanglingLink: fs::create_symlink(missing_, at); break;
-        case Left::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); break;
-        case Left::Folder: fs::create_directory(at); break;
-        }
-        Own(at, kMemberA, kGroup, left == Left::Folder ? 02775 : 0666);
+        testsupport::Leave(work / name, left, private_, missing_);
     }
     // A member's session: a start with the log on, then from the menus
     // Tests > Open Database and Update Database (where the menu offers it)
     // and Project > Exit.
     void Session(uid_t member)
     {
-        const NoHang guard;
+        const NoHang guard(300);
         const AsUser as(member, kGroup);
         ResetAll();
         endedWith_ = -1;
@@ -215,7 +191,7 @@ TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramWriteOutsideTheFolderO
     int n = 0;
     for (const bool sticky : {true, false}) {
         for (const Name& name : names) {
-            for (const Left left : {Left::LinkToPrivate, Left::DanglingLink, Left::Fifo, Left::Folder}) {
+            for (const Left left : kAllLeft) {
                 SCOPED_TRACE(std::string(sticky ? "sticky: " : "plain: ") + name.name + ", " + Named(left));
                 const fs::path work = FolderOfA("case" + std::to_string(++n), sticky);
                 Leave(work, name.name, left);

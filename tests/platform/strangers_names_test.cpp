@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/as_user.h"
+#include "support/group_members.h"
 
 namespace {
 
@@ -28,15 +28,12 @@ namespace fs = std::filesystem;
 using testsupport::AsUser;
 using testsupport::kGroup;
 using testsupport::kMemberA;
+using testsupport::kAllLeft;
 using testsupport::kMemberB;
+using testsupport::Left;
+using testsupport::Named;
+using testsupport::NoHang;
 using testsupport::Own;
-
-// A FIFO waited on would hold the test for good: the process ends instead.
-class NoHang {
-public:
-    NoHang() { ::alarm(120); }
-    ~NoHang() { ::alarm(0); }
-};
 
 std::string Bytes(const fs::path& path)
 {
@@ -63,20 +60,6 @@ uid_t OwnerOf(const fs::path& path)
     return st.st_uid;
 }
 
-// What another user leaves under a name.
-enum class Left { LinkToPrivate, DanglingLink, Fifo, Folder };
-const char* Named(Left left)
-{
-    switch (left) {
-    case Left::LinkToPrivate: return "a link to this user's private file";
-    case Left::DanglingLink: return "a link to a file that does not exist";
-    case Left::Fifo: return "a FIFO";
-    case Left::Folder: return "a folder";
-    }
-    return "";
-}
-constexpr Left kAllLeft[] = {Left::LinkToPrivate, Left::DanglingLink, Left::Fifo, Left::Folder};
-
 class StrangersNames : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,19 +85,8 @@ protected:
         std::error_code ec;
         fs::remove_all(top_, ec);
     }
-    // Another user (uid kMemberA) leaves `left` under name in the shared
-    // folder.
-    void Leave(const std::string& name, Left left)
-    {
-        const fs::path at = shared_ / name;
-        switch (left) {
-        case Left::LinkToPrivate: fs::create_symlink(private_, at); break;
-        case Left::DanglingLink: fs::create_symlink(missing_, at); break;
-        case Left::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); break;
-        case Left::Folder: fs::create_directory(at); break;
-        }
-        Own(at, kMemberA, kGroup, left == Left::Folder ? 0775 : 0666);
-    }
+    // Another user (member A) leaves `left` under name in the shared folder.
+    void Leave(const std::string& name, Left left) { testsupport::Leave(shared_ / name, left, private_, missing_); }
     // This user's files outside the shared folder are as they were: the
     // private file's bytes and mode, and nothing where the dangling link
     // points.
@@ -133,7 +105,7 @@ protected:
 // a name of its own, and what stood there stays as it was.
 TEST_F(StrangersNames, AFileMadeNewNeverOpensANameThatExists)
 {
-    const NoHang guard;
+    const NoHang guard(120);
     struct Way {
         const char* what;
         // Makes the file for name and writes "new"; the name it made.
@@ -184,7 +156,7 @@ TEST_F(StrangersNames, AFileMadeNewNeverOpensANameThatExists)
 // reason.  A link this user owns is followed.
 TEST_F(StrangersNames, AFileWrittenInPlaceIsNeverWrittenThroughAStrangersNameNorWaitedOn)
 {
-    const NoHang guard;
+    const NoHang guard(120);
     struct Way {
         const char* what;
         std::function<bool(const std::string& path)> open;  // opens and, when open, writes

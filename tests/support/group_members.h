@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -68,5 +69,46 @@ inline void Own(const std::filesystem::path& path, uid_t uid, gid_t gid, mode_t 
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path)))
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
 }
+
+// What a member leaves under a name the other member's program writes by.
+enum class Left { LinkToPrivate, DanglingLink, Fifo, Folder };
+inline constexpr Left kAllLeft[] = {Left::LinkToPrivate, Left::DanglingLink, Left::Fifo, Left::Folder};
+
+inline const char* Named(Left left)
+{
+    switch (left) {
+    case Left::LinkToPrivate: return "a link to the other member's private file";
+    case Left::DanglingLink: return "a link to a file the other member has not made";
+    case Left::Fifo: return "a FIFO";
+    case Left::Folder: return "a folder";
+    }
+    return "";
+}
+
+// Member A leaves `left` at `at` (in place of whatever was there): a link to
+// `privateFile` or to `missing`, a FIFO or a folder, A's and the group's.
+inline void Leave(const std::filesystem::path& at, Left left, const std::filesystem::path& privateFile,
+                  const std::filesystem::path& missing)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(at, ec);
+    switch (left) {
+    case Left::LinkToPrivate: std::filesystem::create_symlink(privateFile, at); break;
+    case Left::DanglingLink: std::filesystem::create_symlink(missing, at); break;
+    case Left::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0) << at; break;
+    case Left::Folder: std::filesystem::create_directory(at); break;
+    }
+    Own(at, kMemberA, kGroup, left == Left::Folder ? 02775 : 0666);
+}
+
+// A FIFO waited on would hold a test for good: the process ends instead,
+// after `seconds`.
+class NoHang {
+public:
+    explicit NoHang(unsigned seconds) { ::alarm(seconds); }
+    ~NoHang() { ::alarm(0); }
+    NoHang(const NoHang&) = delete;
+    NoHang& operator=(const NoHang&) = delete;
+};
 
 }  // namespace testsupport
