@@ -62,13 +62,79 @@ struct AheadRecord {
     }
 };
 
+// A record the program wrote with an end of zero bytes since the backup was
+// made, and the hash of the bytes it wrote.
+struct ZeroEndWrite {
+    int record = 0;
+    std::uint64_t hash = 0;
+};
+
 struct Holds {
     bool loaded = false;      // the note was read in this run
     bool noteCurrent = true;  // the note on the disk says what is held
     std::vector<HeldRecord> records;
     // In record order, each record once.
     std::vector<AheadRecord> ahead;
+    // Each record once, its latest write.
+    std::vector<ZeroEndWrite> zeroEnds;
 };
+
+// Notes record n as written with a zero end; true when the note must say
+// so anew.
+bool AddZeroEnd(Holds& holds, int n, std::uint64_t hash)
+{
+    for (ZeroEndWrite& z : holds.zeroEnds) {
+        if (z.record != n) continue;
+        if (z.hash == hash) return false;
+        z.hash = hash;
+        return true;
+    }
+    holds.zeroEnds.push_back({n, hash});
+    return true;
+}
+
+// The zero bytes a record ends in.
+std::size_t TrailingZeros(const std::uint8_t* bytes, std::size_t length)
+{
+    std::size_t zeros = 0;
+    while (zeros < length && bytes[length - 1 - zeros] == 0) ++zeros;
+    return zeros;
+}
+
+// Record n is about to take `after`: its zero-end entry follows it.  A write
+// that zeroes bytes at the record's end (zeroesEnd: it ends in more zero
+// bytes than before) into an end the opening would look at (endsAsTail)
+// makes one; a record that has one keeps it, with the hash of its bytes
+// now, while its end is such an end.  Every other write leaves the note
+// alone: the backup's copy then ends in as many zero bytes as the record.
+// True when the note must say it anew.
+bool FollowZeroEnd(Holds& holds, int n, bool zeroesEnd, const std::function<bool()>& endsAsTail,
+                   const std::uint8_t* after, std::size_t length)
+{
+    const auto entry = std::find_if(holds.zeroEnds.begin(), holds.zeroEnds.end(),
+                                    [n](const ZeroEndWrite& z) { return z.record == n; });
+    if (entry == holds.zeroEnds.end() && !zeroesEnd) return false;
+    if (!endsAsTail()) {
+        if (entry == holds.zeroEnds.end()) return false;
+        holds.zeroEnds.erase(entry);
+        return true;
+    }
+    return AddZeroEnd(holds, n, RecordHash(after, length));
+}
+
+// A "z record hash" line of the note.
+bool ParseZeroEnd(const std::string& line, ZeroEndWrite& entry)
+{
+    std::istringstream fields(line);
+    std::string mark;
+    long long n = 0;
+    std::uint64_t hash = 0;
+    if (!(fields >> mark) || mark != "z" || !(fields >> n) || n < 1 || n > std::numeric_limits<int>::max() ||
+        !(fields >> std::hex >> hash))
+        return false;
+    entry = {static_cast<int>(n), hash};
+    return true;
+}
 
 // Where record n is, or belongs, in the sorted entries.
 std::vector<AheadRecord>::iterator AheadPlace(std::vector<AheadRecord>& ahead, int n)
@@ -288,9 +354,10 @@ char* PutHex(char* at, std::uint64_t value)
     return at;
 }
 
-// The note's lines: "record key", decimal, and the write-ahead lines.  A
-// line that is neither is passed over.
-std::vector<HeldRecord> ParseNote(const std::string& text, std::vector<AheadRecord>& ahead)
+// The note's lines: "record key", decimal, the write-ahead lines and the
+// zero-end lines.  A line that is none of them is passed over.
+std::vector<HeldRecord> ParseNote(const std::string& text, std::vector<AheadRecord>& ahead,
+                                  std::vector<ZeroEndWrite>& zeroEnds)
 {
     std::vector<HeldRecord> held;
     std::istringstream lines(text);
@@ -299,6 +366,11 @@ std::vector<HeldRecord> ParseNote(const std::string& text, std::vector<AheadReco
         AheadRecord a;
         if (ParseAhead(line, a)) {
             ahead.push_back(a);
+            continue;
+        }
+        ZeroEndWrite z;
+        if (ParseZeroEnd(line, z)) {
+            zeroEnds.push_back(z);
             continue;
         }
         std::istringstream fields(line);
@@ -321,7 +393,8 @@ Holds& HoldsOf(const std::string& backup)
         std::string text;
         if (platform::ReadWholeFile(HoldNotePath(backup), text)) {
             std::vector<AheadRecord> ahead;
-            for (const HeldRecord& h : ParseNote(text, ahead)) {
+            std::vector<ZeroEndWrite> zeroEnds;
+            for (const HeldRecord& h : ParseNote(text, ahead, zeroEnds)) {
                 const bool known = std::any_of(holds.records.begin(), holds.records.end(),
                                                [&h](const HeldRecord& r) { return r.record == h.record; });
                 if (!known) holds.records.push_back(h);
@@ -330,6 +403,7 @@ Holds& HoldsOf(const std::string& backup)
                 const auto at = AheadPlace(holds.ahead, a.record);
                 if (at == holds.ahead.end() || at->record != a.record) holds.ahead.insert(at, a);
             }
+            for (const ZeroEndWrite& z : zeroEnds) AddZeroEnd(holds, z.record, z.hash);
         }
     }
     return holds;
@@ -340,7 +414,7 @@ Holds& HoldsOf(const std::string& backup)
 bool WriteNote(const std::string& backup, Holds& holds)
 {
     const std::string note = HoldNotePath(backup);
-    if (holds.records.empty() && holds.ahead.empty()) {
+    if (holds.records.empty() && holds.ahead.empty() && holds.zeroEnds.empty()) {
         holds.noteCurrent = !platform::FileExists(note) || platform::DeleteFile(note);
         return holds.noteCurrent;
     }
@@ -348,7 +422,7 @@ bool WriteNote(const std::string& backup, Holds& holds)
     // is two numbers of up to 11 characters, a write-ahead line "w2 ", a
     // record number of up to 10 digits, two offsets of up to 20, hashes of
     // 16 digits; each with its blanks and its end.
-    std::size_t room = holds.records.size() * 26;
+    std::size_t room = holds.records.size() * 26 + holds.zeroEnds.size() * (2 + 11 + 17 + 2);
     for (const AheadRecord& a : holds.ahead) room += 3 + 11 + 2 * 21 + static_cast<std::size_t>(a.count) * 17 + 2;
     const std::unique_ptr<char[]> buffer(new char[room]);
     char* at = buffer.get();
@@ -388,6 +462,15 @@ bool WriteNote(const std::string& backup, Holds& holds)
             *at++ = ' ';
             at = PutHex(at, a.hashes[static_cast<std::size_t>(k)]);
         }
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+    for (const ZeroEndWrite& z : holds.zeroEnds) {
+        *at++ = 'z';
+        *at++ = ' ';
+        at = PutDecimal(at, static_cast<std::uint64_t>(z.record));
+        *at++ = ' ';
+        at = PutHex(at, z.hash);
         *at++ = '\r';
         *at++ = '\n';
     }
@@ -594,7 +677,8 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
 
 bool WriteAheadNotes = true;
 
-bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes)
+bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes,
+                    bool zeroEnd)
 {
     if (!WriteAheadNotes) return true;
     const std::size_t length = static_cast<std::size_t>(recordLength);
@@ -602,6 +686,8 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
     Holds& holds = HoldsOf(backup);
     std::vector<std::uint8_t> bytes(length);
     if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) return false;
+    const bool noted = FollowZeroEnd(holds, n, TrailingZeros(newBytes, length) > TrailingZeros(bytes.data(), length),
+                                     [zeroEnd] { return zeroEnd; }, newBytes, length);
     const auto at = AheadPlace(holds.ahead, n);
     if (at != holds.ahead.end() && at->record == n) {
         // Written before in this command, or noted by an older note.
@@ -609,13 +695,14 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
         AddState(*at, bytes.data(), newBytes, length);
         const bool same = before.from == at->from && before.to == at->to && before.count == at->count &&
                           before.hashes == at->hashes;
-        return same ? holds.noteCurrent : WriteNote(backup, holds);
+        return same && !noted ? holds.noteCurrent : WriteNote(backup, holds);
     }
     // The same bytes again: no write of them can leave anything else.
     AheadRecord entry;
     std::size_t from = 0;
     std::size_t to = 0;
-    if (!NewEntry(n, bytes.data(), newBytes, length, entry, from, to)) return holds.noteCurrent;
+    if (!NewEntry(n, bytes.data(), newBytes, length, entry, from, to))
+        return noted ? WriteNote(backup, holds) : holds.noteCurrent;
     holds.ahead.insert(at, entry);
     return WriteNote(backup, holds);
 }
@@ -628,13 +715,15 @@ PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, st
     change.from = guess.from;
     change.to = guess.to;
     DifferingBytesNear(before, after, length, change.from, change.to);
+    change.zeroesEnd = TrailingZeros(after, length) > TrailingZeros(before, length);
     if (change.from < change.to) change.beforeHash = RecordHash(before + change.from, change.to - change.from);
     return change;
 }
 
 bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
                          const std::vector<PlannedChange>& changes, const std::uint8_t* after,
-                         const std::function<bool(int n, std::uint8_t* bytes)>& readBefore)
+                         const std::function<bool(int n, std::uint8_t* bytes)>& readBefore,
+                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd)
 {
     if (!WriteAheadNotes || changes.size() != records.size()) return true;
     const std::size_t length = static_cast<std::size_t>(recordLength);
@@ -666,17 +755,24 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
         const std::size_t k = inOrder ? i : order[i];
         const int n = records[k];
         const std::uint8_t* to = after + k * length;
+        const auto endsAsTail = [&zeroEnd, n, to] { return zeroEnd && zeroEnd(n, to); };
         while (old != earlier.end() && old->record < n) merged.push_back(*old++);
         if (old != earlier.end() && old->record == n) {
             AheadRecord kept = *old++;
             const AheadRecord was = kept;
             now.resize(length);
-            if (readBefore(n, now.data())) AddState(kept, now.data(), to, length);
+            if (readBefore(n, now.data())) {
+                AddState(kept, now.data(), to, length);
+                if (FollowZeroEnd(holds, n, TrailingZeros(to, length) > TrailingZeros(now.data(), length), endsAsTail,
+                                  to, length))
+                    added = true;
+            }
             added = added || kept.from != was.from || kept.to != was.to || kept.hashes != was.hashes;
             merged.push_back(kept);
             continue;
         }
         const PlannedChange& change = changes[k];
+        if (change.known && FollowZeroEnd(holds, n, change.zeroesEnd, endsAsTail, to, length)) added = true;
         if (!change.known || change.from >= change.to || change.to > length) continue;
         AheadRecord& entry = merged.emplace_back();
         entry.record = n;
@@ -689,6 +785,23 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
     while (old != earlier.end()) merged.push_back(*old++);
     if (!added) return holds.noteCurrent;
     return WriteNote(backup, holds);
+}
+
+bool WrittenWithZeroEnd(const std::string& backup, int n, std::uint64_t hash)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const Holds& holds = HoldsOf(backup);
+    return std::any_of(holds.zeroEnds.begin(), holds.zeroEnds.end(),
+                       [n, hash](const ZeroEndWrite& z) { return z.record == n && z.hash == hash; });
+}
+
+void BackupMadeAnew(const std::string& backup)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Holds& holds = HoldsOf(backup);
+    if (holds.zeroEnds.empty()) return;
+    holds.zeroEnds.clear();
+    WriteNote(backup, holds);
 }
 
 void EndWriteAhead(const std::string& backup)

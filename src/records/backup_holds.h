@@ -22,7 +22,16 @@
 // place: "w2 record-number from to hash hash", the hashes of the bytes the
 // record held before and of the bytes being written, over the bytes from..
 // to-1 where the two differ (an older note's entry, "w record-number hash",
-// has only the first, of the whole record).  An entry is on the disk
+// has only the first, of the whole record).
+//
+// And it carries the records the program wrote since the backup was made
+// whose end is zero bytes where a disk's damage would leave them ("z
+// record-number hash", the hash of the bytes written): a coaxial prop made
+// single, a test whose fit a Replace cleared.  The backup's copy is the
+// record but for its end, as a copy is of a record whose end the disk
+// zeroed; the entry tells the opening after a restart that the program
+// wrote it so.  The entries go when the backup is made anew from the
+// database (BackupMadeAnew).  An entry is on the disk
 // before its record is written and goes when the unit's sync after the
 // write ends; so an entry that an opening finds belongs to a write the
 // program did not live to finish (a power failure, a crash).  A record that
@@ -109,7 +118,12 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
 // and the note is on the disk before this returns (bytes that do not change
 // the record need no entry).  False when the note could not be written (the
 // write then goes ahead as it would without the note).
-bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes);
+// zeroEnd: newBytes end in zero bytes that the opening's look for zeroed
+// ends would take for a damaged disk's; a write that zeroes the record's
+// end so is noted as the program's (in the same note write), and so is
+// every later write of a record noted so.
+bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n, const std::uint8_t* newBytes,
+                    bool zeroEnd = false);
 // How a planned write changes a record, found while the command plans it
 // (its bytes before are at hand then, and need not be kept): the bytes
 // from..to-1 hold every difference (from == to: none), and beforeHash is
@@ -119,6 +133,8 @@ struct PlannedChange {
     std::size_t from = 0;
     std::size_t to = 0;
     std::uint64_t beforeHash = 0;
+    // The record ends in more zero bytes after than before.
+    bool zeroesEnd = false;
 };
 // The change from `before` to `after` (records of `length` bytes), in one
 // pass over them; `guess`: the change of the record planned before it (a
@@ -130,10 +146,19 @@ PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, st
 // changes[k] is how that changes it (known).  A record whose bytes do not
 // change needs no entry.  A record noted before in this command (not yet
 // synced) is judged against its bytes now, which readBefore(n, bytes) puts
-// into bytes (false: they cannot be read).
+// into bytes (false: they cannot be read).  zeroEnd(n, bytes), when given,
+// tells a record whose new bytes end as NoteWriteAhead's zeroEnd says.
 bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
                          const std::vector<PlannedChange>& changes, const std::uint8_t* after,
-                         const std::function<bool(int n, std::uint8_t* bytes)>& readBefore);
+                         const std::function<bool(int n, std::uint8_t* bytes)>& readBefore,
+                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd = nullptr);
+// Whether record n holding bytes of this hash (RecordHash of the whole
+// record) is the program's own write, noted with zeroEnd since the backup
+// was made.
+bool WrittenWithZeroEnd(const std::string& backup, int n, std::uint64_t hash);
+// The backup was made anew from the database: it holds what the program
+// wrote, and the records noted with zeroEnd go from the note.
+void BackupMadeAnew(const std::string& backup);
 // False: no write-ahead entry is noted (the benchmarks measure the
 // commands with and without their note).  True in the program.
 extern bool WriteAheadNotes;

@@ -172,13 +172,15 @@ void Open(const Database& db, bool writeBackup)
     int live = 0;
     for (int n = 1; n <= count; ++n) {
         const bool read = platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size());
-        const KnownRecords::Verdict was = before.Judge(n, read ? bytes.data() : nullptr);
+        // Each record is hashed once, for every look at it.
+        const std::uint64_t hash = read ? RecordHash(bytes.data(), length) : 0;
+        const KnownRecords::Verdict was = read ? before.JudgeHash(n, hash) : before.Judge(n, nullptr);
         if (was == KnownRecords::Verdict::Other) changed.push_back(n);
         const std::size_t tails = zeroed.tails.size();
         if (read) {
-            db.known->Take(n, bytes.data());
+            db.known->TakeHash(n, hash);
             // A record another program changed is told as such below.
-            if (was == KnownRecords::Verdict::Unknown) zeroed.Look(n, bytes.data(), db.recordLength);
+            if (was == KnownRecords::Verdict::Unknown) zeroed.Look(n, bytes.data(), db.recordLength, hash);
             else if (platform::GetLe32(bytes.data()) == 0) zeroed.heads.push_back(n);
         }
         if (ReadOk(db, n) && Live(db)) ++live;
@@ -273,7 +275,9 @@ void Open(const Database& db, bool writeBackup)
     // The close puts the copy on the disk; only a copy known to be there
     // replaces the old backup.
     int reason = written ? 0 : platform::LastWriteError();
-    if (!ReplaceWithCopy(backupUnit, FileNameBuffer, written, reason))
+    if (ReplaceWithCopy(backupUnit, FileNameBuffer, written, reason))
+        BackupMadeAnew(FileNameBuffer);
+    else
         BackupNotWritten(FileNameBuffer, reason);
 }
 

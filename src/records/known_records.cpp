@@ -31,10 +31,9 @@ std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
 namespace {
 
 // The table's hash of a record: 0 stands for a place not known.
-std::uint64_t TableHash(const std::uint8_t* bytes, std::size_t length)
+std::uint64_t TableHash(std::uint64_t recordHash)
 {
-    const std::uint64_t h = RecordHash(bytes, length);
-    return h == 0 ? 1 : h;
+    return recordHash == 0 ? 1 : recordHash;
 }
 
 }  // namespace
@@ -51,16 +50,22 @@ void KnownRecords::Start(const std::string& path, int length, int count)
     path_ = path;
     length_ = length;
     const std::vector<std::uint8_t> zero(static_cast<std::size_t>(length), 0);
-    zeroHash_ = TableHash(zero.data(), zero.size());
+    zeroHash_ = TableHash(RecordHash(zero.data(), zero.size()));
     hashes_.assign(static_cast<std::size_t>(count > 0 ? count : 0), 0);
 }
 
 void KnownRecords::Take(int n, const std::uint8_t* bytes)
 {
     if (!Started() || n < 1 || bytes == nullptr) return;
+    TakeHash(n, RecordHash(bytes, static_cast<std::size_t>(length_)));
+}
+
+void KnownRecords::TakeHash(int n, std::uint64_t hash)
+{
+    if (!Started() || n < 1) return;
     const auto place = static_cast<std::size_t>(n - 1);
     if (place >= hashes_.size()) hashes_.resize(place + 1, zeroHash_);
-    hashes_[place] = TableHash(bytes, static_cast<std::size_t>(length_));
+    hashes_[place] = TableHash(hash);
 }
 
 void KnownRecords::Wrote(int n, const std::uint8_t* bytes)
@@ -82,7 +87,16 @@ KnownRecords::Verdict KnownRecords::Judge(int n, const std::uint8_t* bytes) cons
     if (bytes == nullptr) return Verdict::Other;
     const std::uint64_t known = hashes_[static_cast<std::size_t>(n - 1)];
     if (known == 0) return Verdict::Unknown;
-    return TableHash(bytes, static_cast<std::size_t>(length_)) == known ? Verdict::Same : Verdict::Other;
+    return TableHash(RecordHash(bytes, static_cast<std::size_t>(length_))) == known ? Verdict::Same : Verdict::Other;
+}
+
+KnownRecords::Verdict KnownRecords::JudgeHash(int n, std::uint64_t hash) const
+{
+    if (!Started() || n < 1) return Verdict::Unknown;
+    if (n > Count()) return Verdict::Other;
+    const std::uint64_t known = hashes_[static_cast<std::size_t>(n - 1)];
+    if (known == 0) return Verdict::Unknown;
+    return TableHash(hash) == known ? Verdict::Same : Verdict::Other;
 }
 
 std::vector<int> KnownRecords::TakeWritten()

@@ -44,6 +44,9 @@ public:
 
     // Place n holds these bytes, as the program has just read them.
     void Take(int n, const std::uint8_t* bytes);
+    // The same, with the bytes' RecordHash already made (a pass that needs
+    // it for other looks too hashes each record once).
+    void TakeHash(int n, std::uint64_t hash);
     // Place n holds these bytes, as the program has just written them.  A
     // place past the known end extends the file; the places between are
     // zero bytes, as the write left them.
@@ -60,6 +63,9 @@ public:
     // The bytes found at place n (null: the file holds no whole record
     // there) against what the program knows of the place.
     Verdict Judge(int n, const std::uint8_t* bytes) const;
+    // The same for a place that holds a whole record, given its bytes'
+    // RecordHash.
+    Verdict JudgeHash(int n, std::uint64_t hash) const;
 
     // The places written since the last look back at them, in the order
     // written, and forgotten here.

@@ -226,7 +226,8 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
     // An append needs no note: a cut one leaves a tail that is no whole
     // record, which the opening sets aside.
     if (!backup.empty() && n <= platform::DirectRecordCount(unit))
-        NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data());
+        NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data(),
+                       EndsAsAZeroedTail(unit, n, bytes.data(), static_cast<int>(L)));
     int refused = 0;
     if (WriteKnownPlaces(unit, static_cast<int>(L), n, 1, bytes.data(), refused) == 1) {
         // A record of a database counts as written whole once the sync of
@@ -1019,7 +1020,8 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
             changes_[k] = ChangeOf(readBefore(records_[k], before.data()) ? before.data() : after, after, length,
                                    k == 0 ? PlannedChange{} : changes_[k - 1]);
         }
-        NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore);
+        NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore,
+                            [this](int n, const std::uint8_t* after) { return EndsAsAZeroedTail(unit_, n, after, length_); });
     }
     written_ = true;
     // The records go in record order, in windows of up to kPieceBytes: a
@@ -1154,7 +1156,8 @@ namespace {
 // of the note (noteReason: the system's reason when it could not be
 // written; they are held for this run then).  Their numbers, in order, in
 // `found`'s two lists.
-ZeroedRecords HoldZeroedRecords(const std::string& backup, int length, const ZeroedRecords& found, int& noteReason)
+ZeroedRecords HoldZeroedRecords(const std::string& backup, int unit, int length, const ZeroedRecords& found,
+                                int& noteReason)
 {
     noteReason = 0;
     ZeroedRecords held;
@@ -1176,14 +1179,24 @@ ZeroedRecords HoldZeroedRecords(const std::string& backup, int length, const Zer
             holds.emplace_back(n, key);
             held.heads.push_back(n);
         }
+        std::vector<std::uint8_t> reread(size);
         for (const ZeroedRecords::Tail& t : found.tails) {
-            if (isHeld(t.record) || !platform::ReadDirectRecord(backupUnit, t.record, copy.data(), copy.size())) continue;
+            // The program's own write since the backup was made: its end is
+            // zero as the program wrote it.
+            if (isHeld(t.record) || WrittenWithZeroEnd(backup, t.record, t.hash)) continue;
+            if (!platform::ReadDirectRecord(backupUnit, t.record, copy.data(), copy.size())) continue;
             if (static_cast<std::int32_t>(platform::GetLe32(copy.data())) != t.key) continue;
+            // A tail kept without its bytes is read again.
+            const std::vector<std::uint8_t>* bytes = &t.bytes;
+            if (bytes->empty()) {
+                if (!platform::ReadDirectRecord(unit, t.record, reread.data(), reread.size())) continue;
+                bytes = &reread;
+            }
             // The copy is the record but for its end: what the record holds
             // there now is not what the copy holds.
             const auto end = static_cast<long>(size) - t.zeros;
-            if (t.bytes.size() != size || !std::equal(copy.begin(), copy.begin() + end, t.bytes.begin()) ||
-                std::equal(copy.begin() + end, copy.end(), t.bytes.begin() + end))
+            if (bytes->size() != size || !std::equal(copy.begin(), copy.begin() + end, bytes->begin()) ||
+                std::equal(copy.begin() + end, copy.end(), bytes->begin() + end))
                 continue;
             holds.emplace_back(t.record, t.key);
             held.tails.push_back(t);
@@ -1209,11 +1222,14 @@ ZeroedRecords HoldZeroedRecords(const std::string& backup, int unit, int length,
     const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[room]);
     for (int first = 1; first <= count; first += run) {
         const int read = platform::ReadDirectRecords(unit, first, std::min(run, count - first + 1), bytes.get(), room);
-        for (int k = 0; k < read; ++k) found.Look(first + k, bytes.get() + static_cast<std::size_t>(k) * size, length);
+        for (int k = 0; k < read; ++k) {
+            const std::uint8_t* record = bytes.get() + static_cast<std::size_t>(k) * size;
+            found.Look(first + k, record, length, RecordHash(record, size));
+        }
         if (read < std::min(run, count - first + 1)) break;
     }
     found.EndOfFile(count);
-    return HoldZeroedRecords(backup, length, found, noteReason);
+    return HoldZeroedRecords(backup, unit, length, found, noteReason);
 }
 
 std::vector<int> TailRecords(const std::vector<ZeroedRecords::Tail>& tails)
@@ -1275,41 +1291,62 @@ void ReportZeroedRecords(const std::string& path, const std::string& backup, con
 
 }  // namespace
 
-void ZeroedRecords::Look(int n, const std::uint8_t* bytes, int length)
+namespace {
+
+// The zero bytes that end a live record, when more than the bytes no field
+// covers (zero in every record); 0 otherwise, and for a deleted record.
+// Every record begins with its key, and keeps its deleted flag in bit 0 of
+// byte 4.
+int ZeroEnd(const std::uint8_t* bytes, int length)
 {
-    // Every record begins with its key, and keeps its deleted flag in bit 0
-    // of byte 4.
+    if (length < 5 || (bytes[4] & 1) != 0) return 0;
+    int zeros = 0;
+    while (zeros < length && bytes[length - 1 - zeros] == 0) ++zeros;
+    return zeros > length - UsedBytesOfRecord(length) ? zeros : 0;
+}
+
+// A record's end zeroed by the disk lies before the start of the next
+// record zeroed in the same block, or at the file's end; or it took part of
+// the record's last text (test.dat's Day, bytes 299-300), which holds no
+// zero byte when typed.
+constexpr int kLastTextByte = 300;
+
+}  // namespace
+
+void ZeroedRecords::Look(int n, const std::uint8_t* bytes, int length, std::uint64_t hash)
+{
     const bool zeroHead = platform::GetLe32(bytes) == 0;
     // The record before, kept aside as a likely tail: one whose next
     // record's start the same block zeroed.
-    if (pending_ && pending_->record == n - 1 && zeroHead) tails.push_back(std::move(*pending_));
-    pending_.reset();
+    if (pending_.record != 0 && pending_.record == n - 1 && zeroHead) tails.push_back(pending_);
+    pending_.record = 0;
     if (zeroHead) {
         heads.push_back(n);
         return;
     }
-    if (length < 5 || (bytes[4] & 1) != 0) return;
-    int zeros = 0;
-    while (zeros < length && bytes[length - 1 - zeros] == 0) ++zeros;
-    // A record's last bytes that no field covers are zero in every record.
-    if (zeros <= length - UsedBytesOfRecord(length)) return;
-    Tail tail{n, zeros, static_cast<std::int32_t>(platform::GetLe32(bytes)),
-              std::vector<std::uint8_t>(bytes, bytes + length)};
-    // A record's end zeroed by the disk lies before the start of the next
-    // record zeroed in the same block, or at the file's end; or it took part
-    // of the record's last text (test.dat's Day, bytes 299-300), which holds
-    // no zero byte when typed.
-    constexpr int kLastTextByte = 300;
-    if (likelyTailsOnly && length - zeros > kLastTextByte)
-        pending_ = std::move(tail);
-    else
-        tails.push_back(std::move(tail));
+    const int zeros = ZeroEnd(bytes, length);
+    if (zeros == 0) return;
+    const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes));
+    if (likelyTailsOnly && length - zeros > kLastTextByte) {
+        pending_ = Tail{n, zeros, key, {}, hash};
+        return;
+    }
+    tails.push_back(Tail{n, zeros, key, std::vector<std::uint8_t>(bytes, bytes + length), hash});
 }
 
 void ZeroedRecords::EndOfFile(int count)
 {
-    if (pending_ && pending_->record == count) tails.push_back(std::move(*pending_));
-    pending_.reset();
+    if (pending_.record != 0 && pending_.record == count) tails.push_back(pending_);
+    pending_.record = 0;
+}
+
+bool EndsAsAZeroedTail(int unit, int n, const std::uint8_t* bytes, int length)
+{
+    const int zeros = ZeroEnd(bytes, length);
+    if (zeros == 0) return false;
+    // test.dat's likely tails only (Look): one that took no text's bytes is
+    // looked at only at the file's end.
+    return unit != TestUnit || length - zeros <= kLastTextByte || n >= TestRecordCount;
 }
 
 int UsedBytesOfRecord(int length)
@@ -1349,7 +1386,7 @@ void FindCutWritesOf(int unit, const ZeroedRecords* found)
     const int length = RecordLengthOfUnit(unit);
     if (backup.empty() || length <= 0) return;
     int noteReason = 0;
-    const ZeroedRecords zeroed = found != nullptr ? HoldZeroedRecords(backup, length, *found, noteReason)
+    const ZeroedRecords zeroed = found != nullptr ? HoldZeroedRecords(backup, unit, length, *found, noteReason)
                                                   : HoldZeroedRecords(backup, unit, length, noteReason);
     if (!zeroed.heads.empty() || !zeroed.tails.empty())
         ReportZeroedRecords(platform::UnitPath(unit), backup, zeroed, noteReason == 0, noteReason);

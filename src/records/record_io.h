@@ -191,8 +191,12 @@ struct ZeroedRecords {
         // The record as its backup copy would hold it, had the copy been
         // made from the record as it is: the bytes read, or the record
         // writer's bytes after the reader's fix-ups for a backup written
-        // from the buffer.
+        // from the buffer.  Empty for a tail that a later record proved
+        // one (test.dat's): the record is read again when its copy is.
         std::vector<std::uint8_t> bytes;
+        // The RecordHash of the bytes read: the program's own write of
+        // them is known by it (WrittenWithZeroEnd of backup_holds.h).
+        std::uint64_t hash = 0;
     };
     std::vector<int> heads;
     std::vector<Tail> tails;
@@ -200,15 +204,22 @@ struct ZeroedRecords {
     // tails a damaged block leaves (before a zeroed head, or at the end of
     // the file) or that took a text's bytes are kept.
     bool likelyTailsOnly = false;
-    // Takes record n's bytes (one record of length bytes) into the lists;
-    // the records come in order.
-    void Look(int n, const std::uint8_t* bytes, int length);
+    // Takes record n's bytes (one record of length bytes), whose RecordHash
+    // is hash, into the lists; the records come in order.
+    void Look(int n, const std::uint8_t* bytes, int length, std::uint64_t hash);
     // The file ends after record count.
     void EndOfFile(int count);
 
 private:
-    std::optional<Tail> pending_;
+    // A likely tail kept aside until the next record (record 0: none); it
+    // holds no bytes, so that looking at a file allocates nothing a record.
+    Tail pending_;
 };
+// Whether a record of these bytes, written at place n of the database open
+// on the unit, ends in zero bytes that an opening looking for ends a disk
+// zeroed would look at (ZeroedRecords::Look): its writer notes it as its
+// own (backup_holds.h), so that no restart takes it for damage.
+bool EndsAsAZeroedTail(int unit, int n, const std::uint8_t* bytes, int length);
 // The bytes of a record of the given length that its fields cover (the hull
 // 167 of 192, the motor 282 of 300, the prop 136 of 150, the test 363 of
 // 400); the rest is zero in every record.

@@ -323,12 +323,14 @@ public:
         }
         for (int k = 0; k < count; ++k) {
             const std::uint8_t* record = bytes + static_cast<std::size_t>(k) * kTestRecordLength;
-            const KnownRecords::Verdict was = before_.Judge(first + k, record);
+            // Each record is hashed once, for every look at it.
+            const std::uint64_t hash = RecordHash(record, kTestRecordLength);
+            const KnownRecords::Verdict was = before_.JudgeHash(first + k, hash);
             if (was == KnownRecords::Verdict::Other) changed_.push_back(first + k);
             // A record another program changed is told as such.
-            if (was == KnownRecords::Verdict::Unknown) zeroed_.Look(first + k, record, kTestRecordLength);
+            if (was == KnownRecords::Verdict::Unknown) zeroed_.Look(first + k, record, kTestRecordLength, hash);
             else if (platform::GetLe32(record) == 0) zeroed_.heads.push_back(first + k);
-            TestKnown.Take(first + k, record);
+            TestKnown.TakeHash(first + k, hash);
         }
         seen_ += count;
         // The copy stops at the first write that fails; its reason is told
@@ -420,6 +422,7 @@ bool WriteTestBackup(OpeningPass* pass)
         }
     }
     ok = ReplaceWithCopy(unit, backup, ok, reason);
+    if (ok) BackupMadeAnew(backup);
     if (!ok) {
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                      core::ReasonLine(reason),

@@ -599,8 +599,10 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
     if (copying) {
-        if (backupReplaced) TestBackupPending = false;
-        else
+        if (backupReplaced) {
+            TestBackupPending = false;
+            BackupMadeAnew(backup);
+        } else
             platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                          core::ReasonLine(copyReason),
                                      platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
@@ -610,7 +612,9 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
         // temporary file.
         const bool copiedAtOpening = OpenTestBaseCopyingBackup();
         if (!copiedAtOpening && core::OkFlag && TestFileOpen() && !TestBackupHeld()) {
-            if (!platform::CopyFile(TestDbPath, backup))
+            if (platform::CopyFile(TestDbPath, backup))
+                BackupMadeAnew(backup);
+            else
                 platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                              core::ReasonLine(platform::LastWriteError()),
                                          platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);

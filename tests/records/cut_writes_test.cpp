@@ -1238,6 +1238,84 @@ TEST_F(CutWrites, ARecordSavedSinceItsCopyWithItsLastFieldsZeroIsNotNamed)
     EXPECT_TRUE(records::HeldRecordNumbers(Path(kind.backup)).empty());
 }
 
+// The program's own save that leaves a record's last fields zero, and
+// nothing else changed (a coaxial prop made single, a test replaced after a
+// correction run had filled its fit), is known as its own at the next start,
+// though the backup's copy is the record but for its end: no box, no hold,
+// and the backup is made anew from it.  An end the disk zeroes afterwards is
+// still named.
+TEST_F(CutWrites, AZeroEndTheProgramWroteIsItsOwnAfterARestartAndADiskZeroedEndIsStillNamed)
+{
+    struct Case {
+        const Kind& kind;
+        // Sets the record buffer's last fields.
+        void (*end)(float value);
+    };
+    const Case cases[] = {
+        {kKinds[0], [](float v) { records::HullSpecs.SpecTransomAngle = v; }},
+        {kKinds[1], [](float v) { records::MotorBuffer.Leg.PlateO = v; }},
+        {kKinds[2], [](float v) { records::PropBuffer.CoaxialKey2 = static_cast<std::int32_t>(v); }},
+        {kKinds[3], [](float v) { records::TestBuffer.J = records::TestBuffer.KT = records::TestBuffer.KQ = v; }},
+    };
+    constexpr int kLast = 4;
+    for (const Case& c : cases) {
+        const Kind& kind = c.kind;
+        SCOPED_TRACE(kind.what);
+        const auto save = [&](float end) {
+            kind.toBuffer(kLast, 0);
+            c.end(end);
+            core::OkFlag = true;
+            kind.write(kLast, *kind.unit);
+            ASSERT_TRUE(core::OkFlag);
+            ASSERT_TRUE(records::SyncRecords(*kind.unit));
+        };
+        const auto restart = [&] {
+            CloseDatabase(kind);
+            boxes_.clear();
+            Restart();
+            if (kind.unit == &records::TestUnit) kind.open();
+        };
+        Records(kind, kLast);
+        // The record's last fields filled, and the backup made from it.
+        save(7.0f);
+        CloseDatabase(kind);
+        kind.open();
+        // The save that sets them to 0.
+        save(0.0f);
+        const auto saved = Record(kind, kind.file, kLast);
+        restart();
+        EXPECT_EQ(AllBoxes().find("zero bytes"), std::string::npos) << AllBoxes();
+        EXPECT_TRUE(records::HeldRecordNumbers(Path(kind.backup)).empty());
+        EXPECT_EQ(Record(kind, kind.backup, kLast), saved) << "the backup made anew";
+
+        // The disk zeroes the record's last hundred bytes.
+        CloseDatabase(kind);
+        auto bytes = FileBytes(Path(kind.file));
+        const std::size_t end = static_cast<std::size_t>(kLast * kind.recordLength);
+        std::fill(bytes.begin() + static_cast<long>(end - 100), bytes.begin() + static_cast<long>(end), 0);
+        WriteBytes(Path(kind.file), bytes);
+        restart();
+        EXPECT_NE(AllBoxes().find("these records end in zero bytes where their last saved copies do not: 4:"),
+                  std::string::npos)
+            << AllBoxes();
+        EXPECT_EQ(records::HeldRecordNumbers(Path(kind.backup)), std::vector<int>{kLast});
+        EXPECT_EQ(Record(kind, kind.backup, kLast), saved);
+
+        // The database and its backup whole again for the next kind's
+        // restarts.
+        CloseDatabase(kind);
+        std::vector<std::uint8_t> whole;
+        for (int key = 1; key <= kLast; ++key) {
+            const auto one = kind.bytes(key, 0);
+            whole.insert(whole.end(), one.begin(), one.end());
+        }
+        WriteBytes(Path(kind.file), whole);
+        WriteBytes(Path(kind.backup), whole);
+        records::ResetBackupHolds();
+        std::filesystem::remove(Path(kind.backup) + ".keep");
+    }
+}
+
 // A block that a disk zeroes need not line up with the records: it can take
 // the start of a record, its key with it, and leave the rest.  No command
 // writes such a record (a new record's key is 1 or more, a removed record
