@@ -154,6 +154,11 @@ struct Written {
 std::mutex g_mutex;
 std::map<std::string, Holds> g_holds;
 std::map<std::string, Written> g_written;
+// Per backup: the bytes last written at each record since it was made, and
+// which records were written since (a bit a record, however many a command
+// rewrites).
+std::map<std::string, std::map<int, std::vector<std::uint8_t>>> g_copies;
+std::map<std::string, std::vector<bool>> g_writtenSince;
 
 // The hash of an older note's entry: FNV-1a, 64 bits, byte by byte.
 std::uint64_t OldStyleHashOf(const std::uint8_t* bytes, std::size_t length)
@@ -560,13 +565,55 @@ std::vector<std::int32_t> HeldKeys(const std::string& backup)
     return keys;
 }
 
-void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces)
+void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces,
+                       const std::uint8_t* bytes)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Written& written = g_written[backup];
     written.recordLength = recordLength;
     written.fixedPlaces = fixedPlaces;
     written.records.push_back({n, key});
+    try {
+        std::vector<bool>& since = g_writtenSince[backup];
+        if (n >= 1 && static_cast<std::size_t>(n) >= since.size()) since.resize(static_cast<std::size_t>(n) + 1);
+        if (n >= 1) since[static_cast<std::size_t>(n)] = true;
+        if (bytes != nullptr && recordLength > 0) g_copies[backup][n].assign(bytes, bytes + recordLength);
+    } catch (const std::bad_alloc&) {
+        // No room for the copies: the program runs on without them.
+        g_copies.erase(backup);
+    }
+}
+
+bool WrittenSinceBackup(const std::string& backup, int n)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto since = g_writtenSince.find(backup);
+    return since != g_writtenSince.end() && n >= 1 && static_cast<std::size_t>(n) < since->second.size() &&
+           since->second[static_cast<std::size_t>(n)];
+}
+
+std::vector<std::uint8_t> WrittenCopy(const std::string& backup, int n)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto copies = g_copies.find(backup);
+    if (copies == g_copies.end()) return {};
+    const auto copy = copies->second.find(n);
+    return copy == copies->second.end() ? std::vector<std::uint8_t>{} : copy->second;
+}
+
+void ForgetWrittenCopies(const std::string& backup)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_copies.erase(backup);
+    g_writtenSince.erase(backup);
+}
+
+void ForgetWrittenCopies(const std::string& backup, const std::vector<int>& records)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto copies = g_copies.find(backup);
+    if (copies == g_copies.end()) return;
+    for (const int n : records) copies->second.erase(n);
 }
 
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key)
@@ -798,6 +845,8 @@ bool WrittenWithZeroEnd(const std::string& backup, int n, std::uint64_t hash)
 void BackupMadeAnew(const std::string& backup)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    g_copies.erase(backup);
+    g_writtenSince.erase(backup);
     Holds& holds = HoldsOf(backup);
     if (holds.zeroEnds.empty()) return;
     holds.zeroEnds.clear();
@@ -855,6 +904,8 @@ void ResetBackupHolds()
     std::lock_guard<std::mutex> lock(g_mutex);
     g_holds.clear();
     g_written.clear();
+    g_copies.clear();
+    g_writtenSince.clear();
 }
 
 }  // namespace records

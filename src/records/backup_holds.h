@@ -89,7 +89,31 @@ std::vector<std::int32_t> HeldKeys(const std::string& backup);
 // place.  Its key written at another place is another record's, and another
 // record written in its place is not it: both leave it held.  In test.dat
 // a write under the held key ends the hold wherever it is.
-void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces);
+// bytes (recordLength of them), when given, are what was written: the
+// program keeps a copy of them (WrittenCopy below).  A command that
+// rewrites many records gives none.
+void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces,
+                       const std::uint8_t* bytes);
+
+// The bytes the program last wrote at record n of the database of a backup
+// since the backup was made, kept in memory for this run; empty when it
+// wrote none there.  These writes are in no other file: test.dat's backup
+// is made only by the openings asked to make it, and a record written in
+// place of the hull, motor or prop database reaches its backup at the next
+// opening.  When another program puts a file without them in the
+// database's place, the program puts them into the backup and holds them
+// (databases.cpp).  A refused allocation drops them all: the program then
+// runs on as without them.
+std::vector<std::uint8_t> WrittenCopy(const std::string& backup, int n);
+// Whether the program wrote record n of the database of a backup since the
+// backup was made (in this run), with a copy or without.
+bool WrittenSinceBackup(const std::string& backup, int n);
+// The copies of the records written since the backup was made go: the
+// backup holds them (put there, or made anew), or the database was written
+// whole again and its records moved.
+void ForgetWrittenCopies(const std::string& backup);
+// The copies of these records go (they are in the backup now).
+void ForgetWrittenCopies(const std::string& backup, const std::vector<int>& records);
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key);
 
 // The sync of the database of a backup ended.  Succeeded: the records
@@ -157,7 +181,8 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
 // was made.
 bool WrittenWithZeroEnd(const std::string& backup, int n, std::uint64_t hash);
 // The backup was made anew from the database: it holds what the program
-// wrote, and the records noted with zeroEnd go from the note.
+// wrote, and the records noted with zeroEnd go from the note, and the
+// copies of what it wrote from memory.
 void BackupMadeAnew(const std::string& backup);
 // False: no write-ahead entry is noted (the benchmarks measure the
 // commands with and without their note).  True in the program.

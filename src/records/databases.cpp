@@ -432,28 +432,78 @@ struct HeldCopies {
     std::vector<int> records;
     bool noted = true;
     int noteReason = 0;
+    // The records whose copy the program wrote since the backup was made
+    // are put into the backup (held among `records`).
+    std::vector<int> put;
+    // The backup could not take them: the system's reason.
+    int putReason = 0;
 };
+
+// The program's own copies of the places (WrittenCopy of backup_holds.h)
+// that the file read by readFile does not hold byte for byte: they are in
+// no file, and go into the backup at their places, which is put on the
+// disk.  Returns the places put, with their keys; reason gets the system's
+// reason when the backup could not take them (none is put then).
+std::vector<std::pair<int, std::int32_t>> PutWrittenCopies(const std::string& backup, int length,
+                                                           const std::vector<int>& places,
+                                                           const RecordReader& readFile, int& reason)
+{
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> own;
+    std::vector<std::uint8_t> now(static_cast<std::size_t>(length));
+    for (const int n : places) {
+        std::vector<std::uint8_t> copy = WrittenCopy(backup, n);
+        if (copy.size() != static_cast<std::size_t>(length)) continue;
+        if (readFile(n, now.data()) && now == copy) continue;
+        own.emplace_back(n, std::move(copy));
+    }
+    std::vector<std::pair<int, std::int32_t>> put;
+    reason = 0;
+    if (own.empty()) return put;
+    const int unit = platform::FirstFreeUnit();
+    if (!platform::OpenDirectFile(unit, backup, length, platform::FileAccess::ReadWrite)) {
+        reason = platform::LastOpenError();
+        return put;
+    }
+    bool written = true;
+    for (const auto& [n, bytes] : own) {
+        written = platform::WriteDirectRecord(unit, n, bytes.data(), bytes.size());
+        if (!written) break;
+        put.emplace_back(n, static_cast<std::int32_t>(platform::GetLe32(bytes.data())));
+    }
+    if (!written) reason = platform::LastWriteError();
+    // The close puts them on the disk; only copies known to be there count.
+    if (!platform::CloseUnit(unit) && written) {
+        written = false;
+        reason = platform::LastWriteError();
+    }
+    if (!written) put.clear();
+    return put;
+}
 
 // Of the places (in order; null: every record of the backup), the backup's
 // copies (with a key) that the file read by readFile does not hold byte for
 // byte become held, and what was known of the writes since the database's
-// last sync goes (HoldAfterChange), in one write of the note.
+// last sync goes (HoldAfterChange), in one write of the note.  Where the
+// program wrote a place since the backup was made, its own copy of the
+// record goes into the backup first, and that is held.
 HeldCopies HoldBackupCopies(const std::string& backup, int length, const std::vector<int>* places,
                             const RecordReader& readFile)
 {
     HeldCopies held;
     std::vector<std::pair<int, std::int32_t>> holds;
+    if (places != nullptr) holds = PutWrittenCopies(backup, length, *places, readFile, held.putReason);
+    for (const auto& [n, key] : holds) held.put.push_back(n);
+    const auto wasPut = [&held](int n) { return std::find(held.put.begin(), held.put.end(), n) != held.put.end(); };
     {
         const FreshFile copies(backup, length);
         const RecordReader readCopy = copies.Reader();
         std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
         std::vector<std::uint8_t> now(static_cast<std::size_t>(length));
         const auto look = [&](int n) {
-            if (!readCopy(n, copy.data())) return;
+            if (wasPut(n) || !readCopy(n, copy.data())) return;
             const auto key = static_cast<std::int32_t>(platform::GetLe32(copy.data()));
             if (key == 0 || (readFile(n, now.data()) && now == copy)) return;
             holds.emplace_back(n, key);
-            held.records.push_back(n);
         };
         if (places != nullptr) {
             for (const int n : *places) look(n);
@@ -461,9 +511,31 @@ HeldCopies HoldBackupCopies(const std::string& backup, int length, const std::ve
             for (int n = 1, count = copies.Count(); n <= count; ++n) look(n);
         }
     }
+    for (const auto& [n, key] : holds) held.records.push_back(n);
+    std::sort(held.records.begin(), held.records.end());
     held.noted = HoldAfterChange(backup, holds);
     if (!held.noted) held.noteReason = platform::LastWriteError();
+    // The copies put are the backup's now.
+    ForgetWrittenCopies(backup, held.put);
     return held;
+}
+
+// The words of a box about the program's own copies put into the backup,
+// or that could not be.
+std::string PutCopiesWords(const std::string& backup, const HeldCopies& held)
+{
+    if (!held.put.empty())
+        return std::string(core::Tr("\rЗаписи, которые программа записала с тех пор, как он сделан, помещены в "
+                                    "него из её памяти: ",
+                                    "\rThe records the program wrote since it was made are put into it from the "
+                                    "program's memory: ")) +
+               RecordNumbersText(held.put) + ".";
+    if (held.putReason != 0)
+        return std::string(core::Tr("\rЗаписи, которые программа записала с тех пор, как он сделан, не удалось "
+                                    "поместить в него:",
+                                    "\rThe records the program wrote since it was made could not be put into it:")) +
+               core::ReasonLine(held.putReason) + "\r" + backup;
+    return "";
 }
 
 }  // namespace
@@ -478,9 +550,17 @@ void KeepCopiesOfOthersChanges(int unit, const std::vector<int>& changed, bool r
     const HeldCopies held = HoldBackupCopies(backup, recordLength, &changed, [unit, length](int n, std::uint8_t* bytes) {
         return platform::ReadDirectRecord(unit, n, bytes, length);
     });
-    // Where the file holds what the backup holds (a copy of it put back),
-    // nothing is at stake: no word, unless a command ended for the change.
-    if (held.records.empty() && !relisted) return;
+    // A place the program wrote since the backup was made whose copy is
+    // neither held nor put (the file holds the backup's copy again: an older
+    // copy of the file put back) lost what the program wrote, and is told.
+    std::vector<int> reverted;
+    for (const int n : changed)
+        if (!std::binary_search(held.records.begin(), held.records.end(), n) && WrittenSinceBackup(backup, n))
+            reverted.push_back(n);
+    // Where the file holds what the backup holds (a copy of it put back)
+    // and the program wrote nothing there since, nothing is at stake: no
+    // word, unless a command ended for the change.
+    if (held.records.empty() && held.putReason == 0 && reverted.empty() && !relisted) return;
     std::string text = std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
                        std::string(core::Tr("\rбыл изменён другой программой, пока был открыт",
                                             "\rwas changed by another program while it was open"));
@@ -497,6 +577,15 @@ void KeepCopiesOfOthersChanges(int unit, const std::vector<int>& changed, bool r
                 backup + " (" + RecordNumbersText(held.records) + ")";
         if (!held.noted) text += NoteNotWrittenText(backup, held.noteReason);
     }
+    text += PutCopiesWords(backup, held);
+    if (!reverted.empty())
+        text += std::string(core::Tr("\rЗаписи ", "\rRecords ")) + RecordNumbersText(reverted) +
+                std::string(core::Tr(" снова содержат свои копии из резервного файла или их больше нет: то, что "
+                                     "программа записала в них после создания резервного файла, потеряно. Повторите "
+                                     "команды, которые их записали.",
+                                     " hold their backup copies again, or are gone: what the program wrote there "
+                                     "since the backup was made is lost. Give the commands that wrote them once "
+                                     "more."));
     if (relisted) text += std::string(core::Tr("\rПовторите команду.", "\rPlease give the command once more."));
     text += WholeListIfLong(std::string(core::Tr(" Записи, изменённые другой программой, в файле ",
                                                  " Records changed by another program in ")) +
@@ -608,8 +697,11 @@ void TellChange(int unit, platform::FileChange change, ChangeLook look)
                 backup;
         // A note that could not be written keeps the copies for this run
         // only: the next start would make the backup afresh from the file.
-        text += copies.noted ? std::string(core::Tr("\rОн оставлен без изменений.", "\rIt is kept as it is."))
-                             : NoteNotWrittenText(backup, copies.noteReason);
+        if (!copies.noted)
+            text += NoteNotWrittenText(backup, copies.noteReason);
+        else if (copies.put.empty())
+            text += std::string(core::Tr("\rОн оставлен без изменений.", "\rIt is kept as it is."));
+        text += PutCopiesWords(backup, copies);
         if (gone)
             text += std::string(core::Tr("\rЧтобы вернуть базу, скопируйте резервный файл на место файла базы:\r",
                                          "\rTo get the database back, copy the backup file in its place:\r")) +

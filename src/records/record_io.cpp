@@ -232,7 +232,7 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
     if (WriteKnownPlaces(unit, static_cast<int>(L), n, 1, bytes.data(), refused) == 1) {
         // A record of a database counts as written whole once the sync of
         // its unit succeeds.
-        if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit);
+        if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit, bytes.data());
         return true;
     }
     // The place holds another record than the program left there: told,
@@ -1090,9 +1090,13 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
                 return false;
             }
             for (; next < end && recordAt(next) < from + done; ++next) {
-                // Every record kind begins with its 32-bit key.
+                // Every record kind begins with its 32-bit key.  A command
+                // that rewrites many records keeps no copies of them: it
+                // holds every new record once already, and may be given
+                // again.
                 const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes_.data() + order[next] * length));
-                if (!backup_.empty()) NoteRecordWritten(backup_, length_, recordAt(next), key, unit_ != TestUnit);
+                if (!backup_.empty())
+                    NoteRecordWritten(backup_, length_, recordAt(next), key, unit_ != TestUnit, nullptr);
                 writtenRecords_[order[next]] = true;
             }
             if (done == run) break;

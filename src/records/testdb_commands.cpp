@@ -594,8 +594,11 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     DrawAfter(" .");
     DrawAfter("100%");
     // The file is the update's own: its opening below knows it by what it
-    // reads, not against what the program knew of the file before.
+    // reads, not against what the program knew of the file before; the
+    // tests have moved, and the copies of what was written at their old
+    // places are no longer theirs.
     TestKnown.Clear();
+    ForgetWrittenCopies(backup);
     core::UpgradeNeeded = false;
     core::ShowStatus(core::BiText{" База обновлена", " Database is updated"});
     if (copying) {

@@ -195,6 +195,21 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             }
             const bool there = std::filesystem::exists(file);
             const auto left = there ? FileBytes(file) : std::vector<std::uint8_t>{};
+            const auto record = [&kind](const std::vector<std::uint8_t>& bytes, int n) {
+                return testsupport::RecordBytes(bytes, kind.recordLength, n);
+            };
+            // A save written in place since the backup was made (Prop >
+            // Save; Hull and Motor > Save open the database again after it,
+            // which makes the backup anew) is in no other file: where the
+            // file no longer holds it, its copy goes into the backup.
+            std::vector<std::uint8_t> expectedBackup = storedBackup;
+            std::string put;
+            const bool savedInPlace = std::string(kind.what) == "props";
+            if (savedInPlace && !(there && record(left, 2) == record(saved, 2))) {
+                std::copy_n(saved.begin() + kind.recordLength, kind.recordLength,
+                            expectedBackup.begin() + kind.recordLength);
+                put = "2";
+            }
 
             boxes_.clear();
             kind.save();
@@ -202,7 +217,13 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             const std::string& box = boxes_[0].text;
             EXPECT_EQ(box.rfind("The database file\r" + file + c.words, 0), 0u) << box;
             EXPECT_NE(box.find("Nothing was written"), std::string::npos) << box;
-            EXPECT_NE(box.find("the backup file\r" + backup + "\rIt is kept as it is."), std::string::npos) << box;
+            EXPECT_NE(box.find("the backup file\r" + backup +
+                               (put.empty() ? "\rIt is kept as it is."
+                                            : "\rThe records the program wrote since it was made are put into it "
+                                              "from the program's memory: " + put + ".")),
+                      std::string::npos)
+                << box;
+
             // A file that is gone: the box names the way back.
             EXPECT_EQ(box.find("\rTo get the database back, copy the backup file in its place:\r" + file) !=
                           std::string::npos,
@@ -212,7 +233,7 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             if (there) {
                 EXPECT_EQ(FileBytes(file), left);
             }
-            EXPECT_EQ(FileBytes(backup), storedBackup);
+            EXPECT_EQ(FileBytes(backup), expectedBackup);
 
             // The user opens the database again: whatever the file is now,
             // the backup keeps its copy of every record the file no longer
@@ -221,12 +242,9 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             kind.open();
             const auto backupNow = FileBytes(backup);
             ASSERT_GE(backupNow.size(), storedBackup.size()) << AllBoxes();
-            const auto record = [&kind](const std::vector<std::uint8_t>& bytes, int n) {
-                return testsupport::RecordBytes(bytes, kind.recordLength, n);
-            };
             for (int n = 1; n <= 4; ++n) {
                 const bool stillSaved = there && !record(left, n).empty() && record(left, n) == record(saved, n);
-                if (!stillSaved) EXPECT_EQ(record(backupNow, n), record(storedBackup, n)) << "record " << n;
+                if (!stillSaved) EXPECT_EQ(record(backupNow, n), record(expectedBackup, n)) << "record " << n;
             }
             records::ResetBackupHolds();
             std::filesystem::remove(backup + ".keep");
@@ -240,9 +258,10 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
 // Save): the save went into the file that is no longer there, and one box
 // says so, before the database would be opened again from the copy.  The
 // project's record stays unsaved, and the backup keeps the last whole copy
-// of every record.  On a network share whose client serves the descriptor
-// kept open what it cached, and numbers files by their path, only the
-// record read back through a fresh descriptor after the sync tells.
+// of every record, and the program's copy of the record just saved, which
+// is in no other file.  On a network share whose client serves the
+// descriptor kept open what it cached, and numbers files by their path, only
+// the record read back through a fresh descriptor after the sync tells.
 TEST_F(ChangedUnderneath, ASaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
 {
     struct Case {
@@ -275,13 +294,25 @@ TEST_F(ChangedUnderneath, ASaveWhoseFileIsReplacedRightAfterItsWriteIsTold)
             EXPECT_EQ(box.rfind("The database file\r" + file + c.change, 0), 0u) << box;
             EXPECT_NE(box.find(c.lost), std::string::npos) << box;
             EXPECT_EQ(box.find("Nothing was written"), std::string::npos) << box;
+            EXPECT_NE(box.find("\rThe records the program wrote since it was made are put into it from the "
+                               "program's memory: 2."),
+                      std::string::npos)
+                << box;
             EXPECT_EQ(FileBytes(file), older);
             EXPECT_FALSE(*kind.saved);
 
             kind.open();
             const auto backupNow = FileBytes(backup);
             ASSERT_GE(backupNow.size(), storedBackup.size()) << AllBoxes();
-            EXPECT_TRUE(std::equal(storedBackup.begin(), storedBackup.end(), backupNow.begin()));
+            const auto record = [&kind](const std::vector<std::uint8_t>& bytes, int n) {
+                return testsupport::RecordBytes(bytes, kind.recordLength, n);
+            };
+            for (int n = 1; n * kind.recordLength <= static_cast<int>(storedBackup.size()); ++n) {
+                if (n == 2)
+                    EXPECT_NE(record(backupNow, n), record(storedBackup, n)) << "the record just saved";
+                else
+                    EXPECT_EQ(record(backupNow, n), record(storedBackup, n)) << n;
+            }
             platform::ClearWriteFault();
             records::ResetBackupHolds();
             std::filesystem::remove(backup + ".keep");

@@ -1,6 +1,7 @@
 // Every command that writes records of test.dat (the tests editor's Replace
 // and Remove, the histogram's write-back, the relinking after a hull saved
-// under a new name, Update Database) against every change another program
+// under a new name, Update Database), and Tests > Open Database, against
+// every change another program
 // or the disk makes to the file while the program keeps it open, on a local
 // file system and through a network share that serves a descriptor kept
 // open what it cached at its open: no test that was on the disk is lost but
@@ -161,6 +162,9 @@ protected:
     }
 };
 
+// Tests > Open Database, which writes no test: it lists the file again.
+constexpr const char* kOpening = "Tests > Open Database";
+
 // A command over test.dat, working on test 2 (the second line of the
 // editor's list) or on every test.  It runs the change of the other program
 // where that comes: in the editor, while its list is on the screen; before
@@ -204,6 +208,11 @@ std::vector<Command> Commands()
          [](const std::function<void()>& change) {
              change();
              records::UpdateTestDatabase(false);
+         }},
+        {kOpening, false,
+         [](const std::function<void()>& change) {
+             change();
+             records::OpenTestDatabase(false);
          }},
     };
 }
@@ -277,7 +286,7 @@ TEST_P(TestsOfOtherPrograms, NoTestIsLostNoneRemovedForAnotherAndMetadataAloneGi
                     if (Record(file, n) == Record(fileBefore, n)) gone.insert(Record(backup, n));
                 }
             }
-            if (asLeft) {
+            if (asLeft && std::string(command.what) != kOpening) {
                 // The versions the command itself rewrites as it knew them.
                 for (int n = 1; n * kLength <= static_cast<int>(file.size()); ++n) {
                     const auto r = Record(file, n);
@@ -303,6 +312,112 @@ TEST_P(TestsOfOtherPrograms, NoTestIsLostNoneRemovedForAnotherAndMetadataAloneGi
         }
     }
     EXPECT_EQ(cases, static_cast<int>(Commands().size() * std::size(kChanges)));
+}
+
+// A test the editor added since test.bak was made is in no other file: a
+// synchronisation tool that renames the start's older copy of test.dat over
+// the file takes it away.  The next command that finds the change names the
+// file, puts the program's copy of the test into the backup and holds it.
+TEST_P(TestsOfOtherPrograms, ATestAddedSinceTheBackupIsKeptAndNamedWhenAnOlderCopyIsRenamedOverTheFile)
+{
+    const auto editor = [](int button) {
+        platform::DialogScript script;
+        if (button == seatrials::kAddButton)
+            script.Click(button);
+        else
+            script.Select(1060, 2).Click(button);
+        platform::PushDialogScript(seatrials::kSelectTestDialogEn, script);
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
+        seatrials::EditTestBase(false);
+        platform::ClearDialogScripts();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"Tests > Open Database", [] { records::OpenTestDatabase(false); }},
+        {"Update Database", [] { records::UpdateTestDatabase(false); }},
+        {"the editor's Replace", [&] { editor(seatrials::kReplaceButton); }},
+        {"the editor's Remove", [&] { editor(seatrials::kRemoveButton); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (GetParam() ? ", share" : ""));
+        Open();
+        if (HasFatalFailure()) return;
+        records::CurrentMotor = MakeMotor(1, "Motor 1");
+        records::ProjectProps = {MakeProp(1, "Prop 1")};
+        records::PropCount = 1;
+        records::SelectedProp = 1;
+        solvers::CalcOptions.PayloadCount = 1;
+        solvers::CalcOptions.PayloadMax = 420;
+        seatrials::MeasuredEntry.KMH = 52;
+        seatrials::MeasuredEntry.RPM = 5600;
+        seatrials::MeasuredEntry.User.SetUtf8("New tester");
+        seatrials::MeasuredEntry.PropName.SetUtf8("Prop 1");
+        seatrials::MeasuredEntry.Good = true;
+        TestRecord pending = MakeTest(0, 1);
+        pending.User.SetUtf8("New tester");
+        seatrials::PendingRecord = pending;
+        boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
+            return r.buttons == platform::MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+        };
+        const auto start = FileBytes(Path("Test/test.dat"));
+        editor(seatrials::kAddButton);
+        const auto added = Record(FileBytes(Path("Test/test.dat")), 5);
+        ASSERT_TRUE(Live(added)) << "the editor's Add";
+
+        testsupport::RenameCopyOver(Path("Test/test.dat"), start);
+        boxes_.clear();
+        c.command();
+        EXPECT_EQ(Record(FileBytes(Path("Test/test.bak")), 5), added) << "the added test kept in the backup";
+        const std::vector<int> held = records::HeldRecordNumbers(Path("Test/test.bak"));
+        EXPECT_NE(std::find(held.begin(), held.end(), 5), held.end());
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_NE(boxes_[0].text.find(Path("Test/test.dat")), std::string::npos) << boxes_[0].text;
+        EXPECT_NE(boxes_[0].text.find("The records the program wrote since it was made are put into it from the "
+                                      "program's memory: 5."),
+                  std::string::npos)
+            << boxes_[0].text;
+        platform::ClearWriteFault();
+    }
+}
+
+// A command that rewrote many tests (the relinking after a prop renamed)
+// keeps no copies of them; when an older
+// copy of test.dat renamed over the file takes its writes away, the next
+// opening names those tests and says that what the program wrote there is
+// lost.
+TEST_P(TestsOfOtherPrograms, TestsRewrittenSinceTheBackupAndRevertedByAnOlderCopyAreNamed)
+{
+    Open();
+    if (HasFatalFailure()) return;
+    const auto start = FileBytes(Path("Test/test.dat"));
+    // The prop renamed: every test of it is relinked.
+    records::PropRecord renamed = MakeProp(1, "Prop 1 renamed");
+    records::ProjectProps = {renamed};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    records::UpLinks(".prb");
+    ASSERT_TRUE(core::OkFlag);
+    const auto written = FileBytes(Path("Test/test.dat"));
+    std::string rewritten;
+    for (int n = 1; n <= 4; ++n)
+        if (Record(written, n) != Record(start, n)) rewritten += (rewritten.empty() ? "" : ", ") + std::to_string(n);
+    ASSERT_FALSE(rewritten.empty()) << "the write-back rewrote tests";
+
+    testsupport::RenameCopyOver(Path("Test/test.dat"), start);
+    boxes_.clear();
+    records::OpenTestDatabase(false);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_NE(boxes_[0].text.find("\rRecords " + rewritten +
+                                  " hold their backup copies again, or are gone: what the program wrote there since "
+                                  "the backup was made is lost. Give the commands that wrote them once more."),
+              std::string::npos)
+        << boxes_[0].text;
+    platform::ClearWriteFault();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, TestsOfOtherPrograms, ::testing::Values(false, true),
