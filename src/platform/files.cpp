@@ -131,6 +131,24 @@ std::function<void()> g_afterSync;
 // The folder of the share seam (CacheLikeAShare); empty when off.
 std::string g_sharedFolder;
 
+// Under the share seam: the size of each file of the folder that the
+// client last learnt through a unit (its open, refresh or own writes), which
+// a look at the path gives until the program itself renames, replaces,
+// removes or cuts the file.
+std::map<std::string, std::int64_t> g_sharedSizes;
+
+void KeepSharedSize(const std::string& path, std::size_t size)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_sharedSizes[path] = static_cast<std::int64_t>(size);
+}
+
+void ForgetSharedSize(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_sharedSizes.erase(path);
+}
+
 // Whether a file at path lies in the folder of the share seam.
 bool UnderSharedFolder(const std::string& path)
 {
@@ -244,11 +262,14 @@ void MirrorWrite(Unit& u, const char* bytes, std::size_t n, off_t offset)
     const std::size_t end = static_cast<std::size_t>(offset) + n;
     if (u.sharedBytes.size() < end) u.sharedBytes.resize(end, '\0');
     std::memcpy(u.sharedBytes.data() + offset, bytes, n);
+    KeepSharedSize(u.path, u.sharedBytes.size());
 }
 
 void MirrorCut(Unit& u, off_t size)
 {
-    if (u.shared) u.sharedBytes.resize(static_cast<std::size_t>(size), '\0');
+    if (!u.shared) return;
+    u.sharedBytes.resize(static_cast<std::size_t>(size), '\0');
+    KeepSharedSize(u.path, u.sharedBytes.size());
 }
 
 // A unit opened, or refreshed, on a file of the share seam's folder caches
@@ -263,6 +284,7 @@ void CacheIfShared(Unit& u, const struct stat& st)
     u.sharedStat = st;
     u.sharedBytes.resize(static_cast<std::size_t>(st.st_size));
     u.sharedBytes.resize(ReadUpTo(u.fd, u.sharedBytes.data(), u.sharedBytes.size(), 0));
+    KeepSharedSize(u.path, u.sharedBytes.size());
 }
 
 // Writes n bytes at offset; done: how many of them, from the first on,
@@ -1069,6 +1091,11 @@ int PathError(const std::string& path)
 
 std::int64_t FileSize(const std::string& path)
 {
+    if (UnderSharedFolder(path)) {
+        std::lock_guard<std::mutex> lock(g_faultMutex);
+        const auto cached = g_sharedSizes.find(path);
+        if (cached != g_sharedSizes.end()) return cached->second;
+    }
     struct stat st {};
     if (path.empty() || Call(::stat, path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
@@ -1076,6 +1103,7 @@ std::int64_t FileSize(const std::string& path)
 
 bool DeleteFile(const std::string& path)
 {
+    ForgetSharedSize(path);
     if (!FileExists(path) || PowerOff()) return false;
     return Call(::unlink, path.c_str()) == 0;
 }
@@ -1085,6 +1113,7 @@ bool TruncateFile(const std::string& path, std::int64_t size)
     t_lastWriteError = 0;
     if (path.empty() || size < 0) return WriteFailed(EINVAL);
     if (PowerOff()) return WriteFailed(EIO);
+    ForgetSharedSize(path);
     int error = 0;
     struct stat st {};
     const int fd = OpenInPlace(path, O_WRONLY, false, error, st);
@@ -1132,6 +1161,8 @@ int RenameFile(const std::string& from, const std::string& to)
         KeepWriteError(EIO);
         return kRenameAccessDenied;
     }
+    ForgetSharedSize(from);
+    ForgetSharedSize(to);
     if (Call(::rename, from.c_str(), to.c_str()) == 0) return kRenameOk;
     return RenameFailure(errno);
 }
@@ -1214,6 +1245,8 @@ int ReplaceFile(const std::string& temporary, const std::string& target)
         KeepWriteError(EIO);
         return kRenameAccessDenied;
     }
+    ForgetSharedSize(temporary);
+    ForgetSharedSize(target);
     if (Call(::rename, temporary.c_str(), target.c_str()) == 0) return kRenameOk;
     const int refused = errno;
     struct stat old {};
@@ -1565,6 +1598,7 @@ void ClearWriteFault()
     std::lock_guard<std::mutex> lock(g_faultMutex);
     g_afterSync = nullptr;
     g_sharedFolder.clear();
+    g_sharedSizes.clear();
 }
 
 void CacheLikeAShare(const std::string& folder)

@@ -386,8 +386,11 @@ void ClearWriteFault();
 // it was then, with its own writes: the reads of its descriptor give those
 // bytes, its size and a look at its path give that file (a client that
 // numbers files by their path gives a file renamed over it the same inode).
-// A fresh open sees the file as it is.  Cleared by ClearWriteFault and by
-// the program reset.
+// A fresh open sees the file as it is.  A look at a file's size by its
+// path (FileSize) gives the size the client last learnt through a unit (its
+// open, refresh or own writes), as sshfs keeps a file's attributes, until
+// the program itself renames, replaces, removes or cuts that file.  Cleared
+// by ClearWriteFault and by the program reset.
 void CacheLikeAShare(const std::string& folder);
 // The counted writes since the last InjectWriteFault (or ClearWriteFault),
 // whether or not a fault is set: a test learns how many writes a command

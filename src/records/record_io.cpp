@@ -774,9 +774,23 @@ const std::uint8_t* TestRecordReader::Held(int n)
     if (n < first_ || n >= first_ + held_) {
         first_ = n;
         held_ = 0;
-        if (unit_ > 0 && n >= 1 && n <= count_)
-            held_ = platform::ReadDirectRecords(unit_, n, std::min(kBlockRecords, count_ - n + 1), block_.data(),
-                                               block_.size());
+        if (unit_ > 0 && n >= 1 && (n <= count_ || (toTheEnd_ && n == count_ + 1))) {
+            // Past the count a whole run is asked for; the run that reaches
+            // the count asks for one record more, to learn where the file
+            // ends in the same read.
+            int want = n <= count_ ? std::min(kBlockRecords, count_ - n + 1) : kBlockRecords;
+            if (toTheEnd_ && want < kBlockRecords) ++want;
+            held_ = platform::ReadDirectRecords(unit_, n, want, block_.data(), block_.size());
+            if (toTheEnd_) count_ = std::max(count_, n + held_ - 1);
+            // A run short of the count: the file ends there when its open
+            // descriptor says it holds fewer records (a shorter file put in
+            // its place since the size was looked at); otherwise a read
+            // failed, and the record is read on its own to say so.
+            if (toTheEnd_ && n + held_ - 1 < count_) {
+                const int records = platform::DirectRecordCount(unit_);
+                if (records < count_) count_ = std::max(records, n + held_ - 1);
+            }
+        }
         if (held_ == 0) return nullptr;
         if (watch_) watch_(first_, block_.data(), held_);
     }
@@ -1367,6 +1381,8 @@ int UsedBytesOfRecord(int length)
 namespace {
 
 void FindCutWritesOf(int unit, const ZeroedRecords* found);
+void ReportNotReached(int unit, const std::vector<int>& records);
+void ReportCutWrites(int unit, const std::string& backup, const std::vector<CutRecord>& cut);
 
 }  // namespace
 
@@ -1394,8 +1410,40 @@ void FindCutWritesOf(int unit, const ZeroedRecords* found)
                                                   : HoldZeroedRecords(backup, unit, length, noteReason);
     if (!zeroed.heads.empty() || !zeroed.tails.empty())
         ReportZeroedRecords(platform::UnitPath(unit), backup, zeroed, noteReason == 0, noteReason);
-    const std::vector<CutRecord> cut = TakeCutWrites(backup, unit, length);
-    if (cut.empty()) return;
+    std::vector<int> notReached;
+    const std::vector<CutRecord> cut = TakeCutWrites(backup, unit, length, &notReached);
+    if (!cut.empty()) ReportCutWrites(unit, backup, cut);
+    if (!notReached.empty()) ReportNotReached(unit, notReached);
+}
+
+// A command stopped between its writes: the records it did not reach.
+void ReportNotReached(int unit, const std::vector<int>& records)
+{
+    const std::string path = platform::UnitPath(unit);
+    std::string text =
+        std::string(core::Tr("Команда, переписывавшая записи файла\r", "A command that rewrote records of the file\r")) +
+        path +
+        std::string(core::Tr("\rбыла прервана (программа остановилась во время неё) и не дошла до записей ",
+                             "\rwas cut short (the program stopped during it) before it reached records ")) +
+        RecordNumbersText(records) +
+        std::string(core::Tr(": они содержат то, что содержали до неё. Повторите команду.",
+                             ": they hold what they held before it. Give the command once more."));
+    if (unit == TestUnit)
+        text += std::string(core::Tr("\rЗамеры, которые ещё называют корпус, мотор или винт прежним именем, "
+                                     "переименует команда Замеры > Обновить базу.",
+                                     "\rTests that still name a hull, motor or prop by its old name are renamed by "
+                                     "Tests > Update Database."));
+    text += WholeListIfLong(std::string(core::Tr(" Прерванная команда не дошла до записей файла ",
+                                                 " A command cut short did not reach records of ")) +
+                                path,
+                            "", records);
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
+}
+
+// The box of the records a write cut short may have torn.
+void ReportCutWrites(int unit, const std::string& backup, const std::vector<CutRecord>& cut)
+{
     std::vector<int> kept;
     std::vector<int> bare;
     for (const CutRecord& c : cut) (c.backupHasCopy ? kept : bare).push_back(c.record);

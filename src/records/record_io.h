@@ -301,6 +301,17 @@ public:
 
     // count: the records 1..count of the file that a run may take.
     TestRecordReader(int unit, int count);
+    // From now on the file's end is learnt from what the reads bring, not
+    // from count alone: a network share's client may give a size it cached
+    // for a look at the path, shorter than the file another computer has
+    // just appended to, or longer than another file put in its place.  The
+    // run that reaches the count asks for a record more (in the same read),
+    // and a record found past the count raises it; a run that ends short of
+    // it lowers it where the open file holds fewer records.
+    void ReadToTheEnd() { toTheEnd_ = true; }
+    // The records the file is known to hold: count, or more where a read
+    // brought them.
+    int Count() const { return count_; }
     // As ReadTestRecord(n, unit, propMissing).
     void Read(int n, bool& propMissing);
     // As Read; returns core::OkFlag.
@@ -339,6 +350,7 @@ private:
     // The prop database comes in pieces of many records, each once.
     platform::ReadAhead propAhead_;
     std::function<void(int first, const std::uint8_t* bytes, int count)> watch_;
+    bool toTheEnd_ = false;
 };
 
 // A real as whole hundredths in 16 bits: rounded half away from zero and

@@ -568,9 +568,14 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     if (before.Path() == platform::UnitPath(TestUnit)) pass.Compare(std::move(before));
     const std::string backup = platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
     if ((TestBackupPending || backupCopied != nullptr) && HeldRecordNumbers(backup).empty()) pass.StartCopy(backup);
+    // The file's size by its path may be what a network share's client
+    // cached: where it ends is learnt from the reads, through the fresh
+    // descriptor, and the records another computer appended meanwhile are
+    // taken too.
     TestRecordReader reader(TestUnit, TestRecordCount);
+    reader.ReadToTheEnd();
     reader.WatchRuns([&pass](int first, const std::uint8_t* bytes, int count) { pass.Take(first, bytes, count); });
-    for (int n = 1; n <= TestRecordCount; ++n) {
+    for (int n = 1; n <= reader.Count(); ++n) {
         bool propMissing = false;
         reader.Read(n, propMissing);
         if (!core::OkFlag) {
@@ -586,6 +591,7 @@ void OpenTestBaseOrThrow(bool* backupCopied)
         read.live.push_back(TestBuffer);
         read.liveNumbers.push_back(n);
     }
+    TestRecordCount = reader.Count();
     read.lastTest = TestBuffer;
     read.lastProp = PropBuffer;
     const bool reuse = read.complete && missing == 0;

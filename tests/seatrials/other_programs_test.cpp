@@ -420,6 +420,29 @@ TEST_P(TestsOfOtherPrograms, TestsRewrittenSinceTheBackupAndRevertedByAnOlderCop
     platform::ClearWriteFault();
 }
 
+// Another computer appends a test to test.dat shortly before Update
+// Database; a network share's client still gives the file's old size for a
+// look at its path.  The update learns where the file ends from what it
+// reads, and the test is in the rebuilt file.
+TEST_P(TestsOfOtherPrograms, ATestAnotherComputerAppendedJustBeforeUpdateDatabaseIsKept)
+{
+    Open();
+    if (HasFatalFailure()) return;
+    auto file = FileBytes(Path("Test/test.dat"));
+    const auto appended = records::PackTest(Trial(5, 3));
+    file.insert(file.end(), appended.begin(), appended.end());
+    WriteBytes(Path("Test/test.dat"), file);
+
+    records::UpdateTestDatabase(false);
+    const auto after = FileBytes(Path("Test/test.dat"));
+    bool kept = false;
+    for (int n = 1; n * kLength <= static_cast<int>(after.size()); ++n)
+        kept = kept || (Live(Record(after, n)) && platform::GetLe32(Record(after, n).data()) == 5);
+    EXPECT_TRUE(kept) << "the appended test is in test.dat";
+    EXPECT_EQ(after.size(), 5u * kLength);
+    platform::ClearWriteFault();
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, TestsOfOtherPrograms, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "share" : "local"; });
 
