@@ -864,11 +864,13 @@ void EndWriteAhead(const std::string& backup)
     WriteNote(backup, holds);
 }
 
-std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int recordLength)
+std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int recordLength,
+                                     std::vector<int>* notReached)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
     std::vector<CutRecord> cut;
+    if (notReached != nullptr) notReached->clear();
     if (holds.ahead.empty()) return cut;
     const std::size_t length = static_cast<std::size_t>(recordLength);
     const int backupUnit = platform::FirstFreeUnit();
@@ -876,12 +878,26 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     std::vector<AheadRecord> ahead = std::move(holds.ahead);
     holds.ahead.clear();
     std::vector<std::uint8_t> bytes(length);
+    // The records that hold the state before the command's writes, and
+    // whether any holds a state it wrote.
+    std::vector<int> before;
+    bool anyWritten = false;
     for (const AheadRecord& a : ahead) {
-        // Untouched, put back as it was, or written whole: nothing to tell.
-        if (platform::ReadDirectRecord(unit, a.record, bytes.data(), bytes.size()) &&
-            (a.oldStyle ? a.Holds(OldStyleHashOf(bytes.data(), length))
-                        : a.to <= length && a.Holds(RecordHash(bytes.data() + a.from, a.to - a.from))))
-            continue;
+        // Untouched, put back as it was, or written whole: nothing to tell
+        // of the record itself.
+        const bool read = platform::ReadDirectRecord(unit, a.record, bytes.data(), bytes.size());
+        if (read && a.oldStyle && a.Holds(OldStyleHashOf(bytes.data(), length))) continue;
+        if (read && !a.oldStyle && a.to <= length) {
+            const std::uint64_t hash = RecordHash(bytes.data() + a.from, a.to - a.from);
+            if (a.Holds(hash)) {
+                if (hash == a.hashes[0])
+                    before.push_back(a.record);
+                else
+                    anyWritten = true;
+                continue;
+            }
+        }
+        anyWritten = true;
         // A failed write already named it, and its copy is held.
         const bool held = std::any_of(holds.records.begin(), holds.records.end(),
                                       [&a](const HeldRecord& h) { return h.record == a.record; });
@@ -896,6 +912,9 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     }
     if (backupOpen) platform::CloseUnit(backupUnit);
     WriteNote(backup, holds);
+    // A command stopped between its writes (a kill while it rewrote many
+    // records): the records it did not reach still hold what they held.
+    if (notReached != nullptr && anyWritten) *notReached = std::move(before);
     return cut;
 }
 

@@ -201,7 +201,11 @@ struct CutRecord {
 // left in the note.  Each record that holds the bytes of none of its hashes
 // and is not held already is returned (in record order), and the backup's copy of
 // it, where there is one, becomes held.  The entries go.
-std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int recordLength);
+// notReached (when given) gets the records of a command that was stopped
+// between its writes: where some of its records hold a state it wrote and
+// others still the one before it, the latter, which it did not reach.
+std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int recordLength,
+                                     std::vector<int>* notReached = nullptr);
 
 // Forgets every hold and write in memory (the program reset; a restart).
 void ResetBackupHolds();

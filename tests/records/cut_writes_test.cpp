@@ -700,6 +700,52 @@ TEST_F(CutWrites, RelinkingWritesOneNoteAndOnlyTheRecordTheCutTore)
     }
 }
 
+// A power failure while the relinking after a prop renamed rewrote tests far
+// apart, each in a write of its own: the next opening names, in a box of its
+// own, the tests the relinking did not reach, which still name the prop by
+// its old name, and that Update Database renames them.  (The cut write put
+// the first half of its record on the disk, which holds the new name.)
+TEST_F(CutWrites, ARelinkingCutShortNamesTheTestsItDidNotReach)
+{
+    const Kind& tests = kKinds[3];
+    // The tests of prop 1 a thousand records apart (more than a gap that a
+    // write takes in), the others of prop 2.
+    constexpr int kCount = 2001;
+    std::vector<std::uint8_t> all;
+    for (int key = 1; key <= kCount; ++key) {
+        const auto one = records::PackTest(MakeTest(key, key % 1000 == 1 ? 1 : 2));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    CloseDatabase(tests);
+    WriteBytes(Path(tests.file), all);
+    tests.open();
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    boxes_.clear();
+
+    // The second write (test 1001's) is cut by the power failure.
+    platform::InjectWriteFault({.failingWrite = 2, .powerCut = true});
+    records::PropRecord renamed = Prop(1, 5);
+    renamed.Name.Assign("Renamed prop");
+    records::ProjectProps = {renamed};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    records::UpLinks(".prb");
+    ASSERT_TRUE(platform::PowerFailed());
+
+    boxes_.clear();
+    Restart();
+    tests.open();
+    const auto now = FileBytes(Path(tests.file));
+    EXPECT_NE(testsupport::RecordBytes(now, 400, 1), testsupport::RecordBytes(all, 400, 1)) << "test 1 relinked";
+    EXPECT_EQ(testsupport::RecordBytes(now, 400, 2001), testsupport::RecordBytes(all, 400, 2001)) << "not reached";
+    EXPECT_NE(AllBoxes().find("A command that rewrote records of the file\r" + Path(tests.file) +
+                              "\rwas cut short (the program stopped during it) before it reached records 2001: they "
+                              "hold what they held before it. Give the command once more.\rTests that still name a "
+                              "hull, motor or prop by its old name are renamed by Tests > Update Database."),
+              std::string::npos)
+        << AllBoxes();
+}
+
 // A process killed after its writes, before the note that announced them is
 // gone (at the sync that ends them, or on the way to the note's removal),
 // left every record whole: the next start gives no box and the note goes.
