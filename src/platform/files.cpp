@@ -80,6 +80,12 @@ struct Unit {
     // The power failures of the test seam before the unit was opened: a
     // unit opened before the last one belongs to the process it ended.
     int powerEpoch = 0;
+    // A file made new for this unit (FileAccess::CreateNew), which nothing
+    // else writes: where it ends is what the unit wrote, and a write past
+    // that end has nothing to read for a put-back.  madeNew goes once a
+    // failed write leaves the end in doubt.
+    bool madeNew = false;
+    off_t madeSize = 0;
 };
 
 std::mutex g_unitMutex;
@@ -621,6 +627,8 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.fd = fd;
     u.recordLength = recordLength;
     u.writable = access != FileAccess::Read;
+    u.madeNew = access == FileAccess::CreateNew;
+    u.madeSize = 0;
     u.opening = ++g_openings;
     u.powerEpoch = g_powerEpoch.load();
     CacheIfShared(u, st);
@@ -753,10 +761,15 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     // the failing record back should the write fail part-way.  Where the
     // read ends short, the file ends: what lies past it is an append.
     // Unreadable, they cannot be protected: nothing is written.
-    std::vector<char> old(bufferBytes);
-    bool readFailed = false;
-    const std::size_t covered = UnitReadUpTo(*u, old.data(), bufferBytes, offset, &readFailed);
-    if (readFailed) return 0;
+    // A file made new holds nothing past where this unit wrote it.
+    std::vector<char> old;
+    std::size_t covered = 0;
+    if (!u->madeNew || offset < u->madeSize) {
+        old.resize(bufferBytes);
+        bool readFailed = false;
+        covered = UnitReadUpTo(*u, old.data(), bufferBytes, offset, &readFailed);
+        if (readFailed) return 0;
+    }
     const char* bytes = static_cast<const char*>(buffer);
     if (check) {
         // Each record place the write goes over, as the file holds it in the
@@ -773,7 +786,10 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     off_t oldSize = offset + static_cast<off_t>(covered);
     if (covered == 0) {
         struct stat st {};
-        if (UnitStat(*u, &st) == 0) oldSize = std::min(st.st_size, offset);
+        if (u->madeNew)
+            oldSize = std::min(u->madeSize, offset);
+        else if (UnitStat(*u, &st) == 0)
+            oldSize = std::min(st.st_size, offset);
     }
 
     u->unsynced = true;
@@ -781,8 +797,11 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     // Writing beyond the end leaves a hole that reads back as zero bytes.
     if (WriteFully(u->fd, bytes, bufferBytes, offset, &done)) {
         MirrorWrite(*u, bytes, bufferBytes, offset);
+        u->madeSize = std::max(u->madeSize, offset + static_cast<off_t>(bufferBytes));
         return count;
     }
+    // Where the file ends after a failure is read again from now on.
+    u->madeNew = false;
     MirrorWrite(*u, bytes, done, offset);
 
     // As records written one by one that stop at the first failure: the
