@@ -2,7 +2,9 @@
 // folder of 5 000 and 50 000 trials (trials_fixture.h), and their time: on a
 // network share or a USB stick each call costs 1-5 ms, so the calls should
 // grow with the bytes a command moves, not with its records.
-//  - Tests > Open Database with its test.bak copy;
+//  - Tests > Open Database with its test.bak copy, and Prop > Find In Tests
+//    on the opened tests (its opening looks at every trial against what was
+//    known of it);
 //  - Hull > Save of a renamed hull (the hull database opened again, the
 //    hull's trials relinked) and Prop > Save of a renamed prop (its trials
 //    relinked);
@@ -37,7 +39,9 @@
 #include "core/slots.h"
 #include "core/state.h"
 #include "dbcommands/add_props_dialog.h"
+#include "dbcommands/add_props_from_tests_dialog.h"
 #include "dbcommands/prop_add.h"
+#include "dbcommands/prop_commands.h"
 #include "dbcommands/record_commands.h"
 #include "dbcommands/remove_prop.h"
 #include "dbcommands/save_prop.h"
@@ -133,6 +137,25 @@ void BM_FileCallsOpenDatabase(benchmark::State& state)
                          .failure = "the database did not open"});
 }
 BENCHMARK(BM_FileCallsOpenDatabase)->Apply(Trials);
+
+// Prop > Find In Tests on the opened tests: its opening compares every
+// trial with what the program knew of it (a hash a trial, taken once for
+// both looks), then the prop picker is cancelled.
+void BM_FileCallsFindInTests(benchmark::State& state)
+{
+    MeasureCalls(state, {.folder = "boat_calls_find",
+                         .open = true,
+                         .prepare =
+                             [](int) {
+                                 platform::DialogScript cancel;
+                                 cancel.Click(2);
+                                 platform::PushDialogScript(dbcommands::kAddPropsFromTestsDialogEn, cancel);
+                             },
+                         .run = [] { dbcommands::PropFindInTests(false); },
+                         .done = Succeeded,
+                         .failure = "the tests did not open"});
+}
+BENCHMARK(BM_FileCallsFindInTests)->Apply(Trials);
 
 void BM_FileCallsHullSaveRenamed(benchmark::State& state)
 {
