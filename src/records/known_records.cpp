@@ -19,6 +19,13 @@ std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
     constexpr std::uint64_t kPrime = 1099511628211ull;
     std::uint64_t h = 14695981039346656037ull;
     std::size_t k = 0;
+    // Two words a step: an opening hashes every record it reads.
+    for (; k + 16 <= length; k += 16) {
+        std::uint64_t words[2];
+        std::memcpy(words, bytes + k, 16);
+        h = std::rotl((h ^ words[0]) * kPrime, 29);
+        h = std::rotl((h ^ words[1]) * kPrime, 29);
+    }
     for (; k + 8 <= length; k += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes + k, 8);
@@ -30,11 +37,7 @@ std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
 
 namespace {
 
-// The table's hash of a record: 0 stands for a place not known.
-std::uint64_t TableHash(std::uint64_t recordHash)
-{
-    return recordHash == 0 ? 1 : recordHash;
-}
+
 
 }  // namespace
 
@@ -60,13 +63,7 @@ void KnownRecords::Take(int n, const std::uint8_t* bytes)
     TakeHash(n, RecordHash(bytes, static_cast<std::size_t>(length_)));
 }
 
-void KnownRecords::TakeHash(int n, std::uint64_t hash)
-{
-    if (!Started() || n < 1) return;
-    const auto place = static_cast<std::size_t>(n - 1);
-    if (place >= hashes_.size()) hashes_.resize(place + 1, zeroHash_);
-    hashes_[place] = TableHash(hash);
-}
+
 
 void KnownRecords::Wrote(int n, const std::uint8_t* bytes)
 {
@@ -90,14 +87,7 @@ KnownRecords::Verdict KnownRecords::Judge(int n, const std::uint8_t* bytes) cons
     return TableHash(RecordHash(bytes, static_cast<std::size_t>(length_))) == known ? Verdict::Same : Verdict::Other;
 }
 
-KnownRecords::Verdict KnownRecords::JudgeHash(int n, std::uint64_t hash) const
-{
-    if (!Started() || n < 1) return Verdict::Unknown;
-    if (n > Count()) return Verdict::Other;
-    const std::uint64_t known = hashes_[static_cast<std::size_t>(n - 1)];
-    if (known == 0) return Verdict::Unknown;
-    return TableHash(hash) == known ? Verdict::Same : Verdict::Other;
-}
+
 
 std::vector<int> KnownRecords::TakeWritten()
 {

@@ -46,7 +46,13 @@ public:
     void Take(int n, const std::uint8_t* bytes);
     // The same, with the bytes' RecordHash already made (a pass that needs
     // it for other looks too hashes each record once).
-    void TakeHash(int n, std::uint64_t hash);
+    void TakeHash(int n, std::uint64_t hash)
+    {
+        if (!Started() || n < 1) return;
+        const auto place = static_cast<std::size_t>(n - 1);
+        if (place >= hashes_.size()) hashes_.resize(place + 1, zeroHash_);
+        hashes_[place] = TableHash(hash);
+    }
     // Place n holds these bytes, as the program has just written them.  A
     // place past the known end extends the file; the places between are
     // zero bytes, as the write left them.
@@ -65,7 +71,16 @@ public:
     Verdict Judge(int n, const std::uint8_t* bytes) const;
     // The same for a place that holds a whole record, given its bytes'
     // RecordHash.
-    Verdict JudgeHash(int n, std::uint64_t hash) const;
+    Verdict JudgeHash(int n, std::uint64_t hash) const
+    {
+        if (!Started() || n < 1) return Verdict::Unknown;
+        if (n > Count()) return Verdict::Other;
+        const std::uint64_t known = hashes_[static_cast<std::size_t>(n - 1)];
+        if (known == 0) return Verdict::Unknown;
+        return TableHash(hash) == known ? Verdict::Same : Verdict::Other;
+    }
+    // The table's hash of a record: 0 stands for a place not known.
+    static std::uint64_t TableHash(std::uint64_t recordHash) { return recordHash == 0 ? 1 : recordHash; }
 
     // The places written since the last look back at them, in the order
     // written, and forgotten here.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -786,7 +787,7 @@ const std::uint8_t* TestRecordReader::Held(int n)
             // descriptor says it holds fewer records (a shorter file put in
             // its place since the size was looked at); otherwise a read
             // failed, and the record is read on its own to say so.
-            if (toTheEnd_ && n + held_ - 1 < count_) {
+            if (toTheEnd_ && held_ < want && n + held_ - 1 < count_) {
                 const int records = platform::DirectRecordCount(unit_);
                 if (records < count_) count_ = std::max(records, n + held_ - 1);
             }
@@ -1174,6 +1175,8 @@ namespace {
 // of the note (noteReason: the system's reason when it could not be
 // written; they are held for this run then).  Their numbers, in order, in
 // `found`'s two lists.
+int ZeroEnd(const std::uint8_t* bytes, int length);
+
 ZeroedRecords HoldZeroedRecords(const std::string& backup, int unit, int length, const ZeroedRecords& found,
                                 int& noteReason)
 {
@@ -1204,15 +1207,19 @@ ZeroedRecords HoldZeroedRecords(const std::string& backup, int unit, int length,
             if (isHeld(t.record) || WrittenWithZeroEnd(backup, t.record, t.hash)) continue;
             if (!platform::ReadDirectRecord(backupUnit, t.record, copy.data(), copy.size())) continue;
             if (static_cast<std::int32_t>(platform::GetLe32(copy.data())) != t.key) continue;
-            // A tail kept without its bytes is read again.
+            // A tail kept without its bytes is read again, and its zeros
+            // counted when they were not.
             const std::vector<std::uint8_t>* bytes = &t.bytes;
+            int zeros = t.zeros;
             if (bytes->empty()) {
                 if (!platform::ReadDirectRecord(unit, t.record, reread.data(), reread.size())) continue;
                 bytes = &reread;
+                if (zeros == 0) zeros = ZeroEnd(reread.data(), length);
+                if (zeros == 0) continue;
             }
             // The copy is the record but for its end: what the record holds
             // there now is not what the copy holds.
-            const auto end = static_cast<long>(size) - t.zeros;
+            const auto end = static_cast<long>(size) - zeros;
             if (bytes->size() != size || !std::equal(copy.begin(), copy.begin() + end, bytes->begin()) ||
                 std::equal(copy.begin() + end, copy.end(), bytes->begin() + end))
                 continue;
@@ -1318,9 +1325,19 @@ namespace {
 int ZeroEnd(const std::uint8_t* bytes, int length)
 {
     if (length < 5 || (bytes[4] & 1) != 0) return 0;
-    int zeros = 0;
-    while (zeros < length && bytes[length - 1 - zeros] == 0) ++zeros;
-    return zeros > length - UsedBytesOfRecord(length) ? zeros : 0;
+    // The last byte a field covers holds something: no such end (the most
+    // records, looked at once each in an opening).
+    const int used = UsedBytesOfRecord(length);
+    if (used < 1 || bytes[used - 1] != 0) return 0;
+    // Counted a word a step from the end.
+    int end = length;
+    for (std::uint64_t word = 0; end >= 8; end -= 8) {
+        std::memcpy(&word, bytes + end - 8, 8);
+        if (word != 0) break;
+    }
+    while (end > 0 && bytes[end - 1] == 0) --end;
+    const int zeros = length - end;
+    return zeros > length - used ? zeros : 0;
 }
 
 // A record's end zeroed by the disk lies before the start of the next
@@ -1336,17 +1353,28 @@ void ZeroedRecords::Look(int n, const std::uint8_t* bytes, int length, std::uint
     const bool zeroHead = platform::GetLe32(bytes) == 0;
     // The record before, kept aside as a likely tail: one whose next
     // record's start the same block zeroed.
-    if (pending_.record != 0 && pending_.record == n - 1 && zeroHead) tails.push_back(pending_);
+    if (pending_.record != 0 && pending_.record == n - 1 && zeroHead) TakePending();
     pending_.record = 0;
     if (zeroHead) {
         heads.push_back(n);
         return;
     }
+    // The last byte a field covers holds something: no such end (the most
+    // records, looked at once each in an opening).
+    const int used = UsedBytesOfRecord(length);
+    if (length < 5 || (bytes[4] & 1) != 0 || used < 1 || bytes[used - 1] != 0) return;
+    const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes));
+    // test.dat: an end that took none of the last text's bytes is a likely
+    // tail, kept aside without counting its zeros (counted, from the record
+    // read again, when the next record proves it one).
+    if (likelyTailsOnly && length > kLastTextByte && bytes[kLastTextByte] != 0) {
+        pending_ = Pending{n, 0, key, hash};
+        return;
+    }
     const int zeros = ZeroEnd(bytes, length);
     if (zeros == 0) return;
-    const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes));
     if (likelyTailsOnly && length - zeros > kLastTextByte) {
-        pending_ = Tail{n, zeros, key, {}, hash};
+        pending_ = Pending{n, zeros, key, hash};
         return;
     }
     tails.push_back(Tail{n, zeros, key, std::vector<std::uint8_t>(bytes, bytes + length), hash});
@@ -1354,7 +1382,7 @@ void ZeroedRecords::Look(int n, const std::uint8_t* bytes, int length, std::uint
 
 void ZeroedRecords::EndOfFile(int count)
 {
-    if (pending_.record != 0 && pending_.record == count) tails.push_back(pending_);
+    if (pending_.record != 0 && pending_.record == count) TakePending();
     pending_.record = 0;
 }
 

@@ -192,7 +192,8 @@ struct ZeroedRecords {
         // made from the record as it is: the bytes read, or the record
         // writer's bytes after the reader's fix-ups for a backup written
         // from the buffer.  Empty for a tail that a later record proved
-        // one (test.dat's): the record is read again when its copy is.
+        // one (test.dat's): the record is read again when its copy is, and
+        // its zeros counted then where they are 0 here.
         std::vector<std::uint8_t> bytes;
         // The RecordHash of the bytes read: the program's own write of
         // them is known by it (WrittenWithZeroEnd of backup_holds.h).
@@ -211,9 +212,17 @@ struct ZeroedRecords {
     void EndOfFile(int count);
 
 private:
-    // A likely tail kept aside until the next record (record 0: none); it
-    // holds no bytes, so that looking at a file allocates nothing a record.
-    Tail pending_;
+    // A likely tail kept aside until the next record (record 0: none),
+    // without its bytes, so that looking at a file allocates nothing a
+    // record.
+    struct Pending {
+        int record = 0;
+        int zeros = 0;  // 0: not counted yet
+        std::int32_t key = 0;
+        std::uint64_t hash = 0;
+    };
+    Pending pending_;
+    void TakePending() { tails.push_back(Tail{pending_.record, pending_.zeros, pending_.key, {}, pending_.hash}); }
 };
 // Whether a record of these bytes, written at place n of the database open
 // on the unit, ends in zero bytes that an opening looking for ends a disk
