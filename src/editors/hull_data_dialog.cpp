@@ -167,33 +167,49 @@ bool BreadthGivesPlaningSpeed(const records::HullRecord& hull)
     return false;
 }
 
-// Whether the optimum hull for a design speed, km/h, made from the hull as
-// it stands, is one the runs take: every value within its field's range, a
-// length along chine and a bottom breadth above 0 (the speed range starts
-// from them), and a bottom that planes.  The hull and the solver state are
-// left as they were.
-bool OptimumHullTaken(double kmh)
+// The optimum hull for DesignSpeed and SolverState.BoatMass, made from
+// CurrentHull in place: both deadrises at the table's mean deadrise.
+void MakeOptimumHull()
 {
-    const records::HullRecord hull = records::CurrentHull;
-    const auto state = solvers::SolverState;
-    const float knots = solvers::DesignSpeed;
-    solvers::DesignSpeed = static_cast<float>(kmh / kKmPerNauticalMile);
     solvers::OptimalHullForSpeed();
     records::HullRecord& made = records::CurrentHull;
     made.DeadriseMidship = made.MeanDeadrise;
     made.DeadriseTransom = made.MeanDeadrise;
-    const bool taken = !records::HullFieldOutOfRange(made) && made.ChineLength > 0 && made.BottomBeam > 0 &&
-                       records::HullBreadthGivesPlaningSpeed(made);
-    records::CurrentHull = hull;
-    solvers::SolverState = state;
+}
+
+// Whether the optimum hull for a design speed, km/h, made from the hull as
+// it stands, is one the runs take: read within its table's volumetric
+// Froude numbers (past them the table's proportions are extrapolated and
+// the sizes run away from any boat: a chine of 245 m for a 760 kG boat at
+// 4.3 km/h, the centre of gravity at the transom at 104 km/h), every value
+// within its field's range, a length along chine and a bottom breadth above
+// 0 (the speed range starts from them), and a bottom that planes.  The hull
+// and the solver state are left as they were.
+bool OptimumHullTaken(double kmh)
+{
+    const float knots = solvers::DesignSpeed;
+    solvers::DesignSpeed = static_cast<float>(kmh / kKmPerNauticalMile);
+    bool taken = solvers::WithinHullProportionTable(solvers::DesignVolumeFroude());
+    if (taken) {
+        const records::HullRecord hull = records::CurrentHull;
+        const auto state = solvers::SolverState;
+        MakeOptimumHull();
+        const records::HullRecord& made = records::CurrentHull;
+        taken = !records::HullFieldOutOfRange(made) && made.ChineLength > 0 && made.BottomBeam > 0 &&
+                records::HullBreadthGivesPlaningSpeed(made);
+        records::CurrentHull = hull;
+        solvers::SolverState = state;
+    }
     solvers::DesignSpeed = knots;
     return taken;
 }
 
 // The design speeds, in tenths of km/h, whose optimum hull the runs take:
 // the first run of them from below, found on steps of 0.5 % over the
-// field's range and then to the tenth.  False when no speed makes one (a
-// displacement of 0 makes no breadth).
+// field's range and then to the tenth.  For a boat whose every table hull
+// the runs take, these are the speeds of the table's ends for its
+// displacement.  False when no speed makes one (a displacement of 0 has no
+// Froude number).
 bool OptimumSpeedRange(long long& lowTenths, long long& highTenths)
 {
     constexpr long long kTopTenths = 999999;   // 99999.9 km/h
@@ -606,13 +622,11 @@ void Apply(platform::Dialog& dialog)
             return;
         }
         const records::HullRecord beforeOptimum = hull;
-        solvers::OptimalHullForSpeed();
+        MakeOptimumHull();
         if (!CgSizesInRange(hull)) {
             hull = beforeOptimum;
             return;
         }
-        hull.DeadriseMidship = hull.MeanDeadrise;
-        hull.DeadriseTransom = hull.MeanDeadrise;
         ShowHullCalcData(dialog);
         dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
         dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));

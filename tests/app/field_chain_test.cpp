@@ -61,9 +61,10 @@ std::vector<ChainCase> Cases()
     add(H, 0, 1005, {"45.0", "44.9", "0.0", "0.1"});
     add(H, 0, 1007, {"327.6", "327.5", "-327.6", "-327.5"});
     add(H, 0, 1006, {"999.99", "999.98", "0.00", "0.01"});
-    // The design speed, with "Calculate": the speeds whose optimum hull of
-    // the runabout's displacement the runs take.
-    add(H, 1008, 1009, {"4.3", "4.4", "104.0", "103.9"});
+    // The design speed, with "Calculate": the speeds of the optimum hull
+    // table's ends (volumetric Froude numbers 2.4 and 4.5) for the
+    // runabout's displacement, to the tenth within them.
+    add(H, 1008, 1009, {"25.9", "26.0", "48.4", "48.3"});
     add(M, 0, 1431, {"999999.9", "999999.8", "0.1", "0.2"});
     add(M, 0, 1072, {"1500", "1501"});
     add(M, 0, 1023, {"8000", "7999"});
@@ -107,10 +108,8 @@ std::vector<ChainCase> Cases()
 //   runabout's bottom, a bottom 1 cm long or broad, or 5 km broad, the
 //   centre of gravity at the transom or 1 km before it, a prop 1 km below
 //   its hinge or a plate 1 km long);
-// - some: the design speeds' hulls do not plane at the lowest grid speeds
-//   (points 1 to 3 of 100 for 4.3 km/h, 1 to 51-67 for 104 km/h), and a
-//   prop 3.25 m across, 2 m below the hinge, leaves one grid point of a
-//   runabout without a running trim;
+// - some: a prop 3.25 m across, 2 m below the hinge, leaves one grid point
+//   of a runabout without a running trim;
 // - props without a working point: thrust still above the drag at the top
 //   grid speed (a hull 100 km long, a gear of 999.99, a prop of 1 mm) or
 //   below it at the lowest (a gear of 0.01, a prop 3.25 m across, a motor of
@@ -143,8 +142,6 @@ RunEnd ExpectedRunEnd(int field, const std::string& text)
         {1003, "0.01", A, 3, {}},
         {1006, "999.99", A, 3, {}},
         {1006, "0.00", A, 3, {}},
-        {1009, "4.3", S, 3, {}},
-        {1009, "104.0", S, 3, {}},
         {1431, "999999.9", O, 0, {"Prop Chart"}},
         {1026, "999.99", O, 3, {}},
         {1026, "0.01", O, 3, {}},
@@ -348,6 +345,41 @@ TEST_F(FieldChainTest, WhatTheCurveDialogTakesEveryLaterStepTakes)
                 DragRuns(language);
                 ExpectRunEnd(WorkingPointsAndReport(language), c.field, c.text);
             }
+        }
+    }
+}
+
+// Calculate past the ends of the optimum hull table: the speeds the table
+// reads for the runabout's 760 kG only by extrapolation (the chine of
+// 245 m at 4.3 km/h, 40 m at 10, 12 m at 60, 23 m at 90, the centre of
+// gravity at the transom at 104) are refused by Apply, which names the
+// table's speeds for this displacement; OK stays greyed, and nothing of the
+// project changes.
+TEST_F(FieldChainTest, CalculateRefusesADesignSpeedPastTheTablesEnds)
+{
+    const char* const kRefusal[2] = {"Для скорости, км/ч: значение должно быть от 25.9 до 48.4",
+                                     "For speed, km/h: the value must lie between 25.9 and 48.4"};
+    for (const int language : {2, 1}) {
+        for (const char* typed : {"25.8", "48.5", "4.3", "10.0", "60.0", "90.0", "104.0"}) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + typed);
+            OpenDemoProjectInFrame(kRunaboutProject, language);
+            ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+            const std::string stored = Records();
+            const float knots = solvers::DesignSpeed;
+            answers.assign(4, platform::MsgAnswer::Ignore);
+            platform::DialogScript s;
+            s.Click(1008).Set(1009, typed).Click(1011).Step([](platform::Dialog& d) {
+                EXPECT_TRUE(d.IsRunning());
+                EXPECT_FALSE(d.Enabled(1));
+            }).Click(2);
+            auto run = platform::PushDialogScript(language == 2 ? 274 : 273, s);
+            ASSERT_TRUE(platform::ChooseMenuItem(apptest::kHullMenu, apptest::kDataSlot));
+            EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+            EXPECT_EQ(run->exitCode, 2);
+            EXPECT_EQ(Refusals(), std::vector<std::string>{kRefusal[language - 1]});
+            EXPECT_EQ(Records(), stored);
+            EXPECT_EQ(solvers::DesignSpeed, knots);
+            platform::ClearDialogScripts();
         }
     }
 }

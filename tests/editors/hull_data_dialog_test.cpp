@@ -354,9 +354,9 @@ TEST_F(HullDataDialogTest, DesignSpeedInKilometresPerHour)
 // first; a second Apply takes the blank).
 TEST_F(HullDataDialogTest, OptimumHull)
 {
-    // What the optimum-hull rule gives for 60 km/h and 760 kG.
+    // What the optimum-hull rule gives for 40 km/h and 760 kG.
     const records::HullRecord saved = records::CurrentHull;
-    solvers::DesignSpeed = static_cast<float>(60.0 / 1.852);
+    solvers::DesignSpeed = static_cast<float>(40.0 / 1.852);
     solvers::SolverState.BoatMass = 760;
     solvers::OptimalHullForSpeed();
     const records::HullRecord optimum = records::CurrentHull;
@@ -373,7 +373,7 @@ TEST_F(HullDataDialogTest, OptimumHull)
             EXPECT_TRUE(d.Enabled(1001));
             EXPECT_TRUE(d.Enabled(1406));
         })
-        .Set(1009, "60")
+        .Set(1009, "40")
         .Click(1011)
         .Step([&](Dialog& d) {
             const auto& hull = records::CurrentHull;
