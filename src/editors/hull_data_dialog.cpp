@@ -20,6 +20,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/record_io.h"
 #include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
@@ -627,6 +628,9 @@ void Apply(platform::Dialog& dialog)
             hull = beforeOptimum;
             return;
         }
+        // The length is kept as the record keeps it, in hundredths: the runs
+        // before a save take the hull that the saved record gives again.
+        hull.Length = records::FromHundredths(records::ToHundredths(hull.Length));
         ShowHullCalcData(dialog);
         dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
         dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));

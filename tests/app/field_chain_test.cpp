@@ -18,6 +18,7 @@
 #include "app/field_chain_fixture.h"
 #include "editors/field_limits.h"
 #include "records/state.h"
+#include "solvers/result_tables.h"
 #include "solvers/state.h"
 
 namespace {
@@ -381,6 +382,74 @@ TEST_F(FieldChainTest, CalculateRefusesADesignSpeedPastTheTablesEnds)
             EXPECT_EQ(solvers::DesignSpeed, knots);
             platform::ClearDialogScripts();
         }
+    }
+}
+
+// The figures a Working Points run leaves: every point of the resistance
+// table, every working point, and where along the hull's length the
+// payload lies for the last one's centre of gravity.
+std::vector<float> RunFigures()
+{
+    std::vector<float> figures{solvers::CalcOptions.PayloadCgFraction};
+    const solvers::PointTable3& table = solvers::ResistanceTable;
+    for (int prop = 1; prop <= table.Props(); ++prop)
+        for (int payload = 1; payload <= table.Payloads(); ++payload)
+            for (int k = 1; k <= table.SpeedPoints(); ++k) {
+                const solvers::PointRecord& r = table(k, payload, prop);
+                figures.insert(figures.end(), {r.Speed, r.Drag, r.Trim, r.CgX, r.Rpm, r.ThrustAvailable,
+                                               r.AvailablePower});
+            }
+    const auto& points = solvers::WorkingPointRecord;
+    for (int prop = 1; prop <= points.Props(); ++prop)
+        for (int payload = 1; payload <= points.Payloads(); ++payload) {
+            const solvers::PointRecord& r = points(payload, prop);
+            figures.insert(figures.end(), {r.Speed, r.Rpm, r.Trim, r.AvailablePower});
+        }
+    return figures;
+}
+
+// The hull Calculate gives, at the table's ends and within: Working Points
+// runs on it, the hull is saved as a new record and the project saved, the
+// project is opened again, and Working Points runs on it alike, figure for
+// figure: the hull the runs take before the save is the one its record
+// gives back.
+TEST_F(FieldChainTest, WhatCalculateGivesRunsAlikeBeforeASaveAndAfterTheProjectIsOpenedAgain)
+{
+    constexpr int kSaveAsSlot = 4, kProjectSaveSlot = 4, kOpenSlot = 2;
+    for (const char* speed : {"25.9", "40.0", "48.4"}) {
+        SCOPED_TRACE(speed);
+        OpenDemoProjectInFrame(kRunaboutProject, 2);
+        ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+        platform::DialogScript calculate;
+        calculate.Set(1010, "Runabout for " + std::string(speed)).Click(1008).Set(1009, speed).Click(1011).Click(1);
+        RunData(Editor::Hull, 2, calculate);
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr);
+        ASSERT_TRUE(core::WorkingPointsDone);
+        const std::vector<float> before = RunFigures();
+        const float length = records::CurrentHull.Length;
+
+        // Hull > Save As ("Gonna create a new record?") and Project > Save
+        // under the project's own name ("Non-standard project name").
+        boxes.clear();
+        answers.assign(2, platform::MsgAnswer::Yes);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kHullMenu, kSaveAsSlot));
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kProjectMenu, kProjectSaveSlot));
+        EXPECT_TRUE(core::ProjectSaved);
+        ASSERT_EQ(boxes.size(), 2u);
+        const std::string file = core::ProjectName + ".vad";
+
+        platform::DialogScript open;
+        open.Set(1045, file).Click(1);
+        platform::PushDialogScript(166, open);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kProjectMenu, kOpenSlot));
+        ASSERT_TRUE(core::ProjectOpen);
+        EXPECT_EQ(records::CurrentHull.Name.Utf8(), "Runabout for " + std::string(speed));
+        EXPECT_EQ(records::CurrentHull.Length, length);
+        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr);
+        ASSERT_TRUE(core::WorkingPointsDone);
+        EXPECT_EQ(RunFigures(), before);
+        platform::ClearDialogScripts();
     }
 }
 
