@@ -408,26 +408,61 @@ std::vector<float> RunFigures()
     return figures;
 }
 
-// The hull Calculate gives, at the table's ends and within: Working Points
-// runs on it, the hull is saved as a new record and the project saved, the
-// project is opened again, and Working Points runs on it alike, figure for
-// figure: the hull the runs take before the save is the one its record
-// gives back.
-TEST_F(FieldChainTest, WhatCalculateGivesRunsAlikeBeforeASaveAndAfterTheProjectIsOpenedAgain)
+// One step of a Hull Data script: the text typed into a field, or with no
+// text a click on it.
+struct HullStep {
+    int id;
+    const char* text = nullptr;
+};
+
+// A hull made in Hull Data whose length or transom angle the record keeps
+// in hundredths: what Calculate gives (at the optimum hull table's ends and
+// within).
+struct HeldHullCase {
+    const char* name;
+    std::vector<HullStep> steps;
+};
+
+std::vector<HeldHullCase> HeldHullCases()
+{
+    constexpr int kCalculate = 1008, kDesignSpeed = 1009;
+    return {
+        {"Calculate 25.9", {{kCalculate}, {kDesignSpeed, "25.9"}}},
+        {"Calculate 40.0", {{kCalculate}, {kDesignSpeed, "40.0"}}},
+        {"Calculate 48.4", {{kCalculate}, {kDesignSpeed, "48.4"}}},
+    };
+}
+
+// Each hull of the table, named after its row: Working Points runs on it,
+// the hull is saved as a new record and the project saved, the project is
+// opened again, and Working Points runs on it alike, figure for figure: the
+// hull the runs take before the save is the one its record gives back.
+TEST_F(FieldChainTest, WhatHullDataMakesRunsAlikeBeforeASaveAndAfterTheProjectIsOpenedAgain)
 {
     constexpr int kSaveAsSlot = 4, kProjectSaveSlot = 4, kOpenSlot = 2;
-    for (const char* speed : {"25.9", "40.0", "48.4"}) {
-        SCOPED_TRACE(speed);
+    // Each run's drive layout puts the runabout's outboard on the transom
+    // (its default hinge), which leans at the transom angle.
+    constexpr bool kOnTheTransom = true;
+    for (const HeldHullCase& c : HeldHullCases()) {
+        SCOPED_TRACE(c.name);
         OpenDemoProjectInFrame(kRunaboutProject, 2);
         ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
-        platform::DialogScript calculate;
-        calculate.Set(1010, "Runabout for " + std::string(speed)).Click(1008).Set(1009, speed).Click(1011).Click(1);
-        RunData(Editor::Hull, 2, calculate);
+        const std::string name = "Runabout, " + std::string(c.name);
+        platform::DialogScript typed;
+        typed.Set(1010, name);
+        for (const HullStep& step : c.steps) {
+            if (step.text != nullptr)
+                typed.Set(step.id, step.text);
+            else
+                typed.Click(step.id);
+        }
+        typed.Click(1011).Click(1);
+        RunData(Editor::Hull, 2, typed);
         EXPECT_EQ(Refusals(), std::vector<std::string>{});
-        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr);
+        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr, kOnTheTransom);
         ASSERT_TRUE(core::WorkingPointsDone);
         const std::vector<float> before = RunFigures();
-        const float length = records::CurrentHull.Length;
+        const records::HullRecord hull = records::CurrentHull;
 
         // Hull > Save As ("Gonna create a new record?") and Project > Save
         // under the project's own name ("Non-standard project name").
@@ -444,9 +479,10 @@ TEST_F(FieldChainTest, WhatCalculateGivesRunsAlikeBeforeASaveAndAfterTheProjectI
         platform::PushDialogScript(166, open);
         ASSERT_TRUE(platform::ChooseMenuItem(apptest::kProjectMenu, kOpenSlot));
         ASSERT_TRUE(core::ProjectOpen);
-        EXPECT_EQ(records::CurrentHull.Name.Utf8(), "Runabout for " + std::string(speed));
-        EXPECT_EQ(records::CurrentHull.Length, length);
-        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr);
+        EXPECT_EQ(records::CurrentHull.Name.Utf8(), name);
+        EXPECT_EQ(records::CurrentHull.Length, hull.Length);
+        EXPECT_EQ(records::CurrentHull.TransomAngle, hull.TransomAngle);
+        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr, kOnTheTransom);
         ASSERT_TRUE(core::WorkingPointsDone);
         EXPECT_EQ(RunFigures(), before);
         platform::ClearDialogScripts();
