@@ -630,7 +630,7 @@ void Apply(platform::Dialog& dialog)
         }
         // The length is kept as the record keeps it, in hundredths: the runs
         // before a save take the hull that the saved record gives again.
-        hull.Length = records::FromHundredths(records::ToHundredths(hull.Length));
+        hull.Length = records::HeldInHundredths(hull.Length);
         ShowHullCalcData(dialog);
         dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
         dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));

@@ -417,7 +417,9 @@ struct HullStep {
 
 // A hull made in Hull Data whose length or transom angle the record keeps
 // in hundredths: what Calculate gives (at the optimum hull table's ends and
-// within).
+// within), and a length and a transom angle typed with a third decimal
+// (11.425 deg and the 11.43 deg the record keeps put the default hinge a
+// whole millimetre apart).
 struct HeldHullCase {
     const char* name;
     std::vector<HullStep> steps;
@@ -425,11 +427,13 @@ struct HeldHullCase {
 
 std::vector<HeldHullCase> HeldHullCases()
 {
-    constexpr int kCalculate = 1008, kDesignSpeed = 1009;
+    constexpr int kCalculate = 1008, kDesignSpeed = 1009, kLength = 1012, kTransomAngle = 1007;
     return {
         {"Calculate 25.9", {{kCalculate}, {kDesignSpeed, "25.9"}}},
         {"Calculate 40.0", {{kCalculate}, {kDesignSpeed, "40.0"}}},
         {"Calculate 48.4", {{kCalculate}, {kDesignSpeed, "48.4"}}},
+        {"length 4.523", {{kLength, "4.523"}}},
+        {"transom angle 11.425", {{kTransomAngle, "11.425"}}},
     };
 }
 
