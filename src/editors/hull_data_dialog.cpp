@@ -530,6 +530,11 @@ void LoadDefaults(platform::Dialog& dialog)
         sheet.SpecHullCount = count;
         return;
     }
+    // The sheet keeps its length and transom angle as typed (a length in
+    // feet makes metres of more decimals); the hull keeps them as its
+    // record does, in hundredths, once they are found within their ranges.
+    hull.Length = records::HeldInHundredths(hull.Length);
+    hull.TransomAngle = records::HeldInHundredths(hull.TransomAngle);
     ShowHullCalcData(dialog);
 }
 

@@ -417,9 +417,11 @@ struct HullStep {
 
 // A hull made in Hull Data whose length or transom angle the record keeps
 // in hundredths: what Calculate gives (at the optimum hull table's ends and
-// within), and a length and a transom angle typed with a third decimal
-// (11.425 deg and the 11.43 deg the record keeps put the default hinge a
-// whole millimetre apart).
+// within), a length and a transom angle typed with a third decimal (11.425
+// deg and the 11.43 deg the record keeps put the default hinge a whole
+// millimetre apart), and the data sheet's length and transom angle that
+// Load defaults takes into the hull (a third decimal, or feet that make
+// metres of more than two).
 struct HeldHullCase {
     const char* name;
     std::vector<HullStep> steps;
@@ -427,13 +429,17 @@ struct HeldHullCase {
 
 std::vector<HeldHullCase> HeldHullCases()
 {
-    constexpr int kCalculate = 1008, kDesignSpeed = 1009, kLength = 1012, kTransomAngle = 1007;
+    constexpr int kCalculate = 1008, kDesignSpeed = 1009, kLength = 1012, kTransomAngle = 1007,
+                  kLoadDefaults = 1123, kUsUnits = 1151, kSheetLength = 1016, kSheetTransomAngle = 1020;
     return {
         {"Calculate 25.9", {{kCalculate}, {kDesignSpeed, "25.9"}}},
         {"Calculate 40.0", {{kCalculate}, {kDesignSpeed, "40.0"}}},
         {"Calculate 48.4", {{kCalculate}, {kDesignSpeed, "48.4"}}},
         {"length 4.523", {{kLength, "4.523"}}},
         {"transom angle 11.425", {{kTransomAngle, "11.425"}}},
+        {"sheet length 4.523", {{kSheetLength, "4.523"}, {kLoadDefaults}}},
+        {"sheet length 14.75 ft", {{kUsUnits}, {kSheetLength, "14.75"}, {kLoadDefaults}}},
+        {"sheet transom angle 11.425", {{kSheetTransomAngle, "11.425"}, {kLoadDefaults}}},
     };
 }
 
