@@ -9,6 +9,7 @@
 #include "platform/fortran_format.h"
 #include "platform/text.h"
 #include "platform/msgbox.h"
+#include "records/record_io.h"
 #include "records/records.h"
 
 namespace editors {
@@ -47,7 +48,7 @@ FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const r
     const float metric = static_cast<float>(typed / field.scale);
     if (!field.range.Holds(metric))
         return FieldRead::Refused;
-    value = metric;
+    value = field.hundredths ? records::HeldInHundredths(metric) : metric;
     return FieldRead::Taken;
 }
 

@@ -45,8 +45,9 @@ enum class FieldRead {
 // Reads a number field that shows stored through the field's format.  A
 // field the user did not change keeps the stored value as it is, within
 // today's range or not (a record of an earlier release); the range applies
-// to what is typed.  A typed number, divided by the field's scale, comes
-// back in value (unchanged unless Taken).
+// to what is typed.  A typed number, divided by the field's scale (and in
+// a field its record keeps in hundredths, held as the record gives it
+// back), comes back in value (unchanged unless Taken).
 FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
                           float stored, float& value);
 

@@ -20,6 +20,7 @@
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "records/record_io.h"
 #include "records/record_ranges.h"
 #include "records/state.h"
 #include "solvers/boat_model.h"
@@ -167,33 +168,49 @@ bool BreadthGivesPlaningSpeed(const records::HullRecord& hull)
     return false;
 }
 
-// Whether the optimum hull for a design speed, km/h, made from the hull as
-// it stands, is one the runs take: every value within its field's range, a
-// length along chine and a bottom breadth above 0 (the speed range starts
-// from them), and a bottom that planes.  The hull and the solver state are
-// left as they were.
-bool OptimumHullTaken(double kmh)
+// The optimum hull for DesignSpeed and SolverState.BoatMass, made from
+// CurrentHull in place: both deadrises at the table's mean deadrise.
+void MakeOptimumHull()
 {
-    const records::HullRecord hull = records::CurrentHull;
-    const auto state = solvers::SolverState;
-    const float knots = solvers::DesignSpeed;
-    solvers::DesignSpeed = static_cast<float>(kmh / kKmPerNauticalMile);
     solvers::OptimalHullForSpeed();
     records::HullRecord& made = records::CurrentHull;
     made.DeadriseMidship = made.MeanDeadrise;
     made.DeadriseTransom = made.MeanDeadrise;
-    const bool taken = !records::HullFieldOutOfRange(made) && made.ChineLength > 0 && made.BottomBeam > 0 &&
-                       records::HullBreadthGivesPlaningSpeed(made);
-    records::CurrentHull = hull;
-    solvers::SolverState = state;
+}
+
+// Whether the optimum hull for a design speed, km/h, made from the hull as
+// it stands, is one the runs take: read within its table's volumetric
+// Froude numbers (past them the table's proportions are extrapolated and
+// the sizes run away from any boat: a chine of 245 m for a 760 kG boat at
+// 4.3 km/h, the centre of gravity at the transom at 104 km/h), every value
+// within its field's range, a length along chine and a bottom breadth above
+// 0 (the speed range starts from them), and a bottom that planes.  The hull
+// and the solver state are left as they were.
+bool OptimumHullTaken(double kmh)
+{
+    const float knots = solvers::DesignSpeed;
+    solvers::DesignSpeed = static_cast<float>(kmh / kKmPerNauticalMile);
+    bool taken = solvers::WithinHullProportionTable(solvers::DesignVolumeFroude());
+    if (taken) {
+        const records::HullRecord hull = records::CurrentHull;
+        const auto state = solvers::SolverState;
+        MakeOptimumHull();
+        const records::HullRecord& made = records::CurrentHull;
+        taken = !records::HullFieldOutOfRange(made) && made.ChineLength > 0 && made.BottomBeam > 0 &&
+                records::HullBreadthGivesPlaningSpeed(made);
+        records::CurrentHull = hull;
+        solvers::SolverState = state;
+    }
     solvers::DesignSpeed = knots;
     return taken;
 }
 
 // The design speeds, in tenths of km/h, whose optimum hull the runs take:
 // the first run of them from below, found on steps of 0.5 % over the
-// field's range and then to the tenth.  False when no speed makes one (a
-// displacement of 0 makes no breadth).
+// field's range and then to the tenth.  For a boat whose every table hull
+// the runs take, these are the speeds of the table's ends for its
+// displacement.  False when no speed makes one (a displacement of 0 has no
+// Froude number).
 bool OptimumSpeedRange(long long& lowTenths, long long& highTenths)
 {
     constexpr long long kTopTenths = 999999;   // 99999.9 km/h
@@ -513,6 +530,11 @@ void LoadDefaults(platform::Dialog& dialog)
         sheet.SpecHullCount = count;
         return;
     }
+    // The sheet keeps its length and transom angle as typed (a length in
+    // feet makes metres of more decimals); the hull keeps them as its
+    // record does, in hundredths, once they are found within their ranges.
+    hull.Length = records::HeldInHundredths(hull.Length);
+    hull.TransomAngle = records::HeldInHundredths(hull.TransomAngle);
     ShowHullCalcData(dialog);
 }
 
@@ -606,13 +628,14 @@ void Apply(platform::Dialog& dialog)
             return;
         }
         const records::HullRecord beforeOptimum = hull;
-        solvers::OptimalHullForSpeed();
+        MakeOptimumHull();
         if (!CgSizesInRange(hull)) {
             hull = beforeOptimum;
             return;
         }
-        hull.DeadriseMidship = hull.MeanDeadrise;
-        hull.DeadriseTransom = hull.MeanDeadrise;
+        // The length is kept as the record keeps it, in hundredths: the runs
+        // before a save take the hull that the saved record gives again.
+        hull.Length = records::HeldInHundredths(hull.Length);
         ShowHullCalcData(dialog);
         dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
         dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));

@@ -263,6 +263,11 @@ float FromHundredths(std::int16_t stored)
     return static_cast<float>(stored * 0.01);
 }
 
+float HeldInHundredths(float value)
+{
+    return FromHundredths(ToHundredths(value));
+}
+
 float TransmissionEfficiencyOf(int transmission)
 {
     switch (transmission) {

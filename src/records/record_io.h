@@ -368,6 +368,11 @@ private:
 std::int16_t ToHundredths(float value);
 float FromHundredths(std::int16_t stored);
 
+// A value of a field kept in hundredths as its record gives it back.  What a
+// dialog puts into such a field is held so from the first, so that the runs
+// before a save take what the project opened again takes.
+float HeldInHundredths(float value);
+
 // Transmission efficiency of a transmission type: 0.98, 0.95, 0.90 for 1, 2,
 // 3; 0 otherwise.
 float TransmissionEfficiencyOf(int transmission);

@@ -101,7 +101,7 @@ const RangedField kDisplacementField{{"Полное водоизмещение, 
                                      "999999.9", 9, 1};
 const RangedField kEmptyWeightField{{"Вес пустого оборудованного корпуса, кГ", "Empty equipped hull weight, kG"},
                                     kHullWeight, "0", "999999.9", 9, 1};
-const RangedField kHullLengthField{{"Длина, м", "Length, m"}, kHullLength, "0", "327.67", 9, 2};
+const RangedField kHullLengthField{{"Длина, м", "Length, m"}, kHullLength, "0", "327.67", 9, 2, 1, true};
 const RangedField kChineLengthField{{"Длина по скуле, м", "Length along chine, m"}, kSize, "0", "99999.99", 9, 2};
 const RangedField kBeamOverallField{{"Ширина общая, м", "Beam overall, m"}, kSize, "0", "99999.99", 9, 2};
 const RangedField kBeamField{{"Ширина, м", "Beam, m"}, kSize, "0", "99999.99", 9, 2};
@@ -110,7 +110,7 @@ const RangedField kBottomBreadthField{{"Ширина днища на мидел�
 const RangedField kLcgField{{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, kLcg,
                             "0", "999.99", 9, 2};
 const RangedField kTransomAngleField{{"Угол наклона транца, град", "Transom angle, deg"}, kTransomAngle, "-327.6",
-                                     "327.6", 6, 1};
+                                     "327.6", 6, 1, 1, true};
 const RangedField kMaxPowerField{{"Максимальная мощность, л.с.", "Maximum power, hp"}, kMotorPower, "0", "999999.9",
                                  9, 1};
 const RangedField kRpmField{{"Обороты максимальной мощности", "Rated rpm"}, kRpm, "0", "999999", 6, 0};

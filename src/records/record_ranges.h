@@ -39,8 +39,9 @@ constexpr ValueRange kHundredthsRange{kHundredthsLow, kHundredthsHigh};
 
 // One value of a record as its Data dialog field shows and takes it: the
 // field named as the messages name it, its range, the ends as they write
-// them, and how the field shows the value: shown = stored x scale, with
-// decimals, in width characters.  Each range ends where the float the field
+// them, how the field shows the value: shown = stored x scale, with
+// decimals, in width characters, and whether the record keeps it in whole
+// hundredths (a typed value is held so: HeldInHundredths).  Each range ends where the float the field
 // stores for its end text shows that text again in the field's width, and
 // so does every value between: a value the dialog took, it shows and takes
 // again unchanged (a float keeps tenths only below 2^20, hundredths below
@@ -53,6 +54,7 @@ struct RangedField {
     int width = 9;
     int decimals = 0;
     double scale = 1;
+    bool hundredths = false;
 };
 
 // The Hull Data calculation fields.

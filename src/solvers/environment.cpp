@@ -161,16 +161,43 @@ double PorpoisingLimit(SolverContext& ctx, double deadrise, double liftCoefficie
     return QuadLookup(10, kPorpoisingX.data(), column.data(), x);
 }
 
+namespace {
+
+// The water the optimum hull is drawn for: a local copy of the defaults with
+// their derived values, so the project's conditions stay as the user set
+// them.
+WaterConditions OptimumHullWater()
+{
+    WaterConditions water = DefaultWater;
+    WaterProperties(water.Temperature, water.Sea, water.Density, water.Viscosity, water.VapourPressure);
+    return water;
+}
+
+// DesignSpeed (knots) in m/s, as the optimum hull keeps it in Vmax.
+float DesignSpeedMetresPerSecond()
+{
+    return static_cast<float>(DesignSpeed * PhysicalConstants.MetresPerNauticalMile / 3600.0);
+}
+
+}  // namespace
+
+double DesignVolumeFroude()
+{
+    return VolumeFroude(DesignSpeedMetresPerSecond(), SolverState.BoatMass, OptimumHullWater().Density);
+}
+
+bool WithinHullProportionTable(double froude)
+{
+    return froude >= HullProportionTable.Froude.front() && froude <= HullProportionTable.Froude.back();
+}
+
 void OptimalHullForSpeed()
 {
     records::HullRecord& hull = records::CurrentHull;
     const double ratio = hull.ChineLength != 0 ? hull.Length / static_cast<double>(hull.ChineLength) : 1.0;
-    // The default water of a local copy: the project's conditions stay as the
-    // user set them.
-    WaterConditions water = DefaultWater;
-    WaterProperties(water.Temperature, water.Sea, water.Density, water.Viscosity, water.VapourPressure);
+    const WaterConditions water = OptimumHullWater();
     const double mass = SolverState.BoatMass;
-    SolverState.Vmax = static_cast<float>(DesignSpeed * PhysicalConstants.MetresPerNauticalMile / 3600.0);
+    SolverState.Vmax = DesignSpeedMetresPerSecond();
     const double froude = VolumeFroude(SolverState.Vmax, mass, water.Density);
     SolverState.VolumeFroudeNumber = static_cast<float>(froude);
     const HullProportionColumns& t = HullProportionTable;

@@ -139,7 +139,17 @@ double PorpoisingLimit(double deadrise, double liftCoefficient);
 // CurrentHull for DesignSpeed (knots) and SolverState.BoatMass, keeping the
 // ratio of Length to ChineLength.  The water density comes from a local copy
 // of the defaults; the project's water conditions and DefaultWater stay.
+// Outside the table's volumetric Froude numbers its proportions are
+// extrapolated.
 void OptimalHullForSpeed();
+
+// The volumetric Froude number at which OptimalHullForSpeed reads its
+// table: DesignSpeed for SolverState.BoatMass in the default water.
+double DesignVolumeFroude();
+
+// Whether a volumetric Froude number lies within HullProportionTable
+// (2.4 .. 4.5), where the optimum hull is read, not extrapolated.
+bool WithinHullProportionTable(double froude);
 
 // Relative slip; 1 when the speed (km/h) or the rpm is exactly 0.
 double PropSlip(double pitch, double speedKmh, double rpm, double gearRatio);

@@ -28,7 +28,11 @@ constexpr double kPaPerMmHg = 133.3;
 // Largest number of halvings of the surface-piercing rpm search.
 constexpr int kMaxRevSteps = 10001;
 
-// The motor's performance curve: 16 rpms and powers (hp).
+// The motor's performance curve: 16 rpms and powers (hp).  Its power at an
+// rpm is the three-point approximation of the curve, carried on past the
+// curve's ends; where that falls below 0 (a curve falling towards its top
+// rpm, turned far past it by a high gear or a small prop) the motor
+// delivers nothing, and its power is 0.
 struct MotorCurve {
     std::array<double, 16> rpm{};
     std::array<double, 16> power{};
@@ -48,7 +52,7 @@ struct MotorCurve {
         }
     }
     double Top() const { return rpm[15]; }
-    double PowerAt(double r) const { return QuadLookup(16, rpm.data(), power.data(), r); }
+    double PowerAt(double r) const { return std::max(0.0, QuadLookup(16, rpm.data(), power.data(), r)); }
 };
 
 bool StrictlyAscending(const std::vector<double>& x)
@@ -367,7 +371,8 @@ void PropBalance(SolverContext& ctx, const std::atomic<bool>& runFlag, std::int8
     wp->Trim = static_cast<float>(Lookup(abscissa, trim, at));
     wp->ShaftAngle = static_cast<float>(Lookup(abscissa, shaft, at));
     wp->PorpoisingTrim = static_cast<float>(Lookup(abscissa, porp, at));
-    wp->AvailablePower = static_cast<float>(Lookup(abscissa, avail, at));
+    // The points' powers are never below 0, nor is the power between them.
+    wp->AvailablePower = static_cast<float>(std::max(0.0, Lookup(abscissa, avail, at)));
     wp->WettedArea = static_cast<float>(Lookup(abscissa, wet, at));
     ctx.SolverState.WorkingPointPower = wp->AvailablePower;
     wp->CavitationNumber = static_cast<float>(CavitationNumber(ctx, Vw, Rw / (60 * G)));

@@ -34,8 +34,9 @@ constexpr int kDriveList = 1417, kAddDrive = 1258;
 
 // One typed value: the dialog, the buttons clicked first (a radio of the
 // payload mode or of the centre of gravity, a drive added), the fields
-// typed beside it, the field and its text (for a spin, its position), and
-// the speed unit of the settings (1 km/h, 2 mph, 3 knots).
+// typed beside it, the field and its text (for a spin, its position), the
+// speed unit of the settings (1 km/h, 2 mph, 3 knots), and the motor's gear
+// ratio typed in Motor Data first.
 struct CalcCase {
     CalcDialog dialog;
     std::vector<int> clicks;
@@ -45,6 +46,7 @@ struct CalcCase {
     bool end;
     int speedUnit = 1;
     bool refusedAtOk = false;   // the layout's OK: "The propeller must be fully submerged"
+    const char* gear = nullptr;
 };
 
 bool IsSpin(int field)
@@ -89,6 +91,16 @@ std::vector<CalcCase> CalcCases()
         add(S, {}, 1354, {"1", "2", "4", "3"});
         for (std::size_t i = first; i < cases.size(); ++i)
             cases[i].speedUnit = unit;
+    }
+    // The end of the range at 4 times the minimum planing speed with a
+    // higher gear than the runabout's 1.85: the prop turns the motor far past
+    // its curve at the top speeds, where the curve's approximation falls
+    // below 0.  Calc > Working Points and the report run at the end.
+    for (const char* gear : {"2.33", "2.90"}) {
+        const std::size_t first = cases.size();
+        add(S, {}, 1354, {"4", "3"});
+        for (std::size_t i = first; i < cases.size(); ++i)
+            cases[i].gear = gear;
     }
     // The drive layout: the leg's sizes in whole millimetres and square
     // centimetres, the hinges within the runabout's length (4.5 m) and its
@@ -223,13 +235,20 @@ TEST_F(CalcFieldChainTest, WhatCalcDragsDialogsTakeEveryLaterStepTakes)
             language == 2 ? editors::kAdditionalParametersDialogEn : editors::kAdditionalParametersDialogRu;
         for (const CalcCase& c : CalcCases()) {
             SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + std::to_string(c.field) + " " + c.text +
-                         " unit " + std::to_string(c.speedUnit));
+                         " unit " + std::to_string(c.speedUnit) + (c.gear ? std::string(" gear ") + c.gear : ""));
             // The demo project is written from the program's state: that of
             // the case before would go into it.
             ResetAll();
             OpenDemoProjectInFrame(kRunaboutProject, language);
             ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
             core::SpeedUnits = static_cast<std::int8_t>(c.speedUnit);
+            if (c.gear != nullptr) {
+                platform::DialogScript gear;
+                gear.Set(1026, c.gear).Click(1011).Click(1);
+                RunData(Editor::Motor, language, gear);
+                EXPECT_EQ(Refusals(), std::vector<std::string>{});
+                platform::ClearDialogScripts();
+            }
             answers.assign(4, platform::MsgAnswer::Ignore);
             const std::string text = TextOf(c);
 
@@ -325,8 +344,17 @@ TEST_F(CalcFieldChainTest, WhatCalcDragsDialogsTakeEveryLaterStepTakes)
 
             RunChecksTakeTheProject(language, stored);
             platform::ClearDialogScripts();
-            if (language == 2 && c.end)
+            if (language == 2 && c.end && c.gear != nullptr) {
+                // Every prop has its working point, and the report's motor
+                // chart (with every other table) shows no power below 0.
+                const apptest::RunReport report = WorkingPointsAndReport(language);
+                EXPECT_EQ(report.failedPoints, 0);
+                EXPECT_EQ(report.noWorkingPoint, std::vector<std::string>{});
+                EXPECT_TRUE(report.reported);
+                EXPECT_EQ(report.overflows, std::vector<std::string>{});
+            } else if (language == 2 && c.end) {
                 DragRuns(language);
+            }
         }
     }
 }

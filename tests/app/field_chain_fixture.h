@@ -50,6 +50,7 @@ constexpr int kWorkingPointsSlot = 4;
 constexpr int kProjectMenu = 1;
 constexpr int kExportSlot = 6;
 constexpr int kDimensionsButton = 1081;
+constexpr int kDefaultHingeButton = 1124;   // in the drive layout
 
 // What Calc > Working Points and Project > Export left to be judged by
 // the table: boxes saying a prop has no working point (the physics'
@@ -178,11 +179,13 @@ protected:
         EXPECT_EQ(Records(), stored);
     }
     // The dialogs of a run from the Calc menu, answered as shown: the drive
-    // layout (legZ, when given, typed as the prop's depth first), the
-    // options and the additional parameters, each checked for "*" and for
-    // a sign where none belongs.
+    // layout (legZ, when given, typed as the prop's depth first; with
+    // defaultHinge, the selected drive's hinge put at its default place
+    // before that), the options and the additional parameters, each checked
+    // for "*" and for a sign where none belongs.
     static std::vector<std::shared_ptr<platform::DialogScriptRun>> PushRunScripts(int language,
-                                                                                  const char* legZ)
+                                                                                  const char* legZ,
+                                                                                  bool defaultHinge = false)
     {
         platform::DialogScript layout;
         layout
@@ -193,6 +196,8 @@ protected:
                     EXPECT_TRUE(Shows(d, id)) << id << " " << d.Text(id);
                 EXPECT_TRUE(Shows(d, 1366, false)) << d.Text(1366);
             });
+        if (defaultHinge)
+            layout.Click(kDefaultHingeButton);
         if (legZ != nullptr)
             layout.Set(1420, legZ);
         layout.Click(1011)
@@ -241,11 +246,11 @@ protected:
     // A run of the Calc menu (Drag or Working Points) with its dialogs
     // answered as shown (PushRunScripts), each of them shown, and the run
     // gone through; the boxes it showed are left in `boxes`.
-    void RunFromCalcMenu(int slot, int language, const char* legZ)
+    void RunFromCalcMenu(int slot, int language, const char* legZ, bool defaultHinge = false)
     {
         boxes.clear();
         answers.assign(4, platform::MsgAnswer::Ignore);
-        const auto runs = PushRunScripts(language, legZ);
+        const auto runs = PushRunScripts(language, legZ, defaultHinge);
         EXPECT_TRUE(platform::ChooseMenuItem(kCalcMenu, slot));
         for (const auto& run : runs) {
             EXPECT_TRUE(run->ran);

@@ -18,6 +18,7 @@
 #include "app/field_chain_fixture.h"
 #include "editors/field_limits.h"
 #include "records/state.h"
+#include "solvers/result_tables.h"
 #include "solvers/state.h"
 
 namespace {
@@ -61,9 +62,10 @@ std::vector<ChainCase> Cases()
     add(H, 0, 1005, {"45.0", "44.9", "0.0", "0.1"});
     add(H, 0, 1007, {"327.6", "327.5", "-327.6", "-327.5"});
     add(H, 0, 1006, {"999.99", "999.98", "0.00", "0.01"});
-    // The design speed, with "Calculate": the speeds whose optimum hull of
-    // the runabout's displacement the runs take.
-    add(H, 1008, 1009, {"4.3", "4.4", "104.0", "103.9"});
+    // The design speed, with "Calculate": the speeds of the optimum hull
+    // table's ends (volumetric Froude numbers 2.4 and 4.5) for the
+    // runabout's displacement, to the tenth within them.
+    add(H, 1008, 1009, {"25.9", "26.0", "48.4", "48.3"});
     add(M, 0, 1431, {"999999.9", "999999.8", "0.1", "0.2"});
     add(M, 0, 1072, {"1500", "1501"});
     add(M, 0, 1023, {"8000", "7999"});
@@ -107,10 +109,8 @@ std::vector<ChainCase> Cases()
 //   runabout's bottom, a bottom 1 cm long or broad, or 5 km broad, the
 //   centre of gravity at the transom or 1 km before it, a prop 1 km below
 //   its hinge or a plate 1 km long);
-// - some: the design speeds' hulls do not plane at the lowest grid speeds
-//   (points 1 to 3 of 100 for 4.3 km/h, 1 to 51-67 for 104 km/h), and a
-//   prop 3.25 m across, 2 m below the hinge, leaves one grid point of a
-//   runabout without a running trim;
+// - some: a prop 3.25 m across, 2 m below the hinge, leaves one grid point
+//   of a runabout without a running trim;
 // - props without a working point: thrust still above the drag at the top
 //   grid speed (a hull 100 km long, a gear of 999.99, a prop of 1 mm) or
 //   below it at the lowest (a gear of 0.01, a prop 3.25 m across, a motor of
@@ -143,8 +143,6 @@ RunEnd ExpectedRunEnd(int field, const std::string& text)
         {1003, "0.01", A, 3, {}},
         {1006, "999.99", A, 3, {}},
         {1006, "0.00", A, 3, {}},
-        {1009, "4.3", S, 3, {}},
-        {1009, "104.0", S, 3, {}},
         {1431, "999999.9", O, 0, {"Prop Chart"}},
         {1026, "999.99", O, 3, {}},
         {1026, "0.01", O, 3, {}},
@@ -349,6 +347,155 @@ TEST_F(FieldChainTest, WhatTheCurveDialogTakesEveryLaterStepTakes)
                 ExpectRunEnd(WorkingPointsAndReport(language), c.field, c.text);
             }
         }
+    }
+}
+
+// Calculate past the ends of the optimum hull table: the speeds the table
+// reads for the runabout's 760 kG only by extrapolation (the chine of
+// 245 m at 4.3 km/h, 40 m at 10, 12 m at 60, 23 m at 90, the centre of
+// gravity at the transom at 104) are refused by Apply, which names the
+// table's speeds for this displacement; OK stays greyed, and nothing of the
+// project changes.
+TEST_F(FieldChainTest, CalculateRefusesADesignSpeedPastTheTablesEnds)
+{
+    const char* const kRefusal[2] = {"Для скорости, км/ч: значение должно быть от 25.9 до 48.4",
+                                     "For speed, km/h: the value must lie between 25.9 and 48.4"};
+    for (const int language : {2, 1}) {
+        for (const char* typed : {"25.8", "48.5", "4.3", "10.0", "60.0", "90.0", "104.0"}) {
+            SCOPED_TRACE(std::string(language == 2 ? "en " : "ru ") + typed);
+            OpenDemoProjectInFrame(kRunaboutProject, language);
+            ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+            const std::string stored = Records();
+            const float knots = solvers::DesignSpeed;
+            answers.assign(4, platform::MsgAnswer::Ignore);
+            platform::DialogScript s;
+            s.Click(1008).Set(1009, typed).Click(1011).Step([](platform::Dialog& d) {
+                EXPECT_TRUE(d.IsRunning());
+                EXPECT_FALSE(d.Enabled(1));
+            }).Click(2);
+            auto run = platform::PushDialogScript(language == 2 ? 274 : 273, s);
+            ASSERT_TRUE(platform::ChooseMenuItem(apptest::kHullMenu, apptest::kDataSlot));
+            EXPECT_TRUE(run->errors.empty()) << run->errors.front();
+            EXPECT_EQ(run->exitCode, 2);
+            EXPECT_EQ(Refusals(), std::vector<std::string>{kRefusal[language - 1]});
+            EXPECT_EQ(Records(), stored);
+            EXPECT_EQ(solvers::DesignSpeed, knots);
+            platform::ClearDialogScripts();
+        }
+    }
+}
+
+// The figures a Working Points run leaves: every point of the resistance
+// table, every working point, and where along the hull's length the
+// payload lies for the last one's centre of gravity.
+std::vector<float> RunFigures()
+{
+    std::vector<float> figures{solvers::CalcOptions.PayloadCgFraction};
+    const solvers::PointTable3& table = solvers::ResistanceTable;
+    for (int prop = 1; prop <= table.Props(); ++prop)
+        for (int payload = 1; payload <= table.Payloads(); ++payload)
+            for (int k = 1; k <= table.SpeedPoints(); ++k) {
+                const solvers::PointRecord& r = table(k, payload, prop);
+                figures.insert(figures.end(), {r.Speed, r.Drag, r.Trim, r.CgX, r.Rpm, r.ThrustAvailable,
+                                               r.AvailablePower});
+            }
+    const auto& points = solvers::WorkingPointRecord;
+    for (int prop = 1; prop <= points.Props(); ++prop)
+        for (int payload = 1; payload <= points.Payloads(); ++payload) {
+            const solvers::PointRecord& r = points(payload, prop);
+            figures.insert(figures.end(), {r.Speed, r.Rpm, r.Trim, r.AvailablePower});
+        }
+    return figures;
+}
+
+// One step of a Hull Data script: the text typed into a field, or with no
+// text a click on it.
+struct HullStep {
+    int id;
+    const char* text = nullptr;
+};
+
+// A hull made in Hull Data whose length or transom angle the record keeps
+// in hundredths: what Calculate gives (at the optimum hull table's ends and
+// within), a length and a transom angle typed with a third decimal (11.425
+// deg and the 11.43 deg the record keeps put the default hinge a whole
+// millimetre apart), and the data sheet's length and transom angle that
+// Load defaults takes into the hull (a third decimal, or feet that make
+// metres of more than two).
+struct HeldHullCase {
+    const char* name;
+    std::vector<HullStep> steps;
+};
+
+std::vector<HeldHullCase> HeldHullCases()
+{
+    constexpr int kCalculate = 1008, kDesignSpeed = 1009, kLength = 1012, kTransomAngle = 1007,
+                  kLoadDefaults = 1123, kUsUnits = 1151, kSheetLength = 1016, kSheetTransomAngle = 1020;
+    return {
+        {"Calculate 25.9", {{kCalculate}, {kDesignSpeed, "25.9"}}},
+        {"Calculate 40.0", {{kCalculate}, {kDesignSpeed, "40.0"}}},
+        {"Calculate 48.4", {{kCalculate}, {kDesignSpeed, "48.4"}}},
+        {"length 4.523", {{kLength, "4.523"}}},
+        {"transom angle 11.425", {{kTransomAngle, "11.425"}}},
+        {"sheet length 4.523", {{kSheetLength, "4.523"}, {kLoadDefaults}}},
+        {"sheet length 14.75 ft", {{kUsUnits}, {kSheetLength, "14.75"}, {kLoadDefaults}}},
+        {"sheet transom angle 11.425", {{kSheetTransomAngle, "11.425"}, {kLoadDefaults}}},
+    };
+}
+
+// Each hull of the table, named after its row: Working Points runs on it,
+// the hull is saved as a new record and the project saved, the project is
+// opened again, and Working Points runs on it alike, figure for figure: the
+// hull the runs take before the save is the one its record gives back.
+TEST_F(FieldChainTest, WhatHullDataMakesRunsAlikeBeforeASaveAndAfterTheProjectIsOpenedAgain)
+{
+    constexpr int kSaveAsSlot = 4, kProjectSaveSlot = 4, kOpenSlot = 2;
+    // Each run's drive layout puts the runabout's outboard on the transom
+    // (its default hinge), which leans at the transom angle.
+    constexpr bool kOnTheTransom = true;
+    for (const HeldHullCase& c : HeldHullCases()) {
+        SCOPED_TRACE(c.name);
+        OpenDemoProjectInFrame(kRunaboutProject, 2);
+        ASSERT_TRUE(core::HullLoaded && core::MotorLoaded);
+        const std::string name = "Runabout, " + std::string(c.name);
+        platform::DialogScript typed;
+        typed.Set(1010, name);
+        for (const HullStep& step : c.steps) {
+            if (step.text != nullptr)
+                typed.Set(step.id, step.text);
+            else
+                typed.Click(step.id);
+        }
+        typed.Click(1011).Click(1);
+        RunData(Editor::Hull, 2, typed);
+        EXPECT_EQ(Refusals(), std::vector<std::string>{});
+        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr, kOnTheTransom);
+        ASSERT_TRUE(core::WorkingPointsDone);
+        const std::vector<float> before = RunFigures();
+        const records::HullRecord hull = records::CurrentHull;
+
+        // Hull > Save As ("Gonna create a new record?") and Project > Save
+        // under the project's own name ("Non-standard project name").
+        boxes.clear();
+        answers.assign(2, platform::MsgAnswer::Yes);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kHullMenu, kSaveAsSlot));
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kProjectMenu, kProjectSaveSlot));
+        EXPECT_TRUE(core::ProjectSaved);
+        ASSERT_EQ(boxes.size(), 2u);
+        const std::string file = core::ProjectName + ".vad";
+
+        platform::DialogScript open;
+        open.Set(1045, file).Click(1);
+        platform::PushDialogScript(166, open);
+        ASSERT_TRUE(platform::ChooseMenuItem(apptest::kProjectMenu, kOpenSlot));
+        ASSERT_TRUE(core::ProjectOpen);
+        EXPECT_EQ(records::CurrentHull.Name.Utf8(), name);
+        EXPECT_EQ(records::CurrentHull.Length, hull.Length);
+        EXPECT_EQ(records::CurrentHull.TransomAngle, hull.TransomAngle);
+        RunFromCalcMenu(apptest::kWorkingPointsSlot, 2, nullptr, kOnTheTransom);
+        ASSERT_TRUE(core::WorkingPointsDone);
+        EXPECT_EQ(RunFigures(), before);
+        platform::ClearDialogScripts();
     }
 }
 

@@ -277,26 +277,29 @@ TEST_F(FieldRangesTest, AValuePastTodaysRangeLeftAsShownBlocksNoOtherEdit)
     EXPECT_FLOAT_EQ(Motor().Leg.LegPropZ[0], 0.6f);
 }
 
-// The design speed of the optimum hull: a speed whose hull the runs would
-// not take (no breadth at walking pace, a hull longer than the record holds
-// at 99999.9 km/h) is refused with the speeds that make one for this
-// displacement, and leaves the design speed and the hull as they were; each
-// end of that range makes a hull that every later step takes.  Below 0 or
-// past what its knots show again, the field's own range refuses it.
+// The design speed of the optimum hull: a speed past the ends of the
+// optimum hull table (where its proportions are extrapolated: no breadth at
+// walking pace, a hull longer than the record holds at 99999.9 km/h) is
+// refused with the table's speeds for this displacement, and leaves the
+// design speed and the hull as they were; each end of that range makes a
+// hull that every later step takes.  Below 0 or past what its knots show
+// again, the field's own range refuses it.
 TEST_F(FieldRangesTest, TheDesignSpeedMakesAHullTheRunsTakeOrIsRefused)
 {
-    const char* const kSpeedRange = "For speed, km/h: the value must lie between 4.3 and 104.0";
+    const char* const kSpeedRange = "For speed, km/h: the value must lie between 25.9 and 48.4";
     struct Case {
         const char* typed;
         const char* refusal;   // "" when taken
     } const cases[] = {
-        {"4.3", ""},
-        {"104.0", ""},
+        {"25.9", ""},
+        {"48.4", ""},
         {"40.0", ""},
-        {"4.2", kSpeedRange},
+        {"25.8", kSpeedRange},
+        {"48.5", kSpeedRange},
+        {"4.3", kSpeedRange},
+        {"104.0", kSpeedRange},
         {"0.5", kSpeedRange},
         {"0.0", kSpeedRange},
-        {"104.1", kSpeedRange},
         {"99999.9", kSpeedRange},
         {"100000.0", "For speed, km/h: the value must lie between 0 and 99999.9"},
         {"-0.1", "For speed, km/h: the value must lie between 0 and 99999.9"},

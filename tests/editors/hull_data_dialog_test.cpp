@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -350,13 +351,14 @@ TEST_F(HullDataDialogTest, DesignSpeedInKilometresPerHour)
 }
 
 // Calculate: the optimum hull for the design speed, both deadrise fields
-// at the mean deadrise, the Type field blanked (the typed name is taken
-// first; a second Apply takes the blank).
+// at the mean deadrise, the length as its record keeps it (in hundredths),
+// the Type field blanked (the typed name is taken first; a second Apply
+// takes the blank).
 TEST_F(HullDataDialogTest, OptimumHull)
 {
-    // What the optimum-hull rule gives for 60 km/h and 760 kG.
+    // What the optimum-hull rule gives for 40 km/h and 760 kG.
     const records::HullRecord saved = records::CurrentHull;
-    solvers::DesignSpeed = static_cast<float>(60.0 / 1.852);
+    solvers::DesignSpeed = static_cast<float>(40.0 / 1.852);
     solvers::SolverState.BoatMass = 760;
     solvers::OptimalHullForSpeed();
     const records::HullRecord optimum = records::CurrentHull;
@@ -373,13 +375,14 @@ TEST_F(HullDataDialogTest, OptimumHull)
             EXPECT_TRUE(d.Enabled(1001));
             EXPECT_TRUE(d.Enabled(1406));
         })
-        .Set(1009, "60")
+        .Set(1009, "40")
         .Click(1011)
         .Step([&](Dialog& d) {
             const auto& hull = records::CurrentHull;
             EXPECT_FLOAT_EQ(hull.BottomBeam, optimum.BottomBeam);
             EXPECT_FLOAT_EQ(hull.ChineLength, optimum.ChineLength);
-            EXPECT_FLOAT_EQ(hull.Length, optimum.Length);
+            EXPECT_EQ(hull.Length, static_cast<float>(std::round(optimum.Length * 100.0) * 0.01));
+            EXPECT_NEAR(hull.Length, optimum.Length, 0.005);
             EXPECT_FLOAT_EQ(hull.Lcg, optimum.Lcg);
             EXPECT_FLOAT_EQ(hull.DeadriseMidship, optimum.MeanDeadrise);
             EXPECT_FLOAT_EQ(hull.DeadriseTransom, optimum.MeanDeadrise);

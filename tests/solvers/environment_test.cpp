@@ -340,6 +340,26 @@ TEST_F(EnvironmentTest, SpeedGridWithoutTableStillSetsTheRange)
     }
 }
 
+// The Froude number a design speed is judged by is the one the optimum hull
+// reads its table at, and the table's ends are within it.
+TEST_F(EnvironmentTest, TheDesignFroudeNumberIsWhereTheOptimumHullReadsItsTable)
+{
+    records::CurrentHull.Length = 4.5f;
+    records::CurrentHull.ChineLength = 3.85f;
+    SolverState.BoatMass = 760;
+    for (const float knots : {13.98f, 21.6f, 26.13f}) {
+        SCOPED_TRACE(knots);
+        DesignSpeed = knots;
+        const double froude = DesignVolumeFroude();
+        OptimalHullForSpeed();
+        EXPECT_EQ(SolverState.VolumeFroudeNumber, static_cast<float>(froude));
+    }
+    EXPECT_TRUE(WithinHullProportionTable(2.4));
+    EXPECT_TRUE(WithinHullProportionTable(4.5));
+    EXPECT_FALSE(WithinHullProportionTable(std::nextafter(2.4, 0.0)));
+    EXPECT_FALSE(WithinHullProportionTable(std::nextafter(4.5, 5.0)));
+}
+
 TEST_F(EnvironmentTest, OptimalHullLeavesTheProjectWaterAlone)
 {
     Environment.ProjectWater = {1023.0f, 25, true, 0.95e-6f, 3169.0f};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -188,6 +189,57 @@ TEST_F(PropBalanceTest, ExtrapolatedRpmKeepsTheUnextrapolatedPower)
         }
     }
     EXPECT_GT(above, 0);
+}
+
+// A curve that falls towards its top rpm runs below 0 where its
+// approximation is carried past it: the motor delivers no power there, and
+// no thrust, never less.
+TEST_F(PropBalanceTest, PowerPastAFallingCurveIsZeroNotBelow)
+{
+    auto& m = records::MotorBuffer;
+    m.CurveRpmStep = 250;  // top of the curve 3750 rpm
+    for (int k = 0; k < 16; ++k)
+        m.CurvePower[static_cast<std::size_t>(k)] = 40 - 0.01f * (k * 250.0f);  // linear: 40 - rpm / 100, 0 at 4000
+    auto& p = records::PropBuffer;
+    p.C3 = 0.9f;
+    p.C4 = 1.0f;
+    Balance([](int, double v) { return 0.05 * v * v * v * v; });  // slip grows with speed
+
+    int pastZero = 0, balancePastZero = 0;
+    for (int k = 1; k <= kPoints; ++k) {
+        SCOPED_TRACE(k);
+        const auto& r = Point(k);
+        const double unextrapolated = r.Speed / (1 - r.Slip) / 0.3 * 60;
+        const double curve = 40 - unextrapolated / 100;
+        const double balanceCurve = 40 - r.Rpm / 100.0;
+        EXPECT_NEAR(r.AvailablePower, std::max(0.0, curve), 1e-3);
+        EXPECT_NEAR(BalanceWorkArrays.BalancePower[static_cast<std::size_t>(k - 1)], std::max(0.0, balanceCurve), 1e-3);
+        EXPECT_GE(r.ThrustAvailable, 0.0f);
+        pastZero += curve < 0;
+        balancePastZero += balanceCurve < 0;
+    }
+    EXPECT_GT(pastZero, 0);
+    EXPECT_GT(balancePastZero, 0);
+}
+
+// The working point's power is read from the points' powers by a parabola,
+// which dips below them next to a point whose power is 0: it is 0 there too,
+// not less.  The constant slip puts the points at 310 rpm per m/s (1550 to
+// 4340 rpm); the curve, to 4050 rpm, falls to 0 at 4061 rpm, just past
+// point 9, and a drag of 0.4 times point 9's thrust crosses the thrust 0.6
+// of the way to point 10.
+TEST_F(PropBalanceTest, TheWorkingPointBesideAPointWithoutPowerHasNoPowerBelowZero)
+{
+    auto& m = records::MotorBuffer;
+    m.CurveRpmStep = 270;  // top of the curve 4050 rpm
+    for (int k = 0; k < 16; ++k)
+        m.CurvePower[static_cast<std::size_t>(k)] = 0.05f * (4061 - k * 270.0f);
+    const double slip = 1 - 1 / 1.55;
+    const double point9 = 0.05 * (4061 - 13 / (1 - slip) / 0.3 * 60) * 75 * (1 - slip) * 0.98 / 13;
+    ASSERT_EQ(Balance([point9](int, double) { return 0.4 * point9; }), 0);
+    EXPECT_EQ(Point(kPoints).AvailablePower, 0.0f);
+    EXPECT_NEAR(Working().Speed, 13.6, 1e-3);
+    EXPECT_EQ(Working().AvailablePower, 0.0f);
 }
 
 TEST_F(PropBalanceTest, FewerThanTwoPointsInRangeSkipsTheExtrapolation)
