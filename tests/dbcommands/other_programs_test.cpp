@@ -8,8 +8,10 @@
 // image with 128-byte inodes), and through a network share that serves a
 // descriptor kept open what it cached at its open.  Whatever happens, no
 // record that was on the disk is lost but the one the command itself
-// replaces, none is loaded or removed in place of another, and a change of
-// metadata alone gives no box.
+// replaces, none is loaded or removed in place of another, a command that
+// reads or replaces a record another program changed names the file in a
+// box the first time it is given, and a change of metadata alone gives no
+// box.
 #include <sys/mount.h>
 
 #include <algorithm>
@@ -22,7 +24,9 @@
 
 #include "db_fixture.h"
 #include "dbcommands/add_props_dialog.h"
+#include "dbcommands/add_props_from_tests_dialog.h"
 #include "dbcommands/prop_add.h"
+#include "dbcommands/prop_commands.h"
 #include "dbcommands/record_commands.h"
 #include "dbcommands/save_prop.h"
 #include "dbcommands/select_hull_dialog.h"
@@ -31,6 +35,7 @@
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "records/backup_holds.h"
+#include "records/testdb_base.h"
 #include "records/testdb_links.h"
 #include "solvers/result_tables.h"
 #include "support/other_programs.h"
@@ -42,6 +47,7 @@ using platform::MsgAnswer;
 using testsupport::MakeHull;
 using testsupport::MakeMotor;
 using testsupport::MakeProp;
+using testsupport::MakeTest;
 
 // The file system the working folder is on.
 enum class Mode { Fine, CoarseClock, Share };
@@ -302,6 +308,23 @@ void TakeProp(int n)
     core::EditedPropName = records::ProjectProps[0].Name.Utf8();
 }
 
+// Two tests made with motor 1 and prop 2 in a fresh test.dat, opened as
+// Tests > Open Database leaves it: the prop commands read every test and its
+// prop.
+void TestsOfProp2()
+{
+    records::CloseTestFile();
+    records::TestDbName = records::kTestDbFile;
+    records::TestDbPath = core::FolderPaths.Test + records::kTestDbFile;
+    std::vector<std::uint8_t> bytes;
+    for (int key : {1, 2}) {
+        const auto b = records::PackTest(MakeTest(key, 2));
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    testsupport::RenameCopyOver(records::TestDbPath, bytes);
+    records::OpenTestBase();
+}
+
 std::vector<Command> Commands()
 {
     const auto pick = [](const char* name) {
@@ -385,6 +408,21 @@ std::vector<Command> Commands()
              platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
              dbcommands::MotorRemove();
          }},
+        // The tests of the project's motor name prop 2, which the project
+        // does not hold: the picker lists it, and it is added.
+        {"Prop > Find In Tests", &kProps, Effect::Reads,
+         [] {
+             records::ProjectProps.clear();
+             records::PropCount = 0;
+             core::PropLoaded = false;
+             records::CurrentMotor.Key = 1;
+             TestsOfProp2();
+         },
+         [](platform::DialogScript& s) {
+             s.SelectMany(1174, {1}).Click(1);
+             platform::PushDialogScript(dbcommands::kAddPropsFromTestsDialogEn, s);
+             dbcommands::PropFindInTests();
+         }},
     };
 }
 
@@ -432,6 +470,14 @@ TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBo
             if (row.change == Change::None) plainBoxes = BoxTexts();
             if (row.metadataOnly) EXPECT_EQ(BoxTexts(), plainBoxes);
             const std::vector<std::string> commandBoxes = BoxTexts();
+            // A command whose record another program changed says so the
+            // first time it is given, in a box that names the file.
+            if (!targetAsLeft && command.effect != Effect::Adds) {
+                const std::string named = "The database file\r" + Path(kind.file) + "\r";
+                EXPECT_TRUE(std::any_of(commandBoxes.begin(), commandBoxes.end(),
+                                        [&named](const std::string& text) { return text.rfind(named, 0) == 0; }))
+                    << "no box names the file; the boxes: " << ::testing::PrintToString(commandBoxes);
+            }
             const auto written = ProjectRecord(kind);
             const auto fileWritten = FileBytes(Path(kind.file));
 
