@@ -28,9 +28,11 @@
 #include "dbcommands/prop_add.h"
 #include "dbcommands/prop_commands.h"
 #include "dbcommands/record_commands.h"
+#include "dbcommands/remove_prop.h"
 #include "dbcommands/save_prop.h"
 #include "dbcommands/select_hull_dialog.h"
 #include "dbcommands/select_motor_dialog.h"
+#include "dbcommands/select_prop_dialog.h"
 #include "platform/byte_order.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
@@ -422,6 +424,21 @@ std::vector<Command> Commands()
              s.SelectMany(1174, {1}).Click(1);
              platform::PushDialogScript(dbcommands::kAddPropsFromTestsDialogEn, s);
              dbcommands::PropFindInTests();
+         }},
+        // Prop 2 out of the project and the database, its tests moved to
+        // prop 3 first.
+        {"Prop > Remove", &kProps, Effect::Replaces,
+         [] {
+             TakeProp(2);
+             TestsOfProp2();
+         },
+         [pick](platform::DialogScript& s) {
+             s.Check(1093, true).Click(1);
+             platform::PushDialogScript(dbcommands::kRemovePropDialogEn, s);
+             platform::DialogScript replacement;
+             pick("P3")(replacement);
+             platform::PushDialogScript(dbcommands::kSelectPropDialogEn, replacement);
+             dbcommands::RemoveProp();
          }},
     };
 }
