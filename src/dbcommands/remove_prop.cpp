@@ -191,10 +191,7 @@ TestSteps MoveTestsOffProp(std::int32_t key, const std::string& caption)
         // moved, zeroed by the disk) stops it, though the tests are whole.
         // The props are listed again, with the box that names their file
         // and asks for the command once more.
-        if (records::DatabaseListStale(records::PropDatabase())) {
-            ListAgainIfStale(records::PropDatabase());
-            return TestSteps::PropsListedAgain;
-        }
+        if (ListAgainIfStale(records::PropDatabase())) return TestSteps::PropsListedAgain;
         ShowError({"Не все замеры удалось прочитать: нельзя проверить, использован ли винт в замерах. "
                    "Винт не удалён.",
                    "Not every test could be read, so the tests that use the prop cannot be checked. "
@@ -248,9 +245,7 @@ bool MarkDeleted(int entry, const std::string& caption)
         // The reader has shown its box, or the record there is not the one
         // listed: the props are listed again, with a word, and the command
         // ends.  Nothing is written over it.
-        if (!records::DatabaseListStale(records::PropDatabase())) return true;
-        ListAgainIfStale(records::PropDatabase());
-        return false;
+        return !ListAgainIfStale(records::PropDatabase());
     }
     records::PropBuffer.Deleted = true;
     records::WritePropRecord(record, records::PropUnit);

@@ -10,8 +10,9 @@
 // record that was on the disk is lost but the one the command itself
 // replaces, none is loaded or removed in place of another, a command that
 // reads or replaces a record another program changed names the file in a
-// box the first time it is given, and a change of metadata alone gives no
-// box.
+// box the first time it is given (one that reads the file only through the
+// unit the program keeps on it, when that unit shows it the change), and a
+// change of metadata alone gives no box.
 #include <sys/mount.h>
 
 #include <algorithm>
@@ -165,6 +166,11 @@ struct Command {
     std::function<void()> before;
     // Queues the dialogs and answers, and runs the command.
     std::function<void(platform::DialogScript& pick)> run;
+    // The command reads the kind's file only through the unit the program
+    // keeps on it (the tests' props, for a Hull or Motor > Remove): a copy
+    // renamed over the file, or a share's cache of it, shows it the file as
+    // it was listed, and the next opening meets the change.
+    bool onlyThroughItsUnit = false;
 };
 
 std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& bytes, int length, int n)
@@ -440,6 +446,30 @@ std::vector<Command> Commands()
              platform::PushDialogScript(dbcommands::kSelectPropDialogEn, replacement);
              dbcommands::RemoveProp();
          }},
+        // Hull 2 and motor 2 leave the database; the search for the tests
+        // that use them reads each test's prop, prop 2.
+        {"Hull > Remove, the tests' props", &kProps, Effect::Reads,
+         [] {
+             TakeHull(1);
+             TestsOfProp2();
+         },
+         [pick](platform::DialogScript& s) {
+             pick("H2")(s);
+             platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
+             dbcommands::HullRemove();
+         },
+         true},
+        {"Motor > Remove, the tests' props", &kProps, Effect::Reads,
+         [] {
+             TakeMotor(1);
+             TestsOfProp2();
+         },
+         [pick](platform::DialogScript& s) {
+             pick("M2")(s);
+             platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
+             dbcommands::MotorRemove();
+         },
+         true},
     };
 }
 
@@ -472,6 +502,9 @@ TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBo
             const auto backup = FileBytes(Path(kind.backup));
             const bool targetAsLeft = row.change == Change::None || row.metadataOnly ||
                                       row.change == Change::OtherRewritten;
+            const bool changeSeen = !command.onlyThroughItsUnit ||
+                                    (GetParam() != Mode::Share && row.change != Change::ShorterOlderCopy &&
+                                     row.change != Change::OlderCopy);
 
             boxRecorder_.answers.clear();
             boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
@@ -482,14 +515,14 @@ TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBo
             platform::ClearDialogScripts();
             ++cases;
 
-            // A change of metadata alone: the command runs as on a file no
-            // other program touched.
+            // A change of metadata alone, or one the command does not see:
+            // it runs as on a file no other program touched.
             if (row.change == Change::None) plainBoxes = BoxTexts();
-            if (row.metadataOnly) EXPECT_EQ(BoxTexts(), plainBoxes);
+            if (row.metadataOnly || !changeSeen) EXPECT_EQ(BoxTexts(), plainBoxes);
             const std::vector<std::string> commandBoxes = BoxTexts();
             // A command whose record another program changed says so the
             // first time it is given, in a box that names the file.
-            if (!targetAsLeft && command.effect != Effect::Adds) {
+            if (!targetAsLeft && changeSeen && command.effect != Effect::Adds) {
                 const std::string named = "The database file\r" + Path(kind.file) + "\r";
                 EXPECT_TRUE(std::any_of(commandBoxes.begin(), commandBoxes.end(),
                                         [&named](const std::string& text) { return text.rfind(named, 0) == 0; }))
