@@ -338,6 +338,16 @@ std::vector<Command> Commands()
     const auto pick = [](const char* name) {
         return [name](platform::DialogScript& s) { s.Pick(1174, name).Click(1); };
     };
+    const auto removeHull2 = [pick](platform::DialogScript& s) {
+        pick("H2")(s);
+        platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
+        dbcommands::HullRemove();
+    };
+    const auto removeMotor2 = [pick](platform::DialogScript& s) {
+        pick("M2")(s);
+        platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
+        dbcommands::MotorRemove();
+    };
     return {
         {"Hull > Select", &kHulls, Effect::Reads, [] { TakeHull(4); },
          [pick](platform::DialogScript& s) {
@@ -404,18 +414,8 @@ std::vector<Command> Commands()
              core::EditedPropName = "New prop";
          },
          [](platform::DialogScript&) { dbcommands::PropSaveAs(); }},
-        {"Hull > Remove", &kHulls, Effect::Replaces, [] { TakeHull(1); },
-         [pick](platform::DialogScript& s) {
-             pick("H2")(s);
-             platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
-             dbcommands::HullRemove();
-         }},
-        {"Motor > Remove", &kMotors, Effect::Replaces, [] { TakeMotor(1); },
-         [pick](platform::DialogScript& s) {
-             pick("M2")(s);
-             platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
-             dbcommands::MotorRemove();
-         }},
+        {"Hull > Remove", &kHulls, Effect::Replaces, [] { TakeHull(1); }, removeHull2},
+        {"Motor > Remove", &kMotors, Effect::Replaces, [] { TakeMotor(1); }, removeMotor2},
         // The tests of the project's motor name prop 2, which the project
         // does not hold: the picker lists it, and it is added.
         {"Prop > Find In Tests", &kProps, Effect::Reads,
@@ -453,23 +453,13 @@ std::vector<Command> Commands()
              TakeHull(1);
              TestsOfProp2();
          },
-         [pick](platform::DialogScript& s) {
-             pick("H2")(s);
-             platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
-             dbcommands::HullRemove();
-         },
-         true},
+         removeHull2, true},
         {"Motor > Remove, the tests' props", &kProps, Effect::Reads,
          [] {
              TakeMotor(1);
              TestsOfProp2();
          },
-         [pick](platform::DialogScript& s) {
-             pick("M2")(s);
-             platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
-             dbcommands::MotorRemove();
-         },
-         true},
+         removeMotor2, true},
     };
 }
 
