@@ -42,11 +42,12 @@ bool EndedForAStaleList(platform::Dialog& dialog, const records::Database& db)
     return true;
 }
 
-void ListAgainIfStale(const records::Database& db)
+bool ListAgainIfStale(const records::Database& db)
 {
-    if (!records::DatabaseListStale(db)) return;
+    if (!records::DatabaseListStale(db)) return false;
     records::DatabaseReady(db);
     core::OkFlag = false;
+    return true;
 }
 
 }  // namespace dbcommands

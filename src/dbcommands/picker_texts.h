@@ -30,8 +30,9 @@ std::string StampText(std::int32_t stamp);
 // picker then lists the database again (ListAgainIfStale).
 bool EndedForAStaleList(platform::Dialog& dialog, const records::Database& db);
 // When a picker's read found the list stale: the database listed again,
-// with the box that says so (records::DatabaseReady), and OkFlag false.
-void ListAgainIfStale(const records::Database& db);
+// with the box that says so (records::DatabaseReady), and OkFlag false;
+// true then.
+bool ListAgainIfStale(const records::Database& db);
 
 // The stamp of a save made now, as the records' 32-bit field keeps it: the
 // unsigned count of platform::LocalSecondsSince1970 in the field's bits.

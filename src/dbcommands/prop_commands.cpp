@@ -215,6 +215,12 @@ void PropFindInTests(bool)
 {
     int found = 0;
     records::OpenTestBase();
+    // The opening reads every test's prop.  One whose record another program
+    // changed in place since the props were listed (rewritten, moved, zeroed
+    // by the disk) made the list stale: no test is read by it.  The props are
+    // listed again now, with the box that names their file and asks for the
+    // command once more.
+    if (core::OkFlag) ListAgainIfStale(records::PropDatabase());
     if (core::OkFlag) found = FindTestProps();
     // "100%" follows the text of the last status line on its own line.
     platform::OutText("100%");

@@ -473,6 +473,7 @@ void RemoveRecord(const RecordKind& kind)
         Ask(kTestsUnopened, name, MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
+    int unreadable = 0;
     {
         core::LogPause quiet;
         const bool okBefore = core::OkFlag;
@@ -483,10 +484,8 @@ void RemoveRecord(const RecordKind& kind)
             bool propMissing = false;
             reader.Read(n, propMissing);
             if (!core::OkFlag) {
-                core::OkFlag = okBefore;
-                Ask(std::string(core::Tr(kTestUnreadable)) + platform::TrimBoth(platform::FormatI(n, 4)), name,
-                    MsgButtons::Ok, MsgIcon::Stop);
-                return;
+                unreadable = n;
+                break;
             }
             if (!records::IsLiveTest(records::TestBuffer)) continue;
             if (records::TestBuffer.*kind.testKey != key) continue;
@@ -496,6 +495,17 @@ void RemoveRecord(const RecordKind& kind)
             return;
         }
         core::OkFlag = okBefore;
+    }
+    if (unreadable != 0) {
+        // Each test's prop is read with it: a prop record that another
+        // program changed since the props were listed (rewritten in place,
+        // moved, zeroed by the disk) stops the search, though the tests are
+        // whole.  The props are listed again, with the box that names their
+        // file and asks for the command once more.
+        if (ListAgainIfStale(records::PropDatabase())) return;
+        Ask(std::string(core::Tr(kTestUnreadable)) + platform::TrimBoth(platform::FormatI(unreadable, 4)), name,
+            MsgButtons::Ok, MsgIcon::Stop);
+        return;
     }
 
     const int entry = db.list->Find(key);

@@ -105,8 +105,10 @@ struct TestOfProp {
 // The tests that use a prop (not deleted, its key), in record order,
 // gathered in one pass that reads the file in pieces; they are kept, so the
 // move to a replacement reads nothing again.  False when a record cannot be
-// read: the reader has shown its box, and the prop must not leave the
-// database while a test it could not see may refer to it.
+// read (the reader has shown its box), or a test's prop record holds other
+// bytes than the props were listed from (the prop list is stale; nothing is
+// shown): the prop must not leave the database while a test it could not see
+// may refer to it.
 bool CollectTestsOfProp(std::int32_t key, std::vector<TestOfProp>& tests)
 {
     core::LogPause pause;
@@ -162,10 +164,16 @@ bool RewriteTests(const std::vector<TestOfProp>& tests)
     return written && (tests.empty() || records::SyncRecords(records::TestUnit));
 }
 
+// What the test steps before a prop leaves the database come to.
+enum class TestSteps {
+    PropMayGo,
+    PropStays,         // the user declined, or the tests could not be checked or rewritten
+    PropsListedAgain,  // another program changed the prop file: the command ends
+};
+
 // The test steps before a prop leaves the database: its tests found and, when
-// there are any, moved to a replacement.  False when the prop must stay (the
-// user declined, or the tests could not be checked or rewritten).
-bool MoveTestsOffProp(std::int32_t key, const std::string& caption)
+// there are any, moved to a replacement.
+TestSteps MoveTestsOffProp(std::int32_t key, const std::string& caption)
 {
     if (records::TestRecordCount == 0) records::OpenTestDatabase(false);
     if (!records::TestFileOpen() && platform::FileExists(core::FolderPaths.Test + records::kTestDbFile)) {
@@ -174,29 +182,35 @@ bool MoveTestsOffProp(std::int32_t key, const std::string& caption)
                    "The test database cannot be opened, so the tests that use the prop cannot be checked. "
                    "The prop is not removed."},
                   caption);
-        return false;
+        return TestSteps::PropStays;
     }
     std::vector<TestOfProp> tests;
     if (!CollectTestsOfProp(key, tests)) {
+        // The search reads each test's prop: a prop record that another
+        // program changed since the props were listed (rewritten in place,
+        // moved, zeroed by the disk) stops it, though the tests are whole.
+        // The props are listed again, with the box that names their file
+        // and asks for the command once more.
+        if (ListAgainIfStale(records::PropDatabase())) return TestSteps::PropsListedAgain;
         ShowError({"Не все замеры удалось прочитать: нельзя проверить, использован ли винт в замерах. "
                    "Винт не удалён.",
                    "Not every test could be read, so the tests that use the prop cannot be checked. "
                    "The prop is not removed."},
                   caption);
-        return false;
+        return TestSteps::PropStays;
     }
-    if (tests.empty()) return true;
+    if (tests.empty()) return TestSteps::PropMayGo;
 
     const std::string count = std::to_string(tests.size());
     const MsgAnswer answer = platform::ShowMessageBox(
         core::Language == 2 ? "The prop is used in " + count + " tests. Please select the replacement."
                             : "Винт использован в " + count + " замерax. Выберите замену.",
         caption, MsgButtons::OkCancel, MsgIcon::Exclamation);
-    if (answer != MsgAnswer::Ok) return false;
-    if (!PickReplacement(key)) return false;
+    if (answer != MsgAnswer::Ok) return TestSteps::PropStays;
+    if (!PickReplacement(key)) return TestSteps::PropStays;
     const bool rewritten = RewriteTests(tests);
     records::OpenTestBase();
-    return rewritten;
+    return rewritten ? TestSteps::PropMayGo : TestSteps::PropStays;
 }
 
 // Takes project prop i out of the list.
@@ -220,18 +234,18 @@ void DropProjectProp(int i)
     records::SelectedProp = records::PropCount == 1 ? 1 : 0;
 }
 
-// Marks the prop's database record deleted and reopens the database.
-void MarkDeleted(int entry, const std::string& caption)
+// Marks the prop's database record deleted and reopens the database; false
+// when the props were listed again instead.
+bool MarkDeleted(int entry, const std::string& caption)
 {
     const int record = records::PropList.RecordNumbers[static_cast<std::size_t>(entry - 1)];
     core::OkFlag = true;
     records::ReadPropRecord(record);
     if (!core::OkFlag) {
         // The reader has shown its box, or the record there is not the one
-        // listed (the props are listed again, with a word): nothing is
-        // written over it.
-        ListAgainIfStale(records::PropDatabase());
-        return;
+        // listed: the props are listed again, with a word, and the command
+        // ends.  Nothing is written over it.
+        return !ListAgainIfStale(records::PropDatabase());
     }
     records::PropBuffer.Deleted = true;
     records::WritePropRecord(record, records::PropUnit);
@@ -239,17 +253,21 @@ void MarkDeleted(int entry, const std::string& caption)
         ShowError({"Не удалось записать базу винтов: запись винта не удалена.",
                    "The prop database could not be written: the prop's record is not deleted."},
                   caption);
-        return;
+        return true;
     }
-    if (!records::SyncRecords(records::PropUnit)) return;
+    if (!records::SyncRecords(records::PropUnit)) return true;
     records::OpenPropBase();
+    return true;
 }
 
-void RemoveOne(std::int32_t key)
+// One chosen prop out of the project and, with the box ticked, the database;
+// false when the props were listed again because another program changed
+// their file (its box asks for the command once more: the rest wait for it).
+bool RemoveOne(std::int32_t key)
 {
     // A key that no project prop carries any more touches nothing.
     const int i = FindProjectPropByKey(key);
-    if (i == 0) return;
+    if (i == 0) return true;
     records::SelectedProp = i;
     const std::string caption = records::ProjectProps[static_cast<std::size_t>(i - 1)].Name.Utf8();
 
@@ -260,15 +278,17 @@ void RemoveOne(std::int32_t key)
             std::string(core::Tr("Вы действительно хотите безвозвратно удалить запись из базы данных?",
                                  "Are you sure you want to delete permanently the record from the database?")),
             caption, MsgButtons::YesNo, MsgIcon::Exclamation, 2);
-        if (answer != MsgAnswer::Yes) return;
-        if (!MoveTestsOffProp(key, caption)) return;
+        if (answer != MsgAnswer::Yes) return true;
+        const TestSteps steps = MoveTestsOffProp(key, caption);
+        if (steps != TestSteps::PropMayGo) return steps != TestSteps::PropsListedAgain;
     }
     DropProjectProp(i);
     if (entry != 0) {
         // The test scan and the picker read other props: find the record anew.
         const int now = records::PropList.Find(key);
-        if (now != 0) MarkDeleted(now, caption);
+        if (now != 0) return MarkDeleted(now, caption);
     }
+    return true;
 }
 
 }  // namespace
@@ -324,7 +344,8 @@ void RemoveProp(bool /*checked*/)
         if (key <= 0) break;
         keys.push_back(key);
     }
-    for (std::int32_t key : keys) RemoveOne(key);
+    for (std::int32_t key : keys)
+        if (!RemoveOne(key)) break;
 
     RemoveFromDatabase = false;
     core::UpdateMenus();

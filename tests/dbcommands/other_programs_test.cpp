@@ -8,8 +8,11 @@
 // image with 128-byte inodes), and through a network share that serves a
 // descriptor kept open what it cached at its open.  Whatever happens, no
 // record that was on the disk is lost but the one the command itself
-// replaces, none is loaded or removed in place of another, and a change of
-// metadata alone gives no box.
+// replaces, none is loaded or removed in place of another, a command that
+// reads or replaces a record another program changed names the file in a
+// box the first time it is given (one that reads the file only through the
+// unit the program keeps on it, when that unit shows it the change), and a
+// change of metadata alone gives no box.
 #include <sys/mount.h>
 
 #include <algorithm>
@@ -22,15 +25,20 @@
 
 #include "db_fixture.h"
 #include "dbcommands/add_props_dialog.h"
+#include "dbcommands/add_props_from_tests_dialog.h"
 #include "dbcommands/prop_add.h"
+#include "dbcommands/prop_commands.h"
 #include "dbcommands/record_commands.h"
+#include "dbcommands/remove_prop.h"
 #include "dbcommands/save_prop.h"
 #include "dbcommands/select_hull_dialog.h"
 #include "dbcommands/select_motor_dialog.h"
+#include "dbcommands/select_prop_dialog.h"
 #include "platform/byte_order.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "records/backup_holds.h"
+#include "records/testdb_base.h"
 #include "records/testdb_links.h"
 #include "solvers/result_tables.h"
 #include "support/other_programs.h"
@@ -42,6 +50,7 @@ using platform::MsgAnswer;
 using testsupport::MakeHull;
 using testsupport::MakeMotor;
 using testsupport::MakeProp;
+using testsupport::MakeTest;
 
 // The file system the working folder is on.
 enum class Mode { Fine, CoarseClock, Share };
@@ -157,6 +166,11 @@ struct Command {
     std::function<void()> before;
     // Queues the dialogs and answers, and runs the command.
     std::function<void(platform::DialogScript& pick)> run;
+    // The command reads the kind's file only through the unit the program
+    // keeps on it (the tests' props, for a Hull or Motor > Remove): a copy
+    // renamed over the file, or a share's cache of it, shows it the file as
+    // it was listed, and the next opening meets the change.
+    bool onlyThroughItsUnit = false;
 };
 
 std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& bytes, int length, int n)
@@ -302,10 +316,37 @@ void TakeProp(int n)
     core::EditedPropName = records::ProjectProps[0].Name.Utf8();
 }
 
+// Two tests made with motor 1 and prop 2 in a fresh test.dat, opened as
+// Tests > Open Database leaves it: the prop commands read every test and its
+// prop.
+void TestsOfProp2()
+{
+    records::CloseTestFile();
+    records::TestDbName = records::kTestDbFile;
+    records::TestDbPath = core::FolderPaths.Test + records::kTestDbFile;
+    std::vector<std::uint8_t> bytes;
+    for (int key : {1, 2}) {
+        const auto b = records::PackTest(MakeTest(key, 2));
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    testsupport::RenameCopyOver(records::TestDbPath, bytes);
+    records::OpenTestBase();
+}
+
 std::vector<Command> Commands()
 {
     const auto pick = [](const char* name) {
         return [name](platform::DialogScript& s) { s.Pick(1174, name).Click(1); };
+    };
+    const auto removeHull2 = [pick](platform::DialogScript& s) {
+        pick("H2")(s);
+        platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
+        dbcommands::HullRemove();
+    };
+    const auto removeMotor2 = [pick](platform::DialogScript& s) {
+        pick("M2")(s);
+        platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
+        dbcommands::MotorRemove();
     };
     return {
         {"Hull > Select", &kHulls, Effect::Reads, [] { TakeHull(4); },
@@ -373,18 +414,52 @@ std::vector<Command> Commands()
              core::EditedPropName = "New prop";
          },
          [](platform::DialogScript&) { dbcommands::PropSaveAs(); }},
-        {"Hull > Remove", &kHulls, Effect::Replaces, [] { TakeHull(1); },
-         [pick](platform::DialogScript& s) {
-             pick("H2")(s);
-             platform::PushDialogScript(dbcommands::kSelectHullDialogEn, s);
-             dbcommands::HullRemove();
+        {"Hull > Remove", &kHulls, Effect::Replaces, [] { TakeHull(1); }, removeHull2},
+        {"Motor > Remove", &kMotors, Effect::Replaces, [] { TakeMotor(1); }, removeMotor2},
+        // The tests of the project's motor name prop 2, which the project
+        // does not hold: the picker lists it, and it is added.
+        {"Prop > Find In Tests", &kProps, Effect::Reads,
+         [] {
+             records::ProjectProps.clear();
+             records::PropCount = 0;
+             core::PropLoaded = false;
+             records::CurrentMotor.Key = 1;
+             TestsOfProp2();
+         },
+         [](platform::DialogScript& s) {
+             s.SelectMany(1174, {1}).Click(1);
+             platform::PushDialogScript(dbcommands::kAddPropsFromTestsDialogEn, s);
+             dbcommands::PropFindInTests();
          }},
-        {"Motor > Remove", &kMotors, Effect::Replaces, [] { TakeMotor(1); },
+        // Prop 2 out of the project and the database, its tests moved to
+        // prop 3 first.
+        {"Prop > Remove", &kProps, Effect::Replaces,
+         [] {
+             TakeProp(2);
+             TestsOfProp2();
+         },
          [pick](platform::DialogScript& s) {
-             pick("M2")(s);
-             platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, s);
-             dbcommands::MotorRemove();
+             s.Check(1093, true).Click(1);
+             platform::PushDialogScript(dbcommands::kRemovePropDialogEn, s);
+             platform::DialogScript replacement;
+             pick("P3")(replacement);
+             platform::PushDialogScript(dbcommands::kSelectPropDialogEn, replacement);
+             dbcommands::RemoveProp();
          }},
+        // Hull 2 and motor 2 leave the database; the search for the tests
+        // that use them reads each test's prop, prop 2.
+        {"Hull > Remove, the tests' props", &kProps, Effect::Reads,
+         [] {
+             TakeHull(1);
+             TestsOfProp2();
+         },
+         removeHull2, true},
+        {"Motor > Remove, the tests' props", &kProps, Effect::Reads,
+         [] {
+             TakeMotor(1);
+             TestsOfProp2();
+         },
+         removeMotor2, true},
     };
 }
 
@@ -417,6 +492,9 @@ TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBo
             const auto backup = FileBytes(Path(kind.backup));
             const bool targetAsLeft = row.change == Change::None || row.metadataOnly ||
                                       row.change == Change::OtherRewritten;
+            const bool changeSeen = !command.onlyThroughItsUnit ||
+                                    (GetParam() != Mode::Share && row.change != Change::ShorterOlderCopy &&
+                                     row.change != Change::OlderCopy);
 
             boxRecorder_.answers.clear();
             boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
@@ -427,11 +505,19 @@ TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBo
             platform::ClearDialogScripts();
             ++cases;
 
-            // A change of metadata alone: the command runs as on a file no
-            // other program touched.
+            // A change of metadata alone, or one the command does not see:
+            // it runs as on a file no other program touched.
             if (row.change == Change::None) plainBoxes = BoxTexts();
-            if (row.metadataOnly) EXPECT_EQ(BoxTexts(), plainBoxes);
+            if (row.metadataOnly || !changeSeen) EXPECT_EQ(BoxTexts(), plainBoxes);
             const std::vector<std::string> commandBoxes = BoxTexts();
+            // A command whose record another program changed says so the
+            // first time it is given, in a box that names the file.
+            if (!targetAsLeft && changeSeen && command.effect != Effect::Adds) {
+                const std::string named = "The database file\r" + Path(kind.file) + "\r";
+                EXPECT_TRUE(std::any_of(commandBoxes.begin(), commandBoxes.end(),
+                                        [&named](const std::string& text) { return text.rfind(named, 0) == 0; }))
+                    << "no box names the file; the boxes: " << ::testing::PrintToString(commandBoxes);
+            }
             const auto written = ProjectRecord(kind);
             const auto fileWritten = FileBytes(Path(kind.file));
 

@@ -8,7 +8,9 @@
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
+#include "records/backup_holds.h"
 #include "records/testdb_fixture.h"
+#include "support/other_programs.h"
 
 namespace {
 
@@ -205,6 +207,58 @@ TEST_F(PropCommands, FindInTestsListsAPropDatabaseCutSinceItsListingAgainAndRead
     EXPECT_TRUE(AnyBoxWithText("was changed by another program while it was open: records 5 do not hold"));
     EXPECT_EQ(records::PropList.Count(), 4);
     EXPECT_TRUE(core::ProjectSaved);
+}
+
+// Another program changes the prop file in place while the program keeps it
+// open: a prop rewritten under its own key, two props swapped, the end of a
+// prop zeroed by the disk.  The first Find In Tests lists the props again in
+// the box that names the file, and shows no picker; given once more, it
+// shows the picker.
+TEST_F(PropCommands, FindInTestsAfterAnotherProgramChangedThePropFileListsThePropsAgainAtOnce)
+{
+    using testsupport::Change;
+    WriteTests("Test/test.dat", {Test(1, 2), Test(2, 2)});
+    const std::string file = Path("Props/AllProps.prb");
+    std::vector<PropRecord> props;
+    std::vector<std::uint8_t> theirs;
+    for (int key = 1; key <= 5; ++key) {
+        props.push_back(test_db::MakeProp(key, "Prop " + std::to_string(key)));
+        const auto b = records::PackProp(test_db::MakeProp(key, "Prop " + std::to_string(key), 0.4f));
+        theirs.insert(theirs.end(), b.begin(), b.end());
+    }
+    for (const testsupport::ChangeRow& row : testsupport::kChanges) {
+        if (row.change != Change::TargetRewritten && row.change != Change::Reordered && row.change != Change::ZeroedTail)
+            continue;
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove(Path("Props/AllProps.bak"));
+        std::filesystem::remove(records::HoldNotePath(Path("Props/AllProps.bak")));
+        records::ResetBackupHolds();
+        WriteProps(props);
+        ProjectProps({});
+        FlagsBefore();
+        testsupport::MakeChange(row.change, file, {records::kPropRecordLength, theirs, {}});
+        boxes_.clear();
+        status_.clear();
+        dbcommands::PropFindInTests();
+        EXPECT_TRUE(platform::UnansweredDialogs().empty());
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::string& box = boxes_[0].text;
+        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas changed by another program while it was open", 0),
+                  0u)
+            << box;
+        EXPECT_NE(box.find("\rPlease give the command once more."), std::string::npos) << box;
+        EXPECT_EQ(status_, (std::vector<std::string>{" Props found: 0"}));
+        EXPECT_TRUE(core::ProjectSaved);
+
+        // Given once more: the picker offers prop 2, which both tests use.
+        platform::DialogScript picker;
+        picker.Step([](platform::Dialog& d) { EXPECT_EQ(d.Int(1174, platform::DlgNumItems), 1); }).Click(2);
+        auto run = platform::PushDialogScript(kAddFromTestsEn, picker);
+        dbcommands::PropFindInTests();
+        EXPECT_TRUE(run->ran);
+        EXPECT_EQ(dbcommands::FoundPropKeys, std::vector<std::int32_t>{2});
+        EXPECT_EQ(status_.back(), " Props found: 1");
+    }
 }
 
 TEST_F(PropCommands, FindInTestsSkipsAChosenPropWhoseRecordCannotBeRead)

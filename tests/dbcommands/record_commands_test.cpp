@@ -467,6 +467,75 @@ TEST_F(RecordCommands, RemoveIsRefusedWhenTheTestsCannotAllBeRead)
     EXPECT_FALSE(StoredHull(2).Deleted);
 }
 
+// Another program changes the prop file in place while the program keeps it
+// open (a prop rewritten under its own key, two props swapped, the end of a
+// prop zeroed by the disk), and the user removes hull 2 or motor 2, which no
+// test uses.  The search of the tests reads each test's prop and finds the
+// change: the props are listed again in the box that names their file, the
+// tests are not blamed, and nothing is removed.  Given once more, the
+// command removes the record.
+TEST_F(RecordCommands, RemoveAfterAnotherProgramChangedThePropFileListsThePropsAgainAndRemovesNothing)
+{
+    using testsupport::Change;
+    const std::string file = Path("Props/AllProps.prb");
+    std::vector<records::PropRecord> props;
+    std::vector<std::uint8_t> theirs;
+    for (int key = 1; key <= 3; ++key) {
+        props.push_back(testsupport::MakeProp(key, "Prop " + std::to_string(key)));
+        const auto b = records::PackProp(testsupport::MakeProp(key, "Prop " + std::to_string(key), 0.25f, 0.45f));
+        theirs.insert(theirs.end(), b.begin(), b.end());
+    }
+    const std::string m6 = "Are you sure you want to delete permanently the record from the database? ";
+    for (const bool hull : {true, false}) {
+        for (const testsupport::ChangeRow& row : testsupport::kChanges) {
+            if (row.change != Change::TargetRewritten && row.change != Change::Reordered &&
+                row.change != Change::ZeroedTail)
+                continue;
+            SCOPED_TRACE(std::string(hull ? "hull, " : "motor, ") + row.what);
+            std::filesystem::remove(Path("Props/AllProps.bak"));
+            std::filesystem::remove(records::HoldNotePath(Path("Props/AllProps.bak")));
+            records::ResetBackupHolds();
+            WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+            WriteMotors({MakeMotor(1, "Outboard"), MakeMotor(2, "Inboard")});
+            WriteProps(props);
+            records::CurrentHull = MakeHull(1, "Alpha");
+            records::CurrentMotor = MakeMotor(1, "Outboard");
+            WriteTests({testsupport::MakeTest(1, 2), testsupport::MakeTest(2, 2)});
+            records::OpenTestDatabase(true);
+            ASSERT_EQ(records::TestRecordCount, 2);
+            testsupport::MakeChange(row.change, file, {records::kPropRecordLength, theirs, {}});
+            const auto remove = [hull] {
+                DialogScript s;
+                s.Pick(1174, hull ? "Beta" : "Inboard").Click(1);
+                platform::PushDialogScript(hull ? 159 : 160, s);
+                if (hull)
+                    dbcommands::HullRemove();
+                else
+                    dbcommands::MotorRemove();
+            };
+            const auto removed = [this, hull] { return hull ? StoredHull(2).Deleted : StoredMotor(2).Deleted; };
+
+            boxes_.clear();
+            boxRecorder_.answers = {MsgAnswer::Yes};
+            remove();
+            ASSERT_EQ(boxes_.size(), 2u) << ::testing::PrintToString(Texts());
+            EXPECT_EQ(boxes_[0].text, m6);
+            const std::string& box = boxes_[1].text;
+            EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas changed by another program while it was open", 0),
+                      0u)
+                << box;
+            EXPECT_NE(box.find("\rPlease give the command once more."), std::string::npos) << box;
+            EXPECT_FALSE(removed());
+
+            boxes_.clear();
+            boxRecorder_.answers = {MsgAnswer::Yes};
+            remove();
+            EXPECT_EQ(Texts(), std::vector<std::string>{m6});
+            EXPECT_TRUE(removed());
+        }
+    }
+}
+
 TEST_F(RecordCommands, TheProjectHullIsRefusedAfterTheQuestionButTheProjectMotorMayGo)
 {
     WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "records/backup_holds.h"
 #include "records/testdb_fixture.h"
+#include "support/other_programs.h"
 #include "support/power_cuts.h"
 
 namespace {
@@ -254,6 +255,76 @@ TEST_F(RemovePropTest, ATestThatCannotBeReadKeepsTheProp)
     EXPECT_TRUE(AnyBoxWithText("REC=3"));
     EXPECT_TRUE(AnyBoxWithText("Винт не удалён"));
     EXPECT_FALSE(AnyBoxWithText("Выберите замену"));
+}
+
+// Another program changes the prop file in place while the program keeps it
+// open (a prop rewritten under its own key, two props swapped, the end of a
+// prop zeroed by the disk), and the user removes props 2 and 3 from the
+// database.  The search for prop 2's tests, or the mark of its record, finds
+// the change: the props are listed again in the box that names the file, the
+// tests are not blamed, and the command ends there, asking nothing about
+// prop 3.  Given once more, it removes both.
+TEST_F(RemovePropTest, AfterAnotherProgramChangedThePropFileThePropsAreListedAgainAndTheCommandEnds)
+{
+    using testsupport::Change;
+    const std::string file = Path("Props/AllProps.prb");
+    const std::vector<PropRecord> props{MakeProp(1, "Prop 1"), Replacement(), MakeProp(3, "Prop 3")};
+    std::vector<std::uint8_t> theirs;
+    for (PropRecord p : props) {
+        p.Pitch = 0.45f;
+        const auto b = records::PackProp(p);
+        theirs.insert(theirs.end(), b.begin(), b.end());
+    }
+    struct Case {
+        const char* what;
+        Change change;
+        int testProp;                          // the prop of the tests
+        std::vector<std::int32_t> projectLeft;  // after the first command
+    };
+    const Case cases[] = {
+        {"found by the search, prop 2 rewritten", Change::TargetRewritten, 2, {2, 3}},
+        {"found by the search, props 1 and 2 swapped", Change::Reordered, 2, {2, 3}},
+        {"found by the search, prop 2's end zeroed", Change::ZeroedTail, 2, {2, 3}},
+        // Prop 2 leaves the project before its record is marked.
+        {"found by the mark, prop 2 rewritten", Change::TargetRewritten, 1, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Path("Props/AllProps.bak"));
+        std::filesystem::remove(records::HoldNotePath(Path("Props/AllProps.bak")));
+        records::ResetBackupHolds();
+        records::CloseTestFile();
+        records::TestRecordCount = 0;
+        WriteProps(props);
+        WriteTests("Test/test.dat", {MakeTest(1, c.testProp), MakeTest(2, c.testProp)});
+        UseTestDb();
+        Project({Replacement(), MakeProp(3, "Prop 3")});
+        testsupport::MakeChange(c.change, file, {records::kPropRecordLength, theirs, {}});
+        boxes_.clear();
+        answers_ = {MsgAnswer::Yes};
+        Remove({1, 2}, true);
+        ASSERT_EQ(boxes_.size(), 2u);
+        EXPECT_EQ(boxes_[0].text, "Are you sure you want to delete permanently the record from the database?");
+        EXPECT_EQ(boxes_[0].caption, "Prop 2");
+        const std::string& box = boxes_[1].text;
+        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas changed by another program while it was open", 0),
+                  0u)
+            << box;
+        EXPECT_NE(box.find("\rPlease give the command once more."), std::string::npos) << box;
+        EXPECT_EQ(ProjectKeys(), c.projectLeft);
+        EXPECT_TRUE(PropInDatabase(2));
+        EXPECT_TRUE(PropInDatabase(3));
+        EXPECT_EQ(ReadTests("Test/test.dat")[0].PropKey, c.testProp);
+        if (c.testProp != 2) continue;
+
+        answers_ = {MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::Yes};
+        PickReplacement("Prop 1");
+        Remove({1, 2}, true);
+        EXPECT_TRUE(ProjectKeys().empty());
+        EXPECT_FALSE(PropInDatabase(2));
+        EXPECT_FALSE(PropInDatabase(3));
+        for (const TestRecord& t : ReadTests("Test/test.dat")) EXPECT_EQ(t.PropKey, 1);
+    }
 }
 
 TEST_F(RemovePropTest, AnUnopenableTestFileKeepsThePropAndNoTestFileLetsItGo)

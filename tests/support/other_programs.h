@@ -135,7 +135,9 @@ inline void MakeChange(Change change, const std::string& file, const TheirFile& 
     case Change::Attribute:
         // Where the file system keeps no user attributes, a chmod moves the
         // change time as an attribute would.
-        if (::setxattr(file.c_str(), "user.sync.uploaded", "1", 1, 0) != 0) ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        if (::setxattr(file.c_str(), "user.sync.uploaded", "1", 1, 0) != 0) {
+            ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        }
         break;
     case Change::LinkMadeAndGone:
         ASSERT_EQ(::link(file.c_str(), (file + ".lnk").c_str()), 0);
