@@ -8,6 +8,7 @@
 #include "core/slots.h"
 #include "core/state.h"
 #include "dbcommands/hull_data.h"
+#include "dbcommands/picker_texts.h"
 #include "dbcommands/motor_data.h"
 #include "dbcommands/prop_add.h"
 #include "dbcommands/prop_commands.h"
@@ -19,6 +20,7 @@
 #include "optimisation/optimum_mounting.h"
 #include "platform/frame.h"
 #include "platform/text.h"
+#include "records/databases.h"
 #include "records/state.h"
 #include "records/testdb_commands.h"
 #include "results/attitude_charts.h"
@@ -261,7 +263,24 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
     };
     if (menu < 1 || menu > kMenuCount || slot < 0 || slot >= kMenuSlots || kRoutines[menu][slot] == nullptr)
         return platform::WinNothing;
-    return kRoutines[menu][slot];
+    const R routine = kRoutines[menu][slot];
+    // Exit ends the program, and Stop a long run whose worker may still read.
+    if ((menu == kProject && slot == 8) || menu == kStop) return routine;
+    return [routine](bool checked) {
+        routine(checked);
+        ListStaleListsAgain();
+    };
+}
+
+void ListStaleListsAgain()
+{
+    // A long run's worker reads on; its end is followed by the next command.
+    if (core::RunFlag) return;
+    const bool ok = core::OkFlag;
+    for (const records::Database* db :
+         {&records::HullDatabase(), &records::MotorDatabase(), &records::PropDatabase()})
+        dbcommands::ListAgainIfStale(*db);
+    core::OkFlag = ok;
 }
 
 void BuildMenuBar()

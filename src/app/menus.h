@@ -79,9 +79,18 @@ extern std::function<bool(int menu, int slot, unsigned flags)> MenuItemModifier;
 void UpdateMenusNow();
 
 // The routine bound to a slot (titles and separators: the frame's routine
-// that does nothing).
+// that does nothing).  Each command but Exit and Stop is followed by
+// ListStaleListsAgain.
 using MenuRoutine = std::function<void(bool)>;
 MenuRoutine MenuRoutineFor(int menu, int slot);
+
+// A command that read a hull, motor or prop at a place where another
+// program has put other bytes since the database was listed loaded nothing
+// there and left the list stale; one that did not say so itself (a test it
+// passed over, a sample left short) is followed by the database listed again
+// from the file, with its box that names the file and asks for the command
+// once more.  Not while a long run works.
+void ListStaleListsAgain();
 
 // Appends the ten menus in the language of the settings (Russian for 1 and
 // 3, English for 2; no captions otherwise), every item greyed until start-up
