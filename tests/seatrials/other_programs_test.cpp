@@ -149,6 +149,26 @@ protected:
         boxes_.clear();
     }
 
+    // The project and measured entry a test is made from (the editor's Add
+    // and Replace): hull 1, motor 1 and prop 1, one payload.
+    static void ProjectOfATest()
+    {
+        seatrials::MeasuredEntry.KMH = 52;
+        seatrials::MeasuredEntry.RPM = 5600;
+        seatrials::MeasuredEntry.User.SetUtf8("New tester");
+        seatrials::MeasuredEntry.PropName.SetUtf8("Prop 1");
+        seatrials::MeasuredEntry.Good = true;
+        records::CurrentMotor = MakeMotor(1, "Motor 1");
+        records::ProjectProps = {MakeProp(1, "Prop 1")};
+        records::PropCount = 1;
+        records::SelectedProp = 1;
+        solvers::CalcOptions.PayloadCount = 1;
+        solvers::CalcOptions.PayloadMax = 420;
+        TestRecord pending = MakeTest(0, 1);
+        pending.User.SetUtf8("New tester");
+        seatrials::PendingRecord = pending;
+    }
+
     void Make(Change change)
     {
         testsupport::MakeChange(change, Path("Test/test.dat"), {kLength, Tests(7), Tests(5)});
@@ -227,20 +247,7 @@ TEST_P(TestsOfOtherPrograms, NoTestIsLostNoneRemovedForAnotherAndMetadataAloneGi
             Open();
             if (HasFatalFailure()) return;
             // The project's test: the one the editor's line 2 names.
-            seatrials::MeasuredEntry.KMH = 52;
-            seatrials::MeasuredEntry.RPM = 5600;
-            seatrials::MeasuredEntry.User.SetUtf8("New tester");
-            seatrials::MeasuredEntry.PropName.SetUtf8("Prop 1");
-            seatrials::MeasuredEntry.Good = true;
-            records::CurrentMotor = MakeMotor(1, "Motor 1");
-            records::ProjectProps = {MakeProp(1, "Prop 1")};
-            records::PropCount = 1;
-            records::SelectedProp = 1;
-            solvers::CalcOptions.PayloadCount = 1;
-            solvers::CalcOptions.PayloadMax = 420;
-            TestRecord pending = MakeTest(0, 1);
-            pending.User.SetUtf8("New tester");
-            seatrials::PendingRecord = pending;
+            ProjectOfATest();
             const auto fileBefore = FileBytes(Path("Test/test.dat"));
             const auto known = Record(fileBefore, 2);
             std::vector<std::uint8_t> file;
@@ -347,20 +354,7 @@ TEST_P(TestsOfOtherPrograms, ATestAddedSinceTheBackupIsKeptAndNamedWhenAnOlderCo
         SCOPED_TRACE(std::string(c.what) + (GetParam() ? ", share" : ""));
         Open();
         if (HasFatalFailure()) return;
-        records::CurrentMotor = MakeMotor(1, "Motor 1");
-        records::ProjectProps = {MakeProp(1, "Prop 1")};
-        records::PropCount = 1;
-        records::SelectedProp = 1;
-        solvers::CalcOptions.PayloadCount = 1;
-        solvers::CalcOptions.PayloadMax = 420;
-        seatrials::MeasuredEntry.KMH = 52;
-        seatrials::MeasuredEntry.RPM = 5600;
-        seatrials::MeasuredEntry.User.SetUtf8("New tester");
-        seatrials::MeasuredEntry.PropName.SetUtf8("Prop 1");
-        seatrials::MeasuredEntry.Good = true;
-        TestRecord pending = MakeTest(0, 1);
-        pending.User.SetUtf8("New tester");
-        seatrials::PendingRecord = pending;
+        ProjectOfATest();
         boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
             return r.buttons == platform::MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
         };
