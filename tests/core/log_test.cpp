@@ -96,6 +96,8 @@ TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
 
         int reason = -1;
         EXPECT_EQ(core::OpenLog(&reason), c.opened);
+        // Only a log this start opened is one a box may point the user to.
+        EXPECT_EQ(core::LogWritten(), c.opened);
         core::WriteLog(" this start");
         core::CloseLog();
         platform::ClearOpenRefusals();
