@@ -1,8 +1,11 @@
 // Log.txt at a start, in a working folder shared by a group: another user's
-// log is replaced whole, keeping its mode and group; a log that can be
-// neither replaced nor written is left alone and the reason given.  The
-// tests run as root, whom permissions do not stop: a file the user may not
-// open is the files seam's refusal.
+// log is replaced whole, keeping its mode and group, or written in place
+// where it cannot be replaced; a log that can be neither replaced nor
+// written is left alone and the reason given; what stands under the
+// temporary's name stays as it is.  The tests run as root, whom permissions
+// do not stop: a file the user may not open is the files seam's refusal,
+// and a sticky folder is met under a member's identity
+// (support/group_members.h).
 #include "core/log.h"
 
 #include <gtest/gtest.h>
