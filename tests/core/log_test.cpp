@@ -1,8 +1,11 @@
 // Log.txt at a start, in a working folder shared by a group: another user's
-// log is replaced whole, keeping its mode and group; a log that can be
-// neither replaced nor written is left alone and the reason given.  The
-// tests run as root, whom permissions do not stop: a file the user may not
-// open is the files seam's refusal.
+// log is replaced whole, keeping its mode and group, or written in place
+// where it cannot be replaced; a log that can be neither replaced nor
+// written is left alone and the reason given; what stands under the
+// temporary's name stays as it is.  The tests run as root, whom permissions
+// do not stop: a file the user may not open is the files seam's refusal,
+// and a sticky folder is met under a member's identity
+// (support/group_members.h).
 #include "core/log.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "core/state.h"
 #include "platform/files.h"
+#include "support/group_members.h"
 
 namespace {
 
@@ -93,6 +99,8 @@ TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
 
         int reason = -1;
         EXPECT_EQ(core::OpenLog(&reason), c.opened);
+        // Only a log this start opened is one a box may point the user to.
+        EXPECT_EQ(core::LogWritten(), c.opened);
         core::WriteLog(" this start");
         core::CloseLog();
         platform::ClearOpenRefusals();
@@ -109,6 +117,90 @@ TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
             EXPECT_EQ(ReadBytes(core::kLogFile), "the other user's run\r\n");
             EXPECT_EQ(core::LogUnit, 0);
         }
+    }
+}
+
+// What stands under the temporary's name (left by a crash, or by another
+// member of the group) is neither written into nor removed: the new log is
+// made beside it under a name of its own.  Where the new log cannot be
+// renamed over the old one (another member's log in a sticky folder), the
+// old one is emptied in place and this start's new file is removed, not
+// what stands under the temporary's name.  Nothing else is left in the
+// folder.
+TEST_F(LogTest, WhatStandsUnderTheTemporarysNameStaysAndARefusedRenameWritesTheOldLogInPlace)
+{
+    using testsupport::AsUser;
+    using testsupport::kGroup;
+    using testsupport::kMemberA;
+    using testsupport::kMemberB;
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    enum class Left { Nothing, File, Link };
+    struct Case {
+        const char* what;
+        Left left;     // under the temporary's name
+        bool sticky;   // member B starts where member A made the log: the rename is refused
+    };
+    const Case cases[] = {
+        {"a file under the temporary's name", Left::File, false},
+        {"a link under the temporary's name to another file", Left::Link, false},
+        {"another member's log in a sticky folder", Left::Nothing, true},
+        {"another member's log and a file under the temporary's name in a sticky folder", Left::File, true},
+    };
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path work = std::filesystem::path(dir_) / ("case" + std::to_string(++n));
+        std::filesystem::create_directory(work);
+        std::filesystem::current_path(work);
+        std::ofstream(core::kLogFile, std::ios::binary) << "the last run\r\n";
+        std::set<std::string> names{core::kLogFile};
+        if (c.left == Left::File)
+            std::ofstream(core::kLogTemporaryFile, std::ios::binary) << "left behind\r\n";
+        if (c.left == Left::Link) {
+            std::ofstream("other.txt", std::ios::binary) << "another file\r\n";
+            std::filesystem::create_symlink("other.txt", core::kLogTemporaryFile);
+            names.insert("other.txt");
+        }
+        if (c.left != Left::Nothing)
+            names.insert(core::kLogTemporaryFile);
+        if (c.sticky) {
+            testsupport::Own(core::kLogFile, kMemberA, kGroup, 0664);
+            if (c.left == Left::File)
+                testsupport::Own(core::kLogTemporaryFile, kMemberA, kGroup, 0664);
+            testsupport::Own(work, kMemberA, kGroup, 03775);
+        }
+
+        {
+            std::optional<AsUser> member;
+            if (c.sticky)
+                member.emplace(kMemberB, kGroup);
+            int reason = -1;
+            EXPECT_TRUE(core::OpenLog(&reason));
+            EXPECT_EQ(reason, 0);
+            core::WriteLog(" this start");
+            core::CloseLog();
+        }
+
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(core::kLogFile)));
+        EXPECT_EQ(ReadBytes(core::kLogFile), " this start\r\n");
+        // Emptied in place, the log stays the other member's.
+        if (c.sticky) {
+            EXPECT_EQ(Stat(core::kLogFile).st_uid, kMemberA);
+        }
+        if (c.left == Left::File) {
+            EXPECT_EQ(ReadBytes(core::kLogTemporaryFile), "left behind\r\n");
+        }
+        if (c.left == Left::Link) {
+            EXPECT_EQ(std::filesystem::read_symlink(core::kLogTemporaryFile), "other.txt");
+            EXPECT_EQ(ReadBytes("other.txt"), "another file\r\n");
+        }
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(work))
+            found.insert(entry.path().filename().string());
+        EXPECT_EQ(found, names);
+        std::filesystem::current_path(dir_);
     }
 }
 

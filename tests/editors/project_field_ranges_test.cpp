@@ -57,6 +57,9 @@ struct FieldCase {
     const char* belowBottom;   // nullptr: the field takes no sign (or none is refused)
     const char* refusal;      // the box of a value beyond the top
     const char* lowRefusal;   // of one below the bottom
+    // The field takes digits only: the sign below the bottom is pasted past
+    // its key filter.
+    bool signPasted = false;
 };
 
 solvers::CalcOptionsRecord& Options() { return solvers::CalcOptions; }
@@ -72,6 +75,8 @@ const char* const kHumidity = "Invalid air rel. humidity";
 const char* const kLegXLong = "The number in the field \"Hinge to prop distance X, mm\" is too long: six characters at most";
 const char* const kLegZLong = "The number in the field \"Hinge to prop distance Z, mm\" is too long: six characters at most";
 const char* const kPlateLong = "The number in the field \"Plate area, sq.cm\" is too long: six characters at most";
+const char* const kLegXNegative = "Hinge to prop distance X, mm: the value must lie between 0 and 999999";
+const char* const kPlateNegative = "Plate area, sq.cm: the value must lie between 0 and 999999";
 const char* const kHingeX = "Hinge coordinates X, mm: the value must lie between -4500 and 4500";
 const char* const kHingeY = "Hinge coordinates Y, mm: the value must lie between -2000 and 2000";
 const char* const kHingeZ = "Hinge coordinates Z, mm: the value must lie between -2000 and 2000";
@@ -95,15 +100,17 @@ const FieldCase kCases[] = {
      kAirTemp, kAirTemp},
     {Editor::Options, 1064, [] { return static_cast<double>(solvers::Environment.ProjectAir.Humidity); }, "100", "0", "101", nullptr,
      kHumidity, nullptr},
-    {Editor::Drives, 1337, [] { return double{solvers::ProjectLeg.HingePropX}; }, "999999", "0", "1000000", nullptr,
-     kLegXLong, nullptr},
+    // The leg's X and the plate area take digits only: a sign gets in only
+    // pasted past the key filter, and one below 0 is refused.
+    {Editor::Drives, 1337, [] { return double{solvers::ProjectLeg.HingePropX}; }, "999999", "0", "1000000", "-1",
+     kLegXLong, kLegXNegative, true},
     {Editor::Drives, 1420, [] { return double{solvers::ProjectLeg.LegPropZ[0]}; }, "999999", "-99999", "1000000",
      "-100000", kLegZLong, kLegZLong},
     {Editor::Drives, 1360, [] { return double{Hinge().x}; }, "4500", "-4500", "4501", "-4501", kHingeX, kHingeX},
     {Editor::Drives, 1361, [] { return double{Hinge().y}; }, "2000", "-2000", "2001", "-2001", kHingeY, kHingeY},
     {Editor::Drives, 1362, [] { return double{Hinge().z}; }, "2000", "-2000", "2001", "-2001", kHingeZ, kHingeZ},
-    {Editor::Drives, 1366, [] { return double{solvers::ProjectLeg.PlateArea}; }, "999999", "0", "1000000", nullptr,
-     kPlateLong, nullptr},
+    {Editor::Drives, 1366, [] { return double{solvers::ProjectLeg.PlateArea}; }, "999999", "0", "1000000", "-1",
+     kPlateLong, kPlateNegative, true},
     // Past 45 degrees either way Apply holds the shaft-keel angle at 45 and
     // shows it so: nothing beyond is refused.
     {Editor::Drives, 1334, [] { return double{solvers::SolverState.ShaftAngle}; }, "45.0", "-45.0", nullptr, nullptr,
@@ -183,7 +190,10 @@ protected:
     }
     static void Typed(const FieldCase& c, DialogScript& s, const char* text)
     {
-        s.Set(c.field, text);
+        if (c.signPasted && text[0] == '-')
+            s.Step([&c, text](Dialog& d) { d.SetText(c.field, text); });
+        else
+            s.Set(c.field, text);
         if (c.field == 1051)
             s.Set(1059, text);
         if (c.field == 1059)

@@ -248,6 +248,14 @@ TEST_F(TestDbUpdate, ATestWhoseRecordsAreMissingKeepsItsOwnCopies)
     EXPECT_FLOAT_EQ(tests[0].Zg, 0.0f);
     EXPECT_EQ(tests[1].Prop.Trimmed(), "Prop 1");
     EXPECT_TRUE(AnyStatus("Records not found for tests (see Log.txt): 3"));
+
+    // The log on but not opened by this run: the status line points nowhere.
+    LogOnButNotOpened();
+    status_.clear();
+    answers_ = {MsgAnswer::Ok, MsgAnswer::No};
+    records::UpdateTestDatabase(false);
+    EXPECT_TRUE(AnyStatus("Records not found for tests: 3"));
+    EXPECT_FALSE(AnyStatus("Log.txt"));
 }
 
 TEST_F(TestDbUpdate, ARenameThatKeepsFailingLeavesTestDatAsItWas)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/status.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
@@ -220,6 +222,16 @@ protected:
         for (const auto& s : status_)
             if (s.find(text) != std::string::npos) return true;
         return false;
+    }
+    // The log on, but not opened at this run's start (neither a new Log.txt
+    // nor the old one could be written): a Log.txt there is an older run's.
+    static void LogOnButNotOpened()
+    {
+        core::LogEnabled = true;
+        platform::RefuseOpens(core::kLogFile, EACCES);
+        platform::RefuseOpens(core::kLogTemporaryFile, EACCES);
+        ASSERT_FALSE(core::OpenLog());
+        platform::ClearOpenRefusals();
     }
 
     std::deque<platform::MsgAnswer>& answers_ = boxRecorder_.answers;

@@ -135,6 +135,13 @@ TEST_F(MissingProps, TheCountIsReportedAndNoToTheRepairLeavesListsThatFollowTheF
     ASSERT_TRUE(platform::ReadWholeFile("Log.txt", log));
     EXPECT_NE(log.find("2 prop errors detected"), std::string::npos) << log;
 
+    LogOnButNotOpened();
+    boxes_.clear();
+    answers_ = {MsgAnswer::Ok, MsgAnswer::No};
+    records::OpenTestBase();
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, "No props found for 2 tests.");
+
     core::LogEnabled = false;
     boxes_.clear();
     answers_ = {MsgAnswer::Ok, MsgAnswer::No};

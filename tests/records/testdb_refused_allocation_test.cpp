@@ -3,8 +3,10 @@
 // tests editor it opens, is swept in the tests of the editor's folder.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "records/state.h"
@@ -19,16 +21,23 @@ using RefusedAllocation = test_db::RefusedAllocationFixture;
 // The update: its opening, its check against test.bak, the rebuild, the
 // writing of the rebuilt file and the backup's copy, and the connection of
 // the new test.dat.  The database closed, or open with every test listed.
+// Once the rebuilt file is test.dat, neither the box nor the status line
+// says that the database is unchanged.
 TEST_F(RefusedAllocation, EachAllocationOfUpdateDatabase)
 {
     records::OpenTestDatabase(false);
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
     WriteTests("Test/test.bak", olderBackup_);
     boxes_.clear();
+    const std::vector<std::uint8_t> old = FileBytes(Path("Test/test.dat"));
     Sweep([] { records::UpdateTestDatabase(false); },
-          [this](const std::string& which) {
+          [this, &old](const std::string& which) {
               ExpectOpenAndWholeOrClosed(which);
               EXPECT_FALSE(std::filesystem::exists(Path("Test/temp.dat"))) << which;
+              if (FileBytes(Path("Test/test.dat")) != old) {
+                  EXPECT_FALSE(AnyBoxWithText("unchanged")) << which << AllBoxes();
+                  EXPECT_FALSE(AnyStatus("unchanged")) << which;
+              }
           });
 }
 

@@ -1,8 +1,9 @@
 // After a write of a database failed, the next command works on what the disk
 // holds: a failed sync is told once and the database is read again, a
 // failed opening leaves no records behind, a damaged record's box names the
-// backup's copy only where there is one, and a backup left behind by a failed
-// copy does not make present tests look missing.
+// backup's copy only where there is one, the next write over a damaged place
+// goes only over its own record or a free place, and a backup left behind by
+// a failed copy does not make present tests look missing.
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,73 @@ TEST_F(WriteRecovery, ADamagedRecordNamesTheBackupsCopyOnlyWhenTheBackupHoldsIt)
                   std::string::npos)
             << boxes_[0].text;
         EXPECT_EQ(boxes_[0].text.find("holds no saved copy"), std::string::npos) << boxes_[0].text;
+    }
+}
+
+// After a write whose old bytes could not be put back, the program no
+// longer knows what its place holds.  Another program may write there
+// meanwhile: the next write goes over the place only when it holds the
+// record being written (the damaged one, whose key reached the disk) or a
+// free place (a deleted record); another program's live record there
+// stays, and nothing is written.  The write damaged a new record (key 2)
+// in the place of deleted record 5, so the damaged bytes are neither.
+TEST_F(WriteRecovery, AWriteOverADamagedPlaceGoesOnlyOverItsOwnRecordOrAFreePlace)
+{
+    struct Case {
+        const char* what;
+        // What another program wrote at place 2 after the damage; none: the
+        // damaged bytes stay.
+        int otherKey;
+        bool otherDeleted;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the damaged record itself", 0, false, true},
+        {"another program's deleted record", 9, true, true},
+        {"another program's live record", 9, false, false},
+    };
+    for (const Kind& kind : kKinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            Records(kind, {{1, false}, {5, true}, {3, false}});
+            DamagedWrite(kind, 2, 2);
+            ASSERT_EQ(boxes_.size(), 1u);
+            ASSERT_NE(boxes_[0].text.find("may have been damaged"), std::string::npos) << boxes_[0].text;
+            boxes_.clear();
+            const std::size_t length = kind.bytes(1, false).size();
+            if (c.otherKey != 0) {
+                const auto other = kind.bytes(c.otherKey, c.otherDeleted);
+                std::fstream f(Path(kind.file), std::ios::binary | std::ios::in | std::ios::out);
+                f.seekp(static_cast<std::streamoff>(length));
+                f.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+            }
+            const std::vector<std::uint8_t> before = FileBytes(Path(kind.file));
+            const std::vector<std::uint8_t> was(before.begin() + static_cast<long>(length),
+                                                before.begin() + static_cast<long>(2 * length));
+            ASSERT_NE(was, kind.bytes(2, false));
+            ASSERT_NE(was, kind.bytes(5, true));
+
+            kind.toBuffer(2, false);
+            core::OkFlag = true;
+            kind.write(2, *kind.unit);
+
+            const std::vector<std::uint8_t> after = FileBytes(Path(kind.file));
+            ASSERT_EQ(after.size(), 3 * length);
+            const std::vector<std::uint8_t> place(after.begin() + static_cast<long>(length),
+                                                  after.begin() + static_cast<long>(2 * length));
+            if (c.written) {
+                EXPECT_TRUE(core::OkFlag);
+                EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+                EXPECT_EQ(place, kind.bytes(2, false));
+            } else {
+                EXPECT_FALSE(core::OkFlag);
+                EXPECT_EQ(after, before);
+                ASSERT_EQ(boxes_.size(), 1u);
+                EXPECT_NE(boxes_[0].text.find("The database file\r" + Path(kind.file)), std::string::npos)
+                    << boxes_[0].text;
+                EXPECT_NE(boxes_[0].text.find("Nothing was written"), std::string::npos) << boxes_[0].text;
+            }
+        }
     }
 }
 

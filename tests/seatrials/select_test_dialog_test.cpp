@@ -1,7 +1,9 @@
 // The test picker: the list filter (dates, power, tester), the index search,
-// the two forms and their results.
+// the two forms and their results, and an allocation refused while the list
+// is filtered.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "seatrials/state.h"
 
 #include "records/testdb_fixture.h"
+#include "support/refused_allocation.h"
 
 namespace {
 
@@ -179,6 +182,36 @@ TEST_F(PickerTest, PowerRangeIsStoredAscendingAndAnUnknownMotorFailsIt)
     records::TestListFilter.PowerTo = 0;
     seatrials::FilterTests();
     EXPECT_EQ(ShownKeys(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// An allocation refused anywhere in the filter, its pass over the tests
+// too (the power filter reads each test's motor once): the list shows no
+// test, never those that passed before the refusal, and one box says why.
+TEST_F(PickerTest, AnAllocationRefusedWhileFilteringListsNoTest)
+{
+    // Motor 2 is first read after two tests of motor 1 have passed.
+    UseSample({MakeTest(1, 1, 1, 1), MakeTest(2, 1, 1, 1), MakeTest(3, 1, 1, 2), MakeTest(4, 1, 1, 1),
+               MakeTest(5, 1, 1, 2)});
+    records::TestListFilter.PowerFrom = 50;
+    records::TestListFilter.PowerTo = 300;
+    records::MotorBuffer = MakeMotor(7, "Project motor");
+    testsupport::RefuseAllocationAt(0);
+    seatrials::FilterTests();
+    const std::int64_t count = testsupport::StopRefusingAllocations();
+    ASSERT_EQ(ShownKeys(), (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_GT(count, 2);
+    for (std::int64_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+        boxes_.clear();
+        testsupport::RefuseAllocationAt(n);
+        seatrials::FilterTests();
+        testsupport::StopRefusingAllocations();
+        ASSERT_TRUE(testsupport::AllocationWasRefused());
+        EXPECT_TRUE(seatrials::ShownTests.empty()) << seatrials::ShownTests.size() << " tests listed";
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, "There is not enough memory to list the tests.");
+        EXPECT_EQ(records::MotorBuffer.Key, 7);
+    }
 }
 
 TEST_F(PickerTest, AnUnknownTesterChoiceShowsEveryUnknownTester)

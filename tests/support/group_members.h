@@ -66,8 +66,9 @@ private:
 inline void Own(const std::filesystem::path& path, uid_t uid, gid_t gid, mode_t mode)
 {
     ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0) << path << ": " << std::strerror(errno);
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path)))
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path))) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
+    }
 }
 
 // What a member leaves under a name the other member's program writes by.
