@@ -682,6 +682,28 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t buff
     return true;
 }
 
+namespace {
+
+thread_local TransferRoom* t_transferRoom = nullptr;
+
+}  // namespace
+
+TransferRoom::TransferRoom(std::size_t bytes) : bytes_(new char[std::max<std::size_t>(bytes, 1)]), size_(bytes)
+{
+    outer_ = t_transferRoom;
+    t_transferRoom = this;
+}
+
+TransferRoom::~TransferRoom()
+{
+    t_transferRoom = outer_;
+}
+
+char* TransferRoom::Of(std::size_t bytes)
+{
+    return t_transferRoom != nullptr && t_transferRoom->size_ >= bytes ? t_transferRoom->bytes_.get() : nullptr;
+}
+
 int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::size_t bufferBytes)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
@@ -693,9 +715,14 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
     // As for one record: the records the file holds only partly, or that an
     // error cut short, stay as the caller's buffer held them.
     const std::size_t size = length * static_cast<std::size_t>(count);
-    const std::unique_ptr<char[]> bytes(new char[size]);
-    const std::size_t whole = UnitReadUpTo(*u, bytes.get(), size, offset) / length;
-    std::memcpy(buffer, bytes.get(), whole * length);
+    std::unique_ptr<char[]> own;
+    char* bytes = TransferRoom::Of(size);
+    if (bytes == nullptr) {
+        own.reset(new char[size]);
+        bytes = own.get();
+    }
+    const std::size_t whole = UnitReadUpTo(*u, bytes, size, offset) / length;
+    std::memcpy(buffer, bytes, whole * length);
     return static_cast<int>(whole);
 }
 
@@ -731,9 +758,14 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     // the failing record back should the write fail part-way.  Where the
     // read ends short, the file ends: what lies past it is an append.
     // Unreadable, they cannot be protected: nothing is written.
-    std::vector<char> old(bufferBytes);
+    std::unique_ptr<char[]> own;
+    char* old = TransferRoom::Of(bufferBytes);
+    if (old == nullptr) {
+        own.reset(new char[bufferBytes]);
+        old = own.get();
+    }
     bool readFailed = false;
-    const std::size_t covered = UnitReadUpTo(*u, old.data(), bufferBytes, offset, &readFailed);
+    const std::size_t covered = UnitReadUpTo(*u, old, bufferBytes, offset, &readFailed);
     if (readFailed) return 0;
     const char* bytes = static_cast<const char*>(buffer);
     if (check) {
@@ -741,7 +773,7 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
         // very piece read for the put-back (null: the file ends before it).
         for (int k = 0; k < count; ++k) {
             const std::size_t at = static_cast<std::size_t>(k) * length;
-            const auto* there = at + length <= covered ? reinterpret_cast<const std::uint8_t*>(old.data() + at) : nullptr;
+            const auto* there = at + length <= covered ? reinterpret_cast<const std::uint8_t*>(old + at) : nullptr;
             if (!check(firstRecord + k, there)) return 0;
         }
     }
@@ -773,8 +805,8 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     const std::size_t at = whole * length;
     const off_t failing = offset + static_cast<off_t>(at);
     const std::size_t oldBytes = covered > at ? std::min(covered - at, length) : 0;
-    bool restored = oldBytes == 0 || WriteFully(u->fd, old.data() + at, oldBytes, failing);
-    if (restored) MirrorWrite(*u, old.data() + at, oldBytes, failing);
+    bool restored = oldBytes == 0 || WriteFully(u->fd, old + at, oldBytes, failing);
+    if (restored) MirrorWrite(*u, old + at, oldBytes, failing);
     // Whatever grew past the old end from the failing record on goes (the
     // records written before it stay): the file keeps whole records.
     if (failing + static_cast<off_t>(length) > oldSize && !PowerOff()) {

@@ -339,6 +339,9 @@ Holds& HoldsOf(const std::string& backup)
 // nothing is held.
 bool WriteNote(const std::string& backup, Holds& holds)
 {
+    // Until it is written the note on the disk is behind the holds: a write
+    // that the memory refuses half-way is made again at the next chance.
+    holds.noteCurrent = false;
     const std::string note = HoldNotePath(backup);
     if (holds.records.empty() && holds.ahead.empty()) {
         holds.noteCurrent = !platform::FileExists(note) || platform::DeleteFile(note);
@@ -484,6 +487,13 @@ void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::
     written.recordLength = recordLength;
     written.fixedPlaces = fixedPlaces;
     written.records.push_back({n, key});
+}
+
+void ExpectRecordsWritten(const std::string& backup, std::size_t count)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<HeldRecord>& records = g_written[backup].records;
+    records.reserve(records.size() + count);
 }
 
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key)

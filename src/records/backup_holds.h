@@ -81,6 +81,9 @@ std::vector<std::int32_t> HeldKeys(const std::string& backup);
 // record written in its place is not it: both leave it held.  In test.dat
 // a write under the held key ends the hold wherever it is.
 void NoteRecordWritten(const std::string& backup, int recordLength, int n, std::int32_t key, bool fixedPlaces);
+// Room for count more records noted written before the next sync: their
+// notes then allocate nothing.
+void ExpectRecordsWritten(const std::string& backup, std::size_t count);
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key);
 
 // The sync of the database of a backup ended.  Succeeded: the records
