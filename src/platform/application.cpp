@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
@@ -144,6 +145,12 @@ void ProcessPendingEvents()
 {
     if (QCoreApplication::instance() != nullptr && IsUiThread())
         QCoreApplication::processEvents();
+}
+
+void RefuseToolkitThreads()
+{
+    // Below the least stack a thread may have: every start fails.
+    QThreadPool::globalInstance()->setStackSize(1);
 }
 
 // ---- The long run --------------------------------------------------------
