@@ -194,15 +194,23 @@ bool StartRun(RunSteps steps)
     }
     if (previous.joinable())
         previous.join();
-    std::thread worker([work = std::move(steps.work), finished = std::move(steps.finished)] {
-        if (work)
-            work();
-        PostToUiThread([finished] {
-            if (finished)
-                finished();
-            MarkRunEnded();
+    std::thread worker;
+    try {
+        worker = std::thread([work = std::move(steps.work), finished = std::move(steps.finished)] {
+            if (work)
+                work();
+            PostToUiThread([finished] {
+                if (finished)
+                    finished();
+                MarkRunEnded();
+            });
         });
-    });
+    } catch (...) {
+        // No thread (the system refused one, or the memory for its start):
+        // no run is in progress, and nothing waits for its end.
+        MarkRunEnded();
+        throw;
+    }
     std::lock_guard<std::mutex> lock(r.mutex);
     r.thread = std::move(worker);
     return true;

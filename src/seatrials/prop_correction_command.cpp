@@ -1,7 +1,9 @@
 #include "seatrials/prop_correction_command.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/bitext.h"
 #include "core/menus.h"
@@ -64,7 +66,10 @@ void SelectCorrectionTests()
 
 }  // namespace
 
-void PropCorrectionCommand(bool /*checked*/)
+namespace {
+
+// The command up to the start of its run.
+void PrepareAndStartCorrection()
 {
     // The menu offers the command only with a prop selected.
     const int selected = records::SelectedProp;
@@ -115,9 +120,37 @@ void PropCorrectionCommand(bool /*checked*/)
         return;
     }
     // The fit variables, the additional parameters and the start of the run;
-    // false when the user cancelled one of the dialogs.
+    // false when the user cancelled one of the dialogs.  Nothing comes after
+    // a run that started.
     if (!Slots.StartPropCorrection())
         GiveCorrectionModeBack();
+}
+
+}  // namespace
+
+void PropCorrectionCommand(bool /*checked*/)
+{
+    try {
+        PrepareAndStartCorrection();
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left, or no room for the run's copy
+        // of the project: the sample goes before the box, which needs some
+        // itself, the correction mode goes back, and no run starts.  The
+        // command writes nothing.
+        records::TestSample = std::vector<records::TestRecord>();
+        records::TestSampleCount = 0;
+        records::SampleHulls = std::vector<records::HullRecord>();
+        records::SampleMotors = std::vector<records::MotorRecord>();
+        records::SampleProps = std::vector<records::PropRecord>();
+        core::PayloadSeriesMode = false;
+        platform::ShowMessageBox(
+            std::string(core::Tr("Недостаточно памяти, чтобы подготовить коррекцию винта. Коррекция не запущена.",
+                                 "There is not enough memory to prepare the prop correction. The correction was not "
+                                 "started.")),
+            std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        GiveCorrectionModeBack();
+    }
 }
 
 }  // namespace seatrials

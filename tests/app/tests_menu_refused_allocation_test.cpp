@@ -1,0 +1,195 @@
+// The Tests commands from the menu, on the demo runabout and its sea trials,
+// with each allocation of a command refused in turn as a system short of
+// memory refuses one: every refusal ends in the command's box about the
+// memory, with the data files as they were, and the program goes on.  Tests
+// > Prop Correction up to the start of its run, whose worker then stops at
+// once; and the start of that run where the system refuses its thread.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "app/app_fixture.h"
+#include "core/state.h"
+#include "optimisation/correction_run.h"
+#include "optimisation/fit_variables_dialog.h"
+#include "platform/application.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "platform/run.h"
+#include "records/state.h"
+#include "support/child_process.h"
+#include "support/refused_allocation.h"
+
+namespace {
+
+constexpr int kTestsMenu = 6;
+constexpr int kPropCorrection = 6;
+constexpr int kDesignDialog = 200;
+constexpr int kAdditionalParametersDialog = 206;
+constexpr unsigned kChildSeconds = 120;
+
+class TestsMenuRefused : public apptest::AppFixture {
+protected:
+    using Files = std::map<std::string, std::string>;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        OpenRunaboutTrial16(2);
+        // The run ends as soon as it starts: the command is what is swept.
+        optimisation::ResultWindowPauseMs = 0;
+        optimisation::SlipChartPauseMs = 0;
+        optimisation::CorrectionSearchOverride = [] { core::RunFlag = false; };
+    }
+    void TearDown() override
+    {
+        testsupport::StopRefusingAllocations();
+        platform::StopAndJoinRun();
+        platform::ClearDialogScripts();
+        AppFixture::TearDown();
+    }
+
+    Files DataFiles() const
+    {
+        Files files;
+        for (const char* folder : {"Hulls", "Motors", "Props", "Test"})
+            for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
+                files[entry.path().string()] = apptest::ReadFileBytes(entry.path());
+        return files;
+    }
+    int MemoryBoxes() const
+    {
+        int count = 0;
+        for (const auto& b : boxes)
+            if (b.text.find("not enough memory") != std::string::npos) ++count;
+        return count;
+    }
+
+    // The dialogs of Tests > Prop Correction accepted as they open (C0 to
+    // C4 and P fitted).
+    static void AcceptCorrectionDialogs()
+    {
+        platform::ClearDialogScripts();
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::PushDialogScript(kDesignDialog, ok);
+        platform::PushDialogScript(optimisation::kFitVariablesDialogEn, ok);
+        platform::PushDialogScript(kAdditionalParametersDialog, ok);
+    }
+    // Tests > Prop Correction from the menu; true when its run started.
+    static bool ChooseCorrection()
+    {
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
+        return platform::RunInProgress();
+    }
+    static bool StartCorrection()
+    {
+        AcceptCorrectionDialogs();
+        return ChooseCorrection();
+    }
+    // The run's end, with the events of the user-interface thread handled
+    // as the event loop would.
+    static void WaitForRun()
+    {
+        while (platform::RunInProgress()) {
+            platform::ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        platform::JoinRun();
+    }
+    // No run, and the correction mode and the run's flag given back, the
+    // menus as they were before the command.
+    static bool NothingRuns()
+    {
+        return !platform::RunInProgress() && !core::CorrectionMode && !core::RunFlag &&
+               platform::GetMenuItemState(kTestsMenu, 0).enabled;
+    }
+};
+
+// Every allocation of the command on the user-interface thread, from the
+// menu to the start of the run: the feature dialog, the sample of the
+// trials of props like the selected one, the fit variables and additional
+// parameters dialogs, the run's copy of the project and its thread.
+TEST_F(TestsMenuRefused, PropCorrectionUpToItsRun)
+{
+    const Files before = DataFiles();
+    // A first run makes what the program makes once (the dialog templates).
+    ASSERT_TRUE(StartCorrection());
+    WaitForRun();
+    boxes.clear();
+    AcceptCorrectionDialogs();
+    testsupport::RefuseAllocationAt(0);
+    const bool started = ChooseCorrection();
+    const std::int64_t count = testsupport::StopRefusingAllocations();
+    ASSERT_TRUE(started);
+    WaitForRun();
+    ASSERT_EQ(MemoryBoxes(), 0);
+    ASSERT_EQ(DataFiles(), before);
+    ASSERT_GT(count, 100);
+
+    for (std::int64_t n = 1; n <= count; ++n) {
+        const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
+        boxes.clear();
+        AcceptCorrectionDialogs();
+        testsupport::RefuseAllocationAt(n);
+        bool ran = false;
+        try {
+            ran = ChooseCorrection();
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << which << ": std::bad_alloc out of the command";
+        }
+        testsupport::StopRefusingAllocations();
+        if (ran) {
+            // The refusal came after the start (a recorder's container that
+            // grew in the counted run): the run goes on as any other.
+            WaitForRun();
+            EXPECT_GE(n, count - 2) << which;
+            return;
+        }
+        EXPECT_TRUE(testsupport::AllocationWasRefused()) << which;
+        EXPECT_EQ(MemoryBoxes(), 1) << which;
+        EXPECT_TRUE(NothingRuns()) << which;
+        EXPECT_TRUE(records::TestSample.empty()) << which;
+        EXPECT_EQ(DataFiles(), before) << which;
+        if (HasFailure()) return;
+
+        // The program goes on: the command again starts its run.
+        boxes.clear();
+        EXPECT_TRUE(StartCorrection()) << which;
+        WaitForRun();
+        EXPECT_TRUE(NothingRuns()) << which;
+        if (HasFailure()) return;
+    }
+}
+
+// The system refuses the run its thread (every new thread is refused its
+// stack, as where the address space has no room left for one): a box gives
+// the system's reason, no run is in progress, and nothing waits for one.
+// In a process of its own, whose threads stay refused.
+TEST_F(TestsMenuRefused, PropCorrectionWhoseThreadTheSystemRefuses)
+{
+    const Files before = DataFiles();
+    const std::string end = testsupport::EndInChild(kChildSeconds, [this] {
+        pthread_attr_t huge;
+        ::pthread_attr_init(&huge);
+        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+        ::pthread_setattr_default_np(&huge);
+        boxes.clear();
+        const bool started = StartCorrection();
+        // What Exit waits for: the end of a run in progress.
+        platform::StopAndJoinRun();
+        return !started && NothingRuns() && boxes.size() == 1 &&
+               boxes[0].text.find("The system gave no thread for the prop correction.") == 0 &&
+               boxes[0].text.find("\r") != std::string::npos;
+    });
+    EXPECT_EQ(end, "");
+    EXPECT_EQ(DataFiles(), before);
+}
+
+}  // namespace
