@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -23,13 +25,18 @@
 #include "platform/frame.h"
 #include "platform/run.h"
 #include "records/state.h"
+#include "results/correlation_chart.h"
+#include "seatrials/select_test_dialog.h"
 #include "support/child_process.h"
 #include "support/refused_allocation.h"
 
 namespace {
 
 constexpr int kTestsMenu = 6;
+constexpr int kPayloadSeries = 2;
+constexpr int kSelectEdit = 3;
 constexpr int kPropCorrection = 6;
+constexpr int kTestList = 1060;
 constexpr int kDesignDialog = 200;
 constexpr int kAdditionalParametersDialog = 206;
 constexpr unsigned kChildSeconds = 120;
@@ -83,15 +90,11 @@ protected:
         platform::PushDialogScript(kAdditionalParametersDialog, ok);
     }
     // Tests > Prop Correction from the menu; true when its run started.
-    static bool ChooseCorrection()
-    {
-        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
-        return platform::RunInProgress();
-    }
     static bool StartCorrection()
     {
         AcceptCorrectionDialogs();
-        return ChooseCorrection();
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
+        return platform::RunInProgress();
     }
     // The run's end, with the events of the user-interface thread handled
     // as the event loop would.
@@ -110,6 +113,78 @@ protected:
         return !platform::RunInProgress() && !core::CorrectionMode && !core::RunFlag &&
                platform::GetMenuItemState(kTestsMenu, 0).enabled;
     }
+
+    // A command from the menu, and what is made ready for it and waited for
+    // around it, outside the allocations counted.
+    struct Command {
+        int slot = 0;                         // of the Tests menu
+        std::function<void()> prepare;        // its dialogs' scripts, the modes it finds
+        std::function<void()> settle;         // what it started, ended
+        std::function<bool()> succeeded;      // after a run that no refusal cut
+        std::function<void(const std::string& which)> refused;  // what a refusal leaves
+    };
+    void Run(const Command& c)
+    {
+        if (c.prepare) c.prepare();
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, c.slot));
+    }
+    // The command once to count its allocations on the user-interface
+    // thread, then again with each refused in turn (each `stride`-th, from
+    // the first, where the command allocates too much for every one): one
+    // box about the memory, the data files as before, the program as the
+    // command found it (`refused`), and the command again succeeding.
+    void Sweep(const Command& c, std::int64_t stride = 1)
+    {
+        const Files before = DataFiles();
+        // A first run makes what the program makes once (the dialog
+        // templates): from then on each run allocates the same.
+        Run(c);
+        if (c.settle) c.settle();
+        boxes.clear();
+        if (c.prepare) c.prepare();
+        testsupport::RefuseAllocationAt(0);
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, c.slot));
+        const std::int64_t count = testsupport::StopRefusingAllocations();
+        ASSERT_TRUE(c.succeeded());
+        if (c.settle) c.settle();
+        ASSERT_EQ(MemoryBoxes(), 0);
+        ASSERT_EQ(DataFiles(), before);
+        ASSERT_GT(count, 100);
+
+        for (std::int64_t n = 1; n <= count; n += stride) {
+            const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
+            boxes.clear();
+            if (c.prepare) c.prepare();
+            testsupport::RefuseAllocationAt(n);
+            try {
+                platform::ChooseMenuItem(kTestsMenu, c.slot);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << which << ": std::bad_alloc out of the command";
+            }
+            testsupport::StopRefusingAllocations();
+            // A run may make an allocation or two fewer than the counted one
+            // (a container of the test's recorders that grew then).
+            if (!testsupport::AllocationWasRefused()) {
+                EXPECT_GE(n, count - 2) << which;
+                EXPECT_TRUE(c.succeeded()) << which;
+                if (c.settle) c.settle();
+                return;
+            }
+            EXPECT_EQ(MemoryBoxes(), 1) << which;
+            EXPECT_TRUE(NothingRuns()) << which;
+            c.refused(which);
+            EXPECT_EQ(DataFiles(), before) << which;
+            if (HasFailure()) return;
+
+            // The program goes on: the command again succeeds.
+            boxes.clear();
+            Run(c);
+            EXPECT_TRUE(c.succeeded()) << which;
+            if (c.settle) c.settle();
+            EXPECT_EQ(MemoryBoxes(), 0) << which;
+            if (HasFailure()) return;
+        }
+    }
 };
 
 // Every allocation of the command on the user-interface thread, from the
@@ -118,54 +193,64 @@ protected:
 // parameters dialogs, the run's copy of the project and its thread.
 TEST_F(TestsMenuRefused, PropCorrectionUpToItsRun)
 {
-    const Files before = DataFiles();
-    // A first run makes what the program makes once (the dialog templates).
-    ASSERT_TRUE(StartCorrection());
-    WaitForRun();
-    boxes.clear();
-    AcceptCorrectionDialogs();
-    testsupport::RefuseAllocationAt(0);
-    const bool started = ChooseCorrection();
-    const std::int64_t count = testsupport::StopRefusingAllocations();
-    ASSERT_TRUE(started);
-    WaitForRun();
-    ASSERT_EQ(MemoryBoxes(), 0);
-    ASSERT_EQ(DataFiles(), before);
-    ASSERT_GT(count, 100);
+    Command c;
+    c.slot = kPropCorrection;
+    c.prepare = AcceptCorrectionDialogs;
+    c.settle = WaitForRun;
+    c.succeeded = [] { return platform::RunInProgress(); };
+    c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
+    Sweep(c);
+}
 
-    for (std::int64_t n = 1; n <= count; ++n) {
-        const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
-        boxes.clear();
-        AcceptCorrectionDialogs();
-        testsupport::RefuseAllocationAt(n);
-        bool ran = false;
-        try {
-            ran = ChooseCorrection();
-        } catch (const std::bad_alloc&) {
-            ADD_FAILURE() << which << ": std::bad_alloc out of the command";
-        }
-        testsupport::StopRefusingAllocations();
-        if (ran) {
-            // The refusal came after the start (a recorder's container that
-            // grew in the counted run): the run goes on as any other.
-            WaitForRun();
-            EXPECT_GE(n, count - 2) << which;
-            return;
-        }
-        EXPECT_TRUE(testsupport::AllocationWasRefused()) << which;
-        EXPECT_EQ(MemoryBoxes(), 1) << which;
-        EXPECT_TRUE(NothingRuns()) << which;
+// Tests > Payload Series switched on: the trials of the project's hull,
+// motor and prop read from test.dat, the series of working points at their
+// payloads and the two charts against them.  Some four thousand
+// allocations, most of them the charts': every seventeenth is refused.
+TEST_F(TestsMenuRefused, PayloadSeries)
+{
+    Command c;
+    c.slot = kPayloadSeries;
+    c.prepare = [] {
+        core::PayloadSeriesMode = false;
+        platform::ClearDialogScripts();
+        platform::DialogScript close;
+        close.Close();
+        platform::PushDialogScript(results::kCorrelationChartDialogEn, close);
+        platform::PushDialogScript(results::kCorrelationChartDialogEn, close);
+    };
+    c.succeeded = [] { return core::PayloadSeriesMode && records::TestSampleCount >= 3; };
+    c.refused = [](const std::string& which) {
+        EXPECT_FALSE(core::PayloadSeriesMode) << which;
         EXPECT_TRUE(records::TestSample.empty()) << which;
-        EXPECT_EQ(DataFiles(), before) << which;
-        if (HasFailure()) return;
+    };
+    Sweep(c, 17);
+}
 
-        // The program goes on: the command again starts its run.
-        boxes.clear();
-        EXPECT_TRUE(StartCorrection()) << which;
-        WaitForRun();
-        EXPECT_TRUE(NothingRuns()) << which;
-        if (HasFailure()) return;
-    }
+// Tests > Select/Edit: the tests read and listed with their hulls, motors
+// and props, a line of the list made, and the editor closed with Cancel.
+TEST_F(TestsMenuRefused, SelectEdit)
+{
+    std::shared_ptr<platform::DialogScriptRun> shown;
+    Command c;
+    c.slot = kSelectEdit;
+    c.prepare = [&shown] {
+        platform::ClearDialogScripts();
+        platform::DialogScript cancel;
+        cancel
+            .Step([](platform::Dialog& d) {
+                if (d.Int(kTestList, platform::DlgNumItems) > 0) (void)d.Text(kTestList, 1);
+            })
+            .Click(2);
+        shown = platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
+    };
+    c.succeeded = [&shown] { return shown->ran && !seatrials::ShownTests.empty(); };
+    // Closed, or open with its lists whole (a list the memory refused shows
+    // no line, and says so).
+    c.refused = [](const std::string& which) {
+        EXPECT_FALSE(records::SingleTestMode) << which;
+        if (!records::TestFileOpen()) EXPECT_TRUE(records::TestSample.empty()) << which;
+    };
+    Sweep(c);
 }
 
 // The system refuses the run its thread (every new thread is refused its
