@@ -18,6 +18,7 @@
 
 #include "app/app_fixture.h"
 #include "core/state.h"
+#include "dbcommands/state.h"
 #include "optimisation/correction_run.h"
 #include "optimisation/fit_variables_dialog.h"
 #include "platform/application.h"
@@ -26,6 +27,7 @@
 #include "platform/run.h"
 #include "records/state.h"
 #include "results/correlation_chart.h"
+#include "seatrials/batches.h"
 #include "seatrials/select_test_dialog.h"
 #include "support/child_process.h"
 #include "support/refused_allocation.h"
@@ -36,6 +38,8 @@ constexpr int kTestsMenu = 6;
 constexpr int kPayloadSeries = 2;
 constexpr int kSelectEdit = 3;
 constexpr int kPropCorrection = 6;
+constexpr int kFindPropSeries = 8;
+constexpr int kHistogram = 10;
 constexpr int kTestList = 1060;
 constexpr int kDesignDialog = 200;
 constexpr int kAdditionalParametersDialog = 206;
@@ -69,6 +73,12 @@ protected:
             for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
                 files[entry.path().string()] = apptest::ReadFileBytes(entry.path());
         return files;
+    }
+    bool AnyBoxWithText(const std::string& text) const
+    {
+        for (const auto& b : boxes)
+            if (b.text.find(text) != std::string::npos) return true;
+        return false;
     }
     int MemoryBoxes() const
     {
@@ -251,6 +261,43 @@ TEST_F(TestsMenuRefused, SelectEdit)
         if (!records::TestFileOpen()) EXPECT_TRUE(records::TestSample.empty()) << which;
     };
     Sweep(c);
+}
+
+// Tests > Find Prop Series: the feature dialog, the series of the props of
+// every trial, and their log.
+TEST_F(TestsMenuRefused, FindPropSeries)
+{
+    Command c;
+    c.slot = kFindPropSeries;
+    c.prepare = [] {
+        platform::ClearDialogScripts();
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::PushDialogScript(kDesignDialog, ok);
+        std::filesystem::remove(seatrials::kBatchLogFile);
+    };
+    c.succeeded = [] { return core::OkFlag && std::filesystem::exists(seatrials::kBatchLogFile); };
+    c.refused = [](const std::string& which) { EXPECT_EQ(dbcommands::GroupCount, 0) << which; };
+    Sweep(c, 1);
+}
+
+// Tests > Histogram: the feature dialog, the sample of every trial of a prop
+// of the selected one's structure, the statistics and the two charts (the
+// classes are not written back, No to the question: the histograms' own
+// sweep writes them).  Every fifth allocation is refused.
+TEST_F(TestsMenuRefused, Histogram)
+{
+    Command c;
+    c.slot = kHistogram;
+    c.prepare = [] {
+        platform::ClearDialogScripts();
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::PushDialogScript(kDesignDialog, ok);
+    };
+    c.succeeded = [this] { return core::OkFlag && AnyBoxWithText("Write histo data"); };
+    c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
+    Sweep(c, 5);
 }
 
 // The system refuses the run its thread (every new thread is refused its
