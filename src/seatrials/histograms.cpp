@@ -438,8 +438,7 @@ void Histo(bool)
         // before the box, which needs some itself, and the flags of the
         // statistics and the charts come back.
         ReleaseBins();
-        records::TestSample = std::vector<records::TestRecord>();
-        records::TestSampleCount = 0;
+        ReleaseSample();
         core::RunFlag = false;
         solvers::CalcOptions.QuietBatch = false;
         // The rewrite takes all it needs before its first write, so test.dat

@@ -424,8 +424,7 @@ void PayloadSeries(bool /*checked*/)
         // which needs some itself, and the series is off.  The result tables
         // may hold part of a series: no chart, no result, as after a drag
         // that could not be computed.  The command writes nothing.
-        records::TestSample = std::vector<records::TestRecord>();
-        records::TestSampleCount = 0;
+        ReleaseSample();
         core::PayloadSeriesMode = false;
         core::SeriesSampleLoaded = false;
         core::WorkingPointsDone = false;

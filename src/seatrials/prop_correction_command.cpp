@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "core/bitext.h"
 #include "core/menus.h"
@@ -137,11 +136,7 @@ void PropCorrectionCommand(bool /*checked*/)
         // of the project: the sample goes before the box, which needs some
         // itself, the correction mode goes back, and no run starts.  The
         // command writes nothing.
-        records::TestSample = std::vector<records::TestRecord>();
-        records::TestSampleCount = 0;
-        records::SampleHulls = std::vector<records::HullRecord>();
-        records::SampleMotors = std::vector<records::MotorRecord>();
-        records::SampleProps = std::vector<records::PropRecord>();
+        ReleaseSample();
         core::PayloadSeriesMode = false;
         platform::ShowMessageBox(
             std::string(core::Tr("Недостаточно памяти, чтобы подготовить коррекцию винта. Коррекция не запущена.",

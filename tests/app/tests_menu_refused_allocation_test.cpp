@@ -28,7 +28,7 @@
 #include "records/state.h"
 #include "results/correlation_chart.h"
 #include "seatrials/batches.h"
-#include "seatrials/select_test_dialog.h"
+#include "seatrials/editor_scripts.h"
 #include "support/child_process.h"
 #include "support/refused_allocation.h"
 
@@ -40,7 +40,6 @@ constexpr int kSelectEdit = 3;
 constexpr int kPropCorrection = 6;
 constexpr int kFindPropSeries = 8;
 constexpr int kHistogram = 10;
-constexpr int kTestList = 1060;
 constexpr int kDesignDialog = 200;
 constexpr int kAdditionalParametersDialog = 206;
 constexpr unsigned kChildSeconds = 120;
@@ -88,14 +87,22 @@ protected:
         return count;
     }
 
-    // The dialogs of Tests > Prop Correction accepted as they open (C0 to
-    // C4 and P fitted).
-    static void AcceptCorrectionDialogs()
+    // The feature dialog accepted as it opens; the scripts queued before
+    // dropped.
+    static void AcceptFeatureDialog()
     {
         platform::ClearDialogScripts();
         platform::DialogScript ok;
         ok.Click(1);
         platform::PushDialogScript(kDesignDialog, ok);
+    }
+    // The dialogs of Tests > Prop Correction accepted as they open (C0 to
+    // C4 and P fitted).
+    static void AcceptCorrectionDialogs()
+    {
+        AcceptFeatureDialog();
+        platform::DialogScript ok;
+        ok.Click(1);
         platform::PushDialogScript(optimisation::kFitVariablesDialogEn, ok);
         platform::PushDialogScript(kAdditionalParametersDialog, ok);
     }
@@ -243,16 +250,7 @@ TEST_F(TestsMenuRefused, SelectEdit)
     std::shared_ptr<platform::DialogScriptRun> shown;
     Command c;
     c.slot = kSelectEdit;
-    c.prepare = [&shown] {
-        platform::ClearDialogScripts();
-        platform::DialogScript cancel;
-        cancel
-            .Step([](platform::Dialog& d) {
-                if (d.Int(kTestList, platform::DlgNumItems) > 0) (void)d.Text(kTestList, 1);
-            })
-            .Click(2);
-        shown = platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
-    };
+    c.prepare = [&shown] { shown = seatrialstest::ListALineAndCancel(); };
     c.succeeded = [&shown] { return shown->ran && !seatrials::ShownTests.empty(); };
     // Closed, or open with its lists whole (a list the memory refused shows
     // no line, and says so).
@@ -270,10 +268,7 @@ TEST_F(TestsMenuRefused, FindPropSeries)
     Command c;
     c.slot = kFindPropSeries;
     c.prepare = [] {
-        platform::ClearDialogScripts();
-        platform::DialogScript ok;
-        ok.Click(1);
-        platform::PushDialogScript(kDesignDialog, ok);
+        AcceptFeatureDialog();
         std::filesystem::remove(seatrials::kBatchLogFile);
     };
     c.succeeded = [] { return core::OkFlag && std::filesystem::exists(seatrials::kBatchLogFile); };
@@ -289,12 +284,7 @@ TEST_F(TestsMenuRefused, Histogram)
 {
     Command c;
     c.slot = kHistogram;
-    c.prepare = [] {
-        platform::ClearDialogScripts();
-        platform::DialogScript ok;
-        ok.Click(1);
-        platform::PushDialogScript(kDesignDialog, ok);
-    };
+    c.prepare = AcceptFeatureDialog;
     c.succeeded = [this] { return core::OkFlag && AnyBoxWithText("Write histo data"); };
     c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
     Sweep(c, 5);

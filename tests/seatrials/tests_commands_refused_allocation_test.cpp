@@ -50,19 +50,6 @@ protected:
         records::OpenTestBase();
         boxes_.clear();
     }
-    // The main window laid out as the program lays it out, 1024 x 727
-    // pixels, in which the charts' windows take their size.
-    static void DrawnLikeTheProgram()
-    {
-        platform::CloseFrame();
-        chartstest::OpenChartWindow();
-        platform::WindowConfig page;
-        page.pixelWidth = 1024;
-        page.pixelHeight = 727;
-        platform::SetWindowConfig(core::MainUnit, page);
-        core::DrawingExtent = {1023, 726};
-        charts::LayoutChartPanes();
-    }
     // Every live trial in the histograms: each with a measured and a
     // calculated speed and rpm that spread over some bins; the project's
     // prop, with no feature that must agree, matches every test.
@@ -77,16 +64,7 @@ protected:
             t.CalcRPM = 4600.0f + 50.0f * static_cast<float>(t.I % 13);
         }
         WriteTests("Test/test.dat", trials);
-        records::Slots.Design = [] {
-            records::DataSelection.SameMaterial = false;
-            records::DataSelection.SameBlades = false;
-            records::DataSelection.SameExhaust = false;
-            records::DataSelection.SameSeries = false;
-            core::OkFlag = true;
-        };
-        records::ProjectProps = {test_db::MakeProp(1, "Prop 1")};
-        records::PropCount = 1;
-        records::SelectedProp = 1;
+        EveryTrialMatchesTheProjectsProp();
     }
     // The boxes about the memory: the command's, or its opening's.
     int MemoryBoxes() const
@@ -116,7 +94,7 @@ TEST_F(TestsCommandsRefused, FindPropSeriesWritesItsWholeLogOrNone)
 // windows and its classes written back (Yes to its question).
 TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
 {
-    DrawnLikeTheProgram();
+    chartstest::OpenProgramChartWindow();
     HistogramOfEveryTrial();
     Sweep([] { seatrials::Histo(false); },
           [this](const std::string& which) {
@@ -135,7 +113,7 @@ TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
 // ends.  In a process of its own, whose toolkit stays so.
 TEST_F(TestsCommandsRefused, HistogramDrawsItsChartsWhereNoThreadCanStart)
 {
-    DrawnLikeTheProgram();
+    chartstest::OpenProgramChartWindow();
     HistogramOfEveryTrial();
     OpenTheDatabase();
     const std::string end = testsupport::EndInChild(kChildSeconds, [this] {
