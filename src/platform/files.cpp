@@ -704,6 +704,19 @@ char* TransferRoom::Of(std::size_t bytes)
     return t_transferRoom != nullptr && t_transferRoom->size_ >= bytes ? t_transferRoom->bytes_.get() : nullptr;
 }
 
+namespace {
+
+// A piece of `bytes` for a read or a write: this thread's room when it
+// holds them, else `own`, allocated for it.
+char* PieceFor(std::size_t bytes, std::unique_ptr<char[]>& own)
+{
+    if (char* room = TransferRoom::Of(bytes)) return room;
+    own.reset(new char[bytes]);
+    return own.get();
+}
+
+}  // namespace
+
 int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::size_t bufferBytes)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
@@ -716,11 +729,7 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
     // error cut short, stay as the caller's buffer held them.
     const std::size_t size = length * static_cast<std::size_t>(count);
     std::unique_ptr<char[]> own;
-    char* bytes = TransferRoom::Of(size);
-    if (bytes == nullptr) {
-        own.reset(new char[size]);
-        bytes = own.get();
-    }
+    char* const bytes = PieceFor(size, own);
     const std::size_t whole = UnitReadUpTo(*u, bytes, size, offset) / length;
     std::memcpy(buffer, bytes, whole * length);
     return static_cast<int>(whole);
@@ -759,11 +768,7 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     // read ends short, the file ends: what lies past it is an append.
     // Unreadable, they cannot be protected: nothing is written.
     std::unique_ptr<char[]> own;
-    char* old = TransferRoom::Of(bufferBytes);
-    if (old == nullptr) {
-        own.reset(new char[bufferBytes]);
-        old = own.get();
-    }
+    char* const old = PieceFor(bufferBytes, own);
     bool readFailed = false;
     const std::size_t covered = UnitReadUpTo(*u, old, bufferBytes, offset, &readFailed);
     if (readFailed) return 0;

@@ -453,10 +453,14 @@ void Histo(bool)
             }
         }
         platform::SetActiveWindow(core::MainUnit);
-        platform::ShowMessageBox(
-            std::string(core::Tr("Недостаточно памяти для гистограмм. Файл замеров не изменён.",
-                                 "There is not enough memory for the histograms. The tests database is unchanged.")),
-            platform::TrimRight(core::FolderPaths.Test) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        const core::BiText unchanged{"Недостаточно памяти для гистограмм. Файл замеров не изменён.",
+                                     "There is not enough memory for the histograms. The tests database is unchanged."};
+        const core::BiText allOrNone{
+            "Недостаточно памяти для гистограмм. В файле замеров все новые классы или ни одного.",
+            "There is not enough memory for the histograms. The tests database holds all the new classes or none."};
+        platform::ShowMessageBox(std::string(core::Tr(writingBack ? allOrNone : unchanged)),
+                                 platform::TrimRight(core::FolderPaths.Test) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
         core::OkFlag = false;
         core::UpdateMenus();
     }

@@ -565,9 +565,8 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
 
 namespace {
 
-// The editor to its end.
-// opened: Tests > Open Database has just read the whole file, and its
-// lists hold what the first loading would read again.
+// The editor to its end; opened: Tests > Open Database has just read the
+// whole file.
 void EditTests(bool opened)
 {
     // An opening that has just read the whole file (Tests > Open Database's

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/state.h"
+#include "dbcommands/state.h"
 #include "platform/application.h"
 #include "platform/frame.h"
-#include "records/test_selection.h"
-#include "dbcommands/state.h"
 #include "records/slots.h"
 #include "records/state.h"
 #include "records/testdb_base.h"
@@ -19,10 +19,10 @@
 #include "seatrials/histograms.h"
 #include "seatrials/state.h"
 #include "solvers/state.h"
-#include "charts/chart_window.h"
-#include "support/child_process.h"
 
+#include "charts/chart_window.h"
 #include "records/refused_allocation_sweep.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -103,6 +103,7 @@ TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
               EXPECT_FALSE(core::RunFlag) << which;
               EXPECT_FALSE(core::PayloadSeriesMode) << which;
               EXPECT_FALSE(solvers::CalcOptions.QuietBatch) << which;
+              EXPECT_TRUE(records::TestSample.empty()) << which;
           },
           [this] { OpenTheDatabase(); });
 }
