@@ -9,7 +9,9 @@
 namespace core {
 
 // Starts `work` on the worker; `finished` runs afterwards on the
-// user-interface thread.  False when a run is already in progress.
+// user-interface thread.  False when a run is already in progress; a thread
+// that cannot start throws as platform::StartRun says, with no run in
+// progress.
 bool StartLongRun(std::function<void()> work, std::function<void()> finished = {});
 // Clears RunFlag and waits for the run in progress (if any) to end; the
 // user-interface thread keeps handling events meanwhile, so a run waiting for

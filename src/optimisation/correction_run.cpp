@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,9 @@ constexpr core::BiText kNotDone{"Коррекция не выполнена ил
                                 "Коррекция не выполнена или выполнена частично"};
 constexpr core::BiText kDone{"Коррекция успешно завершена", "Коррекция успешно завершена"};
 constexpr core::BiText kWarningCaption{"Предупреждение", "Предупреждение"};
+constexpr core::BiText kNoRunThread{
+    "Система не дала потока для коррекции винта. Коррекция не запущена.",
+    "The system gave no thread for the prop correction. The correction was not started."};
 constexpr core::BiText kNothingToFit{
     "Не выбрано, с чем сравнивать расчёт: ни скорость, ни обороты. Коррекция не запущена.",
     "Nothing to fit against: neither speed nor rpm is chosen. The correction was not started."};
@@ -783,13 +787,33 @@ bool StartPropCorrectionRun()
     // The flag and the greyed menus come before the thread, so that no
     // second run can start in between.
     core::RunFlag = true;
-    core::UpdateMenus();
-    TakeCorrectionContext();
-    if (core::StartLongRun(PropCorrectionThread))
-        return true;
-    ReleaseCorrectionContext();
-    core::RunFlag = false;
-    core::UpdateMenus();
+    const auto giveBack = [] {
+        ReleaseCorrectionContext();
+        core::RunFlag = false;
+        core::UpdateMenus();
+    };
+    try {
+        core::UpdateMenus();
+        TakeCorrectionContext();
+        if (core::StartLongRun(PropCorrectionThread))
+            return true;
+    } catch (const std::system_error& e) {
+        // The system starts no thread for the run (an address space with no
+        // room left for its stack, a limit of processes): said with its
+        // reason, and nothing runs.
+        giveBack();
+        platform::ShowMessageBox(std::string(core::Tr(kNoRunThread)) + core::ReasonLine(e.code().value()),
+                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        return false;
+    } catch (...) {
+        // No memory for the solver state's copy or the thread: the command
+        // says so.
+        giveBack();
+        throw;
+    }
+    giveBack();
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
@@ -146,6 +147,12 @@ void ProcessPendingEvents()
         QCoreApplication::processEvents();
 }
 
+void RefuseToolkitThreads()
+{
+    // Below the least stack a thread may have: every start fails.
+    QThreadPool::globalInstance()->setStackSize(1);
+}
+
 // ---- The long run --------------------------------------------------------
 
 namespace {
@@ -187,15 +194,23 @@ bool StartRun(RunSteps steps)
     }
     if (previous.joinable())
         previous.join();
-    std::thread worker([work = std::move(steps.work), finished = std::move(steps.finished)] {
-        if (work)
-            work();
-        PostToUiThread([finished] {
-            if (finished)
-                finished();
-            MarkRunEnded();
+    std::thread worker;
+    try {
+        worker = std::thread([work = std::move(steps.work), finished = std::move(steps.finished)] {
+            if (work)
+                work();
+            PostToUiThread([finished] {
+                if (finished)
+                    finished();
+                MarkRunEnded();
+            });
         });
-    });
+    } catch (...) {
+        // No thread (the system refused one, or the memory for its start):
+        // no run is in progress, and nothing waits for its end.
+        MarkRunEnded();
+        throw;
+    }
     std::lock_guard<std::mutex> lock(r.mutex);
     r.thread = std::move(worker);
     return true;

@@ -24,4 +24,10 @@ void StartWorkerThread(std::function<void()> fn);
 // user-interface thread so that the windows repaint and Stop can be chosen).
 void ProcessPendingEvents();
 
+// Test seam, for a process of its own: from now on the toolkit's pool of
+// threads (which its painter hands large fills and image conversions to,
+// and waits for) starts no thread, each refused its stack, as under an
+// address-space limit with no room left for one.  Nothing gives it back.
+void RefuseToolkitThreads();
+
 }  // namespace platform

@@ -35,9 +35,15 @@ thread_local std::map<std::uint64_t, ThreadPen> threadPens;
 std::mutex notifierMutex;
 std::function<void(int)> repaintNotifier;
 
+// A page is opaque: every pixel a colour of its own, no transparency.  The
+// toolkit's painter fills and copies such an image on the drawing thread
+// itself; an image with an alpha channel it converts, and hands every
+// large fill or copy of it to its pool of threads and waits for them, which
+// waits for good when the system refuses a thread (an address space with
+// no room left for its stack).
 QImage BlankImage(int width, int height)
 {
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(qRgb(0, 0, 0));
     return image;
 }

@@ -712,6 +712,41 @@ bool ReadDirectRecord(int unit, int recordNumber, void* buffer, std::size_t buff
     return true;
 }
 
+namespace {
+
+thread_local TransferRoom* t_transferRoom = nullptr;
+
+}  // namespace
+
+TransferRoom::TransferRoom(std::size_t bytes) : bytes_(new char[std::max<std::size_t>(bytes, 1)]), size_(bytes)
+{
+    outer_ = t_transferRoom;
+    t_transferRoom = this;
+}
+
+TransferRoom::~TransferRoom()
+{
+    t_transferRoom = outer_;
+}
+
+char* TransferRoom::Of(std::size_t bytes)
+{
+    return t_transferRoom != nullptr && t_transferRoom->size_ >= bytes ? t_transferRoom->bytes_.get() : nullptr;
+}
+
+namespace {
+
+// A piece of `bytes` for a read or a write: this thread's room when it
+// holds them, else `own`, allocated for it.
+char* PieceFor(std::size_t bytes, std::unique_ptr<char[]>& own)
+{
+    if (char* room = TransferRoom::Of(bytes)) return room;
+    own.reset(new char[bytes]);
+    return own.get();
+}
+
+}  // namespace
+
 int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::size_t bufferBytes)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);
@@ -723,9 +758,10 @@ int ReadDirectRecords(int unit, int firstRecord, int count, void* buffer, std::s
     // As for one record: the records the file holds only partly, or that an
     // error cut short, stay as the caller's buffer held them.
     const std::size_t size = length * static_cast<std::size_t>(count);
-    const std::unique_ptr<char[]> bytes(new char[size]);
-    const std::size_t whole = UnitReadUpTo(*u, bytes.get(), size, offset) / length;
-    std::memcpy(buffer, bytes.get(), whole * length);
+    std::unique_ptr<char[]> own;
+    char* const bytes = PieceFor(size, own);
+    const std::size_t whole = UnitReadUpTo(*u, bytes, size, offset) / length;
+    std::memcpy(buffer, bytes, whole * length);
     return static_cast<int>(whole);
 }
 
@@ -762,12 +798,13 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     // read ends short, the file ends: what lies past it is an append.
     // Unreadable, they cannot be protected: nothing is written.
     // A file made new holds nothing past where this unit wrote it.
-    std::vector<char> old;
+    std::unique_ptr<char[]> own;
+    char* old = nullptr;
     std::size_t covered = 0;
     if (!u->madeNew || offset < u->madeSize) {
-        old.resize(bufferBytes);
+        old = PieceFor(bufferBytes, own);
         bool readFailed = false;
-        covered = UnitReadUpTo(*u, old.data(), bufferBytes, offset, &readFailed);
+        covered = UnitReadUpTo(*u, old, bufferBytes, offset, &readFailed);
         if (readFailed) return 0;
     }
     const char* bytes = static_cast<const char*>(buffer);
@@ -776,7 +813,7 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
         // very piece read for the put-back (null: the file ends before it).
         for (int k = 0; k < count; ++k) {
             const std::size_t at = static_cast<std::size_t>(k) * length;
-            const auto* there = at + length <= covered ? reinterpret_cast<const std::uint8_t*>(old.data() + at) : nullptr;
+            const auto* there = at + length <= covered ? reinterpret_cast<const std::uint8_t*>(old + at) : nullptr;
             if (!check(firstRecord + k, there)) return 0;
         }
     }
@@ -814,8 +851,8 @@ int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer,
     const std::size_t at = whole * length;
     const off_t failing = offset + static_cast<off_t>(at);
     const std::size_t oldBytes = covered > at ? std::min(covered - at, length) : 0;
-    bool restored = oldBytes == 0 || WriteFully(u->fd, old.data() + at, oldBytes, failing);
-    if (restored) MirrorWrite(*u, old.data() + at, oldBytes, failing);
+    bool restored = oldBytes == 0 || WriteFully(u->fd, old + at, oldBytes, failing);
+    if (restored && oldBytes > 0) MirrorWrite(*u, old + at, oldBytes, failing);
     // Whatever grew past the old end from the failing record on goes (the
     // records written before it stay): the file keeps whole records.
     if (failing + static_cast<off_t>(length) > oldSize && !PowerOff()) {

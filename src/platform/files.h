@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +178,28 @@ bool WriteDirectRecord(int unit, int recordNumber, const void* buffer, std::size
                        const OverwriteCheck& check);
 int WriteDirectRecords(int unit, int firstRecord, int count, const void* buffer, std::size_t bufferBytes,
                        const OverwriteCheck& check);
+
+// Room for this thread's ReadDirectRecords and WriteDirectRecords: while
+// it lives, a read or a write of up to `bytes` takes its piece (the bytes
+// read, the old bytes kept for a put-back) from it and allocates nothing.
+// A run of writes that must not stop half-way for want of memory takes it
+// before its first write.  Throws std::bad_alloc when the room cannot be
+// had; an inner room stands for an outer one while it lives.
+class TransferRoom {
+public:
+    explicit TransferRoom(std::size_t bytes);
+    ~TransferRoom();
+    TransferRoom(const TransferRoom&) = delete;
+    TransferRoom& operator=(const TransferRoom&) = delete;
+
+    // This thread's room when it holds `bytes`, else null.
+    static char* Of(std::size_t bytes);
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    TransferRoom* outer_ = nullptr;
+};
 
 // The record of the last WriteDirectRecord(s) on the unit that failed and
 // could not be put back as it was (its bytes, or the file's old size); 0

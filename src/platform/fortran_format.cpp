@@ -281,7 +281,7 @@ bool HasData(const std::vector<Node>& items)
 
 class Writer {
 public:
-    explicit Writer(const std::vector<FortranValue>& values) : values_(values) {}
+    explicit Writer(std::initializer_list<FortranValue> values) : values_(values) {}
 
     enum class Outcome { Done, OutOfValues, Error };
 
@@ -329,7 +329,7 @@ private:
         case Node::Kind::Data: break;
         }
         if (!ValuesLeft()) return Outcome::OutOfValues;
-        const FortranValue& v = values_[next_++];
+        const FortranValue& v = values_.begin()[next_++];
         std::string text;
         switch (n.code) {
         case 'I':
@@ -359,7 +359,7 @@ private:
         return Outcome::Done;
     }
 
-    const std::vector<FortranValue>& values_;
+    std::initializer_list<FortranValue> values_;
     std::size_t next_ = 0;
     std::string out_;
     std::size_t pendingBlanks_ = 0;
@@ -653,7 +653,7 @@ std::optional<bool> ReadL(std::string_view field)
     return std::nullopt;
 }
 
-std::optional<std::string> FortranWrite(std::string_view format, const std::vector<FortranValue>& values)
+std::optional<std::string> FortranWrite(std::string_view format, std::initializer_list<FortranValue> values)
 {
     auto items = FormatParser(format).Parse();
     if (!items) return std::nullopt;

@@ -9,6 +9,7 @@
 // point takes an implied one from d, text that is not a number fails.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,10 @@ std::optional<double> ReadDecimal(std::string_view text);
 using FortranValue = std::variant<long long, double, bool, std::string>;
 // Returns the formatted text; lines split by "/" are joined with "\n".
 // An integer value given to F or E is converted; a format that cannot be
-// parsed gives std::nullopt.
-std::optional<std::string> FortranWrite(std::string_view format, const std::vector<FortranValue>& values);
+// parsed gives std::nullopt.  The values are read where the list makes
+// them, never copied: the library's variant copied from a text whose copy
+// the memory refuses is left in a state that its destructor cannot take.
+std::optional<std::string> FortranWrite(std::string_view format, std::initializer_list<FortranValue> values);
 // Reads values from one record by the format; I gives long long, F and E
 // double, L bool, A string.  std::nullopt on a field that is not a number.
 std::optional<std::vector<FortranValue>> FortranRead(std::string_view format, std::string_view record);

@@ -906,7 +906,8 @@ bool SaveImage(const std::string& path, int x1, int y1, int x2, int y2, int* rea
     });
     if (!found || part.isNull())
         return false;
-    part = part.convertToFormat(QImage::Format_RGB888);
+    // An opaque page, which the writer stores in 24 bits a pixel as it is:
+    // no conversion, which the toolkit would hand to its pool of threads.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !part.save(&buffer, "BMP"))
@@ -925,7 +926,8 @@ bool SaveCanvasPng(int unit, const std::string& path)
         if (!c)
             return false;
         std::lock_guard<std::mutex> lock(c->mutex);
-        picture = c->image.convertToFormat(QImage::Format_RGB888);
+        // Opaque, so stored in true colour as it is (see SaveImage).
+        picture = c->image.copy();
     }
     if (picture.isNull())
         return false;

@@ -22,7 +22,9 @@ struct RunSteps {
 
 // Starts the run; false (and nothing started) while another run is in
 // progress.  Without an application object the finishing step runs on the
-// worker right after the work.
+// worker right after the work.  A thread that cannot start throws on
+// (std::system_error when the system refuses it, std::bad_alloc), with no
+// run in progress.
 bool StartRun(RunSteps steps);
 // True from StartRun until the finishing step has run.
 bool RunInProgress();

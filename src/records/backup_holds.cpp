@@ -418,6 +418,9 @@ Holds& HoldsOf(const std::string& backup)
 // nothing is held.
 bool WriteNote(const std::string& backup, Holds& holds)
 {
+    // Until it is written the note on the disk is behind the holds: a write
+    // that the memory refuses half-way is made again at the next chance.
+    holds.noteCurrent = false;
     const std::string note = HoldNotePath(backup);
     if (holds.records.empty() && holds.ahead.empty() && holds.zeroEnds.empty()) {
         holds.noteCurrent = !platform::FileExists(note) || platform::DeleteFile(note);
@@ -614,6 +617,16 @@ void ForgetWrittenCopies(const std::string& backup, const std::vector<int>& reco
     const auto copies = g_copies.find(backup);
     if (copies == g_copies.end()) return;
     for (const int n : records) copies->second.erase(n);
+}
+
+void ExpectRecordsWritten(const std::string& backup, std::size_t count, int lastRecord)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<HeldRecord>& records = g_written[backup].records;
+    records.reserve(records.size() + count);
+    std::vector<bool>& since = g_writtenSince[backup];
+    if (lastRecord >= 1 && static_cast<std::size_t>(lastRecord) >= since.size())
+        since.resize(static_cast<std::size_t>(lastRecord) + 1);
 }
 
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key)

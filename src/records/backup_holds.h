@@ -114,6 +114,9 @@ bool WrittenSinceBackup(const std::string& backup, int n);
 void ForgetWrittenCopies(const std::string& backup);
 // The copies of these records go (they are in the backup now).
 void ForgetWrittenCopies(const std::string& backup, const std::vector<int>& records);
+// Room for count more records, none past lastRecord, noted written (without
+// copies) before the next sync: their notes then allocate nothing.
+void ExpectRecordsWritten(const std::string& backup, std::size_t count, int lastRecord);
 void NoteRecordDamaged(const std::string& backup, int n, std::int32_t key);
 
 // The sync of the database of a backup ended.  Succeeded: the records

@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +59,13 @@ public:
     // place past the known end extends the file; the places between are
     // zero bytes, as the write left them.
     void Wrote(int n, const std::uint8_t* bytes);
+    // Room for count more places written, none past place last, before the
+    // next look back at them: Wrote then allocates nothing for them.
+    void ExpectWrites(std::size_t count, int last)
+    {
+        written_.reserve(written_.size() + count);
+        if (Started() && last > 0) hashes_.reserve(std::max(hashes_.size(), static_cast<std::size_t>(last)));
+    }
     // Place n's bytes are not known any more (a write that failed and could
     // not put the old bytes back).
     void Forget(int n);

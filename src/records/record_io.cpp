@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -187,23 +188,34 @@ bool FreeOrOwnPlace(const std::uint8_t* old, const std::uint8_t* now, std::size_
 // Writes count records from first on (length bytes each) on the unit,
 // in one piece: on a database unit only over places that hold what the
 // program knows there, and the table of what it knows brought up to date.
-// As platform::WriteDirectRecords otherwise.  refused: the first place that
-// holds other bytes (nothing was written then); 0 when none did.
-int WriteKnownPlaces(int unit, int length, int first, int count, const std::uint8_t* bytes, int& refused)
+// As platform::WriteDirectRecords otherwise.  known: the unit's table
+// (KnownRecordsOfUnit), which a run of writes looks up once, before it
+// writes.  refused: the first place that holds other bytes (nothing was
+// written then); 0 when none did.
+int WriteKnownPlaces(int unit, KnownRecords* known, int length, int first, int count, const std::uint8_t* bytes,
+                     int& refused)
 {
     refused = 0;
-    KnownRecords* known = KnownRecordsOfUnit(unit);
     if (length <= 0) return 0;
     const auto size = static_cast<std::size_t>(length);
     // Another file (a copy written whole): no check.
     if (known == nullptr) return platform::WriteDirectRecords(unit, first, count, bytes, size * static_cast<std::size_t>(count));
-    const auto check = [&](int n, const std::uint8_t* old) {
-        const std::uint8_t* now = bytes + static_cast<std::size_t>(n - first) * size;
-        const KnownRecords::Verdict verdict = known->Judge(n, old);
+    // What the check reads, behind one pointer: a std::function keeps so
+    // small a callable in itself, and a write allocates nothing for it.
+    struct Run {
+        const std::uint8_t* bytes;
+        int first;
+        std::size_t size;
+        const KnownRecords* known;
+        int* refused;
+    } run{bytes, first, size, known, &refused};
+    const auto check = [r = &run](int n, const std::uint8_t* old) {
+        const std::uint8_t* now = r->bytes + static_cast<std::size_t>(n - r->first) * r->size;
+        const KnownRecords::Verdict verdict = r->known->Judge(n, old);
         if (verdict == KnownRecords::Verdict::Same ||
-            (verdict == KnownRecords::Verdict::Unknown && FreeOrOwnPlace(old, now, size)))
+            (verdict == KnownRecords::Verdict::Unknown && FreeOrOwnPlace(old, now, r->size)))
             return true;
-        refused = n;
+        *r->refused = n;
         return false;
     };
     const int done = platform::WriteDirectRecords(unit, first, count, bytes, size * static_cast<std::size_t>(count), check);
@@ -230,7 +242,7 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
         NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data(),
                        EndsAsAZeroedTail(unit, n, bytes.data(), static_cast<int>(L)));
     int refused = 0;
-    if (WriteKnownPlaces(unit, static_cast<int>(L), n, 1, bytes.data(), refused) == 1) {
+    if (WriteKnownPlaces(unit, KnownRecordsOfUnit(unit), static_cast<int>(L), n, 1, bytes.data(), refused) == 1) {
         // A record of a database counts as written whole once the sync of
         // its unit succeeds.
         if (!backup.empty()) NoteRecordWritten(backup, static_cast<int>(L), n, key, unit != TestUnit, bytes.data());
@@ -929,7 +941,13 @@ void RecordRewrite::Expect(std::size_t records)
 
 RecordRewrite::~RecordRewrite()
 {
-    if (written_ && !backup_.empty()) EndWriteAhead(backup_);
+    if (!written_ || backup_.empty()) return;
+    try {
+        EndWriteAhead(backup_);
+    } catch (const std::bad_alloc&) {
+        // No room to write the note: it is known to be behind the entries,
+        // and the unit's next sync writes it.
+    }
 }
 
 void RecordRewrite::Plan(int n, const std::uint8_t* bytes, const std::uint8_t* before)
@@ -1027,6 +1045,34 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     refused_ = DatabaseChangedUnderneath(unit_);
     if (refused_) return false;
     const auto length = static_cast<std::size_t>(length_);
+    // The records go in record order, in windows of up to kPieceBytes: a
+    // window runs from one planned record to a later one, over the records
+    // between them when they are few, which are written again with the
+    // bytes the file holds (the same bytes, so no write of them can tear
+    // them, and the note needs no entry for them).  A window takes in the
+    // records of a gap of up to kGapBytes (Joins), which cost less than the
+    // calls of a window of their own: planned records farther apart each go
+    // on their own, at most one window for each kGapBytes of the file.
+    std::vector<std::size_t> order(records_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    if (!std::is_sorted(records_.begin(), records_.end()))
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return records_[a] < records_[b]; });
+    const auto recordAt = [this, &order](std::size_t i) { return records_[order[i]]; };
+    const int fileCount = platform::DirectRecordCount(unit_);
+    // The window that begins with the i-th planned record in record order:
+    // its last record, and the place in order after its planned records.
+    // The records between two planned ones must be records of the file.
+    const auto windowFrom = [&](std::size_t i, int& last) {
+        const int first = recordAt(i);
+        last = first;
+        std::size_t end = i + 1;
+        for (; end < order.size(); ++end) {
+            const int n = recordAt(end);
+            if (!((n == last + 1 || n - 1 <= fileCount) && Joins(first, last, n))) break;
+            last = n;
+        }
+        return end;
+    };
     if (!backup_.empty() && WriteAheadNotes && changes_.size() == records_.size()) {
         // The changes that the planning could not find are found now; a
         // record that cannot be read (or lies past the end) gets no entry.
@@ -1043,35 +1089,36 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore,
                             [this](int n, const std::uint8_t* after) { return EndsAsAZeroedTail(unit_, n, after, length_); });
     }
+    // From here the note's entries end with the rewrite, however it ends.
     written_ = true;
-    // The records go in record order, in windows of up to kPieceBytes: a
-    // window runs from one planned record to a later one, over the records
-    // between them when they are few, which are written again with the
-    // bytes the file holds (the same bytes, so no write of them can tear
-    // them, and the note needs no entry for them).  A window takes in the
-    // records of a gap of up to kGapBytes (Joins), which cost less than the
-    // calls of a window of their own: planned records farther apart each go
-    // on their own, at most one window for each kGapBytes of the file.
-    std::vector<std::size_t> order(records_.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    if (!std::is_sorted(records_.begin(), records_.end()))
-        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return records_[a] < records_[b]; });
-    const auto recordAt = [this, &order](std::size_t i) { return records_[order[i]]; };
-    const int fileCount = platform::DirectRecordCount(unit_);
+    // All that the writing needs is taken before the first write: a refused
+    // allocation stops the rewrite before it, never half way through the
+    // records (a window that cannot be read, the only change of plan, makes
+    // smaller windows).
+    std::size_t widest = 0;
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        int last = 0;
+        const std::size_t end = windowFrom(i, last);
+        const auto count = static_cast<std::size_t>(last - recordAt(i) + 1);
+        widest = std::max(widest, count);
+        covered += count;
+        i = end;
+    }
     // Not cleared: every byte of a window is a planned record's, a known
     // one's or read from the file before it is written.
-    std::vector<std::uint8_t> window;
+    std::vector<std::uint8_t> window(widest * length);
+    const platform::TransferRoom room(widest * length);
+    if (!backup_.empty()) ExpectRecordsWritten(backup_, records_.size(), recordAt(order.size() - 1));
+    KnownRecords* const known = KnownRecordsOfUnit(unit_);
+    if (known != nullptr) known->ExpectWrites(covered, recordAt(order.size() - 1));
     bool all = true;
     std::size_t i = 0;
     while (i < order.size()) {
         const int first = recordAt(i);
         int last = first;
-        std::size_t end = i + 1;
-        // The records between two planned ones must be records of the file.
-        const auto joins = [&](int n) { return (n == last + 1 || n - 1 <= fileCount) && Joins(first, last, n); };
-        while (end < order.size() && joins(recordAt(end))) last = recordAt(end++);
+        std::size_t end = windowFrom(i, last);
         const auto count = static_cast<std::size_t>(last - first + 1);
-        if (window.size() < count * length) window.resize(count * length);
         // The records between the planned ones: taken from those known
         // when all are, else read in one piece (the planned ones past the
         // end of the file are not read).  A window that cannot be read
@@ -1100,7 +1147,7 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         while (from <= last) {
             const int run = last - from + 1;
             int refused = 0;
-            const int done = WriteKnownPlaces(unit_, length_, from, run,
+            const int done = WriteKnownPlaces(unit_, known, length_, from, run,
                                               window.data() + static_cast<std::size_t>(from - first) * length, refused);
             // A place of the window holds other bytes than the program left
             // there (another program wrote the file): the rest is not written.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -196,9 +198,8 @@ std::string BatchLogText(int longestName)
     return text;
 }
 
-}  // namespace
-
-void Batches(bool)
+// The command up to its end; `saved` is set once the log is written.
+void FindPropSeries(bool& saved)
 {
     core::WriteLog("");
     core::WriteLog(" Batches... ");
@@ -227,6 +228,7 @@ void Batches(bool)
     if (replace) {
         const std::string text = BatchLogText(longestName);
         if (platform::WriteFileAtomically(kBatchLogFile, text)) {
+            saved = true;
             const std::string groups = platform::FormatI(dbcommands::GroupCount, 4);
             core::ShowStatus(
                 core::Tr(" Из " + groups + " групп сохранены: ", " From " + groups + " groups, are saved: "));
@@ -246,6 +248,35 @@ void Batches(bool)
     }
     core::UpdateMenus();
     core::ShowSelection();
+}
+
+}  // namespace
+
+void Batches(bool)
+{
+    bool saved = false;
+    try {
+        FindPropSeries(saved);
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left: what the series took is given
+        // back before the box, which needs some itself.  The log is written
+        // whole, through a temporary file renamed over the old one, so it is
+        // either the old log or the new one.
+        std::vector<std::vector<std::int32_t>>().swap(dbcommands::PropGroups);
+        dbcommands::GroupCount = 0;
+        dbcommands::LargestGroupSize = 0;
+        dbcommands::PitchRatioHistogram.fill(0);
+        const core::BiText notFound{
+            "Недостаточно памяти, чтобы найти серии винтов. Файл не изменён.",
+            "There is not enough memory to find the prop series. The file is unchanged."};
+        const core::BiText notShown{
+            "Недостаточно памяти, чтобы показать серии винтов. Они сохранены в файле.",
+            "There is not enough memory to show the prop series. They are saved in the file."};
+        platform::ShowMessageBox(std::string(core::Tr(saved ? notShown : notFound)),
+                                 std::string(kBatchLogFile) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        core::UpdateMenus();
+    }
 }
 
 }  // namespace seatrials

@@ -209,9 +209,25 @@ bool DrawHistogram(std::int8_t quantity)
         return false;
 
     core::RunFlag = true;
-    core::UpdateMenus();
     charts::ChartDescriptorRecord& d = charts::ChartDescriptor;
     charts::ChartCurveArraysRecord& a = charts::ChartCurveArrays;
+    // However the drawing ends (a refused allocation too): the curve arrays
+    // go, and the flags of the drawing come back.
+    struct EndOfDrawing {
+        charts::ChartCurveArraysRecord& a;
+        bool plotting = false;  // the series mode set for the plotter
+        ~EndOfDrawing()
+        {
+            a.SeriesX.Release();
+            a.SeriesY.Release();
+            a.TestX.Release();
+            a.TestY.Release();
+            a.TestLabels.clear();
+            if (plotting) core::PayloadSeriesMode = false;
+            core::RunFlag = false;
+        }
+    } end{a};
+    core::UpdateMenus();
     const int bins = std::max(0, std::min({HistogramBinCount, static_cast<int>(HistogramBins.size()),
                                            static_cast<int>(HistogramCounts.size())}));
     d.CurveCount = 1;
@@ -266,18 +282,11 @@ bool DrawHistogram(std::int8_t quantity)
         platform::SetActiveWindow(texts.window);
         platform::SetFocusWindow(texts.window);
 
+        end.plotting = true;
         core::PayloadSeriesMode = true;
         plotters::PlotSeriesChart();
-        core::PayloadSeriesMode = false;
         drawn = true;
     }
-
-    a.SeriesX.Release();
-    a.SeriesY.Release();
-    a.TestX.Release();
-    a.TestY.Release();
-    a.TestLabels.clear();
-    core::RunFlag = false;
     return drawn;
 }
 

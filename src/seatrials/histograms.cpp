@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,9 +178,10 @@ void StatusAndLog(const core::BiText& text)
 // Writes the classes of the sample into test.dat: every live record whose
 // key a sample entry carries is rewritten from that entry.  The size of the
 // file is compared before and after.  False, after the restore box, when a
-// write failed or the size changed.
-bool WriteBackClasses()
+// write failed or the size changed.  `begun` is set as it begins.
+bool WriteBackClasses(bool& begun)
 {
+    begun = true;
     // test.dat deleted, replaced or cut by another program since it was
     // opened: one box, and nothing is read or written.
     if (records::DatabaseChangedUnderneath(records::TestUnit)) return false;
@@ -352,7 +354,11 @@ void TestHistograms()
     core::UpdateMenus();
 }
 
-void Histo(bool)
+namespace {
+
+// The command up to its end; `writingBack` is set once the write-back of
+// the classes begins.
+void HistogramsOfTheTests(bool& writingBack)
 {
     core::WriteLog(" Histo... ");
     // The progress marks of the command's steps, logged on one line.
@@ -411,13 +417,53 @@ void Histo(bool)
         std::string(core::Tr("Записать данные гистограммы в файл замеров?", "Write histo data to the tests database?")),
         platform::TrimRight(core::FolderPaths.Test) + " ", platform::MsgButtons::YesNo, platform::MsgIcon::Question, 2);
     if (answer == platform::MsgAnswer::Yes) {
-        if (!WriteBackClasses()) {
+        if (!WriteBackClasses(writingBack)) {
             core::UpdateMenus();
             return;
         }
         marks += "5";
     }
     done();
+}
+
+}  // namespace
+
+void Histo(bool)
+{
+    bool writingBack = false;
+    try {
+        HistogramsOfTheTests(writingBack);
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left: the sample and the bins go
+        // before the box, which needs some itself, and the flags of the
+        // statistics and the charts come back.
+        ReleaseBins();
+        ReleaseSample();
+        core::RunFlag = false;
+        solvers::CalcOptions.QuietBatch = false;
+        // The rewrite takes all it needs before its first write, so test.dat
+        // holds none of the classes or all of them; the sync after them, cut
+        // short, is made again (with the memory given back), and with it the
+        // write-ahead note ends as a whole rewrite ends it.
+        if (writingBack && records::TestFileOpen()) {
+            try {
+                records::SyncRecords(records::TestUnit);
+            } catch (const std::bad_alloc&) {
+                // The note stays behind, known to be so: the next sync ends it.
+            }
+        }
+        platform::SetActiveWindow(core::MainUnit);
+        const core::BiText unchanged{"Недостаточно памяти для гистограмм. Файл замеров не изменён.",
+                                     "There is not enough memory for the histograms. The tests database is unchanged."};
+        const core::BiText allOrNone{
+            "Недостаточно памяти для гистограмм. В файле замеров все новые классы или ни одного.",
+            "There is not enough memory for the histograms. The tests database holds all the new classes or none."};
+        platform::ShowMessageBox(std::string(core::Tr(writingBack ? allOrNone : unchanged)),
+                                 platform::TrimRight(core::FolderPaths.Test) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        core::UpdateMenus();
+    }
 }
 
 }  // namespace seatrials

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/status.h"
 #include "platform/fortran_format.h"
 #include "platform/frame.h"
+#include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/record_ranges.h"
 #include "solvers/project_ranges.h"
@@ -332,7 +334,10 @@ bool PayloadSeriesRun()
     return true;
 }
 
-void PayloadSeries(bool /*checked*/)
+namespace {
+
+// The command to its end.
+void SwitchPayloadSeries()
 {
     const int selected = records::SelectedProp;
     const bool propSelected = selected >= 1 && selected <= static_cast<int>(records::ProjectProps.size());
@@ -406,6 +411,32 @@ void PayloadSeries(bool /*checked*/)
     core::WorkingPointsDone = true;
     core::DragDone = true;
     core::UpdateMenus();
+}
+
+}  // namespace
+
+void PayloadSeries(bool /*checked*/)
+{
+    try {
+        SwitchPayloadSeries();
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left: the sample goes before the box,
+        // which needs some itself, and the series is off.  The result tables
+        // may hold part of a series: no chart, no result, as after a drag
+        // that could not be computed.  The command writes nothing.
+        ReleaseSample();
+        core::PayloadSeriesMode = false;
+        core::SeriesSampleLoaded = false;
+        core::WorkingPointsDone = false;
+        core::DragDone = false;
+        platform::SetActiveWindow(core::MainUnit);
+        platform::ShowMessageBox(
+            std::string(core::Tr("Недостаточно памяти для серии загрузок. Серия выключена.",
+                                 "There is not enough memory for the payload series. The series is off.")),
+            std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        core::UpdateMenus();
+    }
 }
 
 }  // namespace seatrials

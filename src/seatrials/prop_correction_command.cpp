@@ -1,6 +1,7 @@
 #include "seatrials/prop_correction_command.h"
 
 #include <cstddef>
+#include <new>
 #include <string>
 
 #include "core/bitext.h"
@@ -64,7 +65,10 @@ void SelectCorrectionTests()
 
 }  // namespace
 
-void PropCorrectionCommand(bool /*checked*/)
+namespace {
+
+// The command up to the start of its run.
+void PrepareAndStartCorrection()
 {
     // The menu offers the command only with a prop selected.
     const int selected = records::SelectedProp;
@@ -115,9 +119,33 @@ void PropCorrectionCommand(bool /*checked*/)
         return;
     }
     // The fit variables, the additional parameters and the start of the run;
-    // false when the user cancelled one of the dialogs.
+    // false when the user cancelled one of the dialogs.  Nothing comes after
+    // a run that started.
     if (!Slots.StartPropCorrection())
         GiveCorrectionModeBack();
+}
+
+}  // namespace
+
+void PropCorrectionCommand(bool /*checked*/)
+{
+    try {
+        PrepareAndStartCorrection();
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left, or no room for the run's copy
+        // of the project: the sample goes before the box, which needs some
+        // itself, the correction mode goes back, and no run starts.  The
+        // command writes nothing.
+        ReleaseSample();
+        core::PayloadSeriesMode = false;
+        platform::ShowMessageBox(
+            std::string(core::Tr("Недостаточно памяти, чтобы подготовить коррекцию винта. Коррекция не запущена.",
+                                 "There is not enough memory to prepare the prop correction. The correction was not "
+                                 "started.")),
+            std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        core::OkFlag = false;
+        GiveCorrectionModeBack();
+    }
 }
 
 }  // namespace seatrials

@@ -563,12 +563,16 @@ void EditTestBaseCallback(platform::Dialog& dialog, int controlId, int /*reason*
     }
 }
 
-void EditTestBase(bool /*checked*/)
+namespace {
+
+// The editor to its end; opened: Tests > Open Database has just read the
+// whole file.
+void EditTests(bool opened)
 {
     // An opening that has just read the whole file (Tests > Open Database's
     // or the one here) leaves in its lists what the first loading would
     // read again.
-    bool loaded = records::TakeOpeningLists();
+    bool loaded = opened;
     // The editor lists the tests with their hulls, motors and props: a
     // database closed since its opening is opened again, and one that
     // cannot be has been named in its own box.
@@ -599,6 +603,28 @@ void EditTestBase(bool /*checked*/)
         if (records::SingleTestMode || !core::OkFlag) break;
     }
     core::UpdateMenus();
+}
+
+}  // namespace
+
+void EditTestBase(bool /*checked*/)
+{
+    const bool opened = records::TakeOpeningLists();
+    try {
+        EditTests(opened);
+    } catch (const std::bad_alloc&) {
+        // The editor that Tests > Open Database opens leaves the end to
+        // that command, which owns the rollback of its opening.
+        if (opened) throw;
+        // An allocation refused anywhere in the editor (its dialog, its
+        // lines, a command of its buttons): the lists given back and the
+        // database closed with the opening's box, as when its loading runs
+        // short; the next command opens it again.
+        std::vector<int>().swap(ShownTests);
+        records::SingleTestMode = false;
+        records::CloseTestBaseForWantOfMemory();
+        core::UpdateMenus();
+    }
 }
 
 }  // namespace seatrials

@@ -604,6 +604,15 @@ void SelectTestsForHistograms()
     SelectSample(false);
 }
 
+void ReleaseSample()
+{
+    records::TestSample = std::vector<records::TestRecord>();
+    records::TestSampleCount = 0;
+    records::SampleHulls = std::vector<records::HullRecord>();
+    records::SampleMotors = std::vector<records::MotorRecord>();
+    records::SampleProps = std::vector<records::PropRecord>();
+}
+
 void SelectTestSample()
 {
     if (core::UpgradeNeeded) {

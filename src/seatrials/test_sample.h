@@ -34,6 +34,11 @@ std::vector<records::TestRecord> ManualTestChoice(const std::function<void()>& s
 // a status line.
 void ReadTestHullMotorProp();
 
+// The sample and the hulls, motors and props of its tests let go, and
+// their memory with them: a command that the memory ran short gives back
+// what it took before its box.
+void ReleaseSample();
+
 // Fills TestSample with the tests of exactly the project's hull, motor,
 // selected prop and number of drives that have a measured speed and rpm,
 // and sets PayloadSeriesMode; OkFlag false when there are none.

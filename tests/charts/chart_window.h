@@ -29,6 +29,21 @@ inline void OpenChartWindow(const std::string& title = "chart")
     charts::LayoutChartPanes();
 }
 
+// The main window as the program lays it out, 1024 x 727 pixels, in chart
+// panes, in a fresh frame: the windows that take their size from it (the
+// histograms') are drawn as the program draws them.
+inline void OpenProgramChartWindow()
+{
+    platform::CloseFrame();
+    OpenChartWindow();
+    platform::WindowConfig page;
+    page.pixelWidth = 1024;
+    page.pixelHeight = 727;
+    platform::SetWindowConfig(core::MainUnit, page);
+    core::DrawingExtent = {1023, 726};
+    charts::LayoutChartPanes();
+}
+
 // A white page in a main window of the given pixel size, laid out in chart
 // panes.
 inline void OpenChartWindow(int width, int height, const std::string& title = "chart")

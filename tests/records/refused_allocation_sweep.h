@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -78,12 +79,21 @@ protected:
         TestDbFixture::TearDown();
     }
 
+    // The data folders' files, and of the working folder's own those of
+    // workingFiles_ and any temporary file (".~...") left there.
     Files DataFiles() const
     {
         Files files;
         for (const char* folder : {"Hulls", "Motors", "Props", "Test"})
             for (const auto& entry : std::filesystem::directory_iterator(Path(folder)))
                 files[entry.path().string()] = FileBytes(entry.path().string());
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() &&
+                (name.rfind(".~", 0) == 0 ||
+                 std::find(workingFiles_.begin(), workingFiles_.end(), name) != workingFiles_.end()))
+                files[entry.path().string()] = FileBytes(entry.path().string());
+        }
         return files;
     }
     // The data folders put back as they were, the tests database closed.
@@ -197,6 +207,9 @@ protected:
     }
 
     std::vector<TestRecord> olderBackup_;
+    // Files of the working folder that a command writes (a log of its
+    // own), compared with the data folders'.
+    std::vector<std::string> workingFiles_;
     int live_ = 0;
     bool menusSawDatabase_ = false;
 };

@@ -26,6 +26,7 @@
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "records/testdb_commands.h"
+#include "records/test_selection.h"
 #include "records/testdb_links.h"
 #include "support/sample_records.h"
 #include "support/status_lines.h"
@@ -210,6 +211,22 @@ protected:
         MotorRecord absurdMotor = MakeMotor(2, "Motor 2");
         absurdMotor.Weight = std::numeric_limits<float>::quiet_NaN();
         WriteMotors({MakeMotor(1, "Motor 1"), absurdMotor});
+    }
+    // The feature dialog accepted with no feature that must agree, and the
+    // project's one prop, "Prop 1", selected: the prop of every trial
+    // matches it, as in the histograms of every trial.
+    static void EveryTrialMatchesTheProjectsProp()
+    {
+        records::Slots.Design = [] {
+            records::DataSelection.SameMaterial = false;
+            records::DataSelection.SameBlades = false;
+            records::DataSelection.SameExhaust = false;
+            records::DataSelection.SameSeries = false;
+            core::OkFlag = true;
+        };
+        records::ProjectProps = {MakeProp(1, "Prop 1")};
+        records::PropCount = 1;
+        records::SelectedProp = 1;
     }
     bool AnyBoxWithText(const std::string& text) const
     {

@@ -192,14 +192,7 @@ protected:
     void SetUp() override
     {
         TestHistogramsTest::SetUp();
-        platform::CloseFrame();
-        chartstest::OpenChartWindow();
-        platform::WindowConfig page;
-        page.pixelWidth = 1024;
-        page.pixelHeight = 727;
-        platform::SetWindowConfig(core::MainUnit, page);
-        core::DrawingExtent = {1023, 726};
-        charts::LayoutChartPanes();
+        chartstest::OpenProgramChartWindow();
         core::LineWeight = 2.0f;
     }
     void TearDown() override { platform::CloseFrame(); }

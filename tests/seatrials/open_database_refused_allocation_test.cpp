@@ -16,10 +16,9 @@
 #include "seatrials/test_editor.h"
 
 #include "records/refused_allocation_sweep.h"
+#include "seatrials/editor_scripts.h"
 
 namespace {
-
-constexpr int kTestList = 1060;
 
 class OpenDatabaseRefused : public test_db::RefusedAllocationFixture {
 protected:
@@ -41,16 +40,7 @@ TEST_F(OpenDatabaseRefused, EachAllocationOfTheCommandAndItsEditor)
 {
     // The editor shows its list, whose first line is made, and is closed
     // with Cancel.
-    const auto script = [] {
-        platform::ClearDialogScripts();
-        platform::DialogScript cancel;
-        cancel
-            .Step([](platform::Dialog& d) {
-                if (d.Int(kTestList, platform::DlgNumItems) > 0) (void)d.Text(kTestList, 1);
-            })
-            .Click(2);
-        platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
-    };
+    const auto script = [] { seatrialstest::ListALineAndCancel(); };
     Sweep([] { records::OpenTestDatabase(false); },
           [this](const std::string& which) {
         ExpectOpenAndWholeOrClosed(which);

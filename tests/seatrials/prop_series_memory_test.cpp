@@ -81,19 +81,7 @@ protected:
     }
     // The histogram of every live trial: the project's prop, with no
     // feature that must agree, is matched by every test.
-    void HistogramOfEveryTrial()
-    {
-        records::Slots.Design = [] {
-            records::DataSelection.SameMaterial = false;
-            records::DataSelection.SameBlades = false;
-            records::DataSelection.SameExhaust = false;
-            records::DataSelection.SameSeries = false;
-            core::OkFlag = true;
-        };
-        records::ProjectProps = {test_db::MakeProp(1, "Prop 1")};
-        records::PropCount = 1;
-        records::SelectedProp = 1;
-    }
+    static void HistogramOfEveryTrial() { EveryTrialMatchesTheProjectsProp(); }
     static std::int64_t Bytes(std::size_t tests)
     {
         return static_cast<std::int64_t>(tests) * static_cast<std::int64_t>(sizeof(TestRecord));

@@ -7,11 +7,6 @@
 // sanitizers end the child with status 1).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -21,29 +16,12 @@
 #include "solvers/context.h"
 #include "solvers/panel_mesh.h"
 #include "solvers/state.h"
+#include "support/child_process.h"
 
 namespace solvers {
 namespace {
 
 constexpr unsigned kChildSeconds = 20;
-
-// "" when work ran to its end in a child process; otherwise how it ended.
-std::string EndInChild(const std::function<void()>& work)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(kChildSeconds);
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return "no child process";
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? "still searching after " + std::to_string(kChildSeconds) + " s"
-                                           : "signal " + std::to_string(WTERMSIG(status));
-    return WEXITSTATUS(status) == 0 ? "" : "exit status " + std::to_string(WEXITSTATUS(status));
-}
 
 enum class Field { BottomBeam, Beam, ChineLength };
 
@@ -94,7 +72,7 @@ TEST_P(WaterlineSearchEndTest, EveryPlacementOfAnAbsurdHullEnds)
 {
     for (const AbsurdHull& h : kHulls) {
         SCOPED_TRACE(h.name);
-        const std::string end = EndInChild([&h] {
+        const std::string end = testsupport::EndInChild(kChildSeconds, [&h] {
             records::CurrentHull = runfixture::DemoHull();
             SetField(records::CurrentHull, h.field, h.value);
             records::HullBuffer = records::CurrentHull;
@@ -105,6 +83,7 @@ TEST_P(WaterlineSearchEndTest, EveryPlacementOfAnAbsurdHullEnds)
                 PlacementGuard guard(ProgramContext());
                 PlaceTrial(ProgramContext(), 3.0);
             }
+            return true;
         });
         EXPECT_EQ(end, "");
     }

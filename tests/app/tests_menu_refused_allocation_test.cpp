@@ -1,0 +1,317 @@
+// The Tests commands from the menu, on the demo runabout and its sea trials,
+// with each allocation of a command refused in turn as a system short of
+// memory refuses one: every refusal ends in the command's box about the
+// memory, with the data files as they were, and the program goes on.  Tests
+// > Prop Correction up to the start of its run, whose worker then stops at
+// once; and the start of that run where the system refuses its thread.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/app_fixture.h"
+#include "core/state.h"
+#include "dbcommands/state.h"
+#include "optimisation/correction_run.h"
+#include "optimisation/fit_variables_dialog.h"
+#include "platform/application.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "platform/run.h"
+#include "records/state.h"
+#include "results/correlation_chart.h"
+#include "seatrials/batches.h"
+#include "seatrials/editor_scripts.h"
+#include "support/child_process.h"
+#include "support/refused_allocation.h"
+
+namespace {
+
+constexpr int kTestsMenu = 6;
+constexpr int kPayloadSeries = 2;
+constexpr int kSelectEdit = 3;
+constexpr int kPropCorrection = 6;
+constexpr int kFindPropSeries = 8;
+constexpr int kHistogram = 10;
+constexpr int kDesignDialog = 200;
+constexpr int kAdditionalParametersDialog = 206;
+constexpr unsigned kChildSeconds = 120;
+
+class TestsMenuRefused : public apptest::AppFixture {
+protected:
+    using Files = std::map<std::string, std::string>;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        OpenRunaboutTrial16(2);
+        // The run ends as soon as it starts: the command is what is swept.
+        optimisation::ResultWindowPauseMs = 0;
+        optimisation::SlipChartPauseMs = 0;
+        optimisation::CorrectionSearchOverride = [] { core::RunFlag = false; };
+    }
+    void TearDown() override
+    {
+        testsupport::StopRefusingAllocations();
+        platform::StopAndJoinRun();
+        platform::ClearDialogScripts();
+        AppFixture::TearDown();
+    }
+
+    Files DataFiles() const
+    {
+        Files files;
+        for (const char* folder : {"Hulls", "Motors", "Props", "Test"})
+            for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
+                files[entry.path().string()] = apptest::ReadFileBytes(entry.path());
+        return files;
+    }
+    bool AnyBoxWithText(const std::string& text) const
+    {
+        for (const auto& b : boxes)
+            if (b.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int MemoryBoxes() const
+    {
+        int count = 0;
+        for (const auto& b : boxes)
+            if (b.text.find("not enough memory") != std::string::npos) ++count;
+        return count;
+    }
+
+    // The feature dialog accepted as it opens; the scripts queued before
+    // dropped.
+    static void AcceptFeatureDialog()
+    {
+        platform::ClearDialogScripts();
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::PushDialogScript(kDesignDialog, ok);
+    }
+    // The dialogs of Tests > Prop Correction accepted as they open (C0 to
+    // C4 and P fitted).
+    static void AcceptCorrectionDialogs()
+    {
+        AcceptFeatureDialog();
+        platform::DialogScript ok;
+        ok.Click(1);
+        platform::PushDialogScript(optimisation::kFitVariablesDialogEn, ok);
+        platform::PushDialogScript(kAdditionalParametersDialog, ok);
+    }
+    // Tests > Prop Correction from the menu; true when its run started.
+    static bool StartCorrection()
+    {
+        AcceptCorrectionDialogs();
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
+        return platform::RunInProgress();
+    }
+    // The run's end, with the events of the user-interface thread handled
+    // as the event loop would.
+    static void WaitForRun()
+    {
+        while (platform::RunInProgress()) {
+            platform::ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        platform::JoinRun();
+    }
+    // No run, and the correction mode and the run's flag given back, the
+    // menus as they were before the command.
+    static bool NothingRuns()
+    {
+        return !platform::RunInProgress() && !core::CorrectionMode && !core::RunFlag &&
+               platform::GetMenuItemState(kTestsMenu, 0).enabled;
+    }
+
+    // A command from the menu, and what is made ready for it and waited for
+    // around it, outside the allocations counted.
+    struct Command {
+        int slot = 0;                         // of the Tests menu
+        std::function<void()> prepare;        // its dialogs' scripts, the modes it finds
+        std::function<void()> settle;         // what it started, ended
+        std::function<bool()> succeeded;      // after a run that no refusal cut
+        std::function<void(const std::string& which)> refused;  // what a refusal leaves
+    };
+    void Run(const Command& c)
+    {
+        if (c.prepare) c.prepare();
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, c.slot));
+    }
+    // The command once to count its allocations on the user-interface
+    // thread, then again with each refused in turn (each `stride`-th, from
+    // the first, where the command allocates too much for every one): one
+    // box about the memory, the data files as before, the program as the
+    // command found it (`refused`), and the command again succeeding.
+    void Sweep(const Command& c, std::int64_t stride = 1)
+    {
+        const Files before = DataFiles();
+        // A first run makes what the program makes once (the dialog
+        // templates): from then on each run allocates the same.
+        Run(c);
+        if (c.settle) c.settle();
+        boxes.clear();
+        if (c.prepare) c.prepare();
+        testsupport::RefuseAllocationAt(0);
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, c.slot));
+        const std::int64_t count = testsupport::StopRefusingAllocations();
+        ASSERT_TRUE(c.succeeded());
+        if (c.settle) c.settle();
+        ASSERT_EQ(MemoryBoxes(), 0);
+        ASSERT_EQ(DataFiles(), before);
+        ASSERT_GT(count, 100);
+
+        for (std::int64_t n = 1; n <= count; n += stride) {
+            const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
+            boxes.clear();
+            if (c.prepare) c.prepare();
+            testsupport::RefuseAllocationAt(n);
+            try {
+                platform::ChooseMenuItem(kTestsMenu, c.slot);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << which << ": std::bad_alloc out of the command";
+            }
+            testsupport::StopRefusingAllocations();
+            // A run may make an allocation or two fewer than the counted one
+            // (a container of the test's recorders that grew then).
+            if (!testsupport::AllocationWasRefused()) {
+                EXPECT_GE(n, count - 2) << which;
+                EXPECT_TRUE(c.succeeded()) << which;
+                if (c.settle) c.settle();
+                return;
+            }
+            EXPECT_EQ(MemoryBoxes(), 1) << which;
+            EXPECT_TRUE(NothingRuns()) << which;
+            c.refused(which);
+            EXPECT_EQ(DataFiles(), before) << which;
+            if (HasFailure()) return;
+
+            // The program goes on: the command again succeeds.
+            boxes.clear();
+            Run(c);
+            EXPECT_TRUE(c.succeeded()) << which;
+            if (c.settle) c.settle();
+            EXPECT_EQ(MemoryBoxes(), 0) << which;
+            if (HasFailure()) return;
+        }
+    }
+};
+
+// Every allocation of the command on the user-interface thread, from the
+// menu to the start of the run: the feature dialog, the sample of the
+// trials of props like the selected one, the fit variables and additional
+// parameters dialogs, the run's copy of the project and its thread.
+TEST_F(TestsMenuRefused, PropCorrectionUpToItsRun)
+{
+    Command c;
+    c.slot = kPropCorrection;
+    c.prepare = AcceptCorrectionDialogs;
+    c.settle = WaitForRun;
+    c.succeeded = [] { return platform::RunInProgress(); };
+    c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
+    Sweep(c);
+}
+
+// Tests > Payload Series switched on: the trials of the project's hull,
+// motor and prop read from test.dat, the series of working points at their
+// payloads and the two charts against them.  Some four thousand
+// allocations, most of them the charts': every seventeenth is refused.
+TEST_F(TestsMenuRefused, PayloadSeries)
+{
+    Command c;
+    c.slot = kPayloadSeries;
+    c.prepare = [] {
+        core::PayloadSeriesMode = false;
+        platform::ClearDialogScripts();
+        platform::DialogScript close;
+        close.Close();
+        platform::PushDialogScript(results::kCorrelationChartDialogEn, close);
+        platform::PushDialogScript(results::kCorrelationChartDialogEn, close);
+    };
+    c.succeeded = [] { return core::PayloadSeriesMode && records::TestSampleCount >= 3; };
+    c.refused = [](const std::string& which) {
+        EXPECT_FALSE(core::PayloadSeriesMode) << which;
+        EXPECT_TRUE(records::TestSample.empty()) << which;
+    };
+    Sweep(c, 17);
+}
+
+// Tests > Select/Edit: the tests read and listed with their hulls, motors
+// and props, a line of the list made, and the editor closed with Cancel.
+TEST_F(TestsMenuRefused, SelectEdit)
+{
+    std::shared_ptr<platform::DialogScriptRun> shown;
+    Command c;
+    c.slot = kSelectEdit;
+    c.prepare = [&shown] { shown = seatrialstest::ListALineAndCancel(); };
+    c.succeeded = [&shown] { return shown->ran && !seatrials::ShownTests.empty(); };
+    // Closed, or open with its lists whole (a list the memory refused shows
+    // no line, and says so).
+    c.refused = [](const std::string& which) {
+        EXPECT_FALSE(records::SingleTestMode) << which;
+        if (!records::TestFileOpen()) EXPECT_TRUE(records::TestSample.empty()) << which;
+    };
+    Sweep(c);
+}
+
+// Tests > Find Prop Series: the feature dialog, the series of the props of
+// every trial, and their log.
+TEST_F(TestsMenuRefused, FindPropSeries)
+{
+    Command c;
+    c.slot = kFindPropSeries;
+    c.prepare = [] {
+        AcceptFeatureDialog();
+        std::filesystem::remove(seatrials::kBatchLogFile);
+    };
+    c.succeeded = [] { return core::OkFlag && std::filesystem::exists(seatrials::kBatchLogFile); };
+    c.refused = [](const std::string& which) { EXPECT_EQ(dbcommands::GroupCount, 0) << which; };
+    Sweep(c, 1);
+}
+
+// Tests > Histogram: the feature dialog, the sample of every trial of a prop
+// of the selected one's structure, the statistics and the two charts (the
+// classes are not written back, No to the question: the histograms' own
+// sweep writes them).  Every fifth allocation is refused.
+TEST_F(TestsMenuRefused, Histogram)
+{
+    Command c;
+    c.slot = kHistogram;
+    c.prepare = AcceptFeatureDialog;
+    c.succeeded = [this] { return core::OkFlag && AnyBoxWithText("Write histo data"); };
+    c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
+    Sweep(c, 5);
+}
+
+// The system refuses the run its thread (every new thread is refused its
+// stack, as where the address space has no room left for one): a box gives
+// the system's reason, no run is in progress, and nothing waits for one.
+// In a process of its own, whose threads stay refused.
+TEST_F(TestsMenuRefused, PropCorrectionWhoseThreadTheSystemRefuses)
+{
+    const Files before = DataFiles();
+    const std::string end = testsupport::EndInChild(kChildSeconds, [this] {
+        pthread_attr_t huge;
+        ::pthread_attr_init(&huge);
+        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+        ::pthread_setattr_default_np(&huge);
+        boxes.clear();
+        const bool started = StartCorrection();
+        // What Exit waits for: the end of a run in progress.
+        platform::StopAndJoinRun();
+        return !started && NothingRuns() && boxes.size() == 1 &&
+               boxes[0].text.find("The system gave no thread for the prop correction.") == 0 &&
+               boxes[0].text.find("\r") != std::string::npos;
+    });
+    EXPECT_EQ(end, "");
+    EXPECT_EQ(DataFiles(), before);
+}
+
+}  // namespace
