@@ -265,7 +265,7 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
         return platform::WinNothing;
     const R routine = kRoutines[menu][slot];
     // Exit ends the program, and Stop a long run whose worker may still read.
-    if ((menu == kProject && slot == 8) || menu == kStop) return routine;
+    if (routine == ExitProgram || menu == kStop) return routine;
     return [routine](bool checked) {
         routine(checked);
         ListStaleListsAgain();

@@ -462,12 +462,14 @@ bool WriteFailed(int error)
 // the reason in error, and fd closed.  st gets its attributes.
 int KeepRegular(int fd, int& error, struct stat& st)
 {
-    if (Call(::fstat, fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : kNotARegularFile;
-        Call(::close, fd);
-        return -1;
-    }
-    return fd;
+    if (Call(::fstat, fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+    else
+        return fd;
+    Call(::close, fd);
+    return -1;
 }
 
 // The reason an open of path failed, in the program's words where the
@@ -1185,23 +1187,6 @@ bool TruncateFile(const std::string& path, std::int64_t size)
     return error == 0 || WriteFailed(error);
 }
 
-namespace {
-
-// A rename refused: its reason kept for LastWriteError, and its code.
-int RenameFailure(int error)
-{
-    KeepWriteError(error);
-    switch (error) {
-    case ENOENT: return kRenameNoSuchFile;
-    case EEXIST:
-    case ENOTEMPTY: return kRenameExists;
-    case EXDEV: return kRenameOtherDevice;
-    default: return kRenameAccessDenied;
-    }
-}
-
-}  // namespace
-
 bool CopyFile(const std::string& from, const std::string& to)
 {
     std::string bytes;
@@ -1220,7 +1205,14 @@ int RenameFile(const std::string& from, const std::string& to)
     ForgetSharedSize(from);
     ForgetSharedSize(to);
     if (Call(::rename, from.c_str(), to.c_str()) == 0) return kRenameOk;
-    return RenameFailure(errno);
+    KeepWriteError(errno);
+    switch (errno) {
+    case ENOENT: return kRenameNoSuchFile;
+    case EEXIST:
+    case ENOTEMPTY: return kRenameExists;
+    case EXDEV: return kRenameOtherDevice;
+    default: return kRenameAccessDenied;
+    }
 }
 
 namespace {
@@ -1292,21 +1284,28 @@ int CopyInPlace(int from, int to, bool& touched)
     return 0;
 }
 
+// CopyInPlace from the file named put: 0 or the reason.
+int CopyPutInPlace(const std::string& put, int to, bool& touched)
+{
+    touched = false;
+    int error = 0;
+    struct stat st {};
+    const int from = OpenToRead(put, error, st);
+    if (from < 0) return error;
+    error = CopyInPlace(from, to, touched);
+    Call(::close, from);
+    return error;
+}
+
 }  // namespace
 
 int ReplaceFile(const std::string& temporary, const std::string& target)
 {
-    if (temporary.empty() || target.empty()) return kRenameNoSuchFile;
-    if (PowerOff()) {
-        KeepWriteError(EIO);
-        return kRenameAccessDenied;
-    }
-    ForgetSharedSize(temporary);
-    ForgetSharedSize(target);
-    if (Call(::rename, temporary.c_str(), target.c_str()) == 0) return kRenameOk;
-    const int refused = errno;
+    const int renamed = RenameFile(temporary, target);
+    if (renamed != kRenameAccessDenied || PowerOff()) return renamed;
+    const int refused = t_lastWriteError;
     struct stat old {};
-    if ((refused != EPERM && refused != EACCES) || !StickyKeeps(target, old)) return RenameFailure(refused);
+    if ((refused != EPERM && refused != EACCES) || !StickyKeeps(target, old)) return renamed;
     // Another user's file in a sticky folder: its bytes are replaced in
     // place where this user may write it.  Never through a link, and never
     // into a FIFO or a device.
@@ -1333,13 +1332,8 @@ int ReplaceFile(const std::string& temporary, const std::string& target)
         return kRenameAccessDenied;
     }
     SyncFolder(FolderOf(target));
-    struct stat from {};
-    const int fd = OpenToRead(put, error, from);
     bool touched = false;
-    if (fd >= 0) {
-        error = CopyInPlace(fd, to, touched);
-        Call(::close, fd);
-    }
+    error = CopyPutInPlace(put, to, touched);
     if (Call(::close, to) != 0 && error == 0) error = errno;
     if (error == 0) {
         Call(::unlink, put.c_str());
@@ -1534,18 +1528,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
     if (FolderExists(path)) return WriteFailed(EISDIR);
     if (PowerOff()) return WriteFailed(EIO);
     const std::string folder = FolderOf(path);
-    int fd = -1;
+    // Made new under a name of its own: never written through a name that
+    // exists (somebody else's file, link or FIFO).
     std::string temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TemporaryName(folder);
-        // Made new: never written through a name that exists (somebody
-        // else's file, link or FIFO); the mode passes through the umask as
-        // for any newly created file.
-        fd = Call(::open, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return WriteFailed(errno);
-    }
-    if (fd < 0) return WriteFailed(EEXIST);
     int error = 0;
+    struct stat st {};
+    const int fd = CreateNewFile(TemporaryName(folder), O_WRONLY, temp, error, st);
+    if (fd < 0) return WriteFailed(error);
     if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
     // The replacement keeps the old file's group and permissions.
     if (error == 0) TakeModeAndGroupOn(path, fd);
@@ -1590,16 +1579,11 @@ void FinishInterruptedPut(const std::string& folder, const std::string& name)
     }
     int error = 0;
     struct stat st {};
-    struct stat from {};
     const int to = OpenInPlace(target, O_WRONLY, false, error, st);
     if (to < 0) return;
-    const int fd = st.st_ino == there.st_ino ? OpenToRead(put, error, from) : -1;
     bool touched = false;
-    if (fd >= 0) {
-        error = CopyInPlace(fd, to, touched);
-        Call(::close, fd);
-    }
-    if (Call(::close, to) == 0 && fd >= 0 && error == 0) Call(::unlink, put.c_str());
+    if (st.st_ino == there.st_ino) error = CopyPutInPlace(put, to, touched);
+    if (Call(::close, to) == 0 && st.st_ino == there.st_ino && error == 0) Call(::unlink, put.c_str());
 }
 
 }  // namespace

@@ -35,12 +35,6 @@ std::uint64_t RecordHash(const std::uint8_t* bytes, std::size_t length)
     return h;
 }
 
-namespace {
-
-
-
-}  // namespace
-
 void KnownRecords::Clear()
 {
     *this = KnownRecords{};
@@ -63,8 +57,6 @@ void KnownRecords::Take(int n, const std::uint8_t* bytes)
     TakeHash(n, RecordHash(bytes, static_cast<std::size_t>(length_)));
 }
 
-
-
 void KnownRecords::Wrote(int n, const std::uint8_t* bytes)
 {
     if (!Started() || n < 1 || bytes == nullptr) return;
@@ -79,15 +71,11 @@ void KnownRecords::Forget(int n)
 
 KnownRecords::Verdict KnownRecords::Judge(int n, const std::uint8_t* bytes) const
 {
+    if (bytes != nullptr) return JudgeHash(n, RecordHash(bytes, static_cast<std::size_t>(length_)));
+    // No whole record there: as known past the known end, else another's.
     if (!Started() || n < 1) return Verdict::Unknown;
-    if (n > Count()) return bytes == nullptr ? Verdict::Same : Verdict::Other;
-    if (bytes == nullptr) return Verdict::Other;
-    const std::uint64_t known = hashes_[static_cast<std::size_t>(n - 1)];
-    if (known == 0) return Verdict::Unknown;
-    return TableHash(RecordHash(bytes, static_cast<std::size_t>(length_))) == known ? Verdict::Same : Verdict::Other;
+    return n > Count() ? Verdict::Same : Verdict::Other;
 }
-
-
 
 std::vector<int> KnownRecords::TakeWritten()
 {

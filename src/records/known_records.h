@@ -16,7 +16,6 @@
 //    changed (databases.h).
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

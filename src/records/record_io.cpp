@@ -1370,17 +1370,23 @@ void ReportZeroedRecords(const std::string& path, const std::string& backup, con
 
 namespace {
 
+// Whether a record may end in more zero bytes than those no field covers:
+// a live record whose last byte a field covers is zero.  Every record
+// begins with its key, and keeps its deleted flag in bit 0 of byte 4.  Most
+// records, looked at once each in an opening, end here.
+bool MayEndInZeros(const std::uint8_t* bytes, int length)
+{
+    if (length < 5 || (bytes[4] & 1) != 0) return false;
+    const int used = UsedBytesOfRecord(length);
+    return used >= 1 && bytes[used - 1] == 0;
+}
+
 // The zero bytes that end a live record, when more than the bytes no field
 // covers (zero in every record); 0 otherwise, and for a deleted record.
-// Every record begins with its key, and keeps its deleted flag in bit 0 of
-// byte 4.
 int ZeroEnd(const std::uint8_t* bytes, int length)
 {
-    if (length < 5 || (bytes[4] & 1) != 0) return 0;
-    // The last byte a field covers holds something: no such end (the most
-    // records, looked at once each in an opening).
+    if (!MayEndInZeros(bytes, length)) return 0;
     const int used = UsedBytesOfRecord(length);
-    if (used < 1 || bytes[used - 1] != 0) return 0;
     // Counted a word a step from the end.
     int end = length;
     for (std::uint64_t word = 0; end >= 8; end -= 8) {
@@ -1411,10 +1417,7 @@ void ZeroedRecords::Look(int n, const std::uint8_t* bytes, int length, std::uint
         heads.push_back(n);
         return;
     }
-    // The last byte a field covers holds something: no such end (the most
-    // records, looked at once each in an opening).
-    const int used = UsedBytesOfRecord(length);
-    if (length < 5 || (bytes[4] & 1) != 0 || used < 1 || bytes[used - 1] != 0) return;
+    if (!MayEndInZeros(bytes, length)) return;
     const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes));
     // test.dat: an end that took none of the last text's bytes is a likely
     // tail, kept aside without counting its zeros (counted, from the record
