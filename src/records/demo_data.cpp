@@ -152,16 +152,10 @@ void WriteDatabase(const std::string& path, int recordLength, int count, WriteRe
     const int unit = platform::FirstFreeUnit();
     if (!platform::OpenDirectFile(unit, path + ".tmp", recordLength, platform::FileAccess::CreateNew))
         throw std::runtime_error("cannot create " + path + ".tmp");
-    const std::string temporary = platform::UnitPath(unit);
     core::OkFlag = true;
     for (int n = 1; n <= count; ++n) writeRecord(n, unit);
-    const bool written = core::OkFlag;
-    if (written) platform::TakeModeAndGroup(path, unit);
-    const bool closed = platform::CloseUnit(unit);
-    if (!written || !closed || platform::ReplaceFile(temporary, path) != platform::kRenameOk) {
-        platform::DeleteFile(temporary);
-        throw std::runtime_error("cannot write " + path);
-    }
+    int reason = 0;
+    if (!ReplaceWithCopy(unit, path, core::OkFlag, reason)) throw std::runtime_error("cannot write " + path);
 }
 
 template <typename Record>

@@ -56,7 +56,6 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
         platform::CloseUnit(in);
         return false;
     }
-    const std::string temporary = platform::UnitPath(out);
     bool ok = true;
     const int count = platform::DirectRecordCount(in);
     for (int n = 1; n <= count && ok; ++n) {
@@ -75,11 +74,11 @@ bool WriteReferenceTests(const std::string& testPath, const std::string& refPath
         ok = platform::WriteDirectRecord(out, n, bytes.data(), bytes.size());
     }
     platform::CloseUnit(in);
-    if (ok) platform::TakeModeAndGroup(refPath, out);
-    ok = platform::CloseUnit(out) && ok;
-    ok = ok && platform::ReplaceFile(temporary, refPath) == platform::kRenameOk;
-    if (!ok) platform::DeleteFile(temporary);
-    return ok;
+    if (!ok) {
+        platform::CloseAndRemove(out);
+        return false;
+    }
+    return platform::CloseAndReplace(out, refPath);
 }
 
 // The compiled help files of this build, when there are any, into
