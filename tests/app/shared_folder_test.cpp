@@ -110,7 +110,7 @@ protected:
     // and Project > Exit.
     void Session(uid_t member)
     {
-        const NoHang guard(300);
+        const NoHang guard;
         const AsUser as(member, kGroup);
         ResetAll();
         endedWith_ = -1;

@@ -42,7 +42,6 @@ constexpr int kFindPropSeries = 8;
 constexpr int kHistogram = 10;
 constexpr int kDesignDialog = 200;
 constexpr int kAdditionalParametersDialog = 206;
-constexpr unsigned kChildSeconds = 120;
 
 class TestsMenuRefused : public apptest::AppFixture {
 protected:
@@ -297,7 +296,7 @@ TEST_F(TestsMenuRefused, Histogram)
 TEST_F(TestsMenuRefused, PropCorrectionWhoseThreadTheSystemRefuses)
 {
     const Files before = DataFiles();
-    const std::string end = testsupport::EndInChild(kChildSeconds, [this] {
+    const std::string end = testsupport::EndInChild([this] {
         pthread_attr_t huge;
         ::pthread_attr_init(&huge);
         ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
