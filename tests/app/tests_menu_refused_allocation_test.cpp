@@ -255,7 +255,9 @@ TEST_F(TestsMenuRefused, SelectEdit)
     // no line, and says so).
     c.refused = [](const std::string& which) {
         EXPECT_FALSE(records::SingleTestMode) << which;
-        if (!records::TestFileOpen()) EXPECT_TRUE(records::TestSample.empty()) << which;
+        if (!records::TestFileOpen()) {
+            EXPECT_TRUE(records::TestSample.empty()) << which;
+        }
     };
     Sweep(c);
 }
