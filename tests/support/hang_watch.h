@@ -92,13 +92,14 @@ public:
     HangJudge(pid_t pid, pid_t except, double cpuBudget = kCpuBudgetSeconds)
         : pid_(pid), except_(except), cpuBudget_(cpuBudget)
     {
-        start_ = last_ = CpuSeconds(pid_);
+        start_ = last_ = WorkCpuSeconds();
     }
     // One sample: "" while the process works or may yet; otherwise why it is
-    // taken for hung.
+    // taken for hung.  With a watcher thread of its own, called from that
+    // thread.
     std::string Sample()
     {
-        const double now = CpuSeconds(pid_);
+        const double now = WorkCpuSeconds();
         if (now < 0.0) return "";
         const bool usedNone = now - last_ < kNoCpuSeconds;
         last_ = now;
@@ -111,6 +112,16 @@ public:
     }
 
 private:
+    // The process's CPU time but the watcher's own, which its samples spend.
+    double WorkCpuSeconds() const
+    {
+        const double all = CpuSeconds(pid_);
+        if (all < 0.0 || except_ == 0) return all;
+        timespec own{};
+        if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own) != 0) return all;
+        return all - (static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) * 1e-9);
+    }
+
     pid_t pid_;
     pid_t except_;
     double cpuBudget_;
