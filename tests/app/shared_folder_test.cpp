@@ -110,7 +110,7 @@ protected:
     // and Project > Exit.
     void Session(uid_t member)
     {
-        const NoHang guard(300);
+        const NoHang guard;
         const AsUser as(member, kGroup);
         ResetAll();
         endedWith_ = -1;
@@ -208,7 +208,9 @@ TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramWriteOutsideTheFolderO
                     // What A left stays where B may not remove it; in a
                     // plain folder the start removes a leftover of a
                     // temporary's name (a link, never what it points at).
-                    if (sticky) EXPECT_EQ(StatOf(work / name.name).owner, kMemberA);
+                    if (sticky) {
+                        EXPECT_EQ(StatOf(work / name.name).owner, kMemberA);
+                    }
                 }
                 if (HasFailure()) return;
             }

@@ -42,7 +42,6 @@ constexpr int kFindPropSeries = 8;
 constexpr int kHistogram = 10;
 constexpr int kDesignDialog = 200;
 constexpr int kAdditionalParametersDialog = 206;
-constexpr unsigned kChildSeconds = 120;
 
 class TestsMenuRefused : public apptest::AppFixture {
 protected:
@@ -256,7 +255,9 @@ TEST_F(TestsMenuRefused, SelectEdit)
     // no line, and says so).
     c.refused = [](const std::string& which) {
         EXPECT_FALSE(records::SingleTestMode) << which;
-        if (!records::TestFileOpen()) EXPECT_TRUE(records::TestSample.empty()) << which;
+        if (!records::TestFileOpen()) {
+            EXPECT_TRUE(records::TestSample.empty()) << which;
+        }
     };
     Sweep(c);
 }
@@ -297,7 +298,7 @@ TEST_F(TestsMenuRefused, Histogram)
 TEST_F(TestsMenuRefused, PropCorrectionWhoseThreadTheSystemRefuses)
 {
     const Files before = DataFiles();
-    const std::string end = testsupport::EndInChild(kChildSeconds, [this] {
+    const std::string end = testsupport::EndInChild([this] {
         pthread_attr_t huge;
         ::pthread_attr_init(&huge);
         ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);

@@ -244,7 +244,9 @@ TEST_F(ChangedUnderneath, ASaveIntoAFileAnotherProgramChangedWritesNothingAndKee
             ASSERT_GE(backupNow.size(), storedBackup.size()) << AllBoxes();
             for (int n = 1; n <= 4; ++n) {
                 const bool stillSaved = there && !record(left, n).empty() && record(left, n) == record(saved, n);
-                if (!stillSaved) EXPECT_EQ(record(backupNow, n), record(expectedBackup, n)) << "record " << n;
+                if (!stillSaved) {
+                    EXPECT_EQ(record(backupNow, n), record(expectedBackup, n)) << "record " << n;
+                }
             }
             records::ResetBackupHolds();
             std::filesystem::remove(backup + ".keep");

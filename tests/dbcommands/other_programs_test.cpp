@@ -508,7 +508,9 @@ TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBo
             // A change of metadata alone, or one the command does not see:
             // it runs as on a file no other program touched.
             if (row.change == Change::None) plainBoxes = BoxTexts();
-            if (row.metadataOnly || !changeSeen) EXPECT_EQ(BoxTexts(), plainBoxes);
+            if (row.metadataOnly || !changeSeen) {
+                EXPECT_EQ(BoxTexts(), plainBoxes);
+            }
             const std::vector<std::string> commandBoxes = BoxTexts();
             // A command whose record another program changed says so the
             // first time it is given, in a box that names the file.

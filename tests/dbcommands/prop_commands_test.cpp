@@ -216,7 +216,6 @@ TEST_F(PropCommands, FindInTestsListsAPropDatabaseCutSinceItsListingAgainAndRead
 // shows the picker.
 TEST_F(PropCommands, FindInTestsAfterAnotherProgramChangedThePropFileListsThePropsAgainAtOnce)
 {
-    using testsupport::Change;
     WriteTests("Test/test.dat", {Test(1, 2), Test(2, 2)});
     const std::string file = Path("Props/AllProps.prb");
     std::vector<PropRecord> props;
@@ -227,8 +226,7 @@ TEST_F(PropCommands, FindInTestsAfterAnotherProgramChangedThePropFileListsThePro
         theirs.insert(theirs.end(), b.begin(), b.end());
     }
     for (const testsupport::ChangeRow& row : testsupport::kChanges) {
-        if (row.change != Change::TargetRewritten && row.change != Change::Reordered && row.change != Change::ZeroedTail)
-            continue;
+        if (!testsupport::ChangesARecordInPlace(row.change)) continue;
         SCOPED_TRACE(row.what);
         std::filesystem::remove(Path("Props/AllProps.bak"));
         std::filesystem::remove(records::HoldNotePath(Path("Props/AllProps.bak")));
@@ -243,10 +241,7 @@ TEST_F(PropCommands, FindInTestsAfterAnotherProgramChangedThePropFileListsThePro
         EXPECT_TRUE(platform::UnansweredDialogs().empty());
         ASSERT_EQ(boxes_.size(), 1u);
         const std::string& box = boxes_[0].text;
-        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas changed by another program while it was open", 0),
-                  0u)
-            << box;
-        EXPECT_NE(box.find("\rPlease give the command once more."), std::string::npos) << box;
+        testsupport::ExpectListedAgainBox(box, file);
         EXPECT_EQ(status_, (std::vector<std::string>{" Props found: 0"}));
         EXPECT_TRUE(core::ProjectSaved);
 

@@ -476,7 +476,6 @@ TEST_F(RecordCommands, RemoveIsRefusedWhenTheTestsCannotAllBeRead)
 // command removes the record.
 TEST_F(RecordCommands, RemoveAfterAnotherProgramChangedThePropFileListsThePropsAgainAndRemovesNothing)
 {
-    using testsupport::Change;
     const std::string file = Path("Props/AllProps.prb");
     std::vector<records::PropRecord> props;
     std::vector<std::uint8_t> theirs;
@@ -488,9 +487,7 @@ TEST_F(RecordCommands, RemoveAfterAnotherProgramChangedThePropFileListsThePropsA
     const std::string m6 = "Are you sure you want to delete permanently the record from the database? ";
     for (const bool hull : {true, false}) {
         for (const testsupport::ChangeRow& row : testsupport::kChanges) {
-            if (row.change != Change::TargetRewritten && row.change != Change::Reordered &&
-                row.change != Change::ZeroedTail)
-                continue;
+            if (!testsupport::ChangesARecordInPlace(row.change)) continue;
             SCOPED_TRACE(std::string(hull ? "hull, " : "motor, ") + row.what);
             std::filesystem::remove(Path("Props/AllProps.bak"));
             std::filesystem::remove(records::HoldNotePath(Path("Props/AllProps.bak")));
@@ -521,10 +518,7 @@ TEST_F(RecordCommands, RemoveAfterAnotherProgramChangedThePropFileListsThePropsA
             ASSERT_EQ(boxes_.size(), 2u) << ::testing::PrintToString(Texts());
             EXPECT_EQ(boxes_[0].text, m6);
             const std::string& box = boxes_[1].text;
-            EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas changed by another program while it was open", 0),
-                      0u)
-                << box;
-            EXPECT_NE(box.find("\rPlease give the command once more."), std::string::npos) << box;
+            testsupport::ExpectListedAgainBox(box, file);
             EXPECT_FALSE(removed());
 
             boxes_.clear();

@@ -307,10 +307,7 @@ TEST_F(RemovePropTest, AfterAnotherProgramChangedThePropFileThePropsAreListedAga
         EXPECT_EQ(boxes_[0].text, "Are you sure you want to delete permanently the record from the database?");
         EXPECT_EQ(boxes_[0].caption, "Prop 2");
         const std::string& box = boxes_[1].text;
-        EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas changed by another program while it was open", 0),
-                  0u)
-            << box;
-        EXPECT_NE(box.find("\rPlease give the command once more."), std::string::npos) << box;
+        testsupport::ExpectListedAgainBox(box, file);
         EXPECT_EQ(ProjectKeys(), c.projectLeft);
         EXPECT_TRUE(PropInDatabase(2));
         EXPECT_TRUE(PropInDatabase(3));

@@ -105,7 +105,7 @@ protected:
 // a name of its own, and what stood there stays as it was.
 TEST_F(StrangersNames, AFileMadeNewNeverOpensANameThatExists)
 {
-    const NoHang guard(120);
+    const NoHang guard;
     struct Way {
         const char* what;
         // Makes the file for name and writes "new"; the name it made.
@@ -156,7 +156,7 @@ TEST_F(StrangersNames, AFileMadeNewNeverOpensANameThatExists)
 // reason.  A link this user owns is followed.
 TEST_F(StrangersNames, AFileWrittenInPlaceIsNeverWrittenThroughAStrangersNameNorWaitedOn)
 {
-    const NoHang guard(120);
+    const NoHang guard;
     struct Way {
         const char* what;
         std::function<bool(const std::string& path)> open;  // opens and, when open, writes

@@ -21,7 +21,6 @@ namespace {
 using namespace platform;
 
 constexpr int kUnit = 10;
-constexpr unsigned kChildSeconds = 120;
 constexpr Rgb Black = PackRgb(0, 0, 0);
 constexpr Rgb Red = PackRgb(255, 0, 0);
 constexpr Rgb Yellow = PackRgb(255, 255, 0);
@@ -44,7 +43,7 @@ TEST(ToolkitThreads, NoDrawingWaitsForAThreadThatCannotStart)
     CloseFrame();
     const std::string picture =
         (std::filesystem::temp_directory_path() / ("toolkit_threads_" + std::to_string(::getpid()))).string();
-    const std::string end = testsupport::EndInChild(kChildSeconds, [&picture] {
+    const std::string end = testsupport::EndInChild([&picture] {
         RefuseToolkitThreads();
         // A page as large as the program's in the frame, and resized: its
         // picture is drawn into the new canvas.

@@ -26,9 +26,6 @@
 
 namespace {
 
-// A bound for a fault (a drawing that waits for good), not a measure.
-constexpr unsigned kChildSeconds = 120;
-
 class TestsCommandsRefused : public test_db::RefusedAllocationFixture {
 protected:
     void SetUp() override
@@ -117,7 +114,7 @@ TEST_F(TestsCommandsRefused, HistogramDrawsItsChartsWhereNoThreadCanStart)
     chartstest::OpenProgramChartWindow();
     HistogramOfEveryTrial();
     OpenTheDatabase();
-    const std::string end = testsupport::EndInChild(kChildSeconds, [this] {
+    const std::string end = testsupport::EndInChild([this] {
         platform::RefuseToolkitThreads();
         seatrials::Histo(false);
         return core::OkFlag && AnyBoxWithText("Write histo data") &&

@@ -2,7 +2,7 @@
 // breadth of infinity starts the bracket infinitely tall, one of 1e30 m so
 // tall that the midpoint of two neighbouring doubles is one of them, and a
 // NaN beam or chine length gives faces of no size.  Each placement must end
-// (here within 20 s, in a child process, so that a hang fails the test
+// (here within 20 s of CPU time, in a child process, so that a hang fails the test
 // instead of stopping the run) and never convert NaN to an integer (the
 // sanitizers end the child with status 1).
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@
 namespace solvers {
 namespace {
 
-constexpr unsigned kChildSeconds = 20;
+// A placement takes well under a second of CPU time; a search that never
+// ends spends this (s).
+constexpr double kChildCpuSeconds = 20.0;
 
 enum class Field { BottomBeam, Beam, ChineLength };
 
@@ -72,7 +74,7 @@ TEST_P(WaterlineSearchEndTest, EveryPlacementOfAnAbsurdHullEnds)
 {
     for (const AbsurdHull& h : kHulls) {
         SCOPED_TRACE(h.name);
-        const std::string end = testsupport::EndInChild(kChildSeconds, [&h] {
+        const std::string end = testsupport::EndInChild([&h] {
             records::CurrentHull = runfixture::DemoHull();
             SetField(records::CurrentHull, h.field, h.value);
             records::HullBuffer = records::CurrentHull;
@@ -84,7 +86,7 @@ TEST_P(WaterlineSearchEndTest, EveryPlacementOfAnAbsurdHullEnds)
                 PlaceTrial(ProgramContext(), 3.0);
             }
             return true;
-        });
+        }, kChildCpuSeconds);
         EXPECT_EQ(end, "");
     }
 }

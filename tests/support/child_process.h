@@ -1,24 +1,29 @@
-// Work run in a child process of the test, so that a hang (which the alarm
-// ends) or a crash fails the test instead of ending the run.
+// Work run in a child process of the test, so that a hang or a crash fails
+// the test instead of ending the run.  A hang is told by the child's CPU
+// time and its threads' states (support/hang_watch.h), never by the clock:
+// a child that is merely slow on a busy computer is waited for.
 #pragma once
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+
+#include "support/hang_watch.h"
 
 namespace testsupport {
 
-// "" when work returned true in a child process within `seconds` (a bound
-// for a fault, not a measure); otherwise how the child ended: still at work
-// when the alarm rang, a signal, work's false or an exception out of it.
-inline std::string EndInChild(unsigned seconds, const std::function<bool()>& work)
+// "" when work returned true in a child process; otherwise how the child
+// ended: taken for hung or past `cpuSeconds` of CPU time (and killed), a
+// signal, work's false or an exception out of it.
+inline std::string EndInChild(const std::function<bool()>& work, double cpuSeconds = kCpuBudgetSeconds)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        ::alarm(seconds);
         bool done = false;
         try {
             done = work();
@@ -27,16 +32,27 @@ inline std::string EndInChild(unsigned seconds, const std::function<bool()>& wor
         }
         ::_exit(done ? 0 : 3);
     }
+    if (child < 0) return "no child process";
+    HangJudge judge(child, 0, cpuSeconds);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return "no child process";
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? "still at work after " + std::to_string(seconds) + " s"
-                                           : "signal " + std::to_string(WTERMSIG(status));
-    if (WEXITSTATUS(status) == 3)
-        return "the work's checks failed";
-    if (WEXITSTATUS(status) == 4)
-        return "an exception out of the work";
+    // The child's end is looked for often, its progress judged about once a
+    // second.
+    for (int look = 1;; ++look) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) break;
+        if (ended < 0) return "no child process";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (look % 50 != 0) continue;
+        const std::string hung = judge.Sample();
+        if (!hung.empty()) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return hung;
+        }
+    }
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) == 3) return "the work's checks failed";
+    if (WEXITSTATUS(status) == 4) return "an exception out of the work";
     return WEXITSTATUS(status) == 0 ? "" : "exit status " + std::to_string(WEXITSTATUS(status));
 }
 

@@ -15,10 +15,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/hang_watch.h"
 
 namespace testsupport {
 
@@ -103,13 +111,45 @@ inline void Leave(const std::filesystem::path& at, Left left, const std::filesys
 }
 
 // A FIFO waited on would hold a test for good: the process ends instead,
-// after `seconds`.
+// once it has slept with no CPU time used long enough to be taken for hung
+// (support/hang_watch.h), or spent a budget of CPU time.  A test that is
+// merely slow on a busy computer runs on.  The watcher samples the process
+// from a thread of its own, about once a second.
 class NoHang {
 public:
-    explicit NoHang(unsigned seconds) { ::alarm(seconds); }
-    ~NoHang() { ::alarm(0); }
+    NoHang()
+        : watcher_([this] {
+              HangJudge judge(::getpid(), static_cast<pid_t>(::gettid()));
+              std::unique_lock<std::mutex> lock(mutex_);
+              while (!done_) {
+                  if (wake_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) break;
+                  const std::string hung = judge.Sample();
+                  if (!hung.empty()) {
+                      std::fprintf(stderr, "The test is taken for hung: %s.\n", hung.c_str());
+                      std::fflush(stderr);
+                      std::abort();
+                  }
+              }
+          })
+    {
+    }
+    ~NoHang()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        watcher_.join();
+    }
     NoHang(const NoHang&) = delete;
     NoHang& operator=(const NoHang&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread watcher_;  // last: it starts once the rest is made
 };
 
 }  // namespace testsupport

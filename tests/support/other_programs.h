@@ -99,6 +99,23 @@ inline constexpr ChangeRow kChanges[] = {
     {Change::ZeroedTail, "the record's tail zeroed", false},
 };
 
+// The changes in place that a unit kept open on the file meets as other
+// bytes in a record's place: a record rewritten under its own key, two
+// records swapped, a record's end zeroed by the disk.
+inline bool ChangesARecordInPlace(Change change)
+{
+    return change == Change::TargetRewritten || change == Change::Reordered || change == Change::ZeroedTail;
+}
+
+// The box of a command that met such a change: it names the file, lists the
+// database again and asks for the command once more.
+inline void ExpectListedAgainBox(const std::string& box, const std::string& file)
+{
+    EXPECT_EQ(box.rfind("The database file\r" + file + "\rwas changed by another program while it was open", 0), 0u)
+        << box;
+    EXPECT_NE(box.find("\rPlease give the command once more."), std::string::npos) << box;
+}
+
 // Another program's versions of the file's records: its copy of the whole
 // file, older than the program's (four records of length bytes).
 struct TheirFile {
