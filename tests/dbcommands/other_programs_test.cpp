@@ -550,7 +550,9 @@ TEST_P(OtherPrograms, NoRecordIsLostNoneTakenForAnotherAndMetadataAloneGivesNoBo
                     if (command.effect == Effect::Replaces && n == 2 && r.size() > 5 && (r[4] & 1) != 0) inFile = true;
                     if (Live(r) && kind.normal(r) == written) inFile = true;
                 }
-                if (!inFile) EXPECT_FALSE(commandBoxes.empty()) << "not saved, and nothing said";
+                if (!inFile) {
+                    EXPECT_FALSE(commandBoxes.empty()) << "not saved, and nothing said";
+                }
             }
 
             // Nothing taken in place of another: a record the command

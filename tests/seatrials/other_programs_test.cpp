@@ -275,7 +275,9 @@ TEST_P(TestsOfOtherPrograms, NoTestIsLostNoneRemovedForAnotherAndMetadataAloneGi
             platform::ClearDialogScripts();
             ++cases;
             if (row.change == Change::None) plainBoxes = BoxTexts();
-            if (row.metadataOnly) EXPECT_EQ(BoxTexts(), plainBoxes);
+            if (row.metadataOnly) {
+                EXPECT_EQ(BoxTexts(), plainBoxes);
+            }
 
             // The next opening, as the next command makes it.
             records::TestBackupPending = true;
