@@ -24,9 +24,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/files_internal.h"
 #include "platform/text.h"
 
 namespace platform {
+
+using namespace fileio;
 
 namespace {
 
@@ -95,20 +98,6 @@ std::atomic<std::uint64_t> g_openings{0};
 
 bool ValidUnit(int unit) { return unit >= 1 && unit < kTableSize; }
 
-// The calls this file layer has made to the system (FileCalls).
-std::atomic<std::int64_t> g_fileCalls{0};
-
-// A call to the system, counted.  The count leaves errno alone.
-template <class F, class... A>
-auto Call(F f, A... args)
-{
-    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
-    return f(args...);
-}
-
-// The name of WriteFileAtomically's temporary files begins so.
-constexpr const char* kTemporaryPrefix = ".~tmp";
-
 Unit* OpenUnit(int unit)
 {
     if (!ValidUnit(unit)) return nullptr;
@@ -116,106 +105,14 @@ Unit* OpenUnit(int unit)
     return u.kind == UnitKind::None ? nullptr : &u;
 }
 
-// The injected disk failure (InjectWriteFault) and how far the writes and
-// syncs have counted towards it.
-std::mutex g_faultMutex;
-WriteFault g_fault;
-std::int64_t g_writesSeen = 0;
-int g_notesSeen = 0;
-int g_syncsSeen = 0;
-int g_killSyncsSeen = 0;
-bool g_diskFull = false;
-// A power failure of the seam: nothing of the process reaches the disk.
-std::atomic<bool> g_powerOff{false};
-std::atomic<int> g_powerEpoch{0};
+}  // namespace
 
-bool PowerOff() { return g_powerOff.load(); }
-
-// What the tests run after the next sync of written records (AfterNextSync).
-std::function<void()> g_afterSync;
-
-// The folder of the share seam (CacheLikeAShare); empty when off.
-std::string g_sharedFolder;
-
-// Under the share seam: the size of each file of the folder that the
-// client last learnt through a unit (its open, refresh or own writes), which
-// a look at the path gives until the program itself renames, replaces,
-// removes or cuts the file.
-std::map<std::string, std::int64_t> g_sharedSizes;
-
-void KeepSharedSize(const std::string& path, std::size_t size)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_sharedSizes[path] = static_cast<std::int64_t>(size);
-}
-
-void ForgetSharedSize(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_sharedSizes.erase(path);
-}
-
-// Whether a file at path lies in the folder of the share seam.
-bool UnderSharedFolder(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (g_sharedFolder.empty()) return false;
-    const std::string folder = g_sharedFolder.back() == '/' ? g_sharedFolder : g_sharedFolder + "/";
-    return path.rfind(folder, 0) == 0;
-}
-
-// The opens that the tests make fail (RefuseOpens): path and reason.
-std::vector<std::pair<std::string, int>> g_refusedOpens;
-
-// The reason RefuseOpens gave for the path; 0 when none.
-int RefusedOpen(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    for (const auto& [refused, error] : g_refusedOpens)
-        if (refused == path) return error;
-    return 0;
-}
-
-// How many bytes of a write of n bytes the injected fault lets through:
-// n when the write goes ahead whole; fewer when it fails after them.
-std::size_t BytesAllowed(std::size_t n, WriteCount count = WriteCount::Counted)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (g_powerOff.load()) return 0;
-    if (count == WriteCount::Note) {
-        if (g_diskFull) return 0;
-        if (++g_notesSeen != g_fault.failingNoteWrite) return n;
-    } else {
-        ++g_writesSeen;
-        if (g_fault.failingWrite <= 0) return n;
-        if (g_diskFull) return 0;
-        if (g_writesSeen != g_fault.failingWrite) return n;
-    }
-    if (g_fault.powerCut) {
-        g_powerOff = true;
-        ++g_powerEpoch;
-        return n / 2;
-    }
-    g_diskFull = g_fault.diskStaysFull;
-    return std::min(n, g_fault.bytesBeforeFailure);
-}
-
-bool SyncAllowed(WriteCount count = WriteCount::Counted)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (g_powerOff.load()) return false;
-    if (count == WriteCount::Note) return true;
-    if (g_fault.killAtSync > 0 && ++g_killSyncsSeen == g_fault.killAtSync) {
-        g_powerOff = true;
-        ++g_powerEpoch;
-        return false;
-    }
-    return g_fault.failingSync <= 0 || ++g_syncsSeen != g_fault.failingSync;
-}
+// ---------------------------------------------------------------------------
+// Raw reads and writes, and the reasons of the last failures.
 
 // Reads up to n bytes at offset; the bytes read before the end of the file
 // or an error (failed, when given, tells which).
-std::size_t ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset, bool* failed = nullptr)
+std::size_t fileio::ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset, bool* failed)
 {
     std::size_t total = 0;
     if (failed) *failed = false;
@@ -230,6 +127,8 @@ std::size_t ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset, bool* fa
 }
 
 // What the unit's descriptor reads of its file: the file's bytes, or under
+namespace {
+
 // the share seam the bytes the unit cached at its open, with its own writes.
 std::size_t UnitReadUpTo(Unit& u, char* buffer, std::size_t n, off_t offset, bool* failed = nullptr)
 {
@@ -295,7 +194,9 @@ void CacheIfShared(Unit& u, const struct stat& st)
 
 // Writes n bytes at offset; done: how many of them, from the first on,
 // reached the file (all of them on success).
-bool PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done = nullptr)
+}  // namespace
+
+bool fileio::PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done)
 {
     std::size_t total = 0;
     bool ok = true;
@@ -312,6 +213,8 @@ bool PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset, std::siz
     return ok;
 }
 
+namespace {
+
 bool WriteRaw(int fd, const char* buffer, std::size_t n)
 {
     while (n > 0) {
@@ -324,9 +227,11 @@ bool WriteRaw(int fd, const char* buffer, std::size_t n)
     return true;
 }
 
+}  // namespace
+
 // Writes n bytes at offset; false when the disk took fewer.  done: how many
 // bytes, from the first on, reached the file.
-bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done = nullptr)
+bool fileio::WriteFully(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done)
 {
     const std::size_t allowed = BytesAllowed(n);
     if (allowed == n) return PwriteRaw(fd, buffer, n, offset, done);
@@ -335,7 +240,7 @@ bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset, std::si
     return false;
 }
 
-bool WriteAll(int fd, const char* buffer, std::size_t n, WriteCount count)
+bool fileio::WriteAll(int fd, const char* buffer, std::size_t n, WriteCount count)
 {
     const std::size_t allowed = BytesAllowed(n, count);
     if (allowed == n) return WriteRaw(fd, buffer, n);
@@ -344,17 +249,20 @@ bool WriteAll(int fd, const char* buffer, std::size_t n, WriteCount count)
     return false;
 }
 
-thread_local int t_lastOpenError = 0;
-thread_local int t_lastWriteError = 0;
+thread_local int fileio::t_lastOpenError = 0;
+thread_local int fileio::t_lastWriteError = 0;
 
 // A write, sync or close of a unit failed: its reason kept for
 // LastWriteError (EIO when the call gave none).
-void KeepWriteError(int error)
+void fileio::KeepWriteError(int error)
 {
     t_lastWriteError = error != 0 ? error : EIO;
 }
 
 // fsync of a direct-access unit written since its last sync.
+
+namespace {
+
 bool SyncLocked(Unit& u)
 {
     if (u.kind != UnitKind::Direct || !u.unsynced) return true;
@@ -383,7 +291,7 @@ bool CloseUnitLocked(Unit& u)
     bool ok = true;
     // A unit of a process that a power failure ended: what it had not yet
     // handed to the disk is gone with it.
-    const bool lost = PowerOff() || u.powerEpoch != g_powerEpoch.load();
+    const bool lost = PowerOff() || u.powerEpoch != PowerEpoch();
     if (lost && u.kind == UnitKind::Text && u.file) __fpurge(u.file);
     if (u.kind == UnitKind::Direct) {
         if (!SyncLocked(u)) ok = false;
@@ -409,13 +317,23 @@ bool CloseUnitLocked(Unit& u)
     return ok;
 }
 
-std::string FolderOf(const std::string& path)
+}  // namespace
+
+std::string fileio::FolderOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
+
+std::string fileio::NameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
 
 // Wildcard match with "*" (any run) and "?" (one character).  Letter case of
 // Latin letters is ignored: file names on the target file system are
@@ -445,145 +363,16 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
 
 // A whole-file write or cut failed: its reason kept for LastWriteError
 // (EIO when the call failed without one, as every call does once the seam's
+}  // namespace
+
 // power is off).
-bool WriteFailed(int error)
+bool fileio::WriteFailed(int error)
 {
     t_lastWriteError = error != 0 ? error : EIO;
     return false;
 }
 
 // ---------------------------------------------------------------------------
-// Opening a file by a name that another user of a shared folder may have
-// made: a symbolic link planted under a name the program writes by could
-// point at any file of this user's, and a FIFO would hold the open for good.
-
-// The descriptor fd, just opened with O_NONBLOCK (which means nothing to a
-// regular file), is kept only when it is a regular file: -1 otherwise, with
-// the reason in error, and fd closed.  st gets its attributes.
-int KeepRegular(int fd, int& error, struct stat& st)
-{
-    if (Call(::fstat, fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
-    else
-        return fd;
-    Call(::close, fd);
-    return -1;
-}
-
-// The reason an open of path failed, in the program's words where the
-// system's would mislead: a FIFO without a reader gives a write ENXIO, a
-// device without its driver ENODEV.
-int OpenFailure(const std::string& path, int error)
-{
-    struct stat st {};
-    if ((error == ENXIO || error == ENODEV) && Call(::lstat, path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
-        return kNotARegularFile;
-    return error;
-}
-
-// Opens path to read it; -1 with the reason in error.  st gets the file's
-// attributes.
-int OpenToRead(const std::string& path, int& error, struct stat& st)
-{
-    const int fd = Call(::open, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = OpenFailure(path, errno);
-        return -1;
-    }
-    return KeepRegular(fd, error, st);
-}
-
-// Opens path to write it in place (access: O_RDWR or O_WRONLY, with
-// O_APPEND where wanted); create: made new when nothing stands there.
-// A symbolic link under the name is followed only when this user owns it.
-// No O_CREAT reaches a name that exists: in a sticky folder the system may
-// refuse a creation over another user's file that the group may write.
-// st gets the file's attributes.
-int OpenInPlace(const std::string& path, int access, bool create, int& error, struct stat& st)
-{
-    const int flags = access | O_NONBLOCK | O_CLOEXEC;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = Call(::open, path.c_str(), flags | O_NOFOLLOW);
-        if (fd >= 0) return KeepRegular(fd, error, st);
-        int why = errno;
-        if (why == ENOENT && create) {
-            fd = Call(::open, path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-            if (fd >= 0) return KeepRegular(fd, error, st);
-            why = errno;
-            // Something took the name meanwhile: it is looked at again.
-            if (why == EEXIST) continue;
-        }
-        struct stat link {};
-        if (why == ELOOP && Call(::lstat, path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            if (link.st_uid != ::geteuid()) {
-                error = kOtherUsersLink;
-                return -1;
-            }
-            fd = Call(::open, path.c_str(), flags | (create ? O_CREAT : 0), 0666);
-            if (fd >= 0) return KeepRegular(fd, error, st);
-            why = errno;
-        }
-        error = OpenFailure(path, why);
-        return -1;
-    }
-    error = EEXIST;
-    return -1;
-}
-
-// A name of its own for a temporary file in folder, beginning as
-// RemoveLeftoverTemporaries knows them.  Made as a string, not through a
-// stream, which would swallow a refused allocation and go on with a name
-// cut short; short, so that a file whose name is near the length limit can
-// still be replaced.
-std::string TemporaryName(const std::string& folder)
-{
-    static std::atomic<unsigned> counter{0};
-    return folder + "/" + kTemporaryPrefix + std::to_string(::getpid()) + '_' + std::to_string(counter.fetch_add(1));
-}
-
-// Makes a new file (access: O_RDWR or O_WRONLY; the mode passes through the
-// umask) under path, or, where anything stands under that name, under a
-// name of its own beside it; made gets the name.  -1 with the reason in
-// error.  st gets the file's attributes.
-int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st)
-{
-    const int flags = access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    std::string name = path;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = Call(::open, name.c_str(), flags, 0666);
-        if (fd >= 0) {
-            // No allocation once the file is there.
-            made.swap(name);
-            return KeepRegular(fd, error, st);
-        }
-        if (errno != EEXIST) {
-            error = errno;
-            return -1;
-        }
-        name = TemporaryName(FolderOf(path));
-    }
-    error = EEXIST;
-    return -1;
-}
-
-// Gives the file open on fd target's permission bits (read and write only:
-// a data file is never made a program, nor given another's set-ID bits) and
-// group, where target is a regular file.
-void TakeModeAndGroupOn(const std::string& target, int fd)
-{
-    if (PowerOff() || target.empty() || fd < 0) return;
-    struct stat old {};
-    if (Call(::lstat, target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
-    // The group first: a change of group may clear bits the mode then puts
-    // back.
-    (void)Call(::fchown, fd, static_cast<uid_t>(-1), old.st_gid);
-    (void)Call(::fchmod, fd, old.st_mode & 0666);
-}
-
-}  // namespace
 
 int FirstFreeUnit()
 {
@@ -632,7 +421,7 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.madeNew = access == FileAccess::CreateNew;
     u.madeSize = 0;
     u.opening = ++g_openings;
-    u.powerEpoch = g_powerEpoch.load();
+    u.powerEpoch = PowerEpoch();
     CacheIfShared(u, st);
     return true;
 }
@@ -890,12 +679,7 @@ bool SyncUnit(int unit)
         synced = SyncLocked(*u);
     }
     if (wrote && synced) {
-        std::function<void()> action;
-        {
-            std::lock_guard<std::mutex> lock(g_faultMutex);
-            action.swap(g_afterSync);
-        }
-        if (action) action();
+        if (const std::function<void()> action = TakeAfterSync()) action();
     }
     return synced;
 }
@@ -960,7 +744,7 @@ FileChange RefreshUnit(int unit, bool takeReplacement, std::int64_t* sizeNow)
     struct stat now {};
     const int fresh = u->writable ? OpenInPlace(u->path, O_RDWR, false, error, now) : OpenToRead(u->path, error, now);
     if (fresh < 0) {
-        if (error == kOtherUsersLink) return FileChange::Replaced;
+        if (error == kOtherUsersLink || error == kHardLinked || error == kUnfinishedPut) return FileChange::Replaced;
         return error == ENOENT || error == ENOTDIR || error == EISDIR || error == kNotARegularFile ? FileChange::Deleted
                                                                                                  : FileChange::None;
     }
@@ -1033,7 +817,7 @@ bool OpenTextFile(int unit, const std::string& path, TextAccess access)
     u.file = f;
     u.textWrite = access != TextAccess::Read;
     u.writesOk = true;
-    u.powerEpoch = g_powerEpoch.load();
+    u.powerEpoch = PowerEpoch();
     return true;
 }
 
@@ -1149,13 +933,24 @@ int PathError(const std::string& path)
 
 std::int64_t FileSize(const std::string& path)
 {
-    if (UnderSharedFolder(path)) {
-        std::lock_guard<std::mutex> lock(g_faultMutex);
-        const auto cached = g_sharedSizes.find(path);
-        if (cached != g_sharedSizes.end()) return cached->second;
+    t_lastOpenError = 0;
+    std::int64_t cached = 0;
+    if (SharedSizeOf(path, cached)) return cached;
+    if (path.empty()) {
+        t_lastOpenError = ENOENT;
+        return -1;
     }
+    // The size of the file the program would open under the name, by the
+    // same rule: what stands behind another user's link, a second name or
+    // an unfinished put is none of its files.
+    int error = 0;
     struct stat st {};
-    if (path.empty() || Call(::stat, path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    const int fd = OpenToRead(path, error, st);
+    if (fd < 0) {
+        t_lastOpenError = error;
+        return -1;
+    }
+    Call(::close, fd);
     return static_cast<std::int64_t>(st.st_size);
 }
 
@@ -1193,158 +988,6 @@ bool CopyFile(const std::string& from, const std::string& to)
     t_lastWriteError = 0;
     if (!ReadWholeFile(from, bytes)) return WriteFailed(t_lastOpenError);
     return WriteFileAtomically(to, bytes);
-}
-
-int RenameFile(const std::string& from, const std::string& to)
-{
-    if (from.empty() || to.empty()) return kRenameNoSuchFile;
-    if (PowerOff()) {
-        KeepWriteError(EIO);
-        return kRenameAccessDenied;
-    }
-    ForgetSharedSize(from);
-    ForgetSharedSize(to);
-    if (Call(::rename, from.c_str(), to.c_str()) == 0) return kRenameOk;
-    KeepWriteError(errno);
-    switch (errno) {
-    case ENOENT: return kRenameNoSuchFile;
-    case EEXIST:
-    case ENOTEMPTY: return kRenameExists;
-    case EXDEV: return kRenameOtherDevice;
-    default: return kRenameAccessDenied;
-    }
-}
-
-namespace {
-
-// The name under which ReplaceFile keeps the new bytes of target while it
-// writes them into target in place: it says which file they are for, and
-// which file stood under that name (its inode number), so that a write cut
-// short is finished only over that same file.
-constexpr const char* kPutPrefix = ".~put";
-
-std::string PutName(const std::string& target, ino_t inode)
-{
-    const std::size_t slash = target.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return FolderOf(target) + "/" + kPutPrefix + std::to_string(inode) + "." + name;
-}
-
-// Whether only the sticky bit of target's folder keeps this user from
-// replacing target: the folder is sticky and neither it nor the file under
-// target's name is this user's.  old gets that file's own attributes.
-bool StickyKeeps(const std::string& target, struct stat& old)
-{
-    struct stat folder {};
-    const uid_t me = ::geteuid();
-    return Call(::stat, FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-           folder.st_uid != me && Call(::lstat, target.c_str(), &old) == 0 && old.st_uid != me;
-}
-
-// Puts the folder's entries on the disk; a folder that cannot be synced is
-// no failure of the write.
-void SyncFolder(const std::string& folder)
-{
-    const int dfd = Call(::open, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)Call(::fsync, dfd);
-        Call(::close, dfd);
-    }
-}
-
-// Writes the bytes of the file open on from into the regular file open on
-// to, from its start, cuts it to their length and puts it on the disk.  0
-// or the reason; touched tells whether to changed (the room for the bytes
-// is reserved first where the file system can, so that a full disk refuses
-// before anything is written).
-int CopyInPlace(int from, int to, bool& touched)
-{
-    touched = false;
-    struct stat st {};
-    if (Call(::fstat, from, &st) != 0) return errno;
-    const auto size = static_cast<off_t>(st.st_size);
-    if (size > 0 && Call(::fallocate, to, 0, off_t{0}, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
-        return errno;
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    const std::unique_ptr<char[]> piece(new char[kPiece]);
-    for (off_t at = 0; at < size;) {
-        bool failed = false;
-        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(kPiece)));
-        const std::size_t got = ReadUpTo(from, piece.get(), want, at, &failed);
-        if (failed || got != want) return failed ? errno : EIO;
-        touched = true;
-        if (!WriteFully(to, piece.get(), got, at)) return PowerOff() ? EIO : errno;
-        at += static_cast<off_t>(got);
-    }
-    touched = true;
-    while (Call(::ftruncate, to, size) != 0)
-        if (errno != EINTR) return errno;
-    if (!SyncAllowed()) return EIO;
-    if (Call(::fsync, to) != 0) return errno;
-    return 0;
-}
-
-// CopyInPlace from the file named put: 0 or the reason.
-int CopyPutInPlace(const std::string& put, int to, bool& touched)
-{
-    touched = false;
-    int error = 0;
-    struct stat st {};
-    const int from = OpenToRead(put, error, st);
-    if (from < 0) return error;
-    error = CopyInPlace(from, to, touched);
-    Call(::close, from);
-    return error;
-}
-
-}  // namespace
-
-int ReplaceFile(const std::string& temporary, const std::string& target)
-{
-    const int renamed = RenameFile(temporary, target);
-    if (renamed != kRenameAccessDenied || PowerOff()) return renamed;
-    const int refused = t_lastWriteError;
-    struct stat old {};
-    if ((refused != EPERM && refused != EACCES) || !StickyKeeps(target, old)) return renamed;
-    // Another user's file in a sticky folder: its bytes are replaced in
-    // place where this user may write it.  Never through a link, and never
-    // into a FIFO or a device.
-    if (!S_ISREG(old.st_mode)) {
-        KeepWriteError(S_ISLNK(old.st_mode) ? kOtherUsersLink : kNotARegularFile);
-        return kRenameAccessDenied;
-    }
-    int error = 0;
-    struct stat st {};
-    const int to = OpenInPlace(target, O_WRONLY, false, error, st);
-    if (to < 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev) {
-        if (to >= 0) Call(::close, to);
-        KeepWriteError(to < 0 && error != EACCES && error != EPERM ? error : kStickyFolder);
-        return kRenameAccessDenied;
-    }
-    // The new bytes, whole and on the disk, are first named for target, and
-    // that name put on the disk: from then on nothing is lost if the write
-    // below is cut short.
-    const std::string put = PutName(target, st.st_ino);
-    if (Call(::rename, temporary.c_str(), put.c_str()) != 0) {
-        error = errno;
-        Call(::close, to);
-        KeepWriteError(error);
-        return kRenameAccessDenied;
-    }
-    SyncFolder(FolderOf(target));
-    bool touched = false;
-    error = CopyPutInPlace(put, to, touched);
-    if (Call(::close, to) != 0 && error == 0) error = errno;
-    if (error == 0) {
-        Call(::unlink, put.c_str());
-        return kRenameOk;
-    }
-    // Nothing of target changed: the new bytes go back to the caller under
-    // the temporary's name.  Otherwise they stay under the put's name, and
-    // the next start writes them into target.
-    if (!touched && !PowerOff()) Call(::rename, put.c_str(), temporary.c_str());
-    KeepWriteError(error);
-    return kRenameAccessDenied;
 }
 
 namespace {
@@ -1400,86 +1043,6 @@ int LastWriteError()
     return t_lastWriteError;
 }
 
-namespace {
-
-// The reasons a user meets when a file cannot be opened or written, in the
-// words of the system's own messages.
-struct SystemErrorWords {
-    int error;
-    const char* russian;
-    const char* english;
-};
-
-const SystemErrorWords kSystemErrorWords[] = {
-    {EACCES, "Отказано в доступе", "Permission denied"},
-    {EPERM, "Операция не позволена", "Operation not permitted"},
-    {ENOENT, "Нет такого файла или папки", "No such file or directory"},
-    {ENOTDIR, "Это не папка", "Not a directory"},
-    {EISDIR, "Это папка", "Is a directory"},
-    {EROFS, "Файловая система доступна только для чтения", "Read-only file system"},
-    {ENOSPC, "На устройстве не осталось свободного места", "No space left on device"},
-    {EDQUOT, "Превышена дисковая квота", "Disk quota exceeded"},
-    {EIO, "Ошибка ввода-вывода", "Input/output error"},
-    {EEXIST, "Файл существует", "File exists"},
-    {ENAMETOOLONG, "Слишком длинное имя файла", "File name too long"},
-    {ELOOP, "Слишком много уровней символических ссылок", "Too many levels of symbolic links"},
-    {EMFILE, "Слишком много открытых файлов", "Too many open files"},
-    {ENFILE, "Слишком много открытых файлов в системе", "Too many open files in system"},
-    {ETXTBSY, "Текстовый файл занят", "Text file busy"},
-    {EBUSY, "Устройство или ресурс занято", "Device or resource busy"},
-    {EFBIG, "Файл слишком велик", "File too large"},
-    {EXDEV, "Неверная ссылка между устройствами", "Invalid cross-device link"},
-    {ENXIO, "Нет такого устройства или адреса", "No such device or address"},
-    {ENODEV, "Нет такого устройства", "No such device"},
-    {EINVAL, "Недопустимый аргумент", "Invalid argument"},
-    {ENOMEM, "Невозможно выделить память", "Cannot allocate memory"},
-    {ESTALE, "Устаревший дескриптор файла", "Stale file handle"},
-    // The program's own reasons.
-    {kNotARegularFile, "Под этим именем не файл, а канал (FIFO), устройство или сокет",
-     "Not a file but a pipe (FIFO), a device or a socket stands under this name"},
-    {kOtherUsersLink, "Под этим именем символическая ссылка другого пользователя: через неё программа не пишет",
-     "A symbolic link of another user stands under this name: the program does not write through it"},
-    {kStickyFolder,
-     "Файл принадлежит другому пользователю, и бит sticky папки позволяет заменить его только владельцу; "
-     "писать в него этому пользователю тоже нельзя",
-     "The file belongs to another user, and the folder's sticky bit lets only its owner replace it; this user "
-     "may not write into it either"},
-};
-
-}  // namespace
-
-std::string SystemErrorText(int error, int language)
-{
-    const bool russian = language == 1;
-    for (const SystemErrorWords& w : kSystemErrorWords)
-        if (w.error == error) return russian ? w.russian : w.english;
-    return (russian ? "Системная ошибка " : "System error ") + std::to_string(error);
-}
-
-std::string FileOwnerName(const std::string& path)
-{
-    struct stat st {};
-    if (path.empty() || Call(::lstat, path.c_str(), &st) != 0) return std::string();
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(st.st_uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-        return found->pw_name;
-    return std::to_string(st.st_uid);
-}
-
-int WhyFolderRefuses(const std::string& path)
-{
-    const std::string folder = FolderOf(path);
-    struct statvfs fs {};
-    if (Call(::statvfs, folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
-    // As the effective user, who writes the files.
-    if (Call(::faccessat, AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
-        return errno == EROFS ? EROFS : errno == EACCES || errno == EPERM ? EACCES : 0;
-    struct stat old {};
-    return StickyKeeps(path, old) ? kStickyFolder : 0;
-}
-
 std::string CurrentFolder()
 {
     std::error_code ec;
@@ -1521,148 +1084,19 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
     return entries;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count)
+
+std::vector<std::string> fileio::ListNames(const std::string& folder, const std::string& prefix)
 {
-    t_lastWriteError = 0;
-    if (path.empty()) return WriteFailed(ENOENT);
-    if (FolderExists(path)) return WriteFailed(EISDIR);
-    if (PowerOff()) return WriteFailed(EIO);
-    const std::string folder = FolderOf(path);
-    // Made new under a name of its own: never written through a name that
-    // exists (somebody else's file, link or FIFO).
-    std::string temp;
-    int error = 0;
-    struct stat st {};
-    const int fd = CreateNewFile(TemporaryName(folder), O_WRONLY, temp, error, st);
-    if (fd < 0) return WriteFailed(error);
-    if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
-    // The replacement keeps the old file's group and permissions.
-    if (error == 0) TakeModeAndGroupOn(path, fd);
-    if (error == 0 && !SyncAllowed(count)) error = EIO;
-    if (error == 0 && Call(::fsync, fd) != 0) error = errno;
-    if (Call(::close, fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ReplaceFile(temp, path) != kRenameOk) error = t_lastWriteError;
-    if (error != 0) {
-        if (!PowerOff()) Call(::unlink, temp.c_str());
-        return WriteFailed(error);
+    std::vector<std::string> names;
+    DIR* dir = Call(::opendir, folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = Call(::readdir, dir)) {
+        const std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) == prefix) names.emplace_back(name);
     }
-    // Make the rename itself durable.
-    SyncFolder(folder);
-    return true;
-}
-
-namespace {
-
-// A put of ReplaceFile that a crash or a power failure cut short, found
-// under its name in folder: written into its file now, or dropped where
-// another file has taken that file's name since.  Only this user's own.
-void FinishInterruptedPut(const std::string& folder, const std::string& name)
-{
-    const std::string rest = name.substr(std::string_view(kPutPrefix).size());
-    const std::size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string::npos || dot + 1 == rest.size() ||
-        rest.find_first_not_of("0123456789") != dot)
-        return;
-    const std::string put = folder + "/" + name;
-    const std::string target = folder + "/" + rest.substr(dot + 1);
-    struct stat mine {};
-    if (Call(::lstat, put.c_str(), &mine) != 0 || !S_ISREG(mine.st_mode) || mine.st_uid != ::geteuid()) return;
-    struct stat there {};
-    if (Call(::lstat, target.c_str(), &there) != 0) {
-        // The file is gone: the new bytes take its name.
-        if (errno == ENOENT) Call(::rename, put.c_str(), target.c_str());
-        return;
-    }
-    if (!S_ISREG(there.st_mode) || std::to_string(there.st_ino) != rest.substr(0, dot)) {
-        Call(::unlink, put.c_str());
-        return;
-    }
-    int error = 0;
-    struct stat st {};
-    const int to = OpenInPlace(target, O_WRONLY, false, error, st);
-    if (to < 0) return;
-    bool touched = false;
-    if (st.st_ino == there.st_ino) error = CopyPutInPlace(put, to, touched);
-    if (Call(::close, to) == 0 && st.st_ino == there.st_ino && error == 0) Call(::unlink, put.c_str());
-}
-
-}  // namespace
-
-int RemoveLeftoverTemporaries(const std::string& folder)
-{
-    std::string path = folder.empty() ? std::string(".") : folder;
-    if (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (PowerOff()) return 0;
-    for (const FolderEntry& e : ListFolder(path, std::string(kPutPrefix) + "*"))
-        if (e.name.rfind(kPutPrefix, 0) == 0) FinishInterruptedPut(path, e.name);
-    int removed = 0;
-    for (const FolderEntry& e : ListFolder(path, std::string(kTemporaryPrefix) + "*")) {
-        // The pattern ignores letter case; the writer's names do not vary.
-        if (e.name.rfind(kTemporaryPrefix, 0) != 0) continue;
-        if (DeleteFile(path + "/" + e.name)) ++removed;
-    }
-    return removed;
-}
-
-void InjectWriteFault(const WriteFault& fault)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_fault = fault;
-    g_writesSeen = 0;
-    g_notesSeen = 0;
-    g_syncsSeen = 0;
-    g_killSyncsSeen = 0;
-    g_diskFull = false;
-    g_powerOff = false;
-}
-
-std::int64_t FileCalls()
-{
-    return g_fileCalls.load(std::memory_order_relaxed);
-}
-
-std::int64_t CountedWrites()
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    return g_writesSeen;
-}
-
-bool PowerFailed()
-{
-    return PowerOff();
-}
-
-void ClearWriteFault()
-{
-    InjectWriteFault(WriteFault{});
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_afterSync = nullptr;
-    g_sharedFolder.clear();
-    g_sharedSizes.clear();
-}
-
-void CacheLikeAShare(const std::string& folder)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_sharedFolder = folder;
-}
-
-void AfterNextSync(std::function<void()> action)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_afterSync = std::move(action);
-}
-
-void RefuseOpens(const std::string& path, int error)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_refusedOpens.emplace_back(path, error);
-}
-
-void ClearOpenRefusals()
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_refusedOpens.clear();
+    Call(::closedir, dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)

@@ -45,6 +45,24 @@ constexpr int kOtherUsersLink = 0x10002;
 // owner (or the folder's) replace or remove it, which this user may not
 // write either.
 constexpr int kStickyFolder = 0x10003;
+// The file has another name (a hard link) elsewhere: a member of a shared
+// folder could have linked any file they may write of this user's under a
+// name the program reads or writes by, so such a file is neither.
+constexpr int kHardLinked = 0x10004;
+// Beside the file stands the new content another user's program was
+// writing into it in place when it was cut short (a put, see ReplaceFile),
+// which this user cannot finish: the file may be half-written, and is not
+// opened while the put stands.
+constexpr int kUnfinishedPut = 0x10005;
+// Another user's file stands under the name this user's program writes a
+// file's new content under first (its put), in a sticky folder.
+constexpr int kPutNameTaken = 0x10006;
+// This user's own symbolic link stands under the name and leads to a file
+// on another disk: a whole new file cannot be put there through it.
+constexpr int kLinkToOtherDisk = 0x10007;
+// A put (see ReplaceFile) whose owner could not have written the file it is
+// for: its bytes are not taken.
+constexpr int kPutOwnerMayNotWrite = 0x10008;
 
 // The user a file (or link) belongs to: the name, or the number when the
 // system knows no name for it; empty when nothing stands at path.
@@ -69,6 +87,11 @@ int LastOpenError();
 // the table does not hold gives its number ("System error 123" /
 // "Системная ошибка 123").
 std::string SystemErrorText(int error, int language);
+// SystemErrorText, and where the file layer's last refusal on this thread
+// was for this reason and named a file (another user's link, a file with
+// another name, an unfinished put, another user's file under a put's name),
+// that file and its owner on the next line.
+std::string RefusalText(int error, int language);
 
 // The system's reason why there is no file to open at path: 0 when a file is
 // there, EISDIR when a folder is, otherwise the reason its look-up failed
@@ -79,11 +102,15 @@ int PathError(const std::string& path);
 // Fails (false) when the unit is in use, the file is missing for Read,
 // or the system refuses (LastOpenError tells why).
 //
-// A file written in place (ReadWrite, the text files' Write and Append) is
-// never opened through a symbolic link another user made: in a folder the
-// group may write, such a link could point at any file of this user's.  A
-// link this user owns is followed (a user's own link to a shared database),
-// as the system itself follows links in sticky folders.
+// No file is read or written through a symbolic link another user made
+// (kOtherUsersLink): in a folder the group may write, such a link could
+// point at any file of this user's.  A link this user owns is followed (a
+// user's own link to a shared database), judged on the link itself.  What
+// was opened is judged on its descriptor: a regular file (a folder gives
+// EISDIR, a FIFO, device or socket kNotARegularFile, never waited on), with
+// one name (kHardLinked: another member could have linked a file of this
+// user's under the name), and no unfinished put standing for it
+// (kUnfinishedPut).
 //
 // A file made new (CreateNew, the text files' CreateNew) is created with
 // O_EXCL and never opened through a name that exists: where anything
@@ -264,7 +291,9 @@ std::string UnitPath(int unit);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 bool MakeFolder(const std::string& path);
-// Size in bytes, -1 when the file does not exist.
+// Size in bytes of the file a unit would open to read under the name (by
+// the same rule); -1 when there is none, with the reason for LastOpenError
+// (ENOENT, EISDIR, kOtherUsersLink, kHardLinked, kUnfinishedPut...).
 std::int64_t FileSize(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Cuts the file to its first size bytes and puts that on the disk; false when
@@ -283,15 +312,23 @@ constexpr int kRenameOtherDevice = 18;
 int RenameFile(const std::string& from, const std::string& to);
 // Puts temporary, a file of this user's written whole and closed (so on the
 // disk), in target's place: renamed over it wherever this user may replace
-// it.  In a folder whose sticky bit keeps this user from replacing another
-// user's file (a group's shared folder), the bytes are written into target
-// in place, when this user may write it: first the temporary is renamed to
-// a name that says which file it is for (".~put", target's inode number,
-// "." and target's name) and that name put on the disk, so that a write cut
-// short is finished by the next RemoveLeftoverTemporaries of the folder.
-// Returns RenameFile's codes; where the sticky bit refuses and target may
-// not be written (or is another user's link), LastWriteError gives
-// kStickyFolder.  On a failure the temporary is left for the caller.
+// it.  A chain of this user's own links under target is written through:
+// the file it leads to is replaced and the links stay (kLinkToOtherDisk
+// where that file is on another disk); another user's link is replaced
+// itself, never written through.  In a folder whose sticky bit keeps this
+// user from replacing another user's file (a group's shared folder), the
+// bytes are written into target in place, when this user may write it:
+// first the temporary is renamed to a name that says which file it is for
+// (".~put", target's inode number, "-", this user's number, "." and
+// target's name) and that name put on the disk, so that a write cut short
+// is finished by the next RemoveLeftoverTemporaries of the folder (empty
+// new bytes need no put: the file is emptied in one step).  Returns
+// RenameFile's codes; where the sticky bit refuses and target may not be
+// written, LastWriteError gives kStickyFolder (kOtherUsersLink, EISDIR or
+// kNotARegularFile for what is no file of another user's; kPutNameTaken
+// where another user's file stands under the put's name, which RefusalText
+// names).  On a failure before target was touched the temporary is left for
+// the caller.
 int ReplaceFile(const std::string& temporary, const std::string& target);
 // The file open on unit, written to be put in target's place, takes
 // target's permission bits (read and write) and group, as a file edited in
@@ -342,11 +379,34 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
 int LastWriteError();
 // Removes the temporary files of WriteFileAtomically and CreateNew from the
 // folder: the leftovers of writes that a crash or a power failure cut short
-// (run at start-up, before the program writes anything there).  A file of
-// this user's that ReplaceFile was writing in place of another when it was
-// cut short is first written there whole (or, where another file has taken
-// that name since, dropped).  Returns how many temporaries were removed.
+// (run at start-up, before the program reads or writes anything there).
+// First the puts of ReplaceFile that were cut short are finished where
+// proved (see StandingPuts below), or dropped where another file has taken
+// their file's name since (this user's own).  Returns how many temporaries
+// were removed.
 int RemoveLeftoverTemporaries(const std::string& folder);
+// Puts (see ReplaceFile) are finished by whichever member of a group starts
+// next, before anything reads or writes their files: only where proved.
+// The put must be a regular file with one name, on the file's disk, naming
+// the inode the file has now, and its owner must be one who could have
+// written the file itself (as the system judges the file's owner, group
+// and other write bits), so that finishing it gives nobody a write they did
+// not have; and this user must be able to mark it done (remove it, or
+// empty it where only its owner may remove it: an empty put is a finished
+// one).  A put that names the file's inode and fails the proof stands: the
+// file is not opened while it does (kUnfinishedPut), and StandingPuts names
+// it.  FindStandingPuts notes the puts of a folder without finishing any
+// (for a file read before the folder is held).
+struct StandingPut {
+    std::string file;   // the file the put is for
+    std::string put;    // the put's path
+    std::string owner;  // the put's owner, by name (or number)
+    int why = 0;        // why it is not finished: a reason for SystemErrorText
+};
+std::vector<StandingPut> StandingPuts();
+void FindStandingPuts(const std::string& folder);
+// Forgets the standing puts (the program reset).
+void ForgetStandingPuts();
 // Reads a whole file; false when it cannot be read, with the system's
 // reason for LastOpenError.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
@@ -388,6 +448,9 @@ struct WriteFault {
     // then on nothing of the process happens, as after a power cut.  0: no
     // kill.
     int killAtSync = 0;
+    // The room a write in place reserves before its first byte (fallocate)
+    // is refused, as on a full disk.
+    bool roomRefused = false;
 };
 void InjectWriteFault(const WriteFault& fault);
 // Test seam: another program acting between a command's sync and its next
@@ -401,6 +464,11 @@ void AfterNextSync(std::function<void()> action);
 // and by the program reset.
 void RefuseOpens(const std::string& path, int error);
 void ClearOpenRefusals();
+// Test seam: another member acting between a put's finish deciding which
+// put to finish and its open of that put (a link swapped in under the
+// put's name).  The action runs once, with the put's path.  Cleared by
+// ClearWriteFault and by the program reset.
+void BeforeNextPutOpen(std::function<void(const std::string&)> action);
 void ClearWriteFault();
 // Test seam: a folder on a network share whose client caches what it
 // learned of a file while a descriptor of it stays open (sshfs keeps

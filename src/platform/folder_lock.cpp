@@ -73,14 +73,14 @@ FolderLock TryLock(std::unique_ptr<QLockFile>& lock, const QString& path)
 // otherwise.
 bool WrittenHere(const QString& path, const QString& computer)
 {
+    // Read by the rule every file is read by: never through another user's
+    // link, never waiting on a FIFO.
     QByteArray machineId;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        for (int line = 1; line <= 4 && !file.atEnd(); ++line) {
-            const QByteArray text = file.readLine();
-            if (line == 4)
-                machineId = text;
-        }
+    std::string bytes;
+    if (ReadWholeFile(QFile::encodeName(path).toStdString(), bytes)) {
+        const QList<QByteArray> lines = QByteArray::fromStdString(bytes).split('\n');
+        if (lines.size() >= 4)
+            machineId = lines[3];
     }
     machineId = machineId.trimmed();
     const QByteArray ours = QSysInfo::machineUniqueId();

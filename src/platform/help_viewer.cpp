@@ -647,6 +647,20 @@ void ShowHelpOnUiThread(const std::string& address)
                        "Help", MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
+    // The viewer reads the help file as it finds it: what stands under its
+    // name is judged here first, by the rule every file of the program is
+    // opened by, so that a FIFO never holds the viewer and another user's
+    // link is never read through.  A missing file is the viewer's to tell.
+    if (FileSize(parsed.file) < 0) {
+        const int reason = LastOpenError();
+        if (reason != ENOENT && reason != ENOTDIR) {
+            ShowMessageBox("Справка недоступна: файл справки не может быть прочитан:\r" + parsed.file + "\r" +
+                               RefusalText(reason, 1) + "\rHelp is not available: the help file cannot be read:\r" +
+                               parsed.file + "\r" + RefusalText(reason, 2),
+                           "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+            return;
+        }
+    }
     Dispatch(parsed.file, Request{parsed.page, parsed.anchor, AskingDialog()});
 }
 

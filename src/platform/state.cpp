@@ -60,6 +60,7 @@ void ResetPlatformState()
     ClearDialogScripts();
     ClearWriteFault();
     ClearOpenRefusals();
+    ForgetStandingPuts();
     UnlockWorkingFolder();
 }
 

@@ -1,0 +1,141 @@
+// The reasons in words why a file is not opened or written, the owners of
+// files, and the file that the layer's last refusal named.
+#include <cerrno>
+#include <string>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/files_internal.h"
+
+namespace platform {
+
+using namespace fileio;
+
+namespace {
+
+// The reasons a user meets when a file cannot be opened or written, in the
+// words of the system's own messages.
+struct SystemErrorWords {
+    int error;
+    const char* russian;
+    const char* english;
+};
+
+const SystemErrorWords kSystemErrorWords[] = {
+    {EACCES, "Отказано в доступе", "Permission denied"},
+    {EPERM, "Операция не позволена", "Operation not permitted"},
+    {ENOENT, "Нет такого файла или папки", "No such file or directory"},
+    {ENOTDIR, "Это не папка", "Not a directory"},
+    {EISDIR, "Это папка", "Is a directory"},
+    {EROFS, "Файловая система доступна только для чтения", "Read-only file system"},
+    {ENOSPC, "На устройстве не осталось свободного места", "No space left on device"},
+    {EDQUOT, "Превышена дисковая квота", "Disk quota exceeded"},
+    {EIO, "Ошибка ввода-вывода", "Input/output error"},
+    {EEXIST, "Файл существует", "File exists"},
+    {ENAMETOOLONG, "Слишком длинное имя файла", "File name too long"},
+    {ELOOP, "Слишком много уровней символических ссылок", "Too many levels of symbolic links"},
+    {EMFILE, "Слишком много открытых файлов", "Too many open files"},
+    {ENFILE, "Слишком много открытых файлов в системе", "Too many open files in system"},
+    {ETXTBSY, "Текстовый файл занят", "Text file busy"},
+    {EBUSY, "Устройство или ресурс занято", "Device or resource busy"},
+    {EFBIG, "Файл слишком велик", "File too large"},
+    {EXDEV, "Неверная ссылка между устройствами", "Invalid cross-device link"},
+    {ENXIO, "Нет такого устройства или адреса", "No such device or address"},
+    {ENODEV, "Нет такого устройства", "No such device"},
+    {EINVAL, "Недопустимый аргумент", "Invalid argument"},
+    {ENOMEM, "Невозможно выделить память", "Cannot allocate memory"},
+    {ESTALE, "Устаревший дескриптор файла", "Stale file handle"},
+    // The program's own reasons.
+    {kNotARegularFile, "Под этим именем не файл, а канал (FIFO), устройство или сокет",
+     "Not a file but a pipe (FIFO), a device or a socket stands under this name"},
+    {kOtherUsersLink,
+     "Под этим именем символическая ссылка другого пользователя: через неё программа не читает и не пишет",
+     "A symbolic link of another user stands under this name: the program does not read or write through it"},
+    {kHardLinked,
+     "У этого файла есть другое имя (жёсткая ссылка) в другом месте: программа не читает и не пишет файл с "
+     "несколькими именами",
+     "This file has another name (a hard link) elsewhere: the program does not read or write a file with more "
+     "than one name"},
+    {kUnfinishedPut,
+     "Рядом с файлом стоит незаконченная запись его нового содержимого программой другого пользователя, "
+     "которую этот пользователь закончить не может: файл может быть записан наполовину, и программа его не "
+     "читает, пока она стоит",
+     "Beside the file stands the unfinished write of its new content by another user's program, which this "
+     "user cannot finish: the file may be half-written, and the program does not read it while that stands"},
+    {kPutNameTaken,
+     "Под именем, под которым программа сначала записывает новое содержимое файла, стоит файл другого "
+     "пользователя",
+     "Another user's file stands under the name the program first writes the file's new content under"},
+    {kLinkToOtherDisk,
+     "Под этим именем символическая ссылка этого пользователя на файл на другом диске: новый файл целиком "
+     "через неё не записать. Поставьте на место ссылки сам файл",
+     "A symbolic link of this user's stands under this name and leads to a file on another disk: a whole new "
+     "file cannot be put there through it. Put the file itself in the link's place"},
+    {kPutOwnerMayNotWrite,
+     "Владелец незаконченной записи не может писать в сам файл: её содержимое не принимается",
+     "The owner of the unfinished write may not write the file itself: its content is not taken"},
+    {kStickyFolder,
+     "Файл принадлежит другому пользователю, и бит sticky папки позволяет заменить его только владельцу; "
+     "писать в него этому пользователю тоже нельзя",
+     "The file belongs to another user, and the folder's sticky bit lets only its owner replace it; this user "
+     "may not write into it either"},
+};
+
+}  // namespace
+
+std::string SystemErrorText(int error, int language)
+{
+    const bool russian = language == 1;
+    for (const SystemErrorWords& w : kSystemErrorWords)
+        if (w.error == error) return russian ? w.russian : w.english;
+    return (russian ? "Системная ошибка " : "System error ") + std::to_string(error);
+}
+
+namespace {
+
+// The file the file layer's last refusal on this thread named, and its
+// owner (KeepRefusal).
+struct Refusal {
+    int error = 0;
+    std::string path;
+    uid_t owner = 0;
+};
+thread_local Refusal t_refusal;
+
+}  // namespace
+
+std::string fileio::UserName(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_name;
+    return std::to_string(uid);
+}
+
+void fileio::KeepRefusal(int error, const std::string& path, uid_t owner)
+{
+    t_refusal.error = error;
+    t_refusal.path = path;
+    t_refusal.owner = owner;
+}
+
+std::string RefusalText(int error, int language)
+{
+    std::string text = SystemErrorText(error, language);
+    if (error != 0 && error == t_refusal.error && !t_refusal.path.empty())
+        text += "\r" + t_refusal.path + (language == 1 ? ", владелец " : ", owner ") + UserName(t_refusal.owner);
+    return text;
+}
+
+std::string FileOwnerName(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || Call(::lstat, path.c_str(), &st) != 0) return std::string();
+    return UserName(st.st_uid);
+}
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+// The test seams of the file layer: failures of the disk, power cuts and
+// kills made on purpose, opens refused, another program acting after a
+// sync or before a put's open, and a network share's cached view.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/files_internal.h"
+
+namespace platform {
+
+namespace fileio {
+
+std::atomic<std::int64_t> g_fileCalls{0};
+
+namespace {
+
+// The injected disk failure (InjectWriteFault) and how far the writes and
+// syncs have counted towards it.
+std::mutex g_faultMutex;
+WriteFault g_fault;
+std::int64_t g_writesSeen = 0;
+int g_notesSeen = 0;
+int g_syncsSeen = 0;
+int g_killSyncsSeen = 0;
+bool g_diskFull = false;
+// A power failure of the seam: nothing of the process reaches the disk.
+std::atomic<bool> g_powerOff{false};
+std::atomic<int> g_powerEpoch{0};
+
+// What the tests run after the next sync of written records (AfterNextSync).
+std::function<void()> g_afterSync;
+
+// The folder of the share seam (CacheLikeAShare); empty when off.
+std::string g_sharedFolder;
+
+// Under the share seam: the size of each file of the folder that the
+// client last learnt through a unit (its open, refresh or own writes), which
+// a look at the path gives until the program itself renames, replaces,
+// removes or cuts the file.
+std::map<std::string, std::int64_t> g_sharedSizes;
+
+// What the tests run before the next open of a put (BeforeNextPutOpen).
+std::function<void(const std::string&)> g_beforePutOpen;
+
+}  // namespace
+
+bool PowerOff() { return g_powerOff.load(); }
+
+int PowerEpoch() { return g_powerEpoch.load(); }
+
+void KeepSharedSize(const std::string& path, std::size_t size)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_sharedSizes[path] = static_cast<std::int64_t>(size);
+}
+
+void ForgetSharedSize(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_sharedSizes.erase(path);
+}
+
+bool RoomRefused()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_fault.roomRefused;
+}
+
+std::function<void()> TakeAfterSync()
+{
+    std::function<void()> action;
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    action.swap(g_afterSync);
+    return action;
+}
+
+void BeforePutOpen(const std::string& put)
+{
+    std::function<void(const std::string&)> action;
+    {
+        std::lock_guard<std::mutex> lock(g_faultMutex);
+        action.swap(g_beforePutOpen);
+    }
+    if (action) action(put);
+}
+
+bool SharedSizeOf(const std::string& path, std::int64_t& size)
+{
+    if (!UnderSharedFolder(path)) return false;
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    const auto cached = g_sharedSizes.find(path);
+    if (cached == g_sharedSizes.end()) return false;
+    size = cached->second;
+    return true;
+}
+
+// Whether a file at path lies in the folder of the share seam.
+bool UnderSharedFolder(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_sharedFolder.empty()) return false;
+    const std::string folder = g_sharedFolder.back() == '/' ? g_sharedFolder : g_sharedFolder + "/";
+    return path.rfind(folder, 0) == 0;
+}
+
+// The opens that the tests make fail (RefuseOpens): path and reason.
+std::vector<std::pair<std::string, int>> g_refusedOpens;
+
+// The reason RefuseOpens gave for the path; 0 when none.
+int RefusedOpen(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    for (const auto& [refused, error] : g_refusedOpens)
+        if (refused == path) return error;
+    return 0;
+}
+
+// How many bytes of a write of n bytes the injected fault lets through:
+// n when the write goes ahead whole; fewer when it fails after them.
+std::size_t BytesAllowed(std::size_t n, WriteCount count)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_powerOff.load()) return 0;
+    if (count == WriteCount::Note) {
+        if (g_diskFull) return 0;
+        if (++g_notesSeen != g_fault.failingNoteWrite) return n;
+    } else {
+        ++g_writesSeen;
+        if (g_fault.failingWrite <= 0) return n;
+        if (g_diskFull) return 0;
+        if (g_writesSeen != g_fault.failingWrite) return n;
+    }
+    if (g_fault.powerCut) {
+        g_powerOff = true;
+        ++g_powerEpoch;
+        return n / 2;
+    }
+    g_diskFull = g_fault.diskStaysFull;
+    return std::min(n, g_fault.bytesBeforeFailure);
+}
+
+bool SyncAllowed(WriteCount count)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_powerOff.load()) return false;
+    if (count == WriteCount::Note) return true;
+    if (g_fault.killAtSync > 0 && ++g_killSyncsSeen == g_fault.killAtSync) {
+        g_powerOff = true;
+        ++g_powerEpoch;
+        return false;
+    }
+    return g_fault.failingSync <= 0 || ++g_syncsSeen != g_fault.failingSync;
+}
+
+}  // namespace fileio
+
+using namespace fileio;
+
+void InjectWriteFault(const WriteFault& fault)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_fault = fault;
+    g_writesSeen = 0;
+    g_notesSeen = 0;
+    g_syncsSeen = 0;
+    g_killSyncsSeen = 0;
+    g_diskFull = false;
+    g_powerOff = false;
+}
+
+std::int64_t FileCalls()
+{
+    return g_fileCalls.load(std::memory_order_relaxed);
+}
+
+std::int64_t CountedWrites()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_writesSeen;
+}
+
+bool PowerFailed()
+{
+    return PowerOff();
+}
+
+void ClearWriteFault()
+{
+    InjectWriteFault(WriteFault{});
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_afterSync = nullptr;
+    g_beforePutOpen = nullptr;
+    g_sharedFolder.clear();
+    g_sharedSizes.clear();
+}
+
+void CacheLikeAShare(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_sharedFolder = folder;
+}
+
+void AfterNextSync(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_afterSync = std::move(action);
+}
+
+void RefuseOpens(const std::string& path, int error)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_refusedOpens.emplace_back(path, error);
+}
+
+void ClearOpenRefusals()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_refusedOpens.clear();
+}
+void BeforeNextPutOpen(std::function<void(const std::string&)> action)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_beforePutOpen = std::move(action);
+}
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+// What the file layer's own files share and nobody else uses: the count of
+// system calls, the reasons of the last failures, the one opening rule, the
+// raw reads and writes, and the test seams' hooks into them.
+//
+//   files.cpp         the unit table: direct-access and text files, queries
+//   file_open.cpp     the opening rule: every file is opened here, judged
+//                     on its descriptor
+//   file_replace.cpp  renames, the replace with its put, whole-file writes,
+//                     and the finish of puts cut short
+//   file_reasons.cpp  the reasons in words, owners, what keeps a folder
+//   file_seams.cpp    the test seams: disk faults, power cuts, the share
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "platform/files.h"
+
+namespace platform::fileio {
+
+// ---------------------------------------------------------------------------
+// Counting the calls to the system (FileCalls).
+
+extern std::atomic<std::int64_t> g_fileCalls;
+
+// A call to the system, counted.  The count leaves errno alone.
+template <class F, class... A>
+auto Call(F f, A... args)
+{
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    return f(args...);
+}
+
+// ---------------------------------------------------------------------------
+// The reasons of the last failures on this thread (LastOpenError,
+// LastWriteError).
+
+extern thread_local int t_lastOpenError;
+extern thread_local int t_lastWriteError;
+
+// A write, sync or close failed: its reason kept (EIO when the call gave
+// none).
+void KeepWriteError(int error);
+// A whole-file write or cut failed: its reason kept; always false.
+bool WriteFailed(int error);
+
+// The file layer refused path for error, a reason of its own that names a
+// file and its owner (kOtherUsersLink, kHardLinked, kUnfinishedPut,
+// kPutNameTaken): kept for RefusalText.
+void KeepRefusal(int error, const std::string& path, uid_t owner);
+
+// The name of a user, or the number where the system knows no name.
+std::string UserName(uid_t uid);
+
+// The names in folder that begin with prefix (exactly), whatever stands
+// under them, sorted.
+std::vector<std::string> ListNames(const std::string& folder, const std::string& prefix);
+
+// The folder of a path ("." when it has none).
+std::string FolderOf(const std::string& path);
+// The last component of a path.
+std::string NameOf(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// The opening rule (file_open.cpp).  Every file of the program is opened by
+// these: never through a symbolic link another user made, never waiting on
+// a FIFO, and judged on what was opened (fstat of the descriptor), never by
+// a second look at the name.  st gets the file's attributes; -1 with the
+// reason in error.
+
+// Opens path to read it.
+int OpenToRead(const std::string& path, int& error, struct stat& st);
+// Opens path to write it in place (access: O_RDWR or O_WRONLY, with
+// O_APPEND where wanted); create: made new when nothing stands there.
+int OpenInPlace(const std::string& path, int access, bool create, int& error, struct stat& st);
+// Makes a new file under path, or, where anything stands under that name,
+// under a name of its own beside it; made gets the name.
+int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st);
+// A name of the program's own for a temporary file in folder.
+std::string TemporaryName(const std::string& folder);
+// The prefix of those names.
+inline constexpr const char* kTemporaryPrefix = ".~tmp";
+// The path that a chain of this user's own symbolic links at path leads to
+// (path itself where none stands there); 0, or the reason: kOtherUsersLink
+// where a link on the way is another user's, ELOOP where the chain is too
+// long.
+int ResolveOwnLinks(const std::string& path, std::string& resolved);
+// Gives the file open on fd target's permission bits (read and write) and
+// group, where target is a regular file.
+void TakeModeAndGroupOn(const std::string& target, int fd);
+
+// ---------------------------------------------------------------------------
+// Raw reads and writes.
+
+// Reads up to n bytes at offset; the bytes read before the end of the file
+// or an error (failed, when given, tells which).
+std::size_t ReadUpTo(int fd, char* buffer, std::size_t n, off_t offset, bool* failed = nullptr);
+// Writes n bytes at offset; done: how many of them, from the first on,
+// reached the file.
+bool PwriteRaw(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done = nullptr);
+// The same through the disk-fault seam: false when the disk took fewer.
+bool WriteFully(int fd, const char* buffer, std::size_t n, off_t offset, std::size_t* done = nullptr);
+// Writes n bytes at the file's position through the disk-fault seam.
+bool WriteAll(int fd, const char* buffer, std::size_t n, WriteCount count);
+// Puts the folder's entries on the disk; a folder that cannot be synced is
+// no failure of the write.
+void SyncFolder(const std::string& folder);
+
+// ---------------------------------------------------------------------------
+// The test seams' hooks (file_seams.cpp).
+
+// A power failure of the seam: nothing of the process reaches the disk.
+bool PowerOff();
+// How many power failures the seam has made (a unit opened before the last
+// one belongs to the process it ended).
+int PowerEpoch();
+// How many bytes of a write of n bytes the injected fault lets through.
+std::size_t BytesAllowed(std::size_t n, WriteCount count = WriteCount::Counted);
+// Whether the sync of a written file goes through.
+bool SyncAllowed(WriteCount count = WriteCount::Counted);
+// Whether the room a write in place reserves first is refused (a full disk).
+bool RoomRefused();
+// The reason RefuseOpens gave for the path; 0 when none.
+int RefusedOpen(const std::string& path);
+// The action of AfterNextSync, taken (empty when none).
+std::function<void()> TakeAfterSync();
+// The share seam (CacheLikeAShare): whether path lies in its folder, and
+// the sizes its client learnt.
+bool UnderSharedFolder(const std::string& path);
+void KeepSharedSize(const std::string& path, std::size_t size);
+void ForgetSharedSize(const std::string& path);
+bool SharedSizeOf(const std::string& path, std::int64_t& size);
+// The seam that swaps a name between the look and the open of a put's
+// finish; run once where set.
+void BeforePutOpen(const std::string& put);
+
+// ---------------------------------------------------------------------------
+// Puts standing unfinished (file_replace.cpp): files whose new bytes another
+// user's program was writing in place when it was cut short, and which this
+// user cannot finish.  Such a file is not opened while its put stands.
+
+// Whether the file of st is one of them: its put's name, empty when not.
+bool BlockedByPut(const struct stat& st, std::string* put = nullptr);
+
+}  // namespace platform::fileio
