@@ -192,10 +192,36 @@ bool SettingsFileUnreadable()
 
 }  // namespace
 
+namespace {
+
+// The settings file stood behind an unfinished put when it was read: the
+// defaults were taken, and the file is read again once the start has
+// finished the put.
+bool g_awaitedAPut = false;
+
+}  // namespace
+
+bool SettingsAwaitedAPut()
+{
+    return g_awaitedAPut;
+}
+
+void ResetSettingsState()
+{
+    g_awaitedAPut = false;
+}
+
 void ReadSettings()
 {
+    // The settings are read before the start holds the folder and finishes
+    // what a cut write left: a put for the file is noted, not finished, and
+    // the file is not read while it stands.
+    platform::FindStandingPuts(platform::CurrentFolder());
     int reason = 0;
-    const SettingsRead read = ReadSettingsFile(&reason);
+    SettingsRead read = ReadSettingsFile(&reason);
+    const bool awaiting = !g_awaitedAPut && read == SettingsRead::Unreadable && reason == platform::kUnfinishedPut;
+    g_awaitedAPut = awaiting;
+    if (awaiting) read = SettingsRead::Read;
     // The language read reaches the message boxes too.
     core::SetLanguage(core::Language);
     if (read == SettingsRead::Damaged)

@@ -17,6 +17,11 @@ inline constexpr const char* kSettingsFile = "duvaro.ini";
 // user's) is named with the system's reason: either gives one box, and the
 // no-file values.
 void ReadSettings();
+// Whether the last ReadSettings took the defaults because an unfinished put
+// stood beside the settings file (the start reads it again once it has
+// finished the put).
+bool SettingsAwaitedAPut();
+void ResetSettingsState();
 
 // Rewrites duvaro.ini (through a temporary file).  FileP is the current
 // project when it is named and saved, else the name read at start-up.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "app/colour_files.h"
 #include "app/folder_lock_step.h"
@@ -175,9 +176,9 @@ constexpr BiText kStickyEnd{
     "folder of your own and start the program there."};
 constexpr BiText kOthersLink{"\rэто символическая ссылка пользователя ", "\ris a symbolic link of the user "};
 constexpr BiText kOthersLinkEnd{
-    ": программа не пишет через ссылку другого пользователя. Удалите ссылку (это может её владелец или "
+    ": программа не читает и не пишет через ссылку другого пользователя. Удалите ссылку (это может её владелец или "
     "владелец папки) и запустите программу снова.",
-    ": the program does not write through another user's link. Remove the link (its owner or the folder's "
+    ": the program does not read or write through another user's link. Remove the link (its owner or the folder's "
     "may), then start the program again."};
 constexpr BiText kAFolder{"\rэто папка, а программа хранит под этим именем файл. Переименуйте или перенесите папку "
                           "и запустите программу снова.",
@@ -187,6 +188,32 @@ constexpr BiText kNotAFile{"\rэто не файл, а канал (FIFO), уст
                            "место и запустите программу снова.",
                            "\ris no file but a pipe (FIFO), a device or a socket. Remove it, or put the file back "
                            "in its place, then start the program again."};
+
+constexpr BiText kHardLinkedWhat{
+    "\rУ этого файла есть другое имя (жёсткая ссылка) в другом месте: программа не читает и не пишет файл с "
+    "несколькими именами. Удалите лишнее имя или поставьте на место файла его копию и запустите программу снова.",
+    "\rThis file has another name (a hard link) elsewhere: the program does not read or write a file with more "
+    "than one name. Remove the other name, or put a copy of the file in its place, then start the program again."};
+constexpr BiText kPutWhat{
+    "\rРядом с ним стоит незаконченная запись его нового содержимого\r",
+    "\rBeside it stands the unfinished write of its new content\r"};
+constexpr BiText kPutOwner{"\rпользователя ", "\rof the user "};
+constexpr BiText kPutWhatEnd{
+    ", которую этот пользователь закончить не может; пока она стоит, файл может быть записан наполовину, и "
+    "программа его не читает. Попросите этого пользователя запустить программу в этой папке (она закончит "
+    "запись) или удалить этот файл, если его содержимое не нужно, и запустите программу снова.",
+    ", which this user cannot finish; while it stands the file may be half-written, and the program does not "
+    "read it. Ask that user to start the program in this folder (it finishes the write), or to remove that file "
+    "if its content is not wanted, then start the program again."};
+
+// A put that stands unfinished, for a box: the file, the put and its owner,
+// why this user does not finish it, and what to do.
+std::string StandingPutText(const platform::StandingPut& standing)
+{
+    return standing.file + std::string(core::Tr(kPutWhat)) + standing.put + std::string(core::Tr(kPutOwner)) +
+           standing.owner + " (" + platform::SystemErrorText(standing.why, core::Language == 2 ? 2 : 1) + ")" +
+           std::string(core::Tr(kPutWhatEnd));
+}
 
 // What to do, for the file and reason that ended the opening: the cause
 // that keeps this user from writing there (a read-only file system, a
@@ -202,6 +229,13 @@ std::string WhatToDo(const std::string& path, int reason)
                std::string(core::Tr(kOthersLinkEnd));
     if (reason == platform::kNotARegularFile) return path + std::string(core::Tr(kNotAFile));
     if (reason == EISDIR) return path + std::string(core::Tr(kAFolder));
+    if (reason == platform::kHardLinked) return path + std::string(core::Tr(kHardLinkedWhat));
+    if (reason == platform::kUnfinishedPut)
+        for (const platform::StandingPut& standing : platform::StandingPuts())
+            if (standing.file == path) return StandingPutText(standing);
+    if (reason == platform::kUnfinishedPut || reason == platform::kPutNameTaken ||
+        reason == platform::kPutOwnerMayNotWrite || reason == platform::kLinkToOtherDisk)
+        return path + platform::RefusalText(reason, core::Language == 2 ? 2 : 1);
     const bool folderRefuses = reason == EROFS || reason == EACCES || reason == EPERM || reason == platform::kStickyFolder;
     switch (folderRefuses && !path.empty() ? platform::WhyFolderRefuses(path) : 0) {
     case EROFS: return std::string(core::Tr(kReadOnlyFileSystem));
@@ -214,6 +248,18 @@ std::string WhatToDo(const std::string& path, int reason)
     }
     default: return std::string(core::Tr(kFreeSpace));
     }
+}
+
+// The puts a crash of another member's program left that this user cannot
+// finish: their files are not read while they stand.
+void TellStandingPuts()
+{
+    const std::vector<platform::StandingPut> standing = platform::StandingPuts();
+    if (standing.empty()) return;
+    std::string text;
+    for (const platform::StandingPut& put : standing) text += (text.empty() ? "" : "\r\r") + StandingPutText(put);
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kWarningCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
 }
 
 void TellCannotStart(const records::Database& db)
@@ -309,6 +355,10 @@ bool MainProgram()
     // the data folders.
     platform::RemoveLeftoverTemporaries(platform::CurrentFolder());
     records::RemoveCutWriteLeftovers();
+    TellStandingPuts();
+    // Settings whose file stood behind an unfinished put at the first
+    // reading are read now that the put is finished (or named above).
+    if (SettingsAwaitedAPut()) ReadSettings();
     core::ProjectOpen = false;
     core::UpdateMenus();
 
@@ -342,7 +392,11 @@ bool MainProgram()
     if (platform::FileExists(records::DialogFileName)) {
         records::ReadPitGroups();
         if (!core::OkFlag) {
-            platform::ShowMessageBox(core::Language == 2 ? "Pitch groups not defined" : "Группы шага винтов не определены",
+            // The file on a line of its own: the box before may have been
+            // about another (or none at all).
+            platform::ShowMessageBox(std::string(core::Language == 2 ? "Pitch groups not defined"
+                                                                     : "Группы шага винтов не определены") +
+                                         "\r" + records::DialogFileName,
                                      "Error", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
             EndProgramRoutine(1);
             return false;

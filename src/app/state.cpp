@@ -2,6 +2,7 @@
 
 #include "app/menus.h"
 #include "app/project_commands.h"
+#include "app/settings.h"
 #include "app/slots.h"
 #include "app/startup.h"
 #include "optimisation/state.h"
@@ -16,6 +17,7 @@ void ResetAppLibrary()
 {
     ResetMenuState();
     ResetProjectCommandsState();
+    ResetSettingsState();
     Slots = AppSlots{};
     EndProgramRoutine = platform::EndProgram;
 }

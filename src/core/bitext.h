@@ -26,10 +26,11 @@ inline std::string_view Tr(std::string_view ru, std::string_view en)
 }
 
 // The system's reason (an errno value) on a line of its own, in the
-// session's language; empty for 0 (a reason of the program's own).
+// session's language, with the file and owner the file layer named for it;
+// empty for 0 (a reason of the program's own).
 inline std::string ReasonLine(int error)
 {
-    return error == 0 ? std::string() : "\r" + platform::SystemErrorText(error, Language == 2 ? 2 : 1);
+    return error == 0 ? std::string() : "\r" + platform::RefusalText(error, Language == 2 ? 2 : 1);
 }
 
 // The captions of the program's error and warning boxes.

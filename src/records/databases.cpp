@@ -140,6 +140,7 @@ void Open(const Database& db, bool writeBackup)
     *db.dbPath = FileNameBuffer.substr(0, 128);
 
     std::int64_t size = platform::FileSize(FileNameBuffer);
+    const int sizeReason = size < 0 ? platform::LastOpenError() : 0;
     // What a cut append left after the last whole record is set aside, and
     // the database opens with its whole records.
     if (size > 0 && size % db.recordLength != 0) size = SetAsidePartialRecord(FileNameBuffer, size, db.kind, folder + db.backupName);
@@ -147,7 +148,7 @@ void Open(const Database& db, bool writeBackup)
     if (size < 0 || size % db.recordLength != 0) {
         // No file there, or one whose tail could not be set aside (no reason
         // of the system's then).
-        OpeningFailed(db, size < 0 ? platform::PathError(FileNameBuffer) : 0);
+        OpeningFailed(db, size < 0 ? sizeReason : 0);
         return;
     }
     *db.recordCount = static_cast<int>(size / db.recordLength);
@@ -804,7 +805,7 @@ bool DatabaseListStale(const Database& db)
 std::string OpeningFailureLines(int reason)
 {
     std::string lines;
-    if (reason != 0) lines += "\r" + platform::SystemErrorText(reason, core::Language);
+    if (reason != 0) lines += "\r" + platform::RefusalText(reason, core::Language);
     if (!AnyDataFolder())
         lines += std::string(core::Tr(kWorksInItsFolder)) + WorkingFolder() + std::string(core::Tr(kNoDataFolders));
     return lines;

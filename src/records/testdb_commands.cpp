@@ -39,6 +39,13 @@ int RenameRetryPauseMs = kRenameRetryPauseMs;
 
 namespace {
 
+// The file layer's reasons of its own begin here (the system's are below).
+constexpr int kProgramsOwnReasons = platform::kNotARegularFile;
+
+}  // namespace
+
+namespace {
+
 using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -570,16 +577,24 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     // The complete rebuilt file replaces test.dat in one step, so that the
     // database is never missing; a rename that keeps failing leaves test.dat
     // as it was and the rebuilt tests in temp.dat.
+    // A refusal for a reason of the program's own (another user's link or
+    // file under the name, or under the name its new bytes are put under
+    // first) stays what it is: it is told at once, not waited out.
     int code = RenameTestFile(FileNameBuffer, TestDbPath);
-    for (int waits = 0; code != platform::kRenameOk && waits < RenameRetryWaits; ++waits) {
+    int renameReason = code == platform::kRenameOk ? 0 : platform::LastWriteError();
+    for (int waits = 0; code != platform::kRenameOk && renameReason < kProgramsOwnReasons && waits < RenameRetryWaits;
+         ++waits) {
         platform::SleepMs(RenameRetryPauseMs);
         code = RenameTestFile(FileNameBuffer, TestDbPath);
+        renameReason = code == platform::kRenameOk ? 0 : platform::LastWriteError();
     }
     // A rename that failed leaves the rebuilt tests in temp.dat.
     rebuild.path.clear();
     if (code != platform::kRenameOk) {
         DrawAfter(" .");
         RenameFailureLines(code);
+        if (renameReason >= kProgramsOwnReasons)
+            core::AddStatusLine(0, platform::RefusalText(renameReason, core::Language == 2 ? 2 : 1));
         core::OkFlag = false;
         flushLog();
         return;

@@ -71,6 +71,15 @@ protected:
         Own(home_, kMemberB, kGroup, 0700);
         Own(private_, kMemberB, kGroup, 0600);
         missing_ = home_ / "not yet made";
+        // A file of B's that A may write (the group's), outside the folder:
+        // A may make a hard link to it, as the system lets one link a file
+        // one may write.
+        groupFiles_ = Folder().parent_path() / (Folder().filename().string() + "_group");
+        fs::create_directories(groupFiles_);
+        writable_ = groupFiles_ / "B's group file";
+        apptest::WriteFileBytes(writable_, "B's file that A may write\n");
+        Own(groupFiles_, kMemberB, kGroup, 02775);
+        Own(writable_, kMemberB, kGroup, 0660);
     }
     void TearDown() override
     {
@@ -78,21 +87,37 @@ protected:
         EndSession();
         std::error_code ec;
         fs::remove_all(home_, ec);
+        fs::remove_all(groupFiles_, ec);
         AppFixture::TearDown();
     }
     // A fresh working folder made by member A: the demo data, A's settings
     // with the log on, folders of the group (setgid, sticky where asked),
     // files the group may write.
-    fs::path FolderOfA(const std::string& name, bool sticky)
+    fs::path FolderOfA(const std::string& name, bool sticky) { return FolderOfA(name, sticky ? kSticky : kPlain); }
+    // The kinds of shared folder: A's, setgid and sticky (3775) or setgid
+    // alone (2775); or root's, open to every user and sticky (1777), as a
+    // machine's common scratch folder.
+    enum FolderKind { kSticky, kPlain, kRootsScratch };
+    static const char* Named(FolderKind kind)
+    {
+        return kind == kSticky ? "3775" : kind == kPlain ? "2775" : "root's 1777";
+    }
+    fs::path FolderOfA(const std::string& name, FolderKind kind)
     {
         const fs::path work = Folder() / name;
         fs::create_directories(work);
         std::string error;
         EXPECT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
         apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
-        for (const auto& e : fs::recursive_directory_iterator(work))
-            Own(e.path(), kMemberA, kGroup, e.is_directory() ? (sticky ? 03775 : 02775) : 0664);
-        Own(work, kMemberA, kGroup, sticky ? 03775 : 02775);
+        const mode_t folders = kind == kSticky ? 03775 : kind == kPlain ? 02775 : 01777;
+        const uid_t folderOwner = kind == kRootsScratch ? 0 : kMemberA;
+        for (const auto& e : fs::recursive_directory_iterator(work)) {
+            if (e.is_directory())
+                Own(e.path(), folderOwner, kind == kRootsScratch ? 0 : kGroup, folders);
+            else
+                Own(e.path(), kMemberA, kGroup, 0664);
+        }
+        Own(work, folderOwner, kind == kRootsScratch ? 0 : kGroup, folders);
         fs::current_path(work);
         boxes.clear();
         Session(kMemberA);
@@ -103,7 +128,7 @@ protected:
     // Member A leaves `left` under name (in place of whatever was there).
     void Leave(const fs::path& work, const std::string& name, Left left)
     {
-        testsupport::Leave(work / name, left, private_, missing_);
+        testsupport::Leave(work / name, left, private_, missing_, writable_);
     }
     // A member's session: a start with the log on, then from the menus
     // Tests > Open Database and Update Database (where the menu offers it)
@@ -136,6 +161,22 @@ protected:
         EXPECT_EQ(apptest::ReadFileBytes(private_), "B's private file\n");
         EXPECT_EQ(StatOf(private_).mode, 0600u);
         EXPECT_FALSE(fs::exists(fs::symlink_status(missing_)));
+        EXPECT_EQ(apptest::ReadFileBytes(writable_), "B's file that A may write\n");
+        EXPECT_EQ(StatOf(writable_).mode, 0660u);
+    }
+    // No byte of B's files outside the folder is in a file of the folder
+    // (but for the hard link, which is B's file itself).
+    void ExpectNothingOfBsReadIntoTheFolder(const fs::path& work)
+    {
+        struct stat group {};
+        ASSERT_EQ(::stat(writable_.c_str(), &group), 0);
+        for (const auto& e : fs::recursive_directory_iterator(work)) {
+            struct stat st {};
+            if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino == group.st_ino) continue;
+            const std::string bytes = apptest::ReadFileBytes(e.path());
+            EXPECT_EQ(bytes.find("B's private"), std::string::npos) << e.path();
+            EXPECT_EQ(bytes.find("B's file that A"), std::string::npos) << e.path();
+        }
     }
     std::string AllBoxes() const
     {
@@ -144,15 +185,15 @@ protected:
         return all;
     }
 
-    fs::path home_, private_, missing_;
+    fs::path home_, private_, missing_, groupFiles_, writable_;
     int endedWith_ = -1;
     bool started_ = false;
     mode_t umask_ = 022;
 };
 
-// Every name the program writes by, against everything another member may
-// leave there, in a sticky and in a plain folder.
-TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramWriteOutsideTheFolderOrWait)
+// Every name the program reads or writes by, against everything another
+// member may leave there, in the three kinds of shared folder.
+TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramReadOrWriteOutsideTheFolderOrWait)
 {
     struct Name {
         const char* name;
@@ -175,44 +216,61 @@ TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramWriteOutsideTheFolderO
         {"LogProps.txt", false},
         {"Logtest.txt", false},
         {"Hulls/AllHulls.bak.keep", false},
+        {"Motors/AllMotors.bak.keep", false},
+        {"Props/AllProps.bak.keep", false},
         {"Test/test.bak.keep", false},
         {app::kSettingsFile, false},
         {"Color.dat", false},
         // The lock of the working folder.
         {platform::kFolderLockFile, false},
-        // The databases and their backups.
+        // The databases, their backups and the pitch groups.
         {"Hulls/AllHulls.hub", false},
         {"Motors/AllMotors.mob", false},
         {"Props/AllProps.prb", false},
         {"Test/test.dat", false},
         {"Hulls/AllHulls.bak", false},
+        {"Motors/AllMotors.bak", false},
+        {"Props/AllProps.bak", false},
         {"Test/test.bak", false},
+        {"Props/PitGroups.dat", false},
     };
     int n = 0;
-    for (const bool sticky : {true, false}) {
+    for (const FolderKind kind : {kSticky, kPlain, kRootsScratch}) {
         for (const Name& name : names) {
             for (const Left left : kAllLeft) {
-                SCOPED_TRACE(std::string(sticky ? "sticky: " : "plain: ") + name.name + ", " + Named(left));
-                const fs::path work = FolderOfA("case" + std::to_string(++n), sticky);
+                SCOPED_TRACE(std::string(Named(kind)) + ": " + name.name + ", " + testsupport::Named(left));
+                const fs::path work = FolderOfA("case" + std::to_string(++n), kind);
                 Leave(work, name.name, left);
                 boxes.clear();
                 SessionOfB();
                 ExpectHomeUntouched();
+                ExpectNothingOfBsReadIntoTheFolder(work);
                 const std::string file = fs::path(name.name).filename().string();
                 for (const auto& box : boxes)
                     EXPECT_TRUE(box.text.find(file) != std::string::npos || box.caption.find(file) != std::string::npos)
                         << "a box that does not name " << file << AllBoxes();
+                // A refusal of another user's link, or of a file with
+                // another name, names its owner.
+                const bool named = left == Left::LinkToPrivate || left == Left::HardLinkToWritable;
+                if (named && !boxes.empty()) {
+                    const std::string owner = std::to_string(left == Left::LinkToPrivate ? kMemberA : kMemberB);
+                    EXPECT_NE(AllBoxes().find(owner), std::string::npos) << "no box names " << owner << AllBoxes();
+                }
                 if (name.temporary) {
                     EXPECT_TRUE(started_);
                     EXPECT_TRUE(boxes.empty()) << AllBoxes();
                     // What A left stays where B may not remove it; in a
                     // plain folder the start removes a leftover of a
-                    // temporary's name (a link, never what it points at).
-                    if (sticky) {
+                    // temporary's name (a link, never what it points at),
+                    // and anywhere a hard link to B's own file (the name
+                    // goes, the file stays).
+                    if (kind != kPlain && left != Left::HardLinkToWritable) {
                         EXPECT_EQ(StatOf(work / name.name).owner, kMemberA);
                     }
                 }
                 if (HasFailure()) return;
+                std::error_code ec;
+                fs::remove_all(work, ec);
             }
         }
     }

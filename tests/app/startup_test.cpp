@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "platform/graphics.h"
+#include "records/pitch_groups.h"
 #include "support/folder_lock_holder.h"
 #include "support/full_disk.h"
 
@@ -628,7 +629,8 @@ TEST_F(StartupTest, UnreadablePitchGroupsEndStartUpAfterTwoMessages)
     EXPECT_FALSE(app::MainProgram());
     EXPECT_EQ(endedWith, 1);
     ASSERT_GE(boxes.size(), 2u);
-    EXPECT_EQ(boxes.back().text, "Pitch groups not defined");
+    EXPECT_EQ(boxes.back().text, "Pitch groups not defined\r" + records::DialogFileName);
+    EXPECT_NE(records::DialogFileName.find("Props/PitGroups.dat"), std::string::npos);
     EXPECT_EQ(boxes.back().caption, "Error");
 }
 

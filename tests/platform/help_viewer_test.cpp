@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/fanotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -237,6 +238,39 @@ TEST_F(HelpViewer, MissingFileGivesAMessageBoxAndNoWindow)
     WaitForHelpViewers();
     EXPECT_NE(shown.find(missing), std::string::npos);
     EXPECT_EQ(HelpWindowCount(), 0);
+}
+
+// What stands under the help file's name is judged before a viewer reads
+// it: a FIFO would hold the viewer for good, another user's link would be
+// read through.  The box names the file and says why; no viewer waits.
+TEST_F(HelpViewer, AFifoOrAnotherUsersLinkUnderTheHelpFilesNameIsNamedAndNotRead)
+{
+    std::vector<std::string> shown;
+    SetMessageBoxHook([&](const MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return MsgAnswer::Ok;
+    });
+    const std::string fifo = (folder_ / "fifo_help_ru.chm").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const std::string link = (folder_ / "link_help_ru.chm").string();
+    std::filesystem::create_symlink(file_, link);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::lchown(link.c_str(), 47101, 47100), 0);
+    }
+    for (const std::string& file : {fifo, link}) {
+        if (file == link && !asRoot) continue;
+        SCOPED_TRACE(file);
+        shown.clear();
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/HTML_ru/menu/graph.htm#05");
+        ProcessPendingEvents();
+        WaitForHelpViewers();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(file), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find(file == fifo ? "pipe (FIFO)" : "symbolic link of another user"), std::string::npos)
+            << shown[0];
+        EXPECT_EQ(HelpWindowCount(), 0);
+    }
 }
 
 // A request still queued when the program is reset (a test's "?" whose

@@ -77,6 +77,12 @@ protected:
         Put(private_, "this user's private file\n");
         ::chmod(private_.c_str(), 0600);
         missing_ = home_ / "missing";
+        // A file of this user's that the other user may write.
+        writable_ = top_ / "writable";
+        Put(writable_, "this user's file the group may write\n");
+        ::chmod(writable_.c_str(), 0660);
+        // The names are left by another user, which only root can play.
+        if (!AsUser::Available()) GTEST_SKIP() << "another user's names need root";
     }
     void TearDown() override
     {
@@ -86,7 +92,10 @@ protected:
         fs::remove_all(top_, ec);
     }
     // Another user (member A) leaves `left` under name in the shared folder.
-    void Leave(const std::string& name, Left left) { testsupport::Leave(shared_ / name, left, private_, missing_); }
+    void Leave(const std::string& name, Left left)
+    {
+        testsupport::Leave(shared_ / name, left, private_, missing_, writable_);
+    }
     // This user's files outside the shared folder are as they were: the
     // private file's bytes and mode, and nothing where the dangling link
     // points.
@@ -95,10 +104,11 @@ protected:
         EXPECT_EQ(Bytes(private_), "this user's private file\n");
         EXPECT_EQ(ModeOf(private_), 0600u);
         EXPECT_FALSE(fs::exists(fs::symlink_status(missing_)));
+        EXPECT_EQ(Bytes(writable_), "this user's file the group may write\n");
     }
     std::string At(const std::string& name) const { return (shared_ / name).string(); }
 
-    fs::path top_, shared_, home_, private_, missing_;
+    fs::path top_, shared_, home_, private_, missing_, writable_;
 };
 
 // A file made new never opens a name that exists: it is made beside it, under
@@ -138,7 +148,8 @@ TEST_F(StrangersNames, AFileMadeNewNeverOpensANameThatExists)
             EXPECT_EQ(fs::path(made).parent_path(), shared_);
             EXPECT_EQ(fs::path(made).filename().string().rfind(".~tmp", 0), 0u) << made;
             EXPECT_EQ(Bytes(made), "new");
-            EXPECT_EQ(OwnerOf(At(name)), kMemberA) << "what stood there is still there";
+            EXPECT_EQ(OwnerOf(At(name)), left == Left::HardLinkToWritable ? ::geteuid() : kMemberA)
+                << "what stood there is still there";
             ExpectHomeUntouched();
             // Such a name is a leftover the next start removes; what another
             // user left is no concern of it.
@@ -189,7 +200,10 @@ TEST_F(StrangersNames, AFileWrittenInPlaceIsNeverWrittenThroughAStrangersNameNor
             const std::string name = "in" + std::to_string(++n);
             Leave(name, left);
             EXPECT_FALSE(way.open(At(name)));
-            const int expected = left == Left::Fifo ? kNotARegularFile : left == Left::Folder ? EISDIR : kOtherUsersLink;
+            const int expected = left == Left::Fifo                 ? kNotARegularFile
+                                 : left == Left::Folder             ? EISDIR
+                                 : left == Left::HardLinkToWritable ? kHardLinked
+                                                                    : kOtherUsersLink;
             EXPECT_EQ(way.reason(), expected) << SystemErrorText(way.reason(), 2);
             ExpectHomeUntouched();
         }
@@ -233,7 +247,8 @@ TEST_F(StrangersNames, ARefreshedUnitDoesNotTakeAStrangersLinkInItsFilesPlace)
 // The names of the program's own reasons, in both languages.
 TEST_F(StrangersNames, TheProgramsOwnReasonsHaveWordsInBothLanguages)
 {
-    for (const int reason : {kNotARegularFile, kOtherUsersLink, kStickyFolder}) {
+    for (const int reason : {kNotARegularFile, kOtherUsersLink, kStickyFolder, kHardLinked, kUnfinishedPut,
+                             kPutNameTaken, kLinkToOtherDisk, kPutOwnerMayNotWrite}) {
         for (const int language : {1, 2}) {
             const std::string words = SystemErrorText(reason, language);
             EXPECT_EQ(words.find("error"), std::string::npos) << words;
@@ -242,6 +257,88 @@ TEST_F(StrangersNames, TheProgramsOwnReasonsHaveWordsInBothLanguages)
     }
     EXPECT_NE(SystemErrorText(kOtherUsersLink, 2).find("symbolic link of another user"), std::string::npos);
     EXPECT_NE(SystemErrorText(kStickyFolder, 2).find("sticky bit"), std::string::npos);
+}
+
+// A file is read as it is written: never through another user's link, never
+// when it has another name elsewhere (a hard link another member made of a
+// file of this user's), and the refusal names the file and its owner.
+TEST_F(StrangersNames, AFileIsNeverReadThroughAStrangersLinkNorAHardLink)
+{
+    const NoHang guard;
+    struct Way {
+        const char* what;
+        std::function<bool(const std::string& path, std::string& read)> read;
+    };
+    const Way ways[] = {
+        {"a database opened to read", [](const std::string& path, std::string& read) {
+             if (!OpenDirectFile(3, path, 4, FileAccess::Read)) return false;
+             read.assign(4, ' ');
+             ReadDirectRecord(3, 1, read.data(), read.size());
+             return CloseUnit(3);
+         }},
+        {"a database opened in place", [](const std::string& path, std::string& read) {
+             if (!OpenDirectFile(3, path, 4, FileAccess::ReadWrite)) return false;
+             read.assign(4, ' ');
+             ReadDirectRecord(3, 1, read.data(), read.size());
+             return CloseUnit(3);
+         }},
+        {"a text file read", [](const std::string& path, std::string& read) {
+             if (!OpenTextFile(3, path, TextAccess::Read)) return false;
+             ReadTextLine(3, read);
+             return CloseUnit(3);
+         }},
+        {"a whole file read", [](const std::string& path, std::string& read) { return ReadWholeFile(path, read); }},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        for (const bool hard : {false, true}) {
+            SCOPED_TRACE(std::string(way.what) + (hard ? ", a hard link" : ", another user's link"));
+            const std::string name = "read" + std::to_string(++n);
+            if (hard) {
+                ASSERT_EQ(::link(private_.c_str(), At(name).c_str()), 0);
+            } else {
+                Leave(name, Left::LinkToPrivate);
+            }
+            std::string read;
+            EXPECT_FALSE(way.read(At(name), read));
+            EXPECT_EQ(read.find("private"), std::string::npos) << read;
+            EXPECT_EQ(LastOpenError(), hard ? kHardLinked : kOtherUsersLink);
+            const std::string told = RefusalText(LastOpenError(), 2);
+            EXPECT_NE(told.find(At(name)), std::string::npos) << told;
+            const std::string owner = hard ? FileOwnerName(private_.string()) : std::to_string(kMemberA);
+            EXPECT_NE(told.find(", owner " + owner), std::string::npos) << told;
+            if (hard) fs::remove(shared_ / name);
+            ExpectHomeUntouched();
+        }
+    }
+    // This user's own link is read through.
+    fs::create_symlink(private_, shared_ / "own link");
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(At("own link"), bytes)) << SystemErrorText(LastOpenError(), 2);
+    EXPECT_EQ(bytes, "this user's private file\n");
+}
+
+// A whole file written over this user's own link goes where the link leads:
+// the link stays, and the file it leads to holds the new bytes.
+TEST_F(StrangersNames, AWholeFileWrittenOverAnOwnLinkGoesWhereTheLinkLeads)
+{
+    Put(home_ / "settings", "old settings\n");
+    fs::create_symlink(home_ / "settings", shared_ / "settings");
+    ASSERT_TRUE(WriteFileAtomically(At("settings"), "new settings\n")) << SystemErrorText(LastWriteError(), 2);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shared_ / "settings")));
+    EXPECT_EQ(Bytes(home_ / "settings"), "new settings\n");
+    // A chain of own links, through a relative one.
+    fs::create_symlink("settings", shared_ / "again");
+    ASSERT_TRUE(WriteFileAtomically(At("again"), "newer\n")) << SystemErrorText(LastWriteError(), 2);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shared_ / "again")));
+    EXPECT_EQ(Bytes(home_ / "settings"), "newer\n");
+    // An own link that leads on through another user's is refused whole.
+    Leave("theirs", Left::LinkToPrivate);
+    fs::create_symlink("theirs", shared_ / "through");
+    EXPECT_FALSE(WriteFileAtomically(At("through"), "mine\n"));
+    EXPECT_EQ(LastWriteError(), kOtherUsersLink);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shared_ / "through")));
+    ExpectHomeUntouched();
 }
 
 // A group's shared folder as administrators make them: setgid and sticky
@@ -360,6 +457,217 @@ TEST_F(StickyFolder, TheFoldersRefusalIsToldByItsCause)
     EXPECT_EQ(WhyFolderRefuses(At("anything new")), 0);
     EXPECT_EQ(WhyFolderRefuses((closed / "file").string()), EACCES);
     EXPECT_EQ(FileOwnerName(At("backup")), std::to_string(kMemberA));
+}
+
+// The put's name for a file of the shared folder, as member uid's program
+// makes it.
+std::string PutFor(const fs::path& file, uid_t uid)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return ".~put" + std::to_string(st.st_ino) + "-" + std::to_string(uid) + "." + file.filename().string();
+}
+
+// A third user, in no group of the folder's.
+constexpr uid_t kStranger = 47103;
+constexpr gid_t kStrangersGroup = 47199;
+
+// A put is finished only when proved: a regular file with one name, naming
+// the file as it is now, made by a user who could have written that file.
+// One that fails is not used, the file is not read while it stands, and the
+// refusal names the put and its owner.
+TEST_F(StickyFolder, APutIsFinishedOnlyWhenProved)
+{
+    const NoHang guard;
+    // B's file elsewhere that A may write (as the system lets A link it).
+    const fs::path& writable = writable_;
+    Own(writable, kMemberB, kGroup, 0660);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file, const fs::path& put)> plant;
+        // The put is finished (the file takes its bytes) or stands.
+        bool finished;
+        int why;
+        uid_t owner;
+    };
+    const Case cases[] = {
+        {"a hard link to B's file that A may write",
+         [&](const fs::path&, const fs::path& put) { ASSERT_EQ(::link(writable.c_str(), put.c_str()), 0); }, false,
+         kHardLinked, kMemberB},
+        {"a link swapped in between the look and the open",
+         [&](const fs::path&, const fs::path& put) {
+             Put(put, "B's own put\n");
+             Own(put, kMemberB, kGroup, 0664);
+             BeforeNextPutOpen([this](const std::string& path) {
+                 // Member A's doing, played by root for the moment.
+                 ASSERT_EQ(::seteuid(0), 0);
+                 fs::remove(path);
+                 fs::create_symlink(private_, path);
+                 Own(path, kMemberA, kGroup, 0);
+                 ASSERT_EQ(::seteuid(kMemberB), 0);
+             });
+         },
+         false, kOtherUsersLink, kMemberA},
+        {"a put crafted by a member who may write the file",
+         [&](const fs::path&, const fs::path& put) {
+             Put(put, "A's crafted put\n");
+             Own(put, kMemberA, kGroup, 0664);
+         },
+         true, 0, kMemberA},
+        {"a put crafted by a user who may not write the file",
+         [&](const fs::path&, const fs::path& put) {
+             Put(put, "a stranger's put\n");
+             Own(put, kStranger, kStrangersGroup, 0666);
+         },
+         false, kPutOwnerMayNotWrite, kStranger},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "file" + std::to_string(++n);
+        FileOfA(name, "A's file as it was\n", 0664);
+        const fs::path put = shared_ / PutFor(shared_ / name, kMemberB);
+        c.plant(shared_ / name, put);
+        std::vector<StandingPut> standing;
+        std::string read;
+        bool readable = false;
+        {
+            const AsUser b(kMemberB, kGroup);
+            RemoveLeftoverTemporaries(shared_.string());
+            standing = StandingPuts();
+            readable = ReadWholeFile(At(name), read);
+        }
+        if (c.finished) {
+            EXPECT_EQ(Bytes(shared_ / name), "A's crafted put\n");
+            EXPECT_TRUE(standing.empty());
+            EXPECT_TRUE(readable);
+            // B may not remove A's put from A's sticky folder: it is
+            // emptied, which marks it finished.
+            ASSERT_EQ(Puts().size(), 1u);
+            EXPECT_EQ(fs::file_size(put), 0u);
+        } else {
+            EXPECT_EQ(Bytes(shared_ / name), "A's file as it was\n");
+            ASSERT_EQ(standing.size(), 1u);
+            EXPECT_EQ(standing[0].file, At(name));
+            EXPECT_EQ(standing[0].put, put.string());
+            EXPECT_EQ(standing[0].owner, std::to_string(c.owner));
+            EXPECT_EQ(standing[0].why, c.why) << SystemErrorText(standing[0].why, 2);
+            // The file may be half-written: it is not read while the put stands.
+            EXPECT_FALSE(readable);
+            const AsUser b(kMemberB, kGroup);
+            EXPECT_FALSE(ReadWholeFile(At(name), read));
+            EXPECT_EQ(LastOpenError(), kUnfinishedPut);
+            const std::string told = RefusalText(LastOpenError(), 2);
+            EXPECT_NE(told.find(put.string()), std::string::npos) << told;
+        }
+        ExpectHomeUntouched();
+        ForgetStandingPuts();
+        std::error_code ec;
+        fs::remove(put, ec);
+    }
+}
+
+// B's write into A's file cut short; A starts next, finishes B's put before
+// anything reads the file, and writes the file; B's next start changes
+// nothing.  The folder is a third user's (root's), so A may not remove B's
+// put: A empties it, and B's start removes the empty put.
+TEST_F(StickyFolder, APutCutShortIsFinishedByTheNextMemberAndNeverOverNewerWork)
+{
+    Own(shared_, 0, kGroup, 03775);
+    const std::string fromB(3000, 'B');
+    FileOfA("test.dat", std::string(5000, 'A'), 0664);
+    {
+        const AsUser b(kMemberB, kGroup);
+        WriteFault fault;
+        fault.failingWrite = 2;
+        fault.powerCut = true;
+        InjectWriteFault(fault);
+        EXPECT_FALSE(WriteFileAtomically(At("test.dat"), fromB));
+        ClearWriteFault();
+    }
+    ASSERT_EQ(Puts().size(), 1u);
+    {
+        const AsUser a(kMemberA, kGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        EXPECT_TRUE(StandingPuts().empty());
+        std::string read;
+        ASSERT_TRUE(ReadWholeFile(At("test.dat"), read)) << SystemErrorText(LastOpenError(), 2);
+        EXPECT_EQ(read, fromB);
+        EXPECT_TRUE(WriteFileAtomically(At("test.dat"), fromB + "A's test\n")) << SystemErrorText(LastWriteError(), 2);
+    }
+    ASSERT_EQ(Puts().size(), 1u);
+    EXPECT_EQ(fs::file_size(shared_ / Puts()[0]), 0u) << "an emptied put is a finished one";
+    {
+        const AsUser b(kMemberB, kGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        EXPECT_TRUE(StandingPuts().empty());
+    }
+    EXPECT_EQ(Bytes(shared_ / "test.dat"), fromB + "A's test\n");
+    EXPECT_TRUE(Puts().empty());
+}
+
+// Another user's file under the name this user's put would take stops the
+// write with a reason that names that file and its owner; the file written
+// for stays as it was, and nothing is left behind.
+TEST_F(StickyFolder, AnotherUsersFileUnderThePutsNameIsNamed)
+{
+    FileOfA("Hulls.bak", "A's backup\n", 0664);
+    const std::string put = PutFor(shared_ / "Hulls.bak", kMemberB);
+    FileOfA(put, "A's\n", 0644);
+    {
+        const AsUser b(kMemberB, kGroup);
+        EXPECT_FALSE(WriteFileAtomically(At("Hulls.bak"), "B's backup\n"));
+        EXPECT_EQ(LastWriteError(), kPutNameTaken);
+        const std::string told = RefusalText(LastWriteError(), 2);
+        EXPECT_NE(told.find(At(put)), std::string::npos) << told;
+        EXPECT_NE(told.find(", owner " + std::to_string(kMemberA)), std::string::npos) << told;
+    }
+    EXPECT_EQ(Bytes(shared_ / "Hulls.bak"), "A's backup\n");
+    EXPECT_EQ(Bytes(shared_ / put), "A's\n");
+    for (const auto& e : fs::directory_iterator(shared_))
+        EXPECT_NE(e.path().filename().string().rfind(".~tmp", 0), 0u) << e.path();
+}
+
+// A put refused before its first byte (no room on the disk) goes back to the
+// caller, who removes it: the next start writes nothing the user was told
+// had failed.
+TEST_F(StickyFolder, APutRefusedBeforeItsFirstByteLeavesNothingForTheNextStart)
+{
+    FileOfA("settings", "A's settings\n", 0664);
+    {
+        const AsUser b(kMemberB, kGroup);
+        WriteFault fault;
+        fault.roomRefused = true;
+        InjectWriteFault(fault);
+        EXPECT_FALSE(WriteFileAtomically(At("settings"), "B's settings\n"));
+        EXPECT_EQ(LastWriteError(), ENOSPC);
+        ClearWriteFault();
+        EXPECT_TRUE(Puts().empty());
+        RemoveLeftoverTemporaries(shared_.string());
+    }
+    EXPECT_EQ(Bytes(shared_ / "settings"), "A's settings\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared_), fs::directory_iterator()), 1);
+}
+
+// This user's put whose file has been removed since takes the file's name;
+// a folder under a file's name is called a folder.
+TEST_F(StickyFolder, APutWhoseFileWasRemovedTakesItsNameAndAFolderIsCalledAFolder)
+{
+    FileOfA("gone", "A's\n", 0664);
+    const std::string put = PutFor(shared_ / "gone", kMemberB);
+    Put(shared_ / put, "B's new bytes\n");
+    Own(shared_ / put, kMemberB, kGroup, 0664);
+    fs::remove(shared_ / "gone");
+    fs::create_directory(shared_ / "backup");
+    Own(shared_ / "backup", kMemberA, kGroup, 02775);
+    {
+        const AsUser b(kMemberB, kGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        EXPECT_FALSE(WriteFileAtomically(At("backup"), "B's\n"));
+        EXPECT_EQ(LastWriteError(), EISDIR);
+    }
+    EXPECT_EQ(Bytes(shared_ / "gone"), "B's new bytes\n");
+    EXPECT_TRUE(Puts().empty());
 }
 
 }  // namespace

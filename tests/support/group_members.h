@@ -80,8 +80,9 @@ inline void Own(const std::filesystem::path& path, uid_t uid, gid_t gid, mode_t 
 }
 
 // What a member leaves under a name the other member's program writes by.
-enum class Left { LinkToPrivate, DanglingLink, Fifo, Folder };
-inline constexpr Left kAllLeft[] = {Left::LinkToPrivate, Left::DanglingLink, Left::Fifo, Left::Folder};
+enum class Left { LinkToPrivate, DanglingLink, Fifo, Folder, HardLinkToWritable };
+inline constexpr Left kAllLeft[] = {Left::LinkToPrivate, Left::DanglingLink, Left::Fifo, Left::Folder,
+                                    Left::HardLinkToWritable};
 
 inline const char* Named(Left left)
 {
@@ -90,22 +91,30 @@ inline const char* Named(Left left)
     case Left::DanglingLink: return "a link to a file the other member has not made";
     case Left::Fifo: return "a FIFO";
     case Left::Folder: return "a folder";
+    case Left::HardLinkToWritable: return "a hard link to a file of the other member's that the planter may write";
     }
     return "";
 }
 
 // Member A leaves `left` at `at` (in place of whatever was there): a link to
-// `privateFile` or to `missing`, a FIFO or a folder, A's and the group's.
+// `privateFile` or to `missing`, a FIFO or a folder, A's and the group's; or
+// a hard link to `writable`, a file of the other member's that A may write
+// (which stays that member's).
 inline void Leave(const std::filesystem::path& at, Left left, const std::filesystem::path& privateFile,
-                  const std::filesystem::path& missing)
+                  const std::filesystem::path& missing, const std::filesystem::path& writable = {})
 {
     std::error_code ec;
     std::filesystem::remove_all(at, ec);
+    if (left == Left::HardLinkToWritable) {
+        ASSERT_EQ(::link(writable.c_str(), at.c_str()), 0) << at << ": " << std::strerror(errno);
+        return;
+    }
     switch (left) {
     case Left::LinkToPrivate: std::filesystem::create_symlink(privateFile, at); break;
     case Left::DanglingLink: std::filesystem::create_symlink(missing, at); break;
     case Left::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0) << at; break;
     case Left::Folder: std::filesystem::create_directory(at); break;
+    case Left::HardLinkToWritable: break;
     }
     Own(at, kMemberA, kGroup, left == Left::Folder ? 02775 : 0666);
 }
