@@ -229,6 +229,8 @@ void TakePut(const std::string& folder, const std::string& name, bool finish)
     const std::string put = folder + "/" + name;
     const std::string file = folder + "/" + fileName;
     const uid_t me = ::geteuid();
+    // Judged afresh: what an earlier look noted is forgotten until then.
+    if (finish) ForgetStanding(put);
     struct stat dir {};
     if (Call(::stat, folder.c_str(), &dir) != 0) return;
 

@@ -25,6 +25,7 @@
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "core/log.h"
+#include "core/state.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "records/testdb_commands.h"
@@ -343,6 +344,66 @@ TEST_F(GroupFolder, AStartThatCannotWriteTheFolderSaysWhyAndWhatToDo)
                                  "the reason).\rThis user may not write in the folder\r" + (locked / "Hulls").string() +
                                  "\rLet this user write there, or copy the working folder to a folder this user may "
                                  "write, and start the program there.");
+}
+
+// The put's name for a file, as member uid's program makes it.
+std::string PutFor(const fs::path& file, uid_t uid)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return ".~put" + std::to_string(st.st_ino) + "-" + std::to_string(uid) + "." + file.filename().string();
+}
+
+// A put for the hull database left by a user who could not have written it
+// (in no group of the folder's): B's start does not take its bytes, does not
+// read the database while it stands, and names the put, its owner and what to
+// do, first in a box of its own and then in the start's last box.
+TEST_F(GroupFolder, APutThatCannotBeFinishedIsNamedAndItsFileIsNotRead)
+{
+    constexpr uid_t kStranger = 47103;
+    const fs::path work = FolderOfA("stranger's put", true);
+    const fs::path hulls = work / "Hulls/AllHulls.hub";
+    const std::string before = apptest::ReadFileBytes(hulls);
+    const fs::path put = work / "Hulls" / PutFor(hulls, kStranger);
+    apptest::WriteFileBytes(put, "a stranger's bytes\n");
+    Own(put, kStranger, 47199, 0644);
+    SessionOfB();
+    EXPECT_FALSE(started_);
+    ASSERT_GE(boxes.size(), 2u) << AllBoxes();
+    EXPECT_NE(boxes.front().text.find(put.string()), std::string::npos) << AllBoxes();
+    EXPECT_NE(boxes.front().text.find("of the user " + std::to_string(kStranger)), std::string::npos) << AllBoxes();
+    EXPECT_NE(boxes.back().text.find(put.string()), std::string::npos) << AllBoxes();
+    EXPECT_NE(boxes.back().text.find("Ask that user to start the program in this folder"), std::string::npos)
+        << AllBoxes();
+    EXPECT_EQ(apptest::ReadFileBytes(hulls), before);
+    EXPECT_EQ(apptest::ReadFileBytes(put), "a stranger's bytes\n");
+}
+
+// A's exit was cut inside its put into the settings file (A's put, and A
+// may write the file).  B's start reads the settings only once the put is finished:
+// the language and the log are those of the finished file, and no box.
+TEST_F(GroupFolder, SettingsBehindAPutAreReadOnceItIsFinished)
+{
+    const fs::path work = FolderOfA("settings' put", true);
+    const fs::path settings = work / app::kSettingsFile;
+    apptest::WriteFileBytes(settings, "Lang=1\r\nLog=T\r\nhalf-writ");
+    Own(settings, kMemberA, kGroup, 0664);
+    const fs::path put = work / PutFor(settings, kMemberA);
+    apptest::WriteFileBytes(put, "Lang=2\r\nLog=F\r\n");
+    Own(put, kMemberA, kGroup, 0664);
+    {
+        const NoHang guard;
+        const AsUser b(kMemberB, kGroup);
+        ResetAll();
+        app::INITIALSETTINGS();
+        started_ = app::MainProgram();
+        EXPECT_TRUE(started_) << AllBoxes();
+        EXPECT_EQ(core::Language, 2);
+        EXPECT_FALSE(core::LogEnabled);
+        EndSession();
+    }
+    EXPECT_TRUE(boxes.empty()) << AllBoxes();
+    EXPECT_EQ(apptest::ReadFileBytes(settings), "Lang=2\r\nLog=F\r\n");
 }
 
 }  // namespace
