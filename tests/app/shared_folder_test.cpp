@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/project_commands.h"
@@ -404,6 +405,47 @@ TEST_F(GroupFolder, SettingsBehindAPutAreReadOnceItIsFinished)
     }
     EXPECT_TRUE(boxes.empty()) << AllBoxes();
     EXPECT_EQ(apptest::ReadFileBytes(settings), "Lang=2\r\nLog=F\r\n");
+}
+
+// What another member's link leads to is never read into the folder, where
+// the program would copy what it read: the held records of a hull backup
+// (whose note A wrote, naming them) are not taken from B's private hull
+// database, and B's private settings do not reach the folder's settings
+// file at the exit.  In a setgid folder without the sticky bit, where A's
+// links are replaced by B's program only when B writes those files whole.
+TEST_F(GroupFolder, WhatAStrangersLinkLeadsToIsNeverReadIntoTheFolder)
+{
+    const fs::path work = FolderOfA("read through", false);
+    // B's private hull database: the folder's, but for the first hull's
+    // name; and B's private settings, naming a private project.
+    std::string hulls = apptest::ReadFileBytes(work / "Hulls/AllHulls.hub");
+    const std::string shown = "Riveted aluminium runabout 4.5";
+    const std::size_t at = hulls.find(shown);
+    ASSERT_NE(at, std::string::npos);
+    hulls.replace(at, shown.size(), std::string("B's private hull") + std::string(shown.size() - 16, ' '));
+    const fs::path privateHulls = home_ / "hulls";
+    apptest::WriteFileBytes(privateHulls, hulls);
+    Own(privateHulls, kMemberB, kGroup, 0600);
+    const fs::path privateSettings = home_ / "settings";
+    apptest::WriteFileBytes(privateSettings, "Lang=2\r\nLog=T\r\nFileP=B's private project\r\n");
+    Own(privateSettings, kMemberB, kGroup, 0600);
+    // A's links, and A's note holding the backup's first four records.
+    for (const auto& [name, target] : {std::pair<const char*, fs::path>{"Hulls/AllHulls.bak", privateHulls},
+                                       std::pair<const char*, fs::path>{app::kSettingsFile, privateSettings}}) {
+        fs::remove(work / name);
+        fs::create_symlink(target, work / name);
+        Own(work / name, kMemberA, kGroup, 0);
+    }
+    apptest::WriteFileBytes(work / "Hulls/AllHulls.bak.keep", "1 1\r\n2 2\r\n3 3\r\n4 4\r\n");
+    Own(work / "Hulls/AllHulls.bak.keep", kMemberA, kGroup, 0664);
+    SessionOfB();
+    ExpectNothingOfBsReadIntoTheFolder(work);
+    // Every refusal names the link and its owner.
+    for (const auto& box : boxes)
+        if (box.text.find("symbolic link") != std::string::npos) {
+            EXPECT_NE(box.text.find(std::to_string(kMemberA)), std::string::npos) << AllBoxes();
+        }
+    EXPECT_EQ(apptest::ReadFileBytes(privateHulls), hulls);
 }
 
 }  // namespace
