@@ -126,6 +126,10 @@ const records::RangedField kSpecDisplacementLb{{"Полное водоизмещ
                                                {0, 999999.9 * kKgPerLb}, "0", "999999.9", 9, 1, 1 / kKgPerLb};
 const records::RangedField kSpecEmptyWeightLb{{"Вес пустого оборудованного корпуса, lb", "Empty equipped hull weight, lb"},
                                               {0, 999999.9 * kKgPerLb}, "0", "999999.9", 9, 1, 1 / kKgPerLb};
+// The length in feet ends where the hull's length in metres does
+// (327.67 m): 1074.32 ft is 327.6676 m, 1074.33 ft already 327.6707 m.
+const records::RangedField kSpecLengthFt{{"Длина, ft", "Length, ft"}, records::kHullLengthField.range, "0",
+                                         "1074.32", 9, 2, 1 / kMetresPerFoot};
 const records::RangedField kSpecBeamIn{{"Ширина, in", "Beam, in"}, {0, 99999.99 * kMetresPerInch}, "0", "99999.99",
                                        9, 2, 1 / kMetresPerInch};
 const records::RangedField kSpecBeamOverallIn{{"Ширина общая, in", "Beam overall, in"},
@@ -470,12 +474,14 @@ void LoadDefaults(platform::Dialog& dialog)
     // In US units the data sheet keeps kG and metres: pounds and inches
     // show every typed decimal again only up to these ends (a float keeps
     // the kG of a tenth of a pound below 2^19, the metres of a hundredth of
-    // an inch below 2^12).  The values in kG and metres end where the
-    // hull's do (below).
+    // an inch below 2^12), and the feet end where the hull's length does.
+    // A value refused here is named in the unit it was typed in; the
+    // values in kG and metres end where the hull's do (below).
     if (!eu) {
         const std::pair<float, const records::RangedField*> sheetValues[] = {
             {sheet.SpecDisplacement, &kSpecDisplacementLb}, {sheet.SpecEmptyWeight, &kSpecEmptyWeightLb},
-            {sheet.SpecBeam, &kSpecBeamIn}, {multihull ? sheet.SpecBeamOverall : 0.0f, &kSpecBeamOverallIn}};
+            {sheet.SpecLength, &kSpecLengthFt},              {sheet.SpecBeam, &kSpecBeamIn},
+            {multihull ? sheet.SpecBeamOverall : 0.0f, &kSpecBeamOverallIn}};
         FirstRefusal refusal;
         for (const auto& [value, field] : sheetValues)
             if (!field->range.Holds(value))
@@ -599,6 +605,9 @@ void Apply(platform::Dialog& dialog)
     hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);
     solvers::DesignSpeed = static_cast<float>(speedKmh / kKmPerNauticalMile);
     solvers::SolverState.BoatMass = hull.Displacement;
+    // The fields taken show what the hull now holds: a length or transom
+    // angle typed to the thousandth shows the hundredths the record keeps.
+    ShowHullCalcData(dialog);
 
     hull.RigidBottom = dialog.Logical(kRigidBottom);
     if (!hull.RigidBottom) {
@@ -631,6 +640,14 @@ void Apply(platform::Dialog& dialog)
         MakeOptimumHull();
         if (!CgSizesInRange(hull)) {
             hull = beforeOptimum;
+            return;
+        }
+        // The optimum keeps the hull's ratio of length to length along
+        // chine: a length of 0 (or one of less than a hundredth of it)
+        // would make a hull of no length on a chine of metres.
+        if (!(records::HeldInHundredths(hull.Length) > 0)) {
+            hull = beforeOptimum;
+            ShowOutOfRange(records::kHullLengthField.field, "0.01", records::kHullLengthField.high);
             return;
         }
         // The length is kept as the record keeps it, in hundredths: the runs
@@ -722,7 +739,8 @@ void ShowHullCalcData(platform::Dialog& dialog)
     dialog.SetText(kBeam, Metres(hull.Beam));
     dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
     dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));
-    dialog.SetText(kTransomAngle, Degrees(hull.TransomAngle));
+    // The record keeps the transom angle in hundredths: shown as held.
+    dialog.SetText(kTransomAngle, ShownText(records::kTransomAngleField, hull.TransomAngle));
 }
 
 void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)

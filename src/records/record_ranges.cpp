@@ -25,16 +25,17 @@ struct RangedValue {
 
 // The Hull Data fields: weights, kG, with one decimal in nine characters;
 // lengths and beams in metres with two decimals in nine; the deadrises
-// 0..45 deg as the dialog demands; the transom angle with one decimal in
-// six.  The record holds floats, which keep every tenth only below 2^20 and
+// 0..45 deg as the dialog demands; the transom angle with two decimals in
+// seven.  The record holds floats, which keep every tenth only below 2^20 and
 // every hundredth below 2^17: the weights end at 999999.9 and the sizes at
 // 99999.99, where each value still shows as typed (9999999.9 is stored as
 // 1e7, which nine characters cannot show).  The length and the transom angle
-// are kept in whole hundredths of a signed 16-bit integer, -327.68 .. 327.67:
-// the length shows its hundredths, but the angle's field shows one decimal,
-// so its range ends at the last tenth inside, -327.6 .. 327.6 (327.67 would
-// show "327.7", which the record cannot hold).  The LCG and the bottom
-// breadth end where the project's centre of gravity does (below).
+// are kept in whole hundredths of a signed 16-bit integer, -327.68 .. 327.67,
+// and their fields show those hundredths, so a typed angle shows after Apply
+// as the record holds it.  The angle's range keeps its ends at the last
+// tenths inside, -327.60 .. 327.60, where they were while its field showed
+// one decimal: the values taken and refused stay the same.  The LCG and the
+// bottom breadth end where the project's centre of gravity does (below).
 constexpr ValueRange kHullWeight{0, 999999.9};
 constexpr ValueRange kSize{0, kMaxHullSizeMetres};
 constexpr ValueRange kDeadrise{0, 45};
@@ -109,8 +110,8 @@ const RangedField kBottomBreadthField{{"Ширина днища на мидел�
                                       "0", "5151.50", 9, 2};
 const RangedField kLcgField{{"Абсцисса центра тяжести (от транца), м", "Center of gravity abscissa, m"}, kLcg,
                             "0", "999.99", 9, 2};
-const RangedField kTransomAngleField{{"Угол наклона транца, град", "Transom angle, deg"}, kTransomAngle, "-327.6",
-                                     "327.6", 6, 1, 1, true};
+const RangedField kTransomAngleField{{"Угол наклона транца, град", "Transom angle, deg"}, kTransomAngle, "-327.60",
+                                     "327.60", 7, 2, 1, true};
 const RangedField kMaxPowerField{{"Максимальная мощность, л.с.", "Maximum power, hp"}, kMotorPower, "0", "999999.9",
                                  9, 1};
 const RangedField kRpmField{{"Обороты максимальной мощности", "Rated rpm"}, kRpm, "0", "999999", 6, 0};

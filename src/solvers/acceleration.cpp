@@ -15,6 +15,18 @@
 
 namespace solvers {
 
+namespace {
+
+// The acceleration, m/s2, of a boat at speed v, m/s, whose thrust and
+// resistance give a: at rest a resistance above the thrust holds the boat
+// where it is (it does not move astern), so it does not accelerate at all.
+double HeldAtRest(double v, double a)
+{
+    return v <= 0 && a < 0 ? 0.0 : a;
+}
+
+}  // namespace
+
 void Acceleration(SolverContext& ctx)
 {
     const int payload = ctx.SolverState.PayloadIndex;
@@ -73,7 +85,7 @@ void Acceleration(SolverContext& ctx)
     rec.Speed.assign(1, 0.0f);
     rec.Distance.assign(1, 0.0f);
     rec.Trim.assign(1, 0.0f);
-    rec.Acceleration.assign(1, M > 0 && m > 0 ? static_cast<float>((wt[0] - wd[0]) / m) : 0.0f);
+    rec.Acceleration.assign(1, M > 0 && m > 0 ? static_cast<float>(HeldAtRest(0.0, (wt[0] - wd[0]) / m)) : 0.0f);
     rec.StepCount = 1;
     rec.Time.reserve(1024);
     rec.Speed.reserve(1024);
@@ -98,12 +110,16 @@ void Acceleration(SolverContext& ctx)
             }
         }
         ctx.SolverState.Drag = static_cast<float>(D);
-        const double a = m > 0 ? (T - D) / m : 0.0;
+        const double a = HeldAtRest(rec.Speed.back(), m > 0 ? (T - D) / m : 0.0);
         const double dv = kAccelerationTimeStep * a;
         const double ds = kAccelerationTimeStep * rec.Speed.back();
+        // A boat slowing down comes to rest; it is never driven astern.
+        double next = rec.Speed.back() + dv;
+        if (next < 0)
+            next = 0;
 
         rec.Time.push_back(static_cast<float>(n * kAccelerationTimeStep));
-        rec.Speed.push_back(static_cast<float>(rec.Speed.back() + dv));
+        rec.Speed.push_back(static_cast<float>(next));
         rec.Distance.push_back(static_cast<float>(rec.Distance.back() + ds));
         rec.Acceleration.push_back(static_cast<float>(a));
         rec.Trim.push_back(static_cast<float>(trim));

@@ -2,7 +2,9 @@
 // throttle until it comes within 1 % of its working-point speed, integrated
 // in steps of 0.1 s with the available thrust, the resistance and the running
 // trim interpolated by speed from the low-speed curve and the resistance
-// table.
+// table.  No speed of the run falls below 0: a boat slowing down comes to
+// rest, and a boat at rest whose resistance exceeds its thrust stays there
+// (with acceleration 0) until the step limit ends the run.
 #pragma once
 
 namespace solvers {

@@ -71,28 +71,6 @@ std::vector<int> HandledProps(SolverContext& ctx)
     return props;
 }
 
-// The thrust available from standstill over the same grid points that the
-// Drag run resampled for the payload's low-speed curve.
-void LowSpeedThrust(SolverContext& ctx, int payload, int prop)
-{
-    if (payload > static_cast<int>(ctx.LowSpeedCurves.size()))
-        return;
-    const int N = ctx.ResistanceTable.SpeedPoints();
-    const int k0 = LowSpeedFirstPoint(ctx, payload);
-    const int first = std::max(1, k0 - 1);
-    const int last = std::min(N, k0 + 3);
-    std::vector<double> gs, gt;
-    for (int k = first; k <= last; ++k) {
-        gs.push_back(ctx.ResistanceTable(k, payload, prop).Speed);
-        gt.push_back(ctx.ResistanceTable(k, payload, prop).ThrustAvailable);
-    }
-    std::vector<double> x{0.0}, y{QuadLookup(static_cast<int>(gs.size()), gs.data(), gt.data(), 0.0)};
-    x.insert(x.end(), gs.begin(), gs.end());
-    y.insert(y.end(), gt.begin(), gt.end());
-    std::vector<float> xo;
-    ResampleEleven(x, y, xo, ctx.LowSpeedCurves[static_cast<std::size_t>(payload - 1)].Thrust);
-}
-
 void ReportTestResult()
 {
     const auto& test = records::TestBuffer;
@@ -124,6 +102,35 @@ void NoWorkingPointMessage()
     platform::ShowMessageBox(platform::TrimRight(text) + " ",
                              std::string(core::Tr(core::kErrorCaption)) + " ", platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
+}
+
+void LowSpeedThrust(SolverContext& ctx, int payload, int prop)
+{
+    if (payload > static_cast<int>(ctx.LowSpeedCurves.size()))
+        return;
+    const int N = ctx.ResistanceTable.SpeedPoints();
+    const int k0 = LowSpeedFirstPoint(ctx, payload);
+    const int first = std::max(1, k0 - 1);
+    const int last = std::min(N, k0 + 3);
+    std::vector<double> gs, gt;
+    for (int k = first; k <= last; ++k) {
+        gs.push_back(ctx.ResistanceTable(k, payload, prop).Speed);
+        gt.push_back(ctx.ResistanceTable(k, payload, prop).ThrustAvailable);
+    }
+    // The thrust at rest is the straight line through the first two points
+    // taken back to speed 0.  Where the thrust rises with speed at the low
+    // end (a prop that holds the motor far below its rated rpm) that line
+    // falls below the first point's thrust, even below 0, and a boat
+    // starting from it would be driven astern: the run starts from the
+    // first point's thrust then.
+    double standstill = QuadLookup(static_cast<int>(gs.size()), gs.data(), gt.data(), 0.0);
+    if (!gt.empty() && standstill < gt.front())
+        standstill = gt.front();
+    std::vector<double> x{0.0}, y{standstill};
+    x.insert(x.end(), gs.begin(), gs.end());
+    y.insert(y.end(), gt.begin(), gt.end());
+    std::vector<float> xo;
+    ResampleEleven(x, y, xo, ctx.LowSpeedCurves[static_cast<std::size_t>(payload - 1)].Thrust);
 }
 
 void PrepareWorkingPoints(SolverContext& ctx)

@@ -49,4 +49,9 @@ void PrepareWorkingPoints(SolverContext& ctx);
 // quiet balance stops when the run flag of `run` is cleared.
 void WorkingPointsCore(SolverContext& ctx, bool full, const RunControl& run);
 
+// The Thrust array of the payload's low-speed curve: the thrust available
+// of the prop's resistance column from standstill over the grid points the
+// Drag run resampled for that curve, resampled to eleven points.
+void LowSpeedThrust(SolverContext& ctx, int payload, int prop);
+
 }  // namespace solvers

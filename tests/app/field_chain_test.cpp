@@ -60,7 +60,7 @@ std::vector<ChainCase> Cases()
     add(H, 0, 1003, {"0.01", "0.02"});
     add(H, 0, 1004, {"45.0", "44.9", "0.0", "0.1"});
     add(H, 0, 1005, {"45.0", "44.9", "0.0", "0.1"});
-    add(H, 0, 1007, {"327.6", "327.5", "-327.6", "-327.5"});
+    add(H, 0, 1007, {"327.60", "327.59", "-327.60", "-327.59"});
     add(H, 0, 1006, {"999.99", "999.98", "0.00", "0.01"});
     // The design speed, with "Calculate": the speeds of the optimum hull
     // table's ends (volumetric Froude numbers 2.4 and 4.5) for the

@@ -282,13 +282,13 @@ TEST_F(HullDataMenuTest, EveryHundredthsFieldStoresTheValueTypedOrRefusesIt)
         const char* refusal;   // "" when accepted
     };
     const char* const kLength = "Length, m: the value must lie between 0 and 327.67";
-    const char* const kAngle = "Transom angle, deg: the value must lie between -327.6 and 327.6";
+    const char* const kAngle = "Transom angle, deg: the value must lie between -327.60 and 327.60";
     const Case cases[] = {
         {{{1012, "327.67"}}, 327.67f, ""},
         {{{1012, "327.68"}}, 0, kLength},
         {{{1012, "500"}}, 0, kLength},
-        {{{1007, "327.6"}}, 327.6f, ""},
-        {{{1007, "-327.6"}}, -327.6f, ""},
+        {{{1007, "327.60"}}, 327.6f, ""},
+        {{{1007, "-327.60"}}, -327.6f, ""},
         {{{1007, "327.67"}}, 0, kAngle},
         {{{1007, "-327.68"}}, 0, kAngle},
         {{{1007, "327.7"}}, 0, kAngle},

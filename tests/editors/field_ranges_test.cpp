@@ -76,8 +76,8 @@ const FieldCase kCases[] = {
      "Deadrise amidships, deg.: the value must lie between 0 and 45", nullptr},
     {Editor::Hull, 1005, [] { return &Hull().DeadriseTransom; }, "45.0", "0.0", "45.1", "-0.1",
      "Deadrise at transom, deg.: the value must lie between 0 and 45", nullptr},
-    {Editor::Hull, 1007, [] { return &Hull().TransomAngle; }, "327.6", "-327.6", "327.7", "-327.7",
-     "Transom angle, deg: the value must lie between -327.6 and 327.6", nullptr},
+    {Editor::Hull, 1007, [] { return &Hull().TransomAngle; }, "327.60", "-327.60", "327.61", "-327.61",
+     "Transom angle, deg: the value must lie between -327.60 and 327.60", nullptr},
     // The options' X field, which the LCG goes into, takes no sign.
     {Editor::Hull, 1006, [] { return &Hull().Lcg; }, "999.99", "0.00", "1000.00", "-0.01",
      "Center of gravity abscissa, m: the value must lie between 0 and 999.99", nullptr},
@@ -431,7 +431,7 @@ TEST_F(FieldRangesTest, LoadDefaultsBeyondTheRecordLeavesTheHullAsItWas)
     } const cases[] = {
         {1016, "400", "Length, m: the value must lie between 0 and 327.67"},
         {1013, "10000000", "Total displacement, kG: the value must lie between 0 and 999999.9"},
-        {1020, "327.7", "Transom angle, deg: the value must lie between -327.6 and 327.6"},
+        {1020, "327.7", "Transom angle, deg: the value must lie between -327.60 and 327.60"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

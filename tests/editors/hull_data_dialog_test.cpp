@@ -126,7 +126,7 @@ TEST_F(HullDataDialogTest, OpensWithTheProjectHull)
          EXPECT_EQ(d.Text(1002), "3.85");
          EXPECT_EQ(d.Text(1003), "1.52");
          EXPECT_EQ(d.Text(1006), "1.45");
-         EXPECT_EQ(d.Text(1007), "12.0");
+         EXPECT_EQ(d.Text(1007), "12.00");
          EXPECT_EQ(d.Text(1009), "0.0");
          EXPECT_EQ(d.Int(1125), 4);   // riveted metal, code 3
          EXPECT_EQ(d.Int(1125, platform::DlgNumItems), 5);
@@ -219,7 +219,7 @@ TEST_F(HullDataDialogTest, LoadDefaults)
         {"no deadrise amidships, no transom angle",
          false,
          {{1018, "0"}, {1019, "14"}, {1020, "0"}},
-         {{1004, "14.0"}, {1005, "14.0"}, {1007, "17.0"}}},
+         {{1004, "14.0"}, {1005, "14.0"}, {1007, "17.00"}}},
     };
     for (const DefaultsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +336,119 @@ TEST_F(HullDataDialogTest, BadFieldsKeepTheirValues)
     }).Click(2);
     Run(one, false);
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// After Apply each field taken shows the value the hull holds: the length
+// and the transom angle in the hundredths their record keeps, the others as
+// their fields show them.
+TEST_F(HullDataDialogTest, AfterApplyTheFieldsShowWhatTheHullHolds)
+{
+    struct Case {
+        int field;
+        const char* typed;
+        const char* shown;
+        float records::HullRecord::*value;
+        float held;
+    };
+    const Case cases[] = {
+        {1012, "4.527", "4.53", &records::HullRecord::Length, 4.53f},
+        {1007, "12.347", "12.35", &records::HullRecord::TransomAngle, 12.35f},
+        {1007, "-0.004", "0.00", &records::HullRecord::TransomAngle, 0.0f},
+        {kChineLength, "3.957", "3.96", &records::HullRecord::ChineLength, 3.957f},
+        {kDisplacement, "800.04", "800.0", &records::HullRecord::Displacement, 800.04f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        boxes.boxes.clear();
+        DialogScript s;
+        s.Set(c.field, c.typed).Click(1011).Step([&](Dialog& d) {
+            EXPECT_EQ(d.Text(c.field), c.shown);
+            EXPECT_FLOAT_EQ(records::CurrentHull.*c.value, c.held);
+        });
+        s.Click(1);
+        Run(s, true);
+        EXPECT_TRUE(BoxTexts().empty());
+        TearDown();
+    }
+}
+
+// The US data sheet names a length it refuses in feet, the unit it was
+// typed in: 1074.32 ft (327.6676 m) makes the longest hull the record
+// holds, 327.67 m.
+TEST_F(HullDataDialogTest, TheUsDataSheetRefusesALengthInFeet)
+{
+    struct Case {
+        int language;
+        const char* typed;
+        const char* message;   // "" when taken
+    };
+    const Case cases[] = {
+        {2, "1100", "Length, ft: the value must lie between 0 and 1074.32"},
+        {1, "1074.33", "Длина, ft: значение должно быть от 0 до 1074.32"},
+        {2, "1074.32", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        boxes.boxes.clear();
+        core::SetLanguage(c.language);
+        const records::HullRecord hull = records::CurrentHull;
+        const records::HullSpecsData sheet = records::CurrentHullSpecs;
+        DialogScript s;
+        s.Click(1151).Set(1016, c.typed).Click(1123).Step([&](Dialog& d) {
+            if (*c.message != '\0') {
+                EXPECT_EQ(records::PackHull(records::CurrentHull, records::CurrentHullSpecs),
+                          records::PackHull(hull, sheet));
+                return;
+            }
+            EXPECT_EQ(records::CurrentHull.Length, 327.67f);
+            EXPECT_EQ(d.Text(1012), "327.67");
+        });
+        s.Click(2);
+        Run(s, false);
+        if (*c.message != '\0')
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(BoxTexts().empty());
+        TearDown();
+    }
+}
+
+// The optimum hull keeps the ratio of length to length along chine: with a
+// length of 0 it would make a hull of no length on a chine of metres, so
+// Calculate refuses it, naming the length, and leaves the hull as it was.
+TEST_F(HullDataDialogTest, CalculateRefusesAHullLengthOfZero)
+{
+    for (const int language : {2, 1}) {
+        SCOPED_TRACE(language);
+        SetUp();
+        boxes.boxes.clear();
+        core::SetLanguage(language);
+        records::HullRecord zeroLength;
+        DialogScript s;
+        s.Set(1012, "0.00")
+            .Click(1011)
+            .Step([&](Dialog&) {
+                EXPECT_TRUE(BoxTexts().empty());
+                zeroLength = records::CurrentHull;
+            })
+            .Click(1008)
+            .Set(1009, "40")
+            .Click(1011)
+            .Step([&](Dialog&) {
+                EXPECT_EQ(records::CurrentHull.Length, 0.0f);
+                EXPECT_EQ(records::CurrentHull.ChineLength, zeroLength.ChineLength);
+                EXPECT_EQ(records::CurrentHull.BottomBeam, zeroLength.BottomBeam);
+                EXPECT_EQ(records::CurrentHull.Lcg, zeroLength.Lcg);
+            })
+            .Click(2);
+        Run(s, false);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{language == 2
+                                                           ? "Length, m: the value must lie between 0.01 and 327.67"
+                                                           : "Длина, м: значение должно быть от 0.01 до 327.67"});
+        TearDown();
+    }
 }
 
 // Apply of the design speed: km/h in the field, knots in DesignSpeed.

@@ -146,3 +146,40 @@ TEST_F(AccelerationTest, ShortGridsAreNeverReadPastTheirEnd)
         EXPECT_TRUE(std::isfinite(Record().Speed.back()));
     }
 }
+
+// A boat whose resistance at rest exceeds its thrust does not move: it is
+// held at rest, with no acceleration, until the step limit ends the run
+// with its line on the standard output.
+TEST_F(AccelerationTest, ThrustAtRestBelowTheResistanceLeavesTheBoatAtRest)
+{
+    for (float& t : LowSpeedCurves[0].Thrust)
+        t = 150;   // below the curve's 200 kG
+    WorkingPointRecord(1, 1).Speed = 6;
+    ::testing::internal::CaptureStdout();
+    Acceleration();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), " Looping in Acceleration sub\n");
+    const auto& r = Record();
+    EXPECT_EQ(r.StepCount, 10001);
+    EXPECT_FLOAT_EQ(r.TimeToMax, 1000.0f);
+    for (std::size_t i = 0; i < r.Speed.size(); ++i) {
+        ASSERT_EQ(r.Speed[i], 0.0f) << i;
+        ASSERT_EQ(r.Distance[i], 0.0f) << i;
+        ASSERT_EQ(r.Acceleration[i], 0.0f) << i;
+    }
+}
+
+// A resistance that climbs steeply just above rest stops the boat within a
+// step: it comes to rest and is never driven astern.
+TEST_F(AccelerationTest, ABoatSlowingDownComesToRest)
+{
+    LowSpeedCurve& c = LowSpeedCurves[0];
+    for (std::size_t j = 1; j < c.Drag.size(); ++j)
+        c.Drag[j] = 20000;
+    WorkingPointRecord(1, 1).Speed = 6;
+    Acceleration();
+    const auto& r = Record();
+    ASSERT_GT(r.Speed[1], 0.0f);
+    EXPECT_EQ(r.Speed[2], 0.0f);
+    EXPECT_LT(r.Acceleration[2], 0.0f);
+    EXPECT_GE(*std::min_element(r.Speed.begin(), r.Speed.end()), 0.0f);
+}

@@ -11,6 +11,8 @@
 #include "core/status.h"
 #include "platform/msgbox.h"
 #include "run_fixture.h"
+#include "solvers/context.h"
+#include "solvers/geometry.h"
 #include "solvers/mass_balance.h"
 #include "support/message_boxes.h"
 #include "support/status_lines.h"
@@ -363,5 +365,117 @@ TEST_F(WorkingPointsTest, DemoRunaboutAgreesWithAHandComputation)
         ASSERT_EQ(wp.Status, 0);
         EXPECT_NEAR(wp.SpeedKmh, c.speedKmh, 0.02);
         EXPECT_NEAR(wp.Rpm, c.rpm, 1.0);
+    }
+}
+
+namespace {
+
+// The thrust at rest of the low-speed thrust curve and the acceleration run
+// that starts from it: a boat of 600 kG (a 100 kG motor, a 400 kG hull, a
+// 100 kG payload) on a grid of six speeds from 3 m/s, its resistance 50 kG
+// at the first and 10 kG more at each next, and its low-speed resistance
+// curve resampled from standstill over the same five grid points as the
+// thrust.
+class StandstillThrustTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runfixture::ResetAll();
+        ResizeDriveArrays(1);
+        records::MotorBuffer.Weight = 100;
+        records::HullBuffer.EmptyWeight = 5800;
+        records::HullBuffer.ChineLength = 4;
+        records::HullBuffer.BottomBeam = 1.5f;
+        PayloadList = {PayloadEntry{100, 6000}};
+        SolverState.PayloadIndex = 1;
+        PropIndex = 1;
+    }
+    void TearDown() override { runfixture::ResetAll(); }
+
+    // The grid with the thrust available (kG) of each point; then the
+    // low-speed thrust curve of the Working Points run.
+    void Grid(const std::vector<float>& thrust)
+    {
+        const int n = static_cast<int>(thrust.size());
+        ResistanceTable.Allocate(n, 1, 1);
+        std::vector<double> x{0.0}, drag{0.0}, trim{0.0};
+        for (int k = 1; k <= n; ++k) {
+            PointRecord& r = ResistanceTable(k, 1, 1);
+            r.Speed = static_cast<float>(2 + k);
+            r.ThrustAvailable = thrust[static_cast<std::size_t>(k - 1)];
+            r.Drag = static_cast<float>(40 + 10 * k);
+            r.Trim = 3;
+            if (k <= 5) {
+                x.push_back(r.Speed);
+                drag.push_back(r.Drag);
+                trim.push_back(r.Trim);
+            }
+        }
+        LowSpeedCurve c;
+        std::vector<float> xo;
+        ResampleEleven(x, drag, c.Speed, c.Drag);
+        ResampleEleven(x, trim, xo, c.Trim);
+        c.Count = static_cast<int>(std::count_if(c.Speed.begin(), c.Speed.end(), [](float s) { return s < 3; }));
+        LowSpeedCurves = {c};
+        WorkingPointRecord.Allocate(1, 1, NewWorkingPointRecord());
+        WorkingPointRecord(1, 1).Speed = 7;
+        AccelRecord.Allocate(1, 1);
+        LowSpeedThrust(ProgramContext(), 1, 1);
+    }
+
+    // The curve through the standstill thrust and the first five grid
+    // points, resampled as the run resamples it.
+    static std::vector<float> Resampled(double standstill, const std::vector<float>& thrust)
+    {
+        std::vector<double> x{0.0}, y{standstill};
+        for (std::size_t j = 0; j < 5; ++j) {
+            x.push_back(3.0 + static_cast<double>(j));
+            y.push_back(thrust[j]);
+        }
+        std::vector<float> xo, yo;
+        ResampleEleven(x, y, xo, yo);
+        return yo;
+    }
+};
+
+}  // namespace
+
+// The straight line through the first two grid points gives the thrust at
+// rest where it gives more than the first point; where it gives less (below
+// 0 in the first case) the curve starts from the first point's thrust.  The
+// boat then accelerates from rest to its working-point speed and no speed of
+// the run falls below 0.
+TEST_F(StandstillThrustTest, TheRunStartsFromNoLessThanTheFirstPointsThrust)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> thrust;   // kG at 3, 4, ... 8 m/s
+        bool lineKept;
+    } const cases[] = {
+        {"line at rest -350 kG", {100, 250, 380, 480, 550, 600}, false},
+        {"line at rest 270 kG", {300, 310, 320, 330, 340, 350}, false},
+        {"line at rest 460 kG", {400, 380, 360, 350, 345, 340}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid(c.thrust);
+        std::vector<double> gs, gt;
+        for (std::size_t j = 0; j < 5; ++j) {
+            gs.push_back(3.0 + static_cast<double>(j));
+            gt.push_back(c.thrust[j]);
+        }
+        const double extrapolated = QuadLookup(5, gs.data(), gt.data(), 0.0);
+        const double standstill = c.lineKept ? extrapolated : c.thrust[0];
+        // Where the line is kept the curve is the one the run always made.
+        EXPECT_EQ(LowSpeedCurves[0].Thrust, Resampled(standstill, c.thrust));
+        EXPECT_FLOAT_EQ(LowSpeedCurves[0].Thrust[0], static_cast<float>(standstill));
+
+        Acceleration();
+        const AccelerationRecord& r = AccelRecord(1, 1);
+        ASSERT_GE(r.StepCount, 2);
+        EXPECT_NEAR(r.Acceleration[0], standstill * 9.81 / 6000, 1e-5);
+        EXPECT_GE(*std::min_element(r.Speed.begin(), r.Speed.end()), 0.0f);
+        EXPECT_LT(r.StepCount, kAccelerationPointLimit);
+        EXPECT_LT(std::fabs(1 - 7 / r.Speed.back()), 0.01);
     }
 }
