@@ -942,7 +942,13 @@ std::string BackupPathOfUnit(int unit)
     if (unit == HullUnit) return platform::TrimRight(core::FolderPaths.Hulls) + kHullBackupFile;
     if (unit == MotorUnit) return platform::TrimRight(core::FolderPaths.Motors) + kMotorBackupFile;
     if (unit == PropUnit) return platform::TrimRight(core::FolderPaths.Props) + kPropBackupFile;
-    if (unit == TestUnit) return platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
+    if (unit == TestUnit) {
+        // test.dat connected by a relinking while no tests database is open
+        // (its name "N/A") has its backup all the same: the note of its
+        // writes goes beside test.bak, where its next opening looks.
+        const std::string name = platform::TrimRight(TestDbName);
+        return platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(name == "N/A" ? kTestDbFile : name);
+    }
     return {};
 }
 

@@ -746,6 +746,32 @@ TEST_F(CutWrites, ARelinkingCutShortNamesTheTestsItDidNotReach)
         << AllBoxes();
 }
 
+// A relinking connects test.dat while no tests database is open (its
+// opening failed, say): its writes are noted all the same, beside test.bak,
+// where the next opening of test.dat looks.  Killed at its sync, the note
+// still names the record it rewrote.
+TEST_F(CutWrites, ARelinkingWithNoTestsDatabaseOpenIsNotedBesideTestBak)
+{
+    const Kind& tests = kKinds[3];
+    Records(tests, 3);
+    CloseDatabase(tests);
+    records::TestDbName = "N/A";
+    const std::string note = Path(tests.backup) + ".keep";
+    ASSERT_FALSE(std::filesystem::exists(note));
+    platform::InjectWriteFault({.killAtSync = 1});
+    records::PropRecord renamed = Prop(1, 5);
+    renamed.Name.Assign("Renamed prop");
+    records::ProjectProps = {renamed};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    records::UpLinks(".prb");
+    ASSERT_TRUE(platform::PowerFailed()) << AllBoxes();
+    EXPECT_NE(Record(tests, tests.file, 1), tests.bytes(1, 0)) << "test 1 relinked";
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(note, text));
+    EXPECT_EQ(text.rfind("w2 1 ", 0), 0u) << text;
+}
+
 // A process killed after its writes, before the note that announced them is
 // gone (at the sync that ends them, or on the way to the note's removal),
 // left every record whole: the next start gives no box and the note goes.
