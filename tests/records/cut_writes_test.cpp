@@ -1501,7 +1501,8 @@ TEST_F(CutWrites, AWriteWhoseNoteCannotBeWrittenIsNotMadeAndItsBoxNamesTheNote)
                         rewrite.Plan(kLast, cleared.data());
                         written = rewrite.Write([](int) { return true; });
                     }
-                    return records::SyncRecords(*kind.unit) && written;
+                    // As the commands do: no sync after a rewrite that failed.
+                    return written && records::SyncRecords(*kind.unit);
                 };
                 Records(kind, kLast);
                 // The record's last fields filled, and the backup made from it.
