@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -745,7 +746,54 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
     std::vector<std::uint8_t> bytes(length);
-    if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) return false;
+    // Unreadable, the record cannot be noted; nor is it written: the write
+    // reads the same bytes first, to put them back should it fail, and
+    // writes nothing without them.
+    if (!platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size())) return true;
+    // What the note says of record n before this write: what the memory
+    // goes back to when the note cannot be written, so that it never holds
+    // an entry the disk does not (a later write of the same bytes would
+    // take it for noted).
+    const auto was = AheadPlace(holds.ahead, n);
+    const std::optional<AheadRecord> entryBefore =
+        was != holds.ahead.end() && was->record == n ? std::optional<AheadRecord>(*was) : std::nullopt;
+    const auto zeroWas = std::find_if(holds.zeroEnds.begin(), holds.zeroEnds.end(),
+                                      [n](const ZeroEndWrite& z) { return z.record == n; });
+    const std::optional<ZeroEndWrite> zeroBefore =
+        zeroWas != holds.zeroEnds.end() ? std::optional<ZeroEndWrite>(*zeroWas) : std::nullopt;
+    const bool currentBefore = holds.noteCurrent;
+    const auto undo = [&] {
+        const auto at = AheadPlace(holds.ahead, n);
+        const bool there = at != holds.ahead.end() && at->record == n;
+        if (entryBefore && there)
+            *at = *entryBefore;
+        else if (there)
+            holds.ahead.erase(at);
+        const auto z = std::find_if(holds.zeroEnds.begin(), holds.zeroEnds.end(),
+                                    [n](const ZeroEndWrite& e) { return e.record == n; });
+        // An entry taken out leaves its room: putting it back allocates
+        // nothing.
+        if (zeroBefore && z != holds.zeroEnds.end())
+            *z = *zeroBefore;
+        else if (zeroBefore)
+            holds.zeroEnds.push_back(*zeroBefore);
+        else if (z != holds.zeroEnds.end())
+            holds.zeroEnds.erase(z);
+        holds.noteCurrent = currentBefore;
+    };
+    // The note written with the entries of this write, or the memory as it
+    // was (also when the memory refuses the note's buffer).
+    const auto write = [&] {
+        bool written = false;
+        try {
+            written = WriteNote(backup, holds);
+        } catch (const std::bad_alloc&) {
+            undo();
+            throw;
+        }
+        if (!written) undo();
+        return written;
+    };
     const bool noted = FollowZeroEnd(holds, n, TrailingZeros(newBytes, length) > TrailingZeros(bytes.data(), length),
                                      [zeroEnd] { return zeroEnd; }, newBytes, length);
     const auto at = AheadPlace(holds.ahead, n);
@@ -755,16 +803,16 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
         AddState(*at, bytes.data(), newBytes, length);
         const bool same = before.from == at->from && before.to == at->to && before.count == at->count &&
                           before.hashes == at->hashes;
-        return same && !noted ? holds.noteCurrent : WriteNote(backup, holds);
+        // The entry on the disk holds these bytes already.
+        return same && !noted ? true : write();
     }
     // The same bytes again: no write of them can leave anything else.
     AheadRecord entry;
     std::size_t from = 0;
     std::size_t to = 0;
-    if (!NewEntry(n, bytes.data(), newBytes, length, entry, from, to))
-        return noted ? WriteNote(backup, holds) : holds.noteCurrent;
+    if (!NewEntry(n, bytes.data(), newBytes, length, entry, from, to)) return noted ? write() : true;
     holds.ahead.insert(at, entry);
-    return WriteNote(backup, holds);
+    return write();
 }
 
 PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, std::size_t length,
@@ -800,51 +848,70 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
 
     std::lock_guard<std::mutex> lock(g_mutex);
     Holds& holds = HoldsOf(backup);
+    // The zero-end entries as the note says them, for the memory to go back
+    // to, with the write-ahead entries (kept in `earlier`), when the note
+    // cannot be written: the memory never holds an entry the disk does not
+    // (a later write of the same bytes would take it for noted).
+    const std::vector<ZeroEndWrite> zeroEndsBefore = holds.zeroEnds;
+    const bool currentBefore = holds.noteCurrent;
     // Merged into the entries there: an entry already there keeps what it
     // noted first and takes the new state.  A record whose bytes do not
     // change needs no entry.  With no entries there (a command's one note),
     // the entries are made in their place.
     std::vector<AheadRecord> earlier = std::move(holds.ahead);
     holds.ahead.clear();
-    holds.ahead.reserve(earlier.size() + records.size());
-    std::vector<AheadRecord>& merged = holds.ahead;
-    auto old = earlier.begin();
-    bool added = false;
-    std::vector<std::uint8_t> now;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::size_t k = inOrder ? i : order[i];
-        const int n = records[k];
-        const std::uint8_t* to = after + k * length;
-        const auto endsAsTail = [&zeroEnd, n, to] { return zeroEnd && zeroEnd(n, to); };
-        while (old != earlier.end() && old->record < n) merged.push_back(*old++);
-        if (old != earlier.end() && old->record == n) {
-            AheadRecord kept = *old++;
-            const AheadRecord was = kept;
-            now.resize(length);
-            if (readBefore(n, now.data())) {
-                AddState(kept, now.data(), to, length);
-                if (FollowZeroEnd(holds, n, TrailingZeros(to, length) > TrailingZeros(now.data(), length), endsAsTail,
-                                  to, length))
-                    added = true;
+    const auto undo = [&] {
+        holds.ahead = std::move(earlier);
+        holds.zeroEnds = zeroEndsBefore;
+        holds.noteCurrent = currentBefore;
+    };
+    try {
+        holds.ahead.reserve(earlier.size() + records.size());
+        std::vector<AheadRecord>& merged = holds.ahead;
+        auto old = earlier.begin();
+        bool added = false;
+        std::vector<std::uint8_t> now;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::size_t k = inOrder ? i : order[i];
+            const int n = records[k];
+            const std::uint8_t* to = after + k * length;
+            const auto endsAsTail = [&zeroEnd, n, to] { return zeroEnd && zeroEnd(n, to); };
+            while (old != earlier.end() && old->record < n) merged.push_back(*old++);
+            if (old != earlier.end() && old->record == n) {
+                AheadRecord kept = *old++;
+                const AheadRecord was = kept;
+                now.resize(length);
+                if (readBefore(n, now.data())) {
+                    AddState(kept, now.data(), to, length);
+                    if (FollowZeroEnd(holds, n, TrailingZeros(to, length) > TrailingZeros(now.data(), length),
+                                      endsAsTail, to, length))
+                        added = true;
+                }
+                added = added || kept.from != was.from || kept.to != was.to || kept.hashes != was.hashes;
+                merged.push_back(kept);
+                continue;
             }
-            added = added || kept.from != was.from || kept.to != was.to || kept.hashes != was.hashes;
-            merged.push_back(kept);
-            continue;
+            const PlannedChange& change = changes[k];
+            if (change.known && FollowZeroEnd(holds, n, change.zeroesEnd, endsAsTail, to, length)) added = true;
+            if (!change.known || change.from >= change.to || change.to > length) continue;
+            AheadRecord& entry = merged.emplace_back();
+            entry.record = n;
+            entry.from = change.from;
+            entry.to = change.to;
+            entry.Add(change.beforeHash);
+            entry.Add(RecordHash(to + change.from, change.to - change.from));
+            added = true;
         }
-        const PlannedChange& change = changes[k];
-        if (change.known && FollowZeroEnd(holds, n, change.zeroesEnd, endsAsTail, to, length)) added = true;
-        if (!change.known || change.from >= change.to || change.to > length) continue;
-        AheadRecord& entry = merged.emplace_back();
-        entry.record = n;
-        entry.from = change.from;
-        entry.to = change.to;
-        entry.Add(change.beforeHash);
-        entry.Add(RecordHash(to + change.from, change.to - change.from));
-        added = true;
+        while (old != earlier.end()) merged.push_back(*old++);
+        // The entries on the disk hold every record's bytes already.
+        if (!added) return true;
+        if (WriteNote(backup, holds)) return true;
+    } catch (const std::bad_alloc&) {
+        undo();
+        throw;
     }
-    while (old != earlier.end()) merged.push_back(*old++);
-    if (!added) return holds.noteCurrent;
-    return WriteNote(backup, holds);
+    undo();
+    return false;
 }
 
 bool WrittenWithZeroEnd(const std::string& backup, int n, std::uint64_t hash)

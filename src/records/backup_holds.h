@@ -143,8 +143,9 @@ std::vector<KeptRecord> BackupRecordsToKeep(const std::string& backup, int unit,
 // place with newBytes (one record): unless an entry for it holds their hash
 // already, its present bytes and the new ones are noted as written ahead,
 // and the note is on the disk before this returns (bytes that do not change
-// the record need no entry).  False when the note could not be written (the
-// write then goes ahead as it would without the note).
+// the record need no entry).  False when the note could not be written
+// (platform::LastWriteError says why): the write must not be made, and the
+// memory says of the record what the note on the disk says.
 // zeroEnd: newBytes end in zero bytes that the opening's look for zeroed
 // ends would take for a damaged disk's; a write that zeroes the record's
 // end so is noted as the program's (in the same note write), and so is
@@ -175,6 +176,7 @@ PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, st
 // synced) is judged against its bytes now, which readBefore(n, bytes) puts
 // into bytes (false: they cannot be read).  zeroEnd(n, bytes), when given,
 // tells a record whose new bytes end as NoteWriteAhead's zeroEnd says.
+// False as NoteWriteAhead's: none of the records may be written.
 bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
                          const std::vector<PlannedChange>& changes, const std::uint8_t* after,
                          const std::function<bool(int n, std::uint8_t* bytes)>& readBefore,

@@ -1,6 +1,7 @@
 #include "records/record_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -171,6 +172,32 @@ void ReportDamagedRecord(int unit, int recordLength, std::int32_t key)
                              platform::MsgIcon::Stop);
 }
 
+// The last record write of this thread was not made because its
+// write-ahead note could not be written: its box (TellNoteNotWritten) has
+// said so, and the "not saved" box, which says the database could not be
+// written, does not follow it.
+thread_local bool t_stoppedForItsNote = false;
+
+// A write in place that was not made because the note that must be on the
+// disk before it could not be written (a full disk, a folder under the
+// note's name): the box names the database, the note and the system's
+// reason.  A write in place takes no new room on the disk; its note does.
+void TellNoteNotWritten(int unit, const std::string& backup, int reason)
+{
+    std::string text =
+        std::string(core::Tr("Файл\r", "The file\r")) + platform::UnitPath(unit) +
+        std::string(core::Tr("\rоставлен без изменений: не удалось записать заметку, которая должна попасть на диск "
+                             "до записи в файл:\r",
+                             "\ris left as it was: the note that must reach the disk before the file is written could "
+                             "not be written:\r")) +
+        HoldNotePath(backup) + core::ReasonLine(reason);
+    if (reason == ENOSPC || reason == EDQUOT)
+        text += std::string(core::Tr("\rОсвободите место на диске и повторите команду.",
+                                     "\rFree some space on the disk and give the command once more."));
+    platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Stop);
+}
+
 // A place whose bytes the program does not know (a write there failed and
 // could not be put back, or the database was never listed) is gone over
 // only by the record it holds or as a free place: the record there carries
@@ -227,6 +254,7 @@ int WriteKnownPlaces(int unit, KnownRecords* known, int length, int first, int c
 template <std::size_t L>
 bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
 {
+    t_stoppedForItsNote = false;
     if (unit <= 0 || n <= 0) return false;
     // Nothing goes into a database file that another program deleted,
     // replaced or cut while it was open.
@@ -235,12 +263,17 @@ bool WriteBytes(int unit, int n, const std::array<std::uint8_t, L>& bytes)
     const auto key = static_cast<std::int32_t>(platform::GetLe32(bytes.data()));
     const std::string backup = BackupPathOfUnit(unit);
     // A record of a database rewritten in place is noted before the write,
-    // so that the next opening finds a write cut short (a torn record).
-    // An append needs no note: a cut one leaves a tail that is no whole
-    // record, which the opening sets aside.
-    if (!backup.empty() && n <= platform::DirectRecordCount(unit))
-        NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data(),
-                       EndsAsAZeroedTail(unit, n, bytes.data(), static_cast<int>(L)));
+    // so that the next opening finds a write cut short (a torn record) and
+    // knows a zero end the program wrote from a damaged disk's.  Without
+    // its note the write is not made.  An append needs no note: a cut one
+    // leaves a tail that is no whole record, which the opening sets aside.
+    if (!backup.empty() && n <= platform::DirectRecordCount(unit) &&
+        !NoteWriteAhead(backup, unit, static_cast<int>(L), n, bytes.data(),
+                        EndsAsAZeroedTail(unit, n, bytes.data(), static_cast<int>(L)))) {
+        TellNoteNotWritten(unit, backup, platform::LastWriteError());
+        t_stoppedForItsNote = true;
+        return false;
+    }
     int refused = 0;
     if (WriteKnownPlaces(unit, KnownRecordsOfUnit(unit), static_cast<int>(L), n, 1, bytes.data(), refused) == 1) {
         // A record of a database counts as written whole once the sync of
@@ -909,7 +942,13 @@ std::string BackupPathOfUnit(int unit)
     if (unit == HullUnit) return platform::TrimRight(core::FolderPaths.Hulls) + kHullBackupFile;
     if (unit == MotorUnit) return platform::TrimRight(core::FolderPaths.Motors) + kMotorBackupFile;
     if (unit == PropUnit) return platform::TrimRight(core::FolderPaths.Props) + kPropBackupFile;
-    if (unit == TestUnit) return platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName);
+    if (unit == TestUnit) {
+        // test.dat connected by a relinking while no tests database is open
+        // (its name "N/A") has its backup all the same: the note of its
+        // writes goes beside test.bak, where its next opening looks.
+        const std::string name = platform::TrimRight(TestDbName);
+        return platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(name == "N/A" ? kTestDbFile : name);
+    }
     return {};
 }
 
@@ -1038,6 +1077,7 @@ bool RecordRewrite::Written(int n) const
 
 bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
 {
+    t_stoppedForItsNote = false;
     writtenRecords_.assign(records_.size(), false);
     if (records_.empty()) return true;
     // Nothing goes into a database file that another program deleted,
@@ -1086,8 +1126,14 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
             changes_[k] = ChangeOf(readBefore(records_[k], before.data()) ? before.data() : after, after, length,
                                    k == 0 ? PlannedChange{} : changes_[k - 1]);
         }
-        NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore,
-                            [this](int n, const std::uint8_t* after) { return EndsAsAZeroedTail(unit_, n, after, length_); });
+        // Without the note none of them is written.
+        if (!NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore,
+                                 [this](int n, const std::uint8_t* after) {
+                                     return EndsAsAZeroedTail(unit_, n, after, length_);
+                                 })) {
+            TellNoteNotWritten(unit_, backup_, platform::LastWriteError());
+            return false;
+        }
     }
     // From here the note's entries end with the rewrite, however it ends.
     written_ = true;
@@ -1583,8 +1629,9 @@ std::string NoteNotWrittenText(const std::string& backup, int reason)
 void ReportRecordNotSaved(const std::string& path, int unit)
 {
     // A database closed by the write: the box of the change another
-    // program made has said why.
-    if (unit <= 0 || !platform::UnitIsOpen(unit)) return;
+    // program made has said why.  A write not made for its note: that box
+    // has.
+    if (unit <= 0 || !platform::UnitIsOpen(unit) || t_stoppedForItsNote) return;
     platform::ShowMessageBox(
         std::string(core::Tr("Запись не сохранена: ошибка записи в файл базы данных\r",
                              "The record was not saved: the database file could not be written\r")) +

@@ -138,6 +138,8 @@ public:
     // order, in pieces of many records (kPieceBytes).  A record whose write
     // fails is reported as a record writer reports it, then failed(n) says
     // whether to go on with the next.  True when every write succeeded.
+    // When the note cannot be written none is written: a box names the
+    // note and the system's reason, and false.
     bool Write(const std::function<bool(int n)>& failed);
     // Whether the last Write stopped for a change another program made to
     // the file (DatabaseChangedUnderneath): its box has told, the database
@@ -246,7 +248,9 @@ void FindCutWrites(int unit, const ZeroedRecords& found);
 std::string NoteNotWrittenText(const std::string& backup, int reason);
 // The box of a record that could not be written: not saved, naming the
 // database file.  unit: the database's unit after the write; none when a
-// change another program made closed the database (its own box has told).
+// change another program made closed the database (its own box has told),
+// nor after a write not made because its write-ahead note could not be
+// written (its box has told that nothing was written).
 void ReportRecordNotSaved(const std::string& path, int unit);
 // Puts what was written on a database unit onto the disk.  False after a box
 // that names the file and its backup: its latest changes may be lost.  The

@@ -148,6 +148,36 @@ const std::vector<Kind>& Kinds()
     return kinds;
 }
 
+// A Save whose write-ahead note cannot be written (a folder under the
+// note's name) writes nothing into the database: one box names the note
+// and the reason, and no "not saved" box says the database could not be
+// written.  With the folder gone the same Save goes through.
+TEST_F(DamagedSave, ASaveWhoseNoteCannotBeWrittenWritesNothingAndGivesOneBox)
+{
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.what);
+        Databases();
+        Project(2.75f);
+        const auto before = FileBytes(Path(k.file));
+        const std::string note = Path(k.backup) + ".keep";
+        std::filesystem::create_directory(note);
+        boxes_.clear();
+        k.save();
+        std::filesystem::remove(note);
+        EXPECT_EQ(FileBytes(Path(k.file)), before);
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, "The file\r" + Path(k.file) +
+                                      "\ris left as it was: the note that must reach the disk before the file is "
+                                      "written could not be written:\r" +
+                                      note + "\rIs a directory");
+
+        boxes_.clear();
+        k.save();
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+        EXPECT_NE(FileBytes(Path(k.file)), before);
+    }
+}
+
 // A Save cut past its edited value on a full disk, the old bytes not put back: the
 // next Save As of another record, and a restart, leave the backup's record 1
 // as the message named it; a Save of record 1 that succeeds ends that.

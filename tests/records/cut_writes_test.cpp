@@ -746,6 +746,32 @@ TEST_F(CutWrites, ARelinkingCutShortNamesTheTestsItDidNotReach)
         << AllBoxes();
 }
 
+// A relinking connects test.dat while no tests database is open (its
+// opening failed, say): its writes are noted all the same, beside test.bak,
+// where the next opening of test.dat looks.  Killed at its sync, the note
+// still names the record it rewrote.
+TEST_F(CutWrites, ARelinkingWithNoTestsDatabaseOpenIsNotedBesideTestBak)
+{
+    const Kind& tests = kKinds[3];
+    Records(tests, 3);
+    CloseDatabase(tests);
+    records::TestDbName = "N/A";
+    const std::string note = Path(tests.backup) + ".keep";
+    ASSERT_FALSE(std::filesystem::exists(note));
+    platform::InjectWriteFault({.killAtSync = 1});
+    records::PropRecord renamed = Prop(1, 5);
+    renamed.Name.Assign("Renamed prop");
+    records::ProjectProps = {renamed};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    records::UpLinks(".prb");
+    ASSERT_TRUE(platform::PowerFailed()) << AllBoxes();
+    EXPECT_NE(Record(tests, tests.file, 1), tests.bytes(1, 0)) << "test 1 relinked";
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(note, text));
+    EXPECT_EQ(text.rfind("w2 1 ", 0), 0u) << text;
+}
+
 // A process killed after its writes, before the note that announced them is
 // gone (at the sync that ends them, or on the way to the note's removal),
 // left every record whole: the next start gives no box and the note goes.
@@ -1359,6 +1385,173 @@ TEST_F(CutWrites, AZeroEndTheProgramWroteIsItsOwnAfterARestartAndADiskZeroedEndI
         WriteBytes(Path(kind.backup), whole);
         records::ResetBackupHolds();
         std::filesystem::remove(Path(kind.backup) + ".keep");
+    }
+}
+
+// The last two fields of each kind's record (as kKinds lists them), which
+// a save may clear: the record then ends in zero bytes where its backup
+// copy does not.
+void (*const kLastFields[])(float last, float beforeLast) = {
+    [](float last, float beforeLast) {
+        records::HullSpecs.SpecTransomAngle = last;
+        records::HullSpecs.SpecDeadriseTransom = beforeLast;
+    },
+    [](float last, float beforeLast) {
+        records::MotorBuffer.Leg.PlateO = last;
+        records::MotorBuffer.Leg.PlateH = beforeLast;
+    },
+    [](float last, float beforeLast) {
+        records::PropBuffer.CoaxialKey2 = static_cast<std::int32_t>(last);
+        records::PropBuffer.CoaxialKey1 = static_cast<std::int32_t>(beforeLast);
+    },
+    [](float last, float beforeLast) {
+        records::TestBuffer.KT = records::TestBuffer.KQ = last;
+        records::TestBuffer.J = beforeLast;
+    },
+};
+
+// The kind's record buffer as the record writer packs it.
+std::vector<std::uint8_t> BufferBytes(const Kind& kind)
+{
+    if (kind.unit == &records::HullUnit) return Vector(records::PackHull(records::HullBuffer, records::HullSpecs));
+    if (kind.unit == &records::MotorUnit) return Vector(records::PackMotor(records::MotorBuffer));
+    if (kind.unit == &records::PropUnit) return Vector(records::PackProp(records::PropBuffer));
+    return Vector(records::PackTest(records::TestBuffer));
+}
+
+// The record of key n at the version with its last two fields set, in the
+// kind's buffer; its bytes are returned.
+std::vector<std::uint8_t> WithLastFields(const Kind& kind, int n, int version, float last, float beforeLast)
+{
+    kind.toBuffer(n, version);
+    kLastFields[&kind - kKinds](last, beforeLast);
+    return BufferBytes(kind);
+}
+
+// A record whose last field a save cleared, saved again with the field
+// before it cleared too (the end still zero bytes, and the record its
+// backup copy but for its end) before the backup is made anew: the note
+// names the later bytes as the program's, and the next start gives no box
+// for them.
+TEST_F(CutWrites, AZeroEndedRecordSavedTwiceIsTheProgramsOwnWithItsLaterBytes)
+{
+    constexpr int kLast = 4;
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        const auto save = [&](float last, float beforeLast) {
+            WithLastFields(kind, kLast, 0, last, beforeLast);
+            core::OkFlag = true;
+            kind.write(kLast, *kind.unit);
+            ASSERT_TRUE(core::OkFlag);
+            ASSERT_TRUE(records::SyncRecords(*kind.unit));
+        };
+        Records(kind, kLast);
+        // The record's last fields filled, and the backup made from it.
+        save(7.0f, 7.0f);
+        CloseDatabase(kind);
+        kind.open();
+        save(0.0f, 7.0f);
+        save(0.0f, 0.0f);
+        const auto saved = Record(kind, kind.file, kLast);
+        ASSERT_EQ(saved, WithLastFields(kind, kLast, 0, 0.0f, 0.0f));
+        CloseDatabase(kind);
+        boxes_.clear();
+        Restart();
+        if (kind.unit == &records::TestUnit) kind.open();
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+        EXPECT_TRUE(records::HeldRecordNumbers(Path(kind.backup)).empty());
+        EXPECT_EQ(Record(kind, kind.backup, kLast), saved) << "the backup made anew";
+        records::ResetBackupHolds();
+        std::filesystem::remove(Path(kind.backup) + ".keep");
+    }
+}
+
+// A write in place takes no new room on a full disk; its note does.  Where
+// the note cannot be written (no room for it, or a folder under its name),
+// the program's save that clears a record's last fields writes nothing, one
+// record or many: one box names the file, the note and the system's reason
+// (on a full disk: free some space and give the command once more), and
+// the file is as it was.  Given once more when the note can be written,
+// the save is noted before its write: killed at its sync, the program finds
+// the record as its own at the next start, with no box.
+TEST_F(CutWrites, AWriteWhoseNoteCannotBeWrittenIsNotMadeAndItsBoxNamesTheNote)
+{
+    constexpr int kLast = 4;
+    enum class Blocker { FullDisk, Folder };
+    enum class Writer { OneRecord, ManyRecords };
+    for (const Kind& kind : kKinds) {
+        for (const Blocker blocker : {Blocker::FullDisk, Blocker::Folder}) {
+            for (const Writer writer : {Writer::OneRecord, Writer::ManyRecords}) {
+                SCOPED_TRACE(std::string(kind.what) + (blocker == Blocker::FullDisk ? ", full disk" : ", folder") +
+                             (writer == Writer::OneRecord ? ", one record" : ", many records"));
+                const std::string note = Path(kind.backup) + ".keep";
+                // The save: record kLast's last fields cleared, and with
+                // many records record 2 changed too; true when all went well.
+                const auto command = [&] {
+                    const auto cleared = WithLastFields(kind, kLast, 0, 0.0f, 0.0f);
+                    core::OkFlag = true;
+                    if (writer == Writer::OneRecord) {
+                        kind.write(kLast, *kind.unit);
+                        return core::OkFlag && records::SyncRecords(*kind.unit);
+                    }
+                    bool written = false;
+                    {
+                        records::RecordRewrite rewrite(*kind.unit);
+                        rewrite.Plan(2, kind.bytes(2, 1).data());
+                        rewrite.Plan(kLast, cleared.data());
+                        written = rewrite.Write([](int) { return true; });
+                    }
+                    // As the commands do: no sync after a rewrite that failed.
+                    return written && records::SyncRecords(*kind.unit);
+                };
+                Records(kind, kLast);
+                // The record's last fields filled, and the backup made from it.
+                WithLastFields(kind, kLast, 0, 7.0f, 7.0f);
+                core::OkFlag = true;
+                kind.write(kLast, *kind.unit);
+                ASSERT_TRUE(core::OkFlag && records::SyncRecords(*kind.unit));
+                CloseDatabase(kind);
+                kind.open();
+                const auto before = FileBytes(Path(kind.file));
+
+                boxes_.clear();
+                if (blocker == Blocker::FullDisk)
+                    platform::InjectWriteFault({.diskStaysFull = true, .failingNoteWrite = 1});
+                else
+                    std::filesystem::create_directory(note);
+                EXPECT_FALSE(command());
+                platform::ClearWriteFault();
+                EXPECT_EQ(FileBytes(Path(kind.file)), before) << "written without its note";
+                EXPECT_EQ(std::filesystem::is_directory(note), blocker == Blocker::Folder);
+                EXPECT_EQ(std::filesystem::exists(note), blocker == Blocker::Folder);
+                ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+                EXPECT_EQ(boxes_[0].text,
+                          "The file\r" + Path(kind.file) +
+                              "\ris left as it was: the note that must reach the disk before the file is written "
+                              "could not be written:\r" +
+                              note +
+                              (blocker == Blocker::FullDisk ? "\rNo space left on device\rFree some space on the disk "
+                                                              "and give the command once more."
+                                                            : "\rIs a directory"));
+                if (blocker == Blocker::Folder) std::filesystem::remove(note);
+
+                // Once more, killed at its sync.
+                platform::InjectWriteFault({.killAtSync = 1});
+                command();
+                ASSERT_TRUE(platform::PowerFailed());
+                const auto written = Record(kind, kind.file, kLast);
+                EXPECT_EQ(written, WithLastFields(kind, kLast, 0, 0.0f, 0.0f));
+                boxes_.clear();
+                Restart();
+                if (kind.unit == &records::TestUnit) kind.open();
+                EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+                EXPECT_TRUE(records::HeldRecordNumbers(Path(kind.backup)).empty());
+                EXPECT_EQ(Record(kind, kind.file, kLast), written);
+
+                records::ResetBackupHolds();
+                std::filesystem::remove(note);
+            }
+        }
     }
 }
 

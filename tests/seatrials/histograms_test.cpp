@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "records/backup_holds.h"
 #include "records/databases.h"
+#include "records/record_io.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "plotters/plot_pictures.h"
@@ -461,6 +463,27 @@ TEST_F(HistoCommand, AFailedWriteGivesTheRestoreBoxAndEndsTheCommand)
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), before_);
 }
 
+// The write-ahead note of test.bak cannot be written (a folder under its
+// name): no class is written, one box after the question names the note and
+// the reason, and no restore box follows.
+TEST_F(HistoCommand, AWriteBackWhoseNoteCannotBeWrittenWritesNoClass)
+{
+    const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 55, 50)};
+    Open(tests);
+    sample_ = tests;
+    const std::string note = records::BackupPathOfUnit(records::TestUnit) + ".keep";
+    std::filesystem::create_directory(note);
+    answers_.push_back(platform::MsgAnswer::Yes);
+    seatrials::Histo(false);
+    std::filesystem::remove(note);
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), before_);
+    ASSERT_EQ(boxes_.size(), 2u) << boxes_.back().text;
+    EXPECT_EQ(boxes_[1].text, "The file\r" + records::TestDbPath +
+                                  "\ris left as it was: the note that must reach the disk before the file is written "
+                                  "could not be written:\r" +
+                                  note + "\rIs a directory");
+}
+
 // The write-back cut by a power failure at each of its writes (its one
 // write-ahead note, each record), then a start: every test holds its old or
 // its new bytes, or a box names it and test.bak keeps its old bytes.
@@ -502,6 +525,56 @@ TEST_F(HistoCommand, AWriteBackCutByAPowerFailureAtAnyWriteLosesNoTest)
             EXPECT_EQ(piece(FileBytes(Path("Test/test.bak")), n), piece(before, n)) << n;
         }
     }
+}
+
+// A test whose fit and classes a save cleared since test.bak was made
+// gets its classes back from the write-back: the record it writes is its
+// backup copy but for the end, which is zero bytes where the copy's is not,
+// as a damaged disk leaves a record.  The next start knows that end as the
+// program's own: no box, no copy held, and test.bak is made anew.
+TEST_F(HistoCommand, AZeroEndTheWriteBackWritesIsTheProgramsOwnAtTheNextStart)
+{
+    TestRecord fitted = Trial(3, 55, 50);
+    fitted.J = 0.9f;
+    fitted.KT = 0.2f;
+    fitted.KQ = 0.03f;
+    const std::vector<TestRecord> tests{Trial(1, 45, 50), Trial(2, 50, 50), fitted};
+    Open(tests);
+    // The classes written, and test.bak made from the file then.
+    sample_ = {tests[0], fitted};
+    answers_.push_back(platform::MsgAnswer::Yes);
+    seatrials::Histo(false);
+    ASSERT_EQ(boxes_.size(), 1u) << boxes_.back().text;
+    WriteBytes(Path("Test/test.bak"), FileBytes(Path("Test/test.dat")));
+    const auto copy = testsupport::RecordBytes(FileBytes(Path("Test/test.bak")), 400, 3);
+    // The save that clears the fit and the classes.
+    TestRecord cleared = fitted;
+    cleared.J = cleared.KT = cleared.KQ = 0.0f;
+    records::TestBuffer = cleared;
+    core::OkFlag = true;
+    records::WriteTestRecord(3, records::TestUnit);
+    ASSERT_TRUE(core::OkFlag && records::SyncRecords(records::TestUnit));
+
+    sample_ = {tests[0], cleared};
+    answers_.push_back(platform::MsgAnswer::Yes);
+    boxes_.clear();
+    seatrials::Histo(false);
+    ASSERT_EQ(boxes_.size(), 1u) << boxes_.back().text;
+    const auto written = FileBytes(Path("Test/test.dat"));
+    const auto classed = testsupport::RecordBytes(written, 400, 3);
+    // Its fit (J, KT, KQ from byte 351 on) zero, the rest as the copy.
+    ASSERT_NE(classed, copy);
+    ASSERT_TRUE(std::equal(copy.begin(), copy.begin() + 351, classed.begin()));
+    ASSERT_TRUE(std::all_of(classed.begin() + 351, classed.end(), [](std::uint8_t b) { return b == 0; }));
+
+    testsupport::ForgetTheCutProcess();
+    boxes_.clear();
+    testsupport::OpenDatabasesAsAStart();
+    EXPECT_TRUE(core::OkFlag);
+    for (const auto& b : boxes_) ADD_FAILURE() << b.text;
+    EXPECT_TRUE(records::HeldRecordNumbers(Path("Test/test.bak")).empty());
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), written);
+    EXPECT_EQ(testsupport::RecordBytes(FileBytes(Path("Test/test.bak")), 400, 3), classed) << "test.bak made anew";
 }
 
 // On a folder kept on a network share every file call costs milliseconds:

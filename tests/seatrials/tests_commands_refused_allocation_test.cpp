@@ -88,7 +88,9 @@ TEST_F(TestsCommandsRefused, FindPropSeriesWritesItsWholeLogOrNone)
 }
 
 // Tests > Histogram over every live trial, its charts drawn in their
-// windows and its classes written back (Yes to its question).
+// windows and its classes written back (Yes to its question).  Its box
+// says that test.dat is unchanged only before the question; after it, the
+// write-back has begun, and test.dat holds all the new classes or none.
 TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
 {
     chartstest::OpenProgramChartWindow();
@@ -96,6 +98,10 @@ TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
     Sweep([] { seatrials::Histo(false); },
           [this](const std::string& which) {
               EXPECT_EQ(MemoryBoxes(), 1) << which << AllBoxes();
+              const bool writingBack = AnyBoxWithText("Write histo data");
+              EXPECT_EQ(AnyBoxWithText("The tests database is unchanged."), !writingBack) << which << AllBoxes();
+              EXPECT_EQ(AnyBoxWithText("The tests database holds all the new classes or none."), writingBack)
+                  << which << AllBoxes();
               EXPECT_FALSE(core::OkFlag) << which;
               EXPECT_FALSE(core::RunFlag) << which;
               EXPECT_FALSE(core::PayloadSeriesMode) << which;
