@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+# sshfs and openssh-server: a test mounts a folder with sshfs from an sshd
+# of its own.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl1-mesa-dev libchm-dev
           libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core fp-utils
-          locales tzdata ccache)
+          locales tzdata ccache sshfs openssh-server)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

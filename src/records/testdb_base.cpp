@@ -18,6 +18,7 @@
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
+#include "platform/fresh_size.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/backup_holds.h"
@@ -550,6 +551,13 @@ void OpenTestBaseOrThrow(bool* backupCopied)
         return;
     }
     TestKnown.Start(platform::UnitPath(TestUnit), kTestRecordLength, TestRecordCount);
+    // On an sshfs mount the kernel may still hold the size the file had
+    // before another computer appended to it (it keeps a size a second,
+    // and sshfs answered from what it had kept 20 s), and it reads no
+    // further than the size it holds.  The open made sshfs learn the file
+    // anew: the size asked of it now is the one on the other computer's
+    // disk, and the reads below go to that end.
+    platform::FreshFileSize(platform::UnitPath(TestUnit));
 
     // Count pass (the reader logs every test whose prop is missing).  Its
     // live records are kept: when every record was read and no repair

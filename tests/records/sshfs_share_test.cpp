@@ -1,0 +1,135 @@
+// Update Database in a working folder mounted with sshfs, as a user mounts
+// a folder another computer writes too: the other computer appends a test
+// to test.dat on its own disk shortly before the update runs on the mount,
+// and the rebuilt file holds it (or the update names it before writing
+// anything).  A real sshd of the test's own serves a folder of this
+// computer; the test is skipped only where FUSE, sshfs or sshd is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "records/testdb_fixture.h"
+#include "support/sshfs_share.h"
+
+namespace {
+
+using records::TestRecord;
+using testsupport::MakeTest;
+
+// sshfs's own options, as a user mounts a folder: its attributes kept a
+// second by the kernel and 20 s by sshfs itself.
+constexpr const char* kDefaultOptions = "";
+
+class UpdateDatabaseOnSshfs : public test_db::TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = testsupport::SshfsShare::Missing();
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        TestDbFixture::SetUp();
+        real_ = dir_;
+        char pattern[] = "/tmp/sshfs_mount_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        mount_ = pattern;
+        const std::string failed = share_.Start(real_, mount_, kDefaultOptions);
+        ASSERT_EQ(failed, "");
+        // The program works in the mounted folder; the other computer
+        // writes the folder itself.
+        dir_ = mount_;
+        std::filesystem::current_path(dir_);
+        core::ResolveFolderPaths();
+        core::Language = 2;
+        records::RefComparePending = false;
+    }
+    void TearDown() override
+    {
+        if (real_.empty()) return;
+        platform::CloseAllUnits();
+        std::filesystem::current_path(oldCwd_);
+        share_.Stop();
+        dir_ = real_;
+        TestDbFixture::TearDown();
+        if (!mount_.empty()) ::rmdir(mount_.c_str());
+    }
+
+    // The other computer appends to the file on its own disk.
+    static void AppendOnTheOtherComputer(const std::string& path, const records::TestBytes& bytes)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::close(fd), 0);
+    }
+
+    // The keys of the live tests of a tests-format file's bytes.
+    static std::vector<int> LiveKeys(const std::vector<std::uint8_t>& bytes)
+    {
+        std::vector<int> keys;
+        for (std::size_t at = 0; at + records::kTestRecordLength <= bytes.size(); at += records::kTestRecordLength) {
+            records::TestBytes record{};
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), record.size(), record.begin());
+            TestRecord test;
+            records::UnpackTest(record, test);
+            if (test.I != 0 && !test.Del) keys.push_back(test.I);
+        }
+        return keys;
+    }
+
+    std::string real_;
+    std::string mount_;
+    testsupport::SshfsShare share_;
+};
+
+// Appended right before, the client still holds test.dat's attributes from
+// the program's opening; 1.5 s later the kernel has let them go and asks
+// sshfs, which answers with the ones it has kept since that opening.
+TEST_F(UpdateDatabaseOnSshfs, ATestAnotherComputerAppendedJustBeforeIsKeptOrNamedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* what;
+        int pauseMs;
+    };
+    const Case cases[] = {{"appended right before", 0}, {"appended 1.5 s before", 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        records::CloseTestFile();
+        std::filesystem::remove(Path("Test/test.bak"));
+        StandardDatabases();
+        std::vector<TestRecord> tests;
+        for (int key = 1; key <= 4; ++key) tests.push_back(MakeTest(key, 1 + key % 3));
+        WriteTests("Test/test.dat", tests);
+        UseTestDb();
+        // The database open as a user has it: the client has seen test.dat.
+        records::TestBackupPending = true;
+        records::OpenTestBase();
+        ASSERT_TRUE(core::OkFlag);
+        ASSERT_EQ(records::TestRecordCount, 4);
+
+        const std::string onDisk = real_ + "/Test/test.dat";
+        AppendOnTheOtherComputer(onDisk, records::PackTest(MakeTest(5, 2)));
+        if (HasFatalFailure()) return;
+        const auto appended = FileBytes(onDisk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        boxes_.clear();
+        records::UpdateTestDatabase(false);
+
+        const auto after = FileBytes(onDisk);
+        const std::vector<int> keys = LiveKeys(after);
+        const bool kept = std::count(keys.begin(), keys.end(), 5) == 1;
+        const bool namedBeforeWriting = !boxes_.empty() && after == appended;
+        EXPECT_TRUE(kept || namedBeforeWriting) << "the appended test is lost: " << keys.size() << " tests left";
+        if (kept) {
+            EXPECT_EQ(keys.size(), 5u);
+        }
+    }
+}
+
+}  // namespace
