@@ -684,6 +684,18 @@ bool SyncUnit(int unit)
     return synced;
 }
 
+std::int64_t AskUnitSizeAfresh(int unit)
+{
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    Unit* u = OpenUnit(unit);
+    if (!u || u->kind != UnitKind::Direct) return -1;
+    struct statx st {};
+    if (Call(::statx, u->fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &st) != 0 ||
+        (st.stx_mask & STATX_SIZE) == 0)
+        return -1;
+    return static_cast<std::int64_t>(st.stx_size);
+}
+
 int DirectRecordCount(int unit)
 {
     std::lock_guard<std::mutex> lock(g_unitMutex);

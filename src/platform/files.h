@@ -242,6 +242,16 @@ bool SyncUnit(int unit);
 
 // Number of whole records in the file on the unit (file size / record length).
 int DirectRecordCount(int unit);
+// The size of the file open on the unit, in bytes, asked of its file system
+// afresh (statx of the descriptor with AT_STATX_FORCE_SYNC), not taken from
+// the attributes the kernel keeps; -1 when none can be learnt.  A network
+// client that keeps a file's attributes for a while (sshfs: a second in the
+// kernel, 20 s of its own) is made to answer; sshfs learns a file's
+// attributes anew at each open, so asked right after the unit opened the
+// file, this is the size on the other computer's disk.  The kernel then
+// holds that size, and the unit's reads go to its end (it cuts every read
+// at the size it holds).  On a local disk it is the file's size.
+std::int64_t AskUnitSizeAfresh(int unit);
 
 // What stands at the unit's path (FileChange above: Deleted, Replaced or
 // None), found by the path and the open file's identity.  sizeNow (when

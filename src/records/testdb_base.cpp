@@ -18,7 +18,6 @@
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/fortran_format.h"
-#include "platform/fresh_size.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/backup_holds.h"
@@ -557,7 +556,7 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     // further than the size it holds.  The open made sshfs learn the file
     // anew: the size asked of it now is the one on the other computer's
     // disk, and the reads below go to that end.
-    platform::FreshFileSize(platform::UnitPath(TestUnit));
+    platform::AskUnitSizeAfresh(TestUnit);
 
     // Count pass (the reader logs every test whose prop is missing).  Its
     // live records are kept: when every record was read and no repair
