@@ -360,6 +360,19 @@ protected:
         Put(shared_ / name, bytes);
         Own(shared_ / name, kMemberA, kGroup, mode);
     }
+    // Member B's whole-file write of name, cut by a power failure inside
+    // its write in place (the first counted write is the temporary's, the
+    // second the one in place).
+    void WriteOfBCutShort(const std::string& name, const std::string& bytes)
+    {
+        const AsUser b(kMemberB, kGroup);
+        WriteFault fault;
+        fault.failingWrite = 2;
+        fault.powerCut = true;
+        InjectWriteFault(fault);
+        EXPECT_FALSE(WriteFileAtomically(At(name), bytes));
+        ClearWriteFault();
+    }
     std::vector<std::string> Puts() const
     {
         std::vector<std::string> names;
@@ -404,18 +417,11 @@ TEST_F(StickyFolder, AWriteInPlaceCutShortIsFinishedByTheNextStart)
 {
     const std::string newer(3000, 'B');
     FileOfA("report", std::string(5000, 'A'), 0664);
+    WriteOfBCutShort("report", newer);
+    EXPECT_NE(Bytes(shared_ / "report"), newer) << "cut half-way";
+    ASSERT_EQ(Puts().size(), 1u);
     {
         const AsUser b(kMemberB, kGroup);
-        // The first counted write is the temporary's, the second the one in
-        // place.
-        WriteFault fault;
-        fault.failingWrite = 2;
-        fault.powerCut = true;
-        InjectWriteFault(fault);
-        EXPECT_FALSE(WriteFileAtomically(At("report"), newer));
-        ClearWriteFault();
-        EXPECT_NE(Bytes(shared_ / "report"), newer) << "cut half-way";
-        ASSERT_EQ(Puts().size(), 1u);
         RemoveLeftoverTemporaries(shared_.string());
     }
     EXPECT_EQ(Bytes(shared_ / "report"), newer);
@@ -576,15 +582,7 @@ TEST_F(StickyFolder, APutCutShortIsFinishedByTheNextMemberAndNeverOverNewerWork)
     Own(shared_, 0, kGroup, 03775);
     const std::string fromB(3000, 'B');
     FileOfA("test.dat", std::string(5000, 'A'), 0664);
-    {
-        const AsUser b(kMemberB, kGroup);
-        WriteFault fault;
-        fault.failingWrite = 2;
-        fault.powerCut = true;
-        InjectWriteFault(fault);
-        EXPECT_FALSE(WriteFileAtomically(At("test.dat"), fromB));
-        ClearWriteFault();
-    }
+    WriteOfBCutShort("test.dat", fromB);
     ASSERT_EQ(Puts().size(), 1u);
     {
         const AsUser a(kMemberA, kGroup);
