@@ -250,9 +250,8 @@ const RecordKind& HullKind()
         true,
         AfterHullSelect,
         HullCorrectionSave,
-        {"Недостаточно памяти, чтобы проверить замеры перед удалением корпуса. Корпус не удалён, файлы не изменены.",
-         "There is not enough memory to check the tests before the hull is removed. The hull is not removed; the "
-         "files are unchanged."},
+        {"Недостаточно памяти, чтобы удалить корпус. Корпус не удалён, файлы не изменены.",
+         "There is not enough memory to remove the hull. The hull is not removed; the files are unchanged."},
         {"Недостаточно памяти, чтобы удалить корпус. База корпусов цела и будет прочитана заново следующей командой.",
          "There is not enough memory to remove the hull. The hull database is whole and is read again by the next "
          "command."}};
@@ -277,9 +276,8 @@ const RecordKind& MotorKind()
         false,
         AfterMotorSelect,
         nullptr,
-        {"Недостаточно памяти, чтобы проверить замеры перед удалением мотора. Мотор не удалён, файлы не изменены.",
-         "There is not enough memory to check the tests before the motor is removed. The motor is not removed; the "
-         "files are unchanged."},
+        {"Недостаточно памяти, чтобы удалить мотор. Мотор не удалён, файлы не изменены.",
+         "There is not enough memory to remove the motor. The motor is not removed; the files are unchanged."},
         {"Недостаточно памяти, чтобы удалить мотор. База моторов цела и будет прочитана заново следующей командой.",
          "There is not enough memory to remove the motor. The motor database is whole and is read again by the next "
          "command."}};

@@ -226,7 +226,10 @@ TEST_F(MenusRefused, HullRemoveOfAHullInTheTests)
         platform::PushDialogScript(dbcommands::kSelectHullDialogEn, pick);
     };
     c.succeeded = [this] { return AnyBoxWithText("Hull is used in test 4") && records::HullList.Find(2) != 0; };
-    c.refused = [](const std::string& which) { EXPECT_NE(records::HullList.Find(2), 0) << which; };
+    c.refused = [this](const std::string& which) {
+        EXPECT_TRUE(AnyBoxWithText("The hull is not removed; the files are unchanged.")) << which;
+        EXPECT_NE(records::HullList.Find(2), 0) << which;
+    };
     Sweep(c);
 }
 
@@ -242,7 +245,10 @@ TEST_F(MenusRefused, MotorRemoveOfAMotorInTheTests)
         platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, pick);
     };
     c.succeeded = [this] { return AnyBoxWithText("Motor is used in test 4") && records::MotorList.Find(2) != 0; };
-    c.refused = [](const std::string& which) { EXPECT_NE(records::MotorList.Find(2), 0) << which; };
+    c.refused = [this](const std::string& which) {
+        EXPECT_TRUE(AnyBoxWithText("The motor is not removed; the files are unchanged.")) << which;
+        EXPECT_NE(records::MotorList.Find(2), 0) << which;
+    };
     Sweep(c);
 }
 
@@ -263,6 +269,7 @@ TEST_F(MenusRefused, PropRemoveOfAPropInTheTests)
                records::PropList.Find(2) != 0;
     };
     c.refused = [this](const std::string& which) {
+        EXPECT_TRUE(AnyBoxWithText("The prop is not removed; the files are unchanged.")) << which;
         EXPECT_EQ(ProjectKeys(), std::vector<std::int32_t>{2}) << which;
         EXPECT_NE(records::PropList.Find(2), 0) << which;
         EXPECT_FALSE(dbcommands::RemoveFromDatabase) << which;
