@@ -1,9 +1,11 @@
 #include "app/menus.h"
 
+#include <new>
 #include <string>
 
 #include "app/project_commands.h"
 #include "app/window_commands.h"
+#include "core/bitext.h"
 #include "core/menus.h"
 #include "core/slots.h"
 #include "core/state.h"
@@ -19,6 +21,7 @@
 #include "optimisation/compare_props.h"
 #include "optimisation/optimum_mounting.h"
 #include "platform/frame.h"
+#include "platform/msgbox.h"
 #include "platform/text.h"
 #include "records/databases.h"
 #include "records/state.h"
@@ -152,6 +155,38 @@ std::string Caption(int menu, int slot, int language)
 
 }  // namespace
 
+std::string CommandName(int menu, int slot, int language)
+{
+    if (menu < 1 || menu > kMenuCount || slot < 1 || slot >= kMenuSlots) return {};
+    std::string name = Caption(menu, 0, language) + " > " + Caption(menu, slot, language);
+    std::string shown;
+    for (const char c : name)
+        if (c != '&') shown += c;
+    return shown;
+}
+
+void EndCommandShortOfMemory(int menu, int slot)
+{
+    // Whatever the command had built in memory went with the unwinding; its
+    // files are written whole or not at all (a file through a temporary one
+    // renamed over it, records in place only once all their writes are
+    // prepared), so only the command is lost.
+    core::OkFlag = false;
+    try {
+        const std::string name = CommandName(menu, slot, core::Language);
+        platform::ShowMessageBox(
+            std::string(core::Tr("Недостаточно памяти для команды ", "There is not enough memory for the command ")) +
+                name +
+                std::string(core::Tr(". Команда прервана; файлы не изменены или записаны целиком.",
+                                     ". The command was stopped; the files are unchanged or written whole.")),
+            std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        core::UpdateMenus();
+    } catch (const std::bad_alloc&) {
+        // Not even the box has room: the program goes on without it rather
+        // than end with its user's work.
+    }
+}
+
 std::vector<MenuStateCall> PlanMenuStates(const MenuInputs& in)
 {
     std::vector<MenuStateCall> calls;
@@ -264,11 +299,22 @@ MenuRoutine MenuRoutineFor(int menu, int slot)
     if (menu < 1 || menu > kMenuCount || slot < 0 || slot >= kMenuSlots || kRoutines[menu][slot] == nullptr)
         return platform::WinNothing;
     const R routine = kRoutines[menu][slot];
-    // Exit ends the program, and Stop a long run whose worker may still read.
-    if (routine == ExitProgram || menu == kStop) return routine;
-    return [routine](bool checked) {
-        routine(checked);
-        ListStaleListsAgain();
+    // Exit ends the program, and Stop a long run whose worker may still read:
+    // neither is followed by a listing.  An allocation that the system
+    // refuses in any command ends the command, never the program: the
+    // commands that read the tests database end it with boxes of their own,
+    // and whatever reaches the menu ends here with a box that names the
+    // command.  The routine and its place fit in the callback itself, so
+    // that copying the callback to call it asks for no memory.
+    const int place = menu * kMenuSlots + slot;
+    return [routine, place](bool checked) {
+        const int menu = place / kMenuSlots;
+        try {
+            routine(checked);
+            if (routine != ExitProgram && menu != kStop) ListStaleListsAgain();
+        } catch (const std::bad_alloc&) {
+            EndCommandShortOfMemory(menu, place % kMenuSlots);
+        }
     };
 }
 

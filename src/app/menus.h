@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "resources/menu_captions.h"
@@ -80,7 +81,8 @@ void UpdateMenusNow();
 
 // The routine bound to a slot (titles and separators: the frame's routine
 // that does nothing).  Each command but Exit and Stop is followed by
-// ListStaleListsAgain.
+// ListStaleListsAgain.  An allocation refused in a command that its own
+// handlers leave uncaught ends it with EndCommandShortOfMemory.
 using MenuRoutine = std::function<void(bool)>;
 MenuRoutine MenuRoutineFor(int menu, int slot);
 
@@ -91,6 +93,16 @@ MenuRoutine MenuRoutineFor(int menu, int slot);
 // from the file, with its box that names the file and asks for the command
 // once more.  Not while a long run works.
 void ListStaleListsAgain();
+
+// The command of a slot as its menu shows it, "Prop > Find In Tests", in the
+// language (Russian for 1 and 3, English for 2), without the access-key
+// marks; empty for a title or a slot outside the bar.
+std::string CommandName(int menu, int slot, int language);
+
+// A command ended by an allocation the system refused: OkFlag false, the box
+// that names the command and says its files are unchanged or whole, and the
+// menus brought up to date.  The program goes on.
+void EndCommandShortOfMemory(int menu, int slot);
 
 // Appends the ten menus in the language of the settings (Russian for 1 and
 // 3, English for 2; no captions otherwise), every item greyed until start-up

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -209,9 +210,9 @@ void ProtectDatabaseProps(bool on)
                              std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
 }
 
-}  // namespace
-
-void PropFindInTests(bool)
+// Prop > Find In Tests; added: set once the props chosen are in the project
+// and its flags say so (only the summary follows).
+void FindInTests(bool& added)
 {
     int found = 0;
     records::OpenTestBase();
@@ -222,12 +223,56 @@ void PropFindInTests(bool)
     // command once more.
     if (core::OkFlag) ListAgainIfStale(records::PropDatabase());
     if (core::OkFlag) found = FindTestProps();
+    added = true;
     // "100%" follows the text of the last status line on its own line.
     platform::OutText("100%");
     const std::string count = std::to_string(found);
     core::AddStatusLine(0, core::Tr(" Найдено винтов: " + count, " Props found: " + count));
     core::UpdateMenus();
     core::ShowSelection();
+}
+
+}  // namespace
+
+void PropFindInTests(bool)
+{
+    // The project's props as the command found them, given back when the
+    // memory runs short before the chosen ones are all in.
+    std::vector<records::PropRecord> propsBefore;
+    const int propCountBefore = records::PropCount;
+    const int selectedBefore = records::SelectedProp;
+    bool kept = false;
+    bool added = false;
+    try {
+        propsBefore = records::ProjectProps;
+        kept = true;
+        FindInTests(added);
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left (the opening's own shortage is
+        // told by the opening, which closes the database): the reloaded
+        // sample and the props found go before the box, which needs some
+        // itself.  The command writes no file.
+        std::vector<std::int32_t>().swap(FoundPropKeys);
+        std::vector<std::int32_t>().swap(FoundPropTestCounts);
+        FoundPropCount = 0;
+        std::vector<records::TestRecord>().swap(records::TestSample);
+        records::TestSampleCount = 0;
+        if (kept && !added) {
+            records::ProjectProps.swap(propsBefore);
+            records::PropCount = propCountBefore;
+            records::SelectedProp = selectedBefore;
+        }
+        const core::BiText notFound{"Недостаточно памяти, чтобы найти винты в замерах. Проект и файлы не изменены.",
+                                    "There is not enough memory to find the props in the tests. The project and "
+                                    "the files are unchanged."};
+        const core::BiText notShown{
+            "Недостаточно памяти, чтобы показать найденные винты. Выбранные винты добавлены в проект.",
+            "There is not enough memory to show the props found. The chosen props are in the project."};
+        platform::ShowMessageBox(std::string(core::Tr(added ? notShown : notFound)),
+                                 std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
+        core::OkFlag = false;
+        core::UpdateMenus();
+    }
 }
 
 void PropSelect(bool)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -248,7 +249,12 @@ const RecordKind& HullKind()
         {"Невозможно удалить. Корпус используется в замере ", "Cannot remove. Hull is used in test "},
         true,
         AfterHullSelect,
-        HullCorrectionSave};
+        HullCorrectionSave,
+        {"Недостаточно памяти, чтобы удалить корпус. Корпус не удалён, файлы не изменены.",
+         "There is not enough memory to remove the hull. The hull is not removed; the files are unchanged."},
+        {"Недостаточно памяти, чтобы удалить корпус. База корпусов цела и будет прочитана заново следующей командой.",
+         "There is not enough memory to remove the hull. The hull database is whole and is read again by the next "
+         "command."}};
     return kind;
 }
 
@@ -269,7 +275,12 @@ const RecordKind& MotorKind()
         {"Невозможно удалить. Мотор используется в замере ", "Cannot remove. Motor is used in test "},
         false,
         AfterMotorSelect,
-        nullptr};
+        nullptr,
+        {"Недостаточно памяти, чтобы удалить мотор. Мотор не удалён, файлы не изменены.",
+         "There is not enough memory to remove the motor. The motor is not removed; the files are unchanged."},
+        {"Недостаточно памяти, чтобы удалить мотор. База моторов цела и будет прочитана заново следующей командой.",
+         "There is not enough memory to remove the motor. The motor database is whole and is read again by the next "
+         "command."}};
     return kind;
 }
 
@@ -446,7 +457,10 @@ void SaveRecordAs(const RecordKind& kind)
     core::ShowSelection();
 }
 
-void RemoveRecord(const RecordKind& kind)
+namespace {
+
+// Remove; writing: set once the record's deletion is about to be written.
+void RemoveRecordOrThrow(const RecordKind& kind, bool& writing)
 {
     const records::Database& db = kind.database();
     if (!DatabaseOpen(db)) return;
@@ -516,9 +530,49 @@ void RemoveRecord(const RecordKind& kind)
         return;
     }
     db.deleted() = true;
+    writing = true;
     if (!WriteRecordChecked(db, n)) return;
     db.open();
     core::UsedTest = 0;
+}
+
+}  // namespace
+
+void CloseDatabaseShortOfMemory(const records::Database& db)
+{
+    if (*db.unit >= 1 && platform::UnitIsOpen(*db.unit)) {
+        // The sync after the write, cut short, is made again (with the memory
+        // given back), and with it the write-ahead note ends.
+        try {
+            records::SyncRecordsBeforeClosing(*db.unit);
+        } catch (const std::bad_alloc&) {
+            // The note stays behind, known to be so: the next opening reads it.
+        }
+    }
+    if (*db.unit >= 1) platform::CloseUnit(*db.unit);
+    *db.unit = 0;
+    *db.recordCount = 0;
+    db.list->Clear();
+}
+
+void RemoveRecord(const RecordKind& kind)
+{
+    bool writing = false;
+    try {
+        RemoveRecordOrThrow(kind, writing);
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left, or no room to list the
+        // database again after the deletion.  The scan's reader and lists
+        // went with the unwinding.  The deletion is one record written in
+        // place, whole or not at all; a database written since its listing
+        // is closed, to be listed afresh by the next command that reads it.
+        if (writing) CloseDatabaseShortOfMemory(kind.database());
+        core::OkFlag = false;
+        platform::ShowMessageBox(
+            std::string(core::Tr(writing ? kind.removingShortOfMemory : kind.removeShortOfMemory)),
+            std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
+        core::UpdateMenus();
+    }
 }
 
 void ToggleProtection(const RecordKind& kind)

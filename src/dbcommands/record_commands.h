@@ -51,6 +51,11 @@ struct RecordKind {
     // Save's own way while a prop correction is prepared or runs (nullptr:
     // the ordinary save); given the command's stamp.
     void (*correctionSave)(std::int32_t stamp);
+    // Remove's boxes when the memory runs short: before its write (the files
+    // unchanged), and once the write has begun (the database whole, read
+    // again by the next command).
+    core::BiText removeShortOfMemory;
+    core::BiText removingShortOfMemory;
 };
 
 const RecordKind& HullKind();
@@ -61,6 +66,10 @@ void SelectRecord(const RecordKind& kind);
 void SaveRecord(const RecordKind& kind);
 void SaveRecordAs(const RecordKind& kind);
 void RemoveRecord(const RecordKind& kind);
+// The database closed after an allocation refused while a command wrote it or
+// listed it again: its list may be partly made, so nothing is offered from
+// it; the next command that reads it opens it again from the disk.
+void CloseDatabaseShortOfMemory(const records::Database& db);
 void ToggleProtection(const RecordKind& kind);
 
 // The menu callbacks.

@@ -1,6 +1,7 @@
 #include "dbcommands/remove_prop.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/state.h"
 #include "core/status.h"
 #include "dbcommands/picker_texts.h"
+#include "dbcommands/record_commands.h"
 #include "dbcommands/select_prop_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/files.h"
@@ -36,6 +38,10 @@ constexpr int kRemoveAll = 1486;
 using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
+
+// Set once the command is about to write a file: the tests moved to the
+// replacement, or the prop's record marked deleted.
+bool writingFiles = false;
 
 // Position (1-based) of the first project prop whose name equals a list line
 // (trailing blanks ignored, case significant); 0 when none does.
@@ -156,6 +162,7 @@ bool RewriteTests(const std::vector<TestOfProp>& tests)
         const records::TestBytes bytes = records::PackTest(records::TestBuffer);
         rewrite.Plan(found.record, bytes.data(), found.storedKnown ? found.stored.data() : nullptr);
     }
+    writingFiles = true;
     const bool written = rewrite.Write([](int n) {
         records::ReportTestWriteFailure(n);
         return false;
@@ -248,6 +255,7 @@ bool MarkDeleted(int entry, const std::string& caption)
         return !ListAgainIfStale(records::PropDatabase());
     }
     records::PropBuffer.Deleted = true;
+    writingFiles = true;
     records::WritePropRecord(record, records::PropUnit);
     if (!core::OkFlag) {
         ShowError({"Не удалось записать базу винтов: запись винта не удалена.",
@@ -323,7 +331,9 @@ void RemovePropDialog()
     dialog.Release();
 }
 
-void RemoveProp(bool /*checked*/)
+namespace {
+
+void RemovePropOrThrow()
 {
     // The list as the project holds it (its count is PropCount).
     if (static_cast<int>(records::ProjectProps.size()) < records::PropCount)
@@ -350,6 +360,50 @@ void RemoveProp(bool /*checked*/)
     RemoveFromDatabase = false;
     core::UpdateMenus();
     core::ShowSelection();
+}
+
+}  // namespace
+
+void RemoveProp(bool /*checked*/)
+{
+    writingFiles = false;
+    try {
+        RemovePropOrThrow();
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left, or no room to list a database
+        // again after a write.  The tests' search and its copies went with
+        // the unwinding.  The tests move to the replacement all together or
+        // not at all, and the prop's deletion is one record written in
+        // place: once a write has begun, the prop database and the tests
+        // are closed, to be read afresh by the next command that reads them.
+        RemoveFromDatabase = false;
+        if (writingFiles) {
+            CloseDatabaseShortOfMemory(records::PropDatabase());
+            records::TestList.Clear();
+            std::vector<records::TestRecord>().swap(records::TestSample);
+            records::TestSampleCount = 0;
+            if (records::TestFileOpen()) {
+                try {
+                    records::SyncRecords(records::TestUnit);
+                } catch (const std::bad_alloc&) {
+                    // The note stays behind, known to be so: the next opening reads it.
+                }
+            }
+            records::CloseTestFile();
+        }
+        const core::BiText notRemoved{"Недостаточно памяти, чтобы удалить винт. Винт не удалён, файлы не изменены.",
+                                      "There is not enough memory to remove the prop. The prop is not removed; the "
+                                      "files are unchanged."};
+        const core::BiText partlyRemoved{
+            "Недостаточно памяти, чтобы удалить винт. Записанные файлы целы; базы винтов и замеров будут прочитаны "
+            "заново следующей командой.",
+            "There is not enough memory to remove the prop. The files written are whole; the prop and test "
+            "databases are read again by the next command."};
+        platform::ShowMessageBox(std::string(core::Tr(writingFiles ? partlyRemoved : notRemoved)),
+                                 std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
+        core::OkFlag = false;
+        core::UpdateMenus();
+    }
 }
 
 void ResetRemovePropState()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,11 @@ bool Live(const Database& db)
 {
     return db.key() != 0 && !db.deleted();
 }
+
+// The backup's copy of the database (count records, and the kept copies at
+// their own numbers) written on backupUnit, a file made new for it, and put
+// in the place of the backup named by FileNameBuffer.
+void WriteBackupCopy(const Database& db, int count, const std::vector<KeptRecord>& kept, int backupUnit);
 
 // Opens the database; writeBackup: the backup is then made afresh from it.
 void Open(const Database& db, bool writeBackup)
@@ -248,6 +254,19 @@ void Open(const Database& db, bool writeBackup)
         OpeningFailed(db, platform::LastOpenError());
         return;
     }
+    // An allocation refused while the copy is made takes the temporary file
+    // with it: the old backup stays as it was, and nothing is left beside it.
+    try {
+        WriteBackupCopy(db, count, kept, backupUnit);
+    } catch (const std::bad_alloc&) {
+        if (platform::UnitIsOpen(backupUnit)) platform::CloseAndRemove(backupUnit);
+        throw;
+    }
+}
+
+void WriteBackupCopy(const Database& db, int count, const std::vector<KeptRecord>& kept, int backupUnit)
+{
+    const auto length = static_cast<std::size_t>(db.recordLength);
     // The backup's image: each live record as the record writer packs it,
     // and each kept copy, at its own number; the places between are zero,
     // as the holes that writing the records one by one leaves.  It is

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "core/bitext.h"
@@ -48,9 +49,55 @@ bool EnsureTestFileOpen()
     return false;
 }
 
+void UpLinksOrThrow(std::string_view argument);
+
 }  // namespace
 
 void UpLinks(std::string_view argument)
+{
+    try {
+        UpLinksOrThrow(argument);
+    } catch (const std::bad_alloc&) {
+        // Too many tests for the memory left: the reader and the planned
+        // records went with the unwinding.  The record itself is saved, and
+        // the rewrite takes all it needs before its first write, so the
+        // tests' records are rewritten all together or not at all; the sync
+        // after them, cut short, is made again (with the memory given back),
+        // and with it the write-ahead note ends as a whole rewrite ends it.
+        if (TestFileOpen()) {
+            try {
+                SyncRecords(TestUnit);
+            } catch (const std::bad_alloc&) {
+                // The note stays behind, known to be so: the next sync ends it.
+            }
+        }
+        core::OkFlag = false;
+        const LinkKind kind = KindOf(argument);
+        const core::BiText hull{
+            "Недостаточно памяти, чтобы переписать имя корпуса в замерах. Корпус сохранён; в базе замеров все "
+            "новые имена или ни одного.",
+            "There is not enough memory to write the hull's name into the tests. The hull is saved; the test "
+            "database holds all the new names or none."};
+        const core::BiText motor{
+            "Недостаточно памяти, чтобы переписать имя мотора в замерах. Мотор сохранён; в базе замеров все "
+            "новые имена или ни одного.",
+            "There is not enough memory to write the motor's name into the tests. The motor is saved; the test "
+            "database holds all the new names or none."};
+        const core::BiText prop{
+            "Недостаточно памяти, чтобы переписать данные винта в замерах. Винт сохранён; в базе замеров все "
+            "новые данные или ни одних.",
+            "There is not enough memory to write the prop's data into the tests. The prop is saved; the test "
+            "database holds all the new data or none."};
+        platform::ShowMessageBox(
+            std::string(core::Tr(kind == LinkKind::Hull ? hull : kind == LinkKind::Motor ? motor : prop)),
+            platform::TrimRight(TestDbPath) + " ", platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        if (core::LogEnabled) core::WriteLog(" ....UpLinks stopped: not enough memory");
+    }
+}
+
+namespace {
+
+void UpLinksOrThrow(std::string_view argument)
 {
     if (core::LogEnabled) core::WriteLog(" UpLinks...");
     const bool okBefore = core::OkFlag;
@@ -143,6 +190,8 @@ void UpLinks(std::string_view argument)
     }
     finish(true, okBefore);
 }
+
+}  // namespace
 
 void RecomputeTestCg()
 {

@@ -148,9 +148,10 @@ protected:
     // after a success (never between, no temporary file left), `state`'s
     // checks, and the same command without the refusal succeeding.
     // `prepare`, when given, runs before each run of the command, outside
-    // the count (a dialog's script, say).
+    // the count (a dialog's script, say); `fewest`: the allocations the
+    // command makes at the least.
     void Sweep(const std::function<void()>& command, const std::function<void(const std::string&)>& state,
-               const std::function<void()>& prepare = nullptr)
+               const std::function<void()>& prepare = nullptr, std::int64_t fewest = 100)
     {
         const Files before = DataFiles();
         // A first run fills what the program makes once (the unit texts,
@@ -168,7 +169,7 @@ protected:
         ASSERT_TRUE(core::OkFlag) << AllBoxes();
         ASSERT_FALSE(AnyBoxWithText("not enough memory")) << AllBoxes();
         const Files after = DataFiles();
-        ASSERT_GT(count, 100);
+        ASSERT_GT(count, fewest);
         for (std::int64_t n = 1; n <= count; ++n) {
             PutBack(before);
             boxes_.clear();

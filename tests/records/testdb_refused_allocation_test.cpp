@@ -1,5 +1,6 @@
-// Tests > Update Database with each of its allocations refused in turn, as
-// a system short of memory refuses one.  Tests > Open Database, with the
+// Tests > Update Database, and the tests renamed after a hull is saved, with
+// each of their allocations refused in turn, as a system short of memory
+// refuses one.  Tests > Open Database, with the
 // tests editor it opens, is swept in the tests of the editor's folder.
 #include <gtest/gtest.h>
 
@@ -39,6 +40,31 @@ TEST_F(RefusedAllocation, EachAllocationOfUpdateDatabase)
                   EXPECT_FALSE(AnyStatus("unchanged")) << which;
               }
           });
+}
+
+// Hull > Save of a renamed hull: its trials get the new name in test.dat,
+// all of them or none, and a refusal ends in the box that says the hull is
+// saved.
+TEST_F(RefusedAllocation, EachAllocationOfTheTestsRenamedWithASavedHull)
+{
+    records::UpLinksPauseMs = 0;
+    Sweep([] { records::UpLinks(".hub"); },
+          [this](const std::string& which) {
+              EXPECT_TRUE(AnyBoxWithText("The hull is saved; the test database holds all the new names or none."))
+                  << which << AllBoxes();
+              EXPECT_FALSE(core::OkFlag) << which;
+          },
+          [this] {
+              UseTestDb();
+              records::OpenTestBase();
+              records::CurrentHull = test_db::MakeHull(1, "Hull renamed");
+              core::OkFlag = true;
+              boxes_.clear();
+          },
+          50);
+    for (const records::TestRecord& t : ReadTests("Test/test.dat")) {
+        EXPECT_EQ(t.Hull.Trimmed(), "Hull renamed") << t.I;
+    }
 }
 
 }  // namespace

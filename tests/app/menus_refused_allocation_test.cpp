@@ -1,0 +1,406 @@
+// The commands of the other menus that read the sea trials, from the menu on
+// the demo runabout and its trial 16, with each allocation of a command
+// refused in turn as a system short of memory refuses one: every refusal
+// ends in one box about the memory, the command's own or the menu's that
+// names it, with the data files as they were, and the program goes on.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/menus.h"
+#include "core/state.h"
+#include "dbcommands/add_props_from_tests_dialog.h"
+#include "dbcommands/remove_prop.h"
+#include "dbcommands/select_hull_dialog.h"
+#include "dbcommands/select_motor_dialog.h"
+#include "dbcommands/select_prop_dialog.h"
+#include "dbcommands/state.h"
+#include "platform/dialog_script.h"
+#include "platform/frame.h"
+#include "platform/msgbox.h"
+#include "platform/run.h"
+#include "platform/state.h"
+#include "records/database_reopen.h"
+#include "records/state.h"
+#include "support/refused_allocation.h"
+
+namespace {
+
+constexpr int kHullMenu = 2;
+constexpr int kMotorMenu = 3;
+constexpr int kPropMenu = 4;
+constexpr int kFindInTests = 1;
+constexpr int kSelect = 2;
+constexpr int kPropRemove = 4;
+constexpr int kRecordRemove = 5;
+constexpr int kPickerList = 1174;
+constexpr int kRemoveLines = 1060;
+constexpr int kRemoveFromDatabase = 1093;
+
+class MenusRefused : public apptest::AppFixture {
+protected:
+    using Files = std::map<std::string, std::string>;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        OpenRunaboutTrial16(2);
+        projectProps_ = records::ProjectProps;
+        // Remove's questions go on to the tests' search; the prop's
+        // replacement is not chosen, so nothing is written.
+        boxRecorder.fallback = [](const platform::MessageBoxRequest& r) {
+            if (r.buttons == platform::MsgButtons::YesNo) return platform::MsgAnswer::Yes;
+            if (r.buttons == platform::MsgButtons::OkCancel) return platform::MsgAnswer::Cancel;
+            return platform::MsgAnswer::Ok;
+        };
+    }
+    void TearDown() override
+    {
+        testsupport::StopRefusingAllocations();
+        platform::ClearDialogScripts();
+        AppFixture::TearDown();
+    }
+
+    Files DataFiles() const
+    {
+        Files files;
+        for (const char* folder : {"Hulls", "Motors", "Props", "Test"})
+            for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
+                files[entry.path().string()] = apptest::ReadFileBytes(entry.path());
+        return files;
+    }
+    bool AnyBoxWithText(const std::string& text) const
+    {
+        for (const auto& b : boxes)
+            if (b.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int MemoryBoxes() const
+    {
+        int count = 0;
+        for (const auto& b : boxes)
+            if (b.text.find("not enough memory") != std::string::npos) ++count;
+        return count;
+    }
+    std::vector<std::int32_t> ProjectKeys() const
+    {
+        std::vector<std::int32_t> keys;
+        for (int i = 0; i < records::PropCount; ++i) keys.push_back(records::ProjectProps[static_cast<std::size_t>(i)].Key);
+        return keys;
+    }
+    // The project's props as the trial loaded them (prop 2, selected).
+    void ProjectPropsBack()
+    {
+        records::ProjectProps = projectProps_;
+        records::PropCount = static_cast<int>(projectProps_.size());
+        records::SelectedProp = 1;
+    }
+
+    struct Command {
+        int menu = 0;
+        int slot = 0;
+        std::function<void()> prepare;        // its dialogs' scripts, the project it finds
+        std::function<bool()> succeeded;      // after a run that no refusal cut
+        std::function<void(const std::string& which)> refused;  // what a refusal leaves
+        std::int64_t fewest = 100;            // allocations it makes at the least
+        bool ownBoxes = true;                 // its refusals end in its own boxes, not the menu's
+    };
+    void Run(const Command& c)
+    {
+        boxes.clear();
+        platform::ClearDialogScripts();
+        if (c.prepare) c.prepare();
+        EXPECT_TRUE(platform::ChooseMenuItem(c.menu, c.slot));
+    }
+    // The command once to count its allocations on the user-interface
+    // thread, then again with each refused in turn: one box about the
+    // memory, the data files as before, what `refused` checks, and the
+    // command again succeeding.
+    void Sweep(const Command& c)
+    {
+        const Files before = DataFiles();
+        // A first run makes what the program makes once (the dialog
+        // templates): from then on each run allocates the same.
+        Run(c);
+        boxes.clear();
+        platform::ClearDialogScripts();
+        if (c.prepare) c.prepare();
+        testsupport::RefuseAllocationAt(0);
+        EXPECT_TRUE(platform::ChooseMenuItem(c.menu, c.slot));
+        const std::int64_t count = testsupport::StopRefusingAllocations();
+        ASSERT_TRUE(c.succeeded());
+        ASSERT_EQ(MemoryBoxes(), 0);
+        ASSERT_EQ(DataFiles(), before);
+        ASSERT_GT(count, c.fewest);
+
+        for (std::int64_t n = 1; n <= count; ++n) {
+            const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
+            boxes.clear();
+            platform::ClearDialogScripts();
+            if (c.prepare) c.prepare();
+            testsupport::RefuseAllocationAt(n);
+            try {
+                platform::ChooseMenuItem(c.menu, c.slot);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << which << ": std::bad_alloc out of the command";
+            }
+            testsupport::StopRefusingAllocations();
+            // A run may make an allocation or two fewer than the counted one
+            // (a container of the test's recorders that grew then).
+            if (!testsupport::AllocationWasRefused()) {
+                EXPECT_GE(n, count - 2) << which;
+                EXPECT_TRUE(c.succeeded()) << which;
+                return;
+            }
+            EXPECT_EQ(MemoryBoxes(), 1) << which;
+            if (c.ownBoxes) {
+                EXPECT_FALSE(AnyBoxWithText("not enough memory for the command")) << which;
+            }
+            EXPECT_FALSE(platform::RunInProgress()) << which;
+            c.refused(which);
+            EXPECT_EQ(DataFiles(), before) << which;
+            if (HasFailure()) return;
+
+            // The program goes on: the command again succeeds.
+            Run(c);
+            EXPECT_TRUE(c.succeeded()) << which;
+            EXPECT_EQ(MemoryBoxes(), 0) << which;
+            if (HasFailure()) return;
+        }
+    }
+
+    std::vector<records::PropRecord> projectProps_;
+};
+
+// Prop > Find In Tests: the tests database opened and every live trial read
+// again, the props of the trials of the runabout's motor that the project
+// lacks listed, all of them chosen and added.  A refusal before they are in
+// leaves the project's props as they were.
+TEST_F(MenusRefused, PropFindInTests)
+{
+    Command c;
+    c.menu = kPropMenu;
+    c.slot = kFindInTests;
+    c.prepare = [this] {
+        ProjectPropsBack();
+        platform::DialogScript all;
+        all.SelectMany(kPickerList, {1, 2, 3}).Click(1);
+        platform::PushDialogScript(dbcommands::kAddPropsFromTestsDialogEn, all);
+    };
+    c.succeeded = [this] { return ProjectKeys() == std::vector<std::int32_t>{2, 14, 15, 1}; };
+    c.refused = [this](const std::string& which) {
+        if (AnyBoxWithText("The chosen props are in the project")) {
+            EXPECT_EQ(ProjectKeys(), (std::vector<std::int32_t>{2, 14, 15, 1})) << which;
+            return;
+        }
+        // Its own box, or the opening's, which closes the database.
+        EXPECT_EQ(ProjectKeys(), std::vector<std::int32_t>{2}) << which;
+        EXPECT_EQ(records::SelectedProp, 1) << which;
+        if (AnyBoxWithText("to find the props in the tests")) {
+            EXPECT_EQ(dbcommands::FoundPropCount, 0) << which;
+            EXPECT_TRUE(records::TestSample.empty()) << which;
+        } else {
+            EXPECT_FALSE(records::TestFileOpen()) << which;
+        }
+    };
+    Sweep(c);
+}
+
+// Hull > Remove of the bowrider, whose first trial is trial 4: every trial
+// up to it read with its prop, and the hull kept.
+TEST_F(MenusRefused, HullRemoveOfAHullInTheTests)
+{
+    Command c;
+    c.menu = kHullMenu;
+    c.slot = kRecordRemove;
+    c.prepare = [] {
+        platform::DialogScript pick;
+        pick.Pick(kPickerList, "Fibreglass bowrider 5.3").Click(1);
+        platform::PushDialogScript(dbcommands::kSelectHullDialogEn, pick);
+    };
+    c.succeeded = [this] { return AnyBoxWithText("Hull is used in test 4") && records::HullList.Find(2) != 0; };
+    c.refused = [this](const std::string& which) {
+        EXPECT_TRUE(AnyBoxWithText("The hull is not removed; the files are unchanged.")) << which;
+        EXPECT_NE(records::HullList.Find(2), 0) << which;
+    };
+    Sweep(c);
+}
+
+// Motor > Remove of the bowrider's motor, first used in trial 4.
+TEST_F(MenusRefused, MotorRemoveOfAMotorInTheTests)
+{
+    Command c;
+    c.menu = kMotorMenu;
+    c.slot = kRecordRemove;
+    c.prepare = [] {
+        platform::DialogScript pick;
+        pick.Pick(kPickerList, "Ostrov 90 4T EFI").Click(1);
+        platform::PushDialogScript(dbcommands::kSelectMotorDialogEn, pick);
+    };
+    c.succeeded = [this] { return AnyBoxWithText("Motor is used in test 4") && records::MotorList.Find(2) != 0; };
+    c.refused = [this](const std::string& which) {
+        EXPECT_TRUE(AnyBoxWithText("The motor is not removed; the files are unchanged.")) << which;
+        EXPECT_NE(records::MotorList.Find(2), 0) << which;
+    };
+    Sweep(c);
+}
+
+// Prop > Remove of the project's prop with its record: the three trials of
+// prop 2 found, and the replacement not chosen, so the prop stays.
+TEST_F(MenusRefused, PropRemoveOfAPropInTheTests)
+{
+    Command c;
+    c.menu = kPropMenu;
+    c.slot = kPropRemove;
+    c.prepare = [] {
+        platform::DialogScript remove;
+        remove.SelectMany(kRemoveLines, {1}).Check(kRemoveFromDatabase).Click(1);
+        platform::PushDialogScript(dbcommands::kRemovePropDialogEn, remove);
+    };
+    c.succeeded = [this] {
+        return AnyBoxWithText("The prop is used in 3 tests.") && ProjectKeys() == std::vector<std::int32_t>{2} &&
+               records::PropList.Find(2) != 0;
+    };
+    c.refused = [this](const std::string& which) {
+        EXPECT_TRUE(AnyBoxWithText("The prop is not removed; the files are unchanged.")) << which;
+        EXPECT_EQ(ProjectKeys(), std::vector<std::int32_t>{2}) << which;
+        EXPECT_NE(records::PropList.Find(2), 0) << which;
+        EXPECT_FALSE(dbcommands::RemoveFromDatabase) << which;
+    };
+    Sweep(c);
+}
+
+// Prop > Remove of the project's prop with its record, the three trials of
+// prop 2 moved to the replacement: the tests rewritten, test.dat listed
+// again, the prop's record deleted and the props listed again.  Every
+// refusal ends in one box about the memory, with each data file as before
+// or as the removal leaves it (no temporary file left), never the prop gone
+// while its trials still name it, and the databases that the next command
+// reads are what their files hold.  Each run starts afresh from the demo
+// files; every third allocation is refused.
+TEST_F(MenusRefused, PropRemoveThatMovesItsTestsToAReplacement)
+{
+    const auto freshStart = [this] {
+        platform::ClearDialogScripts();
+        platform::CloseFrame();
+        platform::CloseAllUnits();
+        platform::ResetProgramState();
+        for (const char* folder : {"Hulls", "Motors", "Props", "Test", "Projects"})
+            std::filesystem::remove_all(Folder() / folder);
+        // The questions answered so that the prop and its record go.
+        platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
+        });
+        OpenRunaboutTrial16(2);
+        boxes.clear();
+        platform::DialogScript remove;
+        remove.SelectMany(kRemoveLines, {1}).Check(kRemoveFromDatabase).Click(1);
+        platform::PushDialogScript(dbcommands::kRemovePropDialogEn, remove);
+        platform::DialogScript pick;
+        pick.Pick(kPickerList, "Alu 3x13x13").Click(1);
+        platform::PushDialogScript(dbcommands::kSelectPropDialogEn, pick);
+    };
+    const std::string propFile = (Folder() / "Props" / records::kPropDbFile).string();
+    const std::string testFile = (Folder() / "Test" / records::kTestDbFile).string();
+
+    // A first run makes what the program makes once (the dialog templates):
+    // from then on each run allocates the same.
+    freshStart();
+    EXPECT_TRUE(platform::ChooseMenuItem(kPropMenu, kPropRemove));
+    freshStart();
+    const Files before = DataFiles();
+    ASSERT_EQ(before.count(propFile), 1u);
+    ASSERT_EQ(before.count(testFile), 1u);
+    testsupport::RefuseAllocationAt(0);
+    EXPECT_TRUE(platform::ChooseMenuItem(kPropMenu, kPropRemove));
+    const std::int64_t count = testsupport::StopRefusingAllocations();
+    ASSERT_EQ(records::PropList.Find(2), 0);
+    ASSERT_EQ(MemoryBoxes(), 0);
+    const Files after = DataFiles();
+    ASSERT_NE(after.at(propFile), before.at(propFile));
+    ASSERT_NE(after.at(testFile), before.at(testFile));
+    ASSERT_GT(count, 100);
+
+    for (std::int64_t n = 1; n <= count; n += 3) {
+        const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
+        freshStart();
+        testsupport::RefuseAllocationAt(n);
+        try {
+            platform::ChooseMenuItem(kPropMenu, kPropRemove);
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << which << ": std::bad_alloc out of the command";
+        }
+        testsupport::StopRefusingAllocations();
+        if (!testsupport::AllocationWasRefused()) {
+            EXPECT_GE(n, count - 2) << which;
+            break;
+        }
+        // A refusal that the program goes on without (the memory's copies of
+        // the records written, say) ends in the removal done.
+        if (MemoryBoxes() == 0) {
+            EXPECT_EQ(records::PropList.Find(2), 0) << which;
+        } else {
+            EXPECT_EQ(MemoryBoxes(), 1) << which;
+        }
+        EXPECT_FALSE(AnyBoxWithText("not enough memory for the command")) << which;
+        const Files now = DataFiles();
+        for (const auto& [path, bytes] : now) {
+            const bool whole = (before.count(path) != 0 && before.at(path) == bytes) ||
+                               (after.count(path) != 0 && after.at(path) == bytes);
+            EXPECT_TRUE(whole) << which << ": " << path;
+        }
+        const bool propGone = now.at(propFile) == after.at(propFile);
+        if (propGone) {
+            EXPECT_EQ(now.at(testFile), after.at(testFile)) << which;
+        }
+        // What the next command reads.
+        EXPECT_TRUE(records::DatabaseReady(records::PropDatabase())) << which;
+        EXPECT_EQ(records::PropList.Find(2) == 0, propGone) << which;
+        if (HasFailure()) return;
+    }
+}
+
+// Prop > Select of the only prop: the summary reads trial 16 again from
+// test.dat.  The command has no box of its own: the menu's names it.
+TEST_F(MenusRefused, PropSelectEndsInTheMenusBox)
+{
+    Command c;
+    c.menu = kPropMenu;
+    c.slot = kSelect;
+    c.prepare = [] { records::SelectedProp = 0; };
+    c.succeeded = [] { return records::SelectedProp == 1 && records::TestBuffer.I == 16; };
+    c.refused = [this](const std::string& which) {
+        EXPECT_TRUE(AnyBoxWithText("There is not enough memory for the command Prop > Select.")) << which;
+        EXPECT_FALSE(core::OkFlag) << which;
+    };
+    c.fewest = 20;
+    c.ownBoxes = false;
+    Sweep(c);
+}
+
+// The command a box names, as its menu shows it in each language, without
+// the access-key marks.
+TEST(MenuCommandNames, AsTheMenuShowsThem)
+{
+    const struct {
+        int menu, slot, language;
+        const char* name;
+    } cases[] = {
+        {4, 1, 2, "Prop > Find In Tests"},
+        {4, 1, 1, "Винт > Найти в замерах"},
+        {2, 5, 2, "Hull > Remove"},
+        {6, 0, 2, ""},   // a menu's title is no command
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::CommandName(c.menu, c.slot, c.language), c.name) << c.menu << "/" << c.slot;
+}
+
+}  // namespace
