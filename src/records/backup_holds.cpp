@@ -77,6 +77,11 @@ struct Holds {
     std::vector<AheadRecord> ahead;
     // Each record once, its latest write.
     std::vector<ZeroEndWrite> zeroEnds;
+    // The command the entries belong to carries on a change already stored
+    // in another file (the relinking after a save): stopped before it wrote
+    // any of its records, it still left them behind that change.  The
+    // note's "f" line; it goes with the entries.
+    bool aheadFollowsChange = false;
 };
 
 // Notes record n as written with a zero end; true when the note must say
@@ -359,10 +364,12 @@ char* PutHex(char* at, std::uint64_t value)
     return at;
 }
 
-// The note's lines: "record key", decimal, the write-ahead lines and the
-// zero-end lines.  A line that is none of them is passed over.
+// The note's lines: "record key", decimal, the write-ahead lines, the
+// zero-end lines and the "f" line of entries that carry on a change made
+// before them.  A line that is none of them is passed over (as an earlier
+// version passes over the "f" line).
 std::vector<HeldRecord> ParseNote(const std::string& text, std::vector<AheadRecord>& ahead,
-                                  std::vector<ZeroEndWrite>& zeroEnds)
+                                  std::vector<ZeroEndWrite>& zeroEnds, bool& followsChange)
 {
     std::vector<HeldRecord> held;
     std::istringstream lines(text);
@@ -376,6 +383,10 @@ std::vector<HeldRecord> ParseNote(const std::string& text, std::vector<AheadReco
         ZeroEndWrite z;
         if (ParseZeroEnd(line, z)) {
             zeroEnds.push_back(z);
+            continue;
+        }
+        if (line == "f" || line == "f\r") {
+            followsChange = true;
             continue;
         }
         std::istringstream fields(line);
@@ -399,7 +410,8 @@ Holds& HoldsOf(const std::string& backup)
         if (platform::ReadWholeFile(HoldNotePath(backup), text)) {
             std::vector<AheadRecord> ahead;
             std::vector<ZeroEndWrite> zeroEnds;
-            for (const HeldRecord& h : ParseNote(text, ahead, zeroEnds)) {
+            bool followsChange = false;
+            for (const HeldRecord& h : ParseNote(text, ahead, zeroEnds, followsChange)) {
                 const bool known = std::any_of(holds.records.begin(), holds.records.end(),
                                                [&h](const HeldRecord& r) { return r.record == h.record; });
                 if (!known) holds.records.push_back(h);
@@ -409,6 +421,7 @@ Holds& HoldsOf(const std::string& backup)
                 if (at == holds.ahead.end() || at->record != a.record) holds.ahead.insert(at, a);
             }
             for (const ZeroEndWrite& z : zeroEnds) AddZeroEnd(holds, z.record, z.hash);
+            holds.aheadFollowsChange = followsChange && !ahead.empty();
         }
     }
     return holds;
@@ -430,7 +443,7 @@ bool WriteNote(const std::string& backup, Holds& holds)
     // is two numbers of up to 11 characters, a write-ahead line "w2 ", a
     // record number of up to 10 digits, two offsets of up to 20, hashes of
     // 16 digits; each with its blanks and its end.
-    std::size_t room = holds.records.size() * 26 + holds.zeroEnds.size() * (2 + 11 + 17 + 2);
+    std::size_t room = holds.records.size() * 26 + holds.zeroEnds.size() * (2 + 11 + 17 + 2) + 3;
     for (const AheadRecord& a : holds.ahead) room += 3 + 11 + 2 * 21 + static_cast<std::size_t>(a.count) * 17 + 2;
     const std::unique_ptr<char[]> buffer(new char[room]);
     char* at = buffer.get();
@@ -470,6 +483,11 @@ bool WriteNote(const std::string& backup, Holds& holds)
             *at++ = ' ';
             at = PutHex(at, a.hashes[static_cast<std::size_t>(k)]);
         }
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+    if (holds.aheadFollowsChange && !holds.ahead.empty()) {
+        *at++ = 'f';
         *at++ = '\r';
         *at++ = '\n';
     }
@@ -758,6 +776,7 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
         return same && !noted ? holds.noteCurrent : WriteNote(backup, holds);
     }
     // The same bytes again: no write of them can leave anything else.
+    if (holds.ahead.empty()) holds.aheadFollowsChange = false;
     AheadRecord entry;
     std::size_t from = 0;
     std::size_t to = 0;
@@ -783,7 +802,7 @@ PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, st
 bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
                          const std::vector<PlannedChange>& changes, const std::uint8_t* after,
                          const std::function<bool(int n, std::uint8_t* bytes)>& readBefore,
-                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd)
+                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd, bool followsChange)
 {
     if (!WriteAheadNotes || changes.size() != records.size()) return true;
     const std::size_t length = static_cast<std::size_t>(recordLength);
@@ -806,6 +825,8 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
     // the entries are made in their place.
     std::vector<AheadRecord> earlier = std::move(holds.ahead);
     holds.ahead.clear();
+    const bool followedBefore = holds.aheadFollowsChange && !earlier.empty();
+    holds.aheadFollowsChange = followedBefore || followsChange;
     holds.ahead.reserve(earlier.size() + records.size());
     std::vector<AheadRecord>& merged = holds.ahead;
     auto old = earlier.begin();
@@ -843,6 +864,7 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
         added = true;
     }
     while (old != earlier.end()) merged.push_back(*old++);
+    if (!added && holds.aheadFollowsChange != followedBefore) added = !merged.empty();
     if (!added) return holds.noteCurrent;
     return WriteNote(backup, holds);
 }
@@ -890,6 +912,8 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     const bool backupOpen = platform::OpenDirectFile(backupUnit, backup, recordLength, platform::FileAccess::Read);
     std::vector<AheadRecord> ahead = std::move(holds.ahead);
     holds.ahead.clear();
+    const bool followsChange = holds.aheadFollowsChange;
+    holds.aheadFollowsChange = false;
     std::vector<std::uint8_t> bytes(length);
     // The records that hold the state before the command's writes, and
     // whether any holds a state it wrote.
@@ -926,8 +950,10 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     if (backupOpen) platform::CloseUnit(backupUnit);
     WriteNote(backup, holds);
     // A command stopped between its writes (a kill while it rewrote many
-    // records): the records it did not reach still hold what they held.
-    if (notReached != nullptr && anyWritten) *notReached = std::move(before);
+    // records): the records it did not reach still hold what they held.  So
+    // do all of them when it carried on a change already stored and was
+    // stopped before its first write.
+    if (notReached != nullptr && (anyWritten || followsChange)) *notReached = std::move(before);
     return cut;
 }
 

@@ -1087,7 +1087,8 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
                                    k == 0 ? PlannedChange{} : changes_[k - 1]);
         }
         NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore,
-                            [this](int n, const std::uint8_t* after) { return EndsAsAZeroedTail(unit_, n, after, length_); });
+                            [this](int n, const std::uint8_t* after) { return EndsAsAZeroedTail(unit_, n, after, length_); },
+                            followsChange_);
     }
     // From here the note's entries end with the rewrite, however it ends.
     written_ = true;

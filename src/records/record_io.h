@@ -130,6 +130,11 @@ public:
     // read found them (the bytes before of a plan made later, after other
     // reads); false when that read was of another record or failed.
     static bool LastTestRead(int unit, int n, std::array<std::uint8_t, kTestRecordLength>& bytes);
+    // The rewrite carries on a change already stored in another file (the
+    // relinking of the tests after a hull, motor or prop was saved): its
+    // note says so, so that were the program stopped before it wrote any
+    // record, the next opening still names the records it did not reach.
+    void FollowsStoredChange() { followsChange_ = true; }
     std::size_t Planned() const { return records_.size(); }
     // Whether planned record n reached the file with its planned bytes in
     // the last Write (a write refused, failed or not reached: false).
@@ -151,6 +156,7 @@ private:
     std::string backup_;
     bool written_ = false;
     bool refused_ = false;
+    bool followsChange_ = false;
     std::vector<int> records_;
     // Of each planned record (as records_): written by the last Write.
     std::vector<bool> writtenRecords_;

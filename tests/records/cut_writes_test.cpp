@@ -746,6 +746,46 @@ TEST_F(CutWrites, ARelinkingCutShortNamesTheTestsItDidNotReach)
         << AllBoxes();
 }
 
+// The relinking stopped before its first test write: the prop is stored
+// with its new pitch, the tests still give the old one.  The power fails as
+// the write of test 1 begins, and the half of it that reaches the disk lies
+// before the pitch, so every test holds what it held, as after a kill before
+// that write.  The next opening names all three tests as not reached.
+TEST_F(CutWrites, ARelinkingCutBeforeItsFirstTestWriteNamesEveryTestItWouldRewrite)
+{
+    const Kind& tests = kKinds[3];
+    std::vector<std::uint8_t> all;
+    for (int key = 1; key <= 2001; ++key) {
+        const auto one = records::PackTest(MakeTest(key, key % 1000 == 1 ? 1 : 2));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    CloseDatabase(tests);
+    WriteBytes(Path(tests.file), all);
+    tests.open();
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+
+    platform::InjectWriteFault({.failingWrite = 1, .powerCut = true});
+    records::ProjectProps = {MakeProp(1, "Prop 1", 0.25f, 0.32f)};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    records::UpLinks(".prb");
+    ASSERT_TRUE(platform::PowerFailed());
+
+    boxes_.clear();
+    Restart();
+    tests.open();
+    ASSERT_EQ(FileBytes(Path(tests.file)), all) << "a test was relinked";
+    EXPECT_NE(AllBoxes().find("A command that rewrote records of the file\r" + Path(tests.file) +
+                              "\rwas cut short (the program stopped during it) before it reached records 1, 1001, "
+                              "2001: they hold what they held before it."),
+              std::string::npos)
+        << AllBoxes();
+    // Told once: the next opening finds nothing more to tell.
+    boxes_.clear();
+    tests.open();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+}
+
 // A process killed after its writes, before the note that announced them is
 // gone (at the sync that ends them, or on the way to the note's removal),
 // left every record whole: the next start gives no box and the note goes.
