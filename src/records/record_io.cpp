@@ -1,6 +1,7 @@
 #include "records/record_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -921,6 +922,15 @@ int RecordLengthOfUnit(int unit)
     if (unit == PropUnit) return kPropRecordLength;
     if (unit == TestUnit) return kTestRecordLength;
     return 0;
+}
+
+int RefusedReadReason(int unit, int n)
+{
+    // The file layer keeps no reason for a failed read of a record; the
+    // system's is still in errno, which nothing after the read's call set.
+    const int error = errno;
+    if (n < 1 || n > platform::DirectRecordCount(unit)) return 0;
+    return error != 0 ? error : EIO;
 }
 
 RecordRewrite::RecordRewrite(int unit, RewriteWindows windows)

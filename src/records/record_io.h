@@ -99,6 +99,13 @@ enum class RewriteWindows {
     // call for every few records.
     Pieces,
 };
+// Called right after a read of record n of the unit failed: the system's
+// reason when the file holds that record whole, so that the system refused
+// the read (a disk's error; a network mount that cannot read a file it
+// opened to write); 0 when the record is not there whole (a short file, a
+// place past its end), which no read could give.
+int RefusedReadReason(int unit, int n);
+
 class RecordRewrite {
 public:
     explicit RecordRewrite(int unit, RewriteWindows windows = RewriteWindows::Sparing);

@@ -533,12 +533,14 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     FileNameBuffer = TestDbPath;
     std::int64_t size = platform::FileSize(TestDbPath);
     // What a cut append left after the last whole record is set aside.
+    int asideReason = 0;
     if (size > 0 && size % kTestRecordLength != 0)
         size = SetAsidePartialRecord(platform::TrimRight(TestDbPath), size, DatabaseKind::Test,
-                                     platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName));
+                                     platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName),
+                                     &asideReason);
     // A missing file (size -1) ends here as well, with no unit.
     if (size < 0 || size % kTestRecordLength != 0) {
-        WrongFileFormat(size < 0 ? platform::PathError(TestDbPath) : 0);
+        WrongFileFormat(asideReason != 0 ? asideReason : size < 0 ? platform::PathError(TestDbPath) : 0);
         return;
     }
     TestRecordCount = static_cast<int>(size / kTestRecordLength);

@@ -17,6 +17,7 @@
 #include "records/cut_writes.h"
 #include "core/log.h"
 #include "testdb_fixture.h"
+#include "support/group_members.h"
 #include "support/power_cuts.h"
 
 namespace {
@@ -573,6 +574,58 @@ TEST_F(CutWrites, ATailThatCannotBeSetAsideIsToldWithTheSystemsReason)
         EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
         EXPECT_TRUE(FilesStarting(std::string(kind.file).substr(0, std::string(kind.file).find('/')), ".~tmp").empty());
         EXPECT_FALSE(std::filesystem::exists(Path(kind.file) + ".part"));
+    }
+}
+
+// A database another member of the group owns, which this member may read
+// but not write, ends in a cut record: its tail is copied beside it once,
+// the box says so and why the file stays as it is, and the next start finds
+// that copy and makes no other.
+TEST_F(CutWrites, ATailOfADatabaseThisUserMayNotCutIsSetAsideOnce)
+{
+    using testsupport::AsUser;
+    if (!AsUser::Available()) GTEST_SKIP() << "the members' identities need root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 3);
+        CloseDatabase(kind);
+        auto bytes = FileBytes(Path(kind.file));
+        bytes.resize(bytes.size() + 50, 7);
+        WriteBytes(Path(kind.file), bytes);
+        const std::string folder = std::string(kind.file).substr(0, std::string(kind.file).find('/'));
+        testsupport::Own(Path(folder), testsupport::kMemberA, testsupport::kGroup, 02775);
+        testsupport::Own(Path(kind.file), testsupport::kMemberA, testsupport::kGroup, 0644);
+        testsupport::Own(Path(kind.backup), testsupport::kMemberA, testsupport::kGroup, 0644);
+        const auto backup = FileBytes(Path(kind.backup));
+
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(earlier ? "the second start" : "the first start");
+            boxes_.clear();
+            {
+                const AsUser member(testsupport::kMemberB, testsupport::kGroup);
+                kind.open();
+            }
+            EXPECT_FALSE(core::OkFlag);
+            ASSERT_FALSE(boxes_.empty());
+            EXPECT_EQ(boxes_[0].text,
+                      "The database file\r" + Path(kind.file) + "\rends in an incomplete record (50 bytes). " +
+                          (earlier ? "Those bytes were already copied (at an earlier start) to the file\r"
+                                   : "Those bytes were copied to the file\r") +
+                          Path(kind.file) +
+                          ".part\rbut the database file could not be cut back to its whole records:\r" +
+                          platform::SystemErrorText(EACCES, 2) +
+                          "\rThe database file is left as it is. Later starts do not copy those bytes again while "
+                          "that file holds them.");
+            EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
+            EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+            EXPECT_EQ(FileBytes(Path(kind.file) + ".part"), std::vector<std::uint8_t>(50, 7));
+            EXPECT_EQ(FilesStarting(folder, std::filesystem::path(kind.file).filename().string() + ".part"),
+                      std::vector<std::string>{std::filesystem::path(kind.file).filename().string() + ".part"});
+        }
+        // Root's again, as the next kind's records are written by the test.
+        testsupport::Own(Path(folder), 0, 0, 0755);
+        std::filesystem::remove(Path(kind.file) + ".part");
     }
 }
 

@@ -1,0 +1,104 @@
+// A database the system will not read: a disk's error, or a network mount
+// that cannot read a file it opened to write (rclone without a write cache).
+// The opening gives the system's reason once, never calls the file damaged
+// or empty, and changes neither the file nor its backup.
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/databases.h"
+#include "support/refused_reads.h"
+#include "testdb_fixture.h"
+
+namespace {
+
+using namespace test_db;
+
+struct Opening {
+    const char* what;
+    const char* file;
+    const char* backup;
+    void (*open)();
+};
+const Opening kOpenings[] = {
+    {"hulls", "Hulls/AllHulls.hub", "Hulls/AllHulls.bak", records::OpenHullBase},
+    {"motors", "Motors/AllMotors.mob", "Motors/AllMotors.bak", records::OpenMotorBase},
+    {"props", "Props/AllProps.prb", "Props/AllProps.bak", records::OpenPropBase},
+};
+
+class RefusedReads : public TestDbFixture {
+protected:
+    void SetUp() override
+    {
+        TestDbFixture::SetUp();
+        core::Language = 2;
+        StandardDatabases();
+        boxes_.clear();
+    }
+    void TearDown() override
+    {
+        testsupport::StopRefusingReads();
+        TestDbFixture::TearDown();
+    }
+    std::string AllBoxes() const
+    {
+        std::string all;
+        for (const auto& b : boxes_) all += "\n" + b.text + " | " + b.caption;
+        return all;
+    }
+};
+
+// The file opens to read and write, and no record of it can be read.
+TEST_F(RefusedReads, AWholeDatabaseWhoseReadsTheSystemRefusesIsNamedWithTheReasonOnce)
+{
+    for (const Opening& o : kOpenings) {
+        SCOPED_TRACE(o.what);
+        const auto stored = FileBytes(Path(o.file));
+        const auto backup = FileBytes(Path(o.backup));
+        boxes_.clear();
+        testsupport::RefuseReadsOfWritable(Path(o.file), EIO);
+        o.open();
+        EXPECT_TRUE(testsupport::StopRefusingReads()) << "no read was refused";
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, "The database file cannot be read:\r" + Path(o.file) + "\rInput/output error" +
+                                      "\rThe system refused to read its record 1. The file is not changed.");
+        EXPECT_EQ(boxes_[0].caption, "Error");
+        EXPECT_EQ(records::OpeningFailurePath, Path(o.file));
+        EXPECT_EQ(records::OpeningFailureReason, EIO);
+        EXPECT_EQ(FileBytes(Path(o.file)), stored);
+        EXPECT_EQ(FileBytes(Path(o.backup)), backup);
+
+        // Readable again, it opens as it did.
+        boxes_.clear();
+        o.open();
+        EXPECT_TRUE(core::OkFlag) << AllBoxes();
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+    }
+}
+
+// A file cut short whose read the system refuses: the opening's box gives
+// the system's reason, and nothing is set aside.
+TEST_F(RefusedReads, ACutDatabaseWhoseReadIsRefusedGivesTheSystemsReason)
+{
+    for (const Opening& o : kOpenings) {
+        SCOPED_TRACE(o.what);
+        auto bytes = FileBytes(Path(o.file));
+        bytes.resize(bytes.size() + 50, 0);
+        platform::CloseAllUnits();
+        WriteBytes(Path(o.file), bytes);
+        boxes_.clear();
+        platform::RefuseOpens(Path(o.file), EIO);
+        o.open();
+        platform::ClearOpenRefusals();
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_EQ(boxes_[0].text, "Ошибка открытия файла\rInput/output error");
+        EXPECT_EQ(records::OpeningFailureReason, EIO);
+        EXPECT_EQ(FileBytes(Path(o.file)), bytes);
+        EXPECT_FALSE(std::filesystem::exists(Path(o.file) + ".part"));
+    }
+}
+
+}  // namespace
