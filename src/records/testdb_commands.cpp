@@ -89,6 +89,20 @@ void OpenTestDatabaseOrThrow()
 
     OpenTestBase();
     if (!core::OkFlag) {
+        // A file that opened but failed on the way (its backup not written
+        // on a full disk, a record that cannot be read): the box of that
+        // failure names the file, not the command, so a last one says that
+        // the tests are not connected.  One that did not open at all says
+        // so in its own box.
+        if (TestFileOpen()) {
+            CloseTestFile();
+            platform::ShowMessageBox(
+                std::string(core::Tr("База замеров не подключена: команда Замеры > Подключить базу не выполнена "
+                                     "(причина названа в предыдущем сообщении).",
+                                     "The tests database stays closed: Tests > Open Database did not complete (the "
+                                     "message before gives the reason).")),
+                std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
+        }
         TestDbName = "N/A";
         TestSample.clear();
         TestSampleCount = 0;
