@@ -53,13 +53,7 @@ void OpeningFailed(const Database& db, int reason)
 // or empty, and the opening fails as one that could not open it.
 void ReadRefused(const Database& db, int n, int reason)
 {
-    platform::ShowMessageBox(
-        std::string(core::Tr("Файл базы данных не удаётся прочитать:\r", "The database file cannot be read:\r")) +
-            platform::TrimRight(FileNameBuffer) + core::ReasonLine(reason) +
-            std::string(core::Tr("\rСистема отказала в чтении его записи ", "\rThe system refused to read its record ")) +
-            std::to_string(n) +
-            std::string(core::Tr(". Файл не изменён.", ". The file is not changed.")),
-        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+    ReportRefusedRead(platform::TrimRight(FileNameBuffer), n, reason);
     CloseFailedOpening(db, reason);
 }
 

@@ -933,6 +933,16 @@ int RefusedReadReason(int unit, int n)
     return error != 0 ? error : EIO;
 }
 
+void ReportRefusedRead(const std::string& path, int n, int reason)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Файл базы данных не удаётся прочитать:\r", "The database file cannot be read:\r")) +
+            path + core::ReasonLine(reason) +
+            std::string(core::Tr("\rСистема отказала в чтении его записи ", "\rThe system refused to read its record ")) +
+            std::to_string(n) + std::string(core::Tr(". Файл не изменён.", ". The file is not changed.")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
 RecordRewrite::RecordRewrite(int unit, RewriteWindows windows)
     : unit_(unit), length_(RecordLengthOfUnit(unit)), windows_(windows), backup_(BackupPathOfUnit(unit))
 {

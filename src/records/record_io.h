@@ -105,6 +105,9 @@ enum class RewriteWindows {
 // opened to write); 0 when the record is not there whole (a short file, a
 // place past its end), which no read could give.
 int RefusedReadReason(int unit, int n);
+// The box of such a read: the database file at path, the system's reason
+// and the record; the file is not called damaged or empty.
+void ReportRefusedRead(const std::string& path, int n, int reason);
 
 class RecordRewrite {
 public:

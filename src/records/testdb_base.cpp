@@ -551,6 +551,20 @@ void OpenTestBaseOrThrow(bool* backupCopied)
         return;
     }
     TestKnown.Start(platform::UnitPath(TestUnit), kTestRecordLength, TestRecordCount);
+    // A file the system will not read (a network mount that cannot read a
+    // file it opened to write) is named once with the system's reason, not
+    // record by record as damaged.  The unit stays, as after a backup that
+    // could not be written: the caller's failure path closes it.
+    if (TestRecordCount >= 1) {
+        TestBytes first{};
+        if (!platform::ReadDirectRecord(TestUnit, 1, first.data(), first.size())) {
+            if (const int refused = RefusedReadReason(TestUnit, 1); refused != 0) {
+                ReportRefusedRead(platform::UnitPath(TestUnit), 1, refused);
+                core::OkFlag = false;
+                return;
+            }
+        }
+    }
 
     // Count pass (the reader logs every test whose prop is missing).  Its
     // live records are kept: when every record was read and no repair

@@ -101,4 +101,29 @@ TEST_F(RefusedReads, ACutDatabaseWhoseReadIsRefusedGivesTheSystemsReason)
     }
 }
 
+// Tests > Open Database on such a file: one box with the system's reason,
+// not a damaged-record box for each test, then that the tests stay closed.
+TEST_F(RefusedReads, ATestsDatabaseWhoseReadsTheSystemRefusesIsNamedOnceAndStaysClosed)
+{
+    WriteTests("Test/test.dat", {MakeTest(1, 1), MakeTest(2, 2), MakeTest(3, 1)});
+    const auto stored = FileBytes(Path("Test/test.dat"));
+    bool editor = false;
+    records::Slots.EditTestBase = [&](bool) { editor = true; };
+    boxes_.clear();
+    testsupport::RefuseReadsOfWritable(Path("Test/test.dat"), EIO);
+    records::OpenTestDatabase(false);
+    EXPECT_TRUE(testsupport::StopRefusingReads()) << "no read was refused";
+    EXPECT_FALSE(core::OkFlag);
+    EXPECT_FALSE(editor);
+    EXPECT_EQ(records::TestDbName, "N/A");
+    EXPECT_FALSE(records::TestFileOpen());
+    ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+    EXPECT_EQ(boxes_[0].text, "The database file cannot be read:\r" + Path("Test/test.dat") +
+                                  "\rInput/output error\rThe system refused to read its record 1. The file is not "
+                                  "changed.");
+    EXPECT_EQ(boxes_[1].text, "The tests database stays closed: Tests > Open Database did not complete (the message "
+                              "before gives the reason).");
+    EXPECT_EQ(FileBytes(Path("Test/test.dat")), stored);
+}
+
 }  // namespace
