@@ -427,6 +427,8 @@ bool WriteTestBackup(OpeningPass* pass)
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                      core::ReasonLine(reason),
                                  platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        OpeningFailurePath = platform::TrimRight(backup);
+        OpeningFailureReason = reason;
         core::OkFlag = false;
     }
     return ok;
@@ -559,7 +561,9 @@ void OpenTestBaseOrThrow(bool* backupCopied)
         TestBytes first{};
         if (!platform::ReadDirectRecord(TestUnit, 1, first.data(), first.size())) {
             if (const int refused = RefusedReadReason(TestUnit, 1); refused != 0) {
-                ReportRefusedRead(platform::UnitPath(TestUnit), 1, refused);
+                OpeningFailurePath = platform::UnitPath(TestUnit);
+                OpeningFailureReason = refused;
+                ReportRefusedRead(OpeningFailurePath, 1, refused);
                 core::OkFlag = false;
                 return;
             }

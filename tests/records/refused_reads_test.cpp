@@ -121,8 +121,8 @@ TEST_F(RefusedReads, ATestsDatabaseWhoseReadsTheSystemRefusesIsNamedOnceAndStays
     EXPECT_EQ(boxes_[0].text, "The database file cannot be read:\r" + Path("Test/test.dat") +
                                   "\rInput/output error\rThe system refused to read its record 1. The file is not "
                                   "changed.");
-    EXPECT_EQ(boxes_[1].text, "The tests database stays closed: Tests > Open Database did not complete (the message "
-                              "before gives the reason).");
+    EXPECT_EQ(boxes_[1].text, "The tests database stays closed: Tests > Open Database did not complete because of "
+                              "the file\r" + Path("Test/test.dat") + "\r(the message before gives the reason).");
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), stored);
 }
 

@@ -67,10 +67,10 @@ TEST_F(TestDbCommands, AnOpenDatabaseThatFailsOnAFullDiskSaysTheTestsStayClosed)
         EXPECT_NE(boxes_[0].text.find(platform::SystemErrorText(ENOSPC, language)), std::string::npos)
             << boxes_[0].text;
         EXPECT_EQ(boxes_[1].text,
-                  language == 2 ? "The tests database stays closed: Tests > Open Database did not complete (the "
-                                  "message before gives the reason)."
-                                : "База замеров не подключена: команда Замеры > Подключить базу не выполнена "
-                                  "(причина названа в предыдущем сообщении).");
+                  language == 2 ? "The tests database stays closed: Tests > Open Database did not complete because "
+                                  "of the file\r" + Path("Test/test.bak") + "\r(the message before gives the reason)."
+                                : "База замеров не подключена: команда Замеры > Подключить базу не выполнена из-за "
+                                  "файла\r" + Path("Test/test.bak") + "\r(причина названа в предыдущем сообщении).");
         EXPECT_EQ(boxes_[1].icon, platform::MsgIcon::Stop);
         EXPECT_EQ(FileBytes(Path("Test/test.dat")), stored);
     }
