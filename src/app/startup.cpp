@@ -148,6 +148,21 @@ constexpr BiText kFreeSpace{
     "программу снова.",
     "Free space on the disk, or make the file readable (or put it back in its place), then start the "
     "program again."};
+// The system refused to read the file (an input/output error).
+constexpr BiText kReadRefused{
+    "Система отказала в чтении этого файла: неисправен диск, или рабочая папка находится на сетевом диске, "
+    "который не может читать файл, открытый для записи (rclone без кэша записи). Проверьте диск или "
+    "скопируйте рабочую папку на локальный диск и запустите программу там.",
+    "The system refused to read that file: the disk fails, or the working folder is on a network mount that "
+    "cannot read a file it opened to write (rclone without a write cache). Check the disk, or copy the "
+    "working folder to a local disk and start the program there."};
+// This user may write in the folder, but not into the file itself.
+constexpr BiText kFileNotWritable{"Этот пользователь не может писать в файл\r",
+                                  "This user may not write into the file\r"};
+constexpr BiText kFileNotWritableOwner{"\rвладелец которого - пользователь ", "\rwhich belongs to the user "};
+constexpr BiText kFileNotWritableEnd{
+    ". Попросите его дать группе право записи в этот файл или запустите программу от его имени.",
+    ". Ask that user to let the group write it, or start the program as that user."};
 // What to do when the folder cannot be written, by the cause.
 constexpr BiText kReadOnlyFileSystem{
     "Рабочая папка находится на файловой системе, доступной только для чтения (диск, защищённый от записи "
@@ -218,8 +233,9 @@ std::string StandingPutText(const platform::StandingPut& standing)
 // What to do, for the file and reason that ended the opening: the cause
 // that keeps this user from writing there (a read-only file system, a
 // folder this user may not write, another user's file in a sticky folder,
-// another user's link, a folder or something else that is no file under
-// the file's name), or else room and the right to read.
+// another user's file this user may not write, another user's link, a
+// folder or something else that is no file under the file's name), a read
+// the system refused, or else room and the right to read.
 std::string WhatToDo(const std::string& path, int reason)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -236,6 +252,7 @@ std::string WhatToDo(const std::string& path, int reason)
     if (reason == platform::kUnfinishedPut || reason == platform::kPutNameTaken ||
         reason == platform::kPutOwnerMayNotWrite || reason == platform::kLinkToOtherDisk)
         return path + platform::RefusalText(reason, core::Language == 2 ? 2 : 1);
+    if (reason == EIO) return std::string(core::Tr(kReadRefused));
     const bool folderRefuses = reason == EROFS || reason == EACCES || reason == EPERM || reason == platform::kStickyFolder;
     switch (folderRefuses && !path.empty() ? platform::WhyFolderRefuses(path) : 0) {
     case EROFS: return std::string(core::Tr(kReadOnlyFileSystem));
@@ -246,8 +263,13 @@ std::string WhatToDo(const std::string& path, int reason)
         return std::string(core::Tr(kStickyFile)) + path + std::string(core::Tr(kStickyOwner)) + owner +
                std::string(core::Tr(kStickyWhy)) + owner + std::string(core::Tr(kStickyEnd));
     }
-    default: return std::string(core::Tr(kFreeSpace));
+    default: break;
     }
+    // The folder lets this user write; the file itself does not.
+    if ((reason == EACCES || reason == EPERM) && !path.empty() && platform::FileExists(path))
+        return std::string(core::Tr(kFileNotWritable)) + path + std::string(core::Tr(kFileNotWritableOwner)) +
+               platform::FileOwnerName(path) + std::string(core::Tr(kFileNotWritableEnd));
+    return std::string(core::Tr(kFreeSpace));
 }
 
 // The puts a crash of another member's program left that this user cannot

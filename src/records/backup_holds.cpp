@@ -78,6 +78,11 @@ struct Holds {
     std::vector<AheadRecord> ahead;
     // Each record once, its latest write.
     std::vector<ZeroEndWrite> zeroEnds;
+    // The command the entries belong to carries on a change already stored
+    // in another file (the relinking after a save): stopped before it wrote
+    // any of its records, it still left them behind that change.  The
+    // note's "f" line; it goes with the entries.
+    bool aheadFollowsChange = false;
 };
 
 // Notes record n as written with a zero end; true when the note must say
@@ -360,10 +365,12 @@ char* PutHex(char* at, std::uint64_t value)
     return at;
 }
 
-// The note's lines: "record key", decimal, the write-ahead lines and the
-// zero-end lines.  A line that is none of them is passed over.
+// The note's lines: "record key", decimal, the write-ahead lines, the
+// zero-end lines and the "f" line of entries that carry on a change made
+// before them.  A line that is none of them is passed over (as an earlier
+// version passes over the "f" line).
 std::vector<HeldRecord> ParseNote(const std::string& text, std::vector<AheadRecord>& ahead,
-                                  std::vector<ZeroEndWrite>& zeroEnds)
+                                  std::vector<ZeroEndWrite>& zeroEnds, bool& followsChange)
 {
     std::vector<HeldRecord> held;
     std::istringstream lines(text);
@@ -377,6 +384,10 @@ std::vector<HeldRecord> ParseNote(const std::string& text, std::vector<AheadReco
         ZeroEndWrite z;
         if (ParseZeroEnd(line, z)) {
             zeroEnds.push_back(z);
+            continue;
+        }
+        if (line == "f" || line == "f\r") {
+            followsChange = true;
             continue;
         }
         std::istringstream fields(line);
@@ -400,7 +411,8 @@ Holds& HoldsOf(const std::string& backup)
         if (platform::ReadWholeFile(HoldNotePath(backup), text)) {
             std::vector<AheadRecord> ahead;
             std::vector<ZeroEndWrite> zeroEnds;
-            for (const HeldRecord& h : ParseNote(text, ahead, zeroEnds)) {
+            bool followsChange = false;
+            for (const HeldRecord& h : ParseNote(text, ahead, zeroEnds, followsChange)) {
                 const bool known = std::any_of(holds.records.begin(), holds.records.end(),
                                                [&h](const HeldRecord& r) { return r.record == h.record; });
                 if (!known) holds.records.push_back(h);
@@ -410,6 +422,7 @@ Holds& HoldsOf(const std::string& backup)
                 if (at == holds.ahead.end() || at->record != a.record) holds.ahead.insert(at, a);
             }
             for (const ZeroEndWrite& z : zeroEnds) AddZeroEnd(holds, z.record, z.hash);
+            holds.aheadFollowsChange = followsChange && !ahead.empty();
         }
     }
     return holds;
@@ -431,7 +444,7 @@ bool WriteNote(const std::string& backup, Holds& holds)
     // is two numbers of up to 11 characters, a write-ahead line "w2 ", a
     // record number of up to 10 digits, two offsets of up to 20, hashes of
     // 16 digits; each with its blanks and its end.
-    std::size_t room = holds.records.size() * 26 + holds.zeroEnds.size() * (2 + 11 + 17 + 2);
+    std::size_t room = holds.records.size() * 26 + holds.zeroEnds.size() * (2 + 11 + 17 + 2) + 3;
     for (const AheadRecord& a : holds.ahead) room += 3 + 11 + 2 * 21 + static_cast<std::size_t>(a.count) * 17 + 2;
     const std::unique_ptr<char[]> buffer(new char[room]);
     char* at = buffer.get();
@@ -471,6 +484,11 @@ bool WriteNote(const std::string& backup, Holds& holds)
             *at++ = ' ';
             at = PutHex(at, a.hashes[static_cast<std::size_t>(k)]);
         }
+        *at++ = '\r';
+        *at++ = '\n';
+    }
+    if (holds.aheadFollowsChange && !holds.ahead.empty()) {
+        *at++ = 'f';
         *at++ = '\r';
         *at++ = '\n';
     }
@@ -807,6 +825,7 @@ bool NoteWriteAhead(const std::string& backup, int unit, int recordLength, int n
         return same && !noted ? true : write();
     }
     // The same bytes again: no write of them can leave anything else.
+    if (holds.ahead.empty()) holds.aheadFollowsChange = false;
     AheadRecord entry;
     std::size_t from = 0;
     std::size_t to = 0;
@@ -831,7 +850,7 @@ PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, st
 bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
                          const std::vector<PlannedChange>& changes, const std::uint8_t* after,
                          const std::function<bool(int n, std::uint8_t* bytes)>& readBefore,
-                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd)
+                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd, bool followsChange)
 {
     if (!WriteAheadNotes || changes.size() != records.size()) return true;
     const std::size_t length = static_cast<std::size_t>(recordLength);
@@ -860,10 +879,14 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
     // the entries are made in their place.
     std::vector<AheadRecord> earlier = std::move(holds.ahead);
     holds.ahead.clear();
+    const bool followedBefore = holds.aheadFollowsChange && !earlier.empty();
+    const bool followsBefore = holds.aheadFollowsChange;
+    holds.aheadFollowsChange = followedBefore || followsChange;
     const auto undo = [&] {
         holds.ahead = std::move(earlier);
         holds.zeroEnds = zeroEndsBefore;
         holds.noteCurrent = currentBefore;
+        holds.aheadFollowsChange = followsBefore;
     };
     try {
         holds.ahead.reserve(earlier.size() + records.size());
@@ -903,6 +926,9 @@ bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std:
             added = true;
         }
         while (old != earlier.end()) merged.push_back(*old++);
+        // A command that carries on a stored change says so, even where its
+        // records' entries are on the disk already.
+        if (!added && holds.aheadFollowsChange != followedBefore) added = !merged.empty();
         // The entries on the disk hold every record's bytes already.
         if (!added) return true;
         if (WriteNote(backup, holds)) return true;
@@ -957,6 +983,8 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     const bool backupOpen = platform::OpenDirectFile(backupUnit, backup, recordLength, platform::FileAccess::Read);
     std::vector<AheadRecord> ahead = std::move(holds.ahead);
     holds.ahead.clear();
+    const bool followsChange = holds.aheadFollowsChange;
+    holds.aheadFollowsChange = false;
     std::vector<std::uint8_t> bytes(length);
     // The records that hold the state before the command's writes, and
     // whether any holds a state it wrote.
@@ -993,8 +1021,10 @@ std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int re
     if (backupOpen) platform::CloseUnit(backupUnit);
     WriteNote(backup, holds);
     // A command stopped between its writes (a kill while it rewrote many
-    // records): the records it did not reach still hold what they held.
-    if (notReached != nullptr && anyWritten) *notReached = std::move(before);
+    // records): the records it did not reach still hold what they held.  So
+    // do all of them when it carried on a change already stored and was
+    // stopped before its first write.
+    if (notReached != nullptr && (anyWritten || followsChange)) *notReached = std::move(before);
     return cut;
 }
 

@@ -176,11 +176,16 @@ PlannedChange ChangeOf(const std::uint8_t* before, const std::uint8_t* after, st
 // synced) is judged against its bytes now, which readBefore(n, bytes) puts
 // into bytes (false: they cannot be read).  zeroEnd(n, bytes), when given,
 // tells a record whose new bytes end as NoteWriteAhead's zeroEnd says.
+// followsChange: the command carries on a change already stored in another
+// file (the relinking of the tests after a record was saved): the note says
+// so, and an opening after it was stopped before any of its writes names
+// its records as not reached (TakeCutWrites).
 // False as NoteWriteAhead's: none of the records may be written.
 bool NoteWriteAheadBatch(const std::string& backup, int recordLength, const std::vector<int>& records,
                          const std::vector<PlannedChange>& changes, const std::uint8_t* after,
                          const std::function<bool(int n, std::uint8_t* bytes)>& readBefore,
-                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd = nullptr);
+                         const std::function<bool(int n, const std::uint8_t* bytes)>& zeroEnd = nullptr,
+                         bool followsChange = false);
 // Whether record n holding bytes of this hash (RecordHash of the whole
 // record) is the program's own write, noted with zeroEnd since the backup
 // was made.
@@ -208,7 +213,9 @@ struct CutRecord {
 // it, where there is one, becomes held.  The entries go.
 // notReached (when given) gets the records of a command that was stopped
 // between its writes: where some of its records hold a state it wrote and
-// others still the one before it, the latter, which it did not reach.
+// others still the one before it, the latter, which it did not reach; and
+// for a command noted with followsChange, its records that still hold the
+// state before it, even when it wrote none.
 std::vector<CutRecord> TakeCutWrites(const std::string& backup, int unit, int recordLength,
                                      std::vector<int>* notReached = nullptr);
 

@@ -211,11 +211,57 @@ void SetAsideFailed(const std::string& path, std::int64_t bytes, const std::stri
         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
+// The bytes were set aside, but the database could not be cut back to its
+// whole records (another member's file this user may not write): the box
+// says where the bytes are and why the file is left as it is, and that a
+// later start copies them no more.
+void CutBackFailed(const std::string& path, std::int64_t bytes, const std::string& aside, bool earlier, int error)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Файл базы данных\r", "The database file\r")) + path +
+            std::string(core::Tr("\rкончается неполной записью (", "\rends in an incomplete record (")) +
+            std::to_string(bytes) +
+            std::string(earlier ? core::Tr(" байт). Эти байты уже скопированы (при прежнем запуске) в файл\r",
+                                           " bytes). Those bytes were already copied (at an earlier start) to the "
+                                           "file\r")
+                                : core::Tr(" байт). Эти байты скопированы в файл\r",
+                                           " bytes). Those bytes were copied to the file\r")) +
+            aside +
+            std::string(core::Tr("\rно файл базы не удалось укоротить до его целых записей:",
+                                 "\rbut the database file could not be cut back to its whole records:")) +
+            core::ReasonLine(error) +
+            std::string(core::Tr("\rФайл базы оставлен без изменений. Следующие запуски не копируют эти байты "
+                                 "снова, пока они есть в том файле.",
+                                 "\rThe database file is left as it is. Later starts do not copy those bytes again "
+                                 "while that file holds them.")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
 // A name beside the database that no file has yet.
 std::string FreshAsideName(const std::string& path)
 {
     std::string name = path + ".part";
     for (int k = 2; platform::FileExists(name); ++k) name = path + ".part" + std::to_string(k);
+    return name;
+}
+
+// Where the tail of a database that cannot be cut back goes: the set-aside
+// file that holds these very bytes already (an earlier start set them aside
+// and could not cut the database back either: they are not copied again),
+// else a name no file has yet.  earlier tells which.
+std::string AsideNameFor(const std::string& path, const std::string& tail, bool& earlier)
+{
+    earlier = false;
+    std::string name = path + ".part";
+    for (int k = 2; platform::FileExists(name); ++k) {
+        std::string held;
+        if (platform::FileSize(name) == static_cast<std::int64_t>(tail.size()) && platform::ReadWholeFile(name, held) &&
+            held == tail) {
+            earlier = true;
+            return name;
+        }
+        name = path + ".part" + std::to_string(k);
+    }
     return name;
 }
 
@@ -303,12 +349,20 @@ std::string WholeListIfLong(const std::string& heading, const std::string& first
 }
 
 std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
-                                   const std::string& backup)
+                                   const std::string& backup, int* reason)
 {
+    int unused = 0;
+    int& why = reason != nullptr ? *reason : unused;
+    why = 0;
     const int length = RecordLengthOf(kind);
     if (size <= 0 || length <= 0) return -1;
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes) || static_cast<std::int64_t>(bytes.size()) != size) return -1;
+    if (!platform::ReadWholeFile(path, bytes)) {
+        // The system's reason goes to the opening's failure box.
+        why = platform::LastOpenError();
+        return -1;
+    }
+    if (static_cast<std::int64_t>(bytes.size()) != size) return -1;
     const std::int64_t whole = size - size % length;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     // Another kind's file, or no database at all, is no cut append: it
@@ -327,10 +381,25 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
         }
     }
 
-    const std::string aside = FreshAsideName(path);
     const std::int64_t tail = size - whole;
-    if (!platform::WriteFileAtomically(aside, bytes.substr(static_cast<std::size_t>(whole)))) {
-        SetAsideFailed(path, tail, aside, platform::LastWriteError());
+    const std::string tailBytes = bytes.substr(static_cast<std::size_t>(whole));
+    // A database this user may not write (another member's) cannot be cut
+    // back; a cut to its own size, which changes nothing, tells before
+    // anything is written.  Its tail is then set aside once: every later
+    // start finds the copy and makes no other.
+    const bool mayCut = platform::TruncateFile(path, size);
+    const int cutRefused = platform::LastWriteError();
+    bool earlier = false;
+    const std::string aside = mayCut ? FreshAsideName(path) : AsideNameFor(path, tailBytes, earlier);
+    if (!earlier && !platform::WriteFileAtomically(aside, tailBytes)) {
+        why = platform::LastWriteError();
+        SetAsideFailed(path, tail, aside, why);
+        return -1;
+    }
+    if (!mayCut) {
+        // Nothing of the file or its backup changes: no copy is held.
+        why = cutRefused;
+        CutBackFailed(path, tail, aside, earlier, cutRefused);
         return -1;
     }
     // The backup's records after the whole ones (the record whose end was
@@ -339,13 +408,15 @@ std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, D
     bool noteWritten = true;
     const std::vector<int> beyond = HoldRecordsBeyond(backup, length, whole, noteWritten);
     if (!noteWritten) {
-        const int reason = platform::LastWriteError();
+        why = platform::LastWriteError();
         platform::DeleteFile(aside);
-        HoldFailed(path, tail, backup, reason);
+        HoldFailed(path, tail, backup, why);
         return -1;
     }
     if (!platform::TruncateFile(path, whole)) {
-        SetAsideFailed(path, tail, aside, platform::LastWriteError());
+        // The copy stays: it is where a later start finds these bytes.
+        why = platform::LastWriteError();
+        CutBackFailed(path, tail, aside, earlier, why);
         return -1;
     }
 

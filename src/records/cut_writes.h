@@ -39,9 +39,11 @@ enum class DatabaseKind { Hull, Motor, Prop, Test };
 // as it is: it does not hold records of the kind (a box names the first
 // record that is not, what made it foreign, and that nothing was changed),
 // or the tail could not be set aside (a box then gives the system's
-// reason); the caller's failure path follows.
+// reason); the caller's failure path follows.  reason, when given, gets the
+// system's reason of such a failure (a read of the file it refused, a write
+// or the cut it refused; 0 for none of the system's).
 std::int64_t SetAsidePartialRecord(const std::string& path, std::int64_t size, DatabaseKind kind,
-                                   const std::string& backup);
+                                   const std::string& backup, int* reason = nullptr);
 
 // How many record numbers a box names at the most.
 inline constexpr std::size_t kRecordsNamed = 10;

@@ -38,13 +38,30 @@ int FreeUnit()
 // and no command numbers a new record or key after them.  The box names the
 // file that could not be opened (FileNameBuffer) and the system's reason
 // (an errno value; 0 for a reason of the program's own).
+void CloseFailedOpening(const Database& db, int reason);
+
 void OpeningFailed(const Database& db, int reason)
 {
-    OpeningFailurePath = platform::TrimRight(FileNameBuffer);
-    OpeningFailureReason = reason;
     platform::ShowMessageBox("Ошибка открытия файла" + OpeningFailureLines(reason),
                              platform::TrimRight(FileNameBuffer) + " ", platform::MsgButtons::Ok,
                              platform::MsgIcon::Stop);
+    CloseFailedOpening(db, reason);
+}
+
+// The file opened, but the system refused to read a record it holds whole
+// (a disk's error; a network mount that cannot read a file it opened to
+// write): the box gives the system's reason, never calls the file damaged
+// or empty, and the opening fails as one that could not open it.
+void ReadRefused(const Database& db, int n, int reason)
+{
+    ReportRefusedRead(platform::TrimRight(FileNameBuffer), n, reason);
+    CloseFailedOpening(db, reason);
+}
+
+void CloseFailedOpening(const Database& db, int reason)
+{
+    OpeningFailurePath = platform::TrimRight(FileNameBuffer);
+    OpeningFailureReason = reason;
     platform::CloseUnit(*db.unit);
     *db.unit = 0;
     *db.recordCount = 0;
@@ -149,12 +166,14 @@ void Open(const Database& db, bool writeBackup)
     const int sizeReason = size < 0 ? platform::LastOpenError() : 0;
     // What a cut append left after the last whole record is set aside, and
     // the database opens with its whole records.
-    if (size > 0 && size % db.recordLength != 0) size = SetAsidePartialRecord(FileNameBuffer, size, db.kind, folder + db.backupName);
+    int asideReason = 0;
+    if (size > 0 && size % db.recordLength != 0)
+        size = SetAsidePartialRecord(FileNameBuffer, size, db.kind, folder + db.backupName, &asideReason);
     unit = FreeUnit();
     if (size < 0 || size % db.recordLength != 0) {
-        // No file there, or one whose tail could not be set aside (no reason
-        // of the system's then).
-        OpeningFailed(db, size < 0 ? sizeReason : 0);
+        // No file there, or one whose tail could not be set aside (with the
+        // system's reason, when it had one).
+        OpeningFailed(db, asideReason != 0 ? asideReason : size < 0 ? sizeReason : 0);
         return;
     }
     *db.recordCount = static_cast<int>(size / db.recordLength);
@@ -179,6 +198,12 @@ void Open(const Database& db, bool writeBackup)
     int live = 0;
     for (int n = 1; n <= count; ++n) {
         const bool read = platform::ReadDirectRecord(unit, n, bytes.data(), bytes.size());
+        // A record the file holds whole that the system will not read: no
+        // record of it is judged, listed or called damaged.
+        if (const int refused = read ? 0 : RefusedReadReason(unit, n); refused != 0) {
+            ReadRefused(db, n, refused);
+            return;
+        }
         // Each record is hashed once, for every look at it.
         const std::uint64_t hash = read ? RecordHash(bytes.data(), length) : 0;
         const KnownRecords::Verdict was = read ? before.JudgeHash(n, hash) : before.Judge(n, nullptr);

@@ -962,6 +962,25 @@ int RecordLengthOfUnit(int unit)
     return 0;
 }
 
+int RefusedReadReason(int unit, int n)
+{
+    // The file layer keeps no reason for a failed read of a record; the
+    // system's is still in errno, which nothing after the read's call set.
+    const int error = errno;
+    if (n < 1 || n > platform::DirectRecordCount(unit)) return 0;
+    return error != 0 ? error : EIO;
+}
+
+void ReportRefusedRead(const std::string& path, int n, int reason)
+{
+    platform::ShowMessageBox(
+        std::string(core::Tr("Файл базы данных не удаётся прочитать:\r", "The database file cannot be read:\r")) +
+            path + core::ReasonLine(reason) +
+            std::string(core::Tr("\rСистема отказала в чтении его записи ", "\rThe system refused to read its record ")) +
+            std::to_string(n) + std::string(core::Tr(". Файл не изменён.", ". The file is not changed.")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
 RecordRewrite::RecordRewrite(int unit, RewriteWindows windows)
     : unit_(unit), length_(RecordLengthOfUnit(unit)), windows_(windows), backup_(BackupPathOfUnit(unit))
 {
@@ -1130,7 +1149,8 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
         if (!NoteWriteAheadBatch(backup_, length_, records_, changes_, bytes_.data(), readBefore,
                                  [this](int n, const std::uint8_t* after) {
                                      return EndsAsAZeroedTail(unit_, n, after, length_);
-                                 })) {
+                                 },
+                                 followsChange_)) {
             TellNoteNotWritten(unit_, backup_, platform::LastWriteError());
             return false;
         }

@@ -99,6 +99,16 @@ enum class RewriteWindows {
     // call for every few records.
     Pieces,
 };
+// Called right after a read of record n of the unit failed: the system's
+// reason when the file holds that record whole, so that the system refused
+// the read (a disk's error; a network mount that cannot read a file it
+// opened to write); 0 when the record is not there whole (a short file, a
+// place past its end), which no read could give.
+int RefusedReadReason(int unit, int n);
+// The box of such a read: the database file at path, the system's reason
+// and the record; the file is not called damaged or empty.
+void ReportRefusedRead(const std::string& path, int n, int reason);
+
 class RecordRewrite {
 public:
     explicit RecordRewrite(int unit, RewriteWindows windows = RewriteWindows::Sparing);
@@ -130,6 +140,11 @@ public:
     // read found them (the bytes before of a plan made later, after other
     // reads); false when that read was of another record or failed.
     static bool LastTestRead(int unit, int n, std::array<std::uint8_t, kTestRecordLength>& bytes);
+    // The rewrite carries on a change already stored in another file (the
+    // relinking of the tests after a hull, motor or prop was saved): its
+    // note says so, so that were the program stopped before it wrote any
+    // record, the next opening still names the records it did not reach.
+    void FollowsStoredChange() { followsChange_ = true; }
     std::size_t Planned() const { return records_.size(); }
     // Whether planned record n reached the file with its planned bytes in
     // the last Write (a write refused, failed or not reached: false).
@@ -153,6 +168,7 @@ private:
     std::string backup_;
     bool written_ = false;
     bool refused_ = false;
+    bool followsChange_ = false;
     std::vector<int> records_;
     // Of each planned record (as records_): written by the last Write.
     std::vector<bool> writtenRecords_;

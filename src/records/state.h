@@ -115,7 +115,9 @@ extern std::string FileNameBuffer;
 // Why the last hull, motor or prop opening failed, for the box that ends a
 // start: the file that could not be opened, made or put in place, and the
 // system's reason or one of the program's own (platform/files.h; 0 when
-// neither is known).
+// neither is known).  An opening of test.dat that failed after its file
+// opened sets the path (test.bak not written, test.dat not read), for the
+// box that ends Tests > Open Database; "" when another file's box told.
 extern std::string OpeningFailurePath;
 extern int OpeningFailureReason;
 // Full path of the file chosen in a file-name dialog or read by a reader of

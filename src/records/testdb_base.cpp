@@ -427,6 +427,8 @@ bool WriteTestBackup(OpeningPass* pass)
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
                                      core::ReasonLine(reason),
                                  platform::TrimRight(backup) + " ", MsgButtons::Ok, MsgIcon::Stop);
+        OpeningFailurePath = platform::TrimRight(backup);
+        OpeningFailureReason = reason;
         core::OkFlag = false;
     }
     return ok;
@@ -534,12 +536,14 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     std::int64_t size = platform::FileSize(TestDbPath);
     const int sizeReason = size < 0 ? platform::LastOpenError() : 0;
     // What a cut append left after the last whole record is set aside.
+    int asideReason = 0;
     if (size > 0 && size % kTestRecordLength != 0)
         size = SetAsidePartialRecord(platform::TrimRight(TestDbPath), size, DatabaseKind::Test,
-                                     platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName));
+                                     platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName),
+                                     &asideReason);
     // A missing file (size -1) ends here as well, with no unit.
     if (size < 0 || size % kTestRecordLength != 0) {
-        WrongFileFormat(size < 0 ? sizeReason : 0);
+        WrongFileFormat(asideReason != 0 ? asideReason : size < 0 ? sizeReason : 0);
         return;
     }
     TestRecordCount = static_cast<int>(size / kTestRecordLength);
@@ -557,6 +561,22 @@ void OpenTestBaseOrThrow(bool* backupCopied)
     // anew: the size asked of it now is the one on the other computer's
     // disk, and the reads below go to that end.
     platform::AskUnitSizeAfresh(TestUnit);
+    // A file the system will not read (a network mount that cannot read a
+    // file it opened to write) is named once with the system's reason, not
+    // record by record as damaged.  The unit stays, as after a backup that
+    // could not be written: the caller's failure path closes it.
+    if (TestRecordCount >= 1) {
+        TestBytes first{};
+        if (!platform::ReadDirectRecord(TestUnit, 1, first.data(), first.size())) {
+            if (const int refused = RefusedReadReason(TestUnit, 1); refused != 0) {
+                OpeningFailurePath = platform::UnitPath(TestUnit);
+                OpeningFailureReason = refused;
+                ReportRefusedRead(OpeningFailurePath, 1, refused);
+                core::OkFlag = false;
+                return;
+            }
+        }
+    }
 
     // Count pass (the reader logs every test whose prop is missing).  Its
     // live records are kept: when every record was read and no repair

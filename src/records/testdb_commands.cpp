@@ -94,8 +94,27 @@ void OpenTestDatabaseOrThrow()
     TestDbPath = core::FolderPaths.Test + kTestDbFile;
     TestBackupPending = true;
 
+    OpeningFailurePath.clear();
+    OpeningFailureReason = 0;
     OpenTestBase();
     if (!core::OkFlag) {
+        // A file that opened but failed on the way (its backup not written
+        // on a full disk, a record that cannot be read): the box of that
+        // failure names the file, not the command, so a last one names it
+        // again and says that the tests are not connected.  One that did
+        // not open at all says so in its own box.
+        const bool opened = TestFileOpen();
+        CloseTestFile();
+        if (opened && !OpeningFailurePath.empty())
+            platform::ShowMessageBox(
+                std::string(core::Tr("База замеров не подключена: команда Замеры > Подключить базу не выполнена "
+                                     "из-за файла\r",
+                                     "The tests database stays closed: Tests > Open Database did not complete "
+                                     "because of the file\r")) +
+                    OpeningFailurePath +
+                    std::string(core::Tr("\r(причина названа в предыдущем сообщении).",
+                                         "\r(the message before gives the reason).")),
+                std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok, MsgIcon::Stop);
         TestDbName = "N/A";
         TestSample.clear();
         TestSampleCount = 0;

@@ -148,6 +148,9 @@ void UpLinksOrThrow(std::string_view argument)
     // The records this relinking rewrites are planned, then written under
     // one write-ahead note.
     RecordRewrite rewrite(TestUnit);
+    // The record it relinks to is stored already: tests left unwritten
+    // name it as it was.
+    rewrite.FollowsStoredChange();
     const auto writeFailed = [](int n) {
         ReportTestWriteFailure(n);
         return false;

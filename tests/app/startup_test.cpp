@@ -23,6 +23,7 @@
 #include "records/pitch_groups.h"
 #include "support/folder_lock_holder.h"
 #include "support/full_disk.h"
+#include "support/refused_reads.h"
 
 namespace {
 
@@ -166,6 +167,76 @@ TEST_F(StartupTest, ADatabaseThatEndsTheStartIsNamedInALastBoxThatSaysWhatToDo)
         EXPECT_EQ(boxes[1].caption, c.language == 2 ? "Error" : "Ошибка");
         EXPECT_EQ(boxes[1].icon, platform::MsgIcon::Stop);
         EXPECT_FALSE(core::StartupFinished);
+    }
+}
+
+// A hull database the system will not read (a failing disk, or a network
+// mount that cannot read a file it opened to write), and one this user may
+// not write where the folder lets them: the opener's box gives the system's
+// reason, never a damaged or empty file, and the last box advises by that
+// reason, never a full disk.
+TEST_F(StartupTest, TheLastBoxAdvisesByTheReasonARefusedReadOrAFileNotWritable)
+{
+    enum class Refusal { Reads, Open, Write };
+    struct Case {
+        const char* what;
+        int language;
+        Refusal refusal;
+        std::string first;
+        std::string advice;
+    };
+    const std::string hulls = (Folder() / "Hulls" / "AllHulls.hub").string();
+    const std::string readAdvice =
+        "The system refused to read that file: the disk fails, or the working folder is on a network mount that "
+        "cannot read a file it opened to write (rclone without a write cache). Check the disk, or copy the working "
+        "folder to a local disk and start the program there.";
+    const Case cases[] = {
+        {"reads refused, English", 2, Refusal::Reads,
+         "The database file cannot be read:\r" + hulls +
+             "\rInput/output error\rThe system refused to read its record 1. The file is not changed.",
+         readAdvice},
+        {"reads refused, Russian", 1, Refusal::Reads,
+         "Файл базы данных не удаётся прочитать:\r" + hulls +
+             "\rОшибка ввода-вывода\rСистема отказала в чтении его записи 1. Файл не изменён.",
+         "Система отказала в чтении этого файла: неисправен диск, или рабочая папка находится на сетевом диске, "
+         "который не может читать файл, открытый для записи (rclone без кэша записи). Проверьте диск или "
+         "скопируйте рабочую папку на локальный диск и запустите программу там."},
+        {"the open refused with an input/output error", 2, Refusal::Open,
+         "Ошибка открытия файла\rInput/output error", readAdvice},
+        {"the file this user may not write", 2, Refusal::Write, "Ошибка открытия файла\rPermission denied",
+         "This user may not write into the file\r" + hulls + "\rwhich belongs to the user " +
+             platform::FileOwnerName(hulls) +
+             ". Ask that user to let the group write it, or start the program as that user."},
+    };
+    const std::string stored = apptest::ReadFileBytes(hulls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        ResetAll();
+        boxes.clear();
+        endedWith = -1;
+        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(c.language) + "\r\n");
+        app::INITIALSETTINGS();
+        if (c.refusal == Refusal::Reads)
+            testsupport::RefuseReadsOfWritable(hulls, EIO);
+        else
+            platform::RefuseOpens(hulls, c.refusal == Refusal::Open ? EIO : EACCES);
+        EXPECT_FALSE(app::MainProgram());
+        testsupport::StopRefusingReads();
+        platform::ClearOpenRefusals();
+        EXPECT_EQ(endedWith, 1);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, c.first);
+        const std::string start = c.language == 2
+                                      ? "The program cannot start: the hull database\r" + hulls +
+                                            "\rcould not be opened, or its backup could not be written (the message "
+                                            "before gives the reason).\r"
+                                      : "Программа не может начать работу: база корпусов\r" + hulls +
+                                            "\rне открыта или её резервная копия не записана (причина названа в "
+                                            "предыдущем сообщении).\r";
+        EXPECT_EQ(boxes[1].text, start + c.advice);
+        EXPECT_EQ(apptest::ReadFileBytes(hulls), stored);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "records/cut_writes.h"
 #include "core/log.h"
 #include "testdb_fixture.h"
+#include "support/group_members.h"
 #include "support/power_cuts.h"
 
 namespace {
@@ -576,6 +577,58 @@ TEST_F(CutWrites, ATailThatCannotBeSetAsideIsToldWithTheSystemsReason)
     }
 }
 
+// A database another member of the group owns, which this member may read
+// but not write, ends in a cut record: its tail is copied beside it once,
+// the box says so and why the file stays as it is, and the next start finds
+// that copy and makes no other.
+TEST_F(CutWrites, ATailOfADatabaseThisUserMayNotCutIsSetAsideOnce)
+{
+    using testsupport::AsUser;
+    if (!AsUser::Available()) GTEST_SKIP() << "the members' identities need root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        Records(kind, 3);
+        CloseDatabase(kind);
+        auto bytes = FileBytes(Path(kind.file));
+        bytes.resize(bytes.size() + 50, 7);
+        WriteBytes(Path(kind.file), bytes);
+        const std::string folder = std::string(kind.file).substr(0, std::string(kind.file).find('/'));
+        testsupport::Own(Path(folder), testsupport::kMemberA, testsupport::kGroup, 02775);
+        testsupport::Own(Path(kind.file), testsupport::kMemberA, testsupport::kGroup, 0644);
+        testsupport::Own(Path(kind.backup), testsupport::kMemberA, testsupport::kGroup, 0644);
+        const auto backup = FileBytes(Path(kind.backup));
+
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(earlier ? "the second start" : "the first start");
+            boxes_.clear();
+            {
+                const AsUser member(testsupport::kMemberB, testsupport::kGroup);
+                kind.open();
+            }
+            EXPECT_FALSE(core::OkFlag);
+            ASSERT_FALSE(boxes_.empty());
+            EXPECT_EQ(boxes_[0].text,
+                      "The database file\r" + Path(kind.file) + "\rends in an incomplete record (50 bytes). " +
+                          (earlier ? "Those bytes were already copied (at an earlier start) to the file\r"
+                                   : "Those bytes were copied to the file\r") +
+                          Path(kind.file) +
+                          ".part\rbut the database file could not be cut back to its whole records:\r" +
+                          platform::SystemErrorText(EACCES, 2) +
+                          "\rThe database file is left as it is. Later starts do not copy those bytes again while "
+                          "that file holds them.");
+            EXPECT_EQ(FileBytes(Path(kind.file)), bytes);
+            EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+            EXPECT_EQ(FileBytes(Path(kind.file) + ".part"), std::vector<std::uint8_t>(50, 7));
+            EXPECT_EQ(FilesStarting(folder, std::filesystem::path(kind.file).filename().string() + ".part"),
+                      std::vector<std::string>{std::filesystem::path(kind.file).filename().string() + ".part"});
+        }
+        // Root's again, as the next kind's records are written by the test.
+        testsupport::Own(Path(folder), 0, 0, 0755);
+        std::filesystem::remove(Path(kind.file) + ".part");
+    }
+}
+
 // Hull, Motor or Prop > Save and the tests editor's Replace rewrite a record
 // in place.  Cut at each of its writes (the write-ahead note first, then the
 // record) and started again: the record holds its old or its new bytes, or
@@ -770,6 +823,46 @@ TEST_F(CutWrites, ARelinkingWithNoTestsDatabaseOpenIsNotedBesideTestBak)
     std::string text;
     ASSERT_TRUE(platform::ReadWholeFile(note, text));
     EXPECT_EQ(text.rfind("w2 1 ", 0), 0u) << text;
+}
+
+// The relinking stopped before its first test write: the prop is stored
+// with its new pitch, the tests still give the old one.  The power fails as
+// the write of test 1 begins, and the half of it that reaches the disk lies
+// before the pitch, so every test holds what it held, as after a kill before
+// that write.  The next opening names all three tests as not reached.
+TEST_F(CutWrites, ARelinkingCutBeforeItsFirstTestWriteNamesEveryTestItWouldRewrite)
+{
+    const Kind& tests = kKinds[3];
+    std::vector<std::uint8_t> all;
+    for (int key = 1; key <= 2001; ++key) {
+        const auto one = records::PackTest(MakeTest(key, key % 1000 == 1 ? 1 : 2));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    CloseDatabase(tests);
+    WriteBytes(Path(tests.file), all);
+    tests.open();
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+
+    platform::InjectWriteFault({.failingWrite = 1, .powerCut = true});
+    records::ProjectProps = {MakeProp(1, "Prop 1", 0.25f, 0.32f)};
+    records::PropCount = 1;
+    records::SelectedProp = 1;
+    records::UpLinks(".prb");
+    ASSERT_TRUE(platform::PowerFailed());
+
+    boxes_.clear();
+    Restart();
+    tests.open();
+    ASSERT_EQ(FileBytes(Path(tests.file)), all) << "a test was relinked";
+    EXPECT_NE(AllBoxes().find("A command that rewrote records of the file\r" + Path(tests.file) +
+                              "\rwas cut short (the program stopped during it) before it reached records 1, 1001, "
+                              "2001: they hold what they held before it."),
+              std::string::npos)
+        << AllBoxes();
+    // Told once: the next opening finds nothing more to tell.
+    boxes_.clear();
+    tests.open();
+    EXPECT_TRUE(boxes_.empty()) << AllBoxes();
 }
 
 // A process killed after its writes, before the note that announced them is

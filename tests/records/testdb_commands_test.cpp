@@ -43,6 +43,39 @@ TEST_F(TestDbCommands, OpenDatabaseConnectsBacksUpAndOpensTheEditor)
     EXPECT_TRUE(boxes_.empty());
 }
 
+// Tests > Open Database on a full disk: test.dat opens, but its backup
+// cannot be written.  After that box a last one says that the tests stay
+// closed, in the language of the session; test.dat is as it was.
+TEST_F(TestDbCommands, AnOpenDatabaseThatFailsOnAFullDiskSaysTheTestsStayClosed)
+{
+    WriteTests("Test/test.dat", {MakeTest(1, 1), MakeTest(2, 2)});
+    const auto stored = FileBytes(Path("Test/test.dat"));
+    bool editor = false;
+    records::Slots.EditTestBase = [&](bool) { editor = true; };
+    for (const int language : {2, 1}) {
+        SCOPED_TRACE(language == 2 ? "English" : "Russian");
+        core::Language = language;
+        boxes_.clear();
+        platform::InjectWriteFault({.failingWrite = 1, .diskStaysFull = true});
+        records::OpenTestDatabase(false);
+        platform::ClearWriteFault();
+        EXPECT_FALSE(core::OkFlag);
+        EXPECT_FALSE(editor);
+        EXPECT_EQ(records::TestDbName, "N/A");
+        EXPECT_FALSE(records::TestFileOpen());
+        ASSERT_EQ(boxes_.size(), 2u);
+        EXPECT_NE(boxes_[0].text.find(platform::SystemErrorText(ENOSPC, language)), std::string::npos)
+            << boxes_[0].text;
+        EXPECT_EQ(boxes_[1].text,
+                  language == 2 ? "The tests database stays closed: Tests > Open Database did not complete because "
+                                  "of the file\r" + Path("Test/test.bak") + "\r(the message before gives the reason)."
+                                : "База замеров не подключена: команда Замеры > Подключить базу не выполнена из-за "
+                                  "файла\r" + Path("Test/test.bak") + "\r(причина названа в предыдущем сообщении).");
+        EXPECT_EQ(boxes_[1].icon, platform::MsgIcon::Stop);
+        EXPECT_EQ(FileBytes(Path("Test/test.dat")), stored);
+    }
+}
+
 TEST_F(TestDbCommands, AFailedOpenDatabaseDisconnectsAndReleasesTheSample)
 {
     records::TestSample.resize(3);
