@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,32 @@ protected:
         platform::PushDialogScript(language == 2 ? 223 : 224, accept);
         platform::PushDialogScript(language == 2 ? 167 : 111, accept);
         platform::PushDialogScript(language == 2 ? 206 : 205, ok);
+    }
+
+    // The bytes of every file of the data folders, by path: a command's
+    // files before and after it, compared whole.
+    using Files = std::map<std::string, std::string>;
+    Files DataFiles() const
+    {
+        Files files;
+        for (const char* folder : {"Hulls", "Motors", "Props", "Test"})
+            for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
+                files[entry.path().string()] = ReadFileBytes(entry.path());
+        return files;
+    }
+    bool AnyBoxWithText(const std::string& text) const
+    {
+        for (const auto& b : boxes)
+            if (b.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // The boxes of a refused allocation.
+    int MemoryBoxes() const
+    {
+        int count = 0;
+        for (const auto& b : boxes)
+            if (b.text.find("not enough memory") != std::string::npos) ++count;
+        return count;
     }
 
     testsupport::MessageBoxRecorder boxRecorder;

@@ -45,7 +45,6 @@ constexpr int kAdditionalParametersDialog = 206;
 
 class TestsMenuRefused : public apptest::AppFixture {
 protected:
-    using Files = std::map<std::string, std::string>;
 
     void SetUp() override
     {
@@ -64,27 +63,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    Files DataFiles() const
-    {
-        Files files;
-        for (const char* folder : {"Hulls", "Motors", "Props", "Test"})
-            for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
-                files[entry.path().string()] = apptest::ReadFileBytes(entry.path());
-        return files;
-    }
-    bool AnyBoxWithText(const std::string& text) const
-    {
-        for (const auto& b : boxes)
-            if (b.text.find(text) != std::string::npos) return true;
-        return false;
-    }
-    int MemoryBoxes() const
-    {
-        int count = 0;
-        for (const auto& b : boxes)
-            if (b.text.find("not enough memory") != std::string::npos) ++count;
-        return count;
-    }
 
     // The feature dialog accepted as it opens; the scripts queued before
     // dropped.
