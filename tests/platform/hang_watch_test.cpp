@@ -30,8 +30,8 @@ public:
         pid_ = ::fork();
         if (pid_ != 0) return;
         if (spin) {
-            for (volatile unsigned long n = 0;; n = n + 1) {
-            }
+            volatile unsigned long n = 0;
+            for (;;) n = n + 1;
         }
         for (;;) ::pause();
     }
