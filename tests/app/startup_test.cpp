@@ -36,6 +36,18 @@ protected:
         ResetAll();
         app::EndProgramRoutine = [this](int code) { endedWith = code; };
     }
+    // A fresh start of a table's case, its settings in the language given,
+    // up to the first step of the start.
+    void StartAfresh(int language)
+    {
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        ResetAll();
+        boxes.clear();
+        endedWith = -1;
+        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(language) + "\r\n");
+        app::INITIALSETTINGS();
+    }
     // White pixels of the main window's canvas in a band of rows.
     int WhitePixels(int top, int bottom) const
     {
@@ -147,13 +159,7 @@ TEST_F(StartupTest, ADatabaseThatEndsTheStartIsNamedInALastBoxThatSaysWhatToDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::CloseAllUnits();
-        platform::UnlockWorkingFolder();
-        ResetAll();
-        boxes.clear();
-        endedWith = -1;
-        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(c.language) + "\r\n");
-        app::INITIALSETTINGS();
+        StartAfresh(c.language);
         if (c.fullDisk)
             platform::InjectWriteFault({.failingWrite = 1, .diskStaysFull = true});
         else
@@ -211,13 +217,7 @@ TEST_F(StartupTest, TheLastBoxAdvisesByTheReasonARefusedReadOrAFileNotWritable)
     const std::string stored = apptest::ReadFileBytes(hulls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::CloseAllUnits();
-        platform::UnlockWorkingFolder();
-        ResetAll();
-        boxes.clear();
-        endedWith = -1;
-        apptest::WriteFileBytes("duvaro.ini", "Lang=" + std::to_string(c.language) + "\r\n");
-        app::INITIALSETTINGS();
+        StartAfresh(c.language);
         if (c.refusal == Refusal::Reads)
             testsupport::RefuseReadsOfWritable(hulls, EIO);
         else

@@ -107,6 +107,15 @@ protected:
         WriteFaultFixture::SetUp();
     }
 
+    // The tests relinked to the project's one prop, as after its Save.
+    static void Relink(const records::PropRecord& prop)
+    {
+        records::ProjectProps = {prop};
+        records::PropCount = 1;
+        records::SelectedProp = 1;
+        records::UpLinks(".prb");
+    }
+
     // The power comes back and the program starts again in the same folder:
     // nothing it kept in memory is left, the start-up clears what cut writes
     // left behind and opens the three databases.
@@ -700,10 +709,7 @@ TEST_F(CutWrites, RelinkingWritesOneNoteAndOnlyTheRecordTheCutTore)
         records::PropRecord renamed = Prop(1, 5);
         renamed.Name.Assign("Renamed prop");
         renamed.SurfacePiercing = true;
-        records::ProjectProps = {renamed};
-        records::PropCount = 1;
-        records::SelectedProp = 1;
-        records::UpLinks(".prb");
+        Relink(renamed);
     };
     Records(tests, 3);
     // A second note write would cut the power.
@@ -779,10 +785,7 @@ TEST_F(CutWrites, ARelinkingCutShortNamesTheTestsItDidNotReach)
     platform::InjectWriteFault({.failingWrite = 2, .powerCut = true});
     records::PropRecord renamed = Prop(1, 5);
     renamed.Name.Assign("Renamed prop");
-    records::ProjectProps = {renamed};
-    records::PropCount = 1;
-    records::SelectedProp = 1;
-    records::UpLinks(".prb");
+    Relink(renamed);
     ASSERT_TRUE(platform::PowerFailed());
 
     boxes_.clear();
@@ -814,10 +817,7 @@ TEST_F(CutWrites, ARelinkingWithNoTestsDatabaseOpenIsNotedBesideTestBak)
     platform::InjectWriteFault({.killAtSync = 1});
     records::PropRecord renamed = Prop(1, 5);
     renamed.Name.Assign("Renamed prop");
-    records::ProjectProps = {renamed};
-    records::PropCount = 1;
-    records::SelectedProp = 1;
-    records::UpLinks(".prb");
+    Relink(renamed);
     ASSERT_TRUE(platform::PowerFailed()) << AllBoxes();
     EXPECT_NE(Record(tests, tests.file, 1), tests.bytes(1, 0)) << "test 1 relinked";
     std::string text;
@@ -844,10 +844,7 @@ TEST_F(CutWrites, ARelinkingCutBeforeItsFirstTestWriteNamesEveryTestItWouldRewri
     ASSERT_TRUE(core::OkFlag) << AllBoxes();
 
     platform::InjectWriteFault({.failingWrite = 1, .powerCut = true});
-    records::ProjectProps = {MakeProp(1, "Prop 1", 0.25f, 0.32f)};
-    records::PropCount = 1;
-    records::SelectedProp = 1;
-    records::UpLinks(".prb");
+    Relink(MakeProp(1, "Prop 1", 0.25f, 0.32f));
     ASSERT_TRUE(platform::PowerFailed());
 
     boxes_.clear();
