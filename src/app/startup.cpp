@@ -195,6 +195,29 @@ constexpr BiText kOthersLinkEnd{
     "владелец папки) и запустите программу снова.",
     ": the program does not read or write through another user's link. Remove the link (its owner or the folder's "
     "may), then start the program again."};
+constexpr BiText kNotAFolderWhat{
+    "\rстоит на месте папки: это не папка, а файл, канал (FIFO), устройство или сокет пользователя ",
+    "\rstands in a folder's place: it is no folder but a file, a pipe (FIFO), a device or a socket of the user "};
+constexpr BiText kNotAFolderEnd{
+    ". Программа не ищет файлы под ним. Перенесите или удалите его и верните папку на место (это может его "
+    "владелец или владелец папки над ним) и запустите программу снова.",
+    ". The program looks for no file below it. Move or remove it and put the folder back in its place (its owner "
+    "or the owner of the folder above may), then start the program again."};
+constexpr BiText kPutNameTakenEnd{
+    "\rПрограмма держит новое содержимое файла в своей папке рядом с ним, но все имена такой папки заняты "
+    "чужими файлами. Попросите их владельца удалить или переименовать их (это может и владелец папки) и "
+    "запустите программу снова.",
+    "\rThe program keeps a file's new content in a folder of its own beside it, but every name of such a folder "
+    "is taken by another user's files. Ask their owner to remove or rename them (the folder's owner may too), "
+    "then start the program again."};
+// This user's own file that the system does not let it write.
+constexpr BiText kOwnFileRefused{
+    "\rЭто файл самого этого пользователя, но система не даёт писать в него: файловая система этого не "
+    "позволяет (например, сетевой диск rclone без кэша записи не пишет в файл, открытый для чтения) или файл "
+    "помечен неизменяемым. Скопируйте рабочую папку на локальный диск и запустите программу там.",
+    "\rThat is this user's own file, but the system does not let it be written: the file system does not allow "
+    "it (an rclone mount without a write cache, for instance, cannot write a file it opened to read), or the file "
+    "is marked immutable. Copy the working folder to a local disk and start the program there."};
 constexpr BiText kAFolder{"\rэто папка, а программа хранит под этим именем файл. Переименуйте или перенесите папку "
                           "и запустите программу снова.",
                           "\ris a folder where the program keeps a file. Rename the folder or move it elsewhere, "
@@ -205,10 +228,14 @@ constexpr BiText kNotAFile{"\rэто не файл, а канал (FIFO), уст
                            "in its place, then start the program again."};
 
 constexpr BiText kHardLinkedWhat{
-    "\rУ этого файла есть другое имя (жёсткая ссылка) в другом месте: программа не читает и не пишет файл с "
-    "несколькими именами. Удалите лишнее имя или поставьте на место файла его копию и запустите программу снова.",
-    "\rThis file has another name (a hard link) elsewhere: the program does not read or write a file with more "
-    "than one name. Remove the other name, or put a copy of the file in its place, then start the program again."};
+    "\rУ этого файла есть другое имя (жёсткая ссылка) в другом месте, а в его папку пишут и другие "
+    "пользователи: программа не читает и не пишет такой файл, ведь это имя мог поставить любой из них. "
+    "Поставьте на место файла его копию (в папке, в которую пишет только этот пользователь, файл с другим "
+    "именем читается и пишется) и запустите программу снова.",
+    "\rThis file has another name (a hard link) elsewhere, and other users may write in its folder: the program "
+    "does not read or write such a file, since any of them could have made this name. Put a copy of the file in "
+    "its place (in a folder only this user may write, a file with another name is read and written), then start "
+    "the program again."};
 constexpr BiText kPutWhat{
     "\rРядом с ним стоит незаконченная запись его нового содержимого\r",
     "\rBeside it stands the unfinished write of its new content\r"};
@@ -240,18 +267,28 @@ std::string WhatToDo(const std::string& path, int reason)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? platform::CurrentFolder() : path.substr(0, slash);
+    // The refusal names what it is about: another user's link or something
+    // that is no folder may stand in a folder's place on the file's path.
+    const platform::Refusal refusal = platform::LastRefusal();
+    const bool named = refusal.error == reason && !refusal.path.empty();
     if (reason == platform::kOtherUsersLink)
-        return path + std::string(core::Tr(kOthersLink)) + platform::FileOwnerName(path) +
-               std::string(core::Tr(kOthersLinkEnd));
+        return (named ? refusal.path : path) + std::string(core::Tr(kOthersLink)) +
+               (named ? refusal.owner : platform::FileOwnerName(path)) + std::string(core::Tr(kOthersLinkEnd));
+    if (reason == platform::kNotAFolder && named)
+        return refusal.path + std::string(core::Tr(kNotAFolderWhat)) + refusal.owner +
+               std::string(core::Tr(kNotAFolderEnd));
     if (reason == platform::kNotARegularFile) return path + std::string(core::Tr(kNotAFile));
     if (reason == EISDIR) return path + std::string(core::Tr(kAFolder));
     if (reason == platform::kHardLinked) return path + std::string(core::Tr(kHardLinkedWhat));
     if (reason == platform::kUnfinishedPut)
         for (const platform::StandingPut& standing : platform::StandingPuts())
             if (standing.file == path) return StandingPutText(standing);
-    if (reason == platform::kUnfinishedPut || reason == platform::kPutNameTaken ||
-        reason == platform::kPutOwnerMayNotWrite || reason == platform::kLinkToOtherDisk)
-        return path + platform::RefusalText(reason, core::Language == 2 ? 2 : 1);
+    if (reason == platform::kPutNameTaken)
+        return path + "\r" + platform::RefusalText(reason, core::Language == 2 ? 2 : 1) +
+               std::string(core::Tr(kPutNameTakenEnd));
+    if (reason == platform::kUnfinishedPut || reason == platform::kPutOwnerMayNotWrite ||
+        reason == platform::kLinkToOtherDisk || reason == platform::kNotAFolder)
+        return path + "\r" + platform::RefusalText(reason, core::Language == 2 ? 2 : 1);
     if (reason == EIO) return std::string(core::Tr(kReadRefused));
     const bool folderRefuses = reason == EROFS || reason == EACCES || reason == EPERM || reason == platform::kStickyFolder;
     switch (folderRefuses && !path.empty() ? platform::WhyFolderRefuses(path) : 0) {
@@ -265,10 +302,16 @@ std::string WhatToDo(const std::string& path, int reason)
     }
     default: break;
     }
-    // The folder lets this user write; the file itself does not.
-    if ((reason == EACCES || reason == EPERM) && !path.empty() && platform::FileExists(path))
-        return std::string(core::Tr(kFileNotWritable)) + path + std::string(core::Tr(kFileNotWritableOwner)) +
-               platform::FileOwnerName(path) + std::string(core::Tr(kFileNotWritableEnd));
+    // The folder lets this user write; the file itself does not.  Nobody is
+    // told to ask themselves: a file of this user's own that the system
+    // does not let it write is the file system's doing.
+    if ((reason == EACCES || reason == EPERM) && !path.empty() && platform::FileExists(path)) {
+        const std::string owner = platform::FileOwnerName(path);
+        if (owner == platform::ThisUserName())
+            return std::string(core::Tr(kFileNotWritable)) + path + std::string(core::Tr(kOwnFileRefused));
+        return std::string(core::Tr(kFileNotWritable)) + path + std::string(core::Tr(kFileNotWritableOwner)) + owner +
+               std::string(core::Tr(kFileNotWritableEnd));
+    }
     return std::string(core::Tr(kFreeSpace));
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,10 +56,10 @@ const SystemErrorWords kSystemErrorWords[] = {
      "Под этим именем символическая ссылка другого пользователя: через неё программа не читает и не пишет",
      "A symbolic link of another user stands under this name: the program does not read or write through it"},
     {kHardLinked,
-     "У этого файла есть другое имя (жёсткая ссылка) в другом месте: программа не читает и не пишет файл с "
-     "несколькими именами",
-     "This file has another name (a hard link) elsewhere: the program does not read or write a file with more "
-     "than one name"},
+     "У этого файла есть другое имя (жёсткая ссылка) в другом месте, а в его папку пишут и другие "
+     "пользователи: программа не читает и не пишет такой файл",
+     "This file has another name (a hard link) elsewhere, and other users may write in its folder: the program "
+     "does not read or write such a file"},
     {kUnfinishedPut,
      "Рядом с файлом стоит незаконченная запись его нового содержимого программой другого пользователя, "
      "которую этот пользователь закончить не может: файл может быть записан наполовину, и программа его не "
@@ -66,9 +67,9 @@ const SystemErrorWords kSystemErrorWords[] = {
      "Beside the file stands the unfinished write of its new content by another user's program, which this "
      "user cannot finish: the file may be half-written, and the program does not read it while that stands"},
     {kPutNameTaken,
-     "Под именем, под которым программа сначала записывает новое содержимое файла, стоит файл другого "
-     "пользователя",
-     "Another user's file stands under the name the program first writes the file's new content under"},
+     "Под именем папки, в которой программа сначала держит новое содержимое файла, стоит чужой файл или папка",
+     "Another user's file or folder stands under the name of the folder the program first keeps the file's new "
+     "content in"},
     {kLinkToOtherDisk,
      "Под этим именем символическая ссылка этого пользователя на файл на другом диске: новый файл целиком "
      "через неё не записать. Поставьте на место ссылки сам файл",
@@ -77,6 +78,10 @@ const SystemErrorWords kSystemErrorWords[] = {
     {kPutOwnerMayNotWrite,
      "Владелец незаконченной записи не может писать в сам файл: её содержимое не принимается",
      "The owner of the unfinished write may not write the file itself: its content is not taken"},
+    {kNotAFolder,
+     "Под именем папки на пути к файлу стоит не папка, а файл, канал (FIFO), устройство или сокет",
+     "Under the name of a folder on the file's path stands no folder but a file, a pipe (FIFO), a device or a "
+     "socket"},
     {kStickyFolder,
      "Файл принадлежит другому пользователю, и бит sticky папки позволяет заменить его только владельцу; "
      "писать в него этому пользователю тоже нельзя",
@@ -98,12 +103,12 @@ namespace {
 
 // The file the file layer's last refusal on this thread named, and its
 // owner (KeepRefusal).
-struct Refusal {
+struct KeptRefusal {
     int error = 0;
     std::string path;
     uid_t owner = 0;
 };
-thread_local Refusal t_refusal;
+thread_local KeptRefusal t_refusal;
 
 }  // namespace
 
@@ -123,6 +128,21 @@ void fileio::KeepRefusal(int error, const std::string& path, uid_t owner)
     t_refusal.owner = owner;
 }
 
+std::string ThisUserName()
+{
+    return UserName(::geteuid());
+}
+
+Refusal LastRefusal()
+{
+    Refusal refusal;
+    if (t_refusal.path.empty()) return refusal;
+    refusal.error = t_refusal.error;
+    refusal.path = t_refusal.path;
+    refusal.owner = UserName(t_refusal.owner);
+    return refusal;
+}
+
 std::string RefusalText(int error, int language)
 {
     std::string text = SystemErrorText(error, language);
@@ -134,7 +154,10 @@ std::string RefusalText(int error, int language)
 std::string FileOwnerName(const std::string& path)
 {
     struct stat st {};
-    if (path.empty() || Call(::lstat, path.c_str(), &st) != 0) return std::string();
+    Place place;
+    if (path.empty() || Reach(path, place) != 0 ||
+        Call(::fstatat, place.folder.fd, place.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::string();
     return UserName(st.st_uid);
 }
 

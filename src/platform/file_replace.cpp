@@ -1,18 +1,28 @@
 // Putting a whole new file in an old one's place: the rename, and where a
-// group's sticky folder forbids it, the put (the new bytes named for the
-// file, then written into it in place); the whole-file write; and at the
+// group's sticky folder forbids it, the put (the new bytes kept in the
+// writer's own put folder under a name that says which file they are for,
+// then written into that file in place); the whole-file write; and at the
 // start, the finish of the puts that a crash or a power cut left.
+//
+// A put folder (".~put" and the writer's user number, beside the files it
+// is for) is its writer's and only its writer may write in it: nothing
+// stands in it that another member put there, and nobody but its owner can
+// move it to another folder (that would change its entry "..").  So a put
+// found in one proves who wrote it, where a put standing loose in a shared
+// folder proves nothing (a member can rename another member's file there,
+// or link one).
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -24,6 +34,32 @@ namespace platform {
 
 using namespace fileio;
 
+namespace {
+
+int RenameCode(int error)
+{
+    switch (error) {
+    case ENOENT: return kRenameNoSuchFile;
+    case EEXIST:
+    case ENOTEMPTY: return kRenameExists;
+    case EXDEV: return kRenameOtherDevice;
+    default: return kRenameAccessDenied;
+    }
+}
+
+// Puts the entries of the folder open on folder on the disk; a folder that
+// cannot be synced is no failure of the write.
+void SyncFolderAt(int folder)
+{
+    const int dfd = Call(::openat, folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)Call(::fsync, dfd);
+        Call(::close, dfd);
+    }
+}
+
+}  // namespace
+
 int RenameFile(const std::string& from, const std::string& to)
 {
     if (from.empty() || to.empty()) return kRenameNoSuchFile;
@@ -33,20 +69,22 @@ int RenameFile(const std::string& from, const std::string& to)
     }
     ForgetSharedSize(from);
     ForgetSharedSize(to);
-    if (Call(::rename, from.c_str(), to.c_str()) == 0) return kRenameOk;
-    KeepWriteError(errno);
-    switch (errno) {
-    case ENOENT: return kRenameNoSuchFile;
-    case EEXIST:
-    case ENOTEMPTY: return kRenameExists;
-    case EXDEV: return kRenameOtherDevice;
-    default: return kRenameAccessDenied;
+    Place a;
+    Place b;
+    int error = Reach(from, a);
+    if (error == 0) error = Reach(to, b);
+    if (error == 0) {
+        if (Call(::renameat, a.folder.fd, a.name, b.folder.fd, b.name) == 0) return kRenameOk;
+        error = errno;
     }
+    KeepWriteError(error);
+    return RenameCode(error);
 }
 
 void fileio::SyncFolder(const std::string& folder)
 {
-    const int dfd = Call(::open, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = 0;
+    const int dfd = OpenFolder(folder, error);
     if (dfd >= 0) {
         (void)Call(::fsync, dfd);
         Call(::close, dfd);
@@ -55,52 +93,98 @@ void fileio::SyncFolder(const std::string& folder)
 
 namespace {
 
-// The name under which ReplaceFile keeps the new bytes of a file while it
-// writes them into that file in place: ".~put", the inode number of the
-// file they are for (so that a write cut short is finished only over that
-// same file), "-", the writer's user number (so that another member's put
-// never takes the name), "." and the file's name.  Puts of earlier releases
-// have no user number.
+// The prefix of a put folder's name: ".~put", the writer's user number, and
+// where another folder took that name, "-" and a number.
 constexpr const char* kPutPrefix = ".~put";
 
-std::string PutName(const std::string& target, ino_t inode)
+bool AllDigits(std::string_view text)
 {
-    return FolderOf(target) + "/" + kPutPrefix + std::to_string(inode) + "-" + std::to_string(::geteuid()) + "." +
-           NameOf(target);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The inode and the file's name that a put's name gives; false for a name
-// that is no put's.
-bool ParsePutName(const std::string& name, ino_t& inode, std::string& file)
+// Whether a name of a folder's listing is a put folder's.  (The puts of
+// earlier releases stood loose in the folder, ".~put", the inode number,
+// "-" and a user number, "." and the file's name: they prove nothing and
+// are passed over.)
+bool IsPutFolderName(std::string_view name)
 {
-    const std::size_t prefix = std::strlen(kPutPrefix);
-    if (name.rfind(kPutPrefix, 0) != 0) return false;
-    std::size_t at = prefix;
-    const auto digits = [&] {
-        const std::size_t from = at;
-        while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
-        return at > from && at - from <= 20;
-    };
-    if (!digits()) return false;
-    inode = static_cast<ino_t>(std::stoull(name.substr(prefix, at - prefix)));
-    if (at < name.size() && name[at] == '-') {
-        ++at;
-        if (!digits()) return false;
-    }
-    if (at + 1 >= name.size() || name[at] != '.') return false;
-    file = name.substr(at + 1);
+    if (name.substr(0, std::strlen(kPutPrefix)) != kPutPrefix) return false;
+    const std::string_view rest = name.substr(std::strlen(kPutPrefix));
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return AllDigits(rest);
+    return AllDigits(rest.substr(0, dash)) && AllDigits(rest.substr(dash + 1));
+}
+
+// A put's name in a put folder: the inode number of the file it is for, "."
+// and the file's name.  False for any other name; a number past what an
+// inode number holds is no put's either.  Nothing here throws.
+bool ParsePutName(std::string_view name, ino_t& inode, std::string& file)
+{
+    const char* first = name.data();
+    const char* last = first + name.size();
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end == first || end == last || *end != '.' || end + 1 == last) return false;
+    const std::string_view rest(end + 1, static_cast<std::size_t>(last - end - 1));
+    if (rest == "." || rest == ".." || rest.find('/') != std::string_view::npos) return false;
+    if (static_cast<std::uint64_t>(static_cast<ino_t>(value)) != value) return false;
+    inode = static_cast<ino_t>(value);
+    file.assign(rest);
     return true;
 }
 
-// Whether only the sticky bit of target's folder keeps this user from
-// replacing target: the folder is sticky and neither it nor the file under
-// target's name is this user's.  old gets that file's own attributes.
-bool StickyKeeps(const std::string& target, struct stat& old)
+// Whether a put folder proves its owner: a folder (opened without following
+// a link) on the disk of the folder it stands in, in which neither its
+// group class nor others may write (where it has an access control list,
+// the group class bits are the list's mask, the most any named user or
+// group may have).
+bool ProvesItsOwner(const struct stat& st, const struct stat& data)
 {
-    struct stat folder {};
+    return S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_dev == data.st_dev;
+}
+
+// This user's put folder in the folder open on data, made where there is
+// none: fd gets it opened (to rename into and to sync), name its name.  A
+// name another user took, or a folder of this user's that others may
+// write (whose puts prove nothing), is passed over for the next name.  0
+// or the reason; kPutNameTaken (named with its owner) where every name was
+// taken.
+int OwnPutFolder(const Place& at, const std::string& dataPath, int& fd, std::string& name)
+{
     const uid_t me = ::geteuid();
-    return Call(::stat, FolderOf(target).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-           folder.st_uid != me && Call(::lstat, target.c_str(), &old) == 0 && old.st_uid != me;
+    const int data = at.folder.fd;
+    const std::string base = kPutPrefix + std::to_string(me);
+    struct stat dataStat {};
+    if (at.FolderStat(dataStat) != 0) return errno;
+    uid_t takenBy = me;
+    for (int k = 0; k < 100; ++k) {
+        name = k == 0 ? base : base + "-" + std::to_string(k);
+        if (Call(::mkdirat, data, name.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        fd = Call(::openat, data, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && Call(::fstat, fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me) {
+            // Made by this user's umask or found as left: only this user
+            // writes in it.
+            if ((st.st_mode & 07777) != 0755 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) KeepModeOnly(fd, 0755);
+            if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && st.st_dev == dataStat.st_dev) return 0;
+        }
+        if (fd >= 0) {
+            if (k == 0) takenBy = st.st_uid;
+            Call(::close, fd);
+            fd = -1;
+        } else if (k == 0 && Call(::fstatat, data, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            takenBy = st.st_uid;
+        }
+    }
+    KeepRefusal(kPutNameTaken, (dataPath.empty() ? std::string(".") : dataPath) + "/" + base, takenBy);
+    return kPutNameTaken;
+}
+
+// Removes this user's put folder from the folder open on data once nothing
+// stands in it.
+void RemoveIfEmpty(int data, const std::string& name)
+{
+    if (!PowerOff()) (void)Call(::unlinkat, data, name.c_str(), AT_REMOVEDIR);
 }
 
 // Writes the bytes of the file open on from into the regular file open on
@@ -146,67 +230,36 @@ int EmptyInPlace(int fd)
     return Call(::fsync, fd) == 0 ? 0 : errno;
 }
 
-// Whether user uid belongs to group gid, by the system's lists; where the
-// system lists no such user (a user known by number alone), by what the
-// put that user made shows: a file's group is one of its maker's groups,
-// unless the folder is setgid, where its maker could write the folder, and
-// so (the folder not open to others, and not theirs) belongs to the folder's
-// group.
-bool InGroup(uid_t uid, gid_t gid, const struct stat& put, const struct stat& folder)
-{
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-        if (found->pw_gid == gid) return true;
-        int count = 64;
-        std::vector<gid_t> groups(static_cast<std::size_t>(count));
-        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0 && count > 64) {
-            groups.resize(static_cast<std::size_t>(count));
-            if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
-        }
-        groups.resize(static_cast<std::size_t>(std::max(count, 0)));
-        return std::find(groups.begin(), groups.end(), gid) != groups.end();
-    }
-    if (put.st_gid != gid) return false;
-    if ((folder.st_mode & S_ISGID) == 0) return true;
-    return folder.st_gid == gid && folder.st_uid != uid && (folder.st_mode & S_IWOTH) == 0;
-}
-
-// Whether user uid could write the file of st, as the system judges its
-// owner, group and other write bits (the superuser writes any).
-bool CouldWrite(uid_t uid, const struct stat& st, const struct stat& put, const struct stat& folder)
-{
-    if (uid == 0) return true;
-    if (uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-    if (InGroup(uid, st.st_gid, put, folder)) return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
-}
-
-// Whether this user may remove a file of owner's from folder.
-bool MayRemove(const std::string& folderPath, const struct stat& folder, uid_t owner)
+// Whether only the sticky bit of the folder keeps this user from replacing
+// the file under the name: the folder (folder: its attributes) is sticky,
+// and neither it nor that file (old: its own attributes) is this user's,
+// who is not the superuser.
+bool StickyKeeps(const struct stat& folder, const struct stat& old)
 {
     const uid_t me = ::geteuid();
-    if (Call(::faccessat, AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
-    return (folder.st_mode & S_ISVTX) == 0 || me == 0 || owner == me || folder.st_uid == me;
+    return me != 0 && (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != me && old.st_uid != me;
 }
 
-// The puts standing unfinished, and the files they keep closed.
+// The puts standing unfinished, and the files they keep closed: each bound
+// to its file's name and identity.
 std::mutex g_putMutex;
 struct Standing {
     StandingPut put;
+    std::string name;  // the file's last name
+    uid_t owner = 0;
     dev_t device = 0;
     ino_t inode = 0;
 };
 std::vector<Standing> g_standing;
 
-void NoteStanding(const std::string& file, const std::string& put, uid_t owner, int why, const struct stat& there)
+void NoteStanding(const std::string& file, const std::string& name, const std::string& put, uid_t owner, int why,
+                  const struct stat& there)
 {
     std::lock_guard<std::mutex> lock(g_putMutex);
     g_standing.erase(std::remove_if(g_standing.begin(), g_standing.end(),
                                     [&](const Standing& s) { return s.put.put == put; }),
                      g_standing.end());
-    g_standing.push_back(Standing{StandingPut{file, put, UserName(owner), why}, there.st_dev, there.st_ino});
+    g_standing.push_back(Standing{StandingPut{file, put, UserName(owner), why}, name, owner, there.st_dev, there.st_ino});
 }
 
 void ForgetStanding(const std::string& put)
@@ -217,88 +270,129 @@ void ForgetStanding(const std::string& put)
                      g_standing.end());
 }
 
-// A put found in folder under name, for a file of that folder: finished
-// where proved (finish), dropped where its file has been replaced since
-// (only this user's own), noted as standing where it names the file's inode
-// and is not proved.
-void TakePut(const std::string& folder, const std::string& name, bool finish)
+// A put folder's contents: the names in it.
+std::vector<std::string> NamesIn(int folder)
+{
+    std::vector<std::string> names;
+    const int listing = Call(::openat, folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* dir = Call(::fdopendir, listing);
+    if (dir == nullptr) {
+        Call(::close, listing);
+        return names;
+    }
+    while (dirent* e = Call(::readdir, dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    Call(::closedir, dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What one put folder's owner proves, for the puts in it.
+struct PutFolder {
+    int data = -1;             // the folder the files are in (O_RDONLY)
+    struct stat dataStat {};
+    std::string dataPath;      // its path, for the boxes
+    int fd = -1;               // the put folder
+    std::string name;          // its name
+    uid_t owner = 0;
+};
+
+// The put name in folder f, for a file of its data folder: finished where
+// proved (finish), dropped where its file has been replaced since (only its
+// owner's own), noted as standing where it is proved but this user cannot
+// finish it; passed over (neither used nor keeping its file closed) where
+// it proves nothing.
+void TakePut(const PutFolder& f, const std::string& name, bool finish)
 {
     ino_t inode = 0;
     std::string fileName;
     if (!ParsePutName(name, inode, fileName)) return;
-    const std::string put = folder + "/" + name;
-    const std::string file = folder + "/" + fileName;
     const uid_t me = ::geteuid();
+    const bool own = f.owner == me;
+    const std::string folderPath = f.dataPath.empty() ? std::string(".") : f.dataPath;
+    const std::string file = folderPath + "/" + fileName;
+    const std::string put = folderPath + "/" + f.name + "/" + name;
     // Judged afresh: what an earlier look noted is forgotten until then.
     if (finish) ForgetStanding(put);
-    struct stat dir {};
-    if (Call(::stat, folder.c_str(), &dir) != 0) return;
 
     // The file the put is for, judged as a path: this user may not be able
     // to open it to read or write.
     struct stat there {};
-    const int at = Call(::open, file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int at = Call(::openat, f.data, fileName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (at < 0) {
-        const int gone = errno;
-        if (gone != ENOENT || !finish) return;
+        if (errno != ENOENT || !finish || !own) return;
         // The file is gone: this user's own new bytes take its name.
-        const int own = Call(::open, put.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (own < 0) return;
-        struct stat mine {};
-        if (Call(::fstat, own, &mine) == 0 && S_ISREG(mine.st_mode) && mine.st_nlink == 1 && mine.st_uid == me)
-            Call(::rename, put.c_str(), file.c_str());
-        Call(::close, own);
+        (void)Call(::renameat, f.fd, name.c_str(), f.data, fileName.c_str());
         return;
     }
-    const bool judged = Call(::fstat, at, &there) == 0;
-    Call(::close, at);
-    if (!judged) return;
-    if (!S_ISREG(there.st_mode) || there.st_ino != inode) {
+    if (Call(::fstat, at, &there) != 0 || !S_ISREG(there.st_mode) || there.st_ino != inode) {
+        Call(::close, at);
         // Another file has taken the name since: the put is of no use.
-        struct stat p {};
-        if (finish && Call(::lstat, put.c_str(), &p) == 0 && p.st_uid == me) Call(::unlink, put.c_str());
+        if (finish && own) (void)Call(::unlinkat, f.fd, name.c_str(), 0);
         return;
     }
 
-    // The put names the file as it is now: it is opened once, never through
-    // a link, and judged on what was opened.
+    // The put names the file as it is now: it is judged on what was opened
+    // (as a path first, which needs no right to read it), never through a
+    // link.
     BeforePutOpen(put);
-    const int from = Call(::open, put.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int judged = Call(::openat, f.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat ps {};
-    int why = 0;
-    uid_t owner = 0;
-    if (from < 0) {
-        why = errno == ELOOP ? kOtherUsersLink : errno;
-        struct stat p {};
-        owner = Call(::lstat, put.c_str(), &p) == 0 ? p.st_uid : there.st_uid;
-        if (why == ENXIO || why == ENODEV) why = kNotARegularFile;
-    } else if (Call(::fstat, from, &ps) != 0) {
-        why = errno;
-    } else {
-        owner = ps.st_uid;
-        if (!S_ISREG(ps.st_mode))
-            why = S_ISDIR(ps.st_mode) ? EISDIR : kNotARegularFile;
-        else if (ps.st_size == 0) {
-            // An empty put is a finished one (see below): its owner, or
-            // anyone who may, removes it.
-            Call(::close, from);
-            if (finish && MayRemove(folder, dir, ps.st_uid)) Call(::unlink, put.c_str());
-            return;
-        } else if (ps.st_nlink != 1)
-            why = kHardLinked;
-        else if (ps.st_dev != there.st_dev)
-            why = EXDEV;
-        else if (!CouldWrite(ps.st_uid, there, ps, dir))
-            why = kPutOwnerMayNotWrite;
+    if (judged < 0 || Call(::fstat, judged, &ps) != 0 || !S_ISREG(ps.st_mode)) {
+        // What the owner's program never makes there: nothing to take.
+        if (judged >= 0) Call(::close, judged);
+        Call(::close, at);
+        return;
     }
-    // A put proved is finished only where it can then be marked done: this
-    // user removes it, or, where only its owner may, empties it.
+    if (ps.st_size == 0) {
+        // An empty put is a finished one (see below): its owner removes it.
+        Call(::close, judged);
+        Call(::close, at);
+        if (finish && own) (void)Call(::unlinkat, f.fd, name.c_str(), 0);
+        return;
+    }
+    if (!own) {
+        // Another user's put is taken only where its owner could have
+        // written the file itself, as the system judges it, and where nobody
+        // else who may change the put's bytes gains a write they did not
+        // have: otherwise it proves nothing, and the file is read as it is.
+        // It has one name: emptied as a put marked done, a file with
+        // another name elsewhere (linked into the folder by its owner)
+        // would lose what it holds there.
+        UserGroups writer(f.owner);
+        writer.MadeIn(ps, f.dataStat);
+        if (ps.st_nlink != 1 || !MayWrite(writer, at, there) || !WritersWithin(judged, ps, at, there)) {
+            Call(::close, judged);
+            Call(::close, at);
+            return;
+        }
+    }
+    Call(::close, judged);
+    Call(::close, at);
+    int why = 0;
+    const int from = Call(::openat, f.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened {};
+    if (from < 0)
+        why = errno;
+    else if (Call(::fstat, from, &opened) != 0 || opened.st_ino != ps.st_ino || opened.st_dev != ps.st_dev)
+        why = EAGAIN;
+    // This user's own put that it can no longer read: nothing to finish.
+    if (why != 0 && own) {
+        if (from >= 0) Call(::close, from);
+        return;
+    }
+    // A proved put is finished only where it can then be marked done: its
+    // owner removes it; another user empties it, where the owner let the
+    // file's group do so.
     int mark = -1;
-    const bool removable = why == 0 && MayRemove(folder, dir, ps.st_uid);
-    if (why == 0 && !removable) {
-        mark = Call(::open, put.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (why == 0 && !own) {
+        mark = Call(::openat, f.fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat m {};
-        if (mark < 0 || Call(::fstat, mark, &m) != 0 || m.st_ino != ps.st_ino || m.st_dev != ps.st_dev) why = kStickyFolder;
+        if (mark < 0 || Call(::fstat, mark, &m) != 0 || m.st_ino != ps.st_ino || m.st_dev != ps.st_dev)
+            why = mark < 0 ? errno : EAGAIN;
     }
     if (why == 0 && !finish) why = kUnfinishedPut;
     if (why == 0) {
@@ -318,8 +412,8 @@ void TakePut(const std::string& folder, const std::string& name, bool finish)
             error = CopyInPlace(from, to, touched);
             if (Call(::close, to) != 0 && error == 0) error = errno;
             if (error == 0) {
-                if (removable)
-                    error = Call(::unlink, put.c_str()) == 0 || PowerOff() ? 0 : errno;
+                if (own)
+                    error = Call(::unlinkat, f.fd, name.c_str(), 0) == 0 || PowerOff() ? 0 : errno;
                 else
                     error = EmptyInPlace(mark);
             }
@@ -332,7 +426,10 @@ void TakePut(const std::string& folder, const std::string& name, bool finish)
         ForgetStanding(put);
         return;
     }
-    NoteStanding(file, put, owner, why, there);
+    // This user's own put whose file it may no longer write: nothing to
+    // finish, and nothing for anybody else to wait on.
+    if (own && why != kUnfinishedPut) return;
+    NoteStanding(file, fileName, put, f.owner, why, there);
 }
 
 void TakePuts(const std::string& folder, bool finish)
@@ -340,20 +437,42 @@ void TakePuts(const std::string& folder, bool finish)
     std::string path = folder.empty() ? std::string(".") : folder;
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     if (PowerOff()) return;
-    // Every name, not only regular files: a link or a FIFO under a put's
-    // name is judged too.
-    std::vector<std::string> names = ListNames(path, kPutPrefix);
-    for (const std::string& name : names) TakePut(path, name, finish);
+    const std::vector<std::string> names = ListNames(path, kPutPrefix);
+    if (names.empty()) return;
+    int error = 0;
+    PutFolder f;
+    f.data = OpenFolder(path, error);
+    if (f.data < 0 || Call(::fstat, f.data, &f.dataStat) != 0) {
+        if (f.data >= 0) Call(::close, f.data);
+        return;
+    }
+    f.dataPath = path;
+    for (const std::string& name : names) {
+        if (!IsPutFolderName(name)) continue;
+        f.fd = Call(::openat, f.data, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (f.fd < 0) continue;
+        struct stat st {};
+        if (Call(::fstat, f.fd, &st) == 0 && ProvesItsOwner(st, f.dataStat)) {
+            f.name = name;
+            f.owner = st.st_uid;
+            for (const std::string& put : NamesIn(f.fd)) TakePut(f, put, finish);
+            if (finish && f.owner == ::geteuid()) RemoveIfEmpty(f.data, name);
+        }
+        Call(::close, f.fd);
+        f.fd = -1;
+    }
+    Call(::close, f.data);
 }
 
 }  // namespace
 
-bool fileio::BlockedByPut(const struct stat& st, std::string* put)
+bool fileio::BlockedByPut(const struct stat& st, const char* name, std::string* put, uid_t* owner)
 {
     std::lock_guard<std::mutex> lock(g_putMutex);
     for (const Standing& s : g_standing)
-        if (s.device == st.st_dev && s.inode == st.st_ino) {
+        if (s.device == st.st_dev && s.inode == st.st_ino && s.name == name) {
             if (put) *put = s.put.put;
+            if (owner) *owner = s.owner;
             return true;
         }
     return false;
@@ -384,52 +503,73 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     // takes the place of the file the link leads to, and the link stays.
     // Another user's link is replaced itself (nothing is written through
     // it), where the folder lets this user.
-    // Nothing is allocated on the way to the rename but where this user's
-    // own link stands there: a command that replaces two files one after
-    // the other must not stop between them for want of memory.
+    // Nothing is allocated on the way to the rename but where a link stands
+    // on the way: a command that replaces two files one after the other
+    // must not stop between them for want of memory.
     std::string followed;
     const std::string* name = &targetName;
-    struct stat link {};
-    if (Call(::lstat, targetName.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid == ::geteuid()) {
+    Place at;
+    int error = Reach(targetName, at);
+    if (error != 0) {
+        KeepWriteError(error);
+        return RenameCode(error);
+    }
+    struct stat old {};
+    bool there = Call(::fstatat, at.folder.fd, at.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && S_ISLNK(old.st_mode) && old.st_uid == ::geteuid()) {
         const int chain = ResolveOwnLinks(targetName, followed);
         if (chain != 0) {
             KeepWriteError(chain);
             return kRenameAccessDenied;
         }
         name = &followed;
+        error = Reach(followed, at);
+        if (error != 0) {
+            KeepWriteError(error);
+            return RenameCode(error);
+        }
+        there = Call(::fstatat, at.folder.fd, at.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
     }
     const std::string& target = *name;
-    const int renamed = RenameFile(temporary, target);
-    if (renamed == kRenameOtherDevice && name != &targetName) KeepWriteError(kLinkToOtherDisk);
-    if (renamed != kRenameAccessDenied || PowerOff()) return renamed;
-    const int refused = t_lastWriteError;
-    struct stat old {};
-    if ((refused != EPERM && refused != EACCES) || !StickyKeeps(target, old)) return renamed;
+    struct stat folder {};
+    if (at.FolderStat(folder) != 0) {
+        KeepWriteError(errno);
+        return kRenameAccessDenied;
+    }
+    // The new bytes, from the descriptor opened here whatever later stands
+    // under either name.  Made for this user alone, the file is given its
+    // mode here, right before it takes its place.
+    struct stat bytes {};
+    const int from = OpenToRead(temporary, error, bytes);
+    if (from < 0) {
+        KeepWriteError(error);
+        return RenameCode(error);
+    }
+    if (!there || !StickyKeeps(folder, old)) {
+        TakeModeAndGroupOn(target, from);
+        const int renamed = RenameFile(temporary, target);
+        Call(::close, from);
+        if (renamed == kRenameOtherDevice && name != &targetName) KeepWriteError(kLinkToOtherDisk);
+        return renamed;
+    }
     // Another user's file in a sticky folder: its bytes are replaced in
     // place where this user may write it.  Never through a link, and never
     // into a folder, a FIFO or a device.
     if (!S_ISREG(old.st_mode)) {
+        Call(::close, from);
         if (S_ISLNK(old.st_mode)) KeepRefusal(kOtherUsersLink, target, old.st_uid);
         KeepWriteError(S_ISLNK(old.st_mode) ? kOtherUsersLink : S_ISDIR(old.st_mode) ? EISDIR : kNotARegularFile);
         return kRenameAccessDenied;
     }
-    int error = 0;
     struct stat st {};
     const int to = OpenInPlace(target, O_WRONLY, false, error, st);
     if (to < 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev) {
         if (to >= 0) Call(::close, to);
+        Call(::close, from);
         KeepWriteError(to < 0 && error != EACCES && error != EPERM ? error : kStickyFolder);
         return kRenameAccessDenied;
     }
-    // The new bytes are read from the descriptor opened here, whatever
-    // later stands under either name.
-    struct stat bytes {};
-    const int from = OpenToRead(temporary, error, bytes);
-    if (from < 0) {
-        Call(::close, to);
-        KeepWriteError(error);
-        return kRenameAccessDenied;
-    }
+    Place temp;
     if (bytes.st_size == 0) {
         // Emptying the file is one step: no put is needed.
         error = EmptyInPlace(to);
@@ -439,53 +579,79 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
             KeepWriteError(error);
             return kRenameAccessDenied;
         }
-        Call(::unlink, temporary.c_str());
+        if (Reach(temporary, temp) == 0) Call(::unlinkat, temp.folder.fd, temp.name, 0);
         return kRenameOk;
     }
-    // The new bytes, whole and on the disk, are first named for target, and
-    // that name put on the disk: from then on nothing is lost if the write
-    // below is cut short.
-    const std::string put = PutName(target, st.st_ino);
-    if (Call(::rename, temporary.c_str(), put.c_str()) != 0) {
-        error = errno;
-        struct stat taken {};
-        if ((error == EPERM || error == EACCES || error == EISDIR || error == ENOTEMPTY) &&
-            Call(::lstat, put.c_str(), &taken) == 0 && taken.st_uid != ::geteuid()) {
-            KeepRefusal(kPutNameTaken, put, taken.st_uid);
-            error = kPutNameTaken;
+    // The new bytes, whole and on the disk, are first moved into this
+    // user's put folder beside the file, under a name that says which file
+    // they are for, and that put on the disk: from then on nothing is lost
+    // if the write below is cut short, and nobody else can have put what
+    // stands there.
+    int putFolder = -1;
+    std::string putFolderName;
+    error = Reach(temporary, temp);
+    if (error == 0)
+        error = OwnPutFolder(at, at.walked.empty() ? FolderOf(target) : at.shown, putFolder, putFolderName);
+    const std::string put = std::to_string(st.st_ino) + "." + at.name;
+    if (error == 0 && Call(::renameat, temp.folder.fd, temp.name, putFolder, put.c_str()) != 0) error = errno;
+    if (error != 0) {
+        if (putFolder >= 0) {
+            Call(::close, putFolder);
+            RemoveIfEmpty(at.folder.fd, putFolderName);
         }
         Call(::close, from);
         Call(::close, to);
         KeepWriteError(error);
         return kRenameAccessDenied;
     }
-    SyncFolder(FolderOf(target));
+    // Readable by whoever may read the file, so that the member who starts
+    // next can finish it; changed by nobody else but where the file's group
+    // may write the file by its bits alone (that member then marks it done
+    // by emptying it).
+    const bool groupMarks = GroupWritesByBitsAlone(to, st) &&
+                            Call(::fchown, from, static_cast<uid_t>(-1), st.st_gid) == 0;
+    KeepModeOnly(from, 0600 | (st.st_mode & 0044) | (groupMarks ? S_IWGRP : 0));
+    SyncFolderAt(putFolder);
     bool touched = false;
     error = CopyInPlace(from, to, touched);
     Call(::close, from);
     if (Call(::close, to) != 0 && error == 0) error = errno;
     if (error == 0) {
-        Call(::unlink, put.c_str());
+        Call(::unlinkat, putFolder, put.c_str(), 0);
+        Call(::close, putFolder);
+        RemoveIfEmpty(at.folder.fd, putFolderName);
         return kRenameOk;
     }
     // Nothing of target changed: the new bytes go back to the caller under
-    // the temporary's name.  Otherwise they stay under the put's name, and
-    // the next start writes them into target.
-    if (!touched && !PowerOff()) Call(::rename, put.c_str(), temporary.c_str());
+    // the temporary's name.  Otherwise they stay in the put folder, and the
+    // next start writes them into target.
+    if (!touched && !PowerOff() && Call(::renameat, putFolder, put.c_str(), temp.folder.fd, temp.name) == 0) {
+        Call(::close, putFolder);
+        RemoveIfEmpty(at.folder.fd, putFolderName);
+    } else {
+        Call(::close, putFolder);
+    }
     KeepWriteError(error);
     return kRenameAccessDenied;
 }
 
 int WhyFolderRefuses(const std::string& path)
 {
-    const std::string folder = FolderOf(path);
+    Place place;
+    if (Reach(path, place) != 0) return 0;
+    const int folder = Call(::openat, place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct statvfs fs {};
-    if (Call(::statvfs, folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return EROFS;
+    const bool readOnly = folder >= 0 && Call(::fstatvfs, folder, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+    if (folder >= 0) Call(::close, folder);
+    if (readOnly) return EROFS;
     // As the effective user, who writes the files.
-    if (Call(::faccessat, AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+    if (Call(::faccessat, place.folder.fd, ".", W_OK, AT_EACCESS) != 0)
         return errno == EROFS ? EROFS : errno == EACCES || errno == EPERM ? EACCES : 0;
+    struct stat dir {};
     struct stat old {};
-    return StickyKeeps(path, old) ? kStickyFolder : 0;
+    if (place.FolderStat(dir) != 0 || Call(::fstatat, place.folder.fd, place.name, &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    return StickyKeeps(dir, old) ? kStickyFolder : 0;
 }
 
 bool WriteFileAtomically(const std::string& pathName, std::string_view bytes, WriteCount count)
@@ -499,27 +665,30 @@ bool WriteFileAtomically(const std::string& pathName, std::string_view bytes, Wr
     const int chain = ResolveOwnLinks(pathName, path);
     if (chain == kOtherUsersLink && path == pathName) path = pathName;
     else if (chain != 0) return WriteFailed(chain);
-    if (FolderExists(path)) {
+    {
+        Place place;
         struct stat there {};
-        if (Call(::lstat, path.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return WriteFailed(EISDIR);
+        if (Reach(path, place) == 0 && Call(::fstatat, place.folder.fd, place.name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(there.st_mode))
+            return WriteFailed(EISDIR);
     }
     const std::string folder = FolderOf(path);
     // Made new under a name of its own: never written through a name that
-    // exists (somebody else's file, link or FIFO).
+    // exists (somebody else's file, link or FIFO).  The replacement takes
+    // the old file's group and permissions when it takes its place.
     std::string temp;
     int error = 0;
     struct stat st {};
     const int fd = CreateNewFile(TemporaryName(folder), O_WRONLY, temp, error, st);
     if (fd < 0) return WriteFailed(error);
     if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
-    // The replacement keeps the old file's group and permissions.
-    if (error == 0) TakeModeAndGroupOn(path, fd);
     if (error == 0 && !SyncAllowed(count)) error = EIO;
     if (error == 0 && Call(::fsync, fd) != 0) error = errno;
     if (Call(::close, fd) != 0 && error == 0) error = errno;
     if (error == 0 && ReplaceFile(temp, path) != kRenameOk) error = t_lastWriteError;
     if (error != 0) {
-        if (!PowerOff()) Call(::unlink, temp.c_str());
+        Place made;
+        if (!PowerOff() && Reach(temp, made) == 0) Call(::unlinkat, made.folder.fd, made.name, 0);
         return WriteFailed(error);
     }
     // Make the rename itself durable.

@@ -713,8 +713,13 @@ namespace {
 // numbers files by their path shows a file renamed over it).
 int PathStat(Unit& u, struct stat* named)
 {
-    if (!u.shared) return Call(::stat, u.path.c_str(), named);
-    return UnitStat(u, named);
+    if (u.shared) return UnitStat(u, named);
+    Place place;
+    if (const int error = Reach(u.path, place)) {
+        errno = error;
+        return -1;
+    }
+    return Call(::fstatat, place.folder.fd, place.name, named, 0);
 }
 
 // The file at the unit's path against the one open: Deleted, Replaced or
@@ -915,31 +920,59 @@ void CloseAllUnits()
         if (u.kind != UnitKind::None) CloseUnitLocked(u);
 }
 
+namespace {
+
+// What stands at path, the path reached by the rule and the last name's
+// link followed as the system follows it (a look, which reads nothing):
+// 0, or the reason.
+int LookAt(const std::string& path, struct stat& st)
+{
+    if (path.empty()) return ENOENT;
+    Place place;
+    if (const int error = Reach(path, place)) return error;
+    return Call(::fstatat, place.folder.fd, place.name, &st, 0) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 bool FileExists(const std::string& path)
 {
     struct stat st {};
-    return !path.empty() && Call(::stat, path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return LookAt(path, st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(const std::string& path)
 {
     struct stat st {};
-    return !path.empty() && Call(::stat, path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return LookAt(path, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool MakeFolder(const std::string& path)
 {
     if (path.empty()) return false;
     if (PowerOff()) return FolderExists(path);
-    if (Call(::mkdir, path.c_str(), 0777) == 0) return true;
-    return FolderExists(path);
+    Place place;
+    if (Reach(path, place) != 0) return false;
+    if (Call(::mkdirat, place.folder.fd, place.name, 0777) != 0) return FolderExists(path);
+    // A folder made in a sticky folder is sticky too, as the folder's owner
+    // made the top: otherwise any member could replace or remove the files
+    // another member keeps in it.  (A setgid folder passes its group and
+    // its setgid bit on by itself.)
+    struct stat parent {};
+    if (place.FolderStat(parent) == 0 && (parent.st_mode & S_ISVTX) != 0) {
+        const int made = Call(::openat, place.folder.fd, place.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (made >= 0 && Call(::fstat, made, &st) == 0 && st.st_uid == ::geteuid())
+            (void)Call(::fchmod, made, (st.st_mode & 07777) | S_ISVTX);
+        if (made >= 0) Call(::close, made);
+    }
+    return true;
 }
 
 int PathError(const std::string& path)
 {
-    if (path.empty()) return ENOENT;
     struct stat st {};
-    if (Call(::stat, path.c_str(), &st) != 0) return errno;
+    if (const int error = LookAt(path, st)) return error;
     return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
@@ -969,8 +1002,13 @@ std::int64_t FileSize(const std::string& path)
 bool DeleteFile(const std::string& path)
 {
     ForgetSharedSize(path);
-    if (!FileExists(path) || PowerOff()) return false;
-    return Call(::unlink, path.c_str()) == 0;
+    if (path.empty() || PowerOff()) return false;
+    Place place;
+    struct stat st {};
+    if (Reach(path, place) != 0 || Call(::fstatat, place.folder.fd, place.name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(st.st_mode))
+        return false;
+    return Call(::unlinkat, place.folder.fd, place.name, 0) == 0;
 }
 
 bool TruncateFile(const std::string& path, std::int64_t size)
@@ -1017,6 +1055,17 @@ void TakeModeAndGroup(const std::string& target, int unit)
     if (const Unit* u = OpenUnit(unit)) TakeModeAndGroupOn(target, UnitDescriptor(*u));
 }
 
+namespace {
+
+// Removes the file a unit made new, given up.
+void RemoveMade(const std::string& path)
+{
+    Place place;
+    if (!PowerOff() && Reach(path, place) == 0) Call(::unlinkat, place.folder.fd, place.name, 0);
+}
+
+}  // namespace
+
 bool CloseAndReplace(int unit, const std::string& target)
 {
     std::string temporary;
@@ -1024,15 +1073,16 @@ bool CloseAndReplace(int unit, const std::string& target)
         std::lock_guard<std::mutex> lock(g_unitMutex);
         Unit* u = OpenUnit(unit);
         if (!u) return WriteFailed(EBADF);
-        TakeModeAndGroupOn(target, UnitDescriptor(*u));
+        // The file takes target's mode and group when it takes its place
+        // (ReplaceFile): until then it is this user's alone.
         temporary.swap(u->path);
         if (!CloseUnitLocked(*u)) {
-            if (!PowerOff()) Call(::unlink, temporary.c_str());
+            RemoveMade(temporary);
             return false;
         }
     }
     if (ReplaceFile(temporary, target) == kRenameOk) return true;
-    if (!PowerOff()) Call(::unlink, temporary.c_str());
+    RemoveMade(temporary);
     return false;
 }
 
@@ -1041,7 +1091,7 @@ void CloseAndRemove(int unit)
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
     if (!u) return;
-    if (!PowerOff()) Call(::unlink, u->path.c_str());
+    RemoveMade(u->path);
     CloseUnitLocked(*u);
 }
 
@@ -1073,21 +1123,40 @@ std::string FullPath(const std::string& name)
     return out;
 }
 
+namespace {
+
+// The folder at path opened by the rule, to list; null where it cannot be.
+DIR* OpenListing(const std::string& folder)
+{
+    int error = 0;
+    const int fd = OpenFolder(folder.empty() ? std::string(".") : folder, error);
+    if (fd < 0) return nullptr;
+    DIR* dir = Call(::fdopendir, fd);
+    if (dir == nullptr) Call(::close, fd);
+    return dir;
+}
+
+}  // namespace
+
 std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string& pattern)
 {
     std::vector<FolderEntry> entries;
-    std::string dirPath = folder.empty() ? std::string(".") : folder;
-    DIR* dir = Call(::opendir, dirPath.c_str());
+    DIR* dir = OpenListing(folder);
     if (!dir) return entries;
+    const int fd = ::dirfd(dir);
     while (dirent* e = Call(::readdir, dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         if (!WildcardMatch(pattern, name)) continue;
-        std::string full = dirPath;
-        if (full.back() != '/') full += '/';
-        full += name;
+        // A file, or a link this user may follow that leads to one; another
+        // user's link is no file of the folder's.
         struct stat st {};
-        if (Call(::stat, full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (Call(::fstatat, fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid() && st.st_uid != 0) continue;
+            if (Call(::fstatat, fd, name.c_str(), &st, 0) != 0) continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
         entries.push_back(FolderEntry{name, st.st_mtime});
     }
     Call(::closedir, dir);
@@ -1100,7 +1169,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 std::vector<std::string> fileio::ListNames(const std::string& folder, const std::string& prefix)
 {
     std::vector<std::string> names;
-    DIR* dir = Call(::opendir, folder.empty() ? "." : folder.c_str());
+    DIR* dir = OpenListing(folder);
     if (!dir) return names;
     while (dirent* e = Call(::readdir, dir)) {
         const std::string_view name = e->d_name;
@@ -1114,11 +1183,6 @@ std::vector<std::string> fileio::ListNames(const std::string& folder, const std:
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     t_lastOpenError = 0;
-    if (!FileExists(path)) {
-        const int reason = PathError(path);
-        t_lastOpenError = reason != 0 ? reason : ENOENT;
-        return false;
-    }
     if (const int refused = RefusedOpen(path)) {
         t_lastOpenError = refused;
         return false;

@@ -45,9 +45,10 @@ constexpr int kOtherUsersLink = 0x10002;
 // owner (or the folder's) replace or remove it, which this user may not
 // write either.
 constexpr int kStickyFolder = 0x10003;
-// The file has another name (a hard link) elsewhere: a member of a shared
-// folder could have linked any file they may write of this user's under a
-// name the program reads or writes by, so such a file is neither.
+// The file has another name (a hard link) elsewhere, in a folder others may
+// write: a member of a shared folder could have linked any file they may
+// write of this user's under a name the program reads or writes by, so such
+// a file is neither.
 constexpr int kHardLinked = 0x10004;
 // Beside the file stands the new content another user's program was
 // writing into it in place when it was cut short (a put, see ReplaceFile),
@@ -63,6 +64,25 @@ constexpr int kLinkToOtherDisk = 0x10007;
 // A put (see ReplaceFile) whose owner could not have written the file it is
 // for: its bytes are not taken.
 constexpr int kPutOwnerMayNotWrite = 0x10008;
+// Under the name of a folder on the path stands something that is no
+// folder: a file, a FIFO, a device or a socket.
+constexpr int kNotAFolder = 0x10009;
+
+// What the file layer's last refusal on this thread named, for a box: the
+// reason (kOtherUsersLink, kNotAFolder, kHardLinked, kUnfinishedPut,
+// kPutNameTaken), the file or folder it is about (another user's link
+// under a data folder's name names that folder, not the file below it) and
+// its owner.  An empty path where the last refusal named none.
+struct Refusal {
+    int error = 0;
+    std::string path;
+    std::string owner;
+};
+Refusal LastRefusal();
+
+// The name of the user the program runs as (its effective user), or the
+// number where the system knows no name.
+std::string ThisUserName();
 
 // The user a file (or link) belongs to: the name, or the number when the
 // system knows no name for it; empty when nothing stands at path.
@@ -102,22 +122,28 @@ int PathError(const std::string& path);
 // Fails (false) when the unit is in use, the file is missing for Read,
 // or the system refuses (LastOpenError tells why).
 //
-// No file is read or written through a symbolic link another user made
-// (kOtherUsersLink): in a folder the group may write, such a link could
-// point at any file of this user's.  A link this user owns is followed (a
-// user's own link to a shared database), judged on the link itself.  What
-// was opened is judged on its descriptor: a regular file (a folder gives
-// EISDIR, a FIFO, device or socket kNotARegularFile, never waited on), with
-// one name (kHardLinked: another member could have linked a file of this
-// user's under the name), and no unfinished put standing for it
-// (kUnfinishedPut).
+// Every file is reached from the working folder (the process's current
+// folder) a folder at a time, and no folder or file is gone through where
+// a symbolic link another user made stands (kOtherUsersLink), or something
+// that is no folder stands in a folder's place (kNotAFolder): in a folder
+// the group may write, such a name could lead to any file of this user's.
+// A link this user owns (or the superuser) is followed, judged on the link
+// itself; at most 8 links in all.  What was opened is judged on its
+// descriptor: a regular file (a folder gives EISDIR, a FIFO, device or
+// socket kNotARegularFile, never waited on), with one name (kHardLinked:
+// another member could have linked a file of this user's under the name;
+// in a folder only this user may write, a file with a second name is this
+// user's own snapshot, read, and written only after it gets a name of its
+// own), and no unfinished put standing for it (kUnfinishedPut).  The
+// refusals name the file or folder and its owner (LastRefusal).
 //
 // A file made new (CreateNew, the text files' CreateNew) is created with
 // O_EXCL and never opened through a name that exists: where anything
 // already stands under path (another user's link, FIFO or file that this
 // user may not remove), the file is made under a name of its own beside it
 // (".~tmp" and a number, which RemoveLeftoverTemporaries removes), and
-// UnitPath gives that name.
+// UnitPath gives that name.  It is made for this user alone (mode 0600)
+// and takes its mode when it takes a file's place (CloseAndReplace).
 bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAccess access);
 
 // Reads record recordNumber (1-based) into buffer, which holds bufferBytes:
@@ -321,35 +347,42 @@ constexpr int kRenameOtherDevice = 18;
 // Returns 0 or one of the codes above (13 for any other failure).
 int RenameFile(const std::string& from, const std::string& to);
 // Puts temporary, a file of this user's written whole and closed (so on the
-// disk), in target's place: renamed over it wherever this user may replace
-// it.  A chain of this user's own links under target is written through:
-// the file it leads to is replaced and the links stay (kLinkToOtherDisk
-// where that file is on another disk); another user's link is replaced
-// itself, never written through.  In a folder whose sticky bit keeps this
-// user from replacing another user's file (a group's shared folder), the
-// bytes are written into target in place, when this user may write it:
-// first the temporary is renamed to a name that says which file it is for
-// (".~put", target's inode number, "-", this user's number, "." and
-// target's name) and that name put on the disk, so that a write cut short
-// is finished by the next RemoveLeftoverTemporaries of the folder (empty
-// new bytes need no put: the file is emptied in one step).  Returns
-// RenameFile's codes; where the sticky bit refuses and target may not be
-// written, LastWriteError gives kStickyFolder (kOtherUsersLink, EISDIR or
+// disk), in target's place: it takes target's permission bits and group
+// (the mode a new file gets where target is none) and is renamed over it
+// wherever this user may replace it.  A chain of this user's own links under
+// target is written through: the file it leads to is replaced and the links
+// stay (kLinkToOtherDisk where that file is on another disk); another
+// user's link is replaced itself, never written through.  In a folder whose
+// sticky bit keeps this user from replacing another user's file (a group's
+// shared folder), the bytes are written into target in place, when this
+// user may write it: first the temporary is moved into this user's put
+// folder beside target (".~put" and this user's number: this user's, and
+// only this user may write in it, so that nobody else can have put what
+// stands there) under a name that says which file it is for (target's
+// inode number, "." and target's name), and that put on the disk, so that a
+// write cut short is finished by the next RemoveLeftoverTemporaries of the
+// folder (empty new bytes need no put: the file is emptied in one step).
+// The put may be read by whoever may read target, and changed by target's
+// group only where that group may write target by its bits alone (a member
+// who finishes it marks it done by emptying it).  Returns RenameFile's
+// codes; where the sticky bit refuses and target may not be written,
+// LastWriteError gives kStickyFolder (kOtherUsersLink, EISDIR or
 // kNotARegularFile for what is no file of another user's; kPutNameTaken
-// where another user's file stands under the put's name, which RefusalText
-// names).  On a failure before target was touched the temporary is left for
-// the caller.
+// where other users' files take every name of a put folder, which
+// RefusalText names).  On a failure before target was touched the temporary
+// is left for the caller.
 int ReplaceFile(const std::string& temporary, const std::string& target);
 // The file open on unit, written to be put in target's place, takes
 // target's permission bits (read and write) and group, as a file edited in
 // place keeps them: in a folder shared by a group, the next user of the
 // group can still open the replacement.  They are set on the open file,
 // never through a name.  A group this user does not belong to cannot be
-// given; the file then keeps the user's own.  Nothing changes when target
-// is not a regular file (missing: a new file follows the umask).
+// given; the file then keeps the user's own.  Where target is no regular
+// file (missing), the file takes the mode the user's mask gives a new one.
+// (ReplaceFile and CloseAndReplace do this themselves.)
 void TakeModeAndGroup(const std::string& target, int unit);
 // Closes unit, open on a file made new for it (FileAccess::CreateNew), and
-// puts that file in target's place (ReplaceFile), after giving it target's
+// puts that file in target's place (ReplaceFile), which gives it target's
 // mode and group.  False when the close (which puts the file on the disk)
 // or the replacement fails; the file is then removed (but for a put cut
 // short) and LastWriteError tells why.  Nothing is allocated once the file
@@ -395,18 +428,23 @@ int LastWriteError();
 // their file's name since (this user's own).  Returns how many temporaries
 // were removed.
 int RemoveLeftoverTemporaries(const std::string& folder);
-// Puts (see ReplaceFile) are finished by whichever member of a group starts
-// next, before anything reads or writes their files: only where proved.
-// The put must be a regular file with one name, on the file's disk, naming
-// the inode the file has now, and its owner must be one who could have
-// written the file itself (as the system judges the file's owner, group
-// and other write bits), so that finishing it gives nobody a write they did
-// not have; and this user must be able to mark it done (remove it, or
-// empty it where only its owner may remove it: an empty put is a finished
-// one).  A put that names the file's inode and fails the proof stands: the
-// file is not opened while it does (kUnfinishedPut), and StandingPuts names
-// it.  FindStandingPuts notes the puts of a folder without finishing any
-// (for a file read before the folder is held).
+// Puts (see ReplaceFile) are finished before anything reads or writes their
+// files.  This user's own puts always, where this user may still write the
+// file.  Another user's put only where it proves itself: it stands in that
+// user's put folder (a folder only its owner may write, opened without
+// following a link), it is a regular file with one name naming the inode
+// the file has now, its owner could have written the file as the system
+// judges it (owner, group and other bits, and the access control list's
+// named users and groups under its mask), and nobody else who may change
+// the put may not write the file; and this user must be able to mark it
+// done (empty it).  A put that proves nothing (loose in the folder as
+// earlier releases stood them, a name that is no put's, anything its owner
+// could not have made) is passed over: it neither changes the file nor
+// keeps it closed.  A put proved that this user cannot finish stands: its
+// file (by its name and identity, not an inode number a later file may
+// take) is not opened while it does (kUnfinishedPut), and StandingPuts
+// names it.  FindStandingPuts notes the puts of a folder without finishing
+// any (for a file read before the folder is held).
 struct StandingPut {
     std::string file;   // the file the put is for
     std::string put;    // the put's path

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -70,20 +71,76 @@ std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
 
 // ---------------------------------------------------------------------------
-// The opening rule (file_open.cpp).  Every file of the program is opened by
-// these: never through a symbolic link another user made, never waiting on
-// a FIFO, and judged on what was opened (fstat of the descriptor), never by
-// a second look at the name.  st gets the file's attributes; -1 with the
-// reason in error.
+// The opening rule (file_open.cpp).  Every file of the program is reached
+// from the working folder (the process's current folder) a folder at a
+// time, each step with O_NOFOLLOW: never through a symbolic link another
+// user made (only this user's own links, or the superuser's, are followed),
+// never waiting on a FIFO, and judged on what was opened (fstat of the
+// descriptor), never by a second look at the name.  st gets the file's
+// attributes; -1 with the reason in error.
+
+// How many links a path may lead through, in all, as the system's own
+// limit on a path's links.
+inline constexpr int kMostOwnLinks = 8;
+
+// A folder's descriptor (O_PATH), closed when it goes; AT_FDCWD for the
+// working folder, which the system holds.
+struct Folder {
+    int fd = AT_FDCWD;
+    Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+    void Take(int other);
+};
+
+// A name and the folder that holds it, reached by the rule (Reach).
+struct Place {
+    Folder folder;
+    // The last name: into the path given to Reach, or into walked.
+    const char* name = "";
+    // Where the folder was walked a folder at a time (a link on the way):
+    // the last name, and the folder's path as the walk found it.
+    std::string walked;
+    std::string shown;
+    // The name's path, as the walk found it (only after a walk).
+    std::string Path() const;
+    // The attributes of the folder.
+    int FolderStat(struct stat& st) const;
+};
+
+// Reaches the folder of path by the rule: place gets its descriptor and
+// the last name (which is not looked at).  0 or the reason: kOtherUsersLink
+// or kNotAFolder (another user's link, or something that is no folder,
+// under a folder's name on the path, named for RefusalText), ELOOP,
+// ENOENT, EACCES...  Nothing is allocated where no link stands on the way.
+int Reach(const std::string& path, Place& place);
+// The walk behind Reach, a folder at a time; links counts the links
+// followed, against kMostOwnLinks.
+int Walk(const std::string& path, Folder& folder, std::string& last, std::string& shown, int& links);
+// The symbolic link under name in folder: 0 with its text where this user
+// may follow it; kOtherUsersLink (owner gets whose) where not; EAGAIN where
+// no link stands there (now).
+int ReadTrustedLink(int folder, const char* name, std::string& text, uid_t& owner);
 
 // Opens path to read it.
 int OpenToRead(const std::string& path, int& error, struct stat& st);
 // Opens path to write it in place (access: O_RDWR or O_WRONLY, with
-// O_APPEND where wanted); create: made new when nothing stands there.
+// O_APPEND where wanted); create: made new when nothing stands there.  A
+// file of this user's own with a second name (a snapshot made by linking,
+// in a folder only this user writes) gets a name of its own first: the
+// other name keeps what it holds.
 int OpenInPlace(const std::string& path, int access, bool create, int& error, struct stat& st);
+// Opens the folder at path (O_RDONLY | O_DIRECTORY) by the rule, to list or
+// sync it.
+int OpenFolder(const std::string& path, int& error);
 // Makes a new file under path, or, where anything stands under that name,
-// under a name of its own beside it; made gets the name.
+// under a name of its own beside it; made gets the name.  It is made for
+// this user alone (mode 0600): TakeModeAndGroupOn gives it its mode.
 int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st);
+// The same in the folder open on folder (path's folder part names it).
+int CreateNewFileAt(int folder, const std::string& path, int access, std::string& made, int& error,
+                    struct stat& st);
 // A name of the program's own for a temporary file in folder.
 std::string TemporaryName(const std::string& folder);
 // The prefix of those names.
@@ -94,8 +151,47 @@ inline constexpr const char* kTemporaryPrefix = ".~tmp";
 // long.
 int ResolveOwnLinks(const std::string& path, std::string& resolved);
 // Gives the file open on fd target's permission bits (read and write) and
-// group, where target is a regular file.
+// group, where target is a regular file (reached through this user's own
+// links); a new file's mode from the user's mask where nothing is there.
 void TakeModeAndGroupOn(const std::string& target, int fd);
+// The process's file mode mask.
+mode_t ProcessUmask();
+
+// ---------------------------------------------------------------------------
+// Who may write a file, as the system judges it (file_access.cpp): the
+// owner, group and other bits and the access control list's named users
+// and groups under its mask.
+
+// The groups of a user, by the system's lists; for a user the system knows
+// by number alone, guessed from a file that user made and its folder
+// (MadeIn).
+class UserGroups {
+public:
+    explicit UserGroups(uid_t uid);
+    uid_t Uid() const { return uid_; }
+    bool In(gid_t gid) const;
+    void MadeIn(const struct stat& made, const struct stat& folder);
+
+private:
+    uid_t uid_;
+    bool known_ = false;
+    std::vector<gid_t> groups_;
+    struct stat made_ {};
+    struct stat folder_ {};
+};
+// Whether user may write the file open on fd (st: its attributes).
+bool MayWrite(const UserGroups& user, int fd, const struct stat& st);
+// Whether everyone but its owner who may write the put open on putFd may
+// write the file open on fileFd too: none may (the put's group class and
+// others may not write it), or the put's group may write both by their
+// bits alone.
+bool WritersWithin(int putFd, const struct stat& put, int fileFd, const struct stat& file);
+// Whether the file's group may write it by its bits alone (no named users
+// or groups in an access control list).
+bool GroupWritesByBitsAlone(int fd, const struct stat& st);
+// Gives the file open on fd the mode, and an access control list that is
+// the mode alone.
+void KeepModeOnly(int fd, mode_t mode);
 
 // ---------------------------------------------------------------------------
 // Raw reads and writes.
@@ -144,10 +240,13 @@ void BeforePutOpen(const std::string& put);
 
 // ---------------------------------------------------------------------------
 // Puts standing unfinished (file_replace.cpp): files whose new bytes another
-// user's program was writing in place when it was cut short, and which this
-// user cannot finish.  Such a file is not opened while its put stands.
+// user's program was writing in place when it was cut short, proved to be
+// that user's, and which this user cannot finish.  Such a file is not
+// opened while its put stands.
 
-// Whether the file of st is one of them: its put's name, empty when not.
-bool BlockedByPut(const struct stat& st, std::string* put = nullptr);
+// Whether the file of st, opened under the last name name, is one of them:
+// its put's path, empty when not.  A put is bound to its file's name and
+// the file's identity, so a later file that takes a freed inode is not.
+bool BlockedByPut(const struct stat& st, const char* name, std::string* put = nullptr, uid_t* owner = nullptr);
 
 }  // namespace platform::fileio

@@ -562,9 +562,9 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
         }
     }
     int reason = written ? 0 : platform::LastWriteError();
-    // The new file keeps the permissions and group of the old, so that the
-    // other users of a shared folder can still open it.
-    if (written) platform::TakeModeAndGroup(TestDbPath, rebuildUnit);
+    // The new file takes the permissions and group of the old when it takes
+    // its place (ReplaceFile), so that the other users of a shared folder
+    // can still open it; until then nobody else may open it.
     rebuild.unit = 0;
     if (!platform::CloseUnit(rebuildUnit) && written) {
         written = false;
@@ -584,7 +584,6 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     if (copying) {
         const int unit = backupCopy.unit;
         backupCopy.unit = 0;
-        if (copied) platform::TakeModeAndGroup(backup, unit);
         if (!platform::CloseUnit(unit) && copied) {
             copied = false;
             copyReason = platform::LastWriteError();

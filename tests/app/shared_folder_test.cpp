@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,20 +107,21 @@ protected:
     }
     fs::path FolderOfA(const std::string& name, FolderKind kind)
     {
+        // The top as the administrator made it; below it, everything as
+        // member A's program makes it (the demo writer, as A, with the
+        // group's mask): the data folders take the top's setgid and sticky
+        // bits, the files are A's and the group's.
         const fs::path work = Folder() / name;
         fs::create_directories(work);
-        std::string error;
-        EXPECT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
-        apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
         const mode_t folders = kind == kSticky ? 03775 : kind == kPlain ? 02775 : 01777;
         const uid_t folderOwner = kind == kRootsScratch ? 0 : kMemberA;
-        for (const auto& e : fs::recursive_directory_iterator(work)) {
-            if (e.is_directory())
-                Own(e.path(), folderOwner, kind == kRootsScratch ? 0 : kGroup, folders);
-            else
-                Own(e.path(), kMemberA, kGroup, 0664);
-        }
         Own(work, folderOwner, kind == kRootsScratch ? 0 : kGroup, folders);
+        {
+            const AsUser a(kMemberA, kGroup);
+            std::string error;
+            EXPECT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
+            apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
+        }
         fs::current_path(work);
         boxes.clear();
         Session(kMemberA);
@@ -179,6 +181,23 @@ protected:
             EXPECT_EQ(bytes.find("B's private"), std::string::npos) << e.path();
             EXPECT_EQ(bytes.find("B's file that A"), std::string::npos) << e.path();
         }
+    }
+    // Every path of the folder a box names ends where its line or its
+    // clause does: never run into the next sentence.
+    void ExpectPathsEndTheirLines(const fs::path& work)
+    {
+        const std::string top = work.string();
+        for (const auto& box : boxes)
+            for (std::size_t at = box.text.find(top); at != std::string::npos; at = box.text.find(top, at + 1)) {
+                std::size_t end = at;
+                while (end < box.text.size() && box.text[end] != '\r' && box.text[end] != ' ' &&
+                       box.text[end] != ',' && box.text[end] != ')')
+                    ++end;
+                const std::string path = box.text.substr(at, end - at);
+                const std::string name = fs::path(path).filename().string();
+                const bool known = fs::exists(fs::symlink_status(path)) || name.rfind(".~", 0) == 0;
+                EXPECT_TRUE(known) << "a path that runs on: " << path << AllBoxes();
+            }
     }
     std::string AllBoxes() const
     {
@@ -251,6 +270,7 @@ TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramReadOrWriteOutsideTheF
                 for (const auto& box : boxes)
                     EXPECT_TRUE(box.text.find(file) != std::string::npos || box.caption.find(file) != std::string::npos)
                         << "a box that does not name " << file << AllBoxes();
+                ExpectPathsEndTheirLines(work);
                 // A refusal of another user's link, or of a file with
                 // another name, names its owner.
                 const bool named = left == Left::LinkToPrivate || left == Left::HardLinkToWritable;
@@ -269,6 +289,82 @@ TEST_F(GroupFolder, NoNameAnotherMemberLeftMakesTheProgramReadOrWriteOutsideTheF
                     if (kind != kPlain && left != Left::HardLinkToWritable) {
                         EXPECT_EQ(StatOf(work / name.name).owner, kMemberA);
                     }
+                }
+                if (HasFailure()) return;
+                std::error_code ec;
+                fs::remove_all(work, ec);
+            }
+        }
+    }
+}
+
+// A data folder that another member replaced: a link to the same folder of
+// B's private working folder (or a chain of two links, or one to a folder B
+// has not made), a FIFO or a file.  B's start goes through none of them: no
+// file of B's private folder is read, written or made, nothing of it
+// reaches the shared folder, no step waits, and a box names the folder and
+// its owner.
+TEST_F(GroupFolder, NoDataFolderAnotherMemberReplacedIsGoneThrough)
+{
+    enum class Plant { Link, ChainOfTwo, DanglingLink, Fifo, File };
+    const std::pair<Plant, const char*> plants[] = {
+        {Plant::Link, "a link to B's private folder"},
+        {Plant::ChainOfTwo, "a chain of two links to B's private folder"},
+        {Plant::DanglingLink, "a link to a folder B has not made"},
+        {Plant::Fifo, "a FIFO"},
+        {Plant::File, "a file"},
+    };
+    // B's private working folder: the demo data, with a private hull name.
+    const fs::path mine = home_ / "boats";
+    {
+        const AsUser b(kMemberB, kGroup);
+        std::string error;
+        ASSERT_TRUE(records::WriteDemoData(DemoSourceFolder(), mine.string(), error)) << error;
+    }
+    std::string hulls = apptest::ReadFileBytes(mine / "Hulls/AllHulls.hub");
+    const std::string shown = "Riveted aluminium runabout 4.5";
+    const std::size_t at = hulls.find(shown);
+    ASSERT_NE(at, std::string::npos);
+    hulls.replace(at, shown.size(), std::string("B's private hull") + std::string(shown.size() - 16, ' '));
+    apptest::WriteFileBytes(mine / "Hulls/AllHulls.hub", hulls);
+    std::map<fs::path, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(mine))
+        if (e.is_regular_file()) before[e.path()] = apptest::ReadFileBytes(e.path());
+    int n = 0;
+    for (const FolderKind kind : {kSticky, kPlain, kRootsScratch}) {
+        for (const char* folder : {"Hulls", "Motors", "Props", "Test", "Projects", "Pictures"}) {
+            for (const auto& [plant, named] : plants) {
+                SCOPED_TRACE(std::string(Named(kind)) + ": " + folder + ", " + named);
+                const fs::path work = FolderOfA("folder" + std::to_string(++n), kind);
+                const fs::path place = work / folder;
+                fs::rename(place, work / (std::string(folder) + ".away"));
+                switch (plant) {
+                case Plant::Link: fs::create_directory_symlink(mine / folder, place); break;
+                case Plant::ChainOfTwo:
+                    fs::create_directory_symlink(mine / folder, work / (std::string(folder) + ".first"));
+                    Own(work / (std::string(folder) + ".first"), kMemberA, kGroup, 0);
+                    fs::create_directory_symlink(work / (std::string(folder) + ".first"), place);
+                    break;
+                case Plant::DanglingLink: fs::create_directory_symlink(mine / "not yet made", place); break;
+                case Plant::Fifo: ASSERT_EQ(::mkfifo(place.c_str(), 0666), 0); break;
+                case Plant::File: apptest::WriteFileBytes(place, "A's file\n"); break;
+                }
+                Own(place, kMemberA, kGroup, 0664);
+                boxes.clear();
+                SessionOfB();
+                for (const auto& [path, bytes] : before) EXPECT_EQ(apptest::ReadFileBytes(path), bytes) << path;
+                std::size_t files = 0;
+                for (const auto& e : fs::recursive_directory_iterator(mine)) files += e.is_regular_file() ? 1 : 0;
+                EXPECT_EQ(files, before.size()) << "nothing made in B's private folder";
+                ExpectHomeUntouched();
+                ExpectNothingOfBsReadIntoTheFolder(work);
+                ExpectPathsEndTheirLines(work);
+                // The folders a start needs are named, with their owner.
+                const bool needed = std::string(folder) != "Projects" && std::string(folder) != "Pictures";
+                if (needed) {
+                    EXPECT_NE(AllBoxes().find(place.string()), std::string::npos) << AllBoxes();
+                    EXPECT_NE(AllBoxes().find(std::to_string(kMemberA)), std::string::npos) << AllBoxes();
+                    EXPECT_EQ(AllBoxes().find("Free space on the disk"), std::string::npos) << AllBoxes();
                 }
                 if (HasFailure()) return;
                 std::error_code ec;
@@ -347,49 +443,77 @@ TEST_F(GroupFolder, AStartThatCannotWriteTheFolderSaysWhyAndWhatToDo)
                                  "write, and start the program there.");
 }
 
-// The put's name for a file, as member uid's program makes it.
-std::string PutFor(const fs::path& file, uid_t uid)
+// The put of a file's new bytes, as member uid's program leaves it when its
+// write is cut short: in uid's put folder beside the file (uid's, and only
+// uid may write in it), the file's inode number, "." and its name.
+fs::path PutFor(const fs::path& file, uid_t uid)
 {
     struct stat st {};
     EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
-    return ".~put" + std::to_string(st.st_ino) + "-" + std::to_string(uid) + "." + file.filename().string();
+    const fs::path folder = file.parent_path() / (".~put" + std::to_string(uid));
+    fs::create_directories(folder);
+    Own(folder, uid, kGroup, 0755);
+    return folder / (std::to_string(st.st_ino) + "." + file.filename().string());
 }
 
-// A put for the hull database left by a user who could not have written it
-// (in no group of the folder's): B's start does not take its bytes, does not
-// read the database while it stands, and names the put, its owner and what to
-// do, first in a box of its own and then in the start's last box.
+// A put of A's for the hull database that only A may change (B may not mark
+// it done): B's start does not take its bytes, does not read the database
+// while it stands, and names the put, its owner and what to do, first in a
+// box of its own and then in the start's last box.  A put of a user who
+// could not have written the database proves nothing: it is passed over,
+// and B's start reads the database as it is.
 TEST_F(GroupFolder, APutThatCannotBeFinishedIsNamedAndItsFileIsNotRead)
 {
     constexpr uid_t kStranger = 47103;
-    const fs::path work = FolderOfA("stranger's put", true);
+    const fs::path work = FolderOfA("A's put", true);
     const fs::path hulls = work / "Hulls/AllHulls.hub";
     const std::string before = apptest::ReadFileBytes(hulls);
-    const fs::path put = work / "Hulls" / PutFor(hulls, kStranger);
-    apptest::WriteFileBytes(put, "a stranger's bytes\n");
-    Own(put, kStranger, 47199, 0644);
+    const fs::path put = PutFor(hulls, kMemberA);
+    apptest::WriteFileBytes(put, "A's bytes\n");
+    Own(put, kMemberA, kGroup, 0644);
     SessionOfB();
     EXPECT_FALSE(started_);
     ASSERT_GE(boxes.size(), 2u) << AllBoxes();
     EXPECT_NE(boxes.front().text.find(put.string()), std::string::npos) << AllBoxes();
-    EXPECT_NE(boxes.front().text.find("of the user " + std::to_string(kStranger)), std::string::npos) << AllBoxes();
+    EXPECT_NE(boxes.front().text.find("of the user " + std::to_string(kMemberA)), std::string::npos) << AllBoxes();
     EXPECT_NE(boxes.back().text.find(put.string()), std::string::npos) << AllBoxes();
     EXPECT_NE(boxes.back().text.find("Ask that user to start the program in this folder"), std::string::npos)
         << AllBoxes();
+    ExpectPathsEndTheirLines(work);
     EXPECT_EQ(apptest::ReadFileBytes(hulls), before);
-    EXPECT_EQ(apptest::ReadFileBytes(put), "a stranger's bytes\n");
+    EXPECT_EQ(apptest::ReadFileBytes(put), "A's bytes\n");
+
+    // A's next start finishes it.
+    boxes.clear();
+    Session(kMemberA);
+    EXPECT_TRUE(started_) << AllBoxes();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(put)));
+
+    const fs::path theirs = work / "Hulls" / (".~put" + std::to_string(kStranger));
+    fs::create_directory(theirs);
+    const fs::path strangers = theirs / put.filename();
+    apptest::WriteFileBytes(strangers, "a stranger's bytes\n");
+    Own(strangers, kStranger, 47199, 0644);
+    Own(theirs, kStranger, 47199, 0755);
+    const std::string now = apptest::ReadFileBytes(hulls);
+    boxes.clear();
+    SessionOfB();
+    EXPECT_TRUE(started_) << AllBoxes();
+    EXPECT_TRUE(boxes.empty()) << AllBoxes();
+    EXPECT_EQ(apptest::ReadFileBytes(strangers), "a stranger's bytes\n");
 }
 
 // A's exit was cut inside its put into the settings file (A's put, and A
-// may write the file).  B's start reads the settings only once the put is finished:
-// the language and the log are those of the finished file, and no box.
+// may write the file; A's program let the group mark it done).  B's start
+// reads the settings only once the put is finished: the language and the
+// log are those of the finished file, and no box.
 TEST_F(GroupFolder, SettingsBehindAPutAreReadOnceItIsFinished)
 {
     const fs::path work = FolderOfA("settings' put", true);
     const fs::path settings = work / app::kSettingsFile;
     apptest::WriteFileBytes(settings, "Lang=1\r\nLog=T\r\nhalf-writ");
     Own(settings, kMemberA, kGroup, 0664);
-    const fs::path put = work / PutFor(settings, kMemberA);
+    const fs::path put = PutFor(settings, kMemberA);
     apptest::WriteFileBytes(put, "Lang=2\r\nLog=F\r\n");
     Own(put, kMemberA, kGroup, 0664);
     {
@@ -405,6 +529,42 @@ TEST_F(GroupFolder, SettingsBehindAPutAreReadOnceItIsFinished)
     }
     EXPECT_TRUE(boxes.empty()) << AllBoxes();
     EXPECT_EQ(apptest::ReadFileBytes(settings), "Lang=2\r\nLog=F\r\n");
+}
+
+// B's own folder after a snapshot made by linking, as backup schemes make
+// them (every file of the working folder gets a second name in the
+// snapshot): the program starts in English as its settings say, with no
+// box, and what it writes leaves the snapshot as it was.
+TEST_F(GroupFolder, AUsersOwnSnapshotWorksAndKeepsWhatItHolds)
+{
+    const fs::path work = home_ / "own";
+    const fs::path snap = home_ / "snap";
+    {
+        const AsUser b(kMemberB, kGroup);
+        const mode_t mask = ::umask(022);
+        std::string error;
+        ASSERT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
+        apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
+        for (const auto& e : fs::recursive_directory_iterator(work)) {
+            const fs::path copy = snap / fs::relative(e.path(), work);
+            if (e.is_directory())
+                fs::create_directories(copy);
+            else
+                ASSERT_EQ(::link(e.path().c_str(), copy.c_str()), 0) << copy;
+        }
+        ::umask(mask);
+    }
+    std::map<fs::path, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(snap))
+        if (e.is_regular_file()) before[e.path()] = apptest::ReadFileBytes(e.path());
+    fs::current_path(work);
+    boxes.clear();
+    SessionOfB();
+    EXPECT_TRUE(started_) << AllBoxes();
+    EXPECT_TRUE(boxes.empty()) << AllBoxes();
+    EXPECT_EQ(core::Language, 2);
+    EXPECT_NE(apptest::ReadFileBytes(work / "Log.txt").find(" Hulls opened\r\n"), std::string::npos);
+    for (const auto& [path, bytes] : before) EXPECT_EQ(apptest::ReadFileBytes(path), bytes) << path;
 }
 
 // What another member's link leads to is never read into the folder, where

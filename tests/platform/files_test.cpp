@@ -156,7 +156,12 @@ TEST_F(FilesTest, AFailedOpenKeepsTheSystemsReasonInBothLanguages)
     const Case cases[] = {
         {Path("missing"), ENOENT, "Нет такого файла или папки", "No such file or directory"},
         {dir_, EISDIR, "Это папка", "Is a directory"},
-        {Path("keep/x"), ENOTDIR, "Это не папка", "Not a directory"},
+        // A file where a folder of the path should be: named as such, with
+        // the file and its owner (RefusalText).
+        {Path("keep/x"), kNotAFolder, "Под именем папки на пути к файлу стоит не папка, а файл, канал (FIFO), "
+                                      "устройство или сокет",
+         "Under the name of a folder on the file's path stands no folder but a file, a pipe (FIFO), a device or a "
+         "socket"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -169,6 +174,10 @@ TEST_F(FilesTest, AFailedOpenKeepsTheSystemsReasonInBothLanguages)
         EXPECT_EQ(LastOpenError(), c.error);
         EXPECT_EQ(SystemErrorText(LastOpenError(), 1), c.russian);
         EXPECT_EQ(SystemErrorText(LastOpenError(), 2), c.english);
+        if (c.error == kNotAFolder) {
+            EXPECT_NE(RefusalText(LastOpenError(), 2).find(Path("keep") + ", owner "), std::string::npos)
+                << RefusalText(LastOpenError(), 2);
+        }
     }
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(Path("keep"), bytes));
@@ -192,7 +201,7 @@ TEST_F(FilesTest, PathErrorAndRefusedOpens)
     EXPECT_EQ(PathError(Path("keep")), 0);
     EXPECT_EQ(PathError(Path("missing")), ENOENT);
     EXPECT_EQ(PathError(dir_), EISDIR);
-    EXPECT_EQ(PathError(Path("keep/x")), ENOTDIR);
+    EXPECT_EQ(PathError(Path("keep/x")), kNotAFolder);
 
     RefuseOpens(Path("keep"), EACCES);
     EXPECT_FALSE(OpenDirectFile(1, Path("keep"), 4, FileAccess::ReadWrite));

@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +74,9 @@ protected:
         home_ = top_ / "home";
         fs::create_directory(shared_);
         fs::create_directory(home_);
+        // Others may write in the shared folder: a name another user left
+        // there could be anything.
+        ASSERT_EQ(::chmod(shared_.c_str(), 0777), 0);
         // This user's own folder, with a private file.
         private_ = home_ / "private";
         Put(private_, "this user's private file\n");
@@ -373,14 +378,43 @@ protected:
         EXPECT_FALSE(WriteFileAtomically(At(name), bytes));
         ClearWriteFault();
     }
+    // The puts that stand in the members' put folders (".~put<user>/<put>").
     std::vector<std::string> Puts() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(shared_))
-            if (e.path().filename().string().rfind(".~put", 0) == 0) names.push_back(e.path().filename().string());
+        for (const auto& folder : fs::directory_iterator(shared_)) {
+            const std::string name = folder.path().filename().string();
+            if (name.rfind(".~put", 0) != 0) continue;
+            if (!fs::is_directory(fs::symlink_status(folder.path()))) {
+                names.push_back(name);
+                continue;
+            }
+            for (const auto& e : fs::directory_iterator(folder.path()))
+                names.push_back(name + "/" + e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
         return names;
     }
+    // Member uid's put folder, as that member's program makes it: the
+    // member's, and only the member may write in it.
+    fs::path PutFolderOf(uid_t uid, gid_t gid = kGroup)
+    {
+        const fs::path folder = shared_ / (".~put" + std::to_string(uid));
+        fs::create_directories(folder);
+        Own(folder, uid, gid, 0755);
+        return folder;
+    }
 };
+
+// A file of the shared folder, as member uid's program names the put of its
+// new bytes: in uid's put folder, the file's inode number, "." and its name.
+fs::path PutFor(const fs::path& file, uid_t uid)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return file.parent_path() / (".~put" + std::to_string(uid)) /
+           (std::to_string(st.st_ino) + "." + file.filename().string());
+}
 
 TEST_F(StickyFolder, AFileOfAnotherMemberIsWrittenInPlaceWhereTheGroupMayWriteIt)
 {
@@ -406,13 +440,16 @@ TEST_F(StickyFolder, AFileOfAnotherMemberIsWrittenInPlaceWhereTheGroupMayWriteIt
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shared_ / "link")));
     ExpectHomeUntouched();
     EXPECT_TRUE(Puts().empty());
-    // No temporary is left behind either.
-    for (const auto& e : fs::directory_iterator(shared_))
+    // No temporary is left behind either, nor an empty put folder.
+    for (const auto& e : fs::directory_iterator(shared_)) {
         EXPECT_NE(e.path().filename().string().rfind(".~tmp", 0), 0u) << e.path();
+        EXPECT_NE(e.path().filename().string().rfind(".~put", 0), 0u) << e.path();
+    }
 }
 
 // A write in place cut short by a power failure leaves the new bytes whole
-// under a name that says for which file; the next start writes them there.
+// in the writer's put folder, under a name that says for which file; the
+// next start writes them there.  Only the writer may write in that folder.
 TEST_F(StickyFolder, AWriteInPlaceCutShortIsFinishedByTheNextStart)
 {
     const std::string newer(3000, 'B');
@@ -420,6 +457,9 @@ TEST_F(StickyFolder, AWriteInPlaceCutShortIsFinishedByTheNextStart)
     WriteOfBCutShort("report", newer);
     EXPECT_NE(Bytes(shared_ / "report"), newer) << "cut half-way";
     ASSERT_EQ(Puts().size(), 1u);
+    const fs::path folder = shared_ / (".~put" + std::to_string(kMemberB));
+    EXPECT_EQ(OwnerOf(folder), kMemberB);
+    EXPECT_EQ(ModeOf(folder) & 022, 0u) << "only its owner may write in a put folder";
     {
         const AsUser b(kMemberB, kGroup);
         RemoveLeftoverTemporaries(shared_.string());
@@ -427,27 +467,31 @@ TEST_F(StickyFolder, AWriteInPlaceCutShortIsFinishedByTheNextStart)
     EXPECT_EQ(Bytes(shared_ / "report"), newer);
     EXPECT_EQ(OwnerOf(shared_ / "report"), kMemberA);
     EXPECT_TRUE(Puts().empty());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << "an empty put folder goes";
 }
 
 // A put whose file another program has replaced since (another inode) is
-// dropped: the newer file stays.  Another member's put is not touched.
+// dropped by its owner: the newer file stays.  Another member's put that
+// this user cannot mark done is not touched.
 TEST_F(StickyFolder, APutWhoseFileWasReplacedSinceIsDroppedAndAnotherMembersIsLeft)
 {
     FileOfA("notes", "replaced since\n", 0664);
-    Put(shared_ / ".~put1.notes", "stale\n");
-    Own(shared_ / ".~put1.notes", kMemberB, kGroup, 0644);
+    const fs::path ownFolder = PutFolderOf(kMemberB);
+    Put(ownFolder / "1.notes", "stale\n");
+    Own(ownFolder / "1.notes", kMemberB, kGroup, 0644);
     FileOfA("other", "A's\n", 0664);
-    struct stat st {};
-    ASSERT_EQ(::stat((shared_ / "other").c_str(), &st), 0);
-    const std::string othersPut = ".~put" + std::to_string(st.st_ino) + ".other";
-    FileOfA(othersPut, "A's unfinished put\n", 0644);
+    const fs::path othersPut = PutFor(shared_ / "other", kMemberA);
+    PutFolderOf(kMemberA);
+    Put(othersPut, "A's unfinished put\n");
+    Own(othersPut, kMemberA, kGroup, 0644);
     {
         const AsUser b(kMemberB, kGroup);
         RemoveLeftoverTemporaries(shared_.string());
     }
     EXPECT_EQ(Bytes(shared_ / "notes"), "replaced since\n");
     EXPECT_EQ(Bytes(shared_ / "other"), "A's\n");
-    EXPECT_EQ(Puts(), std::vector<std::string>{othersPut});
+    EXPECT_EQ(Puts(), std::vector<std::string>{othersPut.parent_path().filename().string() + "/" +
+                                               othersPut.filename().string()});
 }
 
 // The cause that keeps this user from writing in a folder, for the box that
@@ -465,47 +509,51 @@ TEST_F(StickyFolder, TheFoldersRefusalIsToldByItsCause)
     EXPECT_EQ(FileOwnerName(At("backup")), std::to_string(kMemberA));
 }
 
-// The put's name for a file of the shared folder, as member uid's program
-// makes it.
-std::string PutFor(const fs::path& file, uid_t uid)
-{
-    struct stat st {};
-    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
-    return ".~put" + std::to_string(st.st_ino) + "-" + std::to_string(uid) + "." + file.filename().string();
-}
-
 // A third user, in no group of the folder's.
 constexpr uid_t kStranger = 47103;
 constexpr gid_t kStrangersGroup = 47199;
 
-// A put is finished only when proved: a regular file with one name, naming
-// the file as it is now, made by a user who could have written that file.
-// One that fails is not used, the file is not read while it stands, and the
-// refusal names the put and its owner.
-TEST_F(StickyFolder, APutIsFinishedOnlyWhenProved)
+// Another member's put is finished only where it proves itself: it stands
+// in its owner's put folder, which only its owner may write; its owner could
+// have written the file; nobody else who may change it gains a write; and
+// it is a regular file with one name, naming the file as it is now.  One
+// that proves nothing is passed over: the file is read as it is.  One that
+// proves itself but that this user cannot mark done stands: the file is not
+// read while it does, and the refusal names the put and its owner.
+TEST_F(StickyFolder, AnotherMembersPutIsFinishedOnlyWhereItProvesItself)
 {
     const NoHang guard;
     // B's file elsewhere that A may write (as the system lets A link it).
     const fs::path& writable = writable_;
     Own(writable, kMemberB, kGroup, 0660);
+    enum Outcome { kFinished, kStands, kPassedOver };
     struct Case {
         const char* what;
-        std::function<void(const fs::path& file, const fs::path& put)> plant;
-        // The put is finished (the file takes its bytes) or stands.
-        bool finished;
-        int why;
-        uid_t owner;
+        std::function<void(const fs::path& put)> plant;
+        Outcome outcome;
+    };
+    const auto putOf = [](uid_t uid, gid_t gid, mode_t mode) {
+        return [=](const fs::path& put) {
+            Put(put, "the crafted put\n");
+            Own(put, uid, gid, mode);
+        };
     };
     const Case cases[] = {
+        {"a put of a member who may write the file, the group may mark it done", putOf(kMemberA, kGroup, 0664),
+         kFinished},
+        {"a put of a member who may write the file, only its owner may change it", putOf(kMemberA, kGroup, 0644),
+         kStands},
         {"a hard link to B's file that A may write",
-         [&](const fs::path&, const fs::path& put) { ASSERT_EQ(::link(writable.c_str(), put.c_str()), 0); }, false,
-         kHardLinked, kMemberB},
+         [&](const fs::path& put) {
+             ASSERT_EQ(::link(writable.c_str(), put.c_str()), 0);
+             // Emptied as a put marked done, it would lose B's file.
+         },
+         kPassedOver},
         {"a link swapped in between the look and the open",
-         [&](const fs::path&, const fs::path& put) {
-             Put(put, "B's own put\n");
-             Own(put, kMemberB, kGroup, 0664);
+         [&](const fs::path& put) {
+             putOf(kMemberA, kGroup, 0664)(put);
              BeforeNextPutOpen([this](const std::string& path) {
-                 // Member A's doing, played by root for the moment.
+                 // Member A's doing in A's own folder, played by root.
                  ASSERT_EQ(::seteuid(0), 0);
                  fs::remove(path);
                  fs::create_symlink(private_, path);
@@ -513,27 +561,27 @@ TEST_F(StickyFolder, APutIsFinishedOnlyWhenProved)
                  ASSERT_EQ(::seteuid(kMemberB), 0);
              });
          },
-         false, kOtherUsersLink, kMemberA},
-        {"a put crafted by a member who may write the file",
-         [&](const fs::path&, const fs::path& put) {
-             Put(put, "A's crafted put\n");
-             Own(put, kMemberA, kGroup, 0664);
+         kPassedOver},
+        {"a put of a user who may not write the file", putOf(kStranger, kStrangersGroup, 0644), kPassedOver},
+        {"a put another member may change, in a folder others may write",
+         [&](const fs::path& put) {
+             putOf(kMemberA, kGroup, 0664)(put);
+             Own(put.parent_path(), kMemberA, kGroup, 0775);
          },
-         true, 0, kMemberA},
-        {"a put crafted by a user who may not write the file",
-         [&](const fs::path&, const fs::path& put) {
-             Put(put, "a stranger's put\n");
-             Own(put, kStranger, kStrangersGroup, 0666);
-         },
-         false, kPutOwnerMayNotWrite, kStranger},
+         kPassedOver},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "file" + std::to_string(++n);
         FileOfA(name, "A's file as it was\n", 0664);
-        const fs::path put = shared_ / PutFor(shared_ / name, kMemberB);
-        c.plant(shared_ / name, put);
+        const fs::path put = PutFor(shared_ / name, kMemberA);
+        const uid_t owner = std::string(c.what).find("user who may not") != std::string::npos ? kStranger : kMemberA;
+        fs::create_directories(put.parent_path());
+        Own(put.parent_path(), owner, owner == kStranger ? kStrangersGroup : kGroup, 0755);
+        const fs::path at = put.parent_path().parent_path() / (".~put" + std::to_string(owner)) / put.filename();
+        if (at != put) fs::rename(put.parent_path(), at.parent_path());
+        c.plant(at);
         std::vector<StandingPut> standing;
         std::string read;
         bool readable = false;
@@ -543,40 +591,45 @@ TEST_F(StickyFolder, APutIsFinishedOnlyWhenProved)
             standing = StandingPuts();
             readable = ReadWholeFile(At(name), read);
         }
-        if (c.finished) {
-            EXPECT_EQ(Bytes(shared_ / name), "A's crafted put\n");
+        if (c.outcome == kFinished) {
+            EXPECT_EQ(Bytes(shared_ / name), "the crafted put\n");
             EXPECT_TRUE(standing.empty());
             EXPECT_TRUE(readable);
-            // B may not remove A's put from A's sticky folder: it is
-            // emptied, which marks it finished.
-            ASSERT_EQ(Puts().size(), 1u);
-            EXPECT_EQ(fs::file_size(put), 0u);
-        } else {
+            // B may not remove A's put from A's folder: it is emptied,
+            // which marks it finished.
+            EXPECT_EQ(fs::file_size(at), 0u);
+        } else if (c.outcome == kStands) {
             EXPECT_EQ(Bytes(shared_ / name), "A's file as it was\n");
             ASSERT_EQ(standing.size(), 1u);
             EXPECT_EQ(standing[0].file, At(name));
-            EXPECT_EQ(standing[0].put, put.string());
-            EXPECT_EQ(standing[0].owner, std::to_string(c.owner));
-            EXPECT_EQ(standing[0].why, c.why) << SystemErrorText(standing[0].why, 2);
-            // The file may be half-written: it is not read while the put stands.
+            EXPECT_EQ(standing[0].put, at.string());
+            EXPECT_EQ(standing[0].owner, std::to_string(kMemberA));
+            // The file may be half-written: it is not read while the put
+            // stands, and the refusal names the put.
             EXPECT_FALSE(readable);
             const AsUser b(kMemberB, kGroup);
             EXPECT_FALSE(ReadWholeFile(At(name), read));
             EXPECT_EQ(LastOpenError(), kUnfinishedPut);
             const std::string told = RefusalText(LastOpenError(), 2);
-            EXPECT_NE(told.find(put.string()), std::string::npos) << told;
+            EXPECT_NE(told.find(at.string()), std::string::npos) << told;
+        } else {
+            EXPECT_EQ(Bytes(shared_ / name), "A's file as it was\n");
+            EXPECT_TRUE(standing.empty()) << standing[0].put;
+            EXPECT_TRUE(readable) << SystemErrorText(LastOpenError(), 2);
+            EXPECT_EQ(read, "A's file as it was\n");
         }
         ExpectHomeUntouched();
         ForgetStandingPuts();
         std::error_code ec;
-        fs::remove(put, ec);
+        fs::remove_all(at.parent_path(), ec);
     }
 }
 
 // B's write into A's file cut short; A starts next, finishes B's put before
 // anything reads the file, and writes the file; B's next start changes
-// nothing.  The folder is a third user's (root's), so A may not remove B's
-// put: A empties it, and B's start removes the empty put.
+// nothing.  A may not remove B's put from B's put folder: A empties it (B's
+// program let the group do so, as the group may write the file), and B's
+// start removes the empty put.
 TEST_F(StickyFolder, APutCutShortIsFinishedByTheNextMemberAndNeverOverNewerWork)
 {
     Own(shared_, 0, kGroup, 03775);
@@ -604,24 +657,31 @@ TEST_F(StickyFolder, APutCutShortIsFinishedByTheNextMemberAndNeverOverNewerWork)
     EXPECT_TRUE(Puts().empty());
 }
 
-// Another user's file under the name this user's put would take stops the
-// write with a reason that names that file and its owner; the file written
-// for stays as it was, and nothing is left behind.
-TEST_F(StickyFolder, AnotherUsersFileUnderThePutsNameIsNamed)
+// Another user's file or folder under the name of this user's put folder
+// takes nothing from this user: the put goes to a folder under another name.
+// Only where every name is taken is the write refused, naming the first and
+// its owner; the file written for stays as it was, and nothing is left.
+TEST_F(StickyFolder, AnotherUsersNameInThePutFoldersPlaceIsPassedOver)
 {
     FileOfA("Hulls.bak", "A's backup\n", 0664);
-    const std::string put = PutFor(shared_ / "Hulls.bak", kMemberB);
-    FileOfA(put, "A's\n", 0644);
+    const std::string taken = ".~put" + std::to_string(kMemberB);
+    FileOfA(taken, "A's\n", 0644);
     {
         const AsUser b(kMemberB, kGroup);
-        EXPECT_FALSE(WriteFileAtomically(At("Hulls.bak"), "B's backup\n"));
+        EXPECT_TRUE(WriteFileAtomically(At("Hulls.bak"), "B's backup\n")) << SystemErrorText(LastWriteError(), 2);
+    }
+    EXPECT_EQ(Bytes(shared_ / "Hulls.bak"), "B's backup\n");
+    EXPECT_EQ(Bytes(shared_ / taken), "A's\n");
+    for (int k = 1; k < 100; ++k) FileOfA(taken + "-" + std::to_string(k), "A's\n", 0644);
+    {
+        const AsUser b(kMemberB, kGroup);
+        EXPECT_FALSE(WriteFileAtomically(At("Hulls.bak"), "B's second backup\n"));
         EXPECT_EQ(LastWriteError(), kPutNameTaken);
         const std::string told = RefusalText(LastWriteError(), 2);
-        EXPECT_NE(told.find(At(put)), std::string::npos) << told;
+        EXPECT_NE(told.find(At(taken)), std::string::npos) << told;
         EXPECT_NE(told.find(", owner " + std::to_string(kMemberA)), std::string::npos) << told;
     }
-    EXPECT_EQ(Bytes(shared_ / "Hulls.bak"), "A's backup\n");
-    EXPECT_EQ(Bytes(shared_ / put), "A's\n");
+    EXPECT_EQ(Bytes(shared_ / "Hulls.bak"), "B's backup\n");
     for (const auto& e : fs::directory_iterator(shared_))
         EXPECT_NE(e.path().filename().string().rfind(".~tmp", 0), 0u) << e.path();
 }
@@ -652,9 +712,10 @@ TEST_F(StickyFolder, APutRefusedBeforeItsFirstByteLeavesNothingForTheNextStart)
 TEST_F(StickyFolder, APutWhoseFileWasRemovedTakesItsNameAndAFolderIsCalledAFolder)
 {
     FileOfA("gone", "A's\n", 0664);
-    const std::string put = PutFor(shared_ / "gone", kMemberB);
-    Put(shared_ / put, "B's new bytes\n");
-    Own(shared_ / put, kMemberB, kGroup, 0664);
+    const fs::path put = PutFor(shared_ / "gone", kMemberB);
+    PutFolderOf(kMemberB);
+    Put(put, "B's new bytes\n");
+    Own(put, kMemberB, kGroup, 0664);
     fs::remove(shared_ / "gone");
     fs::create_directory(shared_ / "backup");
     Own(shared_ / "backup", kMemberA, kGroup, 02775);

@@ -1,0 +1,205 @@
+// Who may write a file, judged as the system judges it: the owner, group
+// and other bits, and where the file has an access control list, its named
+// users and groups under the list's mask.  A put of another user's is
+// finished only where that user could have written its file, and where
+// nobody else who could change the put's bytes gains a write they did not
+// have.
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <acl/libacl.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/files_internal.h"
+
+namespace platform::fileio {
+
+namespace {
+
+// The access control list of the file open on fd (a descriptor opened as a
+// path has no extended attributes of its own: the list is read through the
+// process's name for it).  Null where the file system keeps none.
+acl_t AccessList(int fd)
+{
+    acl_t acl = acl_get_fd(fd);
+    if (acl != nullptr || errno != EBADF) return acl;
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    return acl_get_file(name.c_str(), ACL_TYPE_ACCESS);
+}
+
+bool Writes(acl_entry_t entry)
+{
+    acl_permset_t set = nullptr;
+    return acl_get_permset(entry, &set) == 0 && acl_get_perm(set, ACL_WRITE) == 1;
+}
+
+// The entries of an access control list, as the system reads them.
+struct Entries {
+    bool extended = false;  // named users or groups, or a mask
+    bool ownerWrites = false, groupWrites = false, otherWrites = false;
+    bool maskWrites = true;  // no mask: nothing is masked
+    std::vector<std::pair<uid_t, bool>> users;
+    std::vector<std::pair<gid_t, bool>> groups;
+};
+
+Entries Read(acl_t acl)
+{
+    Entries e;
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (acl_get_tag_type(entry, &tag) != 0) continue;
+        const bool w = Writes(entry);
+        switch (tag) {
+        case ACL_USER_OBJ: e.ownerWrites = w; break;
+        case ACL_GROUP_OBJ: e.groupWrites = w; break;
+        case ACL_OTHER: e.otherWrites = w; break;
+        case ACL_MASK:
+            e.extended = true;
+            e.maskWrites = w;
+            break;
+        case ACL_USER:
+            if (auto* id = static_cast<uid_t*>(acl_get_qualifier(entry))) {
+                e.users.emplace_back(*id, w);
+                acl_free(id);
+            }
+            e.extended = true;
+            break;
+        case ACL_GROUP:
+            if (auto* id = static_cast<gid_t*>(acl_get_qualifier(entry))) {
+                e.groups.emplace_back(*id, w);
+                acl_free(id);
+            }
+            e.extended = true;
+            break;
+        default: break;
+        }
+    }
+    return e;
+}
+
+// The entries the mode bits alone give (a file system without lists, or a
+// file without one).
+Entries FromMode(const struct stat& st)
+{
+    Entries e;
+    e.ownerWrites = (st.st_mode & S_IWUSR) != 0;
+    e.groupWrites = (st.st_mode & S_IWGRP) != 0;
+    e.otherWrites = (st.st_mode & S_IWOTH) != 0;
+    return e;
+}
+
+Entries EntriesOf(int fd, const struct stat& st)
+{
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    acl_t acl = AccessList(fd);
+    if (acl == nullptr) return FromMode(st);
+    Entries e = Read(acl);
+    acl_free(acl);
+    return e;
+}
+
+}  // namespace
+
+UserGroups::UserGroups(uid_t uid) : uid_(uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return;
+    known_ = true;
+    int count = 64;
+    groups_.resize(static_cast<std::size_t>(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups_.data(), &count) < 0) {
+        groups_.resize(static_cast<std::size_t>(std::max(count, 0)));
+        if (count <= 0 || ::getgrouplist(found->pw_name, found->pw_gid, groups_.data(), &count) < 0) count = 0;
+    }
+    groups_.resize(static_cast<std::size_t>(std::max(count, 0)));
+    if (std::find(groups_.begin(), groups_.end(), found->pw_gid) == groups_.end()) groups_.push_back(found->pw_gid);
+}
+
+bool UserGroups::In(gid_t gid) const
+{
+    if (known_) return std::find(groups_.begin(), groups_.end(), gid) != groups_.end();
+    // A user the system lists by number alone: a file it made has one of
+    // its groups, unless the folder gave it its own (setgid), where its
+    // maker could write the folder, and so (the folder not open to others,
+    // and not theirs) belongs to the folder's group.
+    if (made_.st_gid != gid) return false;
+    if ((folder_.st_mode & S_ISGID) == 0) return true;
+    return folder_.st_gid == gid && folder_.st_uid != uid_ && (folder_.st_mode & S_IWOTH) == 0;
+}
+
+void UserGroups::MadeIn(const struct stat& made, const struct stat& folder)
+{
+    made_ = made;
+    folder_ = folder;
+}
+
+bool MayWrite(const UserGroups& user, int fd, const struct stat& st)
+{
+    if (user.Uid() == 0) return true;
+    const Entries e = EntriesOf(fd, st);
+    if (user.Uid() == st.st_uid) return e.ownerWrites;
+    for (const auto& [uid, w] : e.users)
+        if (uid == user.Uid()) return w && e.maskWrites;
+    // The group class: any entry of a group the user is in that writes
+    // lets the user write; one that matches and none that writes refuses,
+    // whatever others may.
+    bool matched = false;
+    if (user.In(st.st_gid)) {
+        matched = true;
+        if (e.groupWrites && e.maskWrites) return true;
+    }
+    for (const auto& [gid, w] : e.groups)
+        if (user.In(gid)) {
+            matched = true;
+            if (w && e.maskWrites) return true;
+        }
+    if (matched) return false;
+    return e.otherWrites;
+}
+
+bool WritersWithin(int putFd, const struct stat& put, int fileFd, const struct stat& file)
+{
+    const Entries p = EntriesOf(putFd, put);
+    if (p.otherWrites) return false;
+    const bool namedWrite = std::any_of(p.users.begin(), p.users.end(), [](const auto& u) { return u.second; }) ||
+                            std::any_of(p.groups.begin(), p.groups.end(), [](const auto& g) { return g.second; });
+    const bool groupClassWrites = p.maskWrites && (p.groupWrites || namedWrite);
+    if (!groupClassWrites) return true;
+    // Members of the put's group may change its bytes: only where the file
+    // lets exactly them write too, by its bits alone.
+    if (p.extended) return false;
+    const Entries f = EntriesOf(fileFd, file);
+    if (f.otherWrites && !f.extended) return true;
+    return !f.extended && f.groupWrites && file.st_gid == put.st_gid;
+}
+
+bool GroupWritesByBitsAlone(int fd, const struct stat& st)
+{
+    const Entries e = EntriesOf(fd, st);
+    return !e.extended && e.groupWrites;
+}
+
+void KeepModeOnly(int fd, mode_t mode)
+{
+    (void)Call(::fchmod, fd, mode);
+    acl_t acl = acl_from_mode(mode);
+    if (acl == nullptr) return;
+    // Named entries the file took from its folder's default list go: only
+    // the bits decide who may change it.
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    (void)acl_set_fd(fd, acl);
+    acl_free(acl);
+}
+
+}  // namespace platform::fileio

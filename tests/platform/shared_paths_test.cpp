@@ -1,0 +1,550 @@
+// The whole path to a file of a shared folder, and the puts found there, as
+// another member can leave them: every folder on the way is judged as the
+// file is (another member's link, a FIFO or a file in a folder's place is
+// never gone through), a put proves only what no other member can make (its
+// owner's own put folder, its owner's right to write the file as the system
+// judges it, access control lists included), a name that is no put shuts
+// nothing, and a user's own snapshot made by linking is read and written
+// without its other names changing.
+//
+// The tests run as root and take the identity of each member in turn
+// (support/group_members.h).
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <acl/libacl.h>
+#include <fcntl.h>
+#include <sys/acl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/group_members.h"
+
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+using testsupport::AsUser;
+using testsupport::kGroup;
+using testsupport::kMemberA;
+using testsupport::kMemberB;
+using testsupport::NoHang;
+using testsupport::Own;
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Put(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Gives path the access control list written as setfacl(1) writes it.
+void SetAcl(const fs::path& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS)
+{
+    acl_t acl = acl_from_text(text);
+    ASSERT_NE(acl, nullptr) << text;
+    const int set = acl_set_file(path.c_str(), type, acl);
+    const int error = errno;
+    acl_free(acl);
+    ASSERT_EQ(set, 0) << path << ": " << text << ": " << std::strerror(error);
+}
+
+// Member A's shared folder (setgid and sticky, the group's), and member B's
+// own folder outside it with a private folder of data, as B keeps a
+// working folder of its own.
+class SharedPaths : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!AsUser::Available()) GTEST_SKIP() << "the members' identities need root";
+        char tmpl[] = "/tmp/boat_shared_paths_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        top_ = tmpl;
+        ASSERT_EQ(::chmod(top_.c_str(), 0755), 0);
+        shared_ = top_ / "shared";
+        home_ = top_ / "home";
+        fs::create_directories(shared_);
+        fs::create_directories(home_ / "Data");
+        Put(home_ / "Data" / "db", "B's private database\n");
+        Own(home_ / "Data" / "db", kMemberB, kGroup, 0600);
+        Own(home_ / "Data", kMemberB, kGroup, 0700);
+        Own(home_, kMemberB, kGroup, 0700);
+        Own(shared_, kMemberA, kGroup, 03775);
+    }
+    void TearDown() override
+    {
+        CloseAllUnits();
+        ClearWriteFault();
+        ForgetStandingPuts();
+        std::error_code ec;
+        fs::remove_all(top_, ec);
+    }
+    std::string At(const std::string& name) const { return (shared_ / name).string(); }
+    void ExpectHomeUntouched()
+    {
+        EXPECT_EQ(Bytes(home_ / "Data" / "db"), "B's private database\n");
+        EXPECT_EQ(ModeOf(home_ / "Data" / "db"), 0600u);
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(home_)) names.push_back(e.path().string());
+        EXPECT_EQ(names.size(), 2u) << "nothing made in B's folder";
+    }
+
+    fs::path top_, shared_, home_;
+};
+
+// What member A may leave in the place of a folder of the shared folder.
+enum class InFoldersPlace { LinkToPrivate, ChainOfTwo, DanglingLink, Fifo, File };
+
+// Every way the program reaches a file, through a folder of the path that
+// another member replaced: refused, naming that folder and its owner, and
+// nothing of B's outside the shared folder is read, written or made.
+TEST_F(SharedPaths, AFolderOnThePathIsJudgedAsTheFileIs)
+{
+    const NoHang guard;
+    struct Plant {
+        const char* what;
+        InFoldersPlace kind;
+        int reason;
+    };
+    const Plant plants[] = {
+        {"A's link to B's private folder", InFoldersPlace::LinkToPrivate, kOtherUsersLink},
+        {"a chain of two of A's links", InFoldersPlace::ChainOfTwo, kOtherUsersLink},
+        {"A's link to a folder B has not made", InFoldersPlace::DanglingLink, kOtherUsersLink},
+        {"a FIFO", InFoldersPlace::Fifo, kNotAFolder},
+        {"A's file", InFoldersPlace::File, kNotAFolder},
+    };
+    struct Way {
+        const char* what;
+        std::function<bool(const std::string& path)> go;  // true where it got through
+        bool write;                                       // the reason is LastWriteError's
+    };
+    const Way ways[] = {
+        {"a database opened to read", [](const std::string& path) {
+             const bool open = OpenDirectFile(3, path, 4, FileAccess::Read);
+             CloseUnit(3);
+             return open;
+         }, false},
+        {"a database opened in place", [](const std::string& path) {
+             const bool open = OpenDirectFile(3, path, 4, FileAccess::ReadWrite);
+             if (open) WriteDirectRecord(3, 1, "B's!", 4);
+             CloseUnit(3);
+             return open;
+         }, false},
+        {"a file made new", [](const std::string& path) {
+             const bool open = OpenDirectFile(3, path, 4, FileAccess::CreateNew);
+             CloseUnit(3);
+             return open;
+         }, false},
+        {"a whole file read", [](const std::string& path) {
+             std::string bytes;
+             return ReadWholeFile(path, bytes);
+         }, false},
+        {"a whole file written", [](const std::string& path) { return WriteFileAtomically(path, "B's new\n"); },
+         true},
+        {"a file renamed", [](const std::string& path) { return RenameFile(path, path + ".old") == kRenameOk; },
+         true},
+    };
+    int n = 0;
+    for (const Plant& plant : plants) {
+        const std::string folder = "Data" + std::to_string(++n);
+        const fs::path at = shared_ / folder;
+        switch (plant.kind) {
+        case InFoldersPlace::LinkToPrivate: fs::create_directory_symlink(home_ / "Data", at); break;
+        case InFoldersPlace::ChainOfTwo:
+            fs::create_directory_symlink(home_ / "Data", shared_ / (folder + "-first"));
+            Own(shared_ / (folder + "-first"), kMemberA, kGroup, 0);
+            fs::create_directory_symlink(shared_ / (folder + "-first"), at);
+            break;
+        case InFoldersPlace::DanglingLink: fs::create_directory_symlink(home_ / "not yet made", at); break;
+        case InFoldersPlace::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); break;
+        case InFoldersPlace::File: Put(at, "A's file\n"); break;
+        }
+        Own(at, kMemberA, kGroup, 0664);
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(plant.what) + ", " + way.what);
+            const AsUser b(kMemberB, kGroup);
+            EXPECT_FALSE(way.go(At(folder + "/db")));
+            const int reason = way.write ? LastWriteError() : LastOpenError();
+            EXPECT_EQ(reason, plant.reason) << SystemErrorText(reason, 2);
+            const Refusal refusal = LastRefusal();
+            EXPECT_EQ(refusal.path, At(folder));
+            EXPECT_EQ(refusal.owner, std::to_string(kMemberA));
+            const std::string told = RefusalText(reason, 2);
+            EXPECT_NE(told.find(At(folder) + ", owner " + std::to_string(kMemberA)), std::string::npos) << told;
+            // Looks at the path say nothing is there to be read.
+            EXPECT_FALSE(FileExists(At(folder + "/db")));
+            EXPECT_TRUE(ListFolder(At(folder), "*").empty());
+        }
+        ExpectHomeUntouched();
+    }
+}
+
+// Member A swaps a folder of the shared folder and A's link to B's private
+// folder back and forth while B reads and writes the files below it: every
+// step either finds the real folder or is refused, and nothing of B's
+// private folder is read into the shared one or changed.  (A's doing runs in
+// a process of its own: an identity is the whole process's.)
+TEST_F(SharedPaths, AFolderSwappedWithALinkMeanwhileLeaksNothing)
+{
+    const NoHang guard;
+    Own(shared_, kMemberA, kGroup, 02775);
+    fs::create_directory(shared_ / "Data");
+    Put(shared_ / "Data" / "db", "AAAABBBB");
+    Own(shared_ / "Data" / "db", kMemberA, kGroup, 0664);
+    Own(shared_ / "Data", kMemberA, kGroup, 02775);
+    fs::create_directory_symlink(home_ / "Data", shared_ / "Data.link");
+    Own(shared_ / "Data.link", kMemberA, kGroup, 0);
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        const gid_t group = kGroup;
+        if (::setgroups(1, &group) != 0 || ::setgid(kGroup) != 0 || ::setuid(kMemberA) != 0) ::_exit(2);
+        const std::string data = (shared_ / "Data").string();
+        for (int k = 0; k < 4000; ++k) {
+            ::rename(data.c_str(), (data + ".real").c_str());
+            ::rename((data + ".link").c_str(), data.c_str());
+            ::rename(data.c_str(), (data + ".link").c_str());
+            ::rename((data + ".real").c_str(), data.c_str());
+        }
+        ::_exit(0);
+    }
+    {
+        const AsUser b(kMemberB, kGroup);
+        for (int k = 0; k < 300; ++k) {
+            std::string bytes;
+            if (ReadWholeFile(At("Data/db"), bytes)) EXPECT_EQ(bytes.find("private"), std::string::npos) << bytes;
+            if (OpenDirectFile(3, At("Data/db"), 4, FileAccess::ReadWrite)) {
+                char record[4];
+                if (ReadDirectRecord(3, 1, record, sizeof record))
+                    EXPECT_NE(std::string(record, 4), "B's ") << "read through A's link";
+                WriteDirectRecord(3, 2, "CCCC", 4);
+                CloseUnit(3);
+            }
+            (void)WriteFileAtomically(At("Data/notes"), "B's notes\n");
+            (void)CopyFile(At("Data/db"), At("Data/db.copy"));
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(swapper, &status, 0), swapper);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ExpectHomeUntouched();
+    for (const auto& e : fs::recursive_directory_iterator(shared_))
+        if (e.is_regular_file()) EXPECT_EQ(Bytes(e.path()).find("private"), std::string::npos) << e.path();
+}
+
+// A user's own links on the path are followed, folders and files alike, up
+// to the same count for every way of reaching the file; a user's own link
+// that leads through another member's link is not.
+TEST_F(SharedPaths, OwnLinksAreFollowedToOneLimitAndNeverThroughAnotherMembersLink)
+{
+    // Member A's link in the shared folder, to B's private folder.
+    fs::create_directory_symlink(home_ / "Data", shared_ / "Theirs");
+    Own(shared_ / "Theirs", kMemberA, kGroup, 0);
+    const AsUser b(kMemberB, kGroup);
+    // B's own link to B's own folder, in B's folder.
+    fs::create_directory_symlink(home_ / "Data", home_ / "Mine");
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile((home_ / "Mine" / "db").string(), bytes)) << SystemErrorText(LastOpenError(), 2);
+    EXPECT_EQ(bytes, "B's private database\n");
+    EXPECT_TRUE(WriteFileAtomically((home_ / "Mine" / "notes").string(), "B's notes\n"))
+        << SystemErrorText(LastWriteError(), 2);
+    EXPECT_EQ(Bytes(home_ / "Data" / "notes"), "B's notes\n");
+    fs::remove(home_ / "Data" / "notes");
+
+    // Chains of B's own links to the database, of eight and of nine: every
+    // way reaches the file through eight, none through nine.
+    for (const int links : {8, 9}) {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        fs::path previous = home_ / "Data" / "db";
+        fs::path first;
+        for (int k = links; k >= 1; --k) {
+            const fs::path link = home_ / ("chain" + std::to_string(links) + "-" + std::to_string(k));
+            fs::create_symlink(previous, link);
+            previous = link;
+            first = link;
+        }
+        const bool reaches = links <= 8;
+        EXPECT_EQ(ReadWholeFile(first.string(), bytes), reaches);
+        EXPECT_EQ(OpenDirectFile(3, first.string(), 4, FileAccess::ReadWrite), reaches);
+        CloseUnit(3);
+        EXPECT_EQ(FileSize(first.string()) >= 0, reaches);
+        EXPECT_EQ(WriteFileAtomically(first.string(), "B's private database\n"), reaches);
+        if (!reaches) EXPECT_EQ(LastWriteError(), ELOOP);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(first)));
+    }
+
+    // B's own link to a file below A's link: B's link is B's, the one it
+    // leads through is A's.
+    fs::create_symlink(shared_ / "Theirs" / "db", home_ / "through");
+    EXPECT_FALSE(ReadWholeFile((home_ / "through").string(), bytes));
+    EXPECT_EQ(LastOpenError(), kOtherUsersLink);
+    EXPECT_EQ(LastRefusal().path, At("Theirs"));
+}
+
+// Names the program parses from a folder's listing: no number in them, too
+// long or malformed, stops a start (nothing throws), and none shuts a file.
+TEST_F(SharedPaths, AMalformedPutNameIsPassedOver)
+{
+    Put(shared_ / "duvaro.ini", "Lang=2\r\n");
+    Own(shared_ / "duvaro.ini", kMemberA, kGroup, 0664);
+    // Loose in the folder, as earlier releases named puts.
+    for (const char* loose : {".~put99999999999999999999.duvaro.ini", ".~put18446744073709551616-0.duvaro.ini",
+                              ".~put.duvaro.ini", ".~put-1.duvaro.ini", ".~put12a.duvaro.ini"}) {
+        Put(shared_ / loose, "");
+        Own(shared_ / loose, kMemberA, kGroup, 0664);
+    }
+    // In a put folder of A's.
+    const fs::path folder = shared_ / (".~put" + std::to_string(kMemberA));
+    fs::create_directory(folder);
+    const std::string inode = std::to_string(InodeOf(shared_ / "duvaro.ini"));
+    for (const std::string& name :
+         {std::string("99999999999999999999.duvaro.ini"), std::string("18446744073709551616.duvaro.ini"),
+          std::string("-1.duvaro.ini"), std::string("12a.duvaro.ini"), std::string(".duvaro.ini"),
+          inode + ".", std::string("0x1f.duvaro.ini"), std::string("+1.duvaro.ini"), inode + ".."}) {
+        Put(folder / name, "A's bytes\n");
+        Own(folder / name, kMemberA, kGroup, 0664);
+    }
+    Own(folder, kMemberA, kGroup, 0755);
+    const AsUser b(kMemberB, kGroup);
+    FindStandingPuts(shared_.string());
+    RemoveLeftoverTemporaries(shared_.string());
+    EXPECT_TRUE(StandingPuts().empty());
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(At("duvaro.ini"), bytes)) << SystemErrorText(LastOpenError(), 2);
+    EXPECT_EQ(bytes, "Lang=2\r\n");
+}
+
+// A file of B's moved by A under the name a put had in earlier releases is
+// no put: B's start neither writes it into B's database nor shuts the
+// database.  A cannot move B's put folder itself to another folder: the
+// system refuses it, as the folder's entry ".." would change.
+TEST_F(SharedPaths, AFileMovedInByAnotherMemberIsNoPut)
+{
+    Put(shared_ / "AllHulls.hub", "B's hulls\n");
+    Own(shared_ / "AllHulls.hub", kMemberB, kGroup, 0644);
+    // A folder of A's on the same disk in which B made a file A may rename.
+    const fs::path asFolder = top_ / "A's folder";
+    fs::create_directory(asFolder);
+    Own(asFolder, kMemberA, kGroup, 02775);
+    Put(asFolder / "B's notes", "B's other bytes\n");
+    Own(asFolder / "B's notes", kMemberB, kGroup, 0644);
+    const std::string loose = ".~put" + std::to_string(InodeOf(shared_ / "AllHulls.hub")) + "-" +
+                              std::to_string(kMemberB) + ".AllHulls.hub";
+    fs::create_directory(asFolder / ".~put47102");
+    Own(asFolder / ".~put47102", kMemberB, kGroup, 0755);
+    {
+        const AsUser a(kMemberA, kGroup);
+        ASSERT_EQ(::rename((asFolder / "B's notes").c_str(), (shared_ / loose).c_str()), 0) << std::strerror(errno);
+        EXPECT_NE(::rename((asFolder / ".~put47102").c_str(), (shared_ / ".~put47102").c_str()), 0);
+        EXPECT_EQ(errno, EACCES);
+    }
+    const AsUser b(kMemberB, kGroup);
+    RemoveLeftoverTemporaries(shared_.string());
+    EXPECT_TRUE(StandingPuts().empty());
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(At("AllHulls.hub"), bytes)) << SystemErrorText(LastOpenError(), 2);
+    EXPECT_EQ(bytes, "B's hulls\n");
+}
+
+// A folder shared with access control lists, as administrators share them
+// (the group named in the list, and in its default list): a put that member
+// A makes for B's file, which the list lets A only read, proves nothing,
+// wherever A stands it; B's own write cut short there is finished by B's
+// next start.
+TEST_F(SharedPaths, APutInAFolderSharedByAccessListsIsJudgedByTheList)
+{
+    const NoHang guard;
+    Own(shared_, 0, 0, 01770);
+    SetAcl(shared_, "u::rwx,g::rwx,g:47100:rwx,m::rwx,o::---");
+    SetAcl(shared_, "u::rwx,g::rwx,g:47100:rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+    struct Case {
+        const char* what;
+        const char* list;  // B's file's access list
+    };
+    const Case cases[] = {
+        {"a named user entry lets A only read", "u::rw-,u:47101:r--,g::rw-,m::rw-,o::---"},
+        {"the group's entry is masked to reading", "u::rw-,g::rw-,g:47100:rw-,m::r--,o::---"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "db" + std::to_string(++n);
+        Put(shared_ / name, "B's database\n");
+        Own(shared_ / name, kMemberB, kGroup, 0660);
+        SetAcl(shared_ / name, c.list);
+        const std::string inode = std::to_string(InodeOf(shared_ / name));
+        {
+            const AsUser a(kMemberA, kGroup);
+            // A put folder of A's own, and a put loose in the folder; the
+            // put's bits alone say who may change it.
+            const fs::path folder = shared_ / (".~put" + std::to_string(kMemberA));
+            fs::create_directories(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+            Put(folder / (inode + "." + name), "A's forged bytes\n");
+            SetAcl(folder / (inode + "." + name), "u::rw-,g::r--,o::---");
+            Put(shared_ / (".~put" + inode + "-" + std::to_string(kMemberA) + "." + name), "A's forged bytes\n");
+        }
+        const AsUser b(kMemberB, kGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        EXPECT_TRUE(StandingPuts().empty());
+        EXPECT_EQ(Bytes(shared_ / name), "B's database\n");
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(At(name), bytes)) << SystemErrorText(LastOpenError(), 2);
+    }
+    // B's own write into A's file (the list lets the group write it), cut
+    // short: B's next start finishes it, whoever else could not.
+    Put(shared_ / "test.dat", std::string(5000, 'A'));
+    Own(shared_ / "test.dat", kMemberA, kGroup, 0660);
+    SetAcl(shared_ / "test.dat", "u::rw-,g::rw-,g:47100:rw-,m::rw-,o::---");
+    const std::string fromB(3000, 'B');
+    {
+        const AsUser b(kMemberB, kGroup);
+        WriteFault fault;
+        fault.failingWrite = 2;
+        fault.powerCut = true;
+        InjectWriteFault(fault);
+        EXPECT_FALSE(WriteFileAtomically(At("test.dat"), fromB));
+        ClearWriteFault();
+        EXPECT_NE(Bytes(shared_ / "test.dat"), fromB);
+        RemoveLeftoverTemporaries(shared_.string());
+        EXPECT_TRUE(StandingPuts().empty());
+    }
+    EXPECT_EQ(Bytes(shared_ / "test.dat"), fromB);
+}
+
+// A put that stands keeps only its own file shut: a later file that takes
+// the inode number the put's file had (freed when that file was replaced)
+// is read under its own name.
+TEST_F(SharedPaths, AStandingPutStaysBoundToItsFile)
+{
+    Put(shared_ / "Log.txt", "A's log\n");
+    Own(shared_ / "Log.txt", kMemberA, kGroup, 0664);
+    const ino_t inode = InodeOf(shared_ / "Log.txt");
+    const fs::path folder = shared_ / (".~put" + std::to_string(kMemberA));
+    fs::create_directory(folder);
+    Put(folder / (std::to_string(inode) + ".Log.txt"), "A's unfinished log\n");
+    Own(folder / (std::to_string(inode) + ".Log.txt"), kMemberA, kGroup, 0644);
+    Own(folder, kMemberA, kGroup, 0755);
+    // And as earlier releases stood puts, loose in the folder.
+    const fs::path loose = shared_ / (".~put" + std::to_string(inode) + "-" + std::to_string(kMemberA) + ".Log.txt");
+    Put(loose, "A's unfinished log\n");
+    Own(loose, kMemberA, kGroup, 0644);
+    {
+        const AsUser b(kMemberB, kGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        ASSERT_EQ(StandingPuts().size(), 1u) << "proved, and B may not mark it done";
+    }
+    // Log.txt is replaced by rename; its old inode is freed, and the files
+    // made next may take it.
+    Put(shared_ / "Log.new", "A's next log\n");
+    fs::rename(shared_ / "Log.new", shared_ / "Log.txt");
+    fs::path reused;
+    for (int k = 0; k < 200 && reused.empty(); ++k) {
+        const fs::path made = shared_ / ("made" + std::to_string(k));
+        Put(made, "a later file\n");
+        if (InodeOf(made) == inode) reused = made;
+    }
+    if (reused.empty()) GTEST_SKIP() << "the file system gave the freed inode to none of 200 new files";
+    Own(reused, kMemberA, kGroup, 0664);
+    const AsUser b(kMemberB, kGroup);
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(reused.string(), bytes)) << SystemErrorText(LastOpenError(), 2);
+    EXPECT_EQ(bytes, "a later file\n");
+}
+
+// A user's own folder after a snapshot made by linking (cp -al, rsync
+// --link-dest): every file has two names.  In a folder only this user may
+// write, only this user can have made them: the files are read and written,
+// and a write never changes what the snapshot's names hold.  In a folder
+// others may write, the rule stays.
+TEST_F(SharedPaths, AUsersOwnSnapshotIsReadAndWrittenAndKeepsWhatItHolds)
+{
+    const fs::path work = home_ / "work";
+    const fs::path snap = home_ / "snap";
+    {
+        const AsUser b(kMemberB, kGroup);
+        ::umask(022);
+        fs::create_directory(work);
+        fs::create_directory(snap);
+        Put(work / "db", "AAAABBBB");
+        Put(work / "settings", "Lang=2\r\n");
+        Put(work / "log", "old log\n");
+        for (const char* name : {"db", "settings", "log"})
+            ASSERT_EQ(::link((work / name).c_str(), (snap / name).c_str()), 0);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile((work / "settings").string(), bytes)) << SystemErrorText(LastOpenError(), 2);
+        EXPECT_EQ(bytes, "Lang=2\r\n");
+        ASSERT_TRUE(OpenDirectFile(3, (work / "db").string(), 4, FileAccess::ReadWrite))
+            << SystemErrorText(LastOpenError(), 2);
+        ASSERT_TRUE(WriteDirectRecord(3, 2, "CCCC", 4));
+        ASSERT_TRUE(CloseUnit(3));
+        ASSERT_TRUE(WriteFileAtomically((work / "settings").string(), "Lang=1\r\n"));
+        ASSERT_TRUE(OpenTextFile(3, (work / "log").string(), TextAccess::Append));
+        ASSERT_TRUE(WriteTextLine(3, "new line"));
+        ASSERT_TRUE(CloseUnit(3));
+        ASSERT_TRUE(TruncateFile((snap / "log").string(), 3));
+    }
+    EXPECT_EQ(Bytes(work / "db"), "AAAACCCC");
+    EXPECT_EQ(Bytes(snap / "db"), "AAAABBBB");
+    EXPECT_EQ(Bytes(work / "settings"), "Lang=1\r\n");
+    EXPECT_EQ(Bytes(snap / "settings"), "Lang=2\r\n");
+    EXPECT_EQ(Bytes(work / "log"), "old log\nnew line\r\n");
+    EXPECT_EQ(Bytes(snap / "log"), "old");
+    EXPECT_EQ(ModeOf(work / "db"), 0644u);
+
+    // The same in a folder the group may write: the rule stays.
+    Own(work, kMemberB, kGroup, 02775);
+    ASSERT_EQ(::link((work / "db").c_str(), (top_ / "db").c_str()), 0);
+    const AsUser b(kMemberB, kGroup);
+    std::string bytes;
+    EXPECT_FALSE(ReadWholeFile((work / "db").string(), bytes));
+    EXPECT_EQ(LastOpenError(), kHardLinked);
+}
+
+// A folder the program makes in a sticky folder is sticky too, and takes
+// the group of a setgid one; elsewhere it is as the user's mask makes it.
+TEST_F(SharedPaths, AFolderMadeInAStickyFolderIsSticky)
+{
+    const AsUser a(kMemberA, kGroup);
+    ::umask(002);
+    ASSERT_TRUE(MakeFolder(At("Hulls")));
+    EXPECT_EQ(ModeOf(shared_ / "Hulls"), 03775u);
+    ASSERT_TRUE(MakeFolder(At("Hulls/Inner")));
+    EXPECT_EQ(ModeOf(shared_ / "Hulls" / "Inner"), 03775u);
+    const fs::path plain = shared_ / "Hulls" / "Inner";
+    ASSERT_EQ(::chmod(plain.c_str(), 02775), 0);
+    ASSERT_TRUE(MakeFolder((plain / "Plain").string()));
+    EXPECT_EQ(ModeOf(plain / "Plain"), 02775u);
+    ::umask(022);
+}
+
+}  // namespace
