@@ -46,7 +46,7 @@ bool TrustedLink(uid_t uid)
 
 // Where path lies below the working folder (the process's current folder),
 // the rest of it after that folder's path, to be reached from the working
-// folder's descriptor ("." for the folder itself); a relative path is that
+// folder's descriptor ("" for the folder itself); a relative path is that
 // rest already.  nullptr for a path elsewhere.  Nothing is allocated.
 const char* BelowWorkingFolder(const char* path)
 {
@@ -58,7 +58,7 @@ const char* BelowWorkingFolder(const char* path)
     if (std::strncmp(path, cwd, n) != 0 || (path[n] != '/' && path[n] != '\0')) return nullptr;
     const char* rest = path + n;
     while (*rest == '/') ++rest;
-    return *rest != '\0' ? rest : ".";
+    return rest;  // empty: the working folder itself
 }
 
 // One openat2 call: path opened with flags where no symbolic link stands
@@ -78,7 +78,7 @@ int OpenWithoutLinks(const char* path, int flags, mode_t mode)
     const char* name = path;
     if (const char* below = BelowWorkingFolder(path)) {
         how.resolve |= RESOLVE_BENEATH;
-        name = below;
+        name = *below != '\0' ? below : ".";
     }
     const long fd = Call(::syscall, static_cast<long>(SYS_openat2), static_cast<long>(AT_FDCWD), name, &how,
                          sizeof how);

@@ -313,6 +313,30 @@ TEST_F(FilesTest, FullPathAgainstCurrentFolder)
     ASSERT_EQ(::chdir(saved.c_str()), 0);
 }
 
+// The working folder named by its whole path, as the start names it: every
+// look and every making reaches it and what lies in it.
+TEST_F(FilesTest, TheWorkingFolderByItsWholePath)
+{
+    const std::string saved = CurrentFolder();
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const std::string here = CurrentFolder();
+    for (const std::string& named : {here, here + "/", here + "//"}) {
+        SCOPED_TRACE(named);
+        EXPECT_TRUE(FolderExists(named));
+        EXPECT_FALSE(FileExists(named));
+        EXPECT_TRUE(MakeFolder(named));
+    }
+    ASSERT_TRUE(MakeFolder(here + "/Hulls/"));
+    ASSERT_TRUE(WriteFileAtomically(here + "/Hulls/AllHulls.hub", "hulls"));
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile("Hulls/AllHulls.hub", bytes));
+    EXPECT_EQ(bytes, "hulls");
+    const auto listed = ListFolder(here + "/Hulls/", "*");
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "AllHulls.hub");
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+}
+
 TEST_F(FilesTest, ListFolderByPattern)
 {
     for (const char* name : {"b.vad", "a.vad", "c.VAD", "a.vadx", "x.txt", "ab1.dat", "ab12.dat"})

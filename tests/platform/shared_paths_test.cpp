@@ -223,17 +223,21 @@ TEST_F(SharedPaths, AFolderSwappedWithALinkMeanwhileLeaksNothing)
     Own(shared_ / "Data", kMemberA, kGroup, 02775);
     fs::create_directory_symlink(home_ / "Data", shared_ / "Data.link");
     Own(shared_ / "Data.link", kMemberA, kGroup, 0);
+    // The child of a process with threads may only make system calls: its
+    // names are made before the fork.
+    const std::string data = (shared_ / "Data").string();
+    const std::string real = data + ".real";
+    const std::string link = data + ".link";
+    const gid_t group = kGroup;
     const pid_t swapper = ::fork();
     ASSERT_GE(swapper, 0);
     if (swapper == 0) {
-        const gid_t group = kGroup;
         if (::setgroups(1, &group) != 0 || ::setgid(kGroup) != 0 || ::setuid(kMemberA) != 0) ::_exit(2);
-        const std::string data = (shared_ / "Data").string();
         for (int k = 0; k < 4000; ++k) {
-            ::rename(data.c_str(), (data + ".real").c_str());
-            ::rename((data + ".link").c_str(), data.c_str());
-            ::rename(data.c_str(), (data + ".link").c_str());
-            ::rename((data + ".real").c_str(), data.c_str());
+            ::rename(data.c_str(), real.c_str());
+            ::rename(link.c_str(), data.c_str());
+            ::rename(data.c_str(), link.c_str());
+            ::rename(real.c_str(), data.c_str());
         }
         ::_exit(0);
     }
