@@ -121,16 +121,29 @@ void LowSpeedThrust(SolverContext& ctx, int payload, int prop)
     // taken back to speed 0.  Where the thrust rises with speed at the low
     // end (a prop that holds the motor far below its rated rpm) that line
     // falls below the first point's thrust, even below 0, and a boat
-    // starting from it would be driven astern: the run starts from the
-    // first point's thrust then.
+    // starting from it would be driven astern: the curve is then held at the
+    // first point's thrust from rest to that point's speed.  The spline
+    // through a level start cannot stand for that stretch: with its zero
+    // slope at rest it swings below the level and back up to the first
+    // point, and a dip there holds a boat on the hump that would plane.
     double standstill = QuadLookup(static_cast<int>(gs.size()), gs.data(), gt.data(), 0.0);
-    if (!gt.empty() && standstill < gt.front())
+    const bool held = !gt.empty() && standstill < gt.front();
+    if (held)
         standstill = gt.front();
     std::vector<double> x{0.0}, y{standstill};
     x.insert(x.end(), gs.begin(), gs.end());
     y.insert(y.end(), gt.begin(), gt.end());
     std::vector<float> xo;
-    ResampleEleven(x, y, xo, ctx.LowSpeedCurves[static_cast<std::size_t>(payload - 1)].Thrust);
+    std::vector<float>& thrust = ctx.LowSpeedCurves[static_cast<std::size_t>(payload - 1)].Thrust;
+    ResampleEleven(x, y, xo, thrust);
+    if (held) {
+        // Every point up to the first grid speed at the level, so that the
+        // acceleration run's lookup between them reads the level too.
+        const float level = static_cast<float>(gt.front());
+        for (std::size_t j = 0; j < xo.size() && j < thrust.size(); ++j)
+            if (xo[j] <= gs.front())
+                thrust[j] = level;
+    }
 }
 
 void PrepareWorkingPoints(SolverContext& ctx)

@@ -51,7 +51,9 @@ void WorkingPointsCore(SolverContext& ctx, bool full, const RunControl& run);
 
 // The Thrust array of the payload's low-speed curve: the thrust available
 // of the prop's resistance column from standstill over the grid points the
-// Drag run resampled for that curve, resampled to eleven points.
+// Drag run resampled for that curve, resampled to eleven points.  Where the
+// straight line to rest gives less than the first of those points, the
+// curve holds that point's thrust from rest to its speed.
 void LowSpeedThrust(SolverContext& ctx, int payload, int prop);
 
 }  // namespace solvers

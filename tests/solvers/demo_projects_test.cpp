@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "demo_fixture.h"
 #include "platform/msgbox.h"
 #include "solvers/acceleration.h"
 #include "solvers/environment.h"
+#include "solvers/working_points.h"
 
 using namespace solvers;
 
@@ -89,3 +91,49 @@ TEST_P(DemoProjectsTest, SolveEveryDefaultPointWithSensibleTrimsAndWorkingPoints
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoProjectsTest, ::testing::Values(0, 1),
                          [](const auto& info) { return std::string(info.param == 0 ? "Runabout" : "DeepV"); });
+
+// The deep-V cruiser at 4,500 kg, geared 1.96, on the four-blade prop with
+// its pitch cut to 290 mm: at the first grid speed its thrust still rises
+// with speed (the straight line to rest gives less than that point), and it
+// stands there less than 2 % above the resistance of the hump.  From rest the
+// boat passes the hump, planes and reaches its working point; any thrust
+// below the first point's on the way would hold it on the hump for good.
+class DeepVOnTheHumpTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        platform::SetMessageBoxHook({});
+        runfixture::ResetAll();
+    }
+};
+
+TEST_F(DeepVOnTheHumpTest, PlanesFromRestWhereTheFirstGridPointIsRaised)
+{
+    demofixture::SetUpDemoProject(1);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    platform::SetMessageBoxHook([](const platform::MessageBoxRequest& r) {
+        ADD_FAILURE() << r.text;
+        return platform::MsgAnswer::Ok;
+    });
+    const float motors = static_cast<float>(CalcOptions.DriveCount) * records::CurrentMotor.Weight;
+    CalcOptions.PayloadCount = 1;
+    CalcOptions.PayloadMin = CalcOptions.PayloadMax = 4500 - records::CurrentHull.EmptyWeight - motors;
+    records::CurrentMotor.GearRatio = 1.96f;
+    records::ProjectProps[1].Pitch = 0.290f;
+    records::SelectedProp = 2;
+    WorkingPoint(false);
+
+    ASSERT_FLOAT_EQ(PayloadList[0].TotalMass, 4500);
+    const PointRecord& wp = WorkingPointRecord(1, 2);
+    ASSERT_EQ(wp.Status, 0);
+    const PointRecord& first = ResistanceTable(1, 1, 2);
+    const PointRecord& second = ResistanceTable(2, 1, 2);
+    ASSERT_GT(second.ThrustAvailable, first.ThrustAvailable) << "the first grid point is not raised";
+    ASSERT_GT(first.ThrustAvailable, first.Drag);
+
+    const AccelerationRecord& r = AccelRecord(1, 2);
+    EXPECT_LT(r.StepCount, kAccelerationPointLimit) << "held at " << r.Speed.back() * 3.6 << " km/h";
+    EXPECT_LT(std::fabs(1 - wp.Speed / r.Speed.back()), 0.01);
+    EXPECT_GE(*std::max_element(r.Speed.begin(), r.Speed.end()), r.PlaningSpeed);
+    EXPECT_LT(r.TimeToPlane, r.TimeToMax);
+}

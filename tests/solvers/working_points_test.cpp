@@ -466,8 +466,15 @@ TEST_F(StandstillThrustTest, TheRunStartsFromNoLessThanTheFirstPointsThrust)
         }
         const double extrapolated = QuadLookup(5, gs.data(), gt.data(), 0.0);
         const double standstill = c.lineKept ? extrapolated : c.thrust[0];
-        // Where the line is kept the curve is the one the run always made.
-        EXPECT_EQ(LowSpeedCurves[0].Thrust, Resampled(standstill, c.thrust));
+        // Where the line is kept the curve is the one the run always made;
+        // where it is raised, so is its part past the first grid speed.
+        const std::vector<float> spline = Resampled(standstill, c.thrust);
+        ASSERT_EQ(LowSpeedCurves[0].Thrust.size(), spline.size());
+        for (std::size_t j = 0; j < spline.size(); ++j) {
+            if (c.lineKept || LowSpeedCurves[0].Speed[j] > 3) {
+                EXPECT_EQ(LowSpeedCurves[0].Thrust[j], spline[j]) << "point " << j;
+            }
+        }
         EXPECT_FLOAT_EQ(LowSpeedCurves[0].Thrust[0], static_cast<float>(standstill));
 
         Acceleration();
@@ -477,5 +484,58 @@ TEST_F(StandstillThrustTest, TheRunStartsFromNoLessThanTheFirstPointsThrust)
         EXPECT_GE(*std::min_element(r.Speed.begin(), r.Speed.end()), 0.0f);
         EXPECT_LT(r.StepCount, kAccelerationPointLimit);
         EXPECT_LT(std::fabs(1 - 7 / r.Speed.back()), 0.01);
+    }
+}
+
+// Where the line to rest gives less than the first grid point, the curve
+// holds that point's thrust from rest to the first grid speed.  The spline
+// through a level start swings below the level and back (to half of it in
+// the first case), and the run's lookup between the resampled points would
+// read that dip.  Without resistance the run's acceleration times the mass
+// is the thrust it reads: at every step below the first grid speed it is no
+// less than the first point's.
+TEST_F(StandstillThrustTest, ARaisedCurveNeverFallsBelowTheFirstPointsThrustBeforeItsSpeed)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> thrust;  // kG at 3, 4, ... 8 m/s
+    } const cases[] = {
+        {"steep rise, line at rest -350 kG", {100, 250, 380, 480, 550, 600}},
+        {"gentle rise, line at rest 270 kG", {300, 310, 320, 330, 340, 350}},
+        {"rise that levels off, line at rest 65 kG", {200, 245, 270, 280, 284, 285}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid(c.thrust);
+        const float level = c.thrust[0];
+        const LowSpeedCurve& curve = LowSpeedCurves[0];
+        for (std::size_t j = 0; j < curve.Thrust.size(); ++j) {
+            if (curve.Speed[j] <= 3) {
+                EXPECT_GE(curve.Thrust[j], level) << "at " << curve.Speed[j] << " m/s";
+            }
+        }
+
+        for (float& d : LowSpeedCurves[0].Drag)
+            d = 0;
+        for (int k = 1; k <= ResistanceTable.SpeedPoints(); ++k)
+            ResistanceTable(k, 1, 1).Drag = 0;
+        Acceleration();
+        const AccelerationRecord& r = AccelRecord(1, 1);
+        // The least thrust read (kG) and its speed (m/s).
+        double least = 1e30, at = 0;
+        int samples = 0;
+        for (int i = 1; i < r.StepCount; ++i) {
+            const float v = r.Speed[static_cast<std::size_t>(i - 1)];
+            if (v >= 3)
+                break;
+            ++samples;
+            const double thrust = r.Acceleration[static_cast<std::size_t>(i)] * SolverState.BoatMass / 9.81;
+            if (thrust < least) {
+                least = thrust;
+                at = v;
+            }
+        }
+        EXPECT_GE(samples, 50);
+        EXPECT_GE(least, level * (1 - 1e-6)) << "at " << at << " m/s";
     }
 }
