@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/number_field.h"
@@ -33,6 +34,41 @@ std::string ShownText(const records::RangedField& field, double stored)
     if (field.decimals == 0)
         return WholeText(stored * field.scale);
     return platform::TrimBoth(platform::FormatF(stored * field.scale, field.width, field.decimals));
+}
+
+int TypedDecimals(std::string_view typed)
+{
+    const std::string text = platform::TrimBoth(typed);
+    const std::size_t point = text.find_first_of(".,");
+    if (point == std::string::npos)
+        return 0;
+    int decimals = 0;
+    for (std::size_t i = point + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        ++decimals;
+    return decimals;
+}
+
+std::string TakenText(const records::RangedField& field, std::string_view typed, float& value)
+{
+    if (field.hundredths || field.decimals == 0)
+        return ShownText(field, value);
+    // A field reads nine characters: a typed ".12345678" gains its leading
+    // zero and keeps one decimal less.
+    constexpr std::size_t kFieldCharacters = 9;
+    const double shown = static_cast<double>(value) * field.scale;
+    std::string text;
+    for (int decimals = std::max(field.decimals, TypedDecimals(typed)); decimals >= field.decimals; --decimals) {
+        text = platform::TrimBoth(platform::FormatF(shown, 24, decimals));
+        if (text.size() <= kFieldCharacters)
+            break;
+    }
+    if (text.size() > kFieldCharacters || text.find('*') != std::string::npos)
+        return ShownText(field, value);
+    // The float nearest the text: the value itself wherever every typed
+    // decimal is shown, since it is the float nearest the typed number.
+    if (const std::optional<double> read = platform::ReadDecimal(text))
+        value = static_cast<float>(*read / field.scale);
+    return text;
 }
 
 FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,

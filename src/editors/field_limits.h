@@ -34,6 +34,17 @@ void ShowOutOfRange(const records::RangedField& field);
 // blanks removed (a field of whole numbers shows no point).
 std::string ShownText(const records::RangedField& field, double stored);
 
+// The decimals of a typed number: the digits after its point or comma.
+int TypedDecimals(std::string_view typed);
+
+// What a field shows again for a value it took from typed text, so that it
+// shows what is held: the value times the field's scale to the decimals
+// typed (never fewer than the field's own; a field whose record keeps it in
+// hundredths shows its own), in at most the nine characters a field reads.
+// value comes back as that text reads (the same float unless the nine
+// characters cut a decimal, ".12345678" shown "0.1234568").
+std::string TakenText(const records::RangedField& field, std::string_view typed, float& value);
+
 // What reading a ranged field came to.
 enum class FieldRead {
     Kept,      // the text still shows the stored value: it stays as stored

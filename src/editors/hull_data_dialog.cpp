@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "charts/boat_view.h"
 #include "charts/state.h"
@@ -272,6 +275,64 @@ void ShowDesignSpeedRefused()
                              platform::MsgIcon::Stop);
 }
 
+// How far the drive layout's hinges lie from the transom, whole millimetres
+// as the layout's dialog shows them: the hull must reach them, for that
+// dialog refuses a hinge X beyond a hull length either way.
+double LayoutHingeMillimetres()
+{
+    double millimetres = 0;
+    for (const solvers::DriveEntryRecord& entry : solvers::DriveEntry)
+        millimetres = std::max(millimetres, std::fabs(RoundedWhole(entry.Hinge().Frame.x * 1000.0)));
+    return millimetres;
+}
+
+// Whether an optimum hull's length, held in hundredths as its record keeps
+// it, is a length at all and reaches the hinges.
+bool OptimumLengthTaken(float length, double hingeMillimetres)
+{
+    const double held = records::HeldInHundredths(length);
+    return held > 0 && RoundedWhole(held * 1000.0) >= hingeMillimetres;
+}
+
+// Refuses the hull's length for the optimum hull of the design speed set
+// (DesignSpeed, SolverState.BoatMass), made from `hull`: names the shortest
+// length, in hundredths as a typed length is held, from which the optimum
+// reaches the layout's hinges.  The optimum's length grows with the length
+// it is made from, so the shortest is found by halving.
+void ShowShortestLength(const records::HullRecord& hull)
+{
+    const double hinge = LayoutHingeMillimetres();
+    const records::HullRecord current = records::CurrentHull;
+    const auto state = solvers::SolverState;
+    const auto taken = [&](int hundredths) {
+        records::CurrentHull = hull;
+        records::CurrentHull.Length = records::HeldInHundredths(static_cast<float>(hundredths / 100.0));
+        MakeOptimumHull();
+        return OptimumLengthTaken(records::CurrentHull.Length, hinge);
+    };
+    constexpr int kLongest = 32767;   // 327.67 m, the longest the record holds
+    int low = 0, high = kLongest;     // not taken at low; taken at high, if at all
+    const bool any = taken(high);
+    while (any && high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (taken(middle) ? high : low) = middle;
+    }
+    records::CurrentHull = current;
+    solvers::SolverState = state;
+    const core::BiText& field = records::kHullLengthField.field;
+    if (any) {
+        ShowOutOfRange(field, platform::FormatFixed(high / 100.0, 2), records::kHullLengthField.high);
+        return;
+    }
+    platform::ShowMessageBox(
+        std::string(core::Tr(field)) +
+            std::string(core::Tr(": ни при какой длине оптимальный корпус не доходит до шарнира колонки (X = ",
+                                 ": at no length does the optimum hull reach the hinge of the drive (X = ")) +
+            WholeText(hinge) +
+            std::string(core::Tr(" мм); уменьшите длину по скуле", " mm); make the length along chine shorter")),
+        std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+}
+
 // The first of the values that refuses its range names it in one box.
 struct FirstRefusal {
     const records::RangedField* field = nullptr;
@@ -289,10 +350,19 @@ struct FirstRefusal {
     }
 };
 
+// A field taken from typed text and the text it shows once the value is
+// in force: the value held, to the decimals typed.
+struct TakenField {
+    int controlId;
+    std::string text;
+};
+
 // Reads the fields into their values: a field left as shown keeps its
 // value, a bad number its box and its value, a number out of range is
-// noted.  Returns the number of bad numbers.
-int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField> fields, FirstRefusal& refusal)
+// noted; a number taken is held as the field will show it (taken).
+// Returns the number of bad numbers.
+int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField> fields, FirstRefusal& refusal,
+                     std::vector<TakenField>& taken)
 {
     int errors = 0;
     for (const NumberField& f : fields) {
@@ -303,8 +373,10 @@ int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField
         case FieldRead::Refused:
             refusal.Note(f.range);
             break;
-        case FieldRead::Kept:
         case FieldRead::Taken:
+            taken.push_back({f.controlId, TakenText(f.range, dialog.Text(f.controlId), f.value)});
+            break;
+        case FieldRead::Kept:
             break;
         }
     }
@@ -456,36 +528,58 @@ void LoadDefaults(platform::Dialog& dialog)
     const bool multihull = sheet.SpecHullCount > 1;
 
     // Every field is read (each bad one shows its own box) before the check.
+    // A field that still shows what ShowHullSpecs wrote keeps the value
+    // behind it: its text is rounded (a transom angle of 11.425 shows
+    // "11.4", a length of 4.523 m "4.52"), so Load defaults run again on a
+    // sheet left as shown derives the same hull.
+    struct SheetRead {
+        int controlId;
+        float* value;
+        double factor;
+        std::string (*show)(double);
+        const records::RangedField* us;   // its range in US units, if it has one
+        bool typed = false;
+    };
+    std::vector<SheetRead> reads = {
+        {kSpecDisplacement, &sheet.SpecDisplacement, weightFactor, Weight, &kSpecDisplacementLb},
+        {kSpecEmptyWeight, &sheet.SpecEmptyWeight, weightFactor, Weight, &kSpecEmptyWeightLb},
+        {kSpecLength, &sheet.SpecLength, lengthFactor, Metres, &kSpecLengthFt},
+        {kSpecBeam, &sheet.SpecBeam, beamFactor, Metres, &kSpecBeamIn},
+    };
+    if (multihull)
+        reads.push_back({kSpecBeamOverall, &sheet.SpecBeamOverall, beamFactor, Metres, &kSpecBeamOverallIn});
+    reads.push_back({kSpecDeadriseTransom, &sheet.SpecDeadriseTransom, 1.0, Degrees, nullptr});
+    reads.push_back({kSpecDeadriseMidship, &sheet.SpecDeadriseMidship, 1.0, Degrees, nullptr});
+    reads.push_back({kSpecTransomAngle, &sheet.SpecTransomAngle, 1.0, Degrees, nullptr});
     const records::HullSpecsData sheetBefore = sheet;
     int errors = 0;
-    errors += ReadScaledField(dialog, kSpecDisplacement, sheet.SpecDisplacement, weightFactor);
-    errors += ReadScaledField(dialog, kSpecEmptyWeight, sheet.SpecEmptyWeight, weightFactor);
-    errors += ReadScaledField(dialog, kSpecLength, sheet.SpecLength, lengthFactor);
-    errors += ReadScaledField(dialog, kSpecBeam, sheet.SpecBeam, beamFactor);
-    if (multihull)
-        errors += ReadScaledField(dialog, kSpecBeamOverall, sheet.SpecBeamOverall, beamFactor);
-    else
+    for (SheetRead& read : reads) {
+        read.typed = platform::TrimBoth(dialog.Text(read.controlId)) != read.show(*read.value / read.factor);
+        if (read.typed)
+            errors += ReadScaledField(dialog, read.controlId, *read.value, read.factor);
+    }
+    if (!multihull)
         sheet.SpecBeamOverall = sheet.SpecBeam;
-    errors += ReadScaledField(dialog, kSpecDeadriseTransom, sheet.SpecDeadriseTransom, 1.0);
-    errors += ReadScaledField(dialog, kSpecDeadriseMidship, sheet.SpecDeadriseMidship, 1.0);
-    errors += ReadScaledField(dialog, kSpecTransomAngle, sheet.SpecTransomAngle, 1.0);
     if (errors > 0)
         return;
     // In US units the data sheet keeps kG and metres: pounds and inches
     // show every typed decimal again only up to these ends (a float keeps
     // the kG of a tenth of a pound below 2^19, the metres of a hundredth of
     // an inch below 2^12), and the feet end where the hull's length does.
-    // A value refused here is named in the unit it was typed in; the
-    // values in kG and metres end where the hull's do (below).
+    // A typed value is also judged as its field will show it again, rounded
+    // to its decimals: 1074.3279 ft is 327.67 m, but shows "1074.33", past
+    // the end.  A value refused here is named in the unit it was typed in;
+    // the values in kG and metres end where the hull's do (below).
     if (!eu) {
-        const std::pair<float, const records::RangedField*> sheetValues[] = {
-            {sheet.SpecDisplacement, &kSpecDisplacementLb}, {sheet.SpecEmptyWeight, &kSpecEmptyWeightLb},
-            {sheet.SpecLength, &kSpecLengthFt},              {sheet.SpecBeam, &kSpecBeamIn},
-            {multihull ? sheet.SpecBeamOverall : 0.0f, &kSpecBeamOverallIn}};
+        const auto shownWithin = [](const SheetRead& read) {
+            const std::optional<double> shown = platform::ReadDecimal(read.show(*read.value / read.factor));
+            return shown && *shown >= platform::ReadDecimal(read.us->low).value_or(0) &&
+                   *shown <= platform::ReadDecimal(read.us->high).value_or(0);
+        };
         FirstRefusal refusal;
-        for (const auto& [value, field] : sheetValues)
-            if (!field->range.Holds(value))
-                refusal.Note(*field);
+        for (const SheetRead& read : reads)
+            if (read.us != nullptr && (!read.us->range.Holds(*read.value) || (read.typed && !shownWithin(read))))
+                refusal.Note(*read.us);
         if (refusal.Shown()) {
             const std::int8_t count = sheet.SpecHullCount;
             sheet = sheetBefore;
@@ -569,13 +663,14 @@ void Apply(platform::Dialog& dialog)
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const records::HullRecord before = hull;
     FirstRefusal refusal;
+    std::vector<TakenField> taken;
     int errors = ReadNumberFields(dialog,
                                   {
                                       {kDisplacement, hull.Displacement, records::kDisplacementField},
                                       {kDesignSpeed, speedKmh, kDesignSpeedField},
                                       {kEmptyWeight, hull.EmptyWeight, records::kEmptyWeightField},
                                   },
-                                  refusal);
+                                  refusal, taken);
     if (!calculate) {
         errors += ReadNumberFields(dialog,
                                    {
@@ -589,7 +684,7 @@ void Apply(platform::Dialog& dialog)
                                        {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},
                                        {kLcg, hull.Lcg, records::kLcgField},
                                    },
-                                   refusal);
+                                   refusal, taken);
     }
     if (refusal.Shown()) {
         hull = before;
@@ -605,9 +700,15 @@ void Apply(platform::Dialog& dialog)
     hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);
     solvers::DesignSpeed = static_cast<float>(speedKmh / kKmPerNauticalMile);
     solvers::SolverState.BoatMass = hull.Displacement;
-    // The fields taken show what the hull now holds: a length or transom
-    // angle typed to the thousandth shows the hundredths the record keeps.
-    ShowHullCalcData(dialog);
+    // The fields show what the hull now holds: a length or transom angle
+    // typed to the thousandth shows the hundredths the record keeps, any
+    // other value typed past its field's decimals shows them all.
+    const auto showTaken = [&dialog, &taken] {
+        ShowHullCalcData(dialog);
+        for (const TakenField& field : taken)
+            dialog.SetText(field.controlId, field.text);
+    };
+    showTaken();
 
     hull.RigidBottom = dialog.Logical(kRigidBottom);
     if (!hull.RigidBottom) {
@@ -643,17 +744,17 @@ void Apply(platform::Dialog& dialog)
             return;
         }
         // The optimum keeps the hull's ratio of length to length along
-        // chine: a length of 0 (or one of less than a hundredth of it)
-        // would make a hull of no length on a chine of metres.
-        if (!(records::HeldInHundredths(hull.Length) > 0)) {
+        // chine: a tiny length would make a hull of no length on a chine of
+        // metres, which the drive layout then refuses.
+        if (!OptimumLengthTaken(hull.Length, LayoutHingeMillimetres())) {
             hull = beforeOptimum;
-            ShowOutOfRange(records::kHullLengthField.field, "0.01", records::kHullLengthField.high);
+            ShowShortestLength(beforeOptimum);
             return;
         }
         // The length is kept as the record keeps it, in hundredths: the runs
         // before a save take the hull that the saved record gives again.
         hull.Length = records::HeldInHundredths(hull.Length);
-        ShowHullCalcData(dialog);
+        showTaken();
         dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
         dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));
         dialog.SetText(kType, " ");

@@ -345,12 +345,44 @@ public:
         menuBar();
         statusBar();
         resize(1024, 768);
+        FitNormalGeometry();
     }
 
     ChildArea* area = nullptr;
     bool closing = false;
 
+    // The normal (not maximised) frame lies within the free area of its
+    // screen: 1024 x 768 on an 800 x 480 screen would put its right part and
+    // its status line off the screen.  Before the frame is shown its window
+    // frame is not known and counts as none; later it is measured.
+    void FitNormalGeometry()
+    {
+        if (isMaximized() || isFullScreen() || isMinimized())
+            return;
+        const QScreen* shownOn = screen();
+        if (shownOn == nullptr)
+            return;
+        const QRect free = shownOn->availableGeometry();
+        const QRect outer = frameGeometry();
+        const QSize decorations = outer.size() - geometry().size();
+        const FrameBox fitted = FittedFrameBox({outer.x(), outer.y(), outer.width(), outer.height()},
+                                               {free.x(), free.y(), free.width(), free.height()});
+        if (fitted.width != outer.width() || fitted.height != outer.height())
+            resize(fitted.width - decorations.width(), fitted.height - decorations.height());
+        if (fitted.left != outer.x() || fitted.top != outer.y())
+            move(fitted.left, fitted.top);
+    }
+
 protected:
+    // Un-maximised (or back from full screen), the frame takes its normal
+    // place again, which the window system sets after this event.
+    void changeEvent(QEvent* event) override
+    {
+        QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange)
+            QMetaObject::invokeMethod(this, [this] { FitNormalGeometry(); }, Qt::QueuedConnection);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         if (closing) {
@@ -699,10 +731,14 @@ void ShowFrame()
             std::lock_guard<std::recursive_mutex> lock(modelMutex);
             maximised = frameMaximised;
         }
-        if (maximised)
+        if (maximised) {
             frame->showMaximized();
-        else
+        } else {
+            // Once shown, the window frame around it is known: fitted again.
+            frame->FitNormalGeometry();
             frame->show();
+            frame->FitNormalGeometry();
+        }
         areaWidth = frame->area->viewport()->width();
         areaHeight = frame->area->viewport()->height();
     });
@@ -894,6 +930,31 @@ void WaitForWindowLayout()
         areaWidth = frame->area->viewport()->width();
         areaHeight = frame->area->viewport()->height();
     });
+}
+
+FrameBox FittedFrameBox(const FrameBox& outer, const FrameBox& free)
+{
+    FrameBox fitted = outer;
+    fitted.width = std::max(1, std::min(outer.width, free.width));
+    fitted.height = std::max(1, std::min(outer.height, free.height));
+    fitted.left = std::clamp(outer.left, free.left, std::max(free.left, free.left + free.width - fitted.width));
+    fitted.top = std::clamp(outer.top, free.top, std::max(free.top, free.top + free.height - fitted.height));
+    return fitted;
+}
+
+bool InspectFrameOnScreen(FrameBox& outer, FrameBox& free)
+{
+    bool found = false;
+    RunOnUiThread([&] {
+        if (frame == nullptr || frame->screen() == nullptr)
+            return;
+        const QRect box = frame->frameGeometry();
+        const QRect area = frame->screen()->availableGeometry();
+        outer = {box.x(), box.y(), box.width(), box.height()};
+        free = {area.x(), area.y(), area.width(), area.height()};
+        found = true;
+    });
+    return found;
 }
 
 CanvasImage GrabFrameWindow()

@@ -47,6 +47,17 @@ void SetCloseRequestHandler(std::function<void()> handler);
 // A picture of the whole frame window as it shows now (menu bar, child
 // windows, status bar); empty without a frame.
 CanvasImage GrabFrameWindow();
+// A box on the screen, in screen pixels.
+struct FrameBox {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+// The frame's normal (not maximised) place: its box with the window
+// system's frame around it, as far as the free area of its screen (without
+// panels) holds it, moved into that area where it would reach past it.
+FrameBox FittedFrameBox(const FrameBox& outer, const FrameBox& free);
+// The frame's box with its window frame as it stands, and the free area of
+// its screen (tests); false without a frame.
+bool InspectFrameOnScreen(FrameBox& outer, FrameBox& free);
 // Closes the frame as its own close button does (tests): the close request
 // handler runs when one is set.  True when the frame closed at once.
 bool RequestFrameClose();

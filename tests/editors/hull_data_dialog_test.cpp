@@ -339,8 +339,9 @@ TEST_F(HullDataDialogTest, BadFieldsKeepTheirValues)
 }
 
 // After Apply each field taken shows the value the hull holds: the length
-// and the transom angle in the hundredths their record keeps, the others as
-// their fields show them.
+// and the transom angle in the hundredths their record keeps, the others to
+// the decimals typed (at least their field's), so that what is shown is what
+// is held, and an Apply with the field left so keeps it.
 TEST_F(HullDataDialogTest, AfterApplyTheFieldsShowWhatTheHullHolds)
 {
     struct Case {
@@ -354,8 +355,13 @@ TEST_F(HullDataDialogTest, AfterApplyTheFieldsShowWhatTheHullHolds)
         {1012, "4.527", "4.53", &records::HullRecord::Length, 4.53f},
         {1007, "12.347", "12.35", &records::HullRecord::TransomAngle, 12.35f},
         {1007, "-0.004", "0.00", &records::HullRecord::TransomAngle, 0.0f},
-        {kChineLength, "3.957", "3.96", &records::HullRecord::ChineLength, 3.957f},
-        {kDisplacement, "800.04", "800.0", &records::HullRecord::Displacement, 800.04f},
+        {kChineLength, "3.957", "3.957", &records::HullRecord::ChineLength, 3.957f},
+        {kChineLength, "3,456", "3.456", &records::HullRecord::ChineLength, 3.456f},
+        {kDisplacement, "800.04", "800.04", &records::HullRecord::Displacement, 800.04f},
+        {kLcg, "1.5", "1.50", &records::HullRecord::Lcg, 1.5f},
+        // Nine characters: the leading zero costs the last decimal, and the
+        // hull holds what the field can show.
+        {kBottomBeam, ".12345678", "0.1234568", &records::HullRecord::BottomBeam, 0.1234568f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -364,7 +370,11 @@ TEST_F(HullDataDialogTest, AfterApplyTheFieldsShowWhatTheHullHolds)
         DialogScript s;
         s.Set(c.field, c.typed).Click(1011).Step([&](Dialog& d) {
             EXPECT_EQ(d.Text(c.field), c.shown);
-            EXPECT_FLOAT_EQ(records::CurrentHull.*c.value, c.held);
+            EXPECT_EQ(records::CurrentHull.*c.value, c.held);
+        });
+        s.Click(1011).Step([&](Dialog& d) {
+            EXPECT_EQ(d.Text(c.field), c.shown);
+            EXPECT_EQ(records::CurrentHull.*c.value, c.held);
         });
         s.Click(1);
         Run(s, true);
@@ -415,9 +425,118 @@ TEST_F(HullDataDialogTest, TheUsDataSheetRefusesALengthInFeet)
     }
 }
 
+// A length in feet near the end is judged as the field shows it again, to
+// its hundredths: one that shows past 1074.32 is refused, one the sheet
+// takes shows at the next opening a text that Load defaults takes again,
+// left as it is or typed anew, with the sheet and the hull unchanged.
+TEST_F(HullDataDialogTest, TheFeetEndIsJudgedAsTheFieldShowsIt)
+{
+    struct Case {
+        int language;
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {2, "1074.321", true},  {1, "1074,324", true},  {2, "1074.3249", true},
+        {1, "1074.325", false}, {2, "1074,3279", false}, {1, "1074.3279", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        boxes.boxes.clear();
+        core::SetLanguage(c.language);
+        const std::string refusal = c.language == 2 ? "Length, ft: the value must lie between 0 and 1074.32"
+                                                    : "Длина, ft: значение должно быть от 0 до 1074.32";
+        DialogScript first;
+        first.Click(1151).Set(1016, c.typed).Click(1123).Click(1011).Click(1);
+        Run(first, true);
+        if (!c.taken) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{refusal});
+            EXPECT_EQ(records::CurrentHullSpecs.SpecLength, 4.5f);
+            EXPECT_EQ(records::CurrentHull.Length, runfixture::DemoHull().Length);
+            TearDown();
+            continue;
+        }
+        ASSERT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        const records::HullRecord hull = records::CurrentHull;
+        const records::HullSpecsData sheet = records::CurrentHullSpecs;
+        EXPECT_EQ(hull.Length, 327.67f);
+
+        DialogScript again;
+        again.Click(1151)
+            .Step([](Dialog& d) { EXPECT_EQ(d.Text(1016), "1074.32"); })
+            .Click(1123)
+            .Step([&](Dialog&) {
+                EXPECT_EQ(records::PackHull(records::CurrentHull, records::CurrentHullSpecs),
+                          records::PackHull(hull, sheet));
+            })
+            .Set(1016, c.language == 2 ? "1074.32" : "1074,32")
+            .Click(1123)
+            .Step([](Dialog& d) { EXPECT_EQ(d.Text(1012), "327.67"); })
+            .Click(2);
+        Run(again, false);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        TearDown();
+    }
+}
+
+// Load defaults takes the values the data sheet holds, not the rounded text
+// its fields show: opened again and run with nothing typed, it derives the
+// same hull from the same sheet (a transom angle of 11.425 shows "11.4",
+// 14.775 ft "14.78", 4.523 m "4.52").
+TEST_F(HullDataDialogTest, LoadDefaultsTakesTheValuesTheSheetHolds)
+{
+    struct Case {
+        int language;
+        bool us;
+        int field;
+        const char* typed;
+        float records::HullSpecsData::*sheetValue;
+        float sheetHeld;
+        float records::HullRecord::*hullValue;
+        float hullHeld;
+    };
+    const Case cases[] = {
+        {2, false, 1020, "11.425", &records::HullSpecsData::SpecTransomAngle, 11.425f,
+         &records::HullRecord::TransomAngle, 11.43f},
+        {1, false, 1020, "327,56", &records::HullSpecsData::SpecTransomAngle, 327.56f,
+         &records::HullRecord::TransomAngle, 327.56f},
+        {2, true, 1016, "14.775", &records::HullSpecsData::SpecLength, static_cast<float>(14.775 * 0.305),
+         &records::HullRecord::Length, 4.51f},
+        {1, false, 1016, "4,523", &records::HullSpecsData::SpecLength, 4.523f, &records::HullRecord::ChineLength,
+         static_cast<float>(4.523f * 0.667)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        boxes.boxes.clear();
+        core::SetLanguage(c.language);
+        DialogScript first;
+        if (c.us)
+            first.Click(1151);
+        first.Set(c.field, c.typed).Click(1123).Click(1011).Click(1);
+        Run(first, true);
+        EXPECT_EQ(records::CurrentHullSpecs.*c.sheetValue, c.sheetHeld);
+        EXPECT_EQ(records::CurrentHull.*c.hullValue, c.hullHeld);
+        const records::HullBytes taken = records::PackHull(records::CurrentHull, records::CurrentHullSpecs);
+
+        DialogScript again;
+        if (c.us)
+            again.Click(1151);
+        again.Step([&](Dialog& d) { EXPECT_NE(d.Text(c.field), c.typed); }).Click(1123).Click(1011).Click(1);
+        Run(again, true);
+        EXPECT_EQ(records::CurrentHullSpecs.*c.sheetValue, c.sheetHeld);
+        EXPECT_EQ(records::CurrentHull.*c.hullValue, c.hullHeld);
+        EXPECT_EQ(records::PackHull(records::CurrentHull, records::CurrentHullSpecs), taken);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        TearDown();
+    }
+}
+
 // The optimum hull keeps the ratio of length to length along chine: with a
 // length of 0 it would make a hull of no length on a chine of metres, so
-// Calculate refuses it, naming the length, and leaves the hull as it was.
+// Calculate refuses it, naming the length from the shortest that makes a
+// hull reaching the drive layout's hinge, and leaves the hull as it was.
 TEST_F(HullDataDialogTest, CalculateRefusesAHullLengthOfZero)
 {
     for (const int language : {2, 1}) {
@@ -445,10 +564,62 @@ TEST_F(HullDataDialogTest, CalculateRefusesAHullLengthOfZero)
             .Click(2);
         Run(s, false);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{language == 2
-                                                           ? "Length, m: the value must lie between 0.01 and 327.67"
-                                                           : "Длина, м: значение должно быть от 0.01 до 327.67"});
+                                                           ? "Length, m: the value must lie between 0.06 and 327.67"
+                                                           : "Длина, м: значение должно быть от 0.06 до 327.67"});
         TearDown();
     }
+}
+
+// Calculate keeps the ratio of length to length along chine: from a typed
+// length of a centimetre or two it would make a hull of centimetres on a
+// chine of metres, shorter than the drive layout's hinge lies from the
+// transom (72 mm), which Calc > Drag would then refuse.  Calculate refuses
+// the length instead, leaving the hull as it was and naming the shortest
+// length from which the optimum reaches the hinge: that one is taken, a
+// hundredth less is not.
+TEST_F(HullDataDialogTest, CalculateNamesTheShortestLengthTheLayoutTakes)
+{
+    const auto calculateFrom = [this](const std::string& length) {
+        DialogScript s;
+        s.Set(1012, length).Click(1011).Click(1008).Set(1009, "40").Click(1011).Click(1);
+        Run(s, true);
+    };
+    struct Case {
+        int language;
+        const char* typed;
+    };
+    const Case cases[] = {{2, "0.01"}, {1, "0,02"}, {2, "0.02"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        boxes.boxes.clear();
+        core::SetLanguage(c.language);
+        calculateFrom(c.typed);
+        const std::string expected = c.language == 2 ? "Length, m: the value must lie between 0.06 and 327.67"
+                                                     : "Длина, м: значение должно быть от 0.06 до 327.67";
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
+        // The hull of the first Apply: the typed length on the old chine.
+        const records::HullRecord demo = runfixture::DemoHull();
+        const auto& hull = records::CurrentHull;
+        EXPECT_EQ(hull.Length, c.typed[3] == '1' ? 0.01f : 0.02f);
+        EXPECT_EQ(hull.ChineLength, demo.ChineLength);
+        EXPECT_EQ(hull.BottomBeam, demo.BottomBeam);
+        EXPECT_EQ(hull.Lcg, demo.Lcg);
+        EXPECT_EQ(hull.DeadriseMidship, demo.DeadriseMidship);
+        TearDown();
+    }
+    // The length named is taken and reaches the hinge; a hundredth less is
+    // refused again.
+    SetUp();
+    boxes.boxes.clear();
+    calculateFrom("0.06");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_GE(std::round(records::CurrentHull.Length * 1000.0), 72.0);
+    EXPECT_GT(records::CurrentHull.ChineLength, 1.0f);
+    SetUp();
+    boxes.boxes.clear();
+    calculateFrom("0.05");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Length, m: the value must lie between 0.06 and 327.67"});
 }
 
 // Apply of the design speed: km/h in the field, knots in DesignSpeed.
