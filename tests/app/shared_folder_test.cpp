@@ -196,7 +196,10 @@ protected:
                     ++end;
                 const std::string path = box.text.substr(at, end - at);
                 const std::string name = fs::path(path).filename().string();
-                const bool known = fs::exists(fs::symlink_status(path)) || name.rfind(".~", 0) == 0;
+                // The lock's name is known too: the session's own lock,
+                // which took the place of an empty folder, went at its end.
+                const bool known = fs::exists(fs::symlink_status(path)) || name.rfind(".~", 0) == 0 ||
+                                   name == platform::kFolderLockFile;
                 EXPECT_TRUE(known) << "a path that runs on: " << path << AllBoxes();
             }
     }
@@ -695,7 +698,8 @@ TEST_F(GroupFolder, AKilledMembersLockIsTakenOverInPlaceAndHeld)
         {
             const AsUser a(kMemberA, kGroup);
             testsupport::FolderLockHolder second(work.string());
-            EXPECT_EQ(second.Answer(), "in use");
+            // A copy that took the folder would hold it and say no more.
+            ASSERT_EQ(second.Answer(), "in use");
             EXPECT_EQ(second.Answer(), std::to_string(kMemberB));
         }
         const AsUser b(kMemberB, kGroup);

@@ -457,7 +457,8 @@ TEST_F(FolderLockTest, WhatIsNoLockUnderTheLocksNameIsNamedWithItsOwnerAndLeftAl
                 EXPECT_EQ(owner.pid, 0);
             }
             FolderLockHolder other(dir_);
-            EXPECT_EQ(other.Answer(), "not a lock");
+            // A copy that took the folder would hold it and say no more.
+            ASSERT_EQ(other.Answer(), "not a lock");
             EXPECT_EQ(other.Answer(), std::to_string(kOtherUser));
             EXPECT_EQ(other.Release(), 1);
         }
@@ -546,7 +547,8 @@ TEST_F(FolderLockTest, AKilledMembersStaleLockInAStickyFolderIsTakenOverInPlace)
     {
         const AsUser a(kMemberA, kGroup);
         FolderLockHolder second(shared.string());
-        EXPECT_EQ(second.Answer(), "in use");
+        // A copy that took the folder would hold it and say no more.
+        ASSERT_EQ(second.Answer(), "in use");
         EXPECT_EQ(second.Answer(), std::to_string(kMemberB));
     }
     {
