@@ -560,9 +560,7 @@ TEST_F(FolderLockTest, AKilledMembersStaleLockInAStickyFolderIsTakenOverInPlace)
         const AsUser a(kMemberA, kGroup);
         FolderLockHolder next(shared.string());
         EXPECT_EQ(next.Answer(), "taken");
-        // Its exit code is not looked at: a process whose user is not its
-        // real one cannot run the leak checker at its end.
-        next.Release();
+        EXPECT_EQ(next.Release(), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(lock));
 

@@ -8,6 +8,8 @@
 // ends, as the program does at its normal end.
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "platform/folder_lock.h"
 
 namespace {
@@ -30,6 +32,15 @@ const char* AnswerText(platform::FolderLock answer)
 }
 
 }  // namespace
+
+// A holder started as a member of a group (its effective user not its real
+// one) may not be traced, not even by itself, and the leak checker traces
+// the process's threads at its end: there it is turned off, and the exit
+// code stays the holder's own.
+extern "C" int __lsan_is_turned_off()
+{
+    return ::geteuid() != ::getuid() ? 1 : 0;
+}
 
 int main()
 {
