@@ -37,13 +37,35 @@ constexpr BiText kEmptyFolderForLock{"На месте файла блокиро�
                                      "An empty folder stood in the place of the working folder's lock file\r"};
 constexpr BiText kEmptyFolderRemoved{"\rОна удалена; эта копия заняла рабочую папку.",
                                      "\rIt was removed; this copy has taken the working folder."};
-constexpr BiText kFolderForLock{"На месте файла блокировки рабочей папки стоит папка с файлами\r",
-                                "A folder with files in it stands in the place of the working folder's lock file\r"};
-constexpr BiText kFolderForLockEnd{
-    "\rПрограмма не может занять рабочую папку и закрывается. Перенесите или переименуйте эту папку "
-    "и запустите программу снова.",
-    "\rThe program cannot take the working folder and closes. Move or rename that folder and start "
-    "the program again."};
+
+// Something that is no lock stands under the lock's name (a symbolic link,
+// a FIFO, a device, a socket, a file with a second name, or a folder this
+// copy may not remove): the name is named between the first two lines, what
+// stands there and its owner follow, then the advice.
+constexpr BiText kPlantPlace{"На месте файла блокировки рабочей папки\r",
+                             "In the place of the working folder's lock file\r"};
+constexpr BiText kPlantStands{"\rстоит ", "\rstands "};
+constexpr BiText kPlantLink{"символическая ссылка", "a symbolic link"};
+constexpr BiText kPlantFifo{"канал (FIFO)", "a pipe (FIFO)"};
+constexpr BiText kPlantDevice{"устройство", "a device"};
+constexpr BiText kPlantSocket{"сокет", "a socket"};
+constexpr BiText kPlantHardLink{"файл, у которого есть другое имя (жёсткая ссылка)",
+                                "a file with another name (a hard link)"};
+constexpr BiText kPlantFolder{"папка", "a folder"};
+constexpr BiText kPlantOwner{"; владелец: пользователь ", "; it belongs to the user "};
+constexpr BiText kPlantNoLock{
+    ".\rЭто не блокировка: программа не читает и не заменяет её, и эта копия не может поставить туда свою.",
+    ".\rIt is no lock: the program neither reads nor replaces it, and this copy cannot put its own there."};
+constexpr BiText kWorksWithoutLock{
+    "\rПрограмма работает без блокировки: другая копия, запущенная в этой папке, не будет остановлена.",
+    "\rThe program works without the lock: another copy started in this folder would not be refused."};
+constexpr BiText kPlantOwnAdvice{
+    "\rЭто объект самого этого пользователя: перенесите или удалите его, и следующий запуск программы займёт "
+    "блокировку.",
+    "\rIt is this user's own: move or remove it, and the next start of the program takes the lock."};
+constexpr BiText kPlantAsk{"\rПопросите пользователя ", "\rAsk the user "};
+constexpr BiText kPlantAskEnd{" (или владельца рабочей папки) перенести или удалить этот объект.",
+                              " (or the owner of the working folder) to move or remove it."};
 
 // A lock file this user may not read: the file, its owner and the reason
 // come between the lines.
@@ -55,18 +77,24 @@ constexpr BiText kUnreadableEnd{
     "Попросите этого пользователя закрыть программу или дать право читать этот файл.",
     ".\rWhether another copy of the program works in this folder cannot be checked; this copy closes. "
     "Ask that user to close the program or to let this file be read."};
+// The same file of this user's own: no user to ask.
+constexpr BiText kUnreadableOwnEnd{
+    ".\rНельзя проверить, работает ли в этой папке другая копия программы; эта копия закрывается. "
+    "Это файл этого пользователя: закройте копию программы, запущенную им в этой папке, если она работает; "
+    "иначе дайте ему право читать этот файл или удалите файл, и запустите программу снова.",
+    ".\rWhether another copy of the program works in this folder cannot be checked; this copy closes. "
+    "The file is this user's own: close the copy of the program this user runs in this folder, if one runs; "
+    "otherwise give this user the right to read the file, or remove it, and start the program again."};
 
-// A lock that no running copy holds, which this copy could not replace by
-// its own (a full disk): the lock file is named between the first two lines,
+// A lock that no running copy holds, which this copy could neither replace
+// by its own nor write in place (a full disk; another user's lock in a
+// sticky folder that this user may not write): the lock file is named between the first two lines,
 // the system's reason follows on a line of its own.
 constexpr BiText kStaleLock{"Файл блокировки рабочей папки\r", "The lock file of the working folder\r"};
 constexpr BiText kStaleNotReplaced{"\rне принадлежит ни одной работающей копии программы, но эта копия не может "
                                    "заменить его своим:",
                                    "\rbelongs to no running copy of the program, but this copy cannot put its own "
                                    "in its place:"};
-constexpr BiText kStaleWorksWithoutLock{
-    "\rПрограмма работает без блокировки: другая копия, запущенная в этой папке, не будет остановлена.",
-    "\rThe program works without the lock: another copy started in this folder would not be refused."};
 
 // The lock of a copy on another computer: the folder, then the computer,
 // the process number and the program.
@@ -140,6 +168,31 @@ bool UserTakesOtherComputersLock(const platform::LockOwner& owner)
                                     platform::MsgIcon::Question, 2) == platform::MsgAnswer::Yes;
 }
 
+const BiText& PlantText(platform::LockPlant plant)
+{
+    switch (plant) {
+    case platform::LockPlant::Link: return kPlantLink;
+    case platform::LockPlant::Fifo: return kPlantFifo;
+    case platform::LockPlant::Device: return kPlantDevice;
+    case platform::LockPlant::Socket: return kPlantSocket;
+    case platform::LockPlant::HardLink: return kPlantHardLink;
+    case platform::LockPlant::Folder:
+    case platform::LockPlant::None: break;
+    }
+    return kPlantFolder;
+}
+
+// What stands in the lock's place, named with its owner, and who can move it
+// away: this user, or the owner (in a sticky folder only the owner of a
+// name, or of the folder, may remove it).
+void WarnNoLock(const platform::LockOwner& owner)
+{
+    const bool own = owner.fileOwner == platform::ThisUserName();
+    Warn(Text(kPlantPlace) + LockFilePath() + Text(kPlantStands) + Text(PlantText(owner.plant)) + Text(kPlantOwner) +
+         owner.fileOwner + Text(kPlantNoLock) + Text(kWorksWithoutLock) +
+         (own ? Text(kPlantOwnAdvice) : Text(kPlantAsk) + owner.fileOwner + Text(kPlantAskEnd)));
+}
+
 }  // namespace
 
 bool HoldWorkingFolder()
@@ -163,15 +216,16 @@ bool HoldWorkingFolder()
         return true;
     case platform::FolderLock::StaleNotTaken:
         Warn(Text(kStaleLock) + LockFilePath() + Text(kStaleNotReplaced) + core::ReasonLine(owner.writeError) +
-             Text(kStaleWorksWithoutLock));
+             Text(kWorksWithoutLock));
         return true;
     case platform::FolderLock::FolderInTheWay:
-        Refuse(Text(kFolderForLock) + LockFilePath() + Text(kFolderForLockEnd));
-        return false;
+    case platform::FolderLock::NotALock:
+        WarnNoLock(owner);
+        return true;
     case platform::FolderLock::Unreadable:
         Refuse(Text(kUnreadableLock) + LockFilePath() + Text(kUnreadableOwner) + owner.fileOwner +
                Text(kUnreadableReason) + platform::SystemErrorText(owner.readError, core::Language == 2 ? 2 : 1) +
-               Text(kUnreadableEnd));
+               Text(owner.fileOwner == platform::ThisUserName() ? kUnreadableOwnEnd : kUnreadableEnd));
         return false;
     case platform::FolderLock::InUse:
     case platform::FolderLock::OtherComputer:

@@ -1,365 +1,436 @@
 #include "platform/folder_lock.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QString>
 #include <QSysInfo>
 
+#include <charconv>
 #include <limits>
-#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/files_internal.h"
 
 namespace platform {
 
 namespace {
 
-std::mutex lockMutex;
-// The lock held, and the full path of its file.
-std::unique_ptr<QLockFile> held;
-QString heldPath;
+using fileio::Call;
 
-QString LockPath()
+std::mutex lockMutex;
+// The lock held: its file, open and locked, the folder that holds it (a
+// descriptor, so that the file is removed there whatever the current folder
+// is by then), and the lock's full path.
+int heldFd = -1;
+int heldFolder = -1;
+std::string heldPath;
+
+std::string LockPath()
 {
-    return QDir::current().absoluteFilePath(QString::fromLatin1(kFolderLockFile));
+    std::string folder = CurrentFolder();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + kFolderLockFile;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the lock's name in folder still names the file open on fd: a copy
+// that removed it meanwhile (taking it over) may have put its own there.
+bool StillNamed(int folder, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    return Call(::fstat, fd, &opened) == 0 &&
+           Call(::fstatat, folder, kFolderLockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
+}
+
+// Gives up the lock held: its file is removed while it is still locked (a
+// copy that opened it meanwhile finds the name gone once it gets the lock,
+// and looks again), then closed, which ends the system's locks.
+void Release()
+{
+    if (heldFd >= 0) {
+        if (StillNamed(heldFolder, heldFd))
+            (void)Call(::unlinkat, heldFolder, kFolderLockFile, 0);
+        Call(::close, heldFd);
+    }
+    if (heldFolder >= 0)
+        Call(::close, heldFolder);
+    heldFd = -1;
+    heldFolder = -1;
+    heldPath.clear();
 }
 
 // True when this process holds the lock of path already; otherwise the lock
 // of another folder it holds is given up.
-bool HoldsAlready(const QString& path)
+bool HoldsAlready(const std::string& path)
 {
-    if (held != nullptr && heldPath == path)
+    if (heldFd >= 0 && heldPath == path)
         return true;
-    held.reset();
-    heldPath.clear();
+    Release();
     return false;
 }
 
-// A fresh lock of path.  It is kept for the whole run, however long: only a
-// holder that no longer runs makes it stale, never its age.
-std::unique_ptr<QLockFile> NewLock(const QString& path)
-{
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);
-    return lock;
-}
+// ---------------------------------------------------------------------------
+// The lock's lines.
 
-// Tries the lock once; a stale lock of this computer is taken over.
-FolderLock TryLock(std::unique_ptr<QLockFile>& lock, const QString& path)
+// The name of this process's program.
+std::string ProgramName()
 {
-    if (lock->tryLock(0)) {
-        held = std::move(lock);
-        heldPath = path;
-        return FolderLock::Taken;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) {
+        const std::string path(buffer, static_cast<std::size_t>(n));
+        return path.substr(path.rfind('/') + 1);
     }
-    return lock->error() == QLockFile::LockFailedError ? FolderLock::InUse : FolderLock::Failed;
+    return program_invocation_short_name;
 }
 
-// Whether the lock was written on this computer, decided as the lock decides
-// whether its holder can be looked for here: by the machine's identity (the
-// fourth line) when the file and the system give one, by the host name
-// otherwise.
-bool WrittenHere(const QString& path, const QString& computer)
+// The lines of this process's lock: the process number, the program, the
+// host name, the machine's identity and its boot's, one a line; and, for a
+// lock file of another user's taken over in place, this user, whom the
+// file's owner does not name.
+std::string Lines(bool nameTheUser)
 {
-    // Read by the rule every file is read by: never through another user's
-    // link, never waiting on a FIFO.
-    QByteArray machineId;
-    std::string bytes;
-    if (ReadWholeFile(QFile::encodeName(path).toStdString(), bytes)) {
-        const QList<QByteArray> lines = QByteArray::fromStdString(bytes).split('\n');
-        if (lines.size() >= 4)
-            machineId = lines[3];
+    std::string lines = std::to_string(::getpid()) + '\n' + ProgramName() + '\n' +
+                        QSysInfo::machineHostName().toStdString() + '\n' +
+                        QSysInfo::machineUniqueId().toStdString() + '\n' +
+                        QSysInfo::bootUniqueId().toStdString() + '\n';
+    if (nameTheUser)
+        lines += ThisUserName() + '\n';
+    return lines;
+}
+
+// What a lock's lines name.
+struct Named {
+    std::int64_t pid = 0;  // 0: no process (empty, cut short, or not a number)
+    std::string program, computer, machineId, user;
+};
+
+std::string Trimmed(std::string line)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!line.empty() && blank(line.back()))
+        line.pop_back();
+    std::size_t first = 0;
+    while (first < line.size() && blank(line[first]))
+        ++first;
+    return line.substr(first);
+}
+
+Named Parse(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < bytes.size() && lines.size() < 6) {
+        std::size_t end = bytes.find('\n', begin);
+        if (end == std::string::npos)
+            end = bytes.size();
+        lines.push_back(Trimmed(bytes.substr(begin, end - begin)));
+        begin = end + 1;
     }
-    machineId = machineId.trimmed();
-    const QByteArray ours = QSysInfo::machineUniqueId();
-    if (!machineId.isEmpty() && !ours.isEmpty())
-        return machineId == ours;
-    return computer.isEmpty() || computer == QSysInfo::machineHostName();
+    lines.resize(6);
+    Named named;
+    std::int64_t pid = 0;
+    const std::string& first = lines[0];
+    const auto [end, error] = std::from_chars(first.data(), first.data() + first.size(), pid);
+    if (error != std::errc() || end != first.data() + first.size() || pid <= 0)
+        return named;
+    named.pid = pid;
+    named.program = lines[1];
+    named.computer = lines[2];
+    named.machineId = lines[3];
+    named.user = lines[5];
+    return named;
 }
 
-// An empty folder of the lock file's name is removed; one with entries is
-// left to the user.
-bool IsFolder(const QString& path)
+// The lines of the lock open on fd (a regular file: the read never waits).
+// A lock is about a hundred bytes; more than a page is no lock's.
+std::string ReadLines(int fd)
 {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
+    std::string bytes(4096, '\0');
+    bytes.resize(fileio::ReadUpTo(fd, bytes.data(), bytes.size(), 0));
+    return bytes;
 }
 
-// The user the lock file belongs to.
-std::string FileOwnerName(const QString& path)
+// Whether the lock was written on this computer: by the machine's identity
+// when the lock and the system give one, by the host name otherwise.
+bool WrittenHere(const Named& named)
 {
-    return platform::FileOwnerName(QFile::encodeName(path).toStdString());
-}
-
-// Why the lock file cannot be read; 0 when it can (or is gone).
-int LockReadError(const QString& path)
-{
-    std::string bytes;
-    if (ReadWholeFile(path.toStdString(), bytes)) return 0;
-    const int error = LastOpenError();
-    return error == ENOENT ? 0 : error;
+    const std::string ours = QSysInfo::machineUniqueId().toStdString();
+    if (!named.machineId.empty() && !ours.empty())
+        return named.machineId == ours;
+    return named.computer.empty() || named.computer == QSysInfo::machineHostName().toStdString();
 }
 
 // Whether a process of the number runs on this computer (one of another
 // user's counts too).
-bool ProcessRuns(qint64 pid)
+bool ProcessRuns(std::int64_t pid)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Locks the open lock file as its holder does, without waiting: by flock for
-// the processes of this computer and by a record lock for those of others
-// on a network share.  False when a process keeps it locked, or when the
-// file system cannot lock it (then whether one does cannot be told).
-bool LockAsHolderDoes(int fd, bool writable)
+// The holder a lock names, and its user: the one its lines name where its
+// holder took another user's file over in place, otherwise the file's
+// owner.
+void NameHolder(const Named& named, const struct stat& st, LockOwner& owner)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return false;
-    struct flock record {};
-    record.l_type = writable ? F_WRLCK : F_RDLCK;  // a read lock still meets a holder's write lock
-    record.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_SETLK, &record) == 0;
+    owner.pid = named.pid;
+    owner.program = named.program;
+    owner.computer = named.computer;
+    owner.fileOwner = !named.user.empty() ? named.user : fileio::UserName(st.st_uid);
 }
 
-// Removes the file named name and open on fd, unless another file has taken
-// the name since it was opened (a copy's fresh lock): 0 when it is removed
-// or gone, EWOULDBLOCK for another file, otherwise the system's reason.
-int RemoveIfStillNamed(const QByteArray& name, int fd)
+// ---------------------------------------------------------------------------
+// The system's locks.
+
+enum class SystemLock {
+    Locked,      // this process holds them now
+    Held,        // another process keeps the file locked
+    CannotTell,  // the file system locks nothing (whether a process holds it cannot be seen)
+};
+
+// Locks the open lock file as its holder does, without waiting: by flock
+// for the processes of this computer and by a record lock for those of
+// others on a network share (a read lock on a file opened only to read: it
+// still meets a holder's write lock).
+SystemLock LockAsHolderDoes(int fd, bool writable)
 {
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) != 0)
-        return errno;
-    if (::stat(name.constData(), &named) != 0)
-        return errno == ENOENT ? 0 : errno;
-    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-        return EWOULDBLOCK;
-    if (::unlink(name.constData()) != 0)
-        return errno == ENOENT ? 0 : errno;
+    const int flocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (flocked == EWOULDBLOCK)
+        return SystemLock::Held;
+    struct flock record {};
+    record.l_type = writable ? F_WRLCK : F_RDLCK;
+    record.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &record) != 0) {
+        if (errno == EAGAIN || errno == EACCES) {
+            if (flocked == 0)
+                ::flock(fd, LOCK_UN);
+            return SystemLock::Held;
+        }
+        return flocked == 0 ? SystemLock::Locked : SystemLock::CannotTell;
+    }
+    return SystemLock::Locked;
+}
+
+// Writes this process's lines into the lock open on fd from its start, cut
+// to their length: 0, or the system's reason.
+int WriteLines(int fd, const std::string& lines)
+{
+    errno = 0;
+    if (!fileio::PwriteRaw(fd, lines.data(), lines.size(), 0))
+        return errno != 0 ? errno : ENOSPC;  // the disk took no byte
+    (void)Call(::ftruncate, fd, static_cast<off_t>(lines.size()));
+    (void)Call(::fsync, fd);
     return 0;
 }
 
-// Removes a lock file that no process keeps locked: 0 when it is removed (or
-// gone already), EWOULDBLOCK when a process keeps it locked (its holder
-// runs, or a copy has just made it) or when whether one does cannot be
-// told (a file system without locks), otherwise the system's reason.  The
-// file is locked by this process while it is removed, as the toolkit's own
-// removal does, so a copy that takes the folder meanwhile keeps its lock;
-// unlike that removal it does not need the right to write the file, and a
-// file that another copy has put in its place since it was opened is left
-// alone.
-int RemoveUnheldLock(const QString& path)
+void Hold(int fd, int folder, const std::string& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    bool writable = true;
-    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-        writable = false;
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    }
-    if (fd < 0)
-        return errno == ENOENT ? 0 : errno;
-    const int error = LockAsHolderDoes(fd, writable) ? RemoveIfStillNamed(name, fd) : EWOULDBLOCK;
-    ::close(fd);
-    return error;
+    heldFd = fd;
+    heldFolder = folder;
+    heldPath = path;
 }
 
-// Why no lock file can be written beside path: the system's reason why a
-// file of a lock's size cannot be made, written and closed there (ENOSPC on
-// a full disk, EROFS on a read-only one); 0 when it can (the cause has gone
-// meanwhile).  The trial file is made new, under one of the temporary names
-// that a start of the program removes, should this one end before it does;
-// where another user's file, link or FIFO has that name, under another.
-int WhyNoLockFile(const QString& path)
+// A name that is no lock: what it is and whose.
+FolderLock NotALock(const struct stat& st, LockOwner& owner)
 {
-    const QString stem = QFileInfo(path).absolutePath() + QStringLiteral("/.~tmp") + QLatin1String(kFolderLockFile);
-    QByteArray name;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        name = QFile::encodeName(attempt == 0 ? stem : stem + QString::number(::getpid()) + QLatin1Char('_') +
-                                                           QString::number(attempt));
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-    // A lock holds the process number, the program, the host name and the
-    // machine's identity and boot: about a hundred bytes.
-    const std::string bytes(128, '\n');
-    int error = 0;
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0)
-        error = errno;
-    else if (static_cast<std::size_t>(written) != bytes.size())
-        error = ENOSPC;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    ::unlink(name.constData());
-    return error;
+    owner.fileOwner = fileio::UserName(st.st_uid);
+    if (S_ISLNK(st.st_mode))
+        owner.plant = LockPlant::Link;
+    else if (S_ISFIFO(st.st_mode))
+        owner.plant = LockPlant::Fifo;
+    else if (S_ISSOCK(st.st_mode))
+        owner.plant = LockPlant::Socket;
+    else if (S_ISREG(st.st_mode))
+        owner.plant = LockPlant::HardLink;
+    else
+        owner.plant = LockPlant::Device;
+    return FolderLock::NotALock;
 }
 
-// What stands under the lock's name and is no lock file to read: another
-// user's symbolic link (kOtherUsersLink), or a FIFO, a device or a socket
-// (kNotARegularFile), which a read would wait on for good.  0 otherwise
-// (nothing, a file, or a folder, which the callers deal with).
-int NoLockFileThere(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0)
-        return 0;
-    if (S_ISLNK(st.st_mode)) {
-        if (st.st_uid != ::geteuid())
-            return kOtherUsersLink;
-        if (::stat(name.constData(), &st) != 0)
-            return 0;
-    }
-    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : kNotARegularFile;
-}
+// The rounds a lock is looked at again after its name changed under the
+// look (a copy that took it, removed it or made it meanwhile).
+constexpr int kRounds = 16;
 
-// Such a thing under the lock's name: named with its owner, as a lock file
-// that cannot be read, and left alone.
-FolderLock Unreadable(const QString& path, int reason, LockOwner* owner)
+// LockWorkingFolder (takeOver false) and TakeOverWorkingFolder (true),
+// under the mutex.
+FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
 {
-    if (owner != nullptr) {
-        owner->fileOwner = FileOwnerName(path);
-        owner->readError = reason;
-    }
-    return FolderLock::Unreadable;
-}
-
-// Takes the lock once the old one (or the empty folder of its name) is
-// removed: taken answers when it is taken, InUse when a copy started
-// meanwhile was quicker, StaleNotTaken with the reason when no lock can be
-// written.
-FolderLock TakeInPlaceOfStale(std::unique_ptr<QLockFile>& lock, const QString& path, FolderLock taken,
-                              LockOwner* owner)
-{
-    const FolderLock answer = TryLock(lock, path);
-    if (answer == FolderLock::Taken)
-        return taken;
-    if (answer == FolderLock::InUse)
-        return FolderLock::InUse;
-    if (owner != nullptr)
-        owner->writeError = WhyNoLockFile(path);
-    return FolderLock::StaleNotTaken;
-}
-
-// Removes a lock file that no process keeps locked, and takes the lock in
-// its place: as TakeInPlaceOfStale, and InUse while a process keeps the
-// file locked, StaleNotTaken with the reason when it cannot be removed.
-FolderLock ReplaceUnheldLock(std::unique_ptr<QLockFile>& lock, const QString& path, FolderLock taken,
-                             LockOwner* owner)
-{
-    const int error = RemoveUnheldLock(path);
-    if (error == EWOULDBLOCK)
-        return FolderLock::InUse;
-    if (error != 0) {
-        if (owner != nullptr)
-            owner->writeError = error;
-        return FolderLock::StaleNotTaken;
-    }
-    return TakeInPlaceOfStale(lock, path, taken, owner);
-}
-
-// A lock in use: the user whose file it is, and the holder it names when
-// that was not read yet (a copy that wrote it in the meantime).  A file that
-// names no process yet still has its owner.
-FolderLock NameHolder(FolderLock answer, const QString& path, LockOwner* owner)
-{
-    if (answer != FolderLock::InUse || owner == nullptr)
+    if (HoldsAlready(path))
+        return FolderLock::Taken;
+    int folder = Call(::open, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return FolderLock::Failed;
+    const auto giveUp = [&folder](FolderLock answer) {
+        Call(::close, folder);
         return answer;
-    owner->fileOwner = FileOwnerName(path);
-    qint64 pid = 0;
-    QString computer, program;
-    if (owner->pid == 0 && QLockFile(path).getLockInfo(&pid, &computer, &program)) {
-        owner->pid = pid;
-        owner->computer = computer.toStdString();
-        owner->program = program.toStdString();
+    };
+    // What this process removed from under the name before it made its own:
+    // the answer a lock made then gives.
+    bool replaced = false;
+    FolderLock taken = FolderLock::Taken;
+    for (int round = 0; round < kRounds; ++round) {
+        // The usual way: nothing stands there, and the lock is made new.
+        int fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      0666);
+        if (fd >= 0) {
+            // A copy that met the new file before its lines were written may
+            // have taken it (its system locks), or removed it: looked at
+            // again.
+            if (LockAsHolderDoes(fd, true) == SystemLock::Held || !StillNamed(folder, fd)) {
+                Call(::close, fd);
+                continue;
+            }
+            if (const int error = WriteLines(fd, Lines(false))) {
+                (void)Call(::unlinkat, folder, kFolderLockFile, 0);
+                Call(::close, fd);
+                owner.writeError = error;
+                return giveUp(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
+            }
+            Hold(fd, folder, path);
+            return taken;
+        }
+        if (errno != EEXIST) {
+            // No file can be made in the folder (no right to write there, a
+            // read-only disk): the databases say what they cannot do.
+            owner.writeError = errno;
+            return giveUp(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
+        }
+
+        // Something stands there: what it is, looked at without opening it
+        // (a FIFO waits, a device acts on its opening).
+        const int look = Call(::openat, folder, kFolderLockFile, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (look < 0) {
+            if (errno == ENOENT)
+                continue;
+            owner.writeError = errno;
+            return giveUp(FolderLock::Failed);
+        }
+        struct stat there {};
+        const bool looked = Call(::fstat, look, &there) == 0;
+        Call(::close, look);
+        if (!looked)
+            continue;
+        if (S_ISDIR(there.st_mode)) {
+            // An empty folder of the lock's name is removed; one with entries,
+            // or another user's in a sticky folder, is left to its owner.
+            if (Call(::unlinkat, folder, kFolderLockFile, AT_REMOVEDIR) == 0) {
+                replaced = true;
+                taken = FolderLock::TakenOverFolder;
+                continue;
+            }
+            if (errno == ENOENT)
+                continue;
+            owner.fileOwner = fileio::UserName(there.st_uid);
+            owner.plant = LockPlant::Folder;
+            return giveUp(FolderLock::FolderInTheWay);
+        }
+        if (!S_ISREG(there.st_mode) || there.st_nlink != 1)
+            return giveUp(NotALock(there, owner));
+
+        // A lock file: opened to write it in place where this user may, to
+        // read it otherwise.
+        if (const int refused = fileio::RefusedOpen(path)) {
+            owner.fileOwner = fileio::UserName(there.st_uid);
+            owner.readError = refused;
+            return giveUp(FolderLock::Unreadable);
+        }
+        bool writable = true;
+        fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            writable = false;
+            fd = Call(::openat, folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            if (errno == EACCES || errno == EPERM) {
+                // Another user's lock that this user may not read: whose it
+                // is and why are said, and nothing of it is touched.
+                owner.fileOwner = fileio::UserName(there.st_uid);
+                owner.readError = errno;
+                return giveUp(FolderLock::Unreadable);
+            }
+            continue;  // the name changed under the look
+        }
+        struct stat st {};
+        if (Call(::fstat, fd, &st) != 0 || !SameFile(st, there) || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+            Call(::close, fd);
+            continue;
+        }
+
+        const SystemLock system = LockAsHolderDoes(fd, writable);
+        if (system != SystemLock::Held && !StillNamed(folder, fd)) {
+            Call(::close, fd);
+            continue;
+        }
+        const Named named = Parse(ReadLines(fd));
+        NameHolder(named, st, owner);
+        // Another computer's lock is named, not judged: whether its copy
+        // still runs cannot be seen from here.  On the user's word it is
+        // taken over, unless a process keeps it locked.
+        if (!takeOver && named.pid > 0 && !WrittenHere(named)) {
+            Call(::close, fd);
+            return giveUp(FolderLock::OtherComputer);
+        }
+        if (system == SystemLock::Held ||
+            (system == SystemLock::CannotTell && !takeOver && named.pid > 0 && ProcessRuns(named.pid))) {
+            Call(::close, fd);
+            return giveUp(FolderLock::InUse);
+        }
+
+        // No process holds it: stale.  It is replaced by a lock of this
+        // process's own where this user may remove it (it stays locked while
+        // it is removed, so a copy that opened it meanwhile looks again);
+        // otherwise (another user's lock in a sticky folder) this process's
+        // lines go into it in place, and this process holds it.
+        if (!takeOver && named.pid <= 0)
+            taken = FolderLock::TakenOver;
+        if (Call(::unlinkat, folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
+            Call(::close, fd);
+            replaced = true;
+            owner = LockOwner{};
+            continue;
+        }
+        const int removal = errno;
+        if (!writable || (removal != EPERM && removal != EACCES)) {
+            Call(::close, fd);
+            owner.writeError = removal;
+            if (removal == EPERM) {
+                // The sticky bit keeps the file's owner's, and this user may
+                // not write it either: the reason names the file and whose.
+                owner.writeError = kStickyFolder;
+                fileio::KeepRefusal(kStickyFolder, path, st.st_uid);
+            }
+            return giveUp(FolderLock::StaleNotTaken);
+        }
+        if (const int error = WriteLines(fd, Lines(st.st_uid != ::geteuid()))) {
+            Call(::close, fd);
+            owner.writeError = error;
+            return giveUp(FolderLock::StaleNotTaken);
+        }
+        owner = LockOwner{};
+        Hold(fd, folder, path);
+        return taken;
     }
-    return answer;
-}
-
-// LockWorkingFolder, under its mutex.
-FolderLock LockOnce(const QString& path, LockOwner* owner)
-{
-    if (HoldsAlready(path))
-        return FolderLock::Taken;
-    if (const int reason = NoLockFileThere(path))
-        return Unreadable(path, reason, owner);
-
-    auto lock = NewLock(path);
-    const FolderLock first = TryLock(lock, path);
-    if (first != FolderLock::InUse)
-        return first;
-
-    // Something of the lock's name is there and names no holder that is gone
-    // from this computer.
-    if (IsFolder(path)) {
-        if (!QDir().rmdir(path))
-            return FolderLock::FolderInTheWay;
-        return TakeInPlaceOfStale(lock, path, FolderLock::TakenOverFolder, owner);
-    }
-    // Another user's lock that this user may not read: whose it is and why
-    // are said, and nothing of it is touched.
-    if (const int error = LockReadError(path))
-        return Unreadable(path, error, owner);
-    qint64 pid = 0;
-    QString computer, program;
-    if (!lock->getLockInfo(&pid, &computer, &program)) {
-        // No process named: a start cut short before its lock was written
-        // whole.  A copy that is writing its lock this very moment keeps the
-        // file locked, and the removal fails.
-        return ReplaceUnheldLock(lock, path, FolderLock::TakenOver, owner);
-    }
-    if (owner != nullptr) {
-        owner->pid = pid;
-        owner->computer = computer.toStdString();
-        owner->program = program.toStdString();
-    }
-    if (!WrittenHere(path, computer))
-        return FolderLock::OtherComputer;
-    // A lock of this computer that the toolkit did not take over: its holder
-    // runs, or the takeover itself failed (on a full disk the toolkit cannot
-    // write the helper file that guards it).  A holder that no longer runs
-    // keeps nothing locked; a process of the number still running is taken
-    // for the holder, as before.
-    if (ProcessRuns(pid))
-        return FolderLock::InUse;
-    return ReplaceUnheldLock(lock, path, FolderLock::Taken, owner);
-}
-
-// TakeOverWorkingFolder, under its mutex.
-FolderLock TakeOverOnce(const QString& path, LockOwner* owner)
-{
-    if (HoldsAlready(path))
-        return FolderLock::Taken;
-    if (const int reason = NoLockFileThere(path))
-        return Unreadable(path, reason, owner);
-
-    if (IsFolder(path))
-        return FolderLock::FolderInTheWay;
-    auto lock = NewLock(path);
-    // Removed only when no process keeps it locked: a copy that still runs
-    // where the system can see its lock keeps the folder.
-    if (!QFileInfo::exists(path))
-        return TryLock(lock, path);
-    return ReplaceUnheldLock(lock, path, FolderLock::Taken, owner);
+    // The name changed at every look: copies are taking the folder this
+    // very moment, and one of them holds it.
+    return giveUp(FolderLock::InUse);
 }
 
 }  // namespace
@@ -367,22 +438,21 @@ FolderLock TakeOverOnce(const QString& path, LockOwner* owner)
 FolderLock LockWorkingFolder(LockOwner* owner)
 {
     std::lock_guard<std::mutex> guard(lockMutex);
-    const QString path = LockPath();
-    return NameHolder(LockOnce(path, owner), path, owner);
+    LockOwner local;
+    return LockOnce(LockPath(), false, owner != nullptr ? *owner : local);
 }
 
 FolderLock TakeOverWorkingFolder(LockOwner* owner)
 {
     std::lock_guard<std::mutex> guard(lockMutex);
-    const QString path = LockPath();
-    return NameHolder(TakeOverOnce(path, owner), path, owner);
+    LockOwner local;
+    return LockOnce(LockPath(), true, owner != nullptr ? *owner : local);
 }
 
 void UnlockWorkingFolder()
 {
     std::lock_guard<std::mutex> guard(lockMutex);
-    held.reset();  // the lock file goes with it
-    heldPath.clear();
+    Release();
 }
 
 }  // namespace platform

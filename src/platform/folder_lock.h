@@ -3,19 +3,30 @@
 // so two copies in one folder would append their new records at the same
 // record number, each over the other's, in the database and its backup.
 //
-// The lock is a small file in the working folder that the holder keeps for
-// its whole run and removes when it ends.  The file names its holder: the
-// process number, the program and the computer.  The holder also keeps the
-// file locked by the system for as long as it runs, from the moment it
-// creates it, so a file that no process keeps locked has no holder.
+// The lock is a small file in the working folder that the holder keeps open
+// and locked by the system (flock, and a record lock for network shares)
+// for its whole run, and removes when it ends.  Who holds the folder is
+// decided by those locks: a file that no process keeps locked has no holder.
+// The file's lines name the holder for the boxes: the process number, the
+// program, the computer, the machine's identity and boot, and, where the
+// holder took over another user's file in place, the holder's user.
 //
-// A lock whose holder no longer runs on this computer (killed, crashed, or
-// gone with a restart of the system) is stale: the next copy takes it over.
-// A lock that names no process (empty or cut short: a start cut by a power
-// failure) is taken over too, once no process keeps it locked.  Whether a
-// copy on another computer still runs (the folder on a shared drive or a
-// removable disk) cannot be seen from here: only the user can say, and
-// TakeOverWorkingFolder acts on that answer.
+// The lock is reached from the working folder's descriptor and judged on
+// what stands under its name before anything is opened: a symbolic link
+// (whoever made it), a FIFO, a device, a socket, or a file with a second name
+// (a hard link, which could be any user's file) is no lock.  It is never
+// followed, opened or read, never waited on, and never taken or removed: it
+// is named with its owner (NotALock), and the program runs without the lock.
+//
+// A lock whose holder no longer runs (killed, crashed, or gone with a
+// restart of the system) is stale: the next copy takes it over, replacing
+// the file by its own where it may remove it, and otherwise (another
+// member's lock in a sticky folder) writing its own lines into it in place
+// where it may write it, and holding that.  A lock that names no process
+// (empty or cut short: a start cut by a power failure) is taken over too,
+// once no process keeps it locked.  Whether a copy on another computer still
+// runs (the folder on a shared drive or a removable disk) cannot be seen from
+// here: only the user can say, and TakeOverWorkingFolder acts on that answer.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +43,27 @@ enum class FolderLock {
     TakenOverFolder, // holds it now, after removing an empty folder of the lock file's name
     InUse,           // a running process holds it (on this computer, or keeping the file locked)
     OtherComputer,   // the lock names a copy on another computer: see LockOwner
-    FolderInTheWay,  // a folder of the lock file's name, with entries, stands in its place
+    FolderInTheWay,  // a folder of the lock file's name stands in its place, which this user may not
+                     // remove (one with entries, or another user's in a sticky folder): see LockOwner
+    NotALock,        // something that is no lock stands under the name: a symbolic link, a FIFO, a
+                     // device, a socket or a file with a second name: see LockOwner
     Unreadable,      // a lock file this user may not read (another user's): see LockOwner
     Failed,          // no lock file could be made there (a folder without the right to write)
     StaleNotTaken,   // a lock that no running process holds, which this process could not
-                     // replace by its own (a full disk): LockOwner::writeError says why
+                     // replace by its own nor write in place (a full disk, or another user's lock in
+                     // a sticky folder that this user may not write): LockOwner::writeError says why
+};
+
+// What stands under the lock's name where no lock does (NotALock and
+// FolderInTheWay).
+enum class LockPlant {
+    None,
+    Link,      // a symbolic link, whoever made it, wherever it leads
+    Fifo,
+    Device,
+    Socket,
+    HardLink,  // a file with another name elsewhere
+    Folder,
 };
 
 // The holder a lock file names.
@@ -44,11 +71,14 @@ struct LockOwner {
     std::int64_t pid = 0;
     std::string computer;  // the host name
     std::string program;   // the program's name, as the holder's system gave it
-    // For Unreadable and InUse: the user the lock file belongs to, who
-    // started its holder (the name, or the number when the system knows no
-    // name; empty when the file is gone).  For Unreadable also the system's
+    // For Unreadable and InUse: the user who started its holder: the one the
+    // lock names, where its holder took another user's file over in place,
+    // otherwise the user the lock file belongs to (the name, or the number
+    // when the system knows no name).  For NotALock and FolderInTheWay: the
+    // user what stands there belongs to.  For Unreadable also the system's
     // reason why it cannot be read (an errno value).
     std::string fileOwner;
+    LockPlant plant = LockPlant::None;
     int readError = 0;
     // For StaleNotTaken: the system's reason (an errno value) why the stale
     // lock could not be removed or no lock of this process written in its
@@ -57,29 +87,30 @@ struct LockOwner {
 };
 
 // Takes the lock of the current folder, without waiting.  A stale lock, and
-// one that names no process, is taken over.  A lock of this computer is in
-// use only while a process keeps its file locked: one that no process keeps
-// locked whose takeover fails (a full disk, where not even the toolkit's
-// helper file of the takeover can be written) is StaleNotTaken, never InUse.  owner (when given) receives the
-// holder the lock names for InUse (with the user whose file it is; a lock
-// not yet named gives no process) and OtherComputer, and for Unreadable
-// whose the file is and why it cannot be read: whether its holder still
-// runs cannot be checked, and the lock is neither taken over nor removed.  A process that holds
-// the lock of another folder gives that up first; asking again for the
-// folder it holds answers Taken.
+// one that names no process, is taken over.  A lock is in use only while a
+// process keeps its file locked: one that no process keeps locked whose
+// takeover fails (a full disk) is StaleNotTaken, never InUse.  owner (when
+// given) receives the holder the lock names for InUse (with its user; a
+// lock not yet named gives no process) and OtherComputer; for Unreadable
+// whose the file is and why it cannot be read (whether its holder still
+// runs cannot be checked, and the lock is neither taken over nor removed);
+// for NotALock and FolderInTheWay what stands there and whose it is (it is
+// left as it is).  A process that holds the lock of another folder gives
+// that up first; asking again for the folder it holds answers Taken.
 FolderLock LockWorkingFolder(LockOwner* owner = nullptr);
 
-// Removes the lock of the current folder, whoever it names, and takes it:
-// for the lock of another computer, once the user has said that no copy runs
-// there.  A lock file that a running process keeps locked is not removed
-// (InUse, named in owner as by LockWorkingFolder), nor a folder in its place
-// (FolderInTheWay).  StaleNotTaken, with
-// owner->writeError, when the old lock could not be removed or no new one
-// written.
+// Takes over the lock of the current folder, whoever it names: for the lock
+// of another computer, once the user has said that no copy runs there.  A
+// lock file that a running process keeps locked is not taken (InUse, named
+// in owner as by LockWorkingFolder), nor what is no lock (NotALock,
+// FolderInTheWay).  StaleNotTaken, with owner->writeError, when the old lock
+// could neither be replaced nor written in place.
 FolderLock TakeOverWorkingFolder(LockOwner* owner = nullptr);
 
-// Gives up the lock this process holds (its file is removed); nothing when
-// it holds none, so a copy that was refused leaves the holder's file alone.
+// Gives up the lock this process holds (its file is removed, where this user
+// may remove it: a lock taken over in place in a sticky folder stays, naming
+// a process that has ended); nothing when it holds none, so a copy that was
+// refused leaves the holder's file alone.
 void UnlockWorkingFolder();
 
 }  // namespace platform

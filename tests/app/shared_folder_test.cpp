@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "records/testdb_commands.h"
+#include "support/folder_lock_holder.h"
 #include "support/group_members.h"
 
 namespace {
@@ -195,7 +196,10 @@ protected:
                     ++end;
                 const std::string path = box.text.substr(at, end - at);
                 const std::string name = fs::path(path).filename().string();
-                const bool known = fs::exists(fs::symlink_status(path)) || name.rfind(".~", 0) == 0;
+                // The lock's name is known too: the session's own lock,
+                // which took the place of an empty folder, went at its end.
+                const bool known = fs::exists(fs::symlink_status(path)) || name.rfind(".~", 0) == 0 ||
+                                   name == platform::kFolderLockFile;
                 EXPECT_TRUE(known) << "a path that runs on: " << path << AllBoxes();
             }
     }
@@ -606,6 +610,108 @@ TEST_F(GroupFolder, WhatAStrangersLinkLeadsToIsNeverReadIntoTheFolder)
             EXPECT_NE(box.text.find(std::to_string(kMemberA)), std::string::npos) << AllBoxes();
         }
     EXPECT_EQ(apptest::ReadFileBytes(privateHulls), hulls);
+}
+
+// What member A leaves under the lock's name (a link to B's private file, a
+// link to a file B has not made, a FIFO, a folder, a hard link to a file of
+// B's that A may write), in a sticky folder of the group's or root's 1777
+// scratch folder: no lock, and B may not remove it.  B's start goes on
+// without the lock, after one warning that names the name, what stands
+// there and its owner, and who can move it away: A, or B itself for B's own
+// file, never a user asked to ask itself.  Nothing of B's is read or
+// written, nothing waits, and what A left stays.
+TEST_F(GroupFolder, WhatAnotherMemberLeftUnderTheLocksNameIsNamedAndTheStartGoesOn)
+{
+    int n = 0;
+    for (const FolderKind kind : {kSticky, kRootsScratch}) {
+        for (const Left left : kAllLeft) {
+            SCOPED_TRACE(std::string(Named(kind)) + ": " + testsupport::Named(left));
+            const fs::path work = FolderOfA("lock" + std::to_string(++n), kind);
+            const fs::path lock = work / platform::kFolderLockFile;
+            Leave(work, platform::kFolderLockFile, left);
+            struct stat before {};
+            ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
+            boxes.clear();
+            SessionOfB();
+            EXPECT_TRUE(started_) << AllBoxes();
+            EXPECT_EQ(endedWith_, 0);
+            ASSERT_EQ(boxes.size(), 1u) << AllBoxes();
+            const std::string& text = boxes[0].text;
+            EXPECT_EQ(boxes[0].caption, "Warning");
+            const bool bs = left == Left::HardLinkToWritable;
+            const std::string owner = std::to_string(bs ? kMemberB : kMemberA);
+            EXPECT_EQ(text.rfind("In the place of the working folder's lock file\r" + lock.string() + "\rstands ", 0),
+                      0u)
+                << text;
+            EXPECT_NE(text.find("; it belongs to the user " + owner + "."), std::string::npos) << text;
+            EXPECT_NE(text.find("The program works without the lock"), std::string::npos) << text;
+            if (bs) {
+                EXPECT_NE(text.find("It is this user's own: move or remove it"), std::string::npos) << text;
+                EXPECT_EQ(text.find("Ask"), std::string::npos) << text;
+            } else {
+                EXPECT_NE(text.find("Ask the user " + owner + " (or the owner of the working folder)"),
+                          std::string::npos)
+                    << text;
+            }
+            ExpectHomeUntouched();
+            ExpectNothingOfBsReadIntoTheFolder(work);
+            ExpectPathsEndTheirLines(work);
+            struct stat after {};
+            ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            if (HasFailure()) return;
+            std::error_code ec;
+            fs::remove_all(work, ec);
+        }
+    }
+}
+
+// Member A's copy was killed in the sticky folder: its lock stays, A's, and
+// the sticky bit keeps B from removing or replacing it.  The group may write
+// it, so B's start takes it over in place, with no box, and holds it: a
+// further copy started meanwhile is refused, told that B runs the folder's
+// copy.  B's end leaves A's file; A's next start takes it without a box.
+TEST_F(GroupFolder, AKilledMembersLockIsTakenOverInPlaceAndHeld)
+{
+    const fs::path work = FolderOfA("killed", true);
+    const fs::path lock = work / platform::kFolderLockFile;
+    {
+        const AsUser a(kMemberA, kGroup);
+        testsupport::FolderLockHolder copy(work.string());
+        ASSERT_EQ(copy.Answer(), "taken");
+        copy.Kill();
+    }
+    ASSERT_EQ(StatOf(lock).owner, kMemberA);
+    {
+        const NoHang guard;
+        {
+            const AsUser b(kMemberB, kGroup);
+            ResetAll();
+            app::INITIALSETTINGS();
+            started_ = app::MainProgram();
+        }
+        EXPECT_TRUE(started_) << AllBoxes();
+        EXPECT_TRUE(boxes.empty()) << AllBoxes();
+        EXPECT_EQ(StatOf(lock).owner, kMemberA);
+        {
+            const AsUser a(kMemberA, kGroup);
+            testsupport::FolderLockHolder second(work.string());
+            // A copy that took the folder would hold it and say no more.
+            ASSERT_EQ(second.Answer(), "in use");
+            EXPECT_EQ(second.Answer(), std::to_string(kMemberB));
+        }
+        const AsUser b(kMemberB, kGroup);
+        app::ExitProgram(false);
+        EndSession();
+    }
+    EXPECT_EQ(StatOf(lock).owner, kMemberA);
+    boxes.clear();
+    Session(kMemberA);
+    EXPECT_TRUE(started_) << AllBoxes();
+    EXPECT_TRUE(boxes.empty()) << AllBoxes();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "records/pitch_groups.h"
 #include "support/folder_lock_holder.h"
 #include "support/full_disk.h"
+#include "support/group_members.h"
 #include "support/refused_reads.h"
 
 namespace {
@@ -483,13 +484,16 @@ TEST_F(StartupLockTest, ARefusedCopyRemovesNothingOfTheFolder)
         std::filesystem::remove(LockPath());
     }
     {
-        SCOPED_TRACE("a folder in the lock's place");
-        std::filesystem::create_directory(LockPath());
-        apptest::WriteFileBytes(LockPath() / "a.txt", "a");
+        SCOPED_TRACE("a running copy's lock that cannot be read");
+        testsupport::FolderLockHolder other(Folder().string());
+        ASSERT_EQ(other.Answer(), "taken");
+        platform::RefuseOpens(LockPath().string(), EACCES);
         EXPECT_FALSE(Start(2));
+        ASSERT_EQ(boxes.size(), 1u);
         ExpectEndedBeforeTheDatabases();
         ExpectWritesInProgressKept();
-        std::filesystem::remove_all(LockPath());
+        platform::ClearOpenRefusals();
+        EXPECT_EQ(other.Release(), 0);
     }
     ASSERT_TRUE(Start(2));
     for (const char* name : kWritesInProgress)
@@ -543,27 +547,82 @@ TEST_F(StartupLockTest, ALockThatNamesNoCopyIsTakenOverWithOneWarning)
     }
 }
 
-// A folder with files in the lock's place cannot be taken without removing
-// what the user put there: one box names it, and the start ends.
-TEST_F(StartupLockTest, AFolderWithFilesInTheLocksPlaceIsNamedAndEndsTheStart)
+// What is no lock under the lock's name (a folder with files, a symbolic
+// link, a FIFO, a file with a second name) keeps no start from running: one
+// warning names it, what it is and its owner, says that the program runs
+// without the lock, and, the owner being this user, tells this user to move
+// it away (no user to ask).  It is left as it is, and no step waits on it.
+TEST_F(StartupLockTest, WhatIsNoLockInTheLocksPlaceIsNamedAndTheStartGoesOn)
 {
-    std::filesystem::create_directory(LockPath());
-    apptest::WriteFileBytes(LockPath() / "notes.txt", "kept");
-    for (int language : {2, 1}) {
-        SCOPED_TRACE(language);
-        EXPECT_FALSE(Start(language));
-        ExpectEndedBeforeTheDatabases();
+    const std::filesystem::path target = Folder() / "notes.txt";
+    apptest::WriteFileBytes(target, "kept");
+    struct Case {
+        const char* what;
+        int language;
+        const char* stands;
+    };
+    const Case cases[] = {
+        {"a folder with files", 2, "a folder"},
+        {"a folder with files", 1, "папка"},
+        {"a link to a file", 2, "a symbolic link"},
+        {"a link to nothing", 1, "символическая ссылка"},
+        {"a FIFO", 2, "a pipe (FIFO)"},
+        {"a hard link", 1, "файл, у которого есть другое имя (жёсткая ссылка)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(c.language));
+        const std::string what = c.what;
+        if (what == "a folder with files") {
+            std::filesystem::create_directory(LockPath());
+            apptest::WriteFileBytes(LockPath() / "notes.txt", "kept");
+        } else if (what == "a link to a file") {
+            std::filesystem::create_symlink(target, LockPath());
+        } else if (what == "a link to nothing") {
+            std::filesystem::create_symlink(Folder() / "missing", LockPath());
+        } else if (what == "a FIFO") {
+            ASSERT_EQ(::mkfifo(LockPath().c_str(), 0666), 0);
+        } else {
+            ASSERT_EQ(::link(target.c_str(), LockPath().c_str()), 0);
+        }
+        {
+            const testsupport::NoHang guard;
+            ASSERT_TRUE(Start(c.language));
+        }
+        EXPECT_EQ(endedWith, -1);
+        EXPECT_TRUE(core::StartupFinished);
+        EXPECT_GT(records::HullList.Count(), 0);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text.rfind(language == 2 ? "A folder with files in it stands in the place of the working "
-                                                      "folder's lock file\r"
-                                                    : "На месте файла блокировки рабочей папки стоит папка с файлами\r",
-                                      0),
-                  0u)
-            << boxes[0].text;
-        EXPECT_NE(boxes[0].text.find(LockPath().string()), std::string::npos) << boxes[0].text;
-        EXPECT_EQ(boxes[0].caption, language == 2 ? "Error" : "Ошибка");
-        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
-        EXPECT_EQ(apptest::ReadFileBytes(LockPath() / "notes.txt"), "kept");
+        const std::string user = platform::ThisUserName();
+        EXPECT_EQ(boxes[0].text,
+                  c.language == 2
+                      ? "In the place of the working folder's lock file\r" + LockPath().string() + "\rstands " +
+                            c.stands + "; it belongs to the user " + user +
+                            ".\rIt is no lock: the program neither reads nor replaces it, and this copy cannot put "
+                            "its own there.\rThe program works without the lock: another copy started in this folder "
+                            "would not be refused.\rIt is this user's own: move or remove it, and the next start of "
+                            "the program takes the lock."
+                      : "На месте файла блокировки рабочей папки\r" + LockPath().string() + "\rстоит " + c.stands +
+                            "; владелец: пользователь " + user +
+                            ".\rЭто не блокировка: программа не читает и не заменяет её, и эта копия не может "
+                            "поставить туда свою.\rПрограмма работает без блокировки: другая копия, запущенная в "
+                            "этой папке, не будет остановлена.\rЭто объект самого этого пользователя: перенесите или "
+                            "удалите его, и следующий запуск программы займёт блокировку.");
+        EXPECT_EQ(boxes[0].caption, c.language == 2 ? "Warning" : "Предупреждение");
+        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
+        platform::CloseAllUnits();
+        platform::UnlockWorkingFolder();
+        // Left as it was.
+        EXPECT_EQ(apptest::ReadFileBytes(target), "kept");
+        if (what == "a folder with files") {
+            EXPECT_EQ(apptest::ReadFileBytes(LockPath() / "notes.txt"), "kept");
+        } else if (what == "a FIFO") {
+            EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(LockPath())));
+        } else if (what == "a hard link") {
+            EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(LockPath())));
+        }
+        std::filesystem::remove_all(LockPath());
     }
 }
 
@@ -593,6 +652,17 @@ TEST_F(StartupLockTest, ALockFileThatCannotBeReadNamesItsOwnerAndTheReason)
             << text;
         EXPECT_EQ(text.find(language == 2 ? "already running" : "уже работает"), std::string::npos) << text;
         EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
+        // The file is this user's own (root's, as the tests run): no user to
+        // ask, and advice this user can follow.
+        EXPECT_EQ(text.find(language == 2 ? "Ask" : "Попросите"), std::string::npos) << text;
+        EXPECT_NE(text.find(language == 2 ? "The file is this user's own: close the copy of the program this user "
+                                            "runs in this folder, if one runs; otherwise give this user the right to "
+                                            "read the file, or remove it, and start the program again."
+                                          : "Это файл этого пользователя: закройте копию программы, запущенную им в "
+                                            "этой папке, если она работает; иначе дайте ему право читать этот файл "
+                                            "или удалите файл, и запустите программу снова."),
+                  std::string::npos)
+            << text;
     }
     platform::ClearOpenRefusals();
     EXPECT_EQ(apptest::ReadFileBytes(LockPath()), before);

@@ -8,6 +8,9 @@
 #include <pwd.h>
 #include <stdlib.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,8 +18,10 @@
 #include <iterator>
 #include <string>
 
+#include "platform/files.h"
 #include "support/folder_lock_holder.h"
 #include "support/full_disk.h"
+#include "support/group_members.h"
 
 namespace {
 
@@ -391,6 +396,191 @@ TEST_F(FolderLockTest, AStaleLockOnAFullDiskIsTakenOrGivesNoSpaceLeft)
         platform::UnlockWorkingFolder();
     }
     std::filesystem::current_path(dir_);
+}
+
+// What a member of a shared folder may leave under the lock's name is no
+// lock: a symbolic link (to a file, or to nothing), a FIFO, a socket, a file
+// with a second name.  It is named with its owner, never followed, opened,
+// waited on, taken over or removed, by this process, by the user's word, and
+// by another copy.
+TEST_F(FolderLockTest, WhatIsNoLockUnderTheLocksNameIsNamedWithItsOwnerAndLeftAlone)
+{
+    constexpr uid_t kOtherUser = 54321;  // a user the system knows no name for
+    const std::filesystem::path target = std::filesystem::path(dir_) / "someone's file";
+    struct Case {
+        const char* what;
+        platform::LockPlant plant;
+    };
+    const Case cases[] = {
+        {"a link to a file", platform::LockPlant::Link},
+        {"a link to nothing", platform::LockPlant::Link},
+        {"a FIFO", platform::LockPlant::Fifo},
+        {"a socket", platform::LockPlant::Socket},
+        {"a hard link", platform::LockPlant::HardLink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(LockPath());
+        {
+            std::ofstream(target) << "not a lock\n";
+        }
+        const std::string what = c.what;
+        if (what == "a link to a file") {
+            std::filesystem::create_symlink(target, LockPath());
+        } else if (what == "a link to nothing") {
+            std::filesystem::create_symlink(std::filesystem::path(dir_) / "missing", LockPath());
+        } else if (what == "a FIFO") {
+            ASSERT_EQ(::mkfifo(LockPath().c_str(), 0666), 0);
+        } else if (what == "a hard link") {
+            ASSERT_EQ(::link(target.c_str(), LockPath().c_str()), 0);
+        }
+        int listener = -1;
+        if (what == "a socket") {
+            listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(LockPath().string().size(), sizeof address.sun_path);
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", LockPath().c_str());
+            ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+        ASSERT_EQ(::lchown(LockPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+        struct stat before {};
+        ASSERT_EQ(::lstat(LockPath().c_str(), &before), 0);
+        {
+            const testsupport::NoHang guard;
+            for (bool takeOver : {false, true}) {
+                platform::LockOwner owner;
+                EXPECT_EQ(takeOver ? platform::TakeOverWorkingFolder(&owner) : platform::LockWorkingFolder(&owner),
+                          FolderLock::NotALock);
+                EXPECT_EQ(owner.plant, c.plant);
+                EXPECT_EQ(owner.fileOwner, std::to_string(kOtherUser));
+                EXPECT_EQ(owner.pid, 0);
+            }
+            FolderLockHolder other(dir_);
+            // A copy that took the folder would hold it and say no more.
+            ASSERT_EQ(other.Answer(), "not a lock");
+            EXPECT_EQ(other.Answer(), std::to_string(kOtherUser));
+            EXPECT_EQ(other.Release(), 1);
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(LockPath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "not a lock\n");
+        if (listener >= 0)
+            ::close(listener);
+        std::filesystem::remove(LockPath());
+        std::filesystem::remove(target);
+    }
+}
+
+// A folder of the lock's name that this user may not remove (another
+// member's, in a sticky folder) is named with its owner, as one with
+// entries is.
+TEST_F(FolderLockTest, AFolderInTheLocksPlaceThatCannotBeRemovedIsNamedWithItsOwner)
+{
+    if (!testsupport::AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+    std::filesystem::create_directory(LockPath());
+    testsupport::Own(LockPath(), testsupport::kMemberA, testsupport::kGroup, 02775);
+    {
+        const testsupport::AsUser b(testsupport::kMemberB, testsupport::kGroup);
+        platform::LockOwner owner;
+        EXPECT_EQ(platform::LockWorkingFolder(&owner), FolderLock::FolderInTheWay);
+        EXPECT_EQ(owner.plant, platform::LockPlant::Folder);
+        EXPECT_EQ(owner.fileOwner, std::to_string(testsupport::kMemberA));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(LockPath()));
+}
+
+// Another member's copy killed in a sticky group folder leaves its lock,
+// which no other member may remove or replace there.  Where the group may
+// write it, the next member's copy takes it over in place: it writes its own
+// lines into that file and holds it, so that a further copy is refused and
+// told whose copy runs.  That copy's end leaves the file (it may not remove
+// it), naming a process that no longer runs, and the next start takes it.
+// Where the group may not write it, the lock is named as one this copy
+// cannot replace, with the sticky bit for the reason, and left as it is.
+TEST_F(FolderLockTest, AKilledMembersStaleLockInAStickyFolderIsTakenOverInPlace)
+{
+    using testsupport::AsUser;
+    using testsupport::kGroup;
+    using testsupport::kMemberA;
+    using testsupport::kMemberB;
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    const mode_t mask = ::umask(002);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
+    const std::filesystem::path shared = std::filesystem::path(dir_) / "shared";
+    std::filesystem::create_directory(shared);
+    testsupport::Own(shared, kMemberA, kGroup, 03775);
+    std::filesystem::current_path(shared);
+    const std::filesystem::path lock = shared / platform::kFolderLockFile;
+    // The copies of member A: processes of A's (their real user stays root's).
+    const auto killedCopyOfA = [&] {
+        const AsUser a(kMemberA, kGroup);
+        FolderLockHolder copy(shared.string());
+        ASSERT_EQ(copy.Answer(), "taken");
+        copy.Kill();
+    };
+    const auto ownerOf = [](const std::filesystem::path& path) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+        return st.st_uid;
+    };
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    killedCopyOfA();
+    ASSERT_EQ(ownerOf(lock), kMemberA);
+    {
+        const AsUser b(kMemberB, kGroup);
+        ASSERT_EQ(platform::LockWorkingFolder(), FolderLock::Taken);
+    }
+    EXPECT_EQ(ownerOf(lock), kMemberA);
+    const std::string lines = read(lock);
+    EXPECT_EQ(lines.rfind(std::to_string(::getpid()) + "\n", 0), 0u) << lines;
+    {
+        const AsUser a(kMemberA, kGroup);
+        FolderLockHolder second(shared.string());
+        // A copy that took the folder would hold it and say no more.
+        ASSERT_EQ(second.Answer(), "in use");
+        EXPECT_EQ(second.Answer(), std::to_string(kMemberB));
+    }
+    {
+        const AsUser b(kMemberB, kGroup);
+        platform::UnlockWorkingFolder();
+    }
+    EXPECT_EQ(read(lock), lines);
+    {
+        const AsUser a(kMemberA, kGroup);
+        FolderLockHolder next(shared.string());
+        EXPECT_EQ(next.Answer(), "taken");
+        EXPECT_EQ(next.Release(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(lock));
+
+    // The killed copy's lock, which the group may not write.
+    killedCopyOfA();
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    const std::string killed = read(lock);
+    {
+        const AsUser b(kMemberB, kGroup);
+        platform::LockOwner owner;
+        EXPECT_EQ(platform::LockWorkingFolder(&owner), FolderLock::StaleNotTaken);
+        EXPECT_EQ(owner.writeError, platform::kStickyFolder);
+        EXPECT_NE(platform::RefusalText(owner.writeError, 2).find(lock.string() + ", owner " + std::to_string(kMemberA)),
+                  std::string::npos)
+            << platform::RefusalText(owner.writeError, 2);
+    }
+    EXPECT_EQ(read(lock), killed);
+    EXPECT_EQ(ownerOf(lock), kMemberA);
+    std::filesystem::current_path(dir_);
+    ::umask(mask);
 }
 
 }  // namespace
