@@ -526,8 +526,9 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
          },
          // The pass in a piece, the members written in one run under one
          // write-ahead note, one sync: a call for each of them would take
-         // thousands.
-         60},
+         // thousands.  (Each file is reached from its folder's descriptor:
+         // an open and a close of the folder more for each file touched.)
+         100},
         {"Hull > Save at the end of a prop correction: 334 hulls of the sample spread over 1 000",
          [&]() {
              // Every 3rd hull in the sample, with two to four tests each,
@@ -592,8 +593,8 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
          },
          // The pass in a piece, the hulls written in one run under one
          // write-ahead note, one sync: a call for each of them would take
-         // hundreds.
-         60},
+         // hundreds.  (Each file reached from its folder's descriptor.)
+         100},
         {"Hull > Save As: the first deleted record the 990th of 1 000",
          [&]() {
              std::vector<records::HullRecord> hulls;
@@ -632,8 +633,9 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              EXPECT_EQ(after, expected);
          },
          // The look for a free record in a piece, one write: a call for
-         // each record before it would take a thousand.
-         60},
+         // each record before it would take a thousand.  (Each file
+         // reached from its folder's descriptor.)
+         100},
         {"Motor > Save As: the first deleted record the 995th of 1 000",
          [&]() {
              std::vector<records::MotorRecord> motors;
@@ -669,7 +671,8 @@ TEST_F(CommandFileCalls, EveryCommandOverTheTrialsOrADatabaseTakesCallsByItsByte
              std::copy(image.begin(), image.end(), expected.begin() + at);
              EXPECT_EQ(after, expected);
          },
-         60},
+         // As Hull > Save As.
+         100},
         {"Prop > Protection of every prop of the database",
          [&]() {
              std::vector<records::PropRecord> props;
