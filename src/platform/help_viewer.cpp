@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "platform/application.h"
 #include "platform/canvas_registry.h"
 #include "platform/files.h"
+#include "platform/files_internal.h"
 #include "platform/help_window.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -156,9 +158,11 @@ public:
     ViewerProcess& operator=(const ViewerProcess&) = delete;
     ~ViewerProcess() { End(); }
 
-    // Starts `program` for the help file; false, with the system's reason
-    // in `error`, when it could not be started.
-    bool Start(const std::string& program, const std::string& file, int& error)
+    // Starts `program` for the help file, handing it `judged` (the file as
+    // the program opened and judged it, on a descriptor above
+    // HelpFileDescriptor; -1 for none) on HelpFileDescriptor; false, with the
+    // system's reason in `error`, when it could not be started.
+    bool Start(const std::string& program, const std::string& file, int judged, int& error)
     {
         int toViewer[2], fromViewer[2];
         if (::pipe2(toViewer, O_CLOEXEC) != 0) {
@@ -175,6 +179,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toViewer[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromViewer[1], STDOUT_FILENO);
+        if (judged >= 0)
+            posix_spawn_file_actions_adddup2(&actions, judged, HelpFileDescriptor);
         // The viewer starts with no signal blocked and SIGPIPE at its default.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
@@ -186,8 +192,9 @@ public:
         posix_spawnattr_setsigdefault(&attributes, &pipe);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         const std::string parent = std::to_string(::getpid());
+        const std::string descriptor = judged >= 0 ? std::to_string(HelpFileDescriptor) : std::string("-");
         char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()),
-                              const_cast<char*>(parent.c_str()), nullptr};
+                              const_cast<char*>(parent.c_str()), const_cast<char*>(descriptor.c_str()), nullptr};
         const int failed = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
@@ -304,6 +311,20 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
+// Which file a viewer reads: the one under the help file's name when the
+// program judged it (none where it found no file there).  A request goes to
+// a running viewer only when the name still leads to that file; one that
+// now leads to another is shown by a viewer of its own.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool found = false;
+    bool operator==(const FileIdentity& other) const
+    {
+        return found == other.found && device == other.device && inode == other.inode;
+    }
+};
+
 struct Request {
     std::string page;    // empty: the start page
     std::string anchor;
@@ -316,8 +337,15 @@ struct Viewer {
     {
         if (deadline != nullptr)
             deadline->deleteLater();
+        if (descriptor >= 0)
+            ::close(descriptor);
     }
     std::string file;
+    // The file the viewer reads, as judged, and the program's own descriptor
+    // of it: the requests a viewer given up leaves go to a fresh one for the
+    // same file.
+    FileIdentity judged;
+    int descriptor = -1;
     ViewerProcess process;
     std::deque<Request> pending;
     QElapsedTimer frontSince;  // since the oldest request became the oldest
@@ -334,7 +362,7 @@ struct Viewer {
 std::vector<std::shared_ptr<Viewer>>& viewers = *new std::vector<std::shared_ptr<Viewer>>;
 std::uint64_t pagesShown = 0;
 
-void Dispatch(const std::string& file, const Request& request);
+void Dispatch(const std::string& file, const FileIdentity& judged, int descriptor, const Request& request);
 
 std::string ShownPage(const Request& request)
 {
@@ -392,7 +420,7 @@ void GiveUp(const std::shared_ptr<Viewer>& viewer, bool tell, Why why = Why::End
     const Request front = lost.front();
     lost.pop_front();
     for (const Request& request : lost)
-        Dispatch(viewer->file, request);
+        Dispatch(viewer->file, viewer->judged, viewer->descriptor, request);
     if (why == Why::TooLarge)
         TellTooLarge(viewer->file, front);
     else
@@ -553,9 +581,10 @@ void EndAllViewers()
         GiveUp(viewer, false);
 }
 
-// Starts a viewer for the file; null, with the system's reason in `error`,
-// when it cannot be started.
-std::shared_ptr<Viewer> StartViewer(const std::string& file, int& error)
+// Starts a viewer for the file, which reads it from `descriptor` (-1: none
+// was found); null, with the system's reason in `error`, when it cannot be
+// started.
+std::shared_ptr<Viewer> StartViewer(const std::string& file, const FileIdentity& judged, int descriptor, int& error)
 {
     const std::string program = ViewerProgram();
     if (::access(program.c_str(), X_OK) != 0) {
@@ -569,7 +598,18 @@ std::shared_ptr<Viewer> StartViewer(const std::string& file, int& error)
     (void)endedAtExit;
     auto viewer = std::make_shared<Viewer>();
     viewer->file = file;
-    if (!viewer->process.Start(program, file, error))
+    viewer->judged = judged;
+    // Above the descriptor the viewer takes it on, so that the move at its
+    // start is never of a descriptor onto itself (which would leave it
+    // closed for the exec).
+    if (descriptor >= 0) {
+        viewer->descriptor = ::fcntl(descriptor, F_DUPFD_CLOEXEC, HelpFileDescriptor + 1);
+        if (viewer->descriptor < 0) {
+            error = errno;
+            return nullptr;
+        }
+    }
+    if (!viewer->process.Start(program, file, viewer->descriptor, error))
         return nullptr;
     viewer->deadline = new QTimer;
     viewer->deadline->setSingleShot(true);
@@ -598,20 +638,21 @@ std::string AskingDialog()
            std::to_string(frame.width()) + " " + std::to_string(frame.height());
 }
 
-// The request to the viewer of its file: the running one, or a fresh one when
-// there is none or it is stuck (or it took no more requests).
-void Dispatch(const std::string& file, const Request& request)
+// The request to the viewer of its file (the file `descriptor` is open on,
+// as judged): the running one, or a fresh one when there is none or it is
+// stuck (or it took no more requests).
+void Dispatch(const std::string& file, const FileIdentity& judged, int descriptor, const Request& request)
 {
     // A viewer still starting, or working on a page, is waited for: it
     // ends itself on a page that costs too much.
     std::shared_ptr<Viewer> viewer;
     for (const std::shared_ptr<Viewer>& running : viewers)
-        if (running->file == file && !running->ended)
+        if (running->file == file && running->judged == judged && !running->ended)
             viewer = running;
     const bool running = viewer != nullptr;
     int error = 0;
     if (!viewer)
-        viewer = StartViewer(file, error);
+        viewer = StartViewer(file, judged, descriptor, error);
     if (!viewer) {
         const std::string program = ViewerProgram();
         const bool missing = error == ENOENT;
@@ -631,7 +672,7 @@ void Dispatch(const std::string& file, const Request& request)
             viewer->pending.pop_back();
         GiveUp(viewer, true);
         if (running)
-            Dispatch(file, request);
+            Dispatch(file, judged, descriptor, request);
         return;
     }
     if (viewer->pending.size() == 1) {
@@ -647,21 +688,28 @@ void ShowHelpOnUiThread(const std::string& address)
                        "Help", MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    // The viewer reads the help file as it finds it: what stands under its
-    // name is judged here first, by the rule every file of the program is
-    // opened by, so that a FIFO never holds the viewer and another user's
-    // link is never read through.  A missing file is the viewer's to tell.
-    if (FileSize(parsed.file) < 0) {
-        const int reason = LastOpenError();
-        if (reason != ENOENT && reason != ENOTDIR) {
-            ShowMessageBox("Справка недоступна: файл справки не может быть прочитан:\r" + parsed.file + "\r" +
-                               RefusalText(reason, 1) + "\rHelp is not available: the help file cannot be read:\r" +
-                               parsed.file + "\r" + RefusalText(reason, 2),
-                           "Help", MsgButtons::Ok, MsgIcon::Exclamation);
-            return;
-        }
+    // What stands under the help file's name is judged here, by the rule
+    // every file of the program is opened by, so that a FIFO never holds the
+    // viewer and another user's link is never read through; the viewer then
+    // reads the file from the descriptor judged, never by the name, which
+    // another user may have made lead elsewhere since.  A missing file is the
+    // viewer's to tell.
+    int reason = 0;
+    struct stat status {};
+    const int descriptor = fileio::OpenToRead(parsed.file, reason, status);
+    if (descriptor < 0 && reason != ENOENT && reason != ENOTDIR) {
+        ShowMessageBox("Справка недоступна: файл справки не может быть прочитан:\r" + parsed.file + "\r" +
+                           RefusalText(reason, 1) + "\rHelp is not available: the help file cannot be read:\r" +
+                           parsed.file + "\r" + RefusalText(reason, 2),
+                       "Help", MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
     }
-    Dispatch(parsed.file, Request{parsed.page, parsed.anchor, AskingDialog()});
+    FileIdentity judged;
+    if (descriptor >= 0)
+        judged = FileIdentity{status.st_dev, status.st_ino, true};
+    Dispatch(parsed.file, judged, descriptor, Request{parsed.page, parsed.anchor, AskingDialog()});
+    if (descriptor >= 0)
+        ::close(descriptor);
 }
 
 // Waits for the viewer's answers until `done` holds or its time is up; the

@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -58,12 +59,15 @@ namespace {
 // An open compiled help file.  A file whose layout fails the check is not
 // handed to the help library at all and counts as not opened; an object
 // whose compressed blocks fail it is not read, and the file counts as
-// damaged from then on.
+// damaged from then on.  `source` is what is opened: in the viewer the
+// judged descriptor's own entry under /proc/self/fd, which reaches the file
+// the program judged whatever its name leads to by now; empty where the
+// program found no file.
 class ChmArchive {
 public:
-    explicit ChmArchive(const std::string& path)
-        : path_(path), opened_(Identity(path)), check_(path),
-          file_(check_.LayoutIsSound() ? chm_open(path.c_str()) : nullptr)
+    explicit ChmArchive(const std::string& source)
+        : path_(source), opened_(Identity(source)), check_(source),
+          file_(!source.empty() && check_.LayoutIsSound() ? chm_open(source.c_str()) : nullptr)
     {
     }
     ~ChmArchive()
@@ -81,9 +85,10 @@ public:
     bool LastReadDamaged() const { return lastReadDamaged_; }
     // A page asked for anew: its reads may decode the most a request may.
     void StartRequest() { check_.StartRequest(); }
-    // True when the file under the path is no longer the one opened (emptied,
-    // written over or removed while a window shows it): an object not found
-    // then says the file is damaged, not that the topic is missing.
+    // True when the file opened is no longer as it was (emptied or written
+    // over while a window shows it; a name looked up anew, as ReadHelpPage's,
+    // also when the file was removed): an object not found then says the
+    // file is damaged, not that the topic is missing.
     bool FileChanged() const { return Identity(path_) != opened_; }
 
     // The bytes of an object by its path inside ("/dir/page.htm").
@@ -711,12 +716,12 @@ bool ReadPage([[maybe_unused]] ChmArchive& archive, const std::string& file, [[m
 
 // Shows a page of the viewer's help file in a new help window; false, with
 // the message for a box, when no window opens.
-bool ShowPage(const std::string& file, std::string page, std::string anchor, const AskingDialog& dialog,
-              std::string& error)
+bool ShowPage(const std::string& file, const std::string& source, std::string page, std::string anchor,
+              const AskingDialog& dialog, std::string& error)
 {
     // One archive serves the request and then the window, so the file is
     // checked, opened and its blocks decoded once.
-    auto archive = std::make_unique<ChmArchive>(file);
+    auto archive = std::make_unique<ChmArchive>(source);
     std::string content, shownPage;
     std::string missingPage;
     if (!ReadPage(*archive, file, page, content, shownPage, error)) {
@@ -823,7 +828,7 @@ void PressKey(HelpWindow& window, Qt::Key key)
 
 // One line from the program.  The questions other than "open" serve the
 // program's tests; each is answered with "reply".
-void Obey(const std::string& file, const std::vector<std::string>& command)
+void Obey(const std::string& file, const std::string& source, const std::vector<std::string>& command)
 {
     if (command.empty())
         return;
@@ -838,7 +843,7 @@ void Obey(const std::string& file, const std::vector<std::string>& command)
         }
         std::string error;
         SetWorkingPage(field(1));
-        if (ShowPage(file, field(1), field(2), dialog, error))
+        if (ShowPage(file, source, field(1), field(2), dialog, error))
             Answer({"shown", std::to_string(OpenWindowCount())});
         else
             Answer({"failed", error});
@@ -936,6 +941,18 @@ int RunHelpViewer(int argc, char** argv)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (std::to_string(::getppid()) != argv[2])
         return 1;
+    // The help file is read from the descriptor the program judged, never
+    // by its name, which may lead elsewhere by now.  Each archive opens the
+    // descriptor's entry under /proc anew, which gives it the same file with
+    // an offset of its own.  No descriptor: the program found no file.
+    std::string source;
+    if (argc > 3 && std::string(argv[3]) == std::to_string(HelpFileDescriptor)) {
+        struct stat status {};
+        if (::fstat(HelpFileDescriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+            ::fcntl(HelpFileDescriptor, F_SETFD, FD_CLOEXEC);
+            source = "/proc/self/fd/" + std::to_string(HelpFileDescriptor);
+        }
+    }
     // A page that needs more memory ends this process, and leaves no core.
     const rlimit memory{HelpViewerMemoryBytes, HelpViewerMemoryBytes};
     ::setrlimit(RLIMIT_AS, &memory);
@@ -978,7 +995,7 @@ int RunHelpViewer(int argc, char** argv)
         for (std::size_t end = unread.find('\n'); end != std::string::npos; end = unread.find('\n')) {
             const std::string line = unread.substr(0, end);
             unread.erase(0, end + 1);
-            Obey(file, HelpLineFields(line));
+            Obey(file, source, HelpLineFields(line));
         }
         input.setEnabled(true);
     });

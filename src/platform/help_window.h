@@ -33,9 +33,15 @@
 
 namespace platform {
 
-// The viewer process's main: argv[1] is the help file, argv[2] the process
-// id of the program that started it.
+// The viewer process's main: argv[1] is the help file's name (shown in
+// titles and messages), argv[2] the process id of the program that started
+// it, and argv[3], where the program found the file, HelpFileDescriptor: the
+// viewer reads the file open on that descriptor, which the program opened
+// by the rule of its file layer and judged, and never opens the name.
 int RunHelpViewer(int argc, char** argv);
+
+// The descriptor the viewer inherits the judged help file on.
+inline constexpr int HelpFileDescriptor = 3;
 
 // The viewer's file name, beside the program's executable.
 inline constexpr const char* HelpViewerFileName = "boat_help_viewer";

@@ -99,6 +99,7 @@ TEST_F(SaveImageTest, AFreshFolderGetsItsPicturesFolderAndThePictureIsTheCanvas)
 // root, who may give a file any group.
 TEST_F(SaveImageTest, AReplacedPictureKeepsItsModeAndGroup)
 {
+    if (::geteuid() != 0) GTEST_SKIP() << "a picture of a group this user is no member of needs root";
     core::Language = 2;
     const mode_t umaskBefore = ::umask(022);
     std::filesystem::create_directories(Folder() / "Pictures");

@@ -75,6 +75,7 @@ protected:
 // writes a log of its own with the old one's mode and group.
 TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
 {
+    if (::geteuid() != 0) GTEST_SKIP() << "the old log in a group this user is no member of needs root";
     struct Case {
         const char* what;
         bool refuseLog;        // the old log may not be opened

@@ -501,6 +501,7 @@ constexpr gid_t kSharedGroup = 4321;
 
 TEST_F(FilesTest, AFileReplacedWholeKeepsTheModeAndGroupOfTheOldOne)
 {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of a group this user is no member of needs root";
     const mode_t umaskBefore = ::umask(022);
     WriteRaw("shared", "old");
     ASSERT_EQ(::chown(Path("shared").c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);

@@ -192,6 +192,7 @@ TEST_F(FolderLockTest, ALockNotYetNamedByARunningProcessIsNotTakenOver)
 // locked, refused after the user's Yes, is named so too.
 TEST_F(FolderLockTest, AFolderInUseNamesTheUserWhoseLockItIsAndItsProcess)
 {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's lock file needs root";
     constexpr uid_t kOtherUser = 54321;  // a user the system knows no name for
     ASSERT_EQ(::getpwuid(kOtherUser), nullptr);
     struct Case {

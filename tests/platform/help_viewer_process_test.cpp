@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -343,7 +344,10 @@ TEST_F(HelpViewerProcess, AViewerEndsWithTheProgramThatStartedIt)
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(input[0], STDIN_FILENO);
-            ::execl(viewer.c_str(), viewer.c_str(), file.c_str(), parent, static_cast<char*>(nullptr));
+            const int help = ::open(file.c_str(), O_RDONLY);
+            if (help < 0 || ::dup2(help, 3) != 3)
+                ::_exit(126);
+            ::execl(viewer.c_str(), viewer.c_str(), file.c_str(), parent, "3", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ssize_t wrote = ::write(report[1], &child, sizeof child);
@@ -447,6 +451,62 @@ TEST_F(HelpViewerProcess, ALinkAfterTheFileWasEmptiedOrWrittenOverSaysTheFileIsD
         EXPECT_EQ(text.find("Help page not found"), std::string::npos) << text;
         EXPECT_TRUE(boxes_.empty());
         CloseHelpWindows();
+    }
+}
+
+// The viewer reads the help file the program judged, not what its name
+// leads to later: another file renamed over the name after the judgement,
+// while a fresh viewer is still starting (a stand-in holds its start until
+// the test lets it go) or while a running one has the request in its input
+// (it is stopped meanwhile), is not shown; the page shown is the judged
+// file's.  A request made after the swap judges the name anew and shows the
+// file that stands there now, in a viewer of its own.
+TEST_F(HelpViewerProcess, TheViewerShowsTheJudgedFileNotOneSwappedUnderItsName)
+{
+    const std::string beside = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "boat_help_viewer").string();
+    const std::string go = (folder_ / "go").string();
+    const std::string held = Script("held_viewer", "while [ ! -e '" + go + "' ]; do sleep 0.01; done\nexec '" + beside + "' \"$@\"\n");
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "a running viewer" : "a viewer starting");
+        boxes_.clear();
+        std::filesystem::remove(go);
+        const std::string file = HelpFile("judged.chm", {{"/a.htm", "<html><body><p>Judged page A</p></body></html>"},
+                                                        {"/b.htm", "<html><body><p>Judged page B</p></body></html>"}});
+        const std::string other = HelpFile("other.chm", {{"/a.htm", "<html><body><p>Swapped page A</p></body></html>"},
+                                                        {"/b.htm", "<html><body><p>Swapped page B</p></body></html>"}});
+        std::vector<std::int64_t> viewer;
+        if (running) {
+            OpenHelpViewer("mk:@MSITStore:" + file + "::/a.htm");
+            ProcessPendingEvents();
+            ASSERT_EQ(HelpWindowCount(), 1);
+            viewer = HelpViewerProcessIds();
+            ASSERT_EQ(viewer.size(), 1u);
+            ASSERT_EQ(::kill(static_cast<pid_t>(viewer[0]), SIGSTOP), 0);
+        } else {
+            SetHelpViewerProgram(held);
+        }
+        // Judged, and handed to the viewer; then the name is swapped.
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/b.htm");
+        ProcessPendingEvents();
+        ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);
+        if (running)
+            ASSERT_EQ(::kill(static_cast<pid_t>(viewer[0]), SIGCONT), 0);
+        else
+            std::ofstream(go).close();
+        WaitForHelpViewers();
+        std::string text = LastHelpWindowText();
+        EXPECT_NE(text.find("Judged page B"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Swapped"), std::string::npos) << text;
+        EXPECT_EQ(HelpWindowCount(), running ? 2 : 1);
+
+        OpenHelpViewer("mk:@MSITStore:" + file + "::/a.htm");
+        ProcessPendingEvents();
+        text = LastHelpWindowText();
+        EXPECT_NE(text.find("Swapped page A"), std::string::npos) << text;
+        EXPECT_EQ(HelpWindowCount(), running ? 3 : 2);
+        EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        CloseHelpWindows();
+        SetHelpViewerProgram({});
     }
 }
 

@@ -249,8 +249,9 @@ TEST_F(StrangersNames, ARefreshedUnitDoesNotTakeAStrangersLinkInItsFilesPlace)
     ExpectHomeUntouched();
 }
 
-// The names of the program's own reasons, in both languages.
-TEST_F(StrangersNames, TheProgramsOwnReasonsHaveWordsInBothLanguages)
+// The names of the program's own reasons, in both languages (no other
+// user needed: it runs for any user).
+TEST(FileReasons, TheProgramsOwnReasonsHaveWordsInBothLanguages)
 {
     for (const int reason : {kNotARegularFile, kOtherUsersLink, kStickyFolder, kHardLinked, kUnfinishedPut,
                              kPutNameTaken, kLinkToOtherDisk, kPutOwnerMayNotWrite}) {

@@ -39,6 +39,7 @@ protected:
     {
         TestDbFixture::SetUp();
         umask_ = ::umask(022);
+        if (::geteuid() != 0) GTEST_SKIP() << "files of a group this user is no member of need root";
         core::Language = 2;
         StandardDatabases();
         UseTestDb();

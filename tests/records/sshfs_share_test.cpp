@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "records/testdb_fixture.h"
@@ -130,6 +134,90 @@ TEST_F(UpdateDatabaseOnSshfs, ATestAnotherComputerAppendedJustBeforeIsKeptOrName
             EXPECT_EQ(keys.size(), 5u);
         }
     }
+}
+
+// A process that has ended: gone, or a zombie nobody has reaped yet.
+bool Ended(pid_t pid)
+{
+    const std::string stat = testsupport::TextOf("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    return name == std::string::npos || stat.compare(name, 3, ") Z") == 0 || stat.compare(name, 3, ") X") == 0;
+}
+
+// A test killed while it holds a share (SIGKILL: no teardown runs) leaves
+// no process of it running: its sshd and its sshfs end with it.  The next
+// share's start clears what it left (its key folder, and its mount, whose
+// sshfs is gone, with the mount's folder) and works; its own stop leaves
+// nothing either.
+TEST(SshfsShareLeftovers, AKilledTestsShareEndsWithItAndTheNextStartClearsWhatItLeft)
+{
+    const std::string missing = testsupport::SshfsShare::Missing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const auto folder = [](const std::string& prefix) {
+        std::string pattern = prefix + "XXXXXX";
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        return pattern;
+    };
+    const std::string real = folder("/tmp/sshfs_real_");
+    const std::string mount = folder(testsupport::kShareMountPrefix);
+
+    int output[2], input[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::execl(BOAT_SSHFS_SHARE_HOLDER, BOAT_SSHFS_SHARE_HOLDER, real.c_str(), mount.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    std::string line;
+    char c = 0;
+    while (::read(output[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(output[0]);
+    std::istringstream said(line);
+    std::string word, keys;
+    int sshd = 0, sshfs = 0;
+    said >> word >> sshd >> sshfs >> keys;
+    ASSERT_EQ(word, "started") << line;
+    ASSERT_TRUE(testsupport::Mounted(mount));
+
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    ::close(input[1]);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);   // for a fault
+    while (!(Ended(sshd) && Ended(sshfs)) && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Ended(sshd)) << "the killed test's sshd still runs";
+    EXPECT_TRUE(Ended(sshfs)) << "the killed test's sshfs still runs";
+    EXPECT_TRUE(testsupport::ProcessesNaming(keys + "/").empty());
+    ASSERT_TRUE(std::filesystem::exists(keys)) << "nothing left to clear";
+
+    const std::string nextReal = folder("/tmp/sshfs_real_");
+    const std::string nextMount = folder(testsupport::kShareMountPrefix);
+    std::string nextKeys;
+    {
+        testsupport::SshfsShare next;
+        ASSERT_EQ(next.Start(nextReal, nextMount, ""), "");
+        nextKeys = next.KeyFolder();
+        EXPECT_FALSE(std::filesystem::exists(keys)) << keys;
+        const std::vector<std::string> mounts = testsupport::SshfsMountPoints();
+        EXPECT_EQ(std::count(mounts.begin(), mounts.end(), mount), 0) << mount << " is still mounted";
+        EXPECT_FALSE(std::filesystem::exists(mount)) << mount;
+        std::ofstream(nextReal + "/seen").close();
+        EXPECT_TRUE(std::filesystem::exists(nextMount + "/seen"));
+        next.Stop();
+        EXPECT_FALSE(testsupport::Mounted(nextMount));
+        EXPECT_FALSE(std::filesystem::exists(nextKeys));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(real, ignored);
+    std::filesystem::remove_all(nextReal, ignored);
+    ::rmdir(nextMount.c_str());
 }
 
 }  // namespace

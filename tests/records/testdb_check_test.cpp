@@ -129,6 +129,7 @@ TEST_F(TestDbCheck, AMissingBackupSkipsTheCheckWithAStatusLine)
 // gives the reason and the last log is kept whole, no temporary file beside it.
 TEST_F(TestDbCheck, TheLogReplacesAnotherUsersAndAFailedWriteKeepsTheLastOne)
 {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's log in a group this user is no member of needs root";
     constexpr gid_t kSharedGroup = 4321;
     const auto write = [this](const std::string& text) { std::ofstream(Path("Logtest.txt"), std::ios::binary) << text; };
     const auto read = [this] {

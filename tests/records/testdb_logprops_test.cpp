@@ -226,6 +226,7 @@ TEST_F(TestDbLogProps, ALogThatCannotBeWrittenLeavesTheLastOneWhole)
 // group, so that user can replace it in turn.
 TEST_F(TestDbLogProps, AnotherUsersLogIsReplacedKeepingItsModeAndGroup)
 {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's log in a group this user is no member of needs root";
     constexpr gid_t kSharedGroup = 4321;
     WriteText(Path("LogProps.txt"), "another user's comparison\r\n");
     ASSERT_EQ(::chown(Path("LogProps.txt").c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);

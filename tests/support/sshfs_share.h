@@ -4,22 +4,35 @@
 // folder, listening on 127.0.0.1 alone, on a free port) and an sshfs
 // client with the mount options given.  Stop unmounts and ends both
 // processes, each wait bounded, whatever state Start left them in.
+//
+// The children end with the test process however it ends: each is killed
+// by the system when the thread that started it ends (PR_SET_PDEATHSIG, so
+// a share is started and stopped on the thread that lives as long as it:
+// the test's main thread), and they stand in a process group of their own,
+// which Stop kills whole (the ssh client sshfs starts belongs to it too).
+// The key folder is named after the test process (its number and start
+// time), so that what a killed test left (its key folder, a mount whose
+// sshfs is gone, a process still naming its key folder) is told from a
+// share of a test that still runs, and is cleared at the next Start.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,20 +61,41 @@ inline std::string ProgramPath(const std::string& program)
 }
 
 // Starts argv[0] with its input from /dev/null and its output and errors
-// appended to log; -1 when it could not be started.
-inline pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& log)
+// appended to log; -1 when it could not be started.  The child is killed
+// when the calling thread ends (PR_SET_PDEATHSIG); with group, it joins the
+// process group *group (0: it leads a new one, whose number *group gets).
+// Between fork and exec the child makes only calls that are safe in a
+// copy of a process with threads.
+inline pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& log, pid_t* group = nullptr)
 {
+    if (args.empty() || args[0].empty()) return -1;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    const pid_t join = group != nullptr ? *group : -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (join >= 0 && ::setpgid(0, join) != 0) ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A parent already gone before the line above sent no signal.
+        if (::getppid() != parent) ::_exit(127);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(127);
+        if (in > 2) ::close(in);
+        if (out > 2) ::close(out);
+        ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    // Also set here, so that the group stands before either side goes on.
+    if (group != nullptr) {
+        if (join > 0 && ::setpgid(pid, join) == 0)
+            *group = join;
+        else if (::setpgid(pid, pid) == 0 || join <= 0)
+            *group = pid;
+    }
     return pid;
 }
 
@@ -155,6 +189,87 @@ inline std::string TextOf(const std::string& path)
     return text.str();
 }
 
+// The fusermount of this system ("" when none).
+inline std::string FusermountPath()
+{
+    const std::string three = ProgramPath("fusermount3");
+    return three.empty() ? ProgramPath("fusermount") : three;
+}
+
+// The mount points of sshfs mounts, as /proc/self/mountinfo lists them (its
+// octal escapes undone).
+inline std::vector<std::string> SshfsMountPoints()
+{
+    std::vector<std::string> points;
+    std::ifstream info("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        // "id parent major:minor root point options [optional...] - type source ..."
+        std::istringstream fields(line);
+        std::string field, point;
+        for (int k = 0; k < 5 && fields >> field; ++k)
+            if (k == 4) point = field;
+        while (fields >> field && field != "-") {
+        }
+        std::string type;
+        fields >> type;
+        if (type != "fuse.sshfs") continue;
+        std::string plain;
+        for (std::size_t at = 0; at < point.size(); ++at) {
+            if (point[at] == '\\' && at + 3 < point.size()) {
+                plain += static_cast<char>(std::stoi(point.substr(at + 1, 3), nullptr, 8));
+                at += 3;
+            } else {
+                plain += point[at];
+            }
+        }
+        points.push_back(plain);
+    }
+    return points;
+}
+
+// When a process started: the 22nd field of its stat, in clock ticks since
+// the system's start; "" when it is gone.
+inline std::string ProcessStart(pid_t pid)
+{
+    const std::string stat = TextOf("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos) return "";
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    for (int k = 3; k <= 22 && fields >> field; ++k)
+        if (k == 22) return field;
+    return "";
+}
+
+// The processes of this user whose command line names text (never this
+// process).
+inline std::vector<pid_t> ProcessesNaming(const std::string& text)
+{
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return found;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == ::getpid()) continue;
+        struct stat owner {};
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        if (::stat(folder.c_str(), &owner) != 0 || owner.st_uid != ::geteuid()) continue;
+        std::string line = TextOf(folder + "/cmdline");
+        for (char& c : line)
+            if (c == '\0') c = ' ';
+        if (line.find(text) != std::string::npos) found.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// The name a share's key folder starts with, and the name of the folders
+// the tests mount their shares on.
+inline constexpr const char* kShareFolderPrefix = "/tmp/sshfs_share_";
+inline constexpr const char* kShareMountPrefix = "/tmp/sshfs_mount_";
+
 class SshfsShare {
 public:
     SshfsShare() = default;
@@ -182,8 +297,9 @@ public:
     // logs of sshd and sshfs.
     std::string Start(const std::string& real, const std::string& mount, const std::string& options)
     {
-        char pattern[] = "/tmp/sshfs_share_XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) return "no temporary folder";
+        ClearLeftovers();
+        std::string pattern = kShareFolderPrefix + std::to_string(::getpid()) + "_" + ProcessStart(::getpid()) + "_XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) return "no temporary folder";
         keys_ = pattern;
         mount_ = mount;
         const std::string log = keys_ + "/log";
@@ -218,7 +334,8 @@ public:
                    << "PermitRootLogin prohibit-password\n"
                    << "Subsystem sftp internal-sftp\n";
             config.close();
-            sshd_ = SpawnLogged({ProgramPath("sshd"), "-D", "-e", "-f", keys_ + "/sshd_config"}, log);
+            group_ = 0;
+            sshd_ = SpawnLogged({ProgramPath("sshd"), "-D", "-e", "-f", keys_ + "/sshd_config"}, log, &group_);
             if (sshd_ <= 0) return "sshd could not be started";
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!Listening(port_)) {
@@ -240,7 +357,7 @@ public:
         if (!options.empty()) all += "," + options;
         sshfs_ = SpawnLogged({ProgramPath("sshfs"), "-f", "-F", "/dev/null", "-o", all,
                               user_ + "@127.0.0.1:" + real, mount},
-                             log);
+                             log, &group_);
         if (sshfs_ <= 0) return "sshfs could not be started";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!Mounted(mount)) {
@@ -257,14 +374,16 @@ public:
     // unmount), then ends sshfs and sshd; every wait is bounded.
     void Stop()
     {
-        if (!mount_.empty() && Mounted(mount_)) {
-            std::string fusermount = ProgramPath("fusermount3");
-            if (fusermount.empty()) fusermount = ProgramPath("fusermount");
-            RunBounded({fusermount, "-u", "-z", mount_}, keys_ + "/log", 10);
-        }
+        if (!mount_.empty() && Mounted(mount_))
+            RunBounded({FusermountPath(), "-u", "-z", mount_}, keys_ + "/log", 10);
         // Unmounted, sshfs ends by itself.
         if (sshfs_ > 0 && WaitBounded(sshfs_, 5)) sshfs_ = -1;
         EndChild(sshfs_, 5);
+        // What is left of the group (sshd, the ssh client of sshfs) is
+        // killed while sshd, not yet waited for, keeps the group's number
+        // from being taken.
+        if (group_ > 0 && sshd_ > 0) ::kill(-group_, SIGKILL);
+        group_ = -1;
         EndChild(sshd_, 5);
         if (!keys_.empty()) {
             std::error_code ignored;
@@ -274,6 +393,71 @@ public:
         mount_.clear();
     }
 
+    // The share's processes and its key folder, for the tests of what a
+    // killed test leaves.
+    pid_t SshdId() const { return sshd_; }
+    pid_t SshfsId() const { return sshfs_; }
+    const std::string& KeyFolder() const { return keys_; }
+
+    // Clears what shares of tests that no longer run left: every key folder
+    // whose test process is gone (or is another process under its number
+    // now), the processes of this user still naming it (its sshd, its
+    // sshfs and sshfs's ssh client, where they outlived their test), and
+    // then every sshfs mount whose sshfs is gone (its folder answers "not
+    // connected") on a folder named as the tests name theirs
+    // (kShareMountPrefix), unmounted, its folder removed when empty.  The
+    // shares of tests that still run are left alone.
+    static void ClearLeftovers()
+    {
+        const std::string prefix = kShareFolderPrefix;
+        const std::size_t slash = prefix.rfind('/');
+        const std::string folder = prefix.substr(0, slash);
+        const std::string start = prefix.substr(slash + 1);
+        DIR* tmp = ::opendir(folder.c_str());
+        std::vector<std::string> left;
+        if (tmp != nullptr) {
+            while (const dirent* entry = ::readdir(tmp)) {
+                const std::string name = entry->d_name;
+                if (name.compare(0, start.size(), start) != 0) continue;
+                const std::string path = folder + "/" + name;
+                struct stat st {};
+                if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+                // "<pid>_<start>_XXXXXX"; a folder named otherwise is of a
+                // run that kept no such record, and is left by now.
+                std::istringstream owner(name.substr(start.size()));
+                std::string pid, started;
+                const bool named = std::getline(owner, pid, '_') && std::getline(owner, started, '_');
+                if (named && !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos &&
+                    pid.size() < 10 && ProcessStart(static_cast<pid_t>(std::stol(pid))) == started)
+                    continue;
+                left.push_back(path);
+            }
+            ::closedir(tmp);
+        }
+        for (const std::string& keys : left) {
+            std::vector<pid_t> processes = ProcessesNaming(keys + "/");
+            for (const pid_t pid : processes) ::kill(pid, SIGKILL);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!processes.empty() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                processes = ProcessesNaming(keys + "/");
+            }
+            std::error_code ignored;
+            std::filesystem::remove_all(keys, ignored);
+        }
+        for (const std::string& point : SshfsMountPoints()) {
+            if (point.rfind(kShareMountPrefix, 0) != 0) continue;
+            // Asked of sshfs itself: the kernel answers a plain stat from
+            // the attributes it keeps for a while after sshfs is gone.
+            struct statx st {};
+            if (::statx(AT_FDCWD, point.c_str(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &st) == 0 ||
+                errno != ENOTCONN)
+                continue;
+            RunBounded({FusermountPath(), "-u", "-z", point}, "/dev/null", 10);
+            if (!Mounted(point)) ::rmdir(point.c_str());
+        }
+    }
+
 private:
     std::string keys_;   // the keys, sshd's configuration and the logs
     std::string mount_;
@@ -281,6 +465,7 @@ private:
     int port_ = 0;
     pid_t sshd_ = -1;
     pid_t sshfs_ = -1;
+    pid_t group_ = -1;   // the process group of both
 };
 
 }  // namespace testsupport
