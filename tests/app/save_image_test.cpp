@@ -129,8 +129,8 @@ TEST_F(SaveImageTest, APictureThatCannotBeWrittenIsReported)
         int reason;   // the system's, named on the box's last line
     };
     const Case cases[] = {
-        {2, "Pictures is a file", "The picture could not be written to ", "Error", ENOTDIR},
-        {1, "Pictures is a file", "Рисунок не записан в файл ", "Ошибка", ENOTDIR},
+        {2, "Pictures is a file", "The picture could not be written to ", "Error", platform::kNotAFolder},
+        {1, "Pictures is a file", "Рисунок не записан в файл ", "Ошибка", platform::kNotAFolder},
         {2, "the picture is a folder", "The picture could not be written to ", "Error", EISDIR},
     };
     for (const Case& c : cases) {
@@ -144,8 +144,14 @@ TEST_F(SaveImageTest, APictureThatCannotBeWrittenIsReported)
         boxes.clear();
         SaveAs("pic");
         ASSERT_EQ(boxes.size(), 1u);
+        // A file in the folder's place is named with its owner.
+        const std::string named = c.reason == platform::kNotAFolder
+                                      ? "\r" + (Folder() / "Pictures").string() +
+                                            (c.language == 2 ? ", owner " : ", владелец ") +
+                                            platform::FileOwnerName((Folder() / "Pictures").string())
+                                      : "";
         EXPECT_EQ(boxes[0].text, c.text + core::FolderPaths.Pictures + "pic.bmp\r" +
-                                     platform::SystemErrorText(c.reason, c.language));
+                                     platform::SystemErrorText(c.reason, c.language) + named);
         EXPECT_EQ(boxes[0].caption, c.caption);
         EXPECT_EQ(boxes[0].buttons, platform::MsgButtons::Ok);
         EXPECT_FALSE(platform::FileExists((Folder() / "Pictures" / "pic.bmp").string()));

@@ -190,7 +190,9 @@ protected:
         const std::string top = work.string();
         for (const auto& box : boxes)
             for (std::size_t at = box.text.find(top); at != std::string::npos; at = box.text.find(top, at + 1)) {
-                std::size_t end = at;
+                // The folder's own name may hold a blank; the names below it
+                // do not.
+                std::size_t end = at + top.size();
                 while (end < box.text.size() && box.text[end] != '\r' && box.text[end] != ' ' &&
                        box.text[end] != ',' && box.text[end] != ')')
                     ++end;
@@ -198,8 +200,13 @@ protected:
                 const std::string name = fs::path(path).filename().string();
                 // The lock's name is known too: the session's own lock,
                 // which took the place of an empty folder, went at its end.
+                // So is a database a box names below a folder that another
+                // member replaced by a link to nowhere.
+                const bool database = (name == "AllHulls.hub" || name == "AllMotors.mob" || name == "AllProps.prb" ||
+                                       name == "test.dat") &&
+                                      fs::exists(fs::symlink_status(fs::path(path).parent_path()));
                 const bool known = fs::exists(fs::symlink_status(path)) || name.rfind(".~", 0) == 0 ||
-                                   name == platform::kFolderLockFile;
+                                   name == platform::kFolderLockFile || database;
                 EXPECT_TRUE(known) << "a path that runs on: " << path << AllBoxes();
             }
     }
@@ -473,7 +480,12 @@ TEST_F(GroupFolder, APutThatCannotBeFinishedIsNamedAndItsFileIsNotRead)
     const fs::path hulls = work / "Hulls/AllHulls.hub";
     const std::string before = apptest::ReadFileBytes(hulls);
     const fs::path put = PutFor(hulls, kMemberA);
-    apptest::WriteFileBytes(put, "A's bytes\n");
+    // A's new content: the database with one hull renamed.
+    std::string newer = before;
+    const std::size_t at = newer.find("runabout");
+    ASSERT_NE(at, std::string::npos);
+    newer.replace(at, 8, "Runabout");
+    apptest::WriteFileBytes(put, newer);
     Own(put, kMemberA, kGroup, 0644);
     SessionOfB();
     EXPECT_FALSE(started_);
@@ -485,13 +497,14 @@ TEST_F(GroupFolder, APutThatCannotBeFinishedIsNamedAndItsFileIsNotRead)
         << AllBoxes();
     ExpectPathsEndTheirLines(work);
     EXPECT_EQ(apptest::ReadFileBytes(hulls), before);
-    EXPECT_EQ(apptest::ReadFileBytes(put), "A's bytes\n");
+    EXPECT_EQ(apptest::ReadFileBytes(put), newer);
 
     // A's next start finishes it.
     boxes.clear();
     Session(kMemberA);
     EXPECT_TRUE(started_) << AllBoxes();
     EXPECT_FALSE(fs::exists(fs::symlink_status(put)));
+    EXPECT_NE(apptest::ReadFileBytes(hulls).find("Runabout"), std::string::npos);
 
     const fs::path theirs = work / "Hulls" / (".~put" + std::to_string(kStranger));
     fs::create_directory(theirs);

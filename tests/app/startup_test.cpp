@@ -210,10 +210,12 @@ TEST_F(StartupTest, TheLastBoxAdvisesByTheReasonARefusedReadOrAFileNotWritable)
          "скопируйте рабочую папку на локальный диск и запустите программу там."},
         {"the open refused with an input/output error", 2, Refusal::Open,
          "Ошибка открытия файла\rInput/output error", readAdvice},
-        {"the file this user may not write", 2, Refusal::Write, "Ошибка открытия файла\rPermission denied",
-         "This user may not write into the file\r" + hulls + "\rwhich belongs to the user " +
-             platform::FileOwnerName(hulls) +
-             ". Ask that user to let the group write it, or start the program as that user."},
+        {"this user's own file the system will not let it write", 2, Refusal::Write,
+         "Ошибка открытия файла\rPermission denied",
+         "This user may not write into the file\r" + hulls +
+             "\rThat is this user's own file, but the system does not let it be written: the file system does not "
+             "allow it (an rclone mount without a write cache, for instance, cannot write a file it opened to read), "
+             "or the file is marked immutable. Copy the working folder to a local disk and start the program there."},
     };
     const std::string stored = apptest::ReadFileBytes(hulls);
     for (const Case& c : cases) {
@@ -239,6 +241,21 @@ TEST_F(StartupTest, TheLastBoxAdvisesByTheReasonARefusedReadOrAFileNotWritable)
         EXPECT_EQ(boxes[1].text, start + c.advice);
         EXPECT_EQ(apptest::ReadFileBytes(hulls), stored);
     }
+    // Another user's file: that user is named and asked.  (Only root can
+    // give the file away.)
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chown(hulls.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    StartAfresh(2);
+    platform::RefuseOpens(hulls, EACCES);
+    EXPECT_FALSE(app::MainProgram());
+    platform::ClearOpenRefusals();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The program cannot start: the hull database\r" + hulls +
+                                 "\rcould not be opened, or its backup could not be written (the message before "
+                                 "gives the reason).\rThis user may not write into the file\r" + hulls +
+                                 "\rwhich belongs to the user " + platform::FileOwnerName(hulls) +
+                                 ". Ask that user to let the group write it, or start the program as that user.");
+    EXPECT_EQ(apptest::ReadFileBytes(hulls), stored);
 }
 
 // With the log on, in a folder shared by a group: another user's Log.txt,

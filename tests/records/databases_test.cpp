@@ -352,9 +352,11 @@ TEST_F(Databases, AFailedOpeningSaysTheSystemsReasonInTheSessionsLanguage)
         void (*open)();
         std::string file;      // the path the box names
         void (*spoil)(const std::string& file);
-        const char* russian;   // the whole text, language 1
-        const char* english;   // language 2
+        std::string russian;   // the whole text, language 1
+        std::string english;   // language 2
     };
+    // A file in a folder's place is named, with its owner.
+    const std::string motors = Path("Motors") + ", ";
     const Case cases[] = {
         {"no hull database", OpenHullBase, Path("Hulls/AllHulls.hub"), [](const std::string&) {},
          "Ошибка открытия файла\rНет такого файла или папки", "Ошибка открытия файла\rNo such file or directory"},
@@ -367,7 +369,10 @@ TEST_F(Databases, AFailedOpeningSaysTheSystemsReasonInTheSessionsLanguage)
              std::filesystem::remove_all(folder);
              std::ofstream(folder) << "x";
          },
-         "Ошибка открытия файла\rЭто не папка", "Ошибка открытия файла\rNot a directory"},
+         "Ошибка открытия файла\rПод именем папки на пути к файлу стоит не папка, а файл, канал (FIFO), устройство "
+         "или сокет\r" + motors + "владелец " + platform::ThisUserName(),
+         "Ошибка открытия файла\rUnder the name of a folder on the file's path stands no folder but a file, a pipe "
+         "(FIFO), a device or a socket\r" + motors + "owner " + platform::ThisUserName()},
         {"a prop database the user may not write", OpenPropBase, Path("Props/AllProps.prb"),
          [](const std::string& file) {
              std::ofstream(file, std::ios::binary).flush();

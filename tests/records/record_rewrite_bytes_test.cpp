@@ -199,7 +199,10 @@ TEST_F(RecordRewriteBytes, WrittenTellsWhichPlannedRecordsReachedTheFile)
         EXPECT_FALSE(rewrite.Written(kTrials + 1));
     }
     ASSERT_TRUE(records::SyncRecords(records::TestUnit));
-    EXPECT_LE(calls, 30);
+    // The pieces, and the note written whole beside the file and removed:
+    // each reached from its folder's descriptor, the note's temporary file
+    // given the note's mode before it takes the note's place.
+    EXPECT_LE(calls, 50);
     EXPECT_GE(calls, 2 * test_db::PiecesOf(kTrials * kRecord)) << "each piece read and written";
     EXPECT_EQ(FileBytes(Path("Test/test.dat")), TestBytes(expected));
 }
