@@ -27,6 +27,7 @@
 #include "editors/calc_options_dialog.h"
 #include "editors/drives_dialog.h"
 #include "editors/slots.h"
+#include "optimisation/correction_end_note.h"
 #include "optimisation/correction_run.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
@@ -421,6 +422,8 @@ bool MainProgram()
     platform::RemoveLeftoverTemporaries(platform::CurrentFolder());
     records::RemoveCutWriteLeftovers();
     TellStandingPuts();
+    // A prop correction whose end was cut between its two files.
+    optimisation::NameCutCorrectionEnds();
     // Settings whose file stood behind an unfinished put at the first
     // reading are read now that the put is finished (or named above).
     if (SettingsAwaitedAPut()) ReadSettings();

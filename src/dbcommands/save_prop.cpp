@@ -176,7 +176,7 @@ struct SeriesEntry {
 };
 
 // The end of a prop correction.
-void SaveCorrectedSeries()
+void SaveCorrectedSeries(const std::function<bool()>& beforeWrite)
 {
     core::OkFlag = true;
     const PropRecord* selected = ProjectProp(records::SelectedProp);
@@ -267,6 +267,13 @@ void SaveCorrectedSeries()
     // failure; OkFlag keeps the user's agreement.
     bool synced = true;
     bool changedAfter = false;
+    if (rewrite.Planned() > 0 && beforeWrite && !beforeWrite()) {
+        core::OkFlag = false;
+        core::UpdateMenus();
+        core::ShowSelection();
+        EndLog();
+        return;
+    }
     if (rewrite.Planned() > 0) {
         const bool okBefore = core::OkFlag;
         rewrite.Write([&db](int) {
@@ -362,11 +369,17 @@ std::vector<std::int32_t> HeldKeysOf(int unit)
     return records::HeldKeys(records::BackupPathOfUnit(unit));
 }
 
+void SaveCorrectedProp(const std::function<bool()>& beforeWrite)
+{
+    core::WriteLog(" SaveProp...");
+    SaveCorrectedSeries(beforeWrite);
+}
+
 void SaveProp()
 {
     core::WriteLog(" SaveProp...");
     if (core::CorrectionMode)
-        SaveCorrectedSeries();
+        SaveCorrectedSeries(nullptr);
     else
         SaveSelectedProp();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dbcommands {
@@ -15,6 +16,10 @@ namespace dbcommands {
 // the user agreed to update the series (true) or declined or cancelled.
 // Called from the correction's worker thread at the end of its run.
 void SaveProp();
+// SaveProp at the end of a prop correction, with beforeWrite (when given)
+// run once the series is planned and before its first record is written;
+// its false writes nothing (OkFlag false, as declined).
+void SaveCorrectedProp(const std::function<bool()>& beforeWrite);
 // The menu callback (the check state is not used).
 inline void SavePropCommand(bool /*checked*/) { SaveProp(); }
 

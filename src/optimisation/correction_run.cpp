@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "core/status.h"
 #include "dbcommands/save_prop.h"
 #include "editors/additional_parameters_dialog.h"
+#include "optimisation/correction_end_note.h"
 #include "optimisation/fit_variables_dialog.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
@@ -34,6 +36,7 @@
 #include "platform/msgbox.h"
 #include "platform/run.h"
 #include "platform/text.h"
+#include "records/databases.h"
 #include "records/record_io.h"
 #include "records/state.h"
 #include "records/test_selection.h"
@@ -55,6 +58,7 @@ std::atomic<int> ResultWindowPauseMs{200};
 std::atomic<int> SlipChartPauseMs{5000};
 std::function<void()> CorrectionSearchOverride;
 std::function<void(int)> BeforeSampleTest;
+std::function<void(bool)> CorrectionWorkSpan;
 
 namespace {
 
@@ -63,6 +67,16 @@ namespace {
 // without a Stop: a run stopped in the middle of its final evaluation would
 // otherwise leave the first tests computed with a fit that is never saved.
 std::vector<records::TestRecord> FinalEvaluationTests;
+
+// How far the end's save went, for the box of a run that the memory cut
+// short.  Set on the user-interface thread inside the save, read by the
+// worker once the save's call has returned or thrown.
+enum class SaveStage {
+    None,            // not begun: nothing of the run is written
+    FinalTests,      // the final evaluation's tests being written, or written
+    PropAndSample,   // the note stands: the prop's series, then the sample
+};
+SaveStage Stage = SaveStage::None;
 
 constexpr int kCoefficients = 6;  // C0, C1, C2, C3, C4, P
 constexpr std::array<const char*, kCoefficients> kCoefficientNames{"C0", "C1", "C2", "C3", "C4", "P"};
@@ -180,6 +194,7 @@ void RewriteSample()
     records::SyncRecords(records::TestUnit);
     records::PropBuffer = reference;
 }
+
 
 // The tests of the final evaluation planned, each into the first live
 // record of its key (a deleted record that shares the key, keys being
@@ -392,7 +407,9 @@ void ResetCorrectionRun()
     SlipChartPauseMs = 5000;
     CorrectionSearchOverride = nullptr;
     BeforeSampleTest = nullptr;
+    CorrectionWorkSpan = nullptr;
     FinalEvaluationTests.clear();
+    Stage = SaveStage::None;
 }
 
 float PropCorrectionTarget()
@@ -604,32 +621,160 @@ void PrepareCorrectionRun()
 
 namespace {
 
-// The end of the run: the report, the charts, the save; in every case the
-// flags and the speed grid back.
+// The tests database and the prop database put on the disk again after a
+// refused allocation in the save.
+void ResyncAfterRefusal()
+{
+    for (const int unit : {records::TestFileOpen() ? records::TestUnit : 0, *records::PropDatabase().unit}) {
+        if (unit == 0)
+            continue;
+        try {
+            records::SyncRecords(unit);
+        } catch (const std::bad_alloc&) {
+            // The note stays behind, known to be so: the next sync ends it.
+        }
+    }
+}
+
+// A test's calls where the run's own work on a thread begins and ends,
+// on every way out.
+struct WorkSpan {
+    WorkSpan()
+    {
+        if (CorrectionWorkSpan)
+            CorrectionWorkSpan(true);
+    }
+    ~WorkSpan()
+    {
+        if (CorrectionWorkSpan)
+            CorrectionWorkSpan(false);
+    }
+    WorkSpan(const WorkSpan&) = delete;
+    WorkSpan& operator=(const WorkSpan&) = delete;
+};
+
+// The user-interface thread's part of the end: the final evaluation's
+// tests first, whatever the answer; then Prop > Save, which asks its
+// question and gives the answer in OkFlag (which the dialogs there write as
+// well, so the save, the reading of its answer and the rewrite of the
+// sample run here in one go, with no dialog between them); and the whole
+// sample rewritten when the user agreed.  The prop's series and the sample
+// are written under the note of the end: a save that stops between the two
+// leaves the note standing, for the next start to name.
+void SaveTheFit()
+{
+    const WorkSpan span;
+    try {
+        Stage = SaveStage::FinalTests;
+        RewriteFinalEvaluationTests();
+        const int sampleTests = std::min(records::TestSampleCount, static_cast<int>(records::TestSample.size()));
+        const records::PropRecord* prop = SelectedProjectProp();
+        const std::string propName = prop != nullptr ? prop->Name.Utf8() : std::string();
+        const auto noteFirst = [&] {
+            if (!BeginCorrectionEnd(propName, std::max(sampleTests, 0)))
+                return false;
+            Stage = SaveStage::PropAndSample;
+            return true;
+        };
+        if (core::CorrectionMode)
+            dbcommands::SaveCorrectedProp(noteFirst);
+        else
+            dbcommands::SaveProp();
+        if (core::OkFlag)
+            RewriteSample();
+        EndCorrectionEnd();
+        Stage = SaveStage::None;
+    } catch (const std::bad_alloc&) {
+        // Each rewrite takes all it needs before its first write, so each
+        // file's records are written all together or not at all; a sync cut
+        // short is made again (with the memory given back), and with it the
+        // write-ahead note ends as a whole rewrite ends it.  The run's box
+        // then tells how far the save went.
+        ResyncAfterRefusal();
+        throw;
+    }
+}
+
+// The flags and the speed grid back, at the end of every run; nothing here
+// may end the run's thread, short of memory or not.
+void FinishCorrection(bool logOn)
+{
+    core::LogEnabled = logOn;
+    // The speed grid the command saved goes back into the project's
+    // options on the user-interface thread, which reads them, while the
+    // menus are still greyed; with no memory left for that call, here
+    // (the menus keep every command that reads them away still).
+    const auto giveSpeedGridBack = [] {
+        const auto& saved = seatrials::SavedSpeedGrid;
+        solvers::CalcOptions.DriveCount = saved.DriveCount;
+        solvers::CalcOptions.SpeedCount = saved.SpeedCount;
+        solvers::CalcOptions.SpeedMaxKmh = saved.SpeedMaxKmh;
+        solvers::CalcOptions.SpeedMinKmh = saved.SpeedMinKmh;
+    };
+    try {
+        platform::RunOnUiThread(giveSpeedGridBack);
+    } catch (const std::bad_alloc&) {
+        giveSpeedGridBack();
+    }
+    core::RunFlag = false;
+    core::CorrectionMode = false;
+    core::WorkingPointsDone = false;
+    core::DragDone = false;
+    core::PayloadSeriesMode = false;
+    ReleaseCorrectionContext();
+    try {
+        Log(" ...done Prop correction");
+        platform::RunOnUiThread([] { core::UpdateMenus(); });
+    } catch (const std::bad_alloc&) {
+        // The run's end step puts the menus right (StartPropCorrectionRun).
+    }
+}
+
+// The box of a run that an allocation refused cut short, by how far its
+// save went; the final evaluation's tests not written are dropped.
+void EndShortOfMemory()
+{
+    const SaveStage stage = Stage;
+    Stage = SaveStage::None;
+    FinalEvaluationTests.clear();
+    try {
+        std::string text(core::Tr("Недостаточно памяти для коррекции винта. Коррекция прервана; ",
+                                  "There is not enough memory for the prop correction. The correction was stopped; "));
+        switch (stage) {
+        case SaveStage::None:
+            text += core::Tr("ничего не сохранено.", "nothing was saved.");
+            break;
+        case SaveStage::FinalTests:
+            text += core::Tr("винт не сохранён, а в замерах выборки все значения её последнего расчёта или ни "
+                             "одного.",
+                             "the prop was not saved, and the tests of its sample hold all the values of its final "
+                             "evaluation or none.");
+            break;
+        case SaveStage::PropAndSample:
+            text += std::string(core::Tr("серия винта в базе винтов и замеры выборки в базе замеров могут не согласоваться: в "
+                                         "одной базе может быть подбор, а в другой нет. Заметка\r",
+                                         "the prop's series in the prop database and the tests of its sample in "
+                                         "the tests database may not agree: the one may hold the fit and the "
+                                         "other not. The note\r")) +
+                    CorrectionEndNotePath() +
+                    std::string(core::Tr("\rназовёт это при следующем запуске. Повторите коррекцию этого винта и "
+                                         "сохраните подбор.",
+                                         "\rnames this at the next start. Give the correction of this prop once "
+                                         "more and save its fit."));
+            break;
+        }
+        platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        Log(" ...stopped: not enough memory");
+    } catch (const std::bad_alloc&) {
+        // Not even the box has room: the run ends without it rather than
+        // end the program.
+    }
+}
+
+// The end of the run: the report, the charts, the save.
 void EndCorrection(const std::string& marker)
 {
-    const bool logOn = core::LogEnabled;
-    auto finish = [&] {
-        core::LogEnabled = logOn;
-        // The speed grid the command saved goes back into the project's
-        // options on the user-interface thread, which reads them, while the
-        // menus are still greyed.
-        platform::RunOnUiThread([] {
-            const auto& saved = seatrials::SavedSpeedGrid;
-            solvers::CalcOptions.DriveCount = saved.DriveCount;
-            solvers::CalcOptions.SpeedCount = saved.SpeedCount;
-            solvers::CalcOptions.SpeedMaxKmh = saved.SpeedMaxKmh;
-            solvers::CalcOptions.SpeedMinKmh = saved.SpeedMinKmh;
-        });
-        core::RunFlag = false;
-        core::CorrectionMode = false;
-        core::WorkingPointsDone = false;
-        core::DragDone = false;
-        Log(" ...done Prop correction");
-        ReleaseCorrectionContext();
-        platform::RunOnUiThread([] { core::UpdateMenus(); });
-    };
-
     // A stopped run says so, whether the Stop came in the search or while
     // the result windows were drawn: either way nothing is saved.
     auto aborted = [&] {
@@ -640,7 +785,6 @@ void EndCorrection(const std::string& marker)
         platform::SetActiveWindow(core::MainUnit);
         core::ClearGraphicsWindow();
         FinalEvaluationTests.clear();
-        finish();
     };
 
     if (!core::RunFlag) {
@@ -684,10 +828,13 @@ void EndCorrection(const std::string& marker)
     if (SearchSettings.HighestMoveCode < kMovePattern || SearchSettings.BestCriterion >= kNoCriterion) {
         // A final evaluation made without a fit found leaves its tests
         // written all the same.
-        platform::RunOnUiThread(RewriteFinalEvaluationTests);
+        platform::RunOnUiThread([] {
+            Stage = SaveStage::FinalTests;
+            RewriteFinalEvaluationTests();
+            Stage = SaveStage::None;
+        });
         platform::ShowMessageBox(std::string(core::Tr(kNotDone)), std::string(core::Tr(kWarningCaption)),
                                  platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-        finish();
         return;
     }
 
@@ -738,39 +885,39 @@ void EndCorrection(const std::string& marker)
         aborted();
         return;
     }
-    // The save asks its question on the user-interface thread and gives the
-    // answer in OkFlag, which the dialogs there write as well: the save, the
-    // reading of its answer and the rewrite of the sample run there in one
-    // go, so that no dialog comes between them.
-    // The final evaluation's tests first, whatever the answer: the save
-    // decides only the rewrite of the whole sample after it.
-    platform::RunOnUiThread([] {
-        RewriteFinalEvaluationTests();
-        dbcommands::SaveProp();
-        if (core::OkFlag)
-            RewriteSample();
-    });
-    finish();
+    platform::RunOnUiThread(SaveTheFit);
 }
 
 }  // namespace
 
 void PropCorrectionThread()
 {
-    // RunFlag was set by the starter: a Stop chosen since then stays.
-    core::ClearGraphicsWindow();
-    const records::PropRecord* prop = SelectedProjectProp();
-    const std::string marker = prop != nullptr && prop->Edited ? "*" : " ";
-    if (core::LogEnabled) {
-        Log("");
-        Log(" Prop correction...");
+    const WorkSpan span;
+    const bool logOn = core::LogEnabled;
+    // An allocation refused anywhere in the run (the search's solvers, the
+    // progress page, the result charts, the save on the user-interface
+    // thread, whose exception comes back here) ends the run with a box,
+    // never the program.
+    try {
+        // RunFlag was set by the starter: a Stop chosen since then stays.
+        core::ClearGraphicsWindow();
+        const records::PropRecord* prop = SelectedProjectProp();
+        const std::string marker = prop != nullptr && prop->Edited ? "*" : " ";
+        if (core::LogEnabled) {
+            Log("");
+            Log(" Prop correction...");
+        }
+        PrepareCorrectionRun();
+        if (CorrectionSearchOverride)
+            CorrectionSearchOverride();
+        else
+            PatternSearchForCorrection();
+        EndCorrection(marker);
+    } catch (const std::bad_alloc&) {
+        core::LogEnabled = logOn;
+        EndShortOfMemory();
     }
-    PrepareCorrectionRun();
-    if (CorrectionSearchOverride)
-        CorrectionSearchOverride();
-    else
-        PatternSearchForCorrection();
-    EndCorrection(marker);
+    FinishCorrection(logOn);
 }
 
 bool StartPropCorrectionRun()
@@ -795,7 +942,15 @@ bool StartPropCorrectionRun()
     try {
         core::UpdateMenus();
         TakeCorrectionContext();
-        if (core::StartLongRun(PropCorrectionThread))
+        // The end step on the user-interface thread sets the menus once
+        // more: the run's own call may have found no memory.
+        if (core::StartLongRun(PropCorrectionThread, [] {
+                try {
+                    core::UpdateMenus();
+                } catch (const std::bad_alloc&) {
+                    // The next command's end sets them.
+                }
+            }))
             return true;
     } catch (const std::system_error& e) {
         // The system starts no thread for the run (an address space with no

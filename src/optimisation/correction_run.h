@@ -63,6 +63,11 @@ extern std::function<void()> CorrectionSearchOverride;
 // > Now chosen there comes while that test is being computed.
 extern std::function<void(int)> BeforeSampleTest;
 
+// A test may have calls made where the run's own work on a thread begins
+// (true) and ends (false), on every way out: on the worker around the whole
+// run, and on the user-interface thread around the save of the fit.
+extern std::function<void(bool)> CorrectionWorkSpan;
+
 // The values above back to their start values, the context released, the
 // tests of a final evaluation not yet written dropped.
 void ResetCorrectionRun();

@@ -1,5 +1,6 @@
 #include "optimisation/state.h"
 
+#include "optimisation/correction_end_note.h"
 #include "optimisation/correction_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
@@ -58,6 +59,7 @@ void RegisterResets()
     results::RegisterResets();
     platform::AddProgramReset(ResetOptimisationState);
     platform::AddProgramReset(ResetCorrectionRun);
+    platform::AddProgramReset(ResetCorrectionEndNote);
     platform::AddProgramReset(ReleaseRunContexts);
 }
 

@@ -8,6 +8,8 @@
 #include <QThreadPool>
 
 #include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -123,17 +125,32 @@ void RunOnUiThread(const std::function<void()>& fn)
     }
     // The caller waits on a condition of its own: the sanitizer sees the
     // waiting and the waking, so everything fn did is known to come first.
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    PostToUiThread([&] {
-        fn();
-        std::lock_guard<std::mutex> lock(m);
-        done = true;
-        cv.notify_one();
+    // What fn throws (a refused allocation) is thrown on in the caller,
+    // whose command ends it: through the event loop it would end the
+    // program, and the caller would wait for ever.
+    struct Waiting {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr thrown;
+    } waiting;
+    const std::function<void()>* call = &fn;
+    PostToUiThread([call, w = &waiting] {
+        std::exception_ptr thrown;
+        try {
+            (*call)();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(w->m);
+        w->thrown = thrown;
+        w->done = true;
+        w->cv.notify_one();
     });
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
+    std::unique_lock<std::mutex> lock(waiting.m);
+    waiting.cv.wait(lock, [&] { return waiting.done; });
+    if (waiting.thrown)
+        std::rethrow_exception(waiting.thrown);
 }
 
 void StartWorkerThread(std::function<void()> fn)
@@ -196,14 +213,29 @@ bool StartRun(RunSteps steps)
         previous.join();
     std::thread worker;
     try {
-        worker = std::thread([work = std::move(steps.work), finished = std::move(steps.finished)] {
+        // The run's end is made ready here: the worker posts it without
+        // allocating, so that a worker whose memory ran short still ends
+        // its run.
+        std::function<void()> end = [finished = std::move(steps.finished)] {
+            if (finished)
+                finished();
+            MarkRunEnded();
+        };
+        std::unique_ptr<UiCallEvent> ending;
+        if (QCoreApplication::instance() != nullptr)
+            ending = std::make_unique<UiCallEvent>(std::move(end));
+        worker = std::thread([work = std::move(steps.work), end = std::move(end),
+                              ending = std::move(ending)]() mutable {
             if (work)
                 work();
-            PostToUiThread([finished] {
-                if (finished)
-                    finished();
-                MarkRunEnded();
-            });
+            if (!ending) {
+                end();
+                return;
+            }
+            // The toolkit deletes the event once it has run.
+            UiCallEvent* e = ending.release();
+            HandOffRelease(e);
+            QCoreApplication::postEvent(Receiver(), e);
         });
     } catch (...) {
         // No thread (the system refused one, or the memory for its start):

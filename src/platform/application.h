@@ -16,7 +16,8 @@ void InitApplication(int& argc, char** argv);
 int RunEventLoop();
 bool IsUiThread();
 // Runs fn on the user-interface thread and returns when it has run; on the
-// user-interface thread itself fn runs at once.
+// user-interface thread itself fn runs at once.  An exception out of fn (a
+// refused allocation) is thrown on in the caller.
 void RunOnUiThread(const std::function<void()>& fn);
 // Starts fn on a new detached worker thread.
 void StartWorkerThread(std::function<void()> fn);

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,13 @@ int Walk(const std::string& path, Folder& folder, std::string& last, std::string
     const char* below = BelowWorkingFolder(path.c_str());
     if (below != nullptr) {
         folder.Take(AT_FDCWD);
-        shown.assign(path.c_str(), static_cast<std::size_t>(below - path.c_str()));
+        // The working folder itself comes back as ".", which is not part of
+        // path: all of path is then the folder's name.
+        const char* begin = path.c_str();
+        const char* end = begin + path.size();
+        const std::less<const char*> before;
+        const bool within = !before(below, begin) && !before(end, below);
+        shown.assign(begin, within ? static_cast<std::size_t>(below - begin) : path.size());
         while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
         PushNames(below, names);
     } else {

@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,9 +22,12 @@
 #include "app/app_fixture.h"
 #include "core/state.h"
 #include "dbcommands/state.h"
+#include "optimisation/correction_end_note.h"
 #include "optimisation/correction_run.h"
 #include "optimisation/fit_variables_dialog.h"
+#include "optimisation/state.h"
 #include "platform/application.h"
+#include "platform/clock.h"
 #include "platform/dialog_script.h"
 #include "platform/frame.h"
 #include "platform/run.h"
@@ -99,6 +105,25 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         platform::JoinRun();
+    }
+    // The files of `now` that `other` does not hold as they are.
+    static std::string Unlike(const Files& now, const Files& other, const std::string& name)
+    {
+        std::string text = "\n    against " + name + ":";
+        for (const auto& [path, bytes] : now) {
+            const auto found = other.find(path);
+            if (found == other.end()) text += " (new) " + path;
+            else if (found->second != bytes) text += " " + path;
+        }
+        for (const auto& [path, bytes] : other)
+            if (now.count(path) == 0) text += " (gone) " + path;
+        return text;
+    }
+    std::string AllBoxesText() const
+    {
+        std::string all;
+        for (const auto& b : boxes) all += "\n  box: " + b.text;
+        return all;
     }
     // No run, and the correction mode and the run's flag given back, the
     // menus as they were before the command.
@@ -267,6 +292,191 @@ TEST_F(TestsMenuRefused, Histogram)
     c.succeeded = [this] { return core::OkFlag && AnyBoxWithText("Write histo data"); };
     c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
     Sweep(c, 5);
+}
+
+// Tests > Prop Correction run to its end and saved, its search cut to the
+// final evaluation (the fit variables' start values): the sample's trials
+// computed with the project's solvers, the progress page, the status table,
+// the four result windows, and the save on the user-interface thread (the
+// final evaluation's tests, the prop's series, the whole sample).  Each
+// allocation of the run's worker in turn (every 307th of some seven
+// thousand, most of them the solvers') and each of the save (every 11th of
+// some four hundred and fifty) refused, the toolkit's own spared: the run
+// ends with one box about the memory, no run left and the menus back, and
+// the data files as the start, No or Yes leaves them; or else the note of
+// the end stands, the box names it, and the next start names the prop in
+// its own box and removes the note.  The command then runs again to its
+// save.  Each run in a process of its own, from the project as it was
+// opened, so that a refusal that ends the program fails the test; the
+// files are put back after it.
+TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
+{
+    struct Side {
+        std::int64_t nth = 0;    // the allocation to refuse; 0: counted only
+        std::int64_t count = 0;  // counted in the run
+        bool refused = false;
+    };
+    // Each side's counter armed where the run's own work on its thread
+    // begins, and read where it ends.
+    static Side worker, save;
+    optimisation::CorrectionSearchOverride = [] {
+        using optimisation::SearchSettings;
+        SearchSettings.HighestMoveCode = 6;  // a pattern move was made
+        SearchSettings.FinalEvaluation = true;
+        optimisation::SearchState.FinalCriterion = optimisation::PropCorrectionTarget();
+        SearchSettings.BestCriterion = optimisation::SearchState.FinalCriterion;
+    };
+    optimisation::CorrectionWorkSpan = [](bool begins) {
+        Side& side = platform::IsUiThread() ? save : worker;
+        if (begins) {
+            testsupport::RefuseAllocationAt(side.nth);
+            return;
+        }
+        side.count = testsupport::StopRefusingAllocations();
+        side.refused = testsupport::AllocationWasRefused();
+    };
+    // The save's stamps: the same in every run.
+    platform::SetClockReading(1700000000);
+    // The toolkit's own allocations are spared: a refusal inside its font
+    // code on the worker would leave its lock held for ever.
+    testsupport::SpareToolkitAllocations(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        platform::SetClockReading(-1);
+        testsupport::SpareToolkitAllocations(false);
+    });
+    const std::filesystem::path told = Folder() / "child.txt";
+    const std::filesystem::path note = Folder() / "Test" / optimisation::kCorrectionEndNote;
+    const Files start = DataFiles();
+    const auto putBack = [&] {
+        for (const auto& [path, bytes] : DataFiles())
+            if (start.count(path) == 0) std::filesystem::remove(path);
+        for (const auto& [path, bytes] : start) apptest::WriteFileBytes(path, bytes);
+    };
+    // The command from the menu to the end of its run, the save's question
+    // answered `answer`.
+    const auto run = [this](platform::MsgAnswer answer) {
+        boxRecorder.fallback = [answer](const platform::MessageBoxRequest& r) {
+            return r.buttons == platform::MsgButtons::YesNo || r.buttons == platform::MsgButtons::YesNoCancel
+                       ? answer
+                       : platform::MsgAnswer::Ok;
+        };
+        AcceptCorrectionDialogs();
+        platform::DialogScript close;
+        close.Close();
+        platform::PushDialogScript(results::kCorrelationChartDialogEn, close);
+        platform::PushDialogScript(results::kCorrelationChartDialogEn, close);
+        boxes.clear();
+        platform::ChooseMenuItem(kTestsMenu, kPropCorrection);
+        WaitForRun();
+        platform::ClearDialogScripts();
+    };
+    const auto readTold = [&] {
+        std::ifstream in(told);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // A run in a child process; `work` tells what it found in `told`.
+    const auto inChild = [&](const std::function<std::string()>& work) {
+        std::filesystem::remove(told);
+        const std::string end = testsupport::EndInChild([&] {
+            const std::string found = work();
+            std::ofstream(told) << found;
+            return true;
+        });
+        std::string found = readTold();
+        putBack();
+        if (!end.empty()) found += "the child process: " + end;
+        return found;
+    };
+
+    // Unrefused: as No and as Yes leave the files, and how many allocations.
+    Files declined, saved;
+    std::int64_t workerCount = 0, saveCount = 0;
+    for (const auto answer : {platform::MsgAnswer::No, platform::MsgAnswer::Yes}) {
+        std::string counts;
+        const std::string found = inChild([&] {
+            run(answer);
+            if (MemoryBoxes() != 0 || !NothingRuns() || !AnyBoxWithText("Update all records of the series?"))
+                return "the run" + AllBoxesText();
+            (answer == platform::MsgAnswer::No ? declined : saved) = DataFiles();
+            std::string bytes;
+            for (const auto& [path, content] : (answer == platform::MsgAnswer::No ? declined : saved))
+                bytes += path + '\n' + std::to_string(content.size()) + '\n' + content;
+            std::ofstream(Folder() / "files.bin", std::ios::binary) << bytes;
+            return std::to_string(worker.count) + " " + std::to_string(save.count);
+        });
+        std::istringstream(found) >> workerCount >> saveCount;
+        ASSERT_GT(workerCount, 1000) << found;
+        ASSERT_GT(saveCount, 100) << found;
+        // The files the child left, as it read them.
+        std::ifstream in(Folder() / "files.bin", std::ios::binary);
+        Files& files = answer == platform::MsgAnswer::No ? declined : saved;
+        std::string path;
+        while (std::getline(in, path)) {
+            std::string size;
+            std::getline(in, size);
+            std::string content(std::stoull(size), '\0');
+            in.read(content.data(), static_cast<std::streamsize>(content.size()));
+            files[path] = content;
+        }
+        std::filesystem::remove(Folder() / "files.bin");
+    }
+    ASSERT_NE(declined, start);
+    ASSERT_NE(saved, declined);
+
+    int notes = 0;
+    const auto sweep = [&](Side& armed, std::int64_t count, std::int64_t stride, const char* side) {
+        for (std::int64_t n = 1; n <= count; n += stride) {
+            const std::string which = std::string(side) + " allocation " + std::to_string(n) + " of " +
+                                      std::to_string(count);
+            const std::string found = inChild([&]() -> std::string {
+                armed.nth = n;
+                run(platform::MsgAnswer::Yes);
+                armed.nth = 0;
+                // The counts differ a little from run to run (the drawing's
+                // calls to the user-interface thread): one past the end is
+                // no refusal.
+                if (!armed.refused)
+                    return n > armed.count ? std::string() : "not refused";
+                std::string found;
+                if (MemoryBoxes() != 1) found += "\n  " + std::to_string(MemoryBoxes()) + " boxes about the memory";
+                if (!NothingRuns()) found += "\n  the run, its flags or the menus not given back";
+                const Files now = DataFiles();
+                const bool noted = std::filesystem::exists(note);
+                if (noted) {
+                    if (!AnyBoxWithText(note.string()))
+                        found += "\n  the note stands, and the box does not name it";
+                    boxes.clear();
+                    optimisation::NameCutCorrectionEnds();
+                    if (boxes.size() != 1 || boxes[0].text.find("\"" + records::ProjectProps[0].Name.Utf8()) ==
+                                                 std::string::npos)
+                        found += "\n  the next start does not name the prop";
+                    if (std::filesystem::exists(note)) found += "\n  the next start leaves the note";
+                } else if (now != start && now != declined && now != saved) {
+                    found += "\n  the files as no answer leaves them:" + Unlike(now, start, "start") +
+                             Unlike(now, declined, "No") + Unlike(now, saved, "Yes");
+                }
+                if (!found.empty()) return found + AllBoxesText();
+                // The program goes on: the command again, to its save (at
+                // every fourth point, and after every note).
+                if (!noted && (n - 1) / stride % 4 != 0) return std::string();
+                run(platform::MsgAnswer::Yes);
+                if (MemoryBoxes() != 0 || !NothingRuns() || DataFiles() != saved)
+                    found += "\n  the command again" + AllBoxesText();
+                return found.empty() && noted ? "noted" : found;
+            });
+            if (found == "noted") {
+                ++notes;
+                continue;
+            }
+            EXPECT_EQ(found, "") << which;
+            if (HasFailure()) return;
+        }
+    };
+    sweep(save, saveCount, 11, "save");
+    // The save stopped between the prop's series and the sample, at least
+    // once: the note was seen.
+    EXPECT_GT(notes, 0);
+    sweep(worker, workerCount, 307, "worker");
 }
 
 // The system refuses the run its thread (every new thread is refused its

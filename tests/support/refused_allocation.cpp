@@ -3,7 +3,11 @@
 // neither move the count of the thread under test nor get refused.
 #include "support/refused_allocation.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -17,30 +21,41 @@ struct Seam {
 };
 thread_local Seam seam;
 
+std::atomic<bool> spareToolkit{false};
+
+// Whether code of the toolkit's own libraries made the call.
+bool ToolkitCalls(void* caller)
+{
+    Dl_info info;
+    return ::dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, "libQt") != nullptr;
+}
+
 // Throws at the armed allocation.  The nothrow forms are neither counted
 // nor refused: their callers (the library's temporary buffers of a stable
 // sort) take a null as "no room" and go on without, so a refusal there
 // needs no box.
-void Refuse()
+void Refuse(void* caller)
 {
     if (!seam.armed) return;
+    if (spareToolkit.load(std::memory_order_relaxed) && ToolkitCalls(caller)) return;
     ++seam.count;
     if (seam.count != seam.nth) return;
     seam.refused = true;
     throw std::bad_alloc();
 }
 
-void* Allocate(std::size_t size, bool quietly)
+void* Allocate(std::size_t size, bool quietly, void* caller)
 {
-    if (!quietly) Refuse();
+    if (!quietly) Refuse(caller);
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr && !quietly) throw std::bad_alloc();
     return p;
 }
 
-void* AllocateAligned(std::size_t size, std::align_val_t align, bool quietly)
+void* AllocateAligned(std::size_t size, std::align_val_t align, bool quietly, void* caller)
 {
-    if (!quietly) Refuse();
+    if (!quietly) Refuse(caller);
     const auto alignment = static_cast<std::size_t>(align);
     const std::size_t rounded = ((size == 0 ? 1 : size) + alignment - 1) / alignment * alignment;
     void* p = std::aligned_alloc(alignment, rounded);
@@ -70,39 +85,44 @@ bool AllocationWasRefused()
     return seam.refused;
 }
 
+void SpareToolkitAllocations(bool spare)
+{
+    spareToolkit = spare;
+}
+
 }  // namespace testsupport
 
 void* operator new(std::size_t size)
 {
-    return Allocate(size, false);
+    return Allocate(size, false, __builtin_return_address(0));
 }
 void* operator new[](std::size_t size)
 {
-    return Allocate(size, false);
+    return Allocate(size, false, __builtin_return_address(0));
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return Allocate(size, true);
+    return Allocate(size, true, __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    return Allocate(size, true);
+    return Allocate(size, true, __builtin_return_address(0));
 }
 void* operator new(std::size_t size, std::align_val_t align)
 {
-    return AllocateAligned(size, align, false);
+    return AllocateAligned(size, align, false, __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, std::align_val_t align)
 {
-    return AllocateAligned(size, align, false);
+    return AllocateAligned(size, align, false, __builtin_return_address(0));
 }
 void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return AllocateAligned(size, align, true);
+    return AllocateAligned(size, align, true, __builtin_return_address(0));
 }
 void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return AllocateAligned(size, align, true);
+    return AllocateAligned(size, align, true, __builtin_return_address(0));
 }
 
 void operator delete(void* p) noexcept

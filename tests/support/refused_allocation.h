@@ -20,5 +20,11 @@ void RefuseAllocationAt(std::int64_t nth);
 std::int64_t StopRefusingAllocations();
 // Whether the armed allocation was refused.
 bool AllocationWasRefused();
+// From now on (true) the allocations that the toolkit's libraries make
+// themselves, on any thread, are neither counted nor refused: the toolkit
+// is not built to unwind, and a refusal inside it leaves its own locks held
+// (its font cache's, which a worker drawing text takes and then never gives
+// back), whatever the program does about it.
+void SpareToolkitAllocations(bool spare);
 
 }  // namespace testsupport
