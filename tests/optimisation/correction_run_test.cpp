@@ -533,11 +533,12 @@ TEST_F(PropCorrection, TheWriteBackOfAWholeCorrectionTakesFileCallsByTheBytesOfT
         // costs three calls: seventy for the tests far apart, each time;
         // the tests close together would take as many again in a window
         // each.  The prop's write reaches its database, its backup and its
-        // notes each from their folder's descriptor.
+        // notes each from their folder's descriptor; the end's note (written
+        // whole before the prop, removed after the sample) takes some forty.
         std::int64_t ceiling;
     };
-    for (Case c : {Case{platform::MsgAnswer::No, 25, 40}, Case{platform::MsgAnswer::Yes, 25, 150},
-                   Case{platform::MsgAnswer::No, 2000, 110}, Case{platform::MsgAnswer::Yes, 2000, 280}}) {
+    for (Case c : {Case{platform::MsgAnswer::No, 25, 40}, Case{platform::MsgAnswer::Yes, 25, 200},
+                   Case{platform::MsgAnswer::No, 2000, 110}, Case{platform::MsgAnswer::Yes, 2000, 320}}) {
         const bool yes = c.save == platform::MsgAnswer::Yes;
         SCOPED_TRACE(std::string(yes ? "save answered Yes" : "save answered No") + ", a test every " +
                      std::to_string(c.every) + " trials");
