@@ -166,7 +166,10 @@ int Walk(const std::string& path, Folder& folder, std::string& last, std::string
     const char* below = BelowWorkingFolder(path.c_str());
     if (below != nullptr) {
         folder.Take(AT_FDCWD);
-        shown.assign(path.c_str(), static_cast<std::size_t>(below - path.c_str()));
+        // The working folder itself gives "." (no name inside path): all of
+        // path is the folder's.
+        const bool inside = below >= path.c_str() && below <= path.c_str() + path.size();
+        shown.assign(path.c_str(), inside ? static_cast<std::size_t>(below - path.c_str()) : path.size());
         while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
         PushNames(below, names);
     } else {
