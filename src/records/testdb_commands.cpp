@@ -29,6 +29,7 @@
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "records/testdb_check.h"
+#include "records/testdb_links.h"
 
 namespace records {
 
@@ -121,6 +122,9 @@ void OpenTestDatabaseOrThrow()
         core::UpdateMenus();
         return;
     }
+    // A save's relinking of the tests that was cut short is finished first,
+    // so that the checks and the editor see the tests with their names.
+    FinishOwedRelinks();
     CheckTestIndices();
     core::ShowStatus(core::BiText{" База замеров подключена", " Test database opened"});
     core::UpdateMenus();
