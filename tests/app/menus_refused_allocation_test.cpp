@@ -32,6 +32,7 @@
 #include "platform/msgbox.h"
 #include "platform/run.h"
 #include "platform/state.h"
+#include "platform/text.h"
 #include "records/database_reopen.h"
 #include "records/record_io.h"
 #include "records/state.h"
@@ -529,6 +530,40 @@ TEST_F(MenusRefused, SaveWithANewNameRenamesTheTestsOnceTheRecordIsWritten)
         EXPECT_GT(savedPoints, 0);
         EXPECT_GT(unsavedPoints, 0);
     }
+}
+
+// Project > Save over the project's own file: a refusal once the file is
+// written ends in a box that says the project is saved, not that the
+// command was stopped.
+TEST_F(MenusRefused, ProjectSaveOnceItsFileIsWrittenSaysSo)
+{
+    // The file Save writes, as a first save names it.
+    ASSERT_TRUE(platform::ChooseMenuItem(1, 4));
+    ASSERT_TRUE(core::ProjectSaved);
+    const std::filesystem::path file = platform::TrimRight(records::FileNameBuffer);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string marker = "not yet saved";
+    int writtenPoints = 0;
+    Command c;
+    c.menu = 1;
+    c.slot = 4;
+    c.prepare = [&] {
+        apptest::WriteFileBytes(file, marker);
+        core::ProjectSaved = false;
+        core::UpdateMenus();
+    };
+    c.succeeded = [&] { return core::ProjectSaved && apptest::ReadFileBytes(file) != marker; };
+    c.refused = [&](const std::string& which) {
+        if (apptest::ReadFileBytes(file) == marker) return;
+        ++writtenPoints;
+        EXPECT_FALSE(AnyBoxWithText("The command was stopped")) << which;
+        EXPECT_TRUE(AnyBoxWithText("The project is saved in the file")) << which;
+        EXPECT_TRUE(core::ProjectSaved) << which;
+    };
+    c.fewest = 20;
+    c.ownBoxes = false;
+    Sweep(c);
+    EXPECT_GT(writtenPoints, 0);
 }
 
 // Prop > Select of the only prop: the summary reads trial 16 again from
