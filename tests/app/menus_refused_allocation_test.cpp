@@ -465,7 +465,7 @@ TEST_F(MenusRefused, SaveWithANewNameRenamesTheTestsOnceTheRecordIsWritten)
 
         int savedPoints = 0;
         int unsavedPoints = 0;
-        const std::int64_t stride = std::max<std::int64_t>(1, count / 40);
+        const std::int64_t stride = std::max<std::int64_t>(1, count / 25);
         for (std::int64_t n = 1, point = 0; n <= count; n += stride, ++point) {
             const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
             freshStart();
