@@ -1,6 +1,7 @@
 #include "app/project_commands.h"
 
 #include <functional>
+#include <new>
 #include <string>
 
 #include "app/colour_files.h"
@@ -138,6 +139,27 @@ constexpr core::BiText kFileNameTooLong{
 bool FileNameTooLong(const std::string& name)
 {
     return (platform::TrimRight(name) + ".vad").size() > kFileNameBytes;
+}
+
+// The project file is written, and the memory ran short for what follows
+// (the selection shown, the menus): the box says that the project is saved,
+// not that the command was stopped.  The project's own file is then the one
+// just written, whatever the name Save keeps for it.
+void TellSavedShortOfMemory()
+{
+    core::OkFlag = false;
+    try {
+        platform::ShowMessageBox(
+            std::string(core::Tr("Недостаточно памяти, чтобы закончить команду. Проект сохранён в файле\r",
+                                 "There is not enough memory to finish the command. The project is saved in the "
+                                 "file\r")) +
+                platform::TrimRight(records::FileNameBuffer),
+            std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
+        ownProjectFile = records::FileNameBuffer;
+        core::UpdateMenus();
+    } catch (const std::bad_alloc&) {
+        // Not even the box has room: the program goes on without it.
+    }
 }
 
 void SetProjectEnvironmentDefaults()
@@ -291,10 +313,14 @@ void SaveProjectCommand(bool)
         return;
     if (!SaveProject())
         return;
-    ownProjectFile = records::FileNameBuffer;
-    core::ShowSelection();
     core::ProjectSaved = true;
-    core::UpdateMenus();
+    try {
+        ownProjectFile = records::FileNameBuffer;
+        core::ShowSelection();
+        core::UpdateMenus();
+    } catch (const std::bad_alloc&) {
+        TellSavedShortOfMemory();
+    }
 }
 
 void SaveProjectAsCommand(bool)
@@ -345,12 +371,16 @@ void SaveProjectAsCommand(bool)
         core::ProjectName = previous;
         return;
     }
-    ownProjectFile = records::FileNameBuffer;
-    SetActiveWindowTitle(platform::TrimRight(core::ProjectName) + " ");
-    platform::InitializeFonts();
     core::ProjectSaved = true;
-    core::ShowSelection();
-    core::UpdateMenus();
+    try {
+        ownProjectFile = records::FileNameBuffer;
+        SetActiveWindowTitle(platform::TrimRight(core::ProjectName) + " ");
+        platform::InitializeFonts();
+        core::ShowSelection();
+        core::UpdateMenus();
+    } catch (const std::bad_alloc&) {
+        TellSavedShortOfMemory();
+    }
 }
 
 void ResetProjectCommandsState()

@@ -41,6 +41,7 @@
 #include "records/pitch_groups.h"
 #include "records/slots.h"
 #include "records/state.h"
+#include "records/testdb_links.h"
 #include "results/correlation_chart.h"
 #include "results/data_selection_dialogs.h"
 #include "results/engine_chart.h"
@@ -470,6 +471,10 @@ bool MainProgram()
             return false;
         }
     }
+
+    // A save's relinking of the tests that the last run did not live to
+    // finish (or ran out of memory in) is finished now.
+    records::FinishOwedRelinksAtStart();
 
     platform::SetWindowListMenu(9);
     platform::SetStatusBarMessage(platform::StatusBarKind::MouseWait, " ");

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/bitext.h"
 #include "core/log.h"
 #include "core/menus.h"
 #include "core/selection.h"
@@ -77,6 +78,19 @@ constexpr core::BiText kRecordGone{
 constexpr core::BiText kTestsUnopened{
     "Невозможно удалить: база замеров не открывается, и замеры, использующие запись, не проверены.",
     "Cannot remove: the tests database cannot be opened, so the tests that may use the record are not checked."};
+// Save with a new name: the note of the tests' relinking, written before
+// the record, could not be.
+constexpr core::BiText kRelinkNoteNotWritten{
+    "Ничего не сохранено: не удалось записать заметку, которая доводит переименование в замерах до конца:\r",
+    "Nothing was saved: the note that carries the renaming in the tests through to its end could not be "
+    "written:\r"};
+// Added to Save's box of a refused allocation while the tests' relinking is
+// owed.
+constexpr core::BiText kRelinkAtNextStart{
+    " Замеры получат имя, записанное в базе, при следующем запуске программы или по команде Замеры > "
+    "Подключить базу.",
+    " The tests take the name the database holds at the next start of the program or at Tests > Open "
+    "Database."};
 constexpr core::BiText kTestUnreadable{"Невозможно удалить: не читается замер ",
                                        "Cannot remove: cannot read test "};
 
@@ -254,7 +268,15 @@ const RecordKind& HullKind()
          "There is not enough memory to remove the hull. The hull is not removed; the files are unchanged."},
         {"Недостаточно памяти, чтобы удалить корпус. База корпусов цела и будет прочитана заново следующей командой.",
          "There is not enough memory to remove the hull. The hull database is whole and is read again by the next "
-         "command."}};
+         "command."},
+        {"Недостаточно памяти, чтобы сохранить корпус. Корпус не сохранён, файлы не изменены.",
+         "There is not enough memory to save the hull. The hull is not saved; the files are unchanged."},
+        {"Недостаточно памяти, чтобы сохранить корпус. База корпусов цела и будет прочитана заново следующей "
+         "командой: в ней корпус сохранён или остался прежним.",
+         "There is not enough memory to save the hull. The hull database is whole and is read again by the next "
+         "command: it holds the hull saved or as it was."},
+        {"Недостаточно памяти, чтобы закончить сохранение корпуса. Корпус сохранён.",
+         "There is not enough memory to finish saving the hull. The hull is saved."}};
     return kind;
 }
 
@@ -280,7 +302,15 @@ const RecordKind& MotorKind()
          "There is not enough memory to remove the motor. The motor is not removed; the files are unchanged."},
         {"Недостаточно памяти, чтобы удалить мотор. База моторов цела и будет прочитана заново следующей командой.",
          "There is not enough memory to remove the motor. The motor database is whole and is read again by the next "
-         "command."}};
+         "command."},
+        {"Недостаточно памяти, чтобы сохранить мотор. Мотор не сохранён, файлы не изменены.",
+         "There is not enough memory to save the motor. The motor is not saved; the files are unchanged."},
+        {"Недостаточно памяти, чтобы сохранить мотор. База моторов цела и будет прочитана заново следующей "
+         "командой: в ней мотор сохранён или остался прежним.",
+         "There is not enough memory to save the motor. The motor database is whole and is read again by the next "
+         "command: it holds the motor saved or as it was."},
+        {"Недостаточно памяти, чтобы закончить сохранение мотора. Мотор сохранён.",
+         "There is not enough memory to finish saving the motor. The motor is saved."}};
     return kind;
 }
 
@@ -383,7 +413,19 @@ void SelectRecord(const RecordKind& kind)
     core::ShowSelection();
 }
 
-void SaveRecord(const RecordKind& kind)
+namespace {
+
+// How far Save has gone, for the box of a refused allocation.
+enum class SaveStage {
+    Checks,      // nothing written
+    Writing,     // the record's write begun: saved or as it was
+    Reopening,   // the record saved; its database listed again
+    Relinking,   // the record saved; its tests relinked (UpLinks's own box)
+    Finishing,   // the record saved and its tests relinked
+};
+
+// Save; stage: how far it went; owed: the tests' relinking noted as owed.
+void SaveRecordOrThrow(const RecordKind& kind, SaveStage& stage, bool& owed)
 {
     const records::Database& db = kind.database();
     if (!DatabaseOpen(db)) return;
@@ -417,14 +459,82 @@ void SaveRecord(const RecordKind& kind)
     const bool renamed = db.name().View() != edited.View();
     db.name() = edited;
     db.saveTime() = stamp;
-    if (!WriteRecordChecked(db, db.list->RecordNumbers[static_cast<std::size_t>(entry - 1)])) return;
+    const int n = db.list->RecordNumbers[static_cast<std::size_t>(entry - 1)];
+    // The tests that name the record take its new name after it is written:
+    // the relinking is noted first, so that whatever cuts the command short
+    // after the write (the memory, a crash) leaves it to the next start.
+    const bool relink = renamed && records::TestSampleCount > 0;
+    if (relink) {
+        owed = true;
+        if (!records::NoteRelinkOwed(db.upLinksArgument, key)) {
+            owed = false;
+            const int reason = platform::LastWriteError();
+            platform::ShowMessageBox(
+                std::string(core::Tr(kRelinkNoteNotWritten)) + core::FolderPaths.Test + records::kRelinkNoteFile +
+                    core::ReasonLine(reason),
+                caption, MsgButtons::Ok, MsgIcon::Stop);
+            return;
+        }
+    }
+    stage = SaveStage::Writing;
+    if (!WriteRecordChecked(db, n)) {
+        // Not written: nothing is owed to the tests.
+        if (relink) records::DropOwedRelink(db.upLinksArgument, key);
+        owed = false;
+        return;
+    }
+    stage = SaveStage::Reopening;
     kind.bufferToProject();
     db.open();
-    if (renamed && records::TestSampleCount > 0) records::UpLinks(db.upLinksArgument);
+    stage = SaveStage::Relinking;
+    if (relink) records::UpLinks(db.upLinksArgument);
+    owed = relink && records::RelinkOwed(db.upLinksArgument, key);
+    stage = SaveStage::Finishing;
     *kind.saved = true;
     core::UpdateMenus();
     kind.projectEdited() = false;
     core::ShowSelection();
+}
+
+}  // namespace
+
+void SaveRecord(const RecordKind& kind)
+{
+    SaveStage stage = SaveStage::Checks;
+    bool owed = false;
+    try {
+        SaveRecordOrThrow(kind, stage, owed);
+    } catch (const std::bad_alloc&) {
+        // What the command built went with the unwinding.  The record is one
+        // write in place, whole or not at all; the tests' relinking, when one
+        // is owed, stands in its note until the next start or Tests > Open
+        // Database finishes it with the name the database holds.
+        const records::Database& db = kind.database();
+        core::OkFlag = false;
+        std::string text;
+        try {
+            if (stage == SaveStage::Checks && owed) {
+                // The note was written, the record was not.
+                owed = false;
+                records::DropOwedRelink(db.upLinksArgument, kind.projectKey());
+            }
+            if (stage == SaveStage::Writing || stage == SaveStage::Reopening) CloseDatabaseShortOfMemory(db);
+            if (stage >= SaveStage::Reopening) {
+                *kind.saved = true;
+                kind.projectEdited() = false;
+            }
+            const core::BiText& what = stage == SaveStage::Checks    ? kind.saveShortOfMemory
+                                       : stage == SaveStage::Writing ? kind.savingShortOfMemory
+                                                                     : kind.savedShortOfMemory;
+            text = std::string(core::Tr(what));
+            if (owed && stage != SaveStage::Finishing) text += std::string(core::Tr(kRelinkAtNextStart));
+            platform::ShowMessageBox(text, std::string(core::Tr(core::kErrorCaption)), MsgButtons::Ok,
+                                     MsgIcon::Stop);
+            core::UpdateMenus();
+        } catch (const std::bad_alloc&) {
+            // Not even the box has room: the program goes on without it.
+        }
+    }
 }
 
 void SaveRecordAs(const RecordKind& kind)

@@ -56,6 +56,12 @@ struct RecordKind {
     // again by the next command).
     core::BiText removeShortOfMemory;
     core::BiText removingShortOfMemory;
+    // Save's boxes when the memory runs short: before its write (the files
+    // unchanged), while it writes (the database whole, the record saved or
+    // as it was), and once the record is saved.
+    core::BiText saveShortOfMemory;
+    core::BiText savingShortOfMemory;
+    core::BiText savedShortOfMemory;
 };
 
 const RecordKind& HullKind();

@@ -167,13 +167,8 @@ int Walk(const std::string& path, Folder& folder, std::string& last, std::string
     const char* below = BelowWorkingFolder(path.c_str());
     if (below != nullptr) {
         folder.Take(AT_FDCWD);
-        // The working folder itself comes back as ".", which is not part of
-        // path: all of path is then the folder's name.
-        const char* begin = path.c_str();
-        const char* end = begin + path.size();
-        const std::less<const char*> before;
-        const bool within = !before(below, begin) && !before(end, below);
-        shown.assign(begin, within ? static_cast<std::size_t>(below - begin) : path.size());
+        // below lies within path (at its end for the working folder itself).
+        shown.assign(path.c_str(), static_cast<std::size_t>(below - path.c_str()));
         while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
         PushNames(below, names);
     } else {

@@ -98,6 +98,7 @@ bool RecordList::NameInUse(const Name64& name, std::int32_t exceptKey) const
 
 void ResetRecordsState()
 {
+    ForgetOwedRelinks();
     HullBuffer = HullRecord{};
     HullSpecs = HullSpecsData{};
     MotorBuffer = MotorRecord{};

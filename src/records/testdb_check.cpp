@@ -133,6 +133,35 @@ bool OpeningRecords(int count, std::vector<NumberedTest>& kept, std::vector<cons
 
 void CheckTestDatabase()
 {
+    TestCheckLog log;
+    CheckTestDatabase(log);
+    WriteTestCheckLog(log);
+}
+
+void WriteTestCheckLog(TestCheckLog& log)
+{
+    if (!log.made) return;
+    // Pending until the write has ended: one cut short by a refused
+    // allocation is made again.
+    const bool written = platform::WriteFileAtomically(kLogTestFile, log.text);
+    log.made = false;
+    if (!written) {
+        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
+                                     core::ReasonLine(platform::LastWriteError()),
+                                 platform::FullPath(kLogTestFile) + " ", platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+        return;
+    }
+    if (log.modified)
+        platform::ShowMessageBox(std::string(core::Tr("Результаты смотрите в журнале базы данных.",
+                                                      "See results in a databse log.")) +
+                                     " ",
+                                 kLogTestFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+}
+
+void CheckTestDatabase(TestCheckLog& result)
+{
+    result = TestCheckLog{};
     const std::string backupPath = core::FolderPaths.Test + BackupNameOf(TestDbName);
     const std::string dbPath = core::FolderPaths.Test + platform::TrimRight(TestDbName);
 
@@ -155,10 +184,11 @@ void CheckTestDatabase()
     const std::int64_t dbSize = platform::FileSize(dbPath);
     const int dbCount = dbSize < 0 ? 0 : static_cast<int>(dbSize / kTestRecordLength);
 
-    // Logtest.txt is written whole at the end, in place of the last check's
-    // (through a temporary file, as every file written whole): a log that
-    // cannot be written leaves the old one, and another user's earlier copy,
-    // which this user may not open for writing, is replaced.
+    // Logtest.txt is written whole after the check (WriteTestCheckLog), in
+    // place of the last check's (through a temporary file, as every file
+    // written whole): a log that cannot be written leaves the old one, and
+    // another user's earlier copy, which this user may not open for
+    // writing, is replaced.
     std::string logText;
     auto log = [&logText](const std::string& utf8) {
         logText += platform::Utf8ToCp1251(utf8);
@@ -276,18 +306,9 @@ void CheckTestDatabase()
         log(line);
         core::AddStatusLine(0, line);
     }
-    if (!platform::WriteFileAtomically(kLogTestFile, logText)) {
-        platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +
-                                     core::ReasonLine(platform::LastWriteError()),
-                                 platform::FullPath(kLogTestFile) + " ", platform::MsgButtons::Ok,
-                                 platform::MsgIcon::Stop);
-        return;
-    }
-    if (modifications > 0)
-        platform::ShowMessageBox(std::string(core::Tr("Результаты смотрите в журнале базы данных.",
-                                                      "See results in a databse log.")) +
-                                     " ",
-                                 kLogTestFile, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
+    result.text = std::move(logText);
+    result.modified = modifications > 0;
+    result.made = true;
 }
 
 namespace {

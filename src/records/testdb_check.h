@@ -19,6 +19,22 @@ extern TestRecord BackupTestRecord;
 // Precondition: the tests database is open on TestUnit.  A missing backup
 // skips the check with a status line.
 void CheckTestDatabase();
+// What a check found, for Logtest.txt: the log's text (code page 1251, CR
+// LF), whether it lists modifications, and whether the check was made (a
+// missing backup skips it, and leaves no log).
+struct TestCheckLog {
+    std::string text;
+    bool modified = false;
+    bool made = false;
+};
+// CheckTestDatabase, with Logtest.txt and its box left to WriteTestCheckLog:
+// Update Database writes the log once the update has taken place, so that
+// an update that was not made leaves the last one.
+void CheckTestDatabase(TestCheckLog& log);
+// Logtest.txt replaced whole by a check's log (a box when it cannot be),
+// then the box that points to it when it lists modifications; nothing for a
+// check not made.  The log is then no longer pending (made false).
+void WriteTestCheckLog(TestCheckLog& log);
 // BackupTestRecord and OtherTestRecord agree in Del, the hull, motor and prop
 // keys, Zp, User, PL, RPM, KMH, Xg, Zg, HingeX, DriveSpacing, HingeZ, Ta, Rh,
 // mmHg and Sea (reals exactly).

@@ -29,6 +29,7 @@
 #include "records/state.h"
 #include "records/testdb_base.h"
 #include "records/testdb_check.h"
+#include "records/testdb_links.h"
 
 namespace records {
 
@@ -121,6 +122,9 @@ void OpenTestDatabaseOrThrow()
         core::UpdateMenus();
         return;
     }
+    // A save's relinking of the tests that was cut short is finished first,
+    // so that the checks and the editor see the tests with their names.
+    FinishOwedRelinks();
     CheckTestIndices();
     core::ShowStatus(core::BiText{" База замеров подключена", " Test database opened"});
     core::UpdateMenus();
@@ -366,8 +370,9 @@ void ConnectRebuiltFile(RecordReads& reads)
     core::OkFlag = true;
 }
 
-// replaced: set once the rebuilt file is test.dat.
-void UpdateTestDatabaseOrThrow(bool& replaced);
+// replaced: set once the rebuilt file is test.dat.  checkLog: the check's
+// Logtest.txt, written once the update has taken place.
+void UpdateTestDatabaseOrThrow(bool& replaced, TestCheckLog& checkLog);
 
 }  // namespace
 
@@ -379,13 +384,21 @@ void LimitUpdateRoomForTests(std::size_t bytes)
 void UpdateTestDatabase(bool /*checked*/)
 {
     bool replaced = false;
+    TestCheckLog checkLog;
     try {
-        UpdateTestDatabaseOrThrow(replaced);
+        UpdateTestDatabaseOrThrow(replaced, checkLog);
     } catch (const std::bad_alloc&) {
         if (replaced) {
             // The rebuilt file is test.dat already (and test.bak its copy,
             // unless a box said why not): only what follows ran short, and
-            // it ends as an opening that did.
+            // it ends as an opening that did.  The check's log, when it was
+            // still to be written, goes with the update (with the memory
+            // given back).
+            try {
+                WriteTestCheckLog(checkLog);
+            } catch (const std::bad_alloc&) {
+                // The last check's log stays: it tells of nothing not done.
+            }
             CloseTestBaseForWantOfMemory();
             return;
         }
@@ -410,7 +423,7 @@ void UpdateTestDatabase(bool /*checked*/)
 
 namespace {
 
-void UpdateTestDatabaseOrThrow(bool& replaced)
+void UpdateTestDatabaseOrThrow(bool& replaced, TestCheckLog& checkLog)
 {
     // Each test is rebuilt from its hull, motor and prop: with a database
     // closed (a file changed underneath) every test would keep its own copy
@@ -432,7 +445,9 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     // the rebuild refreshes the records it would be compared with.
     BackupRecordsToKeep(platform::TrimRight(core::FolderPaths.Test) + BackupNameOf(TestDbName), TestUnit,
                         kTestRecordLength);
-    CheckTestDatabase();
+    // The check's Logtest.txt is written once the update has taken place:
+    // an update that is not made leaves the last one.
+    CheckTestDatabase(checkLog);
 
     core::AddStatusLine(0, core::BiText{" База обновляется: 0.", " Updating database: 0."});
     // The log gets the steps as pieces of one line, written when the command
@@ -452,7 +467,9 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     };
 
     if (TestRecordCount == 0) {
+        // Nothing to rebuild: the update is made as it stands.
         CloseTestFile();
+        WriteTestCheckLog(checkLog);
         flushLog();
         return;
     }
@@ -624,6 +641,7 @@ void UpdateTestDatabaseOrThrow(bool& replaced)
     const bool backupReplaced = copied && platform::ReplaceFile(backupCopy.path, backup) == platform::kRenameOk;
     if (copied && !backupReplaced) copyReason = platform::LastWriteError();
     if (backupReplaced) backupCopy.path.clear();
+    WriteTestCheckLog(checkLog);
     DrawAfter(" .");
     DrawAfter("100%");
     // The file is the update's own: its opening below knows it by what it

@@ -5,11 +5,15 @@
 // names it, with the data files as they were, and the program goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +27,16 @@
 #include "dbcommands/select_prop_dialog.h"
 #include "dbcommands/state.h"
 #include "platform/dialog_script.h"
+#include "platform/folder_lock.h"
 #include "platform/frame.h"
 #include "platform/msgbox.h"
 #include "platform/run.h"
 #include "platform/state.h"
+#include "platform/text.h"
 #include "records/database_reopen.h"
+#include "records/record_io.h"
 #include "records/state.h"
+#include "records/testdb_links.h"
 #include "support/refused_allocation.h"
 
 namespace {
@@ -344,6 +352,218 @@ TEST_F(MenusRefused, PropRemoveThatMovesItsTestsToAReplacement)
         EXPECT_EQ(records::PropList.Find(2) == 0, propGone) << which;
         if (HasFailure()) return;
     }
+}
+
+// The tests of test.dat (their record bytes as the file holds them).
+std::vector<records::TestRecord> TestsOnDisk(const std::string& bytes)
+{
+    std::vector<records::TestRecord> tests;
+    for (std::size_t at = 0; at + records::kTestRecordLength <= bytes.size(); at += records::kTestRecordLength) {
+        records::TestBytes record{};
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), record.size(), record.begin());
+        records::TestRecord test;
+        records::UnpackTest(record, test);
+        tests.push_back(test);
+    }
+    return tests;
+}
+
+// Hull > Save and Motor > Save of the runabout's record under a new name,
+// its trials loaded, so that the trials that name it are renamed with it.
+// Each run starts afresh from the demo files; allocations are refused in
+// strides over the whole command.  Every refusal ends in one box about the
+// memory that says what holds, never the menu's "stopped": either nothing
+// is saved (the database and test.dat as before), or the record is saved
+// and its trials carry the new name, at once or after the next start of
+// the program (or Tests > Open Database, every other point), the note of
+// the owed renaming gone then.
+TEST_F(MenusRefused, SaveWithANewNameRenamesTheTestsOnceTheRecordIsWritten)
+{
+    const struct {
+        const char* what;
+        int menu;
+        std::string* edited;
+        std::atomic<bool>* saved;
+        const char* database;
+        std::int32_t records::TestRecord::*key;
+        records::Name64 records::TestRecord::*name;
+        const records::RecordList* list;
+        std::int32_t (*projectKey)();
+        const char* notSavedBox;
+        const char* savedBox;
+    } kinds[] = {
+        {"hull", kHullMenu, &core::EditedHullName, &core::HullSaved, "Hulls/AllHulls.hub", &records::TestRecord::HullKey,
+         &records::TestRecord::Hull, &records::HullList, [] { return records::CurrentHull.Key; },
+         "The hull is not saved; the files are unchanged.", "The hull is saved"},
+        {"motor", kMotorMenu, &core::EditedMotorName, &core::MotorSaved, "Motors/AllMotors.mob",
+         &records::TestRecord::MotKey, &records::TestRecord::Mot, &records::MotorList,
+         [] { return records::CurrentMotor.Key; }, "The motor is not saved; the files are unchanged.",
+         "The motor is saved"},
+    };
+    const std::string newName = "Renamed for the sweep";
+    const std::string testFile = (Folder() / "Test" / records::kTestDbFile).string();
+    const std::string note = (Folder() / "Test" / records::kRelinkNoteFile).string();
+    app::EndProgramRoutine = [](int) {};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const std::string dbFile = (Folder() / kind.database).string();
+        std::int32_t key = 0;
+        std::string oldName;
+        const auto freshStart = [&] {
+            platform::ClearDialogScripts();
+            platform::CloseFrame();
+            platform::CloseAllUnits();
+            platform::UnlockWorkingFolder();
+            platform::ResetProgramState();
+            app::EndProgramRoutine = [](int) {};
+            records::UpLinksPauseMs = 0;
+            for (const char* folder : {"Hulls", "Motors", "Props", "Test", "Projects"})
+                std::filesystem::remove_all(Folder() / folder);
+            // The question whether a new record is meant is answered No:
+            // the record is saved under its new name.
+            platform::SetMessageBoxHook([this](const platform::MessageBoxRequest& r) {
+                boxes.push_back(r);
+                if (r.buttons != platform::MsgButtons::YesNo) return platform::MsgAnswer::Ok;
+                return r.text.find("\"Save As\"") != std::string::npos ? platform::MsgAnswer::No
+                                                                       : platform::MsgAnswer::Yes;
+            });
+            OpenRunaboutTrial16(2);
+            key = kind.projectKey();
+            oldName = kind.list->Names[static_cast<std::size_t>(kind.list->Find(key) - 1)].Trimmed();
+            // The demo records are protected: the project's copies are not.
+            records::CurrentHull.Protected = false;
+            records::CurrentMotor.Protected = false;
+            *kind.edited = newName;
+            *kind.saved = false;
+            core::UpdateMenus();
+            boxes.clear();
+        };
+        // The names the trials of the record carry in test.dat.
+        const auto trialNames = [&](const std::string& bytes) {
+            std::set<std::string> names;
+            for (const records::TestRecord& t : TestsOnDisk(bytes))
+                if (t.*kind.key == key) names.insert((t.*kind.name).Trimmed());
+            return names;
+        };
+
+        // A first run makes what the program makes once.
+        freshStart();
+        EXPECT_TRUE(platform::ChooseMenuItem(kind.menu, 3));
+        freshStart();
+        ASSERT_GT(records::TestSampleCount, 0);
+        const Files before = DataFiles();
+        ASSERT_EQ(trialNames(before.at(testFile)), std::set<std::string>{oldName});
+        testsupport::RefuseAllocationAt(0);
+        EXPECT_TRUE(platform::ChooseMenuItem(kind.menu, 3));
+        const std::int64_t count = testsupport::StopRefusingAllocations();
+        ASSERT_EQ(MemoryBoxes(), 0);
+        const Files after = DataFiles();
+        ASSERT_TRUE(after.at(dbFile) != before.at(dbFile)) << (boxes.empty() ? "" : boxes.back().text);
+        ASSERT_EQ(trialNames(after.at(testFile)), std::set<std::string>{newName});
+        ASSERT_EQ(after.count(note), 0u);
+        ASSERT_GT(count, 100);
+
+        int savedPoints = 0;
+        int unsavedPoints = 0;
+        const std::int64_t stride = std::max<std::int64_t>(1, count / 25);
+        for (std::int64_t n = 1, point = 0; n <= count; n += stride, ++point) {
+            const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
+            freshStart();
+            testsupport::RefuseAllocationAt(n);
+            try {
+                platform::ChooseMenuItem(kind.menu, 3);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << which << ": std::bad_alloc out of the command";
+            }
+            testsupport::StopRefusingAllocations();
+            if (!testsupport::AllocationWasRefused()) {
+                EXPECT_GE(n, count - 2) << which;
+                break;
+            }
+            const Files now = DataFiles();
+            const bool saved = now.at(dbFile) == after.at(dbFile);
+            if (!saved) {
+                EXPECT_EQ(now.at(dbFile), before.at(dbFile)) << which;
+            }
+            (saved ? savedPoints : unsavedPoints) += 1;
+            std::string texts;
+            for (const auto& b : boxes) texts += "\n" + b.text;
+            EXPECT_FALSE(AnyBoxWithText("The command was stopped")) << which << texts;
+            EXPECT_FALSE(AnyBoxWithText("all the new names or none")) << which << texts;
+            if (MemoryBoxes() == 0) {
+                // A refusal the program goes on without (a copy of the
+                // record written kept in memory, the owed renaming's entry
+                // taken out of its note): the save made whole.
+                EXPECT_TRUE(saved) << which << texts;
+                EXPECT_EQ(trialNames(now.at(testFile)), std::set<std::string>{newName}) << which;
+            } else if (saved) {
+                // One box, which says what holds.
+                EXPECT_EQ(MemoryBoxes(), 1) << which << texts;
+                EXPECT_TRUE(AnyBoxWithText(kind.savedBox) || AnyBoxWithText("saved or as it was")) << which << texts;
+                if (trialNames(now.at(testFile)) != std::set<std::string>{newName}) {
+                    EXPECT_TRUE(AnyBoxWithText("at the next start of the program or at Tests > Open Database"))
+                        << which << texts;
+                }
+            } else {
+                EXPECT_EQ(MemoryBoxes(), 1) << which << texts;
+                EXPECT_TRUE(AnyBoxWithText(kind.notSavedBox) || AnyBoxWithText("saved or as it was")) << which << texts;
+                EXPECT_EQ(now.at(testFile), before.at(testFile)) << which;
+            }
+
+            // The next start of the program, or Tests > Open Database in this
+            // one: the trials carry the name the record has.
+            if (point % 2 == 0) {
+                platform::CloseAllUnits();
+                platform::UnlockWorkingFolder();
+                ResetAll();
+                apptest::WriteFileBytes("duvaro.ini", "Lang=2\r\n");
+                app::INITIALSETTINGS();
+                ASSERT_TRUE(app::MainProgram()) << which;
+            } else {
+                OpenTestsDatabaseInFrame(2);
+            }
+            const std::string& stored = saved ? newName : oldName;
+            EXPECT_EQ(trialNames(apptest::ReadFileBytes(testFile)), std::set<std::string>{stored}) << which;
+            EXPECT_FALSE(std::filesystem::exists(note)) << which;
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(savedPoints, 0);
+        EXPECT_GT(unsavedPoints, 0);
+    }
+}
+
+// Project > Save over the project's own file: a refusal once the file is
+// written ends in a box that says the project is saved, not that the
+// command was stopped.
+TEST_F(MenusRefused, ProjectSaveOnceItsFileIsWrittenSaysSo)
+{
+    // The file Save writes, as a first save names it.
+    ASSERT_TRUE(platform::ChooseMenuItem(1, 4));
+    ASSERT_TRUE(core::ProjectSaved);
+    const std::filesystem::path file = platform::TrimRight(records::FileNameBuffer);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string marker = "not yet saved";
+    int writtenPoints = 0;
+    Command c;
+    c.menu = 1;
+    c.slot = 4;
+    c.prepare = [&] {
+        apptest::WriteFileBytes(file, marker);
+        core::ProjectSaved = false;
+        core::UpdateMenus();
+    };
+    c.succeeded = [&] { return core::ProjectSaved && apptest::ReadFileBytes(file) != marker; };
+    c.refused = [&](const std::string& which) {
+        if (apptest::ReadFileBytes(file) == marker) return;
+        ++writtenPoints;
+        EXPECT_FALSE(AnyBoxWithText("The command was stopped")) << which;
+        EXPECT_TRUE(AnyBoxWithText("The project is saved in the file")) << which;
+        EXPECT_TRUE(core::ProjectSaved) << which;
+    };
+    c.fewest = 20;
+    c.ownBoxes = false;
+    Sweep(c);
+    EXPECT_GT(writtenPoints, 0);
 }
 
 // Prop > Select of the only prop: the summary reads trial 16 again from

@@ -145,11 +145,13 @@ TEST_F(TestDbOpenBytes, ARefusedAllocationEndsTheUpdateWithABoxAndNothingLost)
     records::UpdateTestDatabase(false);
     records::LimitUpdateRoomForTests(0);
     EXPECT_FALSE(core::OkFlag);
-    // After the check's box of the deleted test.
-    ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
-    EXPECT_EQ(boxes_[1].text,
+    // The check found the deleted test, but its log and the box that points
+    // to it go with an update made only.
+    ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+    EXPECT_EQ(boxes_[0].text,
               "There is not enough memory to update the test database. The database is unchanged.");
-    EXPECT_EQ(boxes_[1].icon, platform::MsgIcon::Stop);
+    EXPECT_EQ(boxes_[0].icon, platform::MsgIcon::Stop);
+    EXPECT_FALSE(std::filesystem::exists(Path("Logtest.txt")));
     EXPECT_FALSE(records::TestFileOpen());
     EXPECT_TRUE(records::TestSample.empty());
     EXPECT_EQ(records::TestSampleCount, 0);

@@ -42,6 +42,34 @@ TEST_F(RefusedAllocation, EachAllocationOfUpdateDatabase)
           });
 }
 
+// The update's check writes Logtest.txt: a refusal before the rebuilt file
+// is test.dat leaves the last check's log, one after it the update's, never
+// the new log beside the old test.dat.
+TEST_F(RefusedAllocation, UpdateDatabaseWritesItsCheckLogOnlyWithTheUpdate)
+{
+    records::OpenTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    WriteTests("Test/test.bak", olderBackup_);
+    const std::string logtest = Path("Logtest.txt");
+    const std::vector<std::uint8_t> earlier{'e', 'a', 'r', 'l', 'i', 'e', 'r', '\r', '\n'};
+    // The log of the update made.
+    const Files start = DataFiles();
+    records::UpdateTestDatabase(false);
+    ASSERT_TRUE(core::OkFlag) << AllBoxes();
+    const std::vector<std::uint8_t> updated = FileBytes(logtest);
+    ASSERT_NE(updated.size(), 0u);
+    PutBack(start);
+    boxes_.clear();
+    const std::vector<std::uint8_t> old = FileBytes(Path("Test/test.dat"));
+    Sweep([] { records::UpdateTestDatabase(false); },
+          [&](const std::string& which) {
+              ExpectOpenAndWholeOrClosed(which);
+              const bool made = FileBytes(Path("Test/test.dat")) != old;
+              EXPECT_EQ(FileBytes(logtest), made ? updated : earlier) << which << (made ? ": made" : ": not made");
+          },
+          [&] { WriteBytes(logtest, earlier); });
+}
+
 // Hull > Save of a renamed hull: its trials get the new name in test.dat,
 // all of them or none, and a refusal ends in the box that says the hull is
 // saved.

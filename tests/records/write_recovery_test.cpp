@@ -378,11 +378,11 @@ TEST_F(WriteRecovery, AfterTheBackupCopyOfAnUpdateFailedNoPresentTestIsReportedM
     const auto oldBackup = FileBytes(Path("Test/test.bak"));
     ASSERT_EQ(oldBackup.size(), 6u * records::kTestRecordLength);
 
-    // The check's log (Logtest.txt, written whole) is the first write; the
-    // four rebuilt records are written to temp.dat in one piece; the third
-    // write is the copy to test.bak.
+    // The four rebuilt records are written to temp.dat in one piece; the
+    // second write is the copy to test.bak (the check's log, Logtest.txt,
+    // is written once the update has taken place).
     boxes_.clear();
-    platform::InjectWriteFault({3, 0, false});
+    platform::InjectWriteFault({2, 0, false});
     records::UpdateTestDatabase(false);
     platform::ClearWriteFault();
     ASSERT_EQ(ReadTests("Test/test.dat").size(), 4u);
