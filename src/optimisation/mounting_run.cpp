@@ -529,7 +529,7 @@ bool StartMountingThread()
     if (platform::RunInProgress())
         return false;
     MountingRunContext.Take();
-    if (core::StartLongRun(HJ3, UpdateMenusAtRunEnd))
+    if (core::StartLongRun(HJ3, UpdateMenusIfOwed))
         return true;
     MountingRunContext.Release();
     if (!platform::RunInProgress()) {

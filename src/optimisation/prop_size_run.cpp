@@ -364,7 +364,7 @@ bool StartPropSizeRun()
         return false;
     core::RunFlag = true;
     core::UpdateMenus();
-    if (core::StartLongRun(PropSizeThread, UpdateMenusAtRunEnd))
+    if (core::StartLongRun(PropSizeThread, UpdateMenusIfOwed))
         return true;
     core::RunFlag = false;
     core::UpdateMenus();

@@ -1,5 +1,6 @@
 #include "optimisation/run_guard.h"
 
+#include <atomic>
 #include <new>
 
 #include "core/bitext.h"
@@ -8,6 +9,13 @@
 #include "platform/msgbox.h"
 
 namespace optimisation {
+
+namespace {
+
+// Set by a worker whose call to set the menus found no memory.
+std::atomic<bool> MenusOwed{false};
+
+}  // namespace
 
 WorkSpan::WorkSpan(const std::function<void(bool)>& hook) : hook_(hook)
 {
@@ -36,17 +44,24 @@ void UpdateMenusFromWorker()
     try {
         platform::RunOnUiThread([] { core::UpdateMenus(); });
     } catch (const std::bad_alloc&) {
-        // The run's end step sets them (UpdateMenusAtRunEnd).
+        MenusOwed = true;
     }
 }
 
 void UpdateMenusAtRunEnd()
 {
+    MenusOwed = false;
     try {
         core::UpdateMenus();
     } catch (const std::bad_alloc&) {
         // The next command's end sets them.
     }
+}
+
+void UpdateMenusIfOwed()
+{
+    if (MenusOwed.exchange(false))
+        UpdateMenusAtRunEnd();
 }
 
 }  // namespace optimisation

@@ -28,12 +28,17 @@ private:
 void ShowShortOfMemoryBox(const std::function<std::string()>& text);
 
 // The menus set again from a run's worker (through the user-interface
-// thread); with no memory left for the call, the run's end step sets them.
+// thread); with no memory left for the call, they are owed to the run's end
+// step (UpdateMenusIfOwed).
 void UpdateMenusFromWorker();
 
 // The run's end step on the user-interface thread: the menus set once more,
 // the worker's own call may have found no memory; with none here either,
 // the next command's end sets them.
 void UpdateMenusAtRunEnd();
+
+// The run's end step on the user-interface thread where the worker's own
+// call sets the menus: they are set only when that call found no memory.
+void UpdateMenusIfOwed();
 
 }  // namespace optimisation
