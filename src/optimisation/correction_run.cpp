@@ -26,6 +26,7 @@
 #include "optimisation/fit_variables_dialog.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
+#include "optimisation/run_guard.h"
 #include "optimisation/run_context.h"
 #include "optimisation/state.h"
 #include "platform/application.h"
@@ -636,23 +637,6 @@ void ResyncAfterRefusal()
     }
 }
 
-// A test's calls where the run's own work on a thread begins and ends,
-// on every way out.
-struct WorkSpan {
-    WorkSpan()
-    {
-        if (CorrectionWorkSpan)
-            CorrectionWorkSpan(true);
-    }
-    ~WorkSpan()
-    {
-        if (CorrectionWorkSpan)
-            CorrectionWorkSpan(false);
-    }
-    WorkSpan(const WorkSpan&) = delete;
-    WorkSpan& operator=(const WorkSpan&) = delete;
-};
-
 // The user-interface thread's part of the end: the final evaluation's
 // tests first, whatever the answer; then Prop > Save, which asks its
 // question and gives the answer in OkFlag (which the dialogs there write as
@@ -663,7 +647,7 @@ struct WorkSpan {
 // leaves the note standing, for the next start to name.
 void SaveTheFit()
 {
-    const WorkSpan span;
+    const WorkSpan span(CorrectionWorkSpan);
     try {
         Stage = SaveStage::FinalTests;
         RewriteFinalEvaluationTests();
@@ -724,10 +708,10 @@ void FinishCorrection(bool logOn)
     ReleaseCorrectionContext();
     try {
         Log(" ...done Prop correction");
-        platform::RunOnUiThread([] { core::UpdateMenus(); });
     } catch (const std::bad_alloc&) {
-        // The run's end step puts the menus right (StartPropCorrectionRun).
+        // The log line is lost, not the run's end.
     }
+    UpdateMenusFromWorker();
 }
 
 // The box of a run that an allocation refused cut short, by how far its
@@ -892,7 +876,7 @@ void EndCorrection(const std::string& marker)
 
 void PropCorrectionThread()
 {
-    const WorkSpan span;
+    const WorkSpan span(CorrectionWorkSpan);
     const bool logOn = core::LogEnabled;
     // An allocation refused anywhere in the run (the search's solvers, the
     // progress page, the result charts, the save on the user-interface
@@ -944,13 +928,7 @@ bool StartPropCorrectionRun()
         TakeCorrectionContext();
         // The end step on the user-interface thread sets the menus once
         // more: the run's own call may have found no memory.
-        if (core::StartLongRun(PropCorrectionThread, [] {
-                try {
-                    core::UpdateMenus();
-                } catch (const std::bad_alloc&) {
-                    // The next command's end sets them.
-                }
-            }))
+        if (core::StartLongRun(PropCorrectionThread, UpdateMenusAtRunEnd))
             return true;
     } catch (const std::system_error& e) {
         // The system starts no thread for the run (an address space with no

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <new>
 #include <string>
 
 #include "core/bitext.h"
@@ -16,6 +18,7 @@
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
 #include "optimisation/run_context.h"
+#include "optimisation/run_guard.h"
 #include "optimisation/state.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -34,8 +37,13 @@
 
 namespace optimisation {
 
+std::function<void(bool)> MountingWorkSpan;
 
 namespace {
+
+// Set on the user-interface thread while the run's values go into the
+// project: a refused allocation there leaves the project with some of them.
+bool Publishing = false;
 
 // The names of the three mounting quantities in the table (the first 10
 // characters are kept); the target finds an entry's quantity by its name in
@@ -387,7 +395,11 @@ std::vector<std::string> MountingReportLines()
     return lines;
 }
 
-void HJ3()
+namespace {
+
+// The run itself, up to the report; the flag and the menus are the
+// caller's.
+void RunMountingSearch()
 {
     core::ClearGraphicsWindow();
     if (core::LogEnabled) {
@@ -436,11 +448,14 @@ void HJ3()
     ctx.CalcOptions.QuietMounting = false;
     // What the project is left with, after the final evaluation (or the last
     // trial after a stop or without progress), published on the
-    // user-interface thread while the menus are still greyed.
+    // user-interface thread while the menus are still greyed.  The results
+    // of the project's last runs are void before the first value changes.
     platform::RunOnUiThread([] {
-        MountingRunContext.Publish();
         core::WorkingPointsDone = false;
         core::DragDone = false;
+        Publishing = true;
+        MountingRunContext.Publish();
+        Publishing = false;
         solvers::CalcOptions.DragModel = solvers::DragModelSavitsky;
     });
 
@@ -457,9 +472,53 @@ void HJ3()
         core::WriteLog("");
         core::WriteLog("...done Running DPI");
     }
+}
 
+// The end of a run that a refused allocation cut short: its copy and table
+// dropped, and a box that says what the project holds.
+void EndMountingShortOfMemory()
+{
+    const bool published = Publishing;
+    Publishing = false;
+    MountingRunContext.Release();
+    MountingTable.clear();
+    MountingSearchState.ParameterHistory.clear();
+    ShowShortOfMemoryBox([published] {
+        return std::string(core::Tr("Недостаточно памяти для оптимизации подвеса. Оптимизация прервана; ",
+                                    "There is not enough memory for the optimum mounting. The optimisation was "
+                                    "stopped; ")) +
+               std::string(published ? core::Tr("проект мог принять лишь часть значений расчёта (наклон вала, "
+                                                "высоты шарниров, центровку груза): повторите оптимизацию.",
+                                                "the project may hold only some of the run's values (shaft angle, "
+                                                "hinge heights, payload position): give the optimisation once "
+                                                "more.")
+                                     : core::Tr("в проекте остались значения, бывшие до расчёта.",
+                                                "the project keeps its values from before the run."));
+    });
+    try {
+        if (core::LogEnabled)
+            core::WriteLog(" ...stopped: not enough memory");
+    } catch (const std::bad_alloc&) {
+        // The log line is lost, not the run's end.
+    }
+}
+
+}  // namespace
+
+void HJ3()
+{
+    const WorkSpan span(MountingWorkSpan);
+    // An allocation refused anywhere in the run (the trials' solvers, the
+    // progress page, the report, the publishing on the user-interface
+    // thread, whose exception comes back here) ends the run with a box,
+    // never the program.
+    try {
+        RunMountingSearch();
+    } catch (const std::bad_alloc&) {
+        EndMountingShortOfMemory();
+    }
     core::RunFlag = false;
-    platform::RunOnUiThread([] { core::UpdateMenus(); });
+    UpdateMenusFromWorker();
 }
 
 bool StartMountingThread()
@@ -470,7 +529,7 @@ bool StartMountingThread()
     if (platform::RunInProgress())
         return false;
     MountingRunContext.Take();
-    if (core::StartLongRun(HJ3))
+    if (core::StartLongRun(HJ3, UpdateMenusIfOwed))
         return true;
     MountingRunContext.Release();
     if (!platform::RunInProgress()) {

@@ -1,6 +1,7 @@
 // The mounting optimisation: shaft angle, hinge heights and payload position with which the boat performs best, run on a worker thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ bool StartMountingThread();
 // project on the user-interface thread, reports the optimum (or the abort)
 // and clears RunFlag.
 void HJ3();
+
+// A test may have calls made where the run's own work on its worker begins
+// (true) and ends (false), on every way out.
+extern std::function<void(bool)> MountingWorkSpan;
 
 // Puts the trial values of the mounting table into the run's copy of the
 // solver state (MountingRunContext, run_context.h): the shaft angle, the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <new>
 #include <string_view>
 
 #include "core/bitext.h"
@@ -14,6 +16,7 @@
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
 #include "optimisation/run_context.h"
+#include "optimisation/run_guard.h"
 #include "optimisation/state.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -32,7 +35,19 @@
 
 namespace optimisation {
 
+std::function<void(bool)> PropSizeWorkSpan;
+
 namespace {
+
+// How far the run's end went, for the box of a run that a refused
+// allocation cut short.
+enum class EndStage {
+    None,        // the project untouched, OptiProps.txt not written
+    Publishing,  // the run's values going into the project
+    Published,   // the project holds the run's values
+    Written,     // and OptiProps.txt is written
+};
+EndStage Stage = EndStage::None;
 
 std::string I(long long value, int width) { return platform::FormatI(value, width); }
 std::string F(double value, int width, int decimals) { return platform::FormatF(value, width, decimals); }
@@ -157,6 +172,7 @@ void ReportSuccess()
     core::WorkingPointsDone = false;
     if (!written)
         return;
+    Stage = EndStage::Written;
     core::AddStatusLine(1, " " + std::string(core::Tr(kSavedIn)) + path);
     platform::ShowMessageBox(std::string(kDone), std::string(core::kWarningCaption.ru), platform::MsgButtons::Ok,
                              platform::MsgIcon::Information);
@@ -348,25 +364,21 @@ bool StartPropSizeRun()
         return false;
     core::RunFlag = true;
     core::UpdateMenus();
-    if (core::StartLongRun(PropSizeThread))
+    if (core::StartLongRun(PropSizeThread, UpdateMenusIfOwed))
         return true;
     core::RunFlag = false;
     core::UpdateMenus();
     return false;
 }
 
-void PropSizeThread()
+namespace {
+
+// The run itself, from the Drag run to the closing box; the quiet flag, the
+// run's flag and the menus are the caller's.
+void RunPropSizeSearch()
 {
-    // RunFlag was set by the starter: setting it here again could undo a
-    // Stop given before the thread got going.
-    // The project's options are written on the user-interface thread only.
-    auto end = [] {
-        platform::RunOnUiThread([] { solvers::CalcOptions.QuietBatch = false; });
-        core::RunFlag = false;
-        core::UpdateMenus();
-    };
     if (RefuseDesignProp())
-        return end();
+        return;
 
     core::WorkingPointsDone = false;
     // The Drag run with its dialogs, on the user-interface thread as from
@@ -382,14 +394,18 @@ void PropSizeThread()
             PropSizeRunContext.Take();
     });
     if (!resisted)
-        return end();
+        return;
 
     PreparePropSizeSearch();
     PatternSearchForPropSize();
     // What the project is left with (the final evaluation's state, or the
     // last trial's after a stop or without progress), published on the
     // user-interface thread while the menus are still greyed.
-    platform::RunOnUiThread([] { PropSizeRunContext.Publish(); });
+    platform::RunOnUiThread([] {
+        Stage = EndStage::Publishing;
+        PropSizeRunContext.Publish();
+        Stage = EndStage::Published;
+    });
 
     if (core::LogEnabled) {
         core::WriteLog("");
@@ -407,11 +423,82 @@ void PropSizeThread()
             platform::ShowMessageBox(std::string(kNotDone), std::string(core::kWarningCaption.ru),
                                      platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
     }
+}
+
+// The end of a run that a refused allocation cut short: the run's copy
+// dropped, and a box that says what the project and OptiProps.txt hold
+// (the file is written whole through a temporary one, or not at all).
+void EndPropSizeShortOfMemory()
+{
+    const EndStage stage = Stage;
+    PropSizeRunContext.Release();
+    ShowShortOfMemoryBox([stage] {
+        std::string text(core::Tr("Недостаточно памяти для оптимизации размеров винта. Оптимизация прервана; ",
+                                  "There is not enough memory for the prop size optimisation. The optimisation "
+                                  "was stopped; "));
+        switch (stage) {
+        case EndStage::None:
+            text += core::Tr("в проекте остались значения, бывшие до расчёта; файл результатов не записан.",
+                             "the project keeps its values from before the run; no results file was written.");
+            break;
+        case EndStage::Publishing:
+            text += core::Tr("проект мог принять лишь часть значений расчёта: повторите оптимизацию; файл "
+                             "результатов не записан.",
+                             "the project may hold only some of the run's values: give the optimisation once "
+                             "more; no results file was written.");
+            break;
+        case EndStage::Published:
+            text += core::Tr("в проекте значения расчёта; файл результатов не записан.",
+                             "the project holds the run's values; no results file was written.");
+            break;
+        case EndStage::Written:
+            text += std::string(core::Tr("в проекте значения расчёта; результаты записаны в ",
+                                         "the project holds the run's values; the results were written to ")) +
+                    OptiPropsPath() + ".";
+            break;
+        }
+        return text;
+    });
+    try {
+        if (core::LogEnabled)
+            core::WriteLog(" ...stopped: not enough memory");
+    } catch (const std::bad_alloc&) {
+        // The log line is lost, not the run's end.
+    }
+}
+
+}  // namespace
+
+void PropSizeThread()
+{
+    const WorkSpan span(PropSizeWorkSpan);
+    // RunFlag was set by the starter: setting it here again could undo a
+    // Stop given before the thread got going.
+    Stage = EndStage::None;
+    // An allocation refused anywhere in the run (the Drag run and the
+    // publishing on the user-interface thread, whose exceptions come back
+    // here, the search's solvers, the progress page, the report) ends the
+    // run with a box, never the program.
+    try {
+        RunPropSizeSearch();
+    } catch (const std::bad_alloc&) {
+        EndPropSizeShortOfMemory();
+    }
+    Stage = EndStage::None;
     PropSizeTable.clear();
     SearchState.ParameterHistory.clear();
     // The quiet flag goes off after a stop too, or every later run would
-    // stay silent.
-    end();
+    // stay silent.  The project's options are written on the user-interface
+    // thread only; with no memory left for that call, here (the menus keep
+    // every command that reads them away still).
+    const auto loud = [] { solvers::CalcOptions.QuietBatch = false; };
+    try {
+        platform::RunOnUiThread(loud);
+    } catch (const std::bad_alloc&) {
+        loud();
+    }
+    core::RunFlag = false;
+    UpdateMenusFromWorker();
 }
 
 }  // namespace optimisation

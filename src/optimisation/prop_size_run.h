@@ -5,6 +5,7 @@
 // StartPropSizeRun, which starts PropSizeThread on the long-run worker.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace optimisation {
@@ -30,6 +31,10 @@ bool StartPropSizeRun();
 // the copy published to the project, the status lines, OptiProps.txt and the
 // closing message box.
 void PropSizeThread();
+
+// A test may have calls made where the run's own work on its worker begins
+// (true) and ends (false), on every way out.
+extern std::function<void(bool)> PropSizeWorkSpan;
 
 // What the thread does between the Drag run and the search, on the run's
 // copy of the solver state (PropSizeRunContext, run_context.h, which the
