@@ -71,7 +71,7 @@ for name in ru_RU tr_TR; do
   (LOCPATH="$locales" LC_ALL="$name.UTF-8" LANG="$name.UTF-8" BOAT_TEST_DECIMAL_POINT="," \
      TZ="${zones[$name]}" BOAT_TEST_AWAY_FROM_UTC=1 \
      ctest --test-dir build/test --output-on-failure -j "$(nproc)" \
-       -R '^(platform(_help[a-z_]*)?|core|records|editors|dbcommands|seatrials|results|app|app_field_chain_others)_tests$' \
+       -R '^(platform(_help[a-z_]*)?|core|records|editors|dbcommands|seatrials|results|app|app_field_chain_others)_tests(_[0-9])?$' \
      > "$locales/$name.log" 2>&1) &
   pids+=($!)
 done
