@@ -17,7 +17,8 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOAT_TSAN=ON -DBOAT_BENCHMARKS=OFF
 cmake --build build/tsan --target platform_tests core_tests charts_tests optimisation_tests
 TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp halt_on_error=1" \
-  ctest --test-dir build/tsan --output-on-failure -R '^(platform(_help[a-z_]*)?|core|charts|optimisation)_tests$'
+  ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" \
+    -R '^(platform(_help[a-z_]*)?|core|charts|optimisation)_tests(_[0-9])?$'
 
 # The solvers once more optimised, as the program ships them: the identity
 # test holds their results to the reference bits in tests/data, and an
