@@ -28,6 +28,9 @@ namespace {
 using namespace platform;
 namespace fs = std::filesystem;
 using testsupport::AsUser;
+using testsupport::Bytes;
+using testsupport::ModeOf;
+using testsupport::Put;
 using testsupport::kGroup;
 using testsupport::kMemberA;
 using testsupport::kAllLeft;
@@ -36,24 +39,6 @@ using testsupport::Left;
 using testsupport::Named;
 using testsupport::NoHang;
 using testsupport::Own;
-
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Put(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-mode_t ModeOf(const fs::path& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 uid_t OwnerOf(const fs::path& path)
 {

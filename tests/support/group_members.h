@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -77,6 +79,26 @@ inline void Own(const std::filesystem::path& path, uid_t uid, gid_t gid, mode_t 
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path))) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
     }
+}
+
+// A file's bytes as they stand, and a file written with bytes (by root).
+inline std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void Put(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The permission bits of path itself (a link's own).
+inline mode_t ModeOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
 }
 
 // What a member leaves under a name the other member's program writes by.
