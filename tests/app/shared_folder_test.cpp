@@ -142,10 +142,7 @@ protected:
     {
         const NoHang guard;
         const AsUser as(member, kGroup);
-        ResetAll();
-        endedWith_ = -1;
-        app::INITIALSETTINGS();
-        started_ = app::MainProgram();
+        Start();
         if (started_) {
             constexpr int kTestsMenu = 6, kOpenDatabase = 1, kUpdateDatabase = 4;
             EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kOpenDatabase));
@@ -155,6 +152,14 @@ protected:
         EndSession();
     }
     void SessionOfB() { Session(kMemberB); }
+    // The start alone, as the caller's identity; the session stays open.
+    void Start()
+    {
+        ResetAll();
+        endedWith_ = -1;
+        app::INITIALSETTINGS();
+        started_ = app::MainProgram();
+    }
     void EndSession()
     {
         core::CloseLog();
@@ -536,9 +541,7 @@ TEST_F(GroupFolder, SettingsBehindAPutAreReadOnceItIsFinished)
     {
         const NoHang guard;
         const AsUser b(kMemberB, kGroup);
-        ResetAll();
-        app::INITIALSETTINGS();
-        started_ = app::MainProgram();
+        Start();
         EXPECT_TRUE(started_) << AllBoxes();
         EXPECT_EQ(core::Language, 2);
         EXPECT_FALSE(core::LogEnabled);
@@ -701,9 +704,7 @@ TEST_F(GroupFolder, AKilledMembersLockIsTakenOverInPlaceAndHeld)
         const NoHang guard;
         {
             const AsUser b(kMemberB, kGroup);
-            ResetAll();
-            app::INITIALSETTINGS();
-            started_ = app::MainProgram();
+            Start();
         }
         EXPECT_TRUE(started_) << AllBoxes();
         EXPECT_TRUE(boxes.empty()) << AllBoxes();

@@ -18,27 +18,16 @@
 #include "dbcommands/record_commands.h"
 #include "platform/files.h"
 #include "support/sample_records.h"
+#include "support/shell.h"
 
 namespace {
 
 using platform::MsgAnswer;
 using testsupport::MakeMotor;
+using testsupport::Quoted;
+using testsupport::ShellStatus;
 
 constexpr const char* kMountVariable = "BOAT_FULL_DISK_DIR";
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Exit status of a shell command; -1 when it did not end normally.
-int ShellStatus(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Fills the file system of the folder until a write fails; false when it
 // never did (the file system is larger than it was meant to be).

@@ -27,8 +27,12 @@
 #include "platform/dialog_script.h"
 #include "platform/dialog_template.h"
 #include "platform/graphics.h"
+#include "support/shell.h"
 
 namespace {
+
+using testsupport::Quoted;
+using testsupport::ShellStatus;
 
 using platform::ControlKind;
 using platform::Dialog;
@@ -40,20 +44,6 @@ struct Screen {
     int width;
     int height;
 };
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-int ShellStatus(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool Within(const WindowBox& inner, const WindowBox& outer)
 {

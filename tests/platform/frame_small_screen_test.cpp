@@ -17,8 +17,12 @@
 
 #include "platform/application.h"
 #include "platform/frame.h"
+#include "support/shell.h"
 
 namespace {
+
+using testsupport::Quoted;
+using testsupport::ShellStatus;
 
 using platform::FrameBox;
 
@@ -35,20 +39,6 @@ bool Within(const FrameBox& inner, const FrameBox& outer)
     return inner.left >= outer.left && inner.top >= outer.top &&
            inner.left + inner.width <= outer.left + outer.width &&
            inner.top + inner.height <= outer.top + outer.height;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-int ShellStatus(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void Settle()
