@@ -158,6 +158,15 @@ constexpr BiText kReadRefused{
     "The system refused to read that file: the disk fails, or the working folder is on a network mount that "
     "cannot read a file it opened to write (rclone without a write cache). Check the disk, or copy the "
     "working folder to a local disk and start the program there."};
+// A share refused to rename or remove the file while something holds it
+// open (an SMB server).
+constexpr BiText kFileBusy{
+    "Файл открыт другой программой или клиентом сетевого ресурса на другом компьютере, а сетевой ресурс (SMB) не "
+    "даёт заменить или удалить открытый файл. Закройте программу, которая держит его открытым, и запустите "
+    "программу снова.",
+    "Another program, or a client of the share on another computer, holds the file open, and the share (SMB) "
+    "does not let an open file be replaced or removed. Close the program that holds it open, then start the "
+    "program again."};
 // This user may write in the folder, but not into the file itself.
 constexpr BiText kFileNotWritable{"Этот пользователь не может писать в файл\r",
                                   "This user may not write into the file\r"};
@@ -292,6 +301,7 @@ std::string WhatToDo(const std::string& path, int reason)
         reason == platform::kLinkToOtherDisk || reason == platform::kNotAFolder)
         return path + "\r" + platform::RefusalText(reason, core::Language == 2 ? 2 : 1);
     if (reason == EIO) return std::string(core::Tr(kReadRefused));
+    if (reason == EBUSY) return std::string(core::Tr(kFileBusy));
     const bool folderRefuses = reason == EROFS || reason == EACCES || reason == EPERM || reason == platform::kStickyFolder;
     switch (folderRefuses && !path.empty() ? platform::WhyFolderRefuses(path) : 0) {
     case EROFS: return std::string(core::Tr(kReadOnlyFileSystem));
@@ -365,6 +375,9 @@ std::string WelcomeLine()
 
 bool INITIALSETTINGS()
 {
+    // The folder the program starts in is the one it works in for the whole
+    // run, held by its descriptor: renamed meanwhile, it keeps the files.
+    platform::KeepWorkingFolder();
     ReadSettings();
     BuildMenuBar();
     return true;

@@ -6,6 +6,7 @@
 // have.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,54 @@ bool GroupWritesByBitsAlone(int fd, const struct stat& st)
 {
     const Entries e = EntriesOf(fd, st);
     return !e.extended && e.groupWrites;
+}
+
+void GiveNewFileRights(int folder, int fd)
+{
+    GiveNewFileRights(folder, fd, 0666 & ~ProcessUmask());
+}
+
+void GiveNewFileRights(int folder, int fd, mode_t withoutList)
+{
+    // The folder's default list, read through the process's name for its
+    // descriptor (one opened as a path has no extended attributes of its
+    // own).  Nothing is allocated here but by the list's own functions, whose
+    // refusal leaves the mode to the user's mask: a command that replaces a
+    // file must not stop between its temporary and the rename.
+    char name[64] = ".";
+    if (folder != AT_FDCWD) std::snprintf(name, sizeof name, "/proc/self/fd/%d", folder);
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    acl_t acl = acl_get_file(name, ACL_TYPE_DEFAULT);
+    acl_entry_t entry = nullptr;
+    if (acl == nullptr || acl_get_entry(acl, ACL_FIRST_ENTRY, &entry) != 1) {
+        // No default list: the user's mask decides.
+        if (acl != nullptr) acl_free(acl);
+        (void)Call(::fchmod, fd, withoutList);
+        return;
+    }
+    // As the system makes a file with mode 0666 under a default list: the
+    // list, with the owner's, the group class's (the mask, or the owning
+    // group where there is none) and others' entries cut to reading and
+    // writing.  The user's mask plays no part.
+    bool hasMask = false;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK) hasMask = true;
+    }
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (acl_get_tag_type(entry, &tag) != 0) continue;
+        const bool classEntry = tag == ACL_USER_OBJ || tag == ACL_OTHER || tag == ACL_MASK ||
+                                (tag == ACL_GROUP_OBJ && !hasMask);
+        acl_permset_t set = nullptr;
+        if (classEntry && acl_get_permset(entry, &set) == 0) {
+            (void)acl_delete_perm(set, ACL_EXECUTE);
+            (void)acl_set_permset(entry, set);
+        }
+    }
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    if (acl_set_fd(fd, acl) != 0) (void)Call(::fchmod, fd, withoutList);
+    acl_free(acl);
 }
 
 void KeepModeOnly(int fd, mode_t mode)

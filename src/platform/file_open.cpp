@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,21 +46,74 @@ bool TrustedLink(uid_t uid)
     return uid == ::geteuid() || uid == 0;
 }
 
-// Where path lies below the working folder (the process's current folder),
-// the rest of it after that folder's path, to be reached from the working
-// folder's descriptor ("" for the folder itself); a relative path is that
-// rest already.  nullptr for a path elsewhere.  Nothing is allocated.
-const char* BelowWorkingFolder(const char* path)
+// The working folder, held (KeepWorkingFolder, at the program's start): the
+// folder the program works in, by its descriptor, and the path it had then.
+// The program's paths are built from that path, and keep reaching that
+// folder whatever happens to its name meanwhile: a folder renamed while the
+// program runs (by its user in a file manager, or another put in its place)
+// takes the program's files with it, and nothing goes into the folder that
+// took its old name.  A descriptor held once is closed only by the program
+// reset: another thread may be reaching a file from it.  Nothing here is
+// allocated: a file reached on the way of a command that replaces files
+// must not stop it for want of memory.
+std::mutex g_workMutex;
+int g_workFd = -1;
+char g_workPath[PATH_MAX] = "";
+dev_t g_workDevice = 0;
+ino_t g_workInode = 0;
+constexpr int kMostFormer = 64;
+int g_workFormer[kMostFormer];
+int g_workFormerCount = 0;
+
+// Keeps a descriptor held before (another thread may still be reaching a
+// file from it) until the reset; where too many are kept, the oldest goes.
+void KeepFormer(int fd)
 {
+    if (g_workFormerCount == kMostFormer) {
+        Call(::close, g_workFormer[0]);
+        std::memmove(g_workFormer, g_workFormer + 1, sizeof(int) * (kMostFormer - 1));
+        --g_workFormerCount;
+    }
+    g_workFormer[g_workFormerCount++] = fd;
+}
+
+// Whether path begins with folder's path and goes on below it; rest gets
+// what follows (without its slashes; empty for the folder itself).
+bool Below(const char* path, const char* folder, std::size_t n, const char*& rest)
+{
+    if (n == 1 && folder[0] == '/') n = 0;  // the root: every absolute path lies below it
+    if (std::strncmp(path, folder, n) != 0 || (path[n] != '/' && path[n] != '\0')) return false;
+    rest = path + n;
+    while (*rest == '/') ++rest;
+    return true;
+}
+
+// Where path lies below the working folder, the rest of it after that
+// folder's path, to be reached from the descriptor base gets ("" for the
+// folder itself); a relative path is that rest already, from the process's
+// current folder.  nullptr for a path elsewhere.  Nothing is allocated.
+const char* BelowWorkingFolder(const char* path, int& base)
+{
+    base = AT_FDCWD;
     if (path[0] != '/') return path;
+    const char* rest = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_workMutex);
+        if (g_workFd >= 0 && Below(path, g_workPath, std::strlen(g_workPath), rest)) {
+            base = g_workFd;
+            return rest;
+        }
+    }
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd) == nullptr) return nullptr;
-    std::size_t n = std::strlen(cwd);
-    if (n == 1) n = 0;  // the root: every absolute path lies below it
-    if (std::strncmp(path, cwd, n) != 0 || (path[n] != '/' && path[n] != '\0')) return nullptr;
-    const char* rest = path + n;
-    while (*rest == '/') ++rest;
-    return rest;  // empty: the working folder itself
+    if (!Below(path, cwd, std::strlen(cwd), rest)) return nullptr;
+    // The folder held, under the name it has now, is still reached from its
+    // descriptor; another current folder, from the process's own.
+    struct stat here {};
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    if (g_workFd >= 0 && Call(::stat, ".", &here) == 0 && here.st_dev == g_workDevice && here.st_ino == g_workInode)
+        base = g_workFd;
+    return rest;
 }
 
 // One openat2 call: path opened with flags where no symbolic link stands
@@ -77,11 +131,12 @@ int OpenWithoutLinks(const char* path, int flags, mode_t mode)
     how.mode = (flags & O_CREAT) != 0 ? mode : 0;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const char* name = path;
-    if (const char* below = BelowWorkingFolder(path)) {
+    int base = AT_FDCWD;
+    if (const char* below = BelowWorkingFolder(path, base)) {
         how.resolve |= RESOLVE_BENEATH;
         name = *below != '\0' ? below : ".";
     }
-    const long fd = Call(::syscall, static_cast<long>(SYS_openat2), static_cast<long>(AT_FDCWD), name, &how,
+    const long fd = Call(::syscall, static_cast<long>(SYS_openat2), static_cast<long>(base), name, &how,
                          sizeof how);
     if (fd < 0 && errno == ENOSYS) g_noOpenat2 = true;
     return static_cast<int>(fd);
@@ -124,13 +179,21 @@ int OpenRoot(Folder& folder)
 
 Folder::~Folder()
 {
-    if (fd >= 0) Call(::close, fd);
+    if (owned && fd >= 0) Call(::close, fd);
 }
 
 void Folder::Take(int other)
 {
-    if (fd >= 0) Call(::close, fd);
+    if (owned && fd >= 0) Call(::close, fd);
     fd = other;
+    owned = other >= 0;
+}
+
+void Folder::Borrow(int other)
+{
+    if (owned && fd >= 0) Call(::close, fd);
+    fd = other;
+    owned = false;
 }
 
 int ReadTrustedLink(int folder, const char* name, std::string& text, uid_t& owner)
@@ -164,9 +227,10 @@ int Walk(const std::string& path, Folder& folder, std::string& last, std::string
 {
     if (path.empty()) return ENOENT;
     std::vector<std::string> names;
-    const char* below = BelowWorkingFolder(path.c_str());
+    int base = AT_FDCWD;
+    const char* below = BelowWorkingFolder(path.c_str(), base);
     if (below != nullptr) {
-        folder.Take(AT_FDCWD);
+        folder.Borrow(base);
         // below lies within path (at its end for the working folder itself).
         shown.assign(path.c_str(), static_cast<std::size_t>(below - path.c_str()));
         while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
@@ -277,6 +341,44 @@ int Place::FolderStat(struct stat& st) const
     return folder.fd == AT_FDCWD ? Call(::stat, ".", &st) : Call(::fstat, folder.fd, &st);
 }
 
+std::string HeldWorkingFolder(const std::string& cwd)
+{
+    struct stat here {};
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    if (g_workFd < 0 || cwd == g_workPath) return cwd;
+    if (Call(::stat, ".", &here) != 0 || here.st_dev != g_workDevice || here.st_ino != g_workInode) return cwd;
+    return g_workPath;
+}
+
+void KeepWorkingFolder()
+{
+    char cwd[PATH_MAX];
+    struct stat here {};
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return;
+    const int fd = Call(::open, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (Call(::fstat, fd, &here) != 0) {
+        Call(::close, fd);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    if (g_workFd >= 0) KeepFormer(g_workFd);
+    g_workFd = fd;
+    std::memcpy(g_workPath, cwd, sizeof cwd);
+    g_workDevice = here.st_dev;
+    g_workInode = here.st_ino;
+}
+
+void ForgetWorkingFolder()
+{
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    if (g_workFd >= 0) Call(::close, g_workFd);
+    for (int k = 0; k < g_workFormerCount; ++k) Call(::close, g_workFormer[k]);
+    g_workFormerCount = 0;
+    g_workFd = -1;
+    g_workPath[0] = '\0';
+}
+
 namespace {
 
 // Whether only this user may write in the folder of st: it is this user's,
@@ -332,8 +434,8 @@ int BreakLink(int folder, const char* name, const struct stat& st)
     if (Call(::close, copy) != 0 && error == 0) error = errno;
     Call(::close, fd);
     const char* madeName = made.c_str() + (made.rfind('/') == std::string::npos ? 0 : made.rfind('/') + 1);
-    if (error == 0 && Call(::renameat, folder, madeName, folder, name) != 0) error = errno;
-    if (error != 0) Call(::unlinkat, folder, madeName, 0);
+    if (error == 0 && RenameAt(folder, madeName, folder, name) != 0) error = errno;
+    if (error != 0) UnlinkAt(folder, madeName, 0);
     return error;
 }
 
@@ -647,12 +749,16 @@ void TakeModeAndGroupOn(const std::string& target, int fd)
     if (PowerOff() || target.empty() || fd < 0) return;
     struct stat old {};
     Place place;
-    const bool there = Reach(target, place) == 0 &&
-                       Call(::fstatat, place.folder.fd, place.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool reached = Reach(target, place) == 0;
+    const bool there = reached && Call(::fstatat, place.folder.fd, place.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!there) {
-        // A new file: the mode the user's mask gives a new file (a file made
-        // new is made for this user alone until it takes its place).
-        (void)Call(::fchmod, fd, 0666 & ~ProcessUmask());
+        // A new file: the rights the system gives a new file in its folder
+        // (a file made new is made for this user alone until it takes its
+        // place).
+        if (reached)
+            GiveNewFileRights(place.folder.fd, fd);
+        else
+            (void)Call(::fchmod, fd, 0666 & ~ProcessUmask());
         return;
     }
     if (S_ISLNK(old.st_mode)) {
@@ -661,14 +767,14 @@ void TakeModeAndGroupOn(const std::string& target, int fd)
         std::string resolved;
         if (ResolveOwnLinks(target, resolved) != 0 || resolved == target) return;
         Place end;
-        if (Reach(resolved, end) != 0 ||
-            Call(::fstatat, end.folder.fd, end.name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
-            (void)Call(::fchmod, fd, 0666 & ~ProcessUmask());
+        if (Reach(resolved, end) != 0) return;
+        if (Call(::fstatat, end.folder.fd, end.name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+            GiveNewFileRights(end.folder.fd, fd);
             return;
         }
     }
     if (!S_ISREG(old.st_mode)) {
-        (void)Call(::fchmod, fd, 0666 & ~ProcessUmask());
+        GiveNewFileRights(place.folder.fd, fd);
         return;
     }
     // The group first: a change of group may clear bits the mode then puts

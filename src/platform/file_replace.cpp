@@ -74,7 +74,7 @@ int RenameFile(const std::string& from, const std::string& to)
     int error = Reach(from, a);
     if (error == 0) error = Reach(to, b);
     if (error == 0) {
-        if (Call(::renameat, a.folder.fd, a.name, b.folder.fd, b.name) == 0) return kRenameOk;
+        if (RenameAt(a.folder.fd, a.name, b.folder.fd, b.name) == 0) return kRenameOk;
         error = errno;
     }
     KeepWriteError(error);
@@ -102,17 +102,23 @@ bool AllDigits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether a name of a folder's listing is a put folder's.  (The puts of
-// earlier releases stood loose in the folder, ".~put", the inode number,
-// "-" and a user number, "." and the file's name: they prove nothing and
-// are passed over.)
-bool IsPutFolderName(std::string_view name)
+// Whether a name of a folder's listing is a put folder's: uid gets the
+// writer's user number it holds.  (The puts of earlier releases stood loose
+// in the folder, ".~put", the inode number, "-" and a user number, "." and
+// the file's name: they prove nothing and are passed over.)
+bool IsPutFolderName(std::string_view name, uid_t& uid)
 {
     if (name.substr(0, std::strlen(kPutPrefix)) != kPutPrefix) return false;
     const std::string_view rest = name.substr(std::strlen(kPutPrefix));
     const std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos) return AllDigits(rest);
-    return AllDigits(rest.substr(0, dash)) && AllDigits(rest.substr(dash + 1));
+    const std::string_view number = rest.substr(0, dash);
+    if (!AllDigits(number) || (dash != std::string_view::npos && !AllDigits(rest.substr(dash + 1)))) return false;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size()) return false;
+    if (static_cast<std::uint64_t>(static_cast<uid_t>(value)) != value) return false;
+    uid = static_cast<uid_t>(value);
+    return true;
 }
 
 // A put's name in a put folder: the inode number of the file it is for, "."
@@ -144,12 +150,14 @@ bool ProvesItsOwner(const struct stat& st, const struct stat& data)
 }
 
 // This user's put folder in the folder open on data, made where there is
-// none: fd gets it opened (to rename into and to sync), name its name.  A
-// name another user took, or a folder of this user's that others may
-// write (whose puts prove nothing), is passed over for the next name.  0
-// or the reason; kPutNameTaken (named with its owner) where every name was
-// taken.
-int OwnPutFolder(const Place& at, const std::string& dataPath, int& fd, std::string& name)
+// none: fd gets it opened (to rename into and to sync), name its name.
+// shownAs is the owner the folder's file system shows this user's own new
+// files with: this user, but on a mount that shows every file as its
+// server's user (sshfs without idmap=user), that user.  A name another user
+// took, or a folder of this user's that others may write (whose puts prove
+// nothing), is passed over for the next name.  0 or the reason;
+// kPutNameTaken (named with its owner) where every name was taken.
+int OwnPutFolder(const Place& at, const std::string& dataPath, uid_t shownAs, int& fd, std::string& name)
 {
     const uid_t me = ::geteuid();
     const int data = at.folder.fd;
@@ -159,10 +167,12 @@ int OwnPutFolder(const Place& at, const std::string& dataPath, int& fd, std::str
     uid_t takenBy = me;
     for (int k = 0; k < 100; ++k) {
         name = k == 0 ? base : base + "-" + std::to_string(k);
-        if (Call(::mkdirat, data, name.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        const bool made = Call(::mkdirat, data, name.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST) return errno;
         fd = Call(::openat, data, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
-        if (fd >= 0 && Call(::fstat, fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me) {
+        if (fd >= 0 && Call(::fstat, fd, &st) == 0 && S_ISDIR(st.st_mode) &&
+            (st.st_uid == me || (made && st.st_uid == shownAs) || (shownAs != me && st.st_uid == shownAs))) {
             // Made by this user's umask or found as left: only this user
             // writes in it.
             if ((st.st_mode & 07777) != 0755 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) KeepModeOnly(fd, 0755);
@@ -175,6 +185,9 @@ int OwnPutFolder(const Place& at, const std::string& dataPath, int& fd, std::str
         } else if (k == 0 && Call(::fstatat, data, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             takenBy = st.st_uid;
         }
+        // A folder made here and refused (it shows another owner than this
+        // user's new files get, or others may write it) is not left behind.
+        if (made) (void)UnlinkAt(data, name.c_str(), AT_REMOVEDIR);
     }
     KeepRefusal(kPutNameTaken, (dataPath.empty() ? std::string(".") : dataPath) + "/" + base, takenBy);
     return kPutNameTaken;
@@ -184,7 +197,7 @@ int OwnPutFolder(const Place& at, const std::string& dataPath, int& fd, std::str
 // stands in it.
 void RemoveIfEmpty(int data, const std::string& name)
 {
-    if (!PowerOff()) (void)Call(::unlinkat, data, name.c_str(), AT_REMOVEDIR);
+    if (!PowerOff()) (void)UnlinkAt(data, name.c_str(), AT_REMOVEDIR);
 }
 
 // Writes the bytes of the file open on from into the regular file open on
@@ -292,6 +305,7 @@ std::vector<std::string> NamesIn(int folder)
 
 // What one put folder's owner proves, for the puts in it.
 struct PutFolder {
+    bool own = false;          // this user's (as its name says, and as shown)
     int data = -1;             // the folder the files are in (O_RDONLY)
     struct stat dataStat {};
     std::string dataPath;      // its path, for the boxes
@@ -299,6 +313,39 @@ struct PutFolder {
     std::string name;          // its name
     uid_t owner = 0;
 };
+
+// Whether what was opened under a put's name in folder f (ps: its
+// attributes) is a put its writer made: a regular file of the put folder's
+// owner, with that one name, on the disk of the files it is for.  Anything
+// else (a file of another user's moved in by whoever owns the data folder,
+// which the sticky bit does not stop; a second name of another file) is no
+// put: never read into a file, never emptied, never removed.
+bool WritersOwnBytes(const PutFolder& f, const struct stat& ps)
+{
+    return S_ISREG(ps.st_mode) && ps.st_uid == f.owner && ps.st_nlink == 1 && ps.st_dev == f.dataStat.st_dev;
+}
+
+// The owner a new file of this user's shows in the folder open on data,
+// learnt once (shownAs, kNotLearnt until then) by making one and looking:
+// this user, but on a mount that shows every file as its server's user,
+// that user.
+constexpr uid_t kNotLearnt = static_cast<uid_t>(-1);
+
+uid_t ShownOwnerOfNewFiles(int data, uid_t& shownAs)
+{
+    if (shownAs != kNotLearnt) return shownAs;
+    shownAs = ::geteuid();
+    std::string made;
+    int error = 0;
+    struct stat st {};
+    const int fd = CreateNewFileAt(data, TemporaryName("."), O_WRONLY, made, error, st);
+    if (fd < 0) return shownAs;
+    shownAs = st.st_uid;
+    Call(::close, fd);
+    const std::size_t slash = made.rfind('/');
+    (void)UnlinkAt(data, made.c_str() + (slash == std::string::npos ? 0 : slash + 1), 0);
+    return shownAs;
+}
 
 // The put name in folder f, for a file of its data folder: finished where
 // proved (finish), dropped where its file has been replaced since (only its
@@ -310,48 +357,49 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
     ino_t inode = 0;
     std::string fileName;
     if (!ParsePutName(name, inode, fileName)) return;
-    const uid_t me = ::geteuid();
-    const bool own = f.owner == me;
+    const bool own = f.own;
     const std::string folderPath = f.dataPath.empty() ? std::string(".") : f.dataPath;
     const std::string file = folderPath + "/" + fileName;
     const std::string put = folderPath + "/" + f.name + "/" + name;
     // Judged afresh: what an earlier look noted is forgotten until then.
     if (finish) ForgetStanding(put);
 
+    // The put is judged first, on what was opened (as a path, which needs
+    // no right to read it), never through a link: nothing is done with a
+    // name that holds no bytes of its writer's.
+    BeforePutOpen(put);
+    const int judged = Call(::openat, f.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat ps {};
+    if (judged < 0) return;
+    if (Call(::fstat, judged, &ps) != 0 || !WritersOwnBytes(f, ps)) {
+        Call(::close, judged);
+        return;
+    }
+
     // The file the put is for, judged as a path: this user may not be able
     // to open it to read or write.
     struct stat there {};
     const int at = Call(::openat, f.data, fileName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (at < 0) {
-        if (errno != ENOENT || !finish || !own) return;
+        const int why = errno;
+        Call(::close, judged);
+        if (why != ENOENT || !finish || !own) return;
         // The file is gone: this user's own new bytes take its name.
-        (void)Call(::renameat, f.fd, name.c_str(), f.data, fileName.c_str());
+        (void)RenameAt(f.fd, name.c_str(), f.data, fileName.c_str());
         return;
     }
     if (Call(::fstat, at, &there) != 0 || !S_ISREG(there.st_mode) || there.st_ino != inode) {
         Call(::close, at);
+        Call(::close, judged);
         // Another file has taken the name since: the put is of no use.
-        if (finish && own) (void)Call(::unlinkat, f.fd, name.c_str(), 0);
-        return;
-    }
-
-    // The put names the file as it is now: it is judged on what was opened
-    // (as a path first, which needs no right to read it), never through a
-    // link.
-    BeforePutOpen(put);
-    const int judged = Call(::openat, f.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat ps {};
-    if (judged < 0 || Call(::fstat, judged, &ps) != 0 || !S_ISREG(ps.st_mode)) {
-        // What the owner's program never makes there: nothing to take.
-        if (judged >= 0) Call(::close, judged);
-        Call(::close, at);
+        if (finish && own) (void)UnlinkAt(f.fd, name.c_str(), 0);
         return;
     }
     if (ps.st_size == 0) {
         // An empty put is a finished one (see below): its owner removes it.
         Call(::close, judged);
         Call(::close, at);
-        if (finish && own) (void)Call(::unlinkat, f.fd, name.c_str(), 0);
+        if (finish && own) (void)UnlinkAt(f.fd, name.c_str(), 0);
         return;
     }
     if (!own) {
@@ -413,7 +461,7 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
             if (Call(::close, to) != 0 && error == 0) error = errno;
             if (error == 0) {
                 if (own)
-                    error = Call(::unlinkat, f.fd, name.c_str(), 0) == 0 || PowerOff() ? 0 : errno;
+                    error = UnlinkAt(f.fd, name.c_str(), 0) == 0 || PowerOff() ? 0 : errno;
                 else
                     error = EmptyInPlace(mark);
             }
@@ -447,16 +495,26 @@ void TakePuts(const std::string& folder, bool finish)
         return;
     }
     f.dataPath = path;
+    uid_t shownAs = kNotLearnt;
     for (const std::string& name : names) {
-        if (!IsPutFolderName(name)) continue;
+        uid_t writer = 0;
+        if (!IsPutFolderName(name, writer)) continue;
         f.fd = Call(::openat, f.data, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (f.fd < 0) continue;
         struct stat st {};
-        if (Call(::fstat, f.fd, &st) == 0 && ProvesItsOwner(st, f.dataStat)) {
+        // The folder is its writer's, as its name says: a folder another
+        // member made under a name of this user's number proves nothing.
+        // (Where the file system shows every file as its server's user, this
+        // user's own are known by that owner; another member's prove
+        // nothing there.)
+        const bool mine = writer == ::geteuid();
+        if (Call(::fstat, f.fd, &st) == 0 && ProvesItsOwner(st, f.dataStat) &&
+            (st.st_uid == writer || (mine && st.st_uid == ShownOwnerOfNewFiles(f.data, shownAs)))) {
             f.name = name;
             f.owner = st.st_uid;
+            f.own = mine;
             for (const std::string& put : NamesIn(f.fd)) TakePut(f, put, finish);
-            if (finish && f.owner == ::geteuid()) RemoveIfEmpty(f.data, name);
+            if (finish && f.own) RemoveIfEmpty(f.data, name);
         }
         Call(::close, f.fd);
         f.fd = -1;
@@ -545,10 +603,19 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
         KeepWriteError(error);
         return RenameCode(error);
     }
+    if (there && old.st_dev == bytes.st_dev && old.st_ino == bytes.st_ino) {
+        // The file was made new under the target's own name (nothing stood
+        // there): it takes the rights of a new file there, and stays.
+        GiveNewFileRights(at.folder.fd, from);
+        Call(::close, from);
+        return kRenameOk;
+    }
     if (!there || !StickyKeeps(folder, old)) {
         TakeModeAndGroupOn(target, from);
-        const int renamed = RenameFile(temporary, target);
+        // Closed before the rename: a share that serves other computers
+        // refuses to rename a file a client holds open.
         Call(::close, from);
+        const int renamed = RenameFile(temporary, target);
         if (renamed == kRenameOtherDevice && name != &targetName) KeepWriteError(kLinkToOtherDisk);
         return renamed;
     }
@@ -566,7 +633,10 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     if (to < 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev) {
         if (to >= 0) Call(::close, to);
         Call(::close, from);
-        KeepWriteError(to < 0 && error != EACCES && error != EPERM ? error : kStickyFolder);
+        const int why = to < 0 && error != EACCES && error != EPERM ? error : kStickyFolder;
+        // The refusal names its own file and whose it is.
+        if (why == kStickyFolder) KeepRefusal(kStickyFolder, target, old.st_uid);
+        KeepWriteError(why);
         return kRenameAccessDenied;
     }
     Place temp;
@@ -579,7 +649,7 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
             KeepWriteError(error);
             return kRenameAccessDenied;
         }
-        if (Reach(temporary, temp) == 0) Call(::unlinkat, temp.folder.fd, temp.name, 0);
+        if (Reach(temporary, temp) == 0) UnlinkAt(temp.folder.fd, temp.name, 0);
         return kRenameOk;
     }
     // The new bytes, whole and on the disk, are first moved into this
@@ -591,9 +661,10 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     std::string putFolderName;
     error = Reach(temporary, temp);
     if (error == 0)
-        error = OwnPutFolder(at, at.walked.empty() ? FolderOf(target) : at.shown, putFolder, putFolderName);
+        error = OwnPutFolder(at, at.walked.empty() ? FolderOf(target) : at.shown, bytes.st_uid, putFolder,
+                             putFolderName);
     const std::string put = std::to_string(st.st_ino) + "." + at.name;
-    if (error == 0 && Call(::renameat, temp.folder.fd, temp.name, putFolder, put.c_str()) != 0) error = errno;
+    if (error == 0 && RenameAt(temp.folder.fd, temp.name, putFolder, put.c_str()) != 0) error = errno;
     if (error != 0) {
         if (putFolder >= 0) {
             Call(::close, putFolder);
@@ -617,7 +688,7 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     Call(::close, from);
     if (Call(::close, to) != 0 && error == 0) error = errno;
     if (error == 0) {
-        Call(::unlinkat, putFolder, put.c_str(), 0);
+        UnlinkAt(putFolder, put.c_str(), 0);
         Call(::close, putFolder);
         RemoveIfEmpty(at.folder.fd, putFolderName);
         return kRenameOk;
@@ -625,7 +696,7 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     // Nothing of target changed: the new bytes go back to the caller under
     // the temporary's name.  Otherwise they stay in the put folder, and the
     // next start writes them into target.
-    if (!touched && !PowerOff() && Call(::renameat, putFolder, put.c_str(), temp.folder.fd, temp.name) == 0) {
+    if (!touched && !PowerOff() && RenameAt(putFolder, put.c_str(), temp.folder.fd, temp.name) == 0) {
         Call(::close, putFolder);
         RemoveIfEmpty(at.folder.fd, putFolderName);
     } else {
@@ -651,7 +722,9 @@ int WhyFolderRefuses(const std::string& path)
     struct stat old {};
     if (place.FolderStat(dir) != 0 || Call(::fstatat, place.folder.fd, place.name, &old, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
-    return StickyKeeps(dir, old) ? kStickyFolder : 0;
+    if (!StickyKeeps(dir, old)) return 0;
+    KeepRefusal(kStickyFolder, place.walked.empty() ? path : place.Path(), old.st_uid);
+    return kStickyFolder;
 }
 
 bool WriteFileAtomically(const std::string& pathName, std::string_view bytes, WriteCount count)
@@ -688,7 +761,7 @@ bool WriteFileAtomically(const std::string& pathName, std::string_view bytes, Wr
     if (error == 0 && ReplaceFile(temp, path) != kRenameOk) error = t_lastWriteError;
     if (error != 0) {
         Place made;
-        if (!PowerOff() && Reach(temp, made) == 0) Call(::unlinkat, made.folder.fd, made.name, 0);
+        if (!PowerOff() && Reach(temp, made) == 0) UnlinkAt(made.folder.fd, made.name, 0);
         return WriteFailed(error);
     }
     // Make the rename itself durable.

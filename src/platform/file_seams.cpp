@@ -11,6 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/files.h"
 #include "platform/files_internal.h"
 
@@ -50,7 +59,71 @@ std::map<std::string, std::int64_t> g_sharedSizes;
 // What the tests run before the next open of a put (BeforeNextPutOpen).
 std::function<void(const std::string&)> g_beforePutOpen;
 
+// The seam of a share that refuses to rename or remove an open file
+// (BusyLikeAShare).
+std::atomic<bool> g_busyShare{false};
+
+// Whether the file under name in folder is open in this process on a
+// descriptor that reads or writes it (one opened as a path holds nothing
+// open for a share's server).
+bool OpenHere(int folder, const char* name)
+{
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return false;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr) return false;
+    bool open = false;
+    while (dirent* e = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd == ::dirfd(fds)) continue;
+        struct stat st {};
+        if (::fstat(static_cast<int>(fd), &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino) continue;
+        // The descriptor's flags, in octal: O_PATH is 010000000.
+        const std::string info = "/proc/self/fdinfo/" + std::string(e->d_name);
+        const int in = ::open(info.c_str(), O_RDONLY | O_CLOEXEC);
+        char text[512] = {};
+        const ssize_t n = in >= 0 ? ::read(in, text, sizeof text - 1) : -1;
+        if (in >= 0) ::close(in);
+        const char* flags = n > 0 ? std::strstr(text, "flags:") : nullptr;
+        const unsigned long bits = flags != nullptr ? std::strtoul(flags + 6, nullptr, 8) : 0;
+        if ((bits & O_PATH) == 0) {
+            open = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return open;
+}
+
 }  // namespace
+
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    if (g_busyShare.load()) {
+        if (OpenHere(toFolder, to)) {
+            errno = EBUSY;
+            return -1;
+        }
+        if (OpenHere(fromFolder, from)) {
+            // The client removes what the rename would replace, then the
+            // server refuses the rename.
+            (void)::unlinkat(toFolder, to, 0);
+            errno = EBUSY;
+            return -1;
+        }
+    }
+    return Call(::renameat, fromFolder, from, toFolder, to);
+}
+
+int UnlinkAt(int folder, const char* name, int flags)
+{
+    if (g_busyShare.load() && (flags & AT_REMOVEDIR) == 0 && OpenHere(folder, name)) {
+        errno = EBUSY;
+        return -1;
+    }
+    return Call(::unlinkat, folder, name, flags);
+}
 
 bool PowerOff() { return g_powerOff.load(); }
 
@@ -200,6 +273,12 @@ void ClearWriteFault()
     g_beforePutOpen = nullptr;
     g_sharedFolder.clear();
     g_sharedSizes.clear();
+    g_busyShare = false;
+}
+
+void BusyLikeAShare(bool on)
+{
+    g_busyShare = on;
 }
 
 void CacheLikeAShare(const std::string& folder)

@@ -1008,7 +1008,7 @@ bool DeleteFile(const std::string& path)
     if (Reach(path, place) != 0 || Call(::fstatat, place.folder.fd, place.name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISDIR(st.st_mode))
         return false;
-    return Call(::unlinkat, place.folder.fd, place.name, 0) == 0;
+    return UnlinkAt(place.folder.fd, place.name, 0) == 0;
 }
 
 bool TruncateFile(const std::string& path, std::int64_t size)
@@ -1061,7 +1061,7 @@ namespace {
 void RemoveMade(const std::string& path)
 {
     Place place;
-    if (!PowerOff() && Reach(path, place) == 0) Call(::unlinkat, place.folder.fd, place.name, 0);
+    if (!PowerOff() && Reach(path, place) == 0) UnlinkAt(place.folder.fd, place.name, 0);
 }
 
 }  // namespace
@@ -1109,7 +1109,14 @@ std::string CurrentFolder()
 {
     std::error_code ec;
     auto p = std::filesystem::current_path(ec);
-    return ec ? std::string(".") : p.string();
+    // A working folder renamed while the program runs keeps the name the
+    // program's paths were built with: they reach it by its descriptor.
+    return ec ? std::string(".") : HeldWorkingFolder(p.string());
+}
+
+void KeepWorkingFolder()
+{
+    fileio::KeepWorkingFolder();
 }
 
 std::string FullPath(const std::string& name)

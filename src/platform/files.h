@@ -393,7 +393,14 @@ void CloseAndRemove(int unit);
 
 // Full path of a relative name against the current folder.
 std::string FullPath(const std::string& name);
+// The current folder: where it is the working folder held and has been
+// renamed since, by the path it had when it was held.
 std::string CurrentFolder();
+// Holds the process's current folder as the working folder, by its
+// descriptor, for the rest of the run (or until the next call): every path
+// below the path it has now reaches that folder, whatever is renamed or put
+// under that path later.  Given up by the program reset.
+void KeepWorkingFolder();
 
 struct FolderEntry {
     std::string name;          // file name without folder
@@ -531,6 +538,14 @@ void ClearWriteFault();
 // the program itself renames, replaces, removes or cuts that file.  Cleared
 // by ClearWriteFault and by the program reset.
 void CacheLikeAShare(const std::string& folder);
+// Test seam: a share that refuses to rename or remove a file that a client
+// holds open (an SMB server answers EBUSY), as a client that first removes
+// the file a rename would replace (smbnetfs) shows it: while on, a rename
+// or removal whose file (either side of a rename) is open in this process,
+// on a descriptor that reads or writes it, fails with EBUSY, and a rename
+// whose source is open removes the file it would replace first.  Cleared by
+// ClearWriteFault and by the program reset.
+void BusyLikeAShare(bool on);
 // The counted writes since the last InjectWriteFault (or ClearWriteFault),
 // whether or not a fault is set: a test learns how many writes a command
 // makes, to cut each of them in turn.

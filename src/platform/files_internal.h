@@ -87,11 +87,13 @@ inline constexpr int kMostOwnLinks = 8;
 // working folder, which the system holds.
 struct Folder {
     int fd = AT_FDCWD;
+    bool owned = false;  // closed when it goes (the held working folder's is not)
     Folder() = default;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     ~Folder();
     void Take(int other);
+    void Borrow(int other);
 };
 
 // A name and the folder that holds it, reached by the rule (Reach).
@@ -108,6 +110,14 @@ struct Place {
     // The attributes of the folder.
     int FolderStat(struct stat& st) const;
 };
+
+// The path of the working folder as the program first reached it, where the
+// process's current folder (cwd: its path now) is that folder renamed since;
+// cwd otherwise.
+std::string HeldWorkingFolder(const std::string& cwd);
+// Lets go of the working folder held (the program reset).
+void ForgetWorkingFolder();
+void KeepWorkingFolder();
 
 // Reaches the folder of path by the rule: place gets its descriptor and
 // the last name (which is not looked at).  0 or the reason: kOtherUsersLink
@@ -189,6 +199,13 @@ bool WritersWithin(int putFd, const struct stat& put, int fileFd, const struct s
 // Whether the file's group may write it by its bits alone (no named users
 // or groups in an access control list).
 bool GroupWritesByBitsAlone(int fd, const struct stat& st);
+// Gives the file open on fd, made new for this user alone, the rights the
+// system gives a file made new with mode 0666 in the folder open on folder
+// (AT_FDCWD for the working folder): the folder's default access control
+// list where it has one, the mode the user's mask leaves otherwise.
+void GiveNewFileRights(int folder, int fd);
+// The same with the mode the file gets where the folder has no default list.
+void GiveNewFileRights(int folder, int fd, mode_t withoutList);
 // Gives the file open on fd the mode, and an access control list that is
 // the mode alone.
 void KeepModeOnly(int fd, mode_t mode);
@@ -209,6 +226,14 @@ bool WriteAll(int fd, const char* buffer, std::size_t n, WriteCount count);
 // Puts the folder's entries on the disk; a folder that cannot be synced is
 // no failure of the write.
 void SyncFolder(const std::string& folder);
+
+// ---------------------------------------------------------------------------
+// Renames and removals (file_seams.cpp): counted calls of renameat and
+// unlinkat, through the seam of a share that refuses to rename or remove a
+// file a client holds open (BusyLikeAShare).  -1 with errno.
+
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to);
+int UnlinkAt(int folder, const char* name, int flags);
 
 // ---------------------------------------------------------------------------
 // The test seams' hooks (file_seams.cpp).

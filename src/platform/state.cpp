@@ -8,6 +8,7 @@
 #include "platform/dialog_screen.h"
 #include "platform/dialog_script.h"
 #include "platform/files.h"
+#include "platform/files_internal.h"
 #include "platform/folder_lock.h"
 #include "platform/frame.h"
 #include "platform/help_viewer.h"
@@ -62,6 +63,7 @@ void ResetPlatformState()
     ClearOpenRefusals();
     ForgetStandingPuts();
     UnlockWorkingFolder();
+    fileio::ForgetWorkingFolder();
 }
 
 void RegisterResets()

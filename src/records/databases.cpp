@@ -97,19 +97,25 @@ std::string WorkingFolder()
     return slash == 0 ? std::string("/") : hulls.substr(0, slash);
 }
 
-// The fresh backup could not be written: the old one is kept whole and the
-// user told so.  The database stays open; the opening counts as failed, as
-// for a backup record that cannot be written.
+// The fresh backup could not be written: the old one is kept whole, where
+// there is one, and the user told so (a share may have removed it before it
+// refused the new one in its place).  The database stays open; the opening
+// counts as failed, as for a backup record that cannot be written.
 void BackupNotWritten(const std::string& backup, int reason)
 {
     OpeningFailurePath = backup;
     OpeningFailureReason = reason;
+    const bool kept = platform::FileExists(backup);
     platform::ShowMessageBox(
         std::string(core::Tr("Резервная копия базы данных не записана (ошибка записи файла):\r",
                              "The database backup could not be written (file write error):\r")) +
             backup + core::ReasonLine(reason) +
-            std::string(core::Tr("\rПрежняя резервная копия оставлена без изменений.",
-                                 "\rThe previous backup is kept unchanged.")),
+            std::string(kept ? core::Tr("\rПрежняя резервная копия оставлена без изменений.",
+                                        "\rThe previous backup is kept unchanged.")
+                             : core::Tr("\rПрежней резервной копии тоже нет: следующее открытие базы данных "
+                                        "запишет её.",
+                                        "\rThere is no previous backup either: the next opening of the database "
+                                        "writes one.")),
         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
     core::OkFlag = false;
 }

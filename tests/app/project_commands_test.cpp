@@ -332,3 +332,41 @@ TEST_F(WindowCommandsTest, StopClearsTheRunAndClearAllWindowsRewritesTheSummary)
 }
 
 }  // namespace
+
+namespace {
+
+// The working folder renamed while the program works in it: by its user (a
+// file manager), or with another folder put under its old name.  Project >
+// Save and Save As, and the hull database's writes, go into the folder the
+// program works in, under its new name; nothing goes into the folder that
+// took the old one, and no save is refused as if a file had been deleted.
+TEST_F(ProjectCommandsTest, SavesAfterTheWorkingFolderWasRenamedGoIntoIt)
+{
+    platform::KeepWorkingFolder();  // as the start holds the folder it works in
+    OpenDemoData();
+    std::string error;
+    ASSERT_TRUE(app::WriteDemoProjects(Folder().string(), error)) << error;
+    const std::string runabout = "Riveted aluminium runabout 4,5_Norvik 40 2T";
+    OpenByName(runabout + ".vad");
+    ASSERT_TRUE(core::ProjectOpen);
+    const std::filesystem::path renamed = Folder().string() + ".renamed";
+    std::filesystem::remove_all(renamed);
+    ASSERT_EQ(::rename(Folder().c_str(), renamed.c_str()), 0);
+    // Another folder, with data folders of its own, under the old name.
+    std::filesystem::create_directories(Folder() / "Projects");
+    std::filesystem::create_directories(Folder() / "Hulls");
+    boxes.clear();
+    app::SaveProjectCommand(false);
+    platform::DialogScript saveAs;
+    saveAs.Set(1044, "Moved.vad").Click(1);
+    platform::PushDialogScript(172, saveAs);
+    app::SaveProjectAsCommand(false);
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_TRUE(std::filesystem::exists(renamed / "Projects" / "Moved.vad"));
+    EXPECT_TRUE(std::filesystem::is_empty(Folder() / "Projects"));
+    EXPECT_TRUE(std::filesystem::is_empty(Folder() / "Hulls"));
+    platform::CloseAllUnits();
+    std::filesystem::remove_all(renamed);
+}
+
+}  // namespace

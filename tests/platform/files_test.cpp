@@ -337,6 +337,54 @@ TEST_F(FilesTest, TheWorkingFolderByItsWholePath)
     ASSERT_EQ(::chdir(saved.c_str()), 0);
 }
 
+// The working folder renamed while the program works in it (its user
+// renames it in a file manager; or another folder is put under its old
+// name): the program's paths, built with the name it had, still reach it,
+// and nothing goes into the folder that took the name.  A database open
+// there is not taken for deleted.
+TEST_F(FilesTest, TheWorkingFolderRenamedMeanwhileIsStillTheOneReached)
+{
+    const std::string saved = CurrentFolder();
+    const std::string work = Path("work");
+    ASSERT_TRUE(MakeFolder(work));
+    ASSERT_TRUE(MakeFolder(work + "/Hulls"));
+    ASSERT_EQ(::chdir(work.c_str()), 0);
+    KeepWorkingFolder();
+    const std::string here = CurrentFolder();
+    ASSERT_TRUE(WriteFileAtomically(here + "/Hulls/AllHulls.hub", "hulls"));
+    ASSERT_TRUE(OpenDirectFile(5, here + "/Hulls/test.dat", 4, FileAccess::ReadWrite));
+    ASSERT_TRUE(WriteDirectRecord(5, 1, "abcd", 4));
+    for (const bool spare : {false, true}) {
+        SCOPED_TRACE(spare ? "another folder put under its name" : "renamed");
+        const std::string moved = Path(spare ? "work.old" : "work2");
+        ASSERT_EQ(::rename(work.c_str(), moved.c_str()), 0);
+        if (spare) {
+            std::filesystem::create_directories(work + "/Hulls");
+        }
+        EXPECT_EQ(CurrentFolder(), here);
+        EXPECT_TRUE(WriteFileAtomically(here + "/Hulls/AllHulls.hub", spare ? "second" : "first"));
+        EXPECT_TRUE(WriteFileAtomically(here + "/Hulls/new.hub", "new"));
+        EXPECT_EQ(UnitFileChange(5), FileChange::None);
+        EXPECT_TRUE(WriteDirectRecord(5, 2, "efgh", 4));
+        EXPECT_TRUE(SyncUnit(5));
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(moved + "/Hulls/AllHulls.hub", bytes));
+        EXPECT_EQ(bytes, spare ? "second" : "first");
+        EXPECT_TRUE(ReadWholeFile(moved + "/Hulls/new.hub", bytes));
+        if (spare) {
+            EXPECT_FALSE(std::filesystem::exists(work + "/Hulls/AllHulls.hub"));
+            EXPECT_FALSE(std::filesystem::exists(work + "/Hulls/new.hub"));
+        } else {
+            ASSERT_EQ(::rename(moved.c_str(), work.c_str()), 0);
+        }
+    }
+    CloseAllUnits();
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(Path("work.old/Hulls/test.dat"), bytes));
+    EXPECT_EQ(bytes, "abcdefgh");
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+}
+
 TEST_F(FilesTest, ListFolderByPattern)
 {
     for (const char* name : {"b.vad", "a.vad", "c.VAD", "a.vadx", "x.txt", "ab1.dat", "ab12.dat"})

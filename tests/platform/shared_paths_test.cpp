@@ -17,6 +17,9 @@
 #include <fcntl.h>
 #include <sys/acl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/group_members.h"
+#include "support/sshfs_share.h"
 
 namespace {
 
@@ -364,6 +369,48 @@ TEST_F(SharedPaths, AFileMovedInByAnotherMemberIsNoPut)
     EXPECT_EQ(bytes, "B's hulls\n");
 }
 
+// The member who made the shared folder's data folders may move any file in
+// them, the sticky bit notwithstanding: A moves B's private notes into a
+// put folder, under the name of a put for a file of the folder.  The bytes
+// are B's, not the put folder's owner's: B's start neither writes them into
+// the shared file nor empties, moves or removes them.
+TEST_F(SharedPaths, AnotherMembersFileMovedIntoAPutFolderIsNoPut)
+{
+    const fs::path projects = shared_ / "Projects";
+    fs::create_directory(projects);
+    Own(projects, kMemberA, kGroup, 03775);
+    Put(shared_ / "AllHulls.hub", "the group's hulls\n");
+    Own(shared_ / "AllHulls.hub", kMemberA, kGroup, 0664);
+    const std::string putName = std::to_string(InodeOf(shared_ / "AllHulls.hub")) + ".AllHulls.hub";
+    const uid_t folderOwners[] = {kMemberA, kMemberB};
+    for (const uid_t named : folderOwners) {
+        SCOPED_TRACE("a folder of A's named for the user " + std::to_string(named));
+        Put(projects / "bnotes.txt", "B's private notes\n");
+        Own(projects / "bnotes.txt", kMemberB, kGroup, 0600);
+        const fs::path folder = shared_ / (".~put" + std::to_string(named));
+        {
+            const AsUser a(kMemberA, kGroup);
+            ASSERT_TRUE(fs::create_directory(folder));
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+            ASSERT_EQ(::rename((projects / "bnotes.txt").c_str(), (folder / putName).c_str()), 0)
+                << std::strerror(errno);
+        }
+        {
+            const AsUser b(kMemberB, kGroup);
+            RemoveLeftoverTemporaries(shared_.string());
+            EXPECT_TRUE(StandingPuts().empty());
+            std::string bytes;
+            EXPECT_TRUE(ReadWholeFile(At("AllHulls.hub"), bytes)) << SystemErrorText(LastOpenError(), 2);
+            EXPECT_EQ(bytes, "the group's hulls\n");
+        }
+        EXPECT_EQ(Bytes(shared_ / "AllHulls.hub"), "the group's hulls\n");
+        EXPECT_EQ(Bytes(folder / putName), "B's private notes\n") << "B's file is left exactly as it is";
+        EXPECT_EQ(ModeOf(folder / putName), 0600u);
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+}
+
 // A folder shared with access control lists, as administrators share them
 // (the group named in the list, and in its default list): a put that member
 // A makes for B's file, which the list lets A only read, proves nothing,
@@ -428,6 +475,211 @@ TEST_F(SharedPaths, APutInAFolderSharedByAccessListsIsJudgedByTheList)
         EXPECT_TRUE(StandingPuts().empty());
     }
     EXPECT_EQ(Bytes(shared_ / "test.dat"), fromB);
+}
+
+// A sticky shared folder mounted with sshfs's own options (no idmap=user):
+// every file B's program makes shows the server's user, not B.  A whole-file
+// write over A's file there makes at most one put folder of B's own and
+// leaves none; one cut short by a power failure is finished by B's next
+// start, which leaves nothing behind either.
+TEST_F(SharedPaths, AMountShowingTheServersUserLeavesNoPutFolderBehind)
+{
+    const std::string missing = testsupport::SshfsShare::Missing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    Put(shared_ / "AllHulls.bak", std::string(4000, 'A'));
+    Own(shared_ / "AllHulls.bak", kMemberA, kGroup, 0664);
+    std::string mount = std::string(testsupport::kShareMountPrefix) + "XXXXXX";
+    ASSERT_NE(::mkdtemp(mount.data()), nullptr);
+    testsupport::SshfsShare share;
+    ASSERT_EQ(share.Start(shared_.string(), mount, "allow_other"), "");
+    const auto putFolders = [this] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(shared_))
+            if (e.path().filename().string().rfind(".~put", 0) == 0) ++n;
+        return n;
+    };
+    const std::string fromB(3000, 'B');
+    const std::string file = mount + "/AllHulls.bak";
+    {
+        const NoHang guard;
+        const AsUser b(kMemberB, kGroup);
+        EXPECT_TRUE(WriteFileAtomically(file, std::string(3500, 'b'))) << SystemErrorText(LastWriteError(), 2);
+        EXPECT_EQ(putFolders(), 0);
+        WriteFault fault;
+        fault.failingWrite = 2;
+        fault.powerCut = true;
+        InjectWriteFault(fault);
+        EXPECT_FALSE(WriteFileAtomically(file, fromB));
+        ClearWriteFault();
+        EXPECT_LE(putFolders(), 1);
+        RemoveLeftoverTemporaries(mount);
+        EXPECT_TRUE(StandingPuts().empty());
+        EXPECT_EQ(putFolders(), 0);
+    }
+    EXPECT_EQ(Bytes(shared_ / "AllHulls.bak"), fromB);
+    share.Stop();
+    ::rmdir(mount.c_str());
+}
+
+// The access control list of path as getfacl(1) writes it, and its mode.
+std::string AclText(const fs::path& path)
+{
+    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr) return "(none)";
+    char* text = acl_to_any_text(acl, nullptr, ',', 0);
+    std::string out = text != nullptr ? text : "";
+    acl_free(text);
+    acl_free(acl);
+    return out + " mode " + std::to_string(ModeOf(path));
+}
+
+// A folder shared by access control lists with default entries, root's and
+// open to nobody else, with the setgid bit and without it: a file the
+// program makes new there gets what a file made with open(..., 0666) gets,
+// whatever the member's mask: the other member may read and write it.
+TEST_F(SharedPaths, AFileMadeNewInAnAccessListFolderGetsTheFoldersDefaultList)
+{
+    const mode_t folderModes[] = {02770, 0770};
+    const mode_t masks[] = {077, 022, 002};
+    int n = 0;
+    for (const mode_t folderMode : folderModes) {
+        const fs::path folder = top_ / ("acl" + std::to_string(++n));
+        fs::create_directory(folder);
+        Own(folder, 0, 0, folderMode);
+        SetAcl(folder, "u::rwx,g::rwx,g:47100:rwx,m::rwx,o::---");
+        SetAcl(folder, "u::rwx,g::---,g:47100:rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+        for (const mode_t mask : masks) {
+            SCOPED_TRACE("folder " + std::to_string(folderMode) + ", umask " + std::to_string(mask));
+            const std::string m = std::to_string(mask);
+            const mode_t saved = ::umask(mask);
+            {
+                const AsUser a(kMemberA, kGroup);
+                const int fd = ::open((folder / ("touched" + m)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                ASSERT_GE(fd, 0) << std::strerror(errno);
+                ::close(fd);
+                EXPECT_TRUE(WriteFileAtomically((folder / ("whole" + m)).string(), "A's new file\n"));
+                ASSERT_TRUE(OpenDirectFile(20, (folder / ("made" + m)).string(), 8, FileAccess::CreateNew));
+                ASSERT_TRUE(WriteDirectRecord(20, 1, "12345678", 8));
+                EXPECT_TRUE(CloseAndReplace(20, (folder / ("made" + m)).string()));
+            }
+            ::umask(saved);
+            const std::string expected = AclText(folder / ("touched" + m));
+            EXPECT_EQ(AclText(folder / ("whole" + m)), expected);
+            EXPECT_EQ(AclText(folder / ("made" + m)), expected);
+            const AsUser b(kMemberB, kGroup);
+            for (const char* name : {"whole", "made"}) {
+                const int fd = ::open((folder / (name + m)).c_str(), O_RDWR);
+                EXPECT_GE(fd, 0) << name << ": " << std::strerror(errno);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+    }
+}
+
+// Another member's put is judged by the access lists of its file and of
+// itself, as the system judges them: a named entry lets A write, but not
+// under a mask that takes its write away; a put a third member may change (a named
+// entry of its own list) proves nothing.  A put proved stands (B may not
+// mark it done); one that proves nothing is passed over.  (A named group
+// that grants A what the owning group does not: below, with A's groups from
+// the system's lists.)
+TEST_F(SharedPaths, AnotherMembersPutIsJudgedByTheAccessListsOfItsFileAndItself)
+{
+    struct Case {
+        const char* what;
+        gid_t fileGroup;
+        const char* fileList;
+        const char* putList;  // the put's own list
+        bool proved;
+    };
+    const Case cases[] = {
+        {"A's named entry masked to reading", kGroup, "u::rw-,u:47101:rw-,g::r--,m::r--,o::---", "u::rw-,g::r--,o::---",
+         false},
+        {"A's named entry with write", kGroup, "u::rw-,u:47101:rw-,g::r--,m::rw-,o::---", "u::rw-,g::r--,o::---",
+         true},
+        {"a third member may change the put", kGroup, "u::rw-,u:47101:rw-,g::r--,m::rw-,o::---",
+         "u::rw-,u:47103:rw-,g::r--,m::rw-,o::---", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "db" + std::to_string(++n);
+        Put(shared_ / name, "B's database\n");
+        Own(shared_ / name, kMemberB, c.fileGroup, 0660);
+        SetAcl(shared_ / name, c.fileList);
+        const fs::path folder = shared_ / (".~put" + std::to_string(kMemberA));
+        const fs::path put = folder / (std::to_string(InodeOf(shared_ / name)) + "." + name);
+        {
+            const AsUser a(kMemberA, kGroup);
+            fs::create_directories(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+            Put(put, "A's new bytes\n");
+            SetAcl(put, c.putList);
+        }
+        {
+            const AsUser b(kMemberB, kGroup);
+            RemoveLeftoverTemporaries(shared_.string());
+            EXPECT_EQ(StandingPuts().size(), c.proved ? 1u : 0u);
+            EXPECT_EQ(Bytes(shared_ / name), "B's database\n");
+            EXPECT_EQ(Bytes(put), "A's new bytes\n");
+            std::string bytes;
+            EXPECT_EQ(ReadWholeFile(At(name), bytes), !c.proved);
+        }
+        ForgetStandingPuts();
+        std::error_code ec;
+        fs::remove(put, ec);
+    }
+}
+
+// The same judgement for members the system lists (its user and group
+// lists, as real members are): A's groups are read with getgrouplist, so a
+// file whose access list names a group A is in only by the group list (and
+// not the file's owning group) lets A write, whatever group A's put has.
+// Without the lists, the put's group is all that says which groups A is in.
+// Run in a child process whose mount namespace puts lists naming the
+// members in the place of the system's.
+TEST_F(SharedPaths, TheGroupsOfAMemberTheSystemListsAreItsGroupList)
+{
+    constexpr gid_t kPrimary = 47150;     // A's and B's own group, in the lists
+    constexpr gid_t kOtherGroup = 47199;  // a group A is not in
+    Put(shared_ / "db", "B's database\n");
+    Own(shared_ / "db", kMemberB, kOtherGroup, 0640);
+    SetAcl(shared_ / "db", "u::rw-,g::r--,g:47100:rw-,m::rw-,o::---");
+    const fs::path folder = shared_ / (".~put" + std::to_string(kMemberA));
+    fs::create_directories(folder);
+    Own(folder, kMemberA, kPrimary, 0755);
+    const fs::path put = folder / (std::to_string(InodeOf(shared_ / "db")) + ".db");
+    Put(put, "A's new bytes\n");
+    Own(put, kMemberA, kPrimary, 0644);
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "the members in the system's lists" : "members by number alone");
+        const std::string ended = testsupport::EndInChild([&] {
+            if (listed) {
+                const fs::path lists = top_ / "lists";
+                fs::create_directories(lists);
+                std::string passwd = Bytes("/etc/passwd");
+                passwd += "membera:x:47101:47150::/nonexistent:/usr/sbin/nologin\n"
+                          "memberb:x:47102:47150::/nonexistent:/usr/sbin/nologin\n";
+                std::string group = Bytes("/etc/group");
+                group += "boatmembers:x:47100:membera,memberb\nboatusers:x:47150:\n";
+                Put(lists / "passwd", passwd);
+                Put(lists / "group", group);
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount((lists / "passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+                    ::mount((lists / "group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+                    return false;
+                if (::getpwuid(kMemberA) == nullptr) return false;
+            }
+            const AsUser b(kMemberB, kGroup);
+            RemoveLeftoverTemporaries(shared_.string());
+            // Listed, A is in the file's group: the put proves itself, and
+            // stands (B may not mark it done).  By number alone, A's put's
+            // group says A is not: it proves nothing.
+            return StandingPuts().size() == (listed ? 1u : 0u) && Bytes(shared_ / "db") == "B's database\n" &&
+                   Bytes(put) == "A's new bytes\n";
+        });
+        EXPECT_EQ(ended, "");
+    }
 }
 
 // A put that stands keeps only its own file shut: a later file that takes
