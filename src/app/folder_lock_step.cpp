@@ -63,9 +63,28 @@ constexpr BiText kPlantOwnAdvice{
     "\rЭто объект самого этого пользователя: перенесите или удалите его, и следующий запуск программы займёт "
     "блокировку.",
     "\rIt is this user's own: move or remove it, and the next start of the program takes the lock."};
+constexpr BiText kPlantMayRemove{
+    "\rПапка позволяет этому пользователю перенести или удалить его: сделайте это, и следующий запуск программы "
+    "займёт блокировку.",
+    "\rThe folder lets this user move or remove it: do so, and the next start of the program takes the lock."};
 constexpr BiText kPlantAsk{"\rПопросите пользователя ", "\rAsk the user "};
-constexpr BiText kPlantAskEnd{" (или владельца рабочей папки) перенести или удалить этот объект.",
-                              " (or the owner of the working folder) to move or remove it."};
+constexpr BiText kPlantAskFolderOwner{" или владельца рабочей папки, пользователя ",
+                                      " or the owner of the working folder, the user "};
+constexpr BiText kPlantAskEnd{" перенести или удалить этот объект.", " to move or remove it."};
+
+// Where the program goes on without the lock file but holds the folder by
+// the system's own lock on it.
+constexpr BiText kHeldBySystem{
+    "\rПрограмма работает без файла блокировки, но держит саму папку блокировкой системы: вторая копия, "
+    "запущенная на этом компьютере, не будет допущена; копия, запущенная на другом компьютере, остановлена не "
+    "будет.",
+    "\rThe program works without the lock file, but holds the folder itself by the system's lock: a second copy "
+    "started on this computer is refused; one started on another computer would not be."};
+// A lock file this user may not read that no process of this computer
+// holds: its owner and the reason come between the lines.
+constexpr BiText kUnreadableStale{
+    ".\rНи один процесс этого компьютера её не держит: копия программы, оставившая её, уже не работает.",
+    ".\rNo process of this computer holds it: the copy of the program that left it no longer runs."};
 
 // A lock file this user may not read: the file, its owner and the reason
 // come between the lines.
@@ -182,15 +201,35 @@ const BiText& PlantText(platform::LockPlant plant)
     return kPlantFolder;
 }
 
+// What the program says of working on without the lock file.
+std::string WithoutTheLockFile(const platform::LockOwner& owner)
+{
+    return Text(owner.heldBySystem ? kHeldBySystem : kWorksWithoutLock);
+}
+
+// Who can move away what stands under the lock's name (whose is named):
+// this user, where it is this user's own or the folder lets this user
+// remove it; otherwise its owner, or the owner of the working folder (in a
+// sticky folder only the owner of a name, or of the folder, may remove it).
+std::string RemovalAdvice(const std::string& whose)
+{
+    if (whose == platform::ThisUserName())
+        return Text(kPlantOwnAdvice);
+    if (platform::WhyFolderRefuses(LockFilePath()) == 0)
+        return Text(kPlantMayRemove);
+    const std::string folderOwner = platform::FileOwnerName(platform::CurrentFolder());
+    std::string text = Text(kPlantAsk) + whose;
+    if (!folderOwner.empty() && folderOwner != whose)
+        text += Text(kPlantAskFolderOwner) + folderOwner + ",";
+    return text + Text(kPlantAskEnd);
+}
+
 // What stands in the lock's place, named with its owner, and who can move it
-// away: this user, or the owner (in a sticky folder only the owner of a
-// name, or of the folder, may remove it).
+// away.
 void WarnNoLock(const platform::LockOwner& owner)
 {
-    const bool own = owner.fileOwner == platform::ThisUserName();
     Warn(Text(kPlantPlace) + LockFilePath() + Text(kPlantStands) + Text(PlantText(owner.plant)) + Text(kPlantOwner) +
-         owner.fileOwner + Text(kPlantNoLock) + Text(kWorksWithoutLock) +
-         (own ? Text(kPlantOwnAdvice) : Text(kPlantAsk) + owner.fileOwner + Text(kPlantAskEnd)));
+         owner.fileOwner + Text(kPlantNoLock) + WithoutTheLockFile(owner) + RemovalAdvice(owner.fileOwner));
 }
 
 }  // namespace
@@ -215,8 +254,15 @@ bool HoldWorkingFolder()
         Warn(Text(kEmptyFolderForLock) + LockFilePath() + Text(kEmptyFolderRemoved));
         return true;
     case platform::FolderLock::StaleNotTaken:
+        if (owner.readError != 0) {
+            // Not even readable: judged by the system's table of locks.
+            Warn(Text(kUnreadableLock) + LockFilePath() + Text(kUnreadableOwner) + owner.fileOwner +
+                 Text(kUnreadableReason) + platform::SystemErrorText(owner.readError, core::Language == 2 ? 2 : 1) +
+                 Text(kUnreadableStale) + WithoutTheLockFile(owner) + RemovalAdvice(owner.fileOwner));
+            return true;
+        }
         Warn(Text(kStaleLock) + LockFilePath() + Text(kStaleNotReplaced) + core::ReasonLine(owner.writeError) +
-             Text(kWorksWithoutLock));
+             WithoutTheLockFile(owner));
         return true;
     case platform::FolderLock::FolderInTheWay:
     case platform::FolderLock::NotALock:

@@ -5,6 +5,7 @@
 #include <QSysInfo>
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/files.h"
@@ -28,12 +31,18 @@ namespace {
 using fileio::Call;
 
 std::mutex lockMutex;
-// The lock held: its file, open and locked, the folder that holds it (a
-// descriptor, so that the file is removed there whatever the current folder
-// is by then), and the lock's full path.
+// The lock held: its file, open and locked (-1 where the program goes on
+// without it), the folder that holds it (a descriptor, locked by the system
+// where it can be, so that the file is removed there whatever the current
+// folder is by then), and the lock's full path.
 int heldFd = -1;
 int heldFolder = -1;
 std::string heldPath;
+// Whether the file held is another user's, taken over in place.
+bool heldOthers = false;
+
+// The line a lock's holder adds at its end, where its file stays.
+constexpr const char* kEnded = "ended";
 
 std::string LockPath()
 {
@@ -58,25 +67,39 @@ bool StillNamed(int folder, int fd)
            Call(::fstatat, folder, kFolderLockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
 }
 
-// Gives up the lock held: its file is removed while it is still locked (a
-// copy that opened it meanwhile finds the name gone once it gets the lock,
-// and looks again), then closed, which ends the system's locks.
+std::string Lines(bool nameTheUser);
+int WriteLines(int fd, const std::string& lines);
+
+// Gives up the lock held.  The file is closed before it is removed (a share
+// that serves other computers refuses to remove a file a client holds
+// open); the folder's own lock, held until the end, keeps every copy of this
+// computer from taking the file meanwhile.  Then the folder is closed, which
+// ends the system's lock on it.
 void Release()
 {
     if (heldFd >= 0) {
-        if (StillNamed(heldFolder, heldFd))
-            (void)Call(::unlinkat, heldFolder, kFolderLockFile, 0);
+        const bool named = StillNamed(heldFolder, heldFd);
+        // Marked as ended first: a lock taken over in place in a sticky
+        // folder cannot be removed, and must not go on naming this process
+        // as a copy that runs.
+        if (named)
+            (void)WriteLines(heldFd, Lines(heldOthers) + kEnded + '\n');
         Call(::close, heldFd);
+        if (named)
+            (void)fileio::UnlinkAt(heldFolder, kFolderLockFile, 0);
     }
     if (heldFolder >= 0)
         Call(::close, heldFolder);
     heldFd = -1;
     heldFolder = -1;
     heldPath.clear();
+    heldOthers = false;
 }
 
-// True when this process holds the lock of path already; otherwise the lock
-// of another folder it holds is given up.
+// True when this process holds the lock of path already, its file
+// included; a lock of another folder it holds is given up, and so is the
+// folder's own lock where the file is not held (asked again, the file may
+// be taken now).
 bool HoldsAlready(const std::string& path)
 {
     if (heldFd >= 0 && heldPath == path)
@@ -100,25 +123,60 @@ std::string ProgramName()
     return program_invocation_short_name;
 }
 
+// When a process started, in clock ticks since the system's boot (the 22nd
+// field of /proc/<pid>/stat); 0 where it cannot be read (no such process).
+// With the boot, it tells a process from a later one under the same number.
+std::uint64_t ProcessStart(std::int64_t pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return 0;
+    const std::string name = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = Call(::open, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[1024];
+    const std::size_t n = fileio::ReadUpTo(fd, text, sizeof text - 1, 0);
+    Call(::close, fd);
+    text[n] = '\0';
+    // The program's name, in parentheses, may hold blanks: the fields
+    // are counted from the last parenthesis (field 2's end).
+    const char* at = std::strrchr(text, ')');
+    if (at == nullptr)
+        return 0;
+    // Fields 3 to 21 follow; the start is field 22.
+    for (int field = 2; field < 22 && at != nullptr; ++field)
+        at = std::strchr(at + 1, ' ');
+    if (at == nullptr)
+        return 0;
+    std::uint64_t start = 0;
+    const char* first = at + 1;
+    const char* last = text + n;
+    const auto [end, error] = std::from_chars(first, last, start);
+    return error == std::errc() && end != first ? start : 0;
+}
+
 // The lines of this process's lock: the process number, the program, the
-// host name, the machine's identity and its boot's, one a line; and, for a
-// lock file of another user's taken over in place, this user, whom the
-// file's owner does not name.
+// host name, the machine's identity and its boot's, one a line; for a lock
+// file of another user's taken over in place, this user, whom the file's
+// owner does not name (an empty line otherwise); and when this process
+// started.
 std::string Lines(bool nameTheUser)
 {
     std::string lines = std::to_string(::getpid()) + '\n' + ProgramName() + '\n' +
                         QSysInfo::machineHostName().toStdString() + '\n' +
                         QSysInfo::machineUniqueId().toStdString() + '\n' +
                         QSysInfo::bootUniqueId().toStdString() + '\n';
-    if (nameTheUser)
-        lines += ThisUserName() + '\n';
+    lines += (nameTheUser ? ThisUserName() : std::string()) + '\n';
+    lines += std::to_string(ProcessStart(::getpid())) + '\n';
     return lines;
 }
 
 // What a lock's lines name.
 struct Named {
     std::int64_t pid = 0;  // 0: no process (empty, cut short, or not a number)
-    std::string program, computer, machineId, user;
+    std::string program, computer, machineId, bootId, user;
+    std::uint64_t start = 0;  // 0: not told (a lock of an earlier release)
+    bool ended = false;       // its holder gave it up (a file it could not remove)
 };
 
 std::string Trimmed(std::string line)
@@ -136,14 +194,14 @@ Named Parse(const std::string& bytes)
 {
     std::vector<std::string> lines;
     std::size_t begin = 0;
-    while (begin < bytes.size() && lines.size() < 6) {
+    while (begin < bytes.size() && lines.size() < 8) {
         std::size_t end = bytes.find('\n', begin);
         if (end == std::string::npos)
             end = bytes.size();
         lines.push_back(Trimmed(bytes.substr(begin, end - begin)));
         begin = end + 1;
     }
-    lines.resize(6);
+    lines.resize(8);
     Named named;
     std::int64_t pid = 0;
     const std::string& first = lines[0];
@@ -154,7 +212,14 @@ Named Parse(const std::string& bytes)
     named.program = lines[1];
     named.computer = lines[2];
     named.machineId = lines[3];
+    named.bootId = lines[4];
     named.user = lines[5];
+    std::uint64_t start = 0;
+    const std::string& sixth = lines[6];
+    const auto [startEnd, startError] = std::from_chars(sixth.data(), sixth.data() + sixth.size(), start);
+    if (startError == std::errc() && startEnd == sixth.data() + sixth.size())
+        named.start = start;
+    named.ended = lines[7] == kEnded;
     return named;
 }
 
@@ -184,6 +249,127 @@ bool ProcessRuns(std::int64_t pid)
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The first line of a file of /proc/<pid>/ (the program's name, "comm");
+// empty where there is none.
+std::string ProcessFile(std::int64_t pid, const char* file)
+{
+    const std::string name = "/proc/" + std::to_string(pid) + "/" + file;
+    const int fd = Call(::open, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    char text[4096];
+    const std::size_t n = fileio::ReadUpTo(fd, text, sizeof text - 1, 0);
+    Call(::close, fd);
+    return std::string(text, n);
+}
+
+// Whether the copy a lock written on this computer names still runs: the
+// machine's boot is the lock's, and the process of that number is the one
+// that wrote it (it started when the lock says; for a lock of an earlier
+// release, which does not say, its program's name is the lock's).  The
+// system's locks say nothing of a copy that reached the folder through
+// another mount of it (a network client, or a second mount of one share):
+// this does.  This process is no other copy.
+bool HolderRuns(const Named& named)
+{
+    if (named.pid <= 0 || named.ended || named.pid == ::getpid() || !ProcessRuns(named.pid))
+        return false;
+    const std::string boot = QSysInfo::bootUniqueId().toStdString();
+    if (!named.bootId.empty() && !boot.empty() && named.bootId != boot)
+        return false;
+    if (named.start != 0)
+        return ProcessStart(named.pid) == named.start;
+    // The system keeps 15 characters of a program's name.
+    std::string comm = ProcessFile(named.pid, "comm");
+    while (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    return !comm.empty() && named.program.compare(0, 15, comm) == 0;
+}
+
+// The effective user of a running process (/proc/<pid>/status, whose owner
+// may be the superuser for a process that changed its user); -1 where the
+// process is gone.
+uid_t ProcessUser(std::int64_t pid)
+{
+    const std::string status = ProcessFile(pid, "status");
+    const std::size_t at = status.find("\nUid:");
+    if (at == std::string::npos)
+        return static_cast<uid_t>(-1);
+    std::size_t first = status.find_first_not_of(" \t", status.find_first_of(" \t", at + 5));
+    first = status.find_first_of(" \t", first);  // past the real user
+    first = status.find_first_not_of(" \t", first);
+    if (first == std::string::npos)
+        return static_cast<uid_t>(-1);
+    std::uint64_t uid = 0;
+    const auto [end, error] = std::from_chars(status.data() + first, status.data() + status.size(), uid);
+    return error == std::errc() && end != status.data() + first ? static_cast<uid_t>(uid) : static_cast<uid_t>(-1);
+}
+
+// The process that holds a lock on the file of st, as the system's own table
+// of locks (/proc/locks) lists it: every lock of this computer's processes,
+// whoever may read the file.  0 where none is held.
+std::int64_t LockHolderInTable(const struct stat& st)
+{
+    const int fd = Call(::open, "/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::string table;
+    char piece[65536];
+    for (off_t at = 0;;) {
+        const std::size_t n = fileio::ReadUpTo(fd, piece, sizeof piece, at);
+        if (n == 0)
+            break;
+        table.append(piece, n);
+        at += static_cast<off_t>(n);
+    }
+    Call(::close, fd);
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953070 0 EOF": the holder,
+    // then the file's device (major and minor in hexadecimal) and inode.
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    for (std::size_t at = table.find(wanted); at != std::string::npos; at = table.find(wanted, at + 1)) {
+        const std::size_t begin = table.rfind('\n', at) == std::string::npos ? 0 : table.rfind('\n', at) + 1;
+        const std::string line = table.substr(begin, at - begin);
+        if (line.find("->") != std::string::npos)
+            continue;  // a process waiting for the lock holds none
+        const std::size_t space = line.find_last_of(' ');
+        std::int64_t pid = 0;
+        const char* first = line.data() + space + 1;
+        const auto [end, error] = std::from_chars(first, line.data() + line.size(), pid);
+        if (space != std::string::npos && error == std::errc() && end != first && pid > 0)
+            return pid;
+    }
+    return 0;
+}
+
+// Whether the file system of the folder open on fd keeps its files on this
+// computer: there the system's table lists every lock on them.  A network
+// file system's (or a user-space one's, sshfs among them) files may be
+// locked by other computers' processes that no table here lists.
+bool LocalDisk(int fd)
+{
+    struct statfs fs {};
+    if (Call(::fstatfs, fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x73757245:  // Coda
+    case 0x5346414F:  // AFS
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x7461636F:  // OCFS2
+    case 0x01161970:  // GFS2
+        return false;
+    default:
+        return true;
+    }
 }
 
 // The holder a lock names, and its user: the one its lines name where its
@@ -241,11 +427,12 @@ int WriteLines(int fd, const std::string& lines)
     return 0;
 }
 
-void Hold(int fd, int folder, const std::string& path)
+void Hold(int fd, int folder, const std::string& path, bool others = false)
 {
     heldFd = fd;
     heldFolder = folder;
     heldPath = path;
+    heldOthers = others;
 }
 
 // A name that is no lock: what it is and whose.
@@ -269,17 +456,91 @@ FolderLock NotALock(const struct stat& st, LockOwner& owner)
 // look (a copy that took it, removed it or made it meanwhile).
 constexpr int kRounds = 16;
 
+// The process that holds the folder (the system's lock on locked: the
+// folder itself, or the lock file), named for the box: by the lock file's
+// lines where they name that process and may be read, from the system's
+// tables otherwise (a process the file does not name holds the folder: the
+// file names a copy that has ended, or none).
+void NameFolderHolder(int folder, const std::string& path, const struct stat& locked, LockOwner& owner)
+{
+    const std::int64_t holder = LockHolderInTable(locked);
+    const int fd = fileio::RefusedOpen(path) != 0
+                       ? -1
+                       : Call(::openat, folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && Call(::fstat, fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        const Named named = Parse(ReadLines(fd));
+        if (holder <= 0 || named.pid == holder) {
+            Call(::close, fd);
+            NameHolder(named, st, owner);
+            return;
+        }
+    }
+    if (fd >= 0)
+        Call(::close, fd);
+    if (holder <= 0)
+        return;
+    owner.pid = holder;
+    std::string comm = ProcessFile(holder, "comm");
+    while (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    owner.program = comm;
+    owner.computer = QSysInfo::machineHostName().toStdString();
+    const uid_t user = ProcessUser(holder);
+    if (user != static_cast<uid_t>(-1))
+        owner.fileOwner = fileio::UserName(user);
+}
+
+// Makes the lock file new, readable and writable by every user who may use
+// the folder whatever this user's mask: the folder's default access list
+// where it has one (as for any new file), read and write for all otherwise.
+// Its lines are no secret, and a member whose copy was killed must not shut
+// the others out: the next one takes its file over in place.
+int MakeLockFile(int folder)
+{
+    const int fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        0666);
+    if (fd >= 0)
+        fileio::GiveNewFileRights(folder, fd, 0666);
+    return fd;
+}
+
 // LockWorkingFolder (takeOver false) and TakeOverWorkingFolder (true),
 // under the mutex.
+//
+// First the folder itself is locked by the system (flock on its own
+// descriptor): no name in it can stand in the way of that lock, so a second
+// copy on this computer is refused whatever stands under the lock file's
+// name, and two copies started at one instant cannot both take a lock file
+// that names no copy yet.  The lock file then names the holder, and serves
+// the copies that reach the folder otherwise (another computer, another
+// mount), where the system's lock on the folder is not seen.
 FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
 {
     if (HoldsAlready(path))
         return FolderLock::Taken;
-    int folder = Call(::open, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int folder = Call(::open, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return FolderLock::Failed;
     const auto giveUp = [&folder](FolderLock answer) {
         Call(::close, folder);
+        return answer;
+    };
+    struct stat folderStat {};
+    if (Call(::fstat, folder, &folderStat) != 0)
+        return giveUp(FolderLock::Failed);
+    const bool folderLocked = ::flock(folder, LOCK_EX | LOCK_NB) == 0;
+    if (!folderLocked && errno == EWOULDBLOCK) {
+        NameFolderHolder(folder, path, folderStat, owner);
+        return giveUp(FolderLock::InUse);
+    }
+    owner.heldBySystem = folderLocked;
+    // Where the program goes on without the lock file, it still holds the
+    // folder's own lock (until its end).
+    const auto goOn = [&](FolderLock answer) {
+        if (!folderLocked)
+            return giveUp(answer);
+        Hold(-1, folder, path);
         return answer;
     };
     // What this process removed from under the name before it made its own:
@@ -288,8 +549,7 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
     FolderLock taken = FolderLock::Taken;
     for (int round = 0; round < kRounds; ++round) {
         // The usual way: nothing stands there, and the lock is made new.
-        int fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                      0666);
+        int fd = MakeLockFile(folder);
         if (fd >= 0) {
             // A copy that met the new file before its lines were written may
             // have taken it (its system locks), or removed it: looked at
@@ -299,10 +559,10 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
                 continue;
             }
             if (const int error = WriteLines(fd, Lines(false))) {
-                (void)Call(::unlinkat, folder, kFolderLockFile, 0);
                 Call(::close, fd);
+                (void)fileio::UnlinkAt(folder, kFolderLockFile, 0);
                 owner.writeError = error;
-                return giveUp(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
+                return goOn(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
             }
             Hold(fd, folder, path);
             return taken;
@@ -311,7 +571,7 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
             // No file can be made in the folder (no right to write there, a
             // read-only disk): the databases say what they cannot do.
             owner.writeError = errno;
-            return giveUp(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
+            return goOn(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
         }
 
         // Something stands there: what it is, looked at without opening it
@@ -321,7 +581,7 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
             if (errno == ENOENT)
                 continue;
             owner.writeError = errno;
-            return giveUp(FolderLock::Failed);
+            return goOn(FolderLock::Failed);
         }
         struct stat there {};
         const bool looked = Call(::fstat, look, &there) == 0;
@@ -331,7 +591,7 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
         if (S_ISDIR(there.st_mode)) {
             // An empty folder of the lock's name is removed; one with entries,
             // or another user's in a sticky folder, is left to its owner.
-            if (Call(::unlinkat, folder, kFolderLockFile, AT_REMOVEDIR) == 0) {
+            if (fileio::UnlinkAt(folder, kFolderLockFile, AT_REMOVEDIR) == 0) {
                 replaced = true;
                 taken = FolderLock::TakenOverFolder;
                 continue;
@@ -340,34 +600,53 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
                 continue;
             owner.fileOwner = fileio::UserName(there.st_uid);
             owner.plant = LockPlant::Folder;
-            return giveUp(FolderLock::FolderInTheWay);
+            return goOn(FolderLock::FolderInTheWay);
         }
         if (!S_ISREG(there.st_mode) || there.st_nlink != 1)
-            return giveUp(NotALock(there, owner));
+            return goOn(NotALock(there, owner));
 
         // A lock file: opened to write it in place where this user may, to
         // read it otherwise.
-        if (const int refused = fileio::RefusedOpen(path)) {
-            owner.fileOwner = fileio::UserName(there.st_uid);
-            owner.readError = refused;
-            return giveUp(FolderLock::Unreadable);
-        }
+        int unreadable = fileio::RefusedOpen(path);
         bool writable = true;
-        fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            writable = false;
-            fd = Call(::openat, folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        }
-        if (fd < 0) {
-            if (errno == EACCES || errno == EPERM) {
-                // Another user's lock that this user may not read: whose it
-                // is and why are said, and nothing of it is touched.
-                owner.fileOwner = fileio::UserName(there.st_uid);
-                owner.readError = errno;
-                return giveUp(FolderLock::Unreadable);
+        fd = -1;
+        if (unreadable == 0) {
+            fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+                writable = false;
+                fd = Call(::openat, folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             }
-            continue;  // the name changed under the look
+            if (fd < 0 && (errno == EACCES || errno == EPERM))
+                unreadable = errno;
         }
+        if (unreadable != 0) {
+            // Another user's lock that this user may not read (a copy killed
+            // under a mask that kept it from the group).  On a disk of this
+            // computer the system's table tells whether a process holds it;
+            // with the folder locked here, no copy of this computer does.
+            owner.fileOwner = fileio::UserName(there.st_uid);
+            owner.readError = unreadable;
+            if (!folderLocked || !LocalDisk(folder))
+                return giveUp(FolderLock::Unreadable);
+            if (const std::int64_t holder = LockHolderInTable(there); holder > 0 && holder != ::getpid()) {
+                owner = LockOwner{};
+                NameFolderHolder(folder, path, there, owner);
+                if (owner.pid == 0)
+                    owner.pid = holder;
+                return giveUp(FolderLock::InUse);
+            }
+            // Stale: replaced where this user may remove it.
+            if (fileio::UnlinkAt(folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
+                replaced = true;
+                owner = LockOwner{};
+                owner.heldBySystem = folderLocked;
+                continue;
+            }
+            owner.writeError = unreadable;
+            return goOn(FolderLock::StaleNotTaken);
+        }
+        if (fd < 0)
+            continue;  // the name changed under the look
         struct stat st {};
         if (Call(::fstat, fd, &st) != 0 || !SameFile(st, there) || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
             Call(::close, fd);
@@ -388,26 +667,49 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
             Call(::close, fd);
             return giveUp(FolderLock::OtherComputer);
         }
-        if (system == SystemLock::Held ||
+        // A copy of this computer that still runs holds the folder, whatever
+        // the system's locks say (it may have reached the folder through
+        // another mount, whose locks are not seen from this one).
+        if (system == SystemLock::Held || (named.pid > 0 && WrittenHere(named) && HolderRuns(named)) ||
             (system == SystemLock::CannotTell && !takeOver && named.pid > 0 && ProcessRuns(named.pid))) {
             Call(::close, fd);
             return giveUp(FolderLock::InUse);
         }
 
         // No process holds it: stale.  It is replaced by a lock of this
-        // process's own where this user may remove it (it stays locked while
-        // it is removed, so a copy that opened it meanwhile looks again);
-        // otherwise (another user's lock in a sticky folder) this process's
-        // lines go into it in place, and this process holds it.
+        // process's own where this user may remove it (closed first: a share
+        // refuses to remove a file held open; the folder's lock keeps this
+        // computer's copies away meanwhile, and the file's lock is looked at
+        // again on the new file); otherwise (another user's lock in a sticky
+        // folder) this process's lines go into it in place, and this process
+        // holds it.
         if (!takeOver && named.pid <= 0)
             taken = FolderLock::TakenOver;
-        if (Call(::unlinkat, folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
+        if (folderLocked || system == SystemLock::CannotTell) {
             Call(::close, fd);
+            fd = -1;
+        }
+        if (fileio::UnlinkAt(folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
+            if (fd >= 0)
+                Call(::close, fd);
             replaced = true;
             owner = LockOwner{};
+            owner.heldBySystem = folderLocked;
             continue;
         }
         const int removal = errno;
+        if (fd < 0) {
+            // Opened again to write it in place, and locked again.
+            fd = Call(::openat, folder, kFolderLockFile,
+                      (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat again {};
+            if (fd < 0 || Call(::fstat, fd, &again) != 0 || !SameFile(again, st) ||
+                LockAsHolderDoes(fd, writable) == SystemLock::Held) {
+                if (fd >= 0)
+                    Call(::close, fd);
+                continue;
+            }
+        }
         if (!writable || (removal != EPERM && removal != EACCES)) {
             Call(::close, fd);
             owner.writeError = removal;
@@ -417,15 +719,16 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
                 owner.writeError = kStickyFolder;
                 fileio::KeepRefusal(kStickyFolder, path, st.st_uid);
             }
-            return giveUp(FolderLock::StaleNotTaken);
+            return goOn(FolderLock::StaleNotTaken);
         }
         if (const int error = WriteLines(fd, Lines(st.st_uid != ::geteuid()))) {
             Call(::close, fd);
             owner.writeError = error;
-            return giveUp(FolderLock::StaleNotTaken);
+            return goOn(FolderLock::StaleNotTaken);
         }
         owner = LockOwner{};
-        Hold(fd, folder, path);
+        owner.heldBySystem = folderLocked;
+        Hold(fd, folder, path, st.st_uid != ::geteuid());
         return taken;
     }
     // The name changed at every look: copies are taking the folder this

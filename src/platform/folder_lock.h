@@ -3,20 +3,37 @@
 // so two copies in one folder would append their new records at the same
 // record number, each over the other's, in the database and its backup.
 //
-// The lock is a small file in the working folder that the holder keeps open
-// and locked by the system (flock, and a record lock for network shares)
-// for its whole run, and removes when it ends.  Who holds the folder is
-// decided by those locks: a file that no process keeps locked has no holder.
-// The file's lines name the holder for the boxes: the process number, the
-// program, the computer, the machine's identity and boot, and, where the
-// holder took over another user's file in place, the holder's user.
+// First the folder itself is locked by the system (flock on the folder's own
+// descriptor), for the whole run: no name anybody stands in the folder can
+// keep that lock from a copy, nor let a second copy of this computer past
+// it.  Then a small file in the folder names the holder, for the boxes and
+// for the copies the folder's lock does not reach (another computer's, or
+// one that reached the folder through another mount of it): the holder
+// keeps it open and locked by the system (flock, and a record lock for
+// network shares) and removes it when it ends, having closed it first (a
+// share refuses to remove an open file).  The file's lines name the holder:
+// the process number, the program, the computer, the machine's identity and
+// boot, the holder's user where it took over another user's file in place
+// (an empty line otherwise), and when the process started; a holder that
+// cannot remove its file at its end (another user's, in a sticky folder)
+// adds "ended".  The file is made readable and writable by every user who
+// may use the folder whatever the mask (its folder's default access list,
+// or 0666): a member whose copy was killed never shuts the others out.
+//
+// Who holds the folder is decided by the system's locks, and by the lines: a
+// lock written on this computer that names a process of this program that
+// still runs (the same process number, boot and start) is a running copy,
+// whatever the system's locks say.  A lock file this user may not read is
+// judged by the system's own table of locks (/proc/locks) on a disk of this
+// computer: one no process holds is stale.
 //
 // The lock is reached from the working folder's descriptor and judged on
 // what stands under its name before anything is opened: a symbolic link
 // (whoever made it), a FIFO, a device, a socket, or a file with a second name
 // (a hard link, which could be any user's file) is no lock.  It is never
 // followed, opened or read, never waited on, and never taken or removed: it
-// is named with its owner (NotALock), and the program runs without the lock.
+// is named with its owner (NotALock), and the program runs without the lock
+// file, holding the folder by the system's lock.
 //
 // A lock whose holder no longer runs (killed, crashed, or gone with a
 // restart of the system) is stale: the next copy takes it over, replacing
@@ -47,11 +64,13 @@ enum class FolderLock {
                      // remove (one with entries, or another user's in a sticky folder): see LockOwner
     NotALock,        // something that is no lock stands under the name: a symbolic link, a FIFO, a
                      // device, a socket or a file with a second name: see LockOwner
-    Unreadable,      // a lock file this user may not read (another user's): see LockOwner
+    Unreadable,      // a lock file this user may not read (another user's), on a disk whose locks
+                     // this computer cannot see all of (a network share): see LockOwner
     Failed,          // no lock file could be made there (a folder without the right to write)
     StaleNotTaken,   // a lock that no running process holds, which this process could not
                      // replace by its own nor write in place (a full disk, or another user's lock in
-                     // a sticky folder that this user may not write): LockOwner::writeError says why
+                     // a sticky folder that this user may not write, or read): LockOwner::writeError
+                     // says why
 };
 
 // What stands under the lock's name where no lock does (NotALock and
@@ -82,8 +101,14 @@ struct LockOwner {
     int readError = 0;
     // For StaleNotTaken: the system's reason (an errno value) why the stale
     // lock could not be removed or no lock of this process written in its
-    // place (ENOSPC for a full disk).
+    // place (ENOSPC for a full disk; EACCES where it cannot even be read,
+    // readError too).
     int writeError = 0;
+    // Whether this process holds the folder by the system's lock on the
+    // folder itself: where it goes on without the lock file (StaleNotTaken,
+    // NotALock, FolderInTheWay, Failed), a second copy on this computer is
+    // still refused.
+    bool heldBySystem = false;
 };
 
 // Takes the lock of the current folder, without waiting.  A stale lock, and

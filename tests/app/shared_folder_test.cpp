@@ -660,12 +660,20 @@ TEST_F(GroupFolder, WhatAnotherMemberLeftUnderTheLocksNameIsNamedAndTheStartGoes
                       0u)
                 << text;
             EXPECT_NE(text.find("; it belongs to the user " + owner + "."), std::string::npos) << text;
-            EXPECT_NE(text.find("The program works without the lock"), std::string::npos) << text;
+            EXPECT_NE(text.find("The program works without the lock file, but holds the folder itself by the "
+                                "system's lock: a second copy started on this computer is refused"),
+                      std::string::npos)
+                << text;
             if (bs) {
                 EXPECT_NE(text.find("It is this user's own: move or remove it"), std::string::npos) << text;
                 EXPECT_EQ(text.find("Ask"), std::string::npos) << text;
             } else {
-                EXPECT_NE(text.find("Ask the user " + owner + " (or the owner of the working folder)"),
+                // The owner of the working folder is named only where it is
+                // another user than the one asked.
+                EXPECT_NE(text.find("Ask the user " + owner +
+                                    (kind == kRootsScratch ? " or the owner of the working folder, the user root,"
+                                                           : "") +
+                                    " to move or remove it."),
                           std::string::npos)
                     << text;
             }
@@ -726,6 +734,72 @@ TEST_F(GroupFolder, AKilledMembersLockIsTakenOverInPlaceAndHeld)
     EXPECT_TRUE(started_) << AllBoxes();
     EXPECT_TRUE(boxes.empty()) << AllBoxes();
     EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+}
+
+// Member A's copy killed where an earlier release left its lock as A's
+// mask made it: readable by the group but not writable (0644), or not even
+// readable (0600).  The sticky bit keeps B from removing it.  B's start is
+// not shut out: one warning names the file, whose it is and why it is not
+// B's to replace (for the unreadable one, that no process of this computer
+// holds it, as the system's table of locks says), who can remove it, and
+// that B's copy holds the folder itself by the system's lock.  While B's
+// copy runs, A's next one is refused.
+TEST_F(GroupFolder, AKilledMembersLockOfAnEarlierReleaseNeverShutsTheNextMemberOut)
+{
+    struct Case {
+        mode_t mode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {0644, "\rbelongs to no running copy of the program, but this copy cannot put its own in its place:"},
+        {0600, "\rbelongs to the user 47101 and cannot be read: Permission denied.\rNo process of this computer "
+               "holds it: the copy of the program that left it no longer runs."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const fs::path work = FolderOfA("earlier" + std::to_string(++n), kSticky);
+        const fs::path lock = work / platform::kFolderLockFile;
+        {
+            const AsUser a(kMemberA, kGroup);
+            testsupport::FolderLockHolder copy(work.string());
+            ASSERT_EQ(copy.Answer(), "taken");
+            copy.Kill();
+        }
+        ASSERT_EQ(::chmod(lock.c_str(), c.mode), 0);
+        const NoHang guard;
+        boxes.clear();
+        {
+            const AsUser b(kMemberB, kGroup);
+            Start();
+        }
+        EXPECT_TRUE(started_) << AllBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << AllBoxes();
+        const std::string& text = boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, "Warning");
+        EXPECT_EQ(text.rfind("The lock file of the working folder\r" + lock.string() + c.says, 0), 0u) << text;
+        EXPECT_NE(text.find("holds the folder itself by the system's lock"), std::string::npos) << text;
+        if (c.mode == 0600) {
+            EXPECT_NE(text.find("Ask the user 47101 to move or remove it."), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("System error"), std::string::npos) << text;
+        {
+            // (Whose copy it is, the system tells by the process, which in
+            // this test is the test's own: the platform's tests name it.)
+            const AsUser a(kMemberA, kGroup);
+            testsupport::FolderLockHolder second(work.string());
+            EXPECT_EQ(second.Answer(), "in use");
+        }
+        {
+            const AsUser b(kMemberB, kGroup);
+            app::ExitProgram(false);
+            EndSession();
+        }
+        boxes.clear();
+        Session(kMemberA);
+        EXPECT_TRUE(started_) << AllBoxes();
+        EXPECT_TRUE(boxes.empty()) << AllBoxes();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/colour_files.h"
@@ -175,6 +176,52 @@ TEST_F(StartupTest, ADatabaseThatEndsTheStartIsNamedInALastBoxThatSaysWhatToDo)
         EXPECT_EQ(boxes[1].icon, platform::MsgIcon::Stop);
         EXPECT_FALSE(core::StartupFinished);
     }
+}
+
+// A working folder on a share that refuses to rename or remove a file a
+// client holds open (an SMB server), where the client removes the file a
+// rename would replace first: the start writes every backup, the program's
+// end removes its lock, and nothing is lost.  Where another program holds
+// the backup open, the backup is kept and the boxes say so and what to do;
+// a backup that is gone is never said to be kept.
+TEST_F(StartupTest, AWorkingFolderOnAShareThatRefusesToRenameOpenFilesWorks)
+{
+    const std::filesystem::path backup = Folder() / "Hulls" / "AllHulls.bak";
+    StartAfresh(2);
+    platform::BusyLikeAShare(true);
+    EXPECT_TRUE(app::MainProgram());
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_TRUE(std::filesystem::exists(backup));
+    platform::CloseAllUnits();
+    platform::UnlockWorkingFolder();
+    EXPECT_FALSE(std::filesystem::exists(Folder() / platform::kFolderLockFile));
+
+    // Another program holds the backup open.
+    const std::string before = apptest::ReadFileBytes(backup);
+    const int held = ::open(backup.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    StartAfresh(2);
+    platform::BusyLikeAShare(true);
+    EXPECT_FALSE(app::MainProgram());
+    ::close(held);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("\rDevice or resource busy\rThe previous backup is kept unchanged."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("holds the file open, and the share (SMB) does not let an open file be replaced"),
+              std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(apptest::ReadFileBytes(backup), before);
+
+    // No backup at all, and a full disk: none is said to be kept.
+    std::filesystem::remove(backup);
+    StartAfresh(2);
+    platform::InjectWriteFault({.failingWrite = 1, .diskStaysFull = true});
+    EXPECT_FALSE(app::MainProgram());
+    platform::ClearWriteFault();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text.find("kept unchanged"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("There is no previous backup either"), std::string::npos) << boxes[0].text;
 }
 
 // A hull database the system will not read (a failing disk, or a network
@@ -387,10 +434,14 @@ TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases
             std::filesystem::remove("duvaro.ini");
         testsupport::FolderLockHolder other(Folder().string());
         ASSERT_EQ(other.Answer(), "taken");
-        // Another user's copy (a user the system knows no name for); its
-        // lock's first lines name its process and program.
+        // Another user's copy (a user the system knows no name for; where
+        // the tests may not give a file away, this user's own); its lock's
+        // first lines name its process and program.
         const std::filesystem::path lock = Folder() / platform::kFolderLockFile;
-        ASSERT_EQ(::chown(lock.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+        const bool root = ::geteuid() == 0;
+        const std::string user = root ? "54321" : platform::ThisUserName();
+        if (root)
+            ASSERT_EQ(::chown(lock.c_str(), 54321, static_cast<gid_t>(-1)), 0);
         const std::string named = apptest::ReadFileBytes(lock);
         const std::size_t pidEnd = named.find('\n');
         const std::size_t programEnd = named.find('\n', pidEnd + 1);
@@ -401,7 +452,7 @@ TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases
         EXPECT_FALSE(app::MainProgram());
         EXPECT_EQ(endedWith, 1);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.first + Folder().string() + "\r" + c.byUser + "54321, " + c.process +
+        EXPECT_EQ(boxes[0].text, c.first + Folder().string() + "\r" + c.byUser + user + ", " + c.process +
                                      named.substr(0, pidEnd) + " (" +
                                      named.substr(pidEnd + 1, programEnd - pidEnd - 1) + ").\r" + c.last);
         EXPECT_EQ(boxes[0].caption, c.caption);
@@ -438,6 +489,14 @@ const char* const kWritesInProgress[] = {".~tmp41", "Hulls/.~tmp7", "Hulls/AllHu
 // high.
 const std::string kOtherComputersLock =
     "2147480000\nboatsim\nfar-away\n0123456789abcdef0123456789abcdef\nfedcba98-7654-3210-fedc-ba9876543210\n";
+
+// What the warnings say where the start goes on without the lock file: in
+// Russian and in English.
+const std::string kWithoutTheLockFile[] = {
+    "Программа работает без файла блокировки, но держит саму папку блокировкой системы: вторая копия, запущенная "
+    "на этом компьютере, не будет допущена; копия, запущенная на другом компьютере, остановлена не будет.",
+    "The program works without the lock file, but holds the folder itself by the system's lock: a second copy "
+    "started on this computer is refused; one started on another computer would not be."};
 
 class StartupLockTest : public StartupTest {
 protected:
@@ -615,15 +674,15 @@ TEST_F(StartupLockTest, WhatIsNoLockInTheLocksPlaceIsNamedAndTheStartGoesOn)
                       ? "In the place of the working folder's lock file\r" + LockPath().string() + "\rstands " +
                             c.stands + "; it belongs to the user " + user +
                             ".\rIt is no lock: the program neither reads nor replaces it, and this copy cannot put "
-                            "its own there.\rThe program works without the lock: another copy started in this folder "
-                            "would not be refused.\rIt is this user's own: move or remove it, and the next start of "
-                            "the program takes the lock."
+                            "its own there.\r" + kWithoutTheLockFile[1] +
+                            "\rIt is this user's own: move or remove it, and the next start of the program takes "
+                            "the lock."
                       : "На месте файла блокировки рабочей папки\r" + LockPath().string() + "\rстоит " + c.stands +
                             "; владелец: пользователь " + user +
                             ".\rЭто не блокировка: программа не читает и не заменяет её, и эта копия не может "
-                            "поставить туда свою.\rПрограмма работает без блокировки: другая копия, запущенная в "
-                            "этой папке, не будет остановлена.\rЭто объект самого этого пользователя: перенесите или "
-                            "удалите его, и следующий запуск программы займёт блокировку.");
+                            "поставить туда свою.\r" + kWithoutTheLockFile[0] +
+                            "\rЭто объект самого этого пользователя: перенесите или удалите его, и следующий запуск "
+                            "программы займёт блокировку.");
         EXPECT_EQ(boxes[0].caption, c.language == 2 ? "Warning" : "Предупреждение");
         EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
         platform::CloseAllUnits();
@@ -643,9 +702,10 @@ TEST_F(StartupLockTest, WhatIsNoLockInTheLocksPlaceIsNamedAndTheStartGoesOn)
     }
 }
 
-// Another user's lock that this user may not read (a folder shared by a
-// group, the other user's umask 077): whose it is and why it cannot be read
-// are said, and the start ends without touching it.  The tests run as root,
+// A lock this user may not read (another member's, made under a mask of
+// 077 by an earlier release) whose copy runs: the system's own table of
+// locks tells the copy without reading the file, and the start is refused as
+// by any running copy, naming its user and process.  The tests run as root,
 // whom permissions do not stop: the refusal is the files seam's.
 TEST_F(StartupLockTest, ALockFileThatCannotBeReadNamesItsOwnerAndTheReason)
 {
@@ -659,27 +719,17 @@ TEST_F(StartupLockTest, ALockFileThatCannotBeReadNamesItsOwnerAndTheReason)
         ExpectEndedBeforeTheDatabases();
         ASSERT_EQ(boxes.size(), 1u);
         const std::string& text = boxes[0].text;
-        EXPECT_EQ(text.rfind(language == 2 ? "The lock file of the working folder\r" : "Файл блокировки рабочей папки\r", 0),
+        EXPECT_EQ(text.rfind(language == 2 ? "The program is already running in the folder\r"
+                                           : "Программа уже работает в папке\r",
+                             0),
                   0u)
             << text;
-        EXPECT_NE(text.find(LockPath().string()), std::string::npos) << text;
-        EXPECT_NE(text.find(language == 2 ? "belongs to the user root and cannot be read: Permission denied."
-                                          : "принадлежит пользователю root и не может быть прочитан: Отказано в доступе."),
+        EXPECT_NE(text.find((language == 2 ? "started by the user " : "запущена пользователем ") +
+                            platform::ThisUserName() + ", " + (language == 2 ? "process " : "процесс ") +
+                            std::to_string(other.Pid()) + " (folder_lock_hol"),
                   std::string::npos)
             << text;
-        EXPECT_EQ(text.find(language == 2 ? "already running" : "уже работает"), std::string::npos) << text;
         EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
-        // The file is this user's own (root's, as the tests run): no user to
-        // ask, and advice this user can follow.
-        EXPECT_EQ(text.find(language == 2 ? "Ask" : "Попросите"), std::string::npos) << text;
-        EXPECT_NE(text.find(language == 2 ? "The file is this user's own: close the copy of the program this user "
-                                            "runs in this folder, if one runs; otherwise give this user the right to "
-                                            "read the file, or remove it, and start the program again."
-                                          : "Это файл этого пользователя: закройте копию программы, запущенную им в "
-                                            "этой папке, если она работает; иначе дайте ему право читать этот файл "
-                                            "или удалите файл, и запустите программу снова."),
-                  std::string::npos)
-            << text;
     }
     platform::ClearOpenRefusals();
     EXPECT_EQ(apptest::ReadFileBytes(LockPath()), before);
@@ -713,14 +763,19 @@ TEST_F(StartupLockTest, AStaleLockThatCannotBeReplacedIsNamedWithTheReason)
         const std::string& text = boxes[0].text;
         EXPECT_EQ(text, language == 2 ? "The lock file of the working folder\r" + LockPath().string() +
                                             "\rbelongs to no running copy of the program, but this copy cannot put "
-                                            "its own in its place:\rFile too large\rThe program works without the "
-                                            "lock: another copy started in this folder would not be refused."
+                                            "its own in its place:\rFile too large\r" + kWithoutTheLockFile[1]
                                       : "Файл блокировки рабочей папки\r" + LockPath().string() +
                                             "\rне принадлежит ни одной работающей копии программы, но эта копия не "
-                                            "может заменить его своим:\rФайл слишком велик\rПрограмма работает без "
-                                            "блокировки: другая копия, запущенная в этой папке, не будет остановлена.");
+                                            "может заменить его своим:\rФайл слишком велик\r" +
+                                            kWithoutTheLockFile[0]);
         EXPECT_EQ(boxes[0].caption, language == 2 ? "Warning" : "Предупреждение");
         EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Exclamation);
+        // The start goes on holding the folder by the system's lock.
+        {
+            testsupport::FolderLockHolder second(Folder().string());
+            EXPECT_EQ(second.Answer(), "in use");
+        }
+        platform::UnlockWorkingFolder();
     }
 }
 
@@ -768,14 +823,16 @@ TEST_F(StartupLockTest, AnotherComputersLockIsNamedInAQuestionThatTakesItOnYes)
     platform::CloseAllUnits();
     platform::UnlockWorkingFolder();
 
+    // A copy of this computer holds the folder, whatever its lock file
+    // names: it is refused as beside a running copy, with no question.
     testsupport::FolderLockHolder running(Folder().string());
     ASSERT_EQ(running.Answer(), "taken");
     apptest::WriteFileBytes(LockPath(), kOtherComputersLock);  // in place: the holder keeps it locked
     answers = {platform::MsgAnswer::Yes};
     EXPECT_FALSE(Start(2));
     ExpectEndedBeforeTheDatabases();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text.rfind("The program is already running in the folder\r", 0), 0u) << boxes[1].text;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The program is already running in the folder\r", 0), 0u) << boxes[0].text;
     EXPECT_EQ(apptest::ReadFileBytes(LockPath()), kOtherComputersLock);
 }
 

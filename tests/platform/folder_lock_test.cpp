@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "platform/files.h"
 #include "support/folder_lock_holder.h"
 #include "support/full_disk.h"
 #include "support/group_members.h"
+#include "support/sshfs_share.h"
 
 namespace {
 
@@ -186,50 +188,48 @@ TEST_F(FolderLockTest, ALockNotYetNamedByARunningProcessIsNotTakenOver)
     EXPECT_EQ(ReadLock().rfind(std::to_string(::getpid()) + "\n", 0), 0u) << ReadLock();
 }
 
-// A folder in use names who runs its copy: the user whose lock file it is
-// (another user's here, not this process's), and the process the lock
-// names, once it names one.  Another computer's lock that a process keeps
-// locked, refused after the user's Yes, is named so too.
+// A folder in use names who runs its copy: the user whose process holds it
+// (another user's here, not this process's), and that process, as the
+// system's own table of locks tells it, whatever the lock file says: a lock
+// its copy has not named yet, or one that names another computer's copy
+// (refused after the user's Yes) while a copy of this computer holds the
+// folder.
 TEST_F(FolderLockTest, AFolderInUseNamesTheUserWhoseLockItIsAndItsProcess)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "another user's lock file needs root";
+    if (!testsupport::AsUser::Available()) GTEST_SKIP() << "another user's copy needs root";
     constexpr uid_t kOtherUser = 54321;  // a user the system knows no name for
     ASSERT_EQ(::getpwuid(kOtherUser), nullptr);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
     struct Case {
         const char* what;
         const char* bytes;  // written in place of the holder's own; none: its own
         bool takeOver;
-        bool named;  // the lock names a process
     };
     const Case cases[] = {
-        {"a running copy's lock", nullptr, false, true},
-        {"a lock its copy has not named yet", "", false, false},
-        {"another computer's lock, kept locked", kOtherComputersLock.c_str(), true, true},
+        {"a running copy's lock", nullptr, false},
+        {"a lock its copy has not named yet", "", false},
+        {"another computer's lock, kept locked", kOtherComputersLock.c_str(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FolderLockHolder other(dir_);
-        ASSERT_EQ(other.Answer(), "taken");
+        std::unique_ptr<FolderLockHolder> other;
+        {
+            const testsupport::AsUser as(kOtherUser, testsupport::kGroup);
+            other = std::make_unique<FolderLockHolder>(dir_);
+        }
+        ASSERT_EQ(other->Answer(), "taken");
         if (c.bytes != nullptr)
             WriteLock(c.bytes);
-        ASSERT_EQ(::chown(LockPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
         const std::string lock = ReadLock();
         platform::LockOwner owner;
         EXPECT_EQ(c.takeOver ? platform::TakeOverWorkingFolder(&owner) : platform::LockWorkingFolder(&owner),
                   FolderLock::InUse);
         EXPECT_EQ(owner.fileOwner, std::to_string(kOtherUser));
-        if (c.named) {
-            // The first two lines: the process number and the program.
-            const std::size_t first = lock.find('\n');
-            ASSERT_NE(first, std::string::npos) << lock;
-            EXPECT_EQ(std::to_string(owner.pid), lock.substr(0, first));
-            EXPECT_EQ(owner.program + "\n", lock.substr(first + 1, owner.program.size() + 1));
-            EXPECT_FALSE(owner.program.empty());
-        } else {
-            EXPECT_EQ(owner.pid, 0);
-        }
+        EXPECT_EQ(owner.pid, other->Pid());
+        // The system keeps 15 characters of a program's name.
+        EXPECT_EQ(owner.program.rfind("folder_lock_hol", 0), 0u) << owner.program;
         EXPECT_EQ(ReadLock(), lock);
-        EXPECT_EQ(other.Release(), 0);
+        EXPECT_EQ(other->Release(), 0);
     }
 }
 
@@ -240,8 +240,12 @@ TEST_F(FolderLockTest, AFolderWithEntriesInTheLocksPlaceIsLeftAlone)
     std::ofstream(LockPath() / "notes.txt") << "kept";
     EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::FolderInTheWay);
     EXPECT_EQ(platform::TakeOverWorkingFolder(), FolderLock::FolderInTheWay);
+    platform::UnlockWorkingFolder();
+    // A copy that goes on without the lock file still holds the folder by
+    // the system's lock on the folder itself: a second copy is refused.
     FolderLockHolder other(dir_);
     EXPECT_EQ(other.Answer(), "folder in the way");
+    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::InUse);
     EXPECT_EQ(other.Release(), 1);
     EXPECT_TRUE(std::filesystem::exists(LockPath() / "notes.txt"));
 }
@@ -274,10 +278,12 @@ TEST_F(FolderLockTest, AnotherComputersLockIsNamedAndTakenOverOnlyWhenAsked)
         EXPECT_FALSE(LockFileExists());
     }
 
+    // A copy of this computer holds the folder, whatever its lock file
+    // names: no question is asked, and nothing is taken over.
     FolderLockHolder running(dir_);
     ASSERT_EQ(running.Answer(), "taken");
     WriteLock(kOtherComputersLock);
-    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::OtherComputer);
+    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::InUse);
     EXPECT_EQ(platform::TakeOverWorkingFolder(), FolderLock::InUse);
     EXPECT_EQ(ReadLock(), kOtherComputersLock);
 }
@@ -444,7 +450,12 @@ TEST_F(FolderLockTest, WhatIsNoLockUnderTheLocksNameIsNamedWithItsOwnerAndLeftAl
             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", LockPath().c_str());
             ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         }
-        ASSERT_EQ(::lchown(LockPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+        // Another user's, where the tests may give it away; this user's own
+        // otherwise.
+        const bool root = ::geteuid() == 0;
+        if (root)
+            ASSERT_EQ(::lchown(LockPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+        const std::string whose = root ? std::to_string(kOtherUser) : platform::ThisUserName();
         struct stat before {};
         ASSERT_EQ(::lstat(LockPath().c_str(), &before), 0);
         {
@@ -454,13 +465,17 @@ TEST_F(FolderLockTest, WhatIsNoLockUnderTheLocksNameIsNamedWithItsOwnerAndLeftAl
                 EXPECT_EQ(takeOver ? platform::TakeOverWorkingFolder(&owner) : platform::LockWorkingFolder(&owner),
                           FolderLock::NotALock);
                 EXPECT_EQ(owner.plant, c.plant);
-                EXPECT_EQ(owner.fileOwner, std::to_string(kOtherUser));
+                EXPECT_EQ(owner.fileOwner, whose);
                 EXPECT_EQ(owner.pid, 0);
             }
+            platform::UnlockWorkingFolder();
             FolderLockHolder other(dir_);
             // A copy that took the folder would hold it and say no more.
             ASSERT_EQ(other.Answer(), "not a lock");
-            EXPECT_EQ(other.Answer(), std::to_string(kOtherUser));
+            EXPECT_EQ(other.Answer(), whose);
+            // It goes on holding the folder by the system's lock: no name
+            // can stand in the way of that one.
+            EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::InUse);
             EXPECT_EQ(other.Release(), 1);
         }
         struct stat after {};
@@ -556,7 +571,8 @@ TEST_F(FolderLockTest, AKilledMembersStaleLockInAStickyFolderIsTakenOverInPlace)
         const AsUser b(kMemberB, kGroup);
         platform::UnlockWorkingFolder();
     }
-    EXPECT_EQ(read(lock), lines);
+    // Marked as ended, since B may not remove it.
+    EXPECT_EQ(read(lock), lines + "ended\n");
     {
         const AsUser a(kMemberA, kGroup);
         FolderLockHolder next(shared.string());
@@ -577,11 +593,183 @@ TEST_F(FolderLockTest, AKilledMembersStaleLockInAStickyFolderIsTakenOverInPlace)
         EXPECT_NE(platform::RefusalText(owner.writeError, 2).find(lock.string() + ", owner " + std::to_string(kMemberA)),
                   std::string::npos)
             << platform::RefusalText(owner.writeError, 2);
+        platform::UnlockWorkingFolder();
+    }
+    {
+        // A later refusal of the same kind names its own file, not the lock.
+        const std::filesystem::path notes = shared / "notes.txt";
+        std::ofstream(notes) << "A's notes\n";
+        testsupport::Own(notes, kMemberA, kGroup, 0644);
+        const AsUser b(kMemberB, kGroup);
+        EXPECT_FALSE(platform::WriteFileAtomically(notes.string(), "B's notes\n"));
+        ASSERT_EQ(platform::LastWriteError(), platform::kStickyFolder);
+        const std::string text = platform::RefusalText(platform::kStickyFolder, 2);
+        EXPECT_NE(text.find(notes.string() + ", owner " + std::to_string(kMemberA)), std::string::npos) << text;
+        EXPECT_EQ(text.find(lock.string()), std::string::npos) << text;
     }
     EXPECT_EQ(read(lock), killed);
     EXPECT_EQ(ownerOf(lock), kMemberA);
+    // B's copy goes on, holding the folder by the system's lock: A's next
+    // copy is refused, and told it is B's.
+    std::unique_ptr<FolderLockHolder> copyOfB;
+    {
+        const AsUser b(kMemberB, kGroup);
+        copyOfB = std::make_unique<FolderLockHolder>(shared.string());
+    }
+    EXPECT_EQ(copyOfB->Answer(), "stale not taken");
+    {
+        const AsUser a(kMemberA, kGroup);
+        FolderLockHolder next(shared.string());
+        EXPECT_EQ(next.Answer(), "in use");
+        EXPECT_EQ(next.Answer(), std::to_string(kMemberB));
+    }
+    EXPECT_EQ(copyOfB->Release(), 1);
+    EXPECT_EQ(read(lock), killed);
     std::filesystem::current_path(dir_);
     ::umask(mask);
+}
+
+}  // namespace
+
+namespace {
+
+// A member's copy killed in a shared folder, under any mask, leaves a lock
+// that never shuts the next member out, and that member's copy keeps every
+// other copy out while it runs, the killed member's next one included: in
+// a group's sticky folder and in root's folder open to all (where the next
+// member is one of "others").  The lock a copy makes now is readable and
+// writable by all whatever the mask; a lock an earlier release made under
+// the member's mask (0644, 0600) is judged by the system's own table of
+// locks where it cannot be read, and the next member holds the folder by
+// the system's lock on the folder itself.
+TEST_F(FolderLockTest, AKilledMembersLockNeverShutsTheNextMemberOutAndOneCopyRuns)
+{
+    using testsupport::AsUser;
+    using testsupport::kGroup;
+    using testsupport::kMemberA;
+    using testsupport::kMemberB;
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
+    struct Case {
+        const char* what;
+        bool rootsScratch;  // root's 1777 folder, or A's 3775
+        mode_t mask;        // A's mask
+        mode_t earlier;     // the lock's mode as an earlier release left it; 0: as made now
+        const char* answer; // B's copy's
+    };
+    const Case cases[] = {
+        {"group folder, mask 022", false, 022, 0, "taken"},
+        {"group folder, mask 077", false, 077, 0, "taken"},
+        {"root's folder, mask 022", true, 022, 0, "taken"},
+        {"group folder, an earlier release's lock 0644", false, 022, 0644, "stale not taken"},
+        {"group folder, an earlier release's lock 0600", false, 077, 0600, "stale not taken"},
+        {"root's folder, an earlier release's lock 0600", true, 077, 0600, "stale not taken"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path shared = std::filesystem::path(dir_) / ("shared" + std::to_string(++n));
+        std::filesystem::create_directory(shared);
+        if (c.rootsScratch)
+            testsupport::Own(shared, 0, 0, 01777);
+        else
+            testsupport::Own(shared, kMemberA, kGroup, 03775);
+        const std::filesystem::path lock = shared / platform::kFolderLockFile;
+        const mode_t saved = ::umask(c.mask);
+        {
+            const AsUser a(kMemberA, kGroup);
+            FolderLockHolder copy(shared.string());
+            ASSERT_EQ(copy.Answer(), "taken");
+            copy.Kill();
+        }
+        ::umask(saved);
+        if (c.earlier != 0) {
+            ASSERT_EQ(::chmod(lock.c_str(), c.earlier), 0);
+        }
+        std::unique_ptr<FolderLockHolder> copyOfB;
+        {
+            const AsUser b(kMemberB, kGroup);
+            copyOfB = std::make_unique<FolderLockHolder>(shared.string());
+        }
+        ASSERT_EQ(copyOfB->Answer(), c.answer);
+        {
+            const AsUser a(kMemberA, kGroup);
+            FolderLockHolder next(shared.string());
+            EXPECT_EQ(next.Answer(), "in use");
+            EXPECT_EQ(next.Answer(), std::to_string(kMemberB));
+        }
+        copyOfB->Release();
+        // Once B's copy has ended, A's next one takes the folder.
+        {
+            const AsUser a(kMemberA, kGroup);
+            FolderLockHolder next(shared.string());
+            EXPECT_EQ(next.Answer(), "taken");
+            EXPECT_EQ(next.Release(), 0);
+        }
+    }
+}
+
+// A lock file that cannot be read, which no process holds: on a disk of this
+// computer the system's table says so without reading it, and the reason
+// given is the system's own.
+TEST_F(FolderLockTest, AnUnreadableLockNoProcessHoldsIsJudgedByTheSystemsTable)
+{
+    using testsupport::AsUser;
+    if (!AsUser::Available())
+        GTEST_SKIP() << "another user's lock needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+    {
+        FolderLockHolder copy(dir_);
+        ASSERT_EQ(copy.Answer(), "taken");
+        copy.Kill();
+    }
+    ASSERT_EQ(::chmod(LockPath().c_str(), 0600), 0);
+    const AsUser b(testsupport::kMemberB, testsupport::kGroup);
+    platform::LockOwner owner;
+    EXPECT_EQ(platform::LockWorkingFolder(&owner), FolderLock::StaleNotTaken);
+    EXPECT_EQ(owner.readError, EACCES);
+    EXPECT_EQ(owner.fileOwner, "root");
+    EXPECT_TRUE(owner.heldBySystem);
+    platform::UnlockWorkingFolder();
+}
+
+// One folder through two mounts on one computer (each member's own sshfs
+// mount of one share): the system's locks of one mount are not seen through
+// the other, but a lock that names a copy of this computer that still runs
+// is that copy's, whatever the system's locks say.  Once that copy is gone
+// (killed), the other mount's copy takes the folder.
+TEST_F(FolderLockTest, OneFolderThroughTwoMountsLetsOneCopyIn)
+{
+    const std::string missing = testsupport::SshfsShare::Missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    const std::filesystem::path real = std::filesystem::path(dir_) / "share";
+    std::filesystem::create_directory(real);
+    std::vector<std::string> mounts;
+    testsupport::SshfsShare first, second;
+    for (testsupport::SshfsShare* share : {&first, &second}) {
+        std::string pattern = std::string(testsupport::kShareMountPrefix) + "XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mounts.push_back(pattern);
+        ASSERT_EQ(share->Start(real.string(), pattern, ""), "");
+    }
+    {
+        FolderLockHolder one(mounts[0]);
+        ASSERT_EQ(one.Answer(), "taken");
+        {
+            FolderLockHolder two(mounts[1]);
+            EXPECT_EQ(two.Answer(), "in use");
+        }
+        one.Kill();
+        FolderLockHolder two(mounts[1]);
+        EXPECT_EQ(two.Answer(), "taken");
+        EXPECT_EQ(two.Release(), 0);
+    }
+    first.Stop();
+    second.Stop();
+    for (const std::string& mount : mounts)
+        ::rmdir(mount.c_str());
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ public:
         CloseInput();
     }
 
+    // The holder's process number (-1 once it has ended).
+    pid_t Pid() const { return pid_; }
+
 private:
     void CloseInput()
     {

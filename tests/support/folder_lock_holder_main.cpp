@@ -4,8 +4,10 @@
 // "in use", "other computer", "folder in the way", "not a lock", "unreadable",
 // "failed" or "stale not taken"), on a second line the user the answer names
 // (the holder's, for "in use"; empty when none) and, when it got the lock,
+// or goes on as the program does holding the folder by the system's lock,
 // holds it until its standard input ends; then it gives the lock up and
-// ends, as the program does at its normal end.
+// ends, as the program does at its normal end (exit code 0 where it took the
+// lock file, 1 otherwise).
 #include <cstdio>
 
 #include <unistd.h>
@@ -49,12 +51,17 @@ int main()
     std::puts(AnswerText(answer));
     std::puts(owner.fileOwner.c_str());
     std::fflush(stdout);
-    if (answer != platform::FolderLock::Taken && answer != platform::FolderLock::TakenOver &&
-        answer != platform::FolderLock::TakenOverFolder)
+    const bool taken = answer == platform::FolderLock::Taken || answer == platform::FolderLock::TakenOver ||
+                       answer == platform::FolderLock::TakenOverFolder;
+    // The program goes on after these too, holding the folder by the
+    // system's lock on the folder where it got that.
+    const bool goesOn = answer == platform::FolderLock::NotALock || answer == platform::FolderLock::FolderInTheWay ||
+                        answer == platform::FolderLock::StaleNotTaken || answer == platform::FolderLock::Failed;
+    if (!taken && !(goesOn && owner.heldBySystem))
         return 1;
     char c = 0;
     while (std::fread(&c, 1, 1, stdin) == 1) {
     }
     platform::UnlockWorkingFolder();
-    return 0;
+    return taken ? 0 : 1;
 }
