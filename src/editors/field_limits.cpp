@@ -74,9 +74,15 @@ std::string TakenText(const records::RangedField& field, std::string_view typed,
 FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
                           float stored, float& value)
 {
-    std::string text = dialog.Text(controlId);
-    if (platform::TrimBoth(text) == ShownText(field, stored))
+    if (platform::TrimBoth(dialog.Text(controlId)) == ShownText(field, stored))
         return FieldRead::Kept;
+    return ReadTypedField(dialog, controlId, field, value);
+}
+
+FieldRead ReadTypedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
+                         float& value)
+{
+    std::string text = dialog.Text(controlId);
     bool failed = false;
     const double typed = core::ReadNumberFieldExact(text, failed);
     if (failed)

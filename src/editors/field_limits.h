@@ -62,6 +62,11 @@ enum class FieldRead {
 FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
                           float stored, float& value);
 
+// The same for a field whose caller knows it was typed: the text is read
+// whatever it shows (Taken, Failed or Refused, never Kept).
+FieldRead ReadTypedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
+                         float& value);
+
 // The whole text of a field of whole numbers (digits-only fields, an
 // optional sign), blanks around it dropped: every digit counts ("0040000"
 // is 40000), a number past what any field takes is held at 10^12 so that

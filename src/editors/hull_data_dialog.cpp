@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -333,6 +336,51 @@ void ShowShortestLength(const records::HullRecord& hull)
         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
+// What a number field of the dialog last showed: the text the program put
+// into it and the value held behind it then.
+struct ShownField {
+    std::string text;
+    float held = 0;
+};
+
+// The number fields that show the values held behind them, by control id.
+// A field whose text is still exactly the text the program put into it, over
+// the same value, was left as shown: it keeps that value, though it has more
+// decimals than its field shows or lies outside today's range (a record of
+// an earlier release).  Any other text is the user's, and what it says is
+// what the hull holds: "4.52" typed over a shown "4.523" is 4.52, though
+// 4.523 rounds to it.  A field read as typed, or written with a text that
+// shows no value (Discard's "0", Reset's blank), is forgotten until it is
+// shown again, so its text is read again, to the value it gave.
+std::map<int, ShownField> ShownFields;
+
+// Puts text into a number field to show the value held behind it.
+void ShowHeld(platform::Dialog& dialog, int controlId, const std::string& text, float held)
+{
+    dialog.SetText(controlId, text);
+    ShownFields[controlId] = {dialog.Text(controlId), held};
+}
+
+// Puts a text into a number field that shows no value held.
+void ShowNoValue(platform::Dialog& dialog, int controlId, const std::string& text)
+{
+    dialog.SetText(controlId, text);
+    ShownFields.erase(controlId);
+}
+
+// Whether the field still shows what the program put into it for held
+// (compared bit for bit: a damaged record's value that is no number is held
+// too).  A field that does not is forgotten: it is read as typed.
+bool LeftAsShown(const platform::Dialog& dialog, int controlId, float held)
+{
+    const auto shown = ShownFields.find(controlId);
+    if (shown != ShownFields.end() && dialog.Text(controlId) == shown->second.text &&
+        std::bit_cast<std::uint32_t>(shown->second.held) == std::bit_cast<std::uint32_t>(held))
+        return true;
+    ShownFields.erase(controlId);
+    return false;
+}
+
 // The first of the values that refuses its range names it in one box.
 struct FirstRefusal {
     const records::RangedField* field = nullptr;
@@ -350,23 +398,30 @@ struct FirstRefusal {
     }
 };
 
-// A field taken from typed text and the text it shows once the value is
-// in force: the value held, to the decimals typed.
-struct TakenField {
+// A field read, the text it shows once the values are in force and where
+// its value is: a field left as shown keeps its text (a value typed past
+// its decimals earlier shows them still), one taken from typed text shows
+// the value held, to the decimals typed.
+struct HeldText {
     int controlId;
     std::string text;
+    const float* held;
 };
 
 // Reads the fields into their values: a field left as shown keeps its
 // value, a bad number its box and its value, a number out of range is
-// noted; a number taken is held as the field will show it (taken).
-// Returns the number of bad numbers.
+// noted; a field left as shown or a number taken is held as the field will
+// show it (shown).  Returns the number of bad numbers.
 int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField> fields, FirstRefusal& refusal,
-                     std::vector<TakenField>& taken)
+                     std::vector<HeldText>& shown)
 {
     int errors = 0;
     for (const NumberField& f : fields) {
-        switch (ReadRangedField(dialog, f.controlId, f.range, f.value, f.value)) {
+        if (LeftAsShown(dialog, f.controlId, f.value)) {
+            shown.push_back({f.controlId, dialog.Text(f.controlId), &f.value});
+            continue;
+        }
+        switch (ReadTypedField(dialog, f.controlId, f.range, f.value)) {
         case FieldRead::Failed:
             ++errors;
             break;
@@ -374,7 +429,7 @@ int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField
             refusal.Note(f.range);
             break;
         case FieldRead::Taken:
-            taken.push_back({f.controlId, TakenText(f.range, dialog.Text(f.controlId), f.value)});
+            shown.push_back({f.controlId, TakenText(f.range, dialog.Text(f.controlId), f.value), &f.value});
             break;
         case FieldRead::Kept:
             break;
@@ -528,10 +583,11 @@ void LoadDefaults(platform::Dialog& dialog)
     const bool multihull = sheet.SpecHullCount > 1;
 
     // Every field is read (each bad one shows its own box) before the check.
-    // A field that still shows what ShowHullSpecs wrote keeps the value
-    // behind it: its text is rounded (a transom angle of 11.425 shows
-    // "11.4", a length of 4.523 m "4.52"), so Load defaults run again on a
-    // sheet left as shown derives the same hull.
+    // A field left as ShowHullSpecs showed it keeps the value behind it:
+    // its text is rounded (a transom angle of 11.425 shows "11.4", a length
+    // of 4.523 m "4.52"), so Load defaults run again on a sheet left as
+    // shown derives the same hull.  Any other text is read: "4.52" typed
+    // over the "4.523" typed before is 4.52.
     struct SheetRead {
         int controlId;
         float* value;
@@ -554,7 +610,7 @@ void LoadDefaults(platform::Dialog& dialog)
     const records::HullSpecsData sheetBefore = sheet;
     int errors = 0;
     for (SheetRead& read : reads) {
-        read.typed = platform::TrimBoth(dialog.Text(read.controlId)) != read.show(*read.value / read.factor);
+        read.typed = !LeftAsShown(dialog, read.controlId, *read.value);
         if (read.typed)
             errors += ReadScaledField(dialog, read.controlId, *read.value, read.factor);
     }
@@ -663,14 +719,14 @@ void Apply(platform::Dialog& dialog)
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const records::HullRecord before = hull;
     FirstRefusal refusal;
-    std::vector<TakenField> taken;
+    std::vector<HeldText> shown;
     int errors = ReadNumberFields(dialog,
                                   {
                                       {kDisplacement, hull.Displacement, records::kDisplacementField},
                                       {kDesignSpeed, speedKmh, kDesignSpeedField},
                                       {kEmptyWeight, hull.EmptyWeight, records::kEmptyWeightField},
                                   },
-                                  refusal, taken);
+                                  refusal, shown);
     if (!calculate) {
         errors += ReadNumberFields(dialog,
                                    {
@@ -684,7 +740,7 @@ void Apply(platform::Dialog& dialog)
                                        {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},
                                        {kLcg, hull.Lcg, records::kLcgField},
                                    },
-                                   refusal, taken);
+                                   refusal, shown);
     }
     if (refusal.Shown()) {
         hull = before;
@@ -702,13 +758,14 @@ void Apply(platform::Dialog& dialog)
     solvers::SolverState.BoatMass = hull.Displacement;
     // The fields show what the hull now holds: a length or transom angle
     // typed to the thousandth shows the hundredths the record keeps, any
-    // other value typed past its field's decimals shows them all.
-    const auto showTaken = [&dialog, &taken] {
+    // other value typed past its field's decimals shows them all, and does
+    // so after an Apply with the field left so.
+    const auto showRead = [&dialog, &shown] {
         ShowHullCalcData(dialog);
-        for (const TakenField& field : taken)
-            dialog.SetText(field.controlId, field.text);
+        for (const HeldText& field : shown)
+            ShowHeld(dialog, field.controlId, field.text, *field.held);
     };
-    showTaken();
+    showRead();
 
     hull.RigidBottom = dialog.Logical(kRigidBottom);
     if (!hull.RigidBottom) {
@@ -754,9 +811,9 @@ void Apply(platform::Dialog& dialog)
         // The length is kept as the record keeps it, in hundredths: the runs
         // before a save take the hull that the saved record gives again.
         hull.Length = records::HeldInHundredths(hull.Length);
-        showTaken();
-        dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
-        dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));
+        showRead();
+        ShowHeld(dialog, kDeadriseMidship, Degrees(hull.DeadriseMidship), hull.DeadriseMidship);
+        ShowHeld(dialog, kDeadriseTransom, Degrees(hull.DeadriseTransom), hull.DeadriseTransom);
         dialog.SetText(kType, " ");
     }
     dialog.Enable(1, true);
@@ -813,14 +870,14 @@ void ShowHullSpecs(platform::Dialog& dialog, bool eu)
     const double weight = eu ? 1.0 : kKgPerLb;
     const double length = eu ? 1.0 : kMetresPerFoot;
     const double beam = eu ? 1.0 : kMetresPerInch;
-    dialog.SetText(kSpecDisplacement, Weight(sheet.SpecDisplacement / weight));
-    dialog.SetText(kSpecEmptyWeight, Weight(sheet.SpecEmptyWeight / weight));
-    dialog.SetText(kSpecLength, Metres(sheet.SpecLength / length));
-    dialog.SetText(kSpecBeamOverall, Metres(sheet.SpecBeamOverall / beam));
-    dialog.SetText(kSpecBeam, Metres(sheet.SpecBeam / beam));
-    dialog.SetText(kSpecDeadriseMidship, Degrees(sheet.SpecDeadriseMidship));
-    dialog.SetText(kSpecDeadriseTransom, Degrees(sheet.SpecDeadriseTransom));
-    dialog.SetText(kSpecTransomAngle, Degrees(sheet.SpecTransomAngle));
+    ShowHeld(dialog, kSpecDisplacement, Weight(sheet.SpecDisplacement / weight), sheet.SpecDisplacement);
+    ShowHeld(dialog, kSpecEmptyWeight, Weight(sheet.SpecEmptyWeight / weight), sheet.SpecEmptyWeight);
+    ShowHeld(dialog, kSpecLength, Metres(sheet.SpecLength / length), sheet.SpecLength);
+    ShowHeld(dialog, kSpecBeamOverall, Metres(sheet.SpecBeamOverall / beam), sheet.SpecBeamOverall);
+    ShowHeld(dialog, kSpecBeam, Metres(sheet.SpecBeam / beam), sheet.SpecBeam);
+    ShowHeld(dialog, kSpecDeadriseMidship, Degrees(sheet.SpecDeadriseMidship), sheet.SpecDeadriseMidship);
+    ShowHeld(dialog, kSpecDeadriseTransom, Degrees(sheet.SpecDeadriseTransom), sheet.SpecDeadriseTransom);
+    ShowHeld(dialog, kSpecTransomAngle, Degrees(sheet.SpecTransomAngle), sheet.SpecTransomAngle);
 }
 
 void ShowHullCalcData(platform::Dialog& dialog)
@@ -829,19 +886,21 @@ void ShowHullCalcData(platform::Dialog& dialog)
         for (const CalcLabel& label : kCalcLabels)
             dialog.SetText(label.id, core::Tr(label.text));
     const auto& hull = records::CurrentHull;
-    dialog.SetText(kDisplacement, Weight(hull.Displacement));
-    dialog.SetText(kEmptyWeight, Weight(hull.EmptyWeight));
-    dialog.SetText(kChineLength, Metres(hull.ChineLength));
-    dialog.SetText(kBottomBeam, Metres(hull.BottomBeam));
-    dialog.SetText(kLcg, Metres(hull.Lcg));
-    dialog.SetText(kDesignSpeed, Kmh(solvers::DesignSpeed * kKmPerNauticalMile));
-    dialog.SetText(kLength, Metres(hull.Length));
-    dialog.SetText(kBeamOverall, Metres(hull.BeamOverall));
-    dialog.SetText(kBeam, Metres(hull.Beam));
-    dialog.SetText(kDeadriseMidship, Degrees(hull.DeadriseMidship));
-    dialog.SetText(kDeadriseTransom, Degrees(hull.DeadriseTransom));
+    ShowHeld(dialog, kDisplacement, Weight(hull.Displacement), hull.Displacement);
+    ShowHeld(dialog, kEmptyWeight, Weight(hull.EmptyWeight), hull.EmptyWeight);
+    ShowHeld(dialog, kChineLength, Metres(hull.ChineLength), hull.ChineLength);
+    ShowHeld(dialog, kBottomBeam, Metres(hull.BottomBeam), hull.BottomBeam);
+    ShowHeld(dialog, kLcg, Metres(hull.Lcg), hull.Lcg);
+    // Held as Apply reads it: the knots in km/h, as a float.
+    const auto kmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
+    ShowHeld(dialog, kDesignSpeed, Kmh(solvers::DesignSpeed * kKmPerNauticalMile), kmh);
+    ShowHeld(dialog, kLength, Metres(hull.Length), hull.Length);
+    ShowHeld(dialog, kBeamOverall, Metres(hull.BeamOverall), hull.BeamOverall);
+    ShowHeld(dialog, kBeam, Metres(hull.Beam), hull.Beam);
+    ShowHeld(dialog, kDeadriseMidship, Degrees(hull.DeadriseMidship), hull.DeadriseMidship);
+    ShowHeld(dialog, kDeadriseTransom, Degrees(hull.DeadriseTransom), hull.DeadriseTransom);
     // The record keeps the transom angle in hundredths: shown as held.
-    dialog.SetText(kTransomAngle, ShownText(records::kTransomAngleField, hull.TransomAngle));
+    ShowHeld(dialog, kTransomAngle, ShownText(records::kTransomAngleField, hull.TransomAngle), hull.TransomAngle);
 }
 
 void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
@@ -866,12 +925,12 @@ void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     case kDiscard:
         for (int id : {kSpecDisplacement, kSpecEmptyWeight, kSpecLength, kSpecBeamOverall, kSpecBeam,
                        kSpecDeadriseMidship, kSpecDeadriseTransom, kSpecTransomAngle})
-            dialog.SetText(id, "0");
+            ShowNoValue(dialog, id, "0");
         return;
     case kReset:
         for (int id : {kDisplacement, kEmptyWeight, kLength, kChineLength, kBeamOverall, kBeam, kBottomBeam,
                        kDeadriseMidship, kDeadriseTransom, kTransomAngle, kLcg})
-            dialog.SetText(id, "");
+            ShowNoValue(dialog, id, "");
         return;
     case kRigidBottom: {
         const bool rigid = dialog.Logical(kRigidBottom);
@@ -915,6 +974,7 @@ void EditHullData()
 {
     auto& hull = records::CurrentHull;
     TakeBackup();
+    ShownFields.clear();
 
     // The boat behind the dialog, from the side-and-above preset, the hull
     // placed level; the results of the last runs no longer match the model.
@@ -979,6 +1039,7 @@ void EditHullData()
         hull.Edited = changed;
     }
     HullDataBackup = HullDataBackupRecord{};
+    ShownFields.clear();
     core::ShowSelection();
 }
 

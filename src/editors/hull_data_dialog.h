@@ -36,9 +36,12 @@ void HullDataCallback(platform::Dialog& dialog, int controlId, int reason);
 int ReadScaledField(platform::Dialog& dialog, int controlId, float& target, double factor);
 
 // Labels of the data-sheet column in EU or US units and its eight numbers.
+// A number field keeps the value it shows (decimals its text does not show
+// included) only while its text is exactly the text put into it here or by
+// the dialog: any other text, the same rounded text typed too, is read.
 void ShowHullSpecs(platform::Dialog& dialog, bool eu);
 // Labels of the calculation column and its twelve numbers (design speed in
-// km/h included).
+// km/h included), kept as the data sheet's are.
 void ShowHullCalcData(platform::Dialog& dialog);
 
 }  // namespace editors

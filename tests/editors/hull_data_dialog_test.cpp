@@ -383,6 +383,43 @@ TEST_F(HullDataDialogTest, AfterApplyTheFieldsShowWhatTheHullHolds)
     }
 }
 
+// A value typed past its field's decimals, taken and shown so, then typed
+// again to the field's own decimals: what is typed the second time is what
+// the hull holds, though the value held before rounds to the same text.
+TEST_F(HullDataDialogTest, ApplyTakesAShorterTextTypedOverALongerOne)
+{
+    struct Case {
+        int field;
+        const char* first;
+        const char* retyped;
+        const char* shown;   // after the second Apply
+        float records::HullRecord::*value;
+        float held;
+    };
+    const Case cases[] = {
+        {kChineLength, "3.456", "3.46", "3.46", &records::HullRecord::ChineLength, 3.46f},
+        {kDisplacement, "800.04", "800.0", "800.0", &records::HullRecord::Displacement, 800.0f},
+        {kLcg, "1.456", "1.46", "1.46", &records::HullRecord::Lcg, 1.46f},
+        {1004, "14.04", "14.0", "14.0", &records::HullRecord::DeadriseMidship, 14.0f},
+        {kChineLength, "3,456", "3,46", "3.46", &records::HullRecord::ChineLength, 3.46f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.retyped);
+        SetUp();
+        boxes.boxes.clear();
+        DialogScript s;
+        s.Set(c.field, c.first).Click(1011).Set(c.field, c.retyped).Click(1011).Step([&](Dialog& d) {
+            EXPECT_EQ(d.Text(c.field), c.shown);
+            EXPECT_EQ(records::CurrentHull.*c.value, c.held);
+        });
+        s.Click(1);
+        Run(s, true);
+        EXPECT_EQ(records::CurrentHull.*c.value, c.held);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        TearDown();
+    }
+}
+
 // The US data sheet names a length it refuses in feet, the unit it was
 // typed in: 1074.32 ft (327.6676 m) makes the longest hull the record
 // holds, 327.67 m.
@@ -531,6 +568,122 @@ TEST_F(HullDataDialogTest, LoadDefaultsTakesTheValuesTheSheetHolds)
         EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
         TearDown();
     }
+}
+
+// A sheet value typed past its field's decimals and loaded, then typed
+// again to the field's own decimals and loaded: the sheet and the hull made
+// from it hold what is typed the second time, though the value held before
+// rounds to the same text (the chine of a length of 4.52 m is 3.0148 m, not
+// the 3.0168 m of 4.523).
+TEST_F(HullDataDialogTest, LoadDefaultsTakesAShorterTextTypedOverALongerOne)
+{
+    struct Case {
+        int language;
+        bool us;
+        int field;
+        const char* first;
+        const char* retyped;
+        float records::HullSpecsData::*sheetValue;
+        float sheetHeld;
+        float records::HullRecord::*hullValue;
+        float hullHeld;
+    };
+    const Case cases[] = {
+        {2, false, 1016, "4.523", "4.52", &records::HullSpecsData::SpecLength, 4.52f,
+         &records::HullRecord::ChineLength, static_cast<float>(4.52f * 0.667)},
+        {2, false, 1020, "11.425", "11.4", &records::HullSpecsData::SpecTransomAngle, 11.4f,
+         &records::HullRecord::TransomAngle, 11.4f},
+        {2, false, 1013, "760.04", "760.0", &records::HullSpecsData::SpecDisplacement, 760.0f,
+         &records::HullRecord::Displacement, 760.0f},
+        {2, true, 1016, "14.773", "14.77", &records::HullSpecsData::SpecLength, static_cast<float>(14.77 * 0.305),
+         &records::HullRecord::Length, 4.5f},
+        {1, false, 1016, "4,523", "4.52", &records::HullSpecsData::SpecLength, 4.52f,
+         &records::HullRecord::Lcg, static_cast<float>(4.52f * 0.4)},
+        {1, false, 1016, "4,523", "4,52", &records::HullSpecsData::SpecLength, 4.52f,
+         &records::HullRecord::Lcg, static_cast<float>(4.52f * 0.4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.retyped);
+        SetUp();
+        boxes.boxes.clear();
+        core::SetLanguage(c.language);
+        DialogScript s;
+        if (c.us)
+            s.Click(1151);
+        s.Set(c.field, c.first).Click(1123).Set(c.field, c.retyped).Click(1123).Step([&](Dialog& d) {
+            EXPECT_EQ(d.Text(c.field), c.retyped);
+            EXPECT_EQ(records::CurrentHullSpecs.*c.sheetValue, c.sheetHeld);
+            EXPECT_EQ(records::CurrentHull.*c.hullValue, c.hullHeld);
+        });
+        s.Click(1011).Click(1);
+        Run(s, true);
+        EXPECT_EQ(records::CurrentHullSpecs.*c.sheetValue, c.sheetHeld);
+        EXPECT_EQ(records::CurrentHull.*c.hullValue, c.hullHeld);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        TearDown();
+    }
+}
+
+// Discard and Reset write texts that show no value held: a field they
+// wrote, typed back to the text it showed before, is read as typed.  A hull
+// whose length on the sheet and chine hold more decimals than their fields
+// show ("4.52", "3.46") takes 4.52 and 3.46 once they are typed so.
+TEST_F(HullDataDialogTest, TextsTypedAfterDiscardAndResetAreRead)
+{
+    records::CurrentHullSpecs.SpecLength = 4.523f;
+    records::CurrentHull.ChineLength = 3.456f;
+    const std::vector<int> sheetFields = {1013, 1015, 1016, 1017, 1018, 1019, 1020};
+    const std::vector<int> columnFields = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1012, 1022, 1406};
+    std::vector<std::pair<int, std::string>> shown;
+    const auto keep = [&shown](const std::vector<int>& fields) {
+        return [&shown, fields](Dialog& d) {
+            shown.clear();
+            for (int id : fields)
+                shown.emplace_back(id, d.Text(id));
+        };
+    };
+    // The user types every text back as it was.
+    const auto typeBack = [&shown](Dialog& d) {
+        for (const auto& [id, text] : shown)
+            d.SetText(id, text);
+    };
+    DialogScript s;
+    s.Step(keep(columnFields))
+        .Click(1260)
+        .Step(typeBack)
+        .Click(1011)
+        .Step([](Dialog& d) {
+            EXPECT_EQ(d.Text(1002), "3.46");
+            EXPECT_EQ(records::CurrentHull.ChineLength, 3.46f);
+        })
+        .Step(keep(sheetFields))
+        .Click(1261)
+        .Step(typeBack)
+        .Click(1123)
+        .Step([](Dialog& d) {
+            EXPECT_EQ(d.Text(1016), "4.52");
+            EXPECT_EQ(records::CurrentHullSpecs.SpecLength, 4.52f);
+            EXPECT_EQ(records::CurrentHull.ChineLength, static_cast<float>(4.52f * 0.667));
+        })
+        .Click(2);
+    Run(s, false);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+}
+
+// A design speed whose optimum hull is refused leaves the speed held as it
+// was (40 km/h, whose optimum is taken); Apply again with the refused text
+// left in its field refuses it again, rather than taking the speed held.
+TEST_F(HullDataDialogTest, ARefusedDesignSpeedLeftInItsFieldIsRefusedAgain)
+{
+    solvers::DesignSpeed = static_cast<float>(40.0 / 1.852);
+    const float knots = solvers::DesignSpeed;
+    DialogScript s;
+    s.Click(1008).Set(1009, "4.3").Click(1011).Click(1011).Click(2);
+    Run(s, false);
+    const std::vector<std::string> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(solvers::DesignSpeed, knots);
 }
 
 // The optimum hull keeps the ratio of length to length along chine: with a
