@@ -240,6 +240,17 @@ bool ScreenMessageBoxWidth(int& pixels)
     return true;
 }
 
+bool ScreenMessageBoxHeight(int& pixels, int& screenPixels)
+{
+    QMessageBox* box = InnermostBox();
+    if (box == nullptr)
+        return false;
+    pixels = box->height();
+    const QScreen* screen = box->screen() != nullptr ? box->screen() : QGuiApplication::primaryScreen();
+    screenPixels = screen != nullptr ? screen->availableGeometry().height() : 0;
+    return true;
+}
+
 bool PressScreenMessageBoxButton(MsgAnswer answer)
 {
     QMessageBox* box = InnermostBox();

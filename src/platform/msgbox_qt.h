@@ -26,6 +26,10 @@ bool ScreenMessageBoxDefault(MsgAnswer& answer);
 // the box's width in pixels (false when none is open).
 bool ScreenMessageBoxButtons(std::vector<std::string>& captions);
 bool ScreenMessageBoxWidth(int& pixels);
+// The open box's height in pixels (its window, without the title bar),
+// and the height of the free area of the screen it is on (false when none
+// is open).
+bool ScreenMessageBoxHeight(int& pixels, int& screenPixels);
 
 // The width in pixels a message box takes at least so that its title bar
 // shows the whole caption: the caption in the title font with room for the

@@ -222,6 +222,75 @@ TEST_F(RecordCommands, SaveAfterRenamingRelinksTheLoadedTests)
     EXPECT_EQ(records::TestSample[1].Hull.Utf8(), "Hull 1");
 }
 
+// A full disk takes no new note, though a record rewritten in place needs
+// no room: Save with a new name, whose tests' renaming must be noted
+// first, is refused with its box, and neither the database, the tests nor
+// the program's lists and flags change.  Only the note's write fails here:
+// a save that wrote the record all the same would succeed.
+TEST_F(RecordCommands, SaveWithANewNameIsRefusedWhenTheTestsRenamingCannotBeNoted)
+{
+    const std::string note = Path("Test/") + records::kRelinkNoteFile;
+    const std::string m1 = "Are you going to create a new record in database? Please use \"Save As\" option. ";
+    const struct {
+        const char* kind;
+        const char* file;
+        void (*save)();
+    } kinds[] = {
+        {"hull", "Hulls/AllHulls.hub", [] { dbcommands::HullSave(); }},
+        {"motor", "Motors/AllMotors.mob", [] { dbcommands::MotorSave(); }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const bool hull = std::string(k.kind) == "hull";
+        WriteHulls({MakeHull(1, "Alpha"), MakeHull(2, "Beta")});
+        WriteMotors({MakeMotor(1, "Outboard"), MakeMotor(2, "Inboard")});
+        const std::vector<records::TestRecord> tests = {testsupport::MakeTest(1, 0, 2, 2),
+                                                        testsupport::MakeTest(2, 0, 1, 1)};
+        WriteTests(tests);
+        records::TestDbPath = Path("Test/test.dat");
+        records::TestSample = tests;
+        records::TestSampleCount = 2;
+        if (hull) {
+            TakeHull(2);
+            core::EditedHullName = "Beta renamed";
+        } else {
+            core::OkFlag = true;
+            records::ReadMotorRecord(2);
+            records::CurrentMotor = records::MotorBuffer;
+            core::MotorLoaded = true;
+            core::MotorSaved = false;
+            core::EditedMotorName = "Inboard renamed";
+        }
+        const auto database = FileBytes(Path(k.file));
+        const auto testFile = FileBytes(Path("Test/test.dat"));
+        boxes_.clear();
+        boxRecorder_.answers = {MsgAnswer::No};
+        platform::InjectWriteFault({.failingNoteWrite = 1});
+        k.save();
+        platform::ClearWriteFault();
+
+        ASSERT_EQ(boxes_.size(), 2u) << (boxes_.empty() ? "" : boxes_.back().text);
+        EXPECT_EQ(boxes_[0].text, m1);
+        EXPECT_EQ(boxes_[1].text.rfind("Nothing was saved: the note that carries the renaming in the tests through "
+                                       "to its end could not be written:\r" + note + "\r",
+                                       0),
+                  0u)
+            << boxes_[1].text;
+        EXPECT_NE(boxes_[1].text.find("No space left on device"), std::string::npos) << boxes_[1].text;
+        EXPECT_TRUE(FileBytes(Path(k.file)) == database) << "the database was written";
+        EXPECT_TRUE(FileBytes(Path("Test/test.dat")) == testFile) << "the tests were written";
+        EXPECT_FALSE(std::filesystem::exists(note));
+        EXPECT_EQ(records::TestSample[0].Hull.Utf8(), "Hull 2");
+        EXPECT_EQ(records::TestSample[0].Mot.Utf8(), "Motor 2");
+        EXPECT_EQ(records::HullList.Names[1].Utf8(), "Beta");
+        EXPECT_EQ(records::MotorList.Names[1].Utf8(), "Inboard");
+        EXPECT_EQ(hull ? records::CurrentHull.Name.Utf8() : records::CurrentMotor.Name.Utf8(),
+                  hull ? "Beta" : "Inboard");
+        EXPECT_FALSE(hull ? core::HullSaved.load() : core::MotorSaved.load());
+        EXPECT_FALSE(records::RelinkOwed(hull ? ".hub" : ".mob", 2));
+    }
+}
+
 // The project's motor was removed from the database (Motor > Remove allows
 // it): Save has no record to write and says so.
 TEST_F(RecordCommands, SaveOfARecordNoLongerInTheDatabaseWritesNothing)

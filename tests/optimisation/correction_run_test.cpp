@@ -18,6 +18,7 @@
 #include "core/log.h"
 #include "core/slots.h"
 #include "core/state.h"
+#include "optimisation/correction_end_note.h"
 #include "optimisation/correction_run.h"
 #include "optimisation/pattern_search.h"
 #include "optimisation/state.h"
@@ -458,6 +459,50 @@ TEST_F(PropCorrection, TheSaveAnswerDecidesWhetherTheSampleIsRewrittenAndDeleted
         EXPECT_FALSE(core::RunFlag);
         EXPECT_FALSE(core::CorrectionMode);
     }
+}
+
+// The save agreed to, but the note of its end cannot be written (a full
+// disk takes no new file, though the records rewritten in place need no
+// room): the save is refused with its box, and the prop database, the
+// project's prop and the tests stand as a declined save leaves them.  Only
+// the note's write fails: a save that went ahead would succeed.
+TEST_F(PropCorrection, ASaveWhoseEndCannotBeNotedWritesNeitherThePropNorTheSample)
+{
+    MeasureWithDefaults();
+    for (auto& t : records::TestSample) {
+        t.CalcKMH = 0;
+        t.CalcRPM = 0;
+    }
+    const std::vector<TestRecord> sample = records::TestSample;
+    WriteTestDb(sample);
+    const auto propDb = FileBytes(Path("Props/AllProps.prb"));
+    const std::string note = Path("Test/") + optimisation::kCorrectionEndNote;
+    boxes_.clear();
+    boxRecorder_.fallback = [](const platform::MessageBoxRequest& r) {
+        if (r.text.find("Обновить все записи серии?") != std::string::npos)
+            platform::InjectWriteFault({.failingNoteWrite = 1});
+        return r.buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::Ok;
+    };
+    std::vector<TestRecord> afterFinal;
+    FinalEvaluationOnly(afterFinal, true);
+    RunClosingTheChartDialogs();
+    platform::ClearWriteFault();
+
+    ASSERT_TRUE(AnyBoxWithText("Обновить все записи серии?"));
+    EXPECT_TRUE(AnyBoxWithText("Подбор винта не сохранён: не удалось записать заметку, которая должна попасть на "
+                               "диск до записи базы винтов и базы замеров:\r" + note + "\r"));
+    EXPECT_TRUE(AnyBoxWithText("Освободите место на диске и повторите команду."));
+    EXPECT_TRUE(FileBytes(Path("Props/AllProps.prb")) == propDb) << "the prop database was written";
+    EXPECT_FALSE(std::filesystem::exists(note));
+    EXPECT_EQ(records::ProjectProps[0].C0, runfixture::DemoProp(2).C0);
+    EXPECT_FALSE(core::PropSaved);
+    // The final evaluation's tests, written before the question, and not
+    // the sample's rewrite (CalcKMH 999).
+    ASSERT_EQ(afterFinal.size(), sample.size());
+    EXPECT_TRUE(FileBytes(Path("Test/test.dat")) == TestBytes(afterFinal)) << "the sample was rewritten";
+    EXPECT_FALSE(optimisation::CorrectionEndOpen());
+    EXPECT_FALSE(core::RunFlag);
+    EXPECT_FALSE(core::CorrectionMode);
 }
 
 // The final evaluation's tests, the save declined: each goes into the

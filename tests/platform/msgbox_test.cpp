@@ -12,59 +12,13 @@
 #include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/msgbox_qt.h"
+#include "support/screen_box_answerer.h"
 
 namespace {
 
 using namespace platform;
 
-// Presses `answer` on the screen box as soon as one is open; runs on its own
-// thread and reaches the box through the user-interface thread, which is
-// inside the box's own event loop meanwhile.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(MsgAnswer answer)
-        : thread_([this, answer] {
-              while (!stop_) {
-                  bool pressed = false;
-                  RunOnUiThread([&] {
-                      std::string text, caption;
-                      if (OpenScreenMessageBox(text, caption)) {
-                          text_ = text;
-                          caption_ = caption;
-                          MsgAnswer byDefault;
-                          if (ScreenMessageBoxDefault(byDefault))
-                              default_ = byDefault;
-                          ScreenMessageBoxButtons(buttons_);
-                          ScreenMessageBoxWidth(width_);
-                          pressed = PressScreenMessageBoxButton(answer);
-                      }
-                  });
-                  if (pressed)
-                      break;
-                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              }
-              exited_ = true;
-          })
-    {
-    }
-    ~BoxAnswerer()
-    {
-        stop_ = true;
-        // The thread may be waiting for the user-interface thread (this one).
-        while (!exited_)
-            ProcessPendingEvents();
-        thread_.join();
-    }
-    std::string text_, caption_;
-    MsgAnswer default_ = MsgAnswer::Ok;
-    std::vector<std::string> buttons_;
-    int width_ = 0;
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> exited_{false};
-    std::thread thread_;
-};
+using testsupport::BoxAnswerer;
 
 class ScreenBoxes : public ::testing::Test {
 protected:
