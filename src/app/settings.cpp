@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -143,6 +144,19 @@ void ReadLine(const std::string& raw)
     }
 }
 
+// The language of the user's desktop, as the system's locale settings name
+// it (LC_ALL, LC_MESSAGES, LANG, the first that is set): Russian (1) for a
+// Russian one, English (2) otherwise.
+int DesktopLanguage()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        return std::string_view(value).substr(0, 2) == "ru" ? 1 : 2;
+    }
+    return 2;
+}
+
 // What the reading of the file found.
 enum class SettingsRead { Read, Damaged, Unreadable };
 
@@ -161,6 +175,9 @@ SettingsRead ReadSettingsFile(int* reason)
     // its values are not trusted.  Either way the no-file values apply.
     if (!platform::ReadWholeFile(kSettingsFile, bytes)) {
         SetNoFileValues();
+        // The settings say the user's language, but cannot be read: the
+        // desktop's says it then.
+        core::Language = DesktopLanguage();
         *reason = platform::LastOpenError();
         return SettingsRead::Unreadable;
     }

@@ -65,6 +65,21 @@ constexpr int kMostFormer = 64;
 int g_workFormer[kMostFormer];
 int g_workFormerCount = 0;
 
+// The folders below it that the program has reached (its data folders),
+// held by their descriptors too, by the rest of their path: a file in one
+// is reached with no call but its own.  Like the working folder, a data
+// folder renamed meanwhile keeps the program's files.  Kept in place, with
+// nothing allocated; a folder past their number or length is opened for
+// each file.
+constexpr int kMostHeldFolders = 16;
+constexpr std::size_t kHeldRestLength = 200;
+struct HeldFolder {
+    int fd = -1;
+    char rest[kHeldRestLength] = "";
+};
+HeldFolder g_heldFolders[kMostHeldFolders];
+int g_heldFolderCount = 0;
+
 // Keeps a descriptor held before (another thread may still be reaching a
 // file from it) until the reset; where too many are kept, the oldest goes.
 void KeepFormer(int fd)
@@ -85,6 +100,35 @@ bool Below(const char* path, const char* folder, std::size_t n, const char*& res
     if (std::strncmp(path, folder, n) != 0 || (path[n] != '/' && path[n] != '\0')) return false;
     rest = path + n;
     while (*rest == '/') ++rest;
+    return true;
+}
+
+// The descriptor of the folder at folderPath where it is one of the held
+// folders below the working folder; -1 otherwise.
+int HeldFolderFd(const char* folderPath)
+{
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    const char* rest = nullptr;
+    if (g_workFd < 0 || !Below(folderPath, g_workPath, std::strlen(g_workPath), rest) || *rest == '\0') return -1;
+    for (int k = 0; k < g_heldFolderCount; ++k)
+        if (std::strcmp(g_heldFolders[k].rest, rest) == 0) return g_heldFolders[k].fd;
+    return -1;
+}
+
+// Holds fd, the folder at folderPath just opened by the rule, where it lies
+// below the working folder and there is room: true when held (the caller
+// then only borrows it).
+bool HoldFolder(const char* folderPath, int fd)
+{
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    const char* rest = nullptr;
+    if (g_workFd < 0 || g_heldFolderCount == kMostHeldFolders ||
+        !Below(folderPath, g_workPath, std::strlen(g_workPath), rest) || *rest == '\0' ||
+        std::strlen(rest) >= kHeldRestLength)
+        return false;
+    HeldFolder& held = g_heldFolders[g_heldFolderCount++];
+    held.fd = fd;
+    std::strcpy(held.rest, rest);
     return true;
 }
 
@@ -315,10 +359,17 @@ int Reach(const std::string& path, Place& place)
         if (length < sizeof folderPath) {
             std::memcpy(folderPath, path.c_str(), length);
             folderPath[length] = '\0';
+            place.name = path.c_str() + slash + 1;
+            if (const int held = HeldFolderFd(folderPath); held >= 0) {
+                place.folder.Borrow(held);
+                return 0;
+            }
             const int fd = OpenWithoutLinks(folderPath, O_PATH | O_DIRECTORY, 0);
             if (fd >= 0) {
-                place.folder.Take(fd);
-                place.name = path.c_str() + slash + 1;
+                if (HoldFolder(folderPath, fd))
+                    place.folder.Borrow(fd);
+                else
+                    place.folder.Take(fd);
                 return 0;
             }
             if (errno != ELOOP && errno != ENOTDIR && errno != ENOSYS && errno != EXDEV) return errno;
@@ -363,6 +414,8 @@ void KeepWorkingFolder()
     }
     std::lock_guard<std::mutex> lock(g_workMutex);
     if (g_workFd >= 0) KeepFormer(g_workFd);
+    for (int k = 0; k < g_heldFolderCount; ++k) KeepFormer(g_heldFolders[k].fd);
+    g_heldFolderCount = 0;
     g_workFd = fd;
     std::memcpy(g_workPath, cwd, sizeof cwd);
     g_workDevice = here.st_dev;
@@ -373,6 +426,8 @@ void ForgetWorkingFolder()
 {
     std::lock_guard<std::mutex> lock(g_workMutex);
     if (g_workFd >= 0) Call(::close, g_workFd);
+    for (int k = 0; k < g_heldFolderCount; ++k) Call(::close, g_heldFolders[k].fd);
+    g_heldFolderCount = 0;
     for (int k = 0; k < g_workFormerCount; ++k) Call(::close, g_workFormer[k]);
     g_workFormerCount = 0;
     g_workFd = -1;

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "app_fixture.h"
 #include "platform/files.h"
@@ -110,25 +111,48 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsNamedWithTheReasonAndNotWrittenOver)
     const std::string theirs = "Lang=2\r\nSpline=T\r\nMonTest=7\r\n";
     struct Case {
         int error;
-        const char* reason;
+        const char* desktop;  // the locale the desktop names
+        int language;         // the language of the box and the session
+        const char* text;
     };
-    for (Case c : {Case{EACCES, "Отказано в доступе"}, Case{EIO, "Ошибка ввода-вывода"}}) {
-        SCOPED_TRACE(c.reason);
+    const Case cases[] = {
+        {EACCES, "ru_RU.UTF-8", 1,
+         "Файл настроек duvaro.ini не может быть прочитан:\rОтказано в доступе\rПриняты настройки по умолчанию. "
+         "Файл не будет перезаписан при выходе."},
+        {EIO, "ru_RU.UTF-8", 1,
+         "Файл настроек duvaro.ini не может быть прочитан:\rОшибка ввода-вывода\rПриняты настройки по умолчанию. "
+         "Файл не будет перезаписан при выходе."},
+        {EACCES, "en_GB.UTF-8", 2,
+         "The settings file duvaro.ini cannot be read:\rPermission denied\rDefault settings are used. The file is "
+         "not written over at exit."},
+        {EACCES, "C", 2,
+         "The settings file duvaro.ini cannot be read:\rPermission denied\rDefault settings are used. The file is "
+         "not written over at exit."},
+    };
+    // The desktop's locale, as the tests' own run set it.
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedAll = saved != nullptr ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        ::setenv("LC_ALL", c.desktop, 1);
         apptest::WriteFileBytes("duvaro.ini", theirs);
         boxes.clear();
         platform::RefuseOpens("duvaro.ini", c.error);
         app::ReadSettings();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, std::string("Файл настроек duvaro.ini не может быть прочитан:\r") + c.reason +
-                                     "\rПриняты настройки по умолчанию. Файл не будет перезаписан при выходе.");
+        EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].caption, "duvaro.ini");
-        EXPECT_EQ(core::Language, 1);
+        EXPECT_EQ(core::Language, c.language);
         EXPECT_FALSE(core::SmoothCurves);
         core::MonTest = 99;
         EXPECT_TRUE(app::WriteSettings());
         EXPECT_EQ(apptest::ReadFileBytes("duvaro.ini"), theirs);
         platform::ClearOpenRefusals();
     }
+    if (saved != nullptr)
+        ::setenv("LC_ALL", savedAll.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
     ASSERT_TRUE(app::WriteSettings());
     EXPECT_NE(apptest::ReadFileBytes("duvaro.ini").find("MonTest=99\r\n"), std::string::npos);
 }

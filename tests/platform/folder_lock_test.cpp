@@ -772,4 +772,34 @@ TEST_F(FolderLockTest, OneFolderThroughTwoMountsLetsOneCopyIn)
         ::rmdir(mount.c_str());
 }
 
+// Copies started at one instant, in a free folder and after a start cut
+// short (an empty lock): exactly one takes the folder, the others are told
+// it is in use, and none warns of a lock cut short that no cut left.
+TEST_F(FolderLockTest, CopiesStartedAtOneInstantLetExactlyOneIn)
+{
+    constexpr int kCopies = 8;
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "after a start cut short" : "a free folder");
+        for (int round = 0; round < 5; ++round) {
+            if (cut)
+                WriteLock("");
+            std::vector<std::unique_ptr<FolderLockHolder>> copies;
+            for (int k = 0; k < kCopies; ++k)
+                copies.push_back(std::make_unique<FolderLockHolder>(dir_));
+            int taken = 0, inUse = 0, takenOver = 0;
+            for (auto& copy : copies) {
+                const std::string answer = copy->Answer();
+                taken += answer == "taken";
+                takenOver += answer == "taken over";
+                inUse += answer == "in use";
+            }
+            EXPECT_EQ(taken + takenOver, 1);
+            EXPECT_EQ(takenOver, cut ? 1 : 0);
+            EXPECT_EQ(inUse, kCopies - 1);
+            copies.clear();  // killed, as a crash ends them
+            std::filesystem::remove(LockPath());
+        }
+    }
+}
+
 }  // namespace
