@@ -185,6 +185,25 @@ bool WritersWithin(int putFd, const struct stat& put, int fileFd, const struct s
     return !f.extended && f.groupWrites && file.st_gid == put.st_gid;
 }
 
+bool GroupReads(int fd, const struct stat& st)
+{
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    acl_t acl = AccessList(fd);
+    if (acl == nullptr) return (st.st_mode & S_IRGRP) != 0;
+    // The owning group's entry, under the mask where there is one.
+    bool group = false, mask = true;
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_permset_t set = nullptr;
+        if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &set) != 0) continue;
+        if (tag == ACL_GROUP_OBJ) group = acl_get_perm(set, ACL_READ) == 1;
+        if (tag == ACL_MASK) mask = acl_get_perm(set, ACL_READ) == 1;
+    }
+    acl_free(acl);
+    return group && mask;
+}
+
 bool GroupWritesByBitsAlone(int fd, const struct stat& st)
 {
     const Entries e = EntriesOf(fd, st);

@@ -676,12 +676,18 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
         return kRenameAccessDenied;
     }
     // Readable by whoever may read the file, so that the member who starts
-    // next can finish it; changed by nobody else but where the file's group
-    // may write the file by its bits alone (that member then marks it done
-    // by emptying it).
-    const bool groupMarks = GroupWritesByBitsAlone(to, st) &&
-                            Call(::fchown, from, static_cast<uid_t>(-1), st.st_gid) == 0;
-    KeepModeOnly(from, 0600 | (st.st_mode & 0044) | (groupMarks ? S_IWGRP : 0));
+    // next can finish it, and by nobody the file's own rights exclude: its
+    // group reads it only where it is the file's group and that group may
+    // read the file (a put that kept this user's own group would let that
+    // group read another member's new bytes); changed by nobody else but
+    // where the file's group may write the file by its bits alone (that
+    // member then marks it done by emptying it).
+    struct stat putStat {};
+    const bool sameGroup = (Call(::fchown, from, static_cast<uid_t>(-1), st.st_gid) == 0 ||
+                            (Call(::fstat, from, &putStat) == 0 && putStat.st_gid == st.st_gid));
+    const bool groupMarks = sameGroup && GroupWritesByBitsAlone(to, st);
+    const bool groupReads = sameGroup && GroupReads(to, st);
+    KeepModeOnly(from, 0600 | (st.st_mode & S_IROTH) | (groupReads ? S_IRGRP : 0) | (groupMarks ? S_IWGRP : 0));
     SyncFolderAt(putFolder);
     bool touched = false;
     error = CopyInPlace(from, to, touched);

@@ -196,6 +196,9 @@ bool MayWrite(const UserGroups& user, int fd, const struct stat& st);
 // others may not write it), or the put's group may write both by their
 // bits alone.
 bool WritersWithin(int putFd, const struct stat& put, int fileFd, const struct stat& file);
+// Whether the file's owning group may read it, as the system judges it (its
+// access control list's entry for the owning group under the mask).
+bool GroupReads(int fd, const struct stat& st);
 // Whether the file's group may write it by its bits alone (no named users
 // or groups in an access control list).
 bool GroupWritesByBitsAlone(int fd, const struct stat& st);

@@ -744,6 +744,8 @@ TEST_F(FolderLockTest, OneFolderThroughTwoMountsLetsOneCopyIn)
     const std::string missing = testsupport::SshfsShare::Missing();
     if (!missing.empty())
         GTEST_SKIP() << missing;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two sshfs mounts of one folder, each with an sshd of its own, need root";
     const std::filesystem::path real = std::filesystem::path(dir_) / "share";
     std::filesystem::create_directory(real);
     std::vector<std::string> mounts;

@@ -682,6 +682,67 @@ TEST_F(SharedPaths, TheGroupsOfAMemberTheSystemListsAreItsGroupList)
     }
 }
 
+// A folder shared by access lists without the setgid bit (a member's files
+// keep that member's own group there): B writes A's file in place through
+// the list's named group, and a power failure cuts the write short.  The
+// put that stands is readable by nobody the file's own rights exclude: not
+// by B's own group, which may not read A's file.
+TEST_F(SharedPaths, APutIsReadableByNobodyTheFilesRightsExclude)
+{
+    constexpr gid_t kGroupOfA = 47160, kGroupOfB = 47150;  // each member's own group
+    const fs::path folder = top_ / "acl";
+    fs::create_directory(folder);
+    Own(folder, 0, 0, 01770);
+    SetAcl(folder, "u::rwx,g::---,g:47100:rwx,m::rwx,o::---");
+    SetAcl(folder, "u::rwx,g::---,g:47100:rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+    Put(folder / "db", std::string(5000, 'A'));
+    Own(folder / "db", kMemberA, kGroupOfA, 0660);
+    SetAcl(folder / "db", "u::rw-,g::---,g:47100:rw-,m::rw-,o::---");
+    {
+        // B as a real member is: its own group first, the shared one too.
+        const gid_t groups[] = {kGroupOfB, kGroup};
+        ASSERT_EQ(::setgroups(2, groups), 0);
+        ASSERT_EQ(::setegid(kGroupOfB), 0);
+        ASSERT_EQ(::seteuid(kMemberB), 0);
+        WriteFault fault;
+        fault.failingWrite = 2;
+        fault.powerCut = true;
+        InjectWriteFault(fault);
+        const bool written = WriteFileAtomically((folder / "db").string(), std::string(3000, 'B'));
+        ClearWriteFault();
+        ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_EQ(::setegid(0), 0);
+        ASSERT_EQ(::setgroups(0, nullptr), 0);
+        EXPECT_FALSE(written);
+    }
+    const fs::path puts = folder / (".~put" + std::to_string(kMemberB));
+    ASSERT_TRUE(fs::is_directory(puts));
+    int seen = 0;
+    for (const auto& e : fs::directory_iterator(puts)) {
+        ++seen;
+        struct stat st {};
+        ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+        const bool groupReads = (st.st_mode & S_IRGRP) != 0;
+        EXPECT_FALSE(groupReads && st.st_gid != kGroupOfA) << "the put's group " << st.st_gid << " reads it";
+        EXPECT_EQ(st.st_mode & S_IROTH, 0u);
+        EXPECT_EQ(Bytes(e.path()), std::string(3000, 'B'));
+    }
+    EXPECT_EQ(seen, 1);
+}
+
+// A symbolic link the superuser made in the working folder is followed, as
+// one of the user's own: the superuser could read or write any file anyway.
+TEST_F(SharedPaths, TheSuperusersLinkInTheFolderIsFollowed)
+{
+    Put(shared_ / "target", "the group's file\n");
+    Own(shared_ / "target", kMemberA, kGroup, 0664);
+    fs::create_symlink(shared_ / "target", shared_ / "rootlink");  // root's
+    const AsUser b(kMemberB, kGroup);
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(At("rootlink"), bytes)) << SystemErrorText(LastOpenError(), 2);
+    EXPECT_EQ(bytes, "the group's file\n");
+}
+
 // A put that stands keeps only its own file shut: a later file that takes
 // the inode number the put's file had (freed when that file was replaced)
 // is read under its own name.
