@@ -12,10 +12,14 @@
 // (support/group_members.h).
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
+#include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -141,7 +145,7 @@ protected:
     void Session(uid_t member)
     {
         const NoHang guard;
-        const AsUser as(member, kGroup);
+        const AsUser as(member, ownGroups_ ? OwnGroupOf(member) : kGroup, ownGroups_ ? kGroup : static_cast<gid_t>(-1));
         Start();
         if (started_) {
             constexpr int kTestsMenu = 6, kOpenDatabase = 1, kUpdateDatabase = 4;
@@ -221,6 +225,11 @@ protected:
         for (const auto& box : boxes) all += "\n[" + box.caption + "] " + box.text;
         return all;
     }
+
+    // Each member's own group, where the members have one beside the
+    // shared group (ownGroups_).
+    static gid_t OwnGroupOf(uid_t member) { return member == kMemberA ? 47160 : 47150; }
+    bool ownGroups_ = false;
 
     fs::path home_, private_, missing_, groupFiles_, writable_;
     int endedWith_ = -1;
@@ -419,6 +428,61 @@ TEST_F(GroupFolder, AMemberWorksWhereAnotherMadeTheFiles)
         EXPECT_NE(file, "temp.dat");
     }
     ExpectHomeUntouched();
+}
+
+// A folder the administrator shares by access lists with default entries
+// (root's, open to nobody else), with the setgid bit and without it, where
+// each member has a group of its own beside the shared one: A makes the
+// demo data and works there under any mask, and B then starts and works
+// with no box; every file either member's program made new there is one the
+// other may read and write.
+TEST_F(GroupFolder, AMemberWorksWhereAnotherMadeTheFilesInAnAccessListFolderUnderAnyMask)
+{
+    ownGroups_ = true;
+    struct Case {
+        mode_t folder;
+        mode_t mask;
+    };
+    const Case cases[] = {{02770, 077}, {02770, 022}, {0770, 077}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("folder " + std::to_string(c.folder) + ", mask " + std::to_string(c.mask));
+        const fs::path work = Folder() / ("acl" + std::to_string(++n));
+        fs::create_directories(work);
+        Own(work, 0, 0, c.folder);
+        for (const acl_type_t type : {ACL_TYPE_ACCESS, ACL_TYPE_DEFAULT}) {
+            acl_t acl = acl_from_text("u::rwx,g::---,g:47100:rwx,m::rwx,o::---");
+            ASSERT_NE(acl, nullptr);
+            ASSERT_EQ(acl_set_file(work.c_str(), type, acl), 0);
+            acl_free(acl);
+        }
+        ::umask(c.mask);
+        {
+            const AsUser a(kMemberA, OwnGroupOf(kMemberA), kGroup);
+            std::string error;
+            ASSERT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
+            apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
+        }
+        fs::current_path(work);
+        boxes.clear();
+        Session(kMemberA);
+        EXPECT_TRUE(started_ && boxes.empty()) << "A's own session" << AllBoxes();
+        boxes.clear();
+        SessionOfB();
+        EXPECT_TRUE(started_) << AllBoxes();
+        EXPECT_TRUE(boxes.empty()) << AllBoxes();
+        ::umask(002);
+        // Each member may read and write every file the programs made.
+        for (const uid_t member : {kMemberA, kMemberB}) {
+            const AsUser as(member, OwnGroupOf(member), kGroup);
+            for (const auto& e : fs::recursive_directory_iterator(work)) {
+                if (!e.is_regular_file()) continue;
+                const int fd = ::open(e.path().c_str(), O_RDWR);
+                EXPECT_GE(fd, 0) << e.path() << " for " << member << ": " << std::strerror(errno);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+    }
 }
 
 // Where B may neither replace nor write A's file, or may not write in the

@@ -43,14 +43,17 @@ public:
     // Whether a test can take another user's identity: only as root.
     static bool Available() { return ::geteuid() == 0; }
 
-    AsUser(uid_t uid, gid_t gid)
+    // The member's group is gid; also, where given, a second group the
+    // member is in (a member whose own group is not the shared one).
+    AsUser(uid_t uid, gid_t gid, gid_t also = static_cast<gid_t>(-1))
     {
         if (!Available()) return;
         const int count = ::getgroups(0, nullptr);
         groups_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
         if (count > 0) ::getgroups(count, groups_.data());
         savedGid_ = ::getegid();
-        EXPECT_EQ(::setgroups(1, &gid), 0) << std::strerror(errno);
+        const gid_t both[] = {gid, also};
+        EXPECT_EQ(::setgroups(also == static_cast<gid_t>(-1) ? 1 : 2, both), 0) << std::strerror(errno);
         EXPECT_EQ(::setegid(gid), 0) << std::strerror(errno);
         EXPECT_EQ(::seteuid(uid), 0) << std::strerror(errno);
         switched_ = true;
