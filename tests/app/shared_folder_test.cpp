@@ -121,8 +121,15 @@ protected:
         const mode_t folders = kind == kSticky ? 03775 : kind == kPlain ? 02775 : 01777;
         const uid_t folderOwner = kind == kRootsScratch ? 0 : kMemberA;
         Own(work, folderOwner, kind == kRootsScratch ? 0 : kGroup, folders);
+        DemoOfA(work);
+        return work;
+    }
+    // Member A writes the demo data and its settings with the log on into
+    // work, and works there in a session of its own.
+    void DemoOfA(const fs::path& work)
+    {
         {
-            const AsUser a(kMemberA, kGroup);
+            const AsUser a(kMemberA, GroupOf(kMemberA), AlsoIn());
             std::string error;
             EXPECT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
             apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
@@ -132,7 +139,6 @@ protected:
         Session(kMemberA);
         EXPECT_TRUE(started_ && boxes.empty()) << "A's own session" << AllBoxes();
         boxes.clear();
-        return work;
     }
     // Member A leaves `left` under name (in place of whatever was there).
     void Leave(const fs::path& work, const std::string& name, Left left)
@@ -145,7 +151,7 @@ protected:
     void Session(uid_t member)
     {
         const NoHang guard;
-        const AsUser as(member, ownGroups_ ? OwnGroupOf(member) : kGroup, ownGroups_ ? kGroup : static_cast<gid_t>(-1));
+        const AsUser as(member, GroupOf(member), AlsoIn());
         Start();
         if (started_) {
             constexpr int kTestsMenu = 6, kOpenDatabase = 1, kUpdateDatabase = 4;
@@ -230,6 +236,10 @@ protected:
     // shared group (ownGroups_).
     static gid_t OwnGroupOf(uid_t member) { return member == kMemberA ? 47160 : 47150; }
     bool ownGroups_ = false;
+    // A member's group, and the second group it is in (none without groups
+    // of their own).
+    gid_t GroupOf(uid_t member) const { return ownGroups_ ? OwnGroupOf(member) : kGroup; }
+    gid_t AlsoIn() const { return ownGroups_ ? kGroup : static_cast<gid_t>(-1); }
 
     fs::path home_, private_, missing_, groupFiles_, writable_;
     int endedWith_ = -1;
@@ -457,24 +467,14 @@ TEST_F(GroupFolder, AMemberWorksWhereAnotherMadeTheFilesInAnAccessListFolderUnde
             acl_free(acl);
         }
         ::umask(c.mask);
-        {
-            const AsUser a(kMemberA, OwnGroupOf(kMemberA), kGroup);
-            std::string error;
-            ASSERT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
-            apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
-        }
-        fs::current_path(work);
-        boxes.clear();
-        Session(kMemberA);
-        EXPECT_TRUE(started_ && boxes.empty()) << "A's own session" << AllBoxes();
-        boxes.clear();
+        DemoOfA(work);
         SessionOfB();
         EXPECT_TRUE(started_) << AllBoxes();
         EXPECT_TRUE(boxes.empty()) << AllBoxes();
         ::umask(002);
         // Each member may read and write every file the programs made.
         for (const uid_t member : {kMemberA, kMemberB}) {
-            const AsUser as(member, OwnGroupOf(member), kGroup);
+            const AsUser as(member, GroupOf(member), AlsoIn());
             for (const auto& e : fs::recursive_directory_iterator(work)) {
                 if (!e.is_regular_file()) continue;
                 const int fd = ::open(e.path().c_str(), O_RDWR);

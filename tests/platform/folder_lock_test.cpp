@@ -28,7 +28,11 @@
 namespace {
 
 using platform::FolderLock;
+using testsupport::AsUser;
 using testsupport::FolderLockHolder;
+using testsupport::kGroup;
+using testsupport::kMemberA;
+using testsupport::kMemberB;
 
 class FolderLockTest : public ::testing::Test {
 protected:
@@ -521,10 +525,6 @@ TEST_F(FolderLockTest, AFolderInTheLocksPlaceThatCannotBeRemovedIsNamedWithItsOw
 // cannot replace, with the sticky bit for the reason, and left as it is.
 TEST_F(FolderLockTest, AKilledMembersStaleLockInAStickyFolderIsTakenOverInPlace)
 {
-    using testsupport::AsUser;
-    using testsupport::kGroup;
-    using testsupport::kMemberA;
-    using testsupport::kMemberB;
     if (!AsUser::Available())
         GTEST_SKIP() << "the members' identities need root";
     const mode_t mask = ::umask(002);
@@ -644,10 +644,6 @@ namespace {
 // the system's lock on the folder itself.
 TEST_F(FolderLockTest, AKilledMembersLockNeverShutsTheNextMemberOutAndOneCopyRuns)
 {
-    using testsupport::AsUser;
-    using testsupport::kGroup;
-    using testsupport::kMemberA;
-    using testsupport::kMemberB;
     if (!AsUser::Available())
         GTEST_SKIP() << "the members' identities need root";
     ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
