@@ -37,6 +37,30 @@ inline constexpr const char* kFakeWmCommandMessage = "_BOAT_TEST_WM_COMMAND";
 inline constexpr const char* kFakeWmAnswerProperty = "_BOAT_TEST_WM_ANSWER";
 inline constexpr const char* kFakeWmFrameProperty = "_BOAT_TEST_WM_FRAME";
 
+// The atom of `name` on the display (none where it cannot be had).
+inline xcb_atom_t XAtom(xcb_connection_t* x, const std::string& name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The 32-bit values of a window's property (none where it is not set).
+inline std::vector<std::uint32_t> XCardinals(xcb_connection_t* x, xcb_window_t w, xcb_atom_t property)
+{
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(x, xcb_get_property(x, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
 // Xvfb's full name, "" where it is not installed.
 inline std::string XvfbPath()
 {
@@ -235,26 +259,8 @@ public:
     }
 
 private:
-    xcb_atom_t Atom(const std::string& name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            x_, xcb_intern_atom(x_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    }
-    std::vector<std::uint32_t> Cardinals(xcb_window_t w, xcb_atom_t property)
-    {
-        std::vector<std::uint32_t> values;
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(x_, xcb_get_property(x_, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-        if (reply != nullptr && reply->format == 32) {
-            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
-    }
+    xcb_atom_t Atom(const std::string& name) { return XAtom(x_, name); }
+    std::vector<std::uint32_t> Cardinals(xcb_window_t w, xcb_atom_t property) { return XCardinals(x_, w, property); }
     std::vector<std::uint32_t> Cardinals(xcb_window_t w, const char* name) { return Cardinals(w, Atom(name)); }
 
     xcb_connection_t* x_;

@@ -47,12 +47,7 @@ xcb_atom_t A(const std::string& name)
 {
     const auto found = atoms.find(name);
     if (found != atoms.end()) return found->second;
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    atoms[name] = atom;
-    return atom;
+    return atoms[name] = testsupport::XAtom(x, name);
 }
 
 void SetCardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const std::vector<std::uint32_t>& values)
@@ -155,17 +150,9 @@ Box Geometry(xcb_window_t w)
     return box;
 }
 
-std::vector<std::uint32_t> Cardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
+std::vector<std::uint32_t> Cardinals(xcb_window_t w, xcb_atom_t property)
 {
-    std::vector<std::uint32_t> values;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(x, xcb_get_property(x, 0, w, property, type, 0, 64), nullptr);
-    if (reply != nullptr && reply->format == 32) {
-        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
+    return testsupport::XCardinals(x, w, property);
 }
 
 void Manage(xcb_window_t w)
@@ -173,10 +160,10 @@ void Manage(xcb_window_t w)
     Client& c = clients[w];
     c.box = Geometry(w);
     // WM_NORMAL_HINTS: flags first, the gravity the 18th value (PWinGravity).
-    const std::vector<std::uint32_t> hints = Cardinals(w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    const std::vector<std::uint32_t> hints = Cardinals(w, XCB_ATOM_WM_NORMAL_HINTS);
     c.frameInclusive = hints.size() >= 18 && (hints[0] & (1u << 9)) != 0 && hints[17] == XCB_GRAVITY_NORTH_WEST;
     bool maximised = false, fullScreen = false;
-    for (const std::uint32_t atom : Cardinals(w, A("_NET_WM_STATE"), XCB_ATOM_ATOM)) {
+    for (const std::uint32_t atom : Cardinals(w, A("_NET_WM_STATE"))) {
         maximised = maximised || atom == A("_NET_WM_STATE_MAXIMIZED_VERT") || atom == A("_NET_WM_STATE_MAXIMIZED_HORZ");
         fullScreen = fullScreen || atom == A("_NET_WM_STATE_FULLSCREEN");
     }
