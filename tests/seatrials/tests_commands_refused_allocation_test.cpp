@@ -87,11 +87,18 @@ TEST_F(TestsCommandsRefused, FindPropSeriesWritesItsWholeLogOrNone)
           [this] { OpenTheDatabase(); });
 }
 
+// The sweep of the histograms' thousands of allocations, in parts: each
+// part a test of its own, so that the folder's shards run them side by
+// side and none takes long on a busy computer.
+constexpr int kSweepParts = 6;
+class TestsCommandsRefusedPart : public TestsCommandsRefused, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Sweep, TestsCommandsRefusedPart, ::testing::Range(0, kSweepParts));
+
 // Tests > Histogram over every live trial, its charts drawn in their
 // windows and its classes written back (Yes to its question).  Its box
 // says that test.dat is unchanged only before the question; after it, the
 // write-back has begun, and test.dat holds all the new classes or none.
-TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
+TEST_P(TestsCommandsRefusedPart, HistogramDrawsAndWritesItsClassesOrNone)
 {
     chartstest::OpenProgramChartWindow();
     HistogramOfEveryTrial();
@@ -108,7 +115,7 @@ TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
               EXPECT_FALSE(solvers::CalcOptions.QuietBatch) << which;
               EXPECT_TRUE(records::TestSample.empty()) << which;
           },
-          [this] { OpenTheDatabase(); });
+          [this] { OpenTheDatabase(); }, 100, GetParam(), kSweepParts);
 }
 
 // Tests > Histogram where the system refuses every thread the toolkit's
