@@ -208,9 +208,9 @@ protected:
     }
 };
 
-// The sweeps of the commands with thousands of allocations, in parts: each
-// part a test of its own, so that they run side by side in the shards of
-// their ctest entry and none takes long on a busy computer.
+// The sweeps in parts: each part a test of its own, so that they run side
+// by side in the shards of their ctest entry and none takes long on a busy
+// computer.
 constexpr int kSweepParts = 6;
 class TestsMenuRefusedPart : public TestsMenuRefused, public ::testing::WithParamInterface<int> {};
 INSTANTIATE_TEST_SUITE_P(Sweep, TestsMenuRefusedPart, ::testing::Range(0, kSweepParts));
@@ -256,7 +256,7 @@ TEST_P(TestsMenuRefusedPart, PayloadSeries)
 
 // Tests > Select/Edit: the tests read and listed with their hulls, motors
 // and props, a line of the list made, and the editor closed with Cancel.
-TEST_F(TestsMenuRefused, SelectEdit)
+TEST_P(TestsMenuRefusedPart, SelectEdit)
 {
     std::shared_ptr<platform::DialogScriptRun> shown;
     Command c;
@@ -271,12 +271,12 @@ TEST_F(TestsMenuRefused, SelectEdit)
             EXPECT_TRUE(records::TestSample.empty()) << which;
         }
     };
-    Sweep(c);
+    Sweep(c, 1, GetParam(), kSweepParts);
 }
 
 // Tests > Find Prop Series: the feature dialog, the series of the props of
 // every trial, and their log.
-TEST_F(TestsMenuRefused, FindPropSeries)
+TEST_P(TestsMenuRefusedPart, FindPropSeries)
 {
     Command c;
     c.slot = kFindPropSeries;
@@ -286,21 +286,21 @@ TEST_F(TestsMenuRefused, FindPropSeries)
     };
     c.succeeded = [] { return core::OkFlag && std::filesystem::exists(seatrials::kBatchLogFile); };
     c.refused = [](const std::string& which) { EXPECT_EQ(dbcommands::GroupCount, 0) << which; };
-    Sweep(c, 1);
+    Sweep(c, 1, GetParam(), kSweepParts);
 }
 
 // Tests > Histogram: the feature dialog, the sample of every trial of a prop
 // of the selected one's structure, the statistics and the two charts (the
 // classes are not written back, No to the question: the histograms' own
 // sweep writes them).  Every fifth allocation is refused.
-TEST_F(TestsMenuRefused, Histogram)
+TEST_P(TestsMenuRefusedPart, Histogram)
 {
     Command c;
     c.slot = kHistogram;
     c.prepare = AcceptFeatureDialog;
     c.succeeded = [this] { return core::OkFlag && AnyBoxWithText("Write histo data"); };
     c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
-    Sweep(c, 5);
+    Sweep(c, 5, GetParam(), kSweepParts);
 }
 
 // Tests > Prop Correction run to its end and saved, its search cut to the
