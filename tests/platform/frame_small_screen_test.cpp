@@ -196,6 +196,13 @@ TEST(FrameOnScreen, TheNormalFrameWithAWindowManagersBordersLiesOnTheScreen)
 {
     const char* child = std::getenv(kDesktopVariable);
     if (child == nullptr) {
+#if defined(__SANITIZE_THREAD__)
+        // The toolkit's X platform plugin and the X client library hand
+        // their events and locks between threads in code not built for the
+        // thread checker, which it then takes for races; the frame's size is
+        // no matter of threads, and the other builds run this test.
+        GTEST_SKIP() << "the toolkit's X platform is not built for ThreadSanitizer";
+#endif
         if (testsupport::XvfbPath().empty()) GTEST_SKIP() << "no Xvfb (Debian's package xvfb)";
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
