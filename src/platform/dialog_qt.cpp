@@ -49,6 +49,7 @@
 #include "platform/dialog_internal.h"
 #include "platform/dialog_screen.h"
 #include "platform/dialog_script.h"
+#include "platform/window_frame_margins.h"
 
 namespace platform {
 
@@ -840,9 +841,7 @@ private:
             frame.setRight(std::max(frame.right(), outer.right() - inner.right()));
             frame.setBottom(std::max(frame.bottom(), outer.bottom() - inner.bottom()));
         }
-        if (frame.top() <= 0 || frame.top() > 100 || frame.left() > 50 || frame.right() > 50 || frame.bottom() > 50)
-            return QMargins(10, 40, 10, 10);
-        return frame;
+        return WindowFrameMarginsKnown(frame) ? frame : GuessedWindowFrameMargins();
     }
 
     // The lowest line at or above y (pixels) that crosses no control.

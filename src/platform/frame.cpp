@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QWindow>
 #if defined(HAVE_XCB) && QT_CONFIG(xcb)
+#include <QAbstractNativeEventFilter>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <cstdlib>
@@ -40,6 +41,7 @@
 #include "platform/canvas_registry.h"
 #include "platform/msgbox_qt.h"
 #include "platform/ui_calls.h"
+#include "platform/window_frame_margins.h"
 
 namespace platform {
 
@@ -344,17 +346,20 @@ public:
         setCentralWidget(area);
         menuBar();
         statusBar();
-        resize(1024, 768);
+        resize(kAskedSize);
         FitNormalGeometry();
     }
 
     ChildArea* area = nullptr;
     bool closing = false;
 
-    // The normal (not maximised) frame lies within the free area of its
-    // screen: 1024 x 768 on an 800 x 480 screen would put its right part and
-    // its status line off the screen.  Before the frame is shown its window
-    // frame is not known and counts as none; later it is measured.
+    // The normal (not maximised) frame, its window system's frame (title bar
+    // and borders) included, lies within the free area of its screen: 1024 x
+    // 768 on an 800 x 480 screen would put its right part and its status
+    // line off the screen.  Its size is the one asked for (or the user's
+    // since), no larger than the free area less that window frame; until the
+    // window system has told the window frame (after the frame is shown, and
+    // never while it is maximised) room is left for the dialogs' guess of it.
     void FitNormalGeometry()
     {
         if (isMaximized() || isFullScreen() || isMinimized())
@@ -362,25 +367,53 @@ public:
         const QScreen* shownOn = screen();
         if (shownOn == nullptr)
             return;
+        MeasureDecoration();
+        const QMargins m = decorationKnown_ ? decoration_ : GuessedWindowFrameMargins();
+        const QRect client = geometry();
+        // A size that is not the last one fitted was the user's (or the
+        // window system's, restoring its normal size): the one kept.
+        if (client.size() != fittedSize_)
+            wantedSize_ = client.size();
         const QRect free = shownOn->availableGeometry();
-        const QRect outer = frameGeometry();
-        const QSize decorations = outer.size() - geometry().size();
-        const FrameBox fitted = FittedFrameBox({outer.x(), outer.y(), outer.width(), outer.height()},
-                                               {free.x(), free.y(), free.width(), free.height()});
-        if (fitted.width != outer.width() || fitted.height != outer.height())
-            resize(fitted.width - decorations.width(), fitted.height - decorations.height());
-        if (fitted.left != outer.x() || fitted.top != outer.y())
-            move(fitted.left, fitted.top);
+        const FrameBox wanted{client.x() - m.left(), client.y() - m.top(), wantedSize_.width() + m.left() + m.right(),
+                              wantedSize_.height() + m.top() + m.bottom()};
+        const FrameBox fitted = FittedFrameBox(wanted, {free.x(), free.y(), free.width(), free.height()});
+        const QRect placed(fitted.left + m.left(), fitted.top + m.top(),
+                           std::max(1, fitted.width - m.left() - m.right()),
+                           std::max(1, fitted.height - m.top() - m.bottom()));
+        fittedSize_ = placed.size();
+        if (placed != client)
+            setGeometry(placed);
     }
 
 protected:
-    // Un-maximised (or back from full screen), the frame takes its normal
-    // place again, which the window system sets after this event.
-    void changeEvent(QEvent* event) override
+    // Each time the window system gives the normal frame a new size (the
+    // user's, or the normal size it restores after maximised or full
+    // screen, which it may give before or after it tells the new state),
+    // tells its window frame, or its state changes, the frame is fitted
+    // again, once the event is handled.
+    bool event(QEvent* event) override
     {
-        QMainWindow::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange)
+        const bool done = QMainWindow::event(event);
+        bool fit = false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            fit = true;
+            break;
+        case QEvent::Move:
+            // A move is the user's own, but for a window frame told since.
+            fit = windowHandle() != nullptr && !isMaximized() && !isFullScreen() &&
+                  WindowFrameMarginsKnown(windowHandle()->frameMargins()) &&
+                  (!decorationKnown_ || windowHandle()->frameMargins() != decoration_);
+            break;
+        default:
+            break;
+        }
+        if (fit)
             QMetaObject::invokeMethod(this, [this] { FitNormalGeometry(); }, Qt::QueuedConnection);
+        return done;
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -406,7 +439,80 @@ protected:
             return;
         EndProgram(0);
     }
+
+private:
+    // The size the frame asks for when nothing else is known (pixels).
+    static constexpr QSize kAskedSize{1024, 768};
+
+    // The window frame as the window system last told it for the shown,
+    // normal frame (a maximised frame may have none).
+    void MeasureDecoration()
+    {
+        if (!isVisible() || windowHandle() == nullptr)
+            return;
+        const QMargins told = windowHandle()->frameMargins();
+        if (!WindowFrameMarginsKnown(told))
+            return;
+        decoration_ = told;
+        decorationKnown_ = true;
+    }
+
+    QMargins decoration_;
+    bool decorationKnown_ = false;
+    QSize wantedSize_ = kAskedSize;   // the normal client size asked for (pixels)
+    QSize fittedSize_;                // the one the last fit left (pixels)
 };
+
+#if defined(HAVE_XCB) && QT_CONFIG(xcb)
+// An X window manager tells the window frame around the frame window
+// (_NET_FRAME_EXTENTS) once it has mapped the window, and where the window
+// stays where it was the toolkit has no event to show for it: the frame is
+// fitted again when the manager tells it.
+class FrameExtentsWatch : public QAbstractNativeEventFilter {
+public:
+    // Watches the frame window on the X display, where the program runs on
+    // one.
+    static void Install()
+    {
+        static FrameExtentsWatch watch;
+        if (watch.extents_ != XCB_ATOM_NONE || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        if (connection == nullptr)
+            return;
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (atom == nullptr)
+            return;
+        watch.extents_ = atom->atom;
+        std::free(atom);
+        qApp->installNativeEventFilter(&watch);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (frame == nullptr || type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* told = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (told->atom == extents_ && frame->internalWinId() == told->window) {
+            // After the toolkit has taken the news in.
+            QMetaObject::invokeMethod(frame, [] {
+                if (frame != nullptr)
+                    frame->FitNormalGeometry();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t extents_ = XCB_ATOM_NONE;
+};
+#endif
 
 bool Closable(int unit)
 {
@@ -690,6 +796,9 @@ void StartFrame(const std::string& title)
         if (frame != nullptr)
             return;
         frame = new FrameWindow;
+#if defined(HAVE_XCB) && QT_CONFIG(xcb)
+        FrameExtentsWatch::Install();
+#endif
         frameAlive = true;
         areaWidth = 0;
         areaHeight = 0;

@@ -270,8 +270,14 @@ TEST_F(MenusRefused, PropRemoveOfAPropInTheTests)
 // or as the removal leaves it (no temporary file left), never the prop gone
 // while its trials still name it, and the databases that the next command
 // reads are what their files hold.  Each run starts afresh from the demo
-// files; every third allocation is refused.
-TEST_F(MenusRefused, PropRemoveThatMovesItsTestsToAReplacement)
+// files; every third allocation is refused.  The sweep runs in parts, each
+// a test of its own, so that the shards of its ctest entry run them side
+// by side and none takes long on a busy computer.
+constexpr int kSweepParts = 3;
+class MenusRefusedPart : public MenusRefused, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Sweep, MenusRefusedPart, ::testing::Range(0, kSweepParts));
+
+TEST_P(MenusRefusedPart, PropRemoveThatMovesItsTestsToAReplacement)
 {
     const auto freshStart = [this] {
         platform::ClearDialogScripts();
@@ -315,7 +321,7 @@ TEST_F(MenusRefused, PropRemoveThatMovesItsTestsToAReplacement)
     ASSERT_NE(after.at(testFile), before.at(testFile));
     ASSERT_GT(count, 100);
 
-    for (std::int64_t n = 1; n <= count; n += 3) {
+    for (std::int64_t n = 1 + 3 * GetParam(); n <= count; n += 3 * kSweepParts) {
         const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
         freshStart();
         testsupport::RefuseAllocationAt(n);

@@ -151,8 +151,10 @@ protected:
     // thread, then again with each refused in turn (each `stride`-th, from
     // the first, where the command allocates too much for every one): one
     // box about the memory, the data files as before, the program as the
-    // command found it (`refused`), and the command again succeeding.
-    void Sweep(const Command& c, std::int64_t stride = 1)
+    // command found it (`refused`), and the command again succeeding.  A
+    // long sweep runs in `parts` tests of its own (TestsMenuRefusedPart),
+    // `part` taking every parts-th of those allocations from its own.
+    void Sweep(const Command& c, std::int64_t stride = 1, int part = 0, int parts = 1)
     {
         const Files before = DataFiles();
         // A first run makes what the program makes once (the dialog
@@ -170,7 +172,7 @@ protected:
         ASSERT_EQ(DataFiles(), before);
         ASSERT_GT(count, 100);
 
-        for (std::int64_t n = 1; n <= count; n += stride) {
+        for (std::int64_t n = 1 + stride * part; n <= count; n += stride * parts) {
             const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
             boxes.clear();
             if (c.prepare) c.prepare();
@@ -206,11 +208,18 @@ protected:
     }
 };
 
+// The sweeps in parts: each part a test of its own, so that they run side
+// by side in the shards of their ctest entry and none takes long on a busy
+// computer.
+constexpr int kSweepParts = 6;
+class TestsMenuRefusedPart : public TestsMenuRefused, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Sweep, TestsMenuRefusedPart, ::testing::Range(0, kSweepParts));
+
 // Every allocation of the command on the user-interface thread, from the
 // menu to the start of the run: the feature dialog, the sample of the
 // trials of props like the selected one, the fit variables and additional
 // parameters dialogs, the run's copy of the project and its thread.
-TEST_F(TestsMenuRefused, PropCorrectionUpToItsRun)
+TEST_P(TestsMenuRefusedPart, PropCorrectionUpToItsRun)
 {
     Command c;
     c.slot = kPropCorrection;
@@ -218,14 +227,14 @@ TEST_F(TestsMenuRefused, PropCorrectionUpToItsRun)
     c.settle = WaitForRun;
     c.succeeded = [] { return platform::RunInProgress(); };
     c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
-    Sweep(c);
+    Sweep(c, 1, GetParam(), kSweepParts);
 }
 
 // Tests > Payload Series switched on: the trials of the project's hull,
 // motor and prop read from test.dat, the series of working points at their
 // payloads and the two charts against them.  Some four thousand
 // allocations, most of them the charts': every seventeenth is refused.
-TEST_F(TestsMenuRefused, PayloadSeries)
+TEST_P(TestsMenuRefusedPart, PayloadSeries)
 {
     Command c;
     c.slot = kPayloadSeries;
@@ -242,12 +251,12 @@ TEST_F(TestsMenuRefused, PayloadSeries)
         EXPECT_FALSE(core::PayloadSeriesMode) << which;
         EXPECT_TRUE(records::TestSample.empty()) << which;
     };
-    Sweep(c, 17);
+    Sweep(c, 17, GetParam(), kSweepParts);
 }
 
 // Tests > Select/Edit: the tests read and listed with their hulls, motors
 // and props, a line of the list made, and the editor closed with Cancel.
-TEST_F(TestsMenuRefused, SelectEdit)
+TEST_P(TestsMenuRefusedPart, SelectEdit)
 {
     std::shared_ptr<platform::DialogScriptRun> shown;
     Command c;
@@ -262,12 +271,12 @@ TEST_F(TestsMenuRefused, SelectEdit)
             EXPECT_TRUE(records::TestSample.empty()) << which;
         }
     };
-    Sweep(c);
+    Sweep(c, 1, GetParam(), kSweepParts);
 }
 
 // Tests > Find Prop Series: the feature dialog, the series of the props of
 // every trial, and their log.
-TEST_F(TestsMenuRefused, FindPropSeries)
+TEST_P(TestsMenuRefusedPart, FindPropSeries)
 {
     Command c;
     c.slot = kFindPropSeries;
@@ -277,21 +286,21 @@ TEST_F(TestsMenuRefused, FindPropSeries)
     };
     c.succeeded = [] { return core::OkFlag && std::filesystem::exists(seatrials::kBatchLogFile); };
     c.refused = [](const std::string& which) { EXPECT_EQ(dbcommands::GroupCount, 0) << which; };
-    Sweep(c, 1);
+    Sweep(c, 1, GetParam(), kSweepParts);
 }
 
 // Tests > Histogram: the feature dialog, the sample of every trial of a prop
 // of the selected one's structure, the statistics and the two charts (the
 // classes are not written back, No to the question: the histograms' own
 // sweep writes them).  Every fifth allocation is refused.
-TEST_F(TestsMenuRefused, Histogram)
+TEST_P(TestsMenuRefusedPart, Histogram)
 {
     Command c;
     c.slot = kHistogram;
     c.prepare = AcceptFeatureDialog;
     c.succeeded = [this] { return core::OkFlag && AnyBoxWithText("Write histo data"); };
     c.refused = [](const std::string& which) { EXPECT_TRUE(records::TestSample.empty()) << which; };
-    Sweep(c, 5);
+    Sweep(c, 5, GetParam(), kSweepParts);
 }
 
 // Tests > Prop Correction run to its end and saved, its search cut to the

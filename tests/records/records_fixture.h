@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -51,10 +52,18 @@ protected:
         unit = 0;
     }
 
+    // Read whole at once: the sweeps read files of thousands of records
+    // after each of hundreds of runs, and a byte at a time through the
+    // stream takes most of their time.
     static std::vector<std::uint8_t> FileBytes(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (!in) return {};
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+        return bytes;
     }
     static void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     {

@@ -149,9 +149,11 @@ protected:
     // checks, and the same command without the refusal succeeding.
     // `prepare`, when given, runs before each run of the command, outside
     // the count (a dialog's script, say); `fewest`: the allocations the
-    // command makes at the least.
+    // command makes at the least.  A long sweep runs in `parts` tests of
+    // its own, `part` refusing every parts-th allocation from its own.
     void Sweep(const std::function<void()>& command, const std::function<void(const std::string&)>& state,
-               const std::function<void()>& prepare = nullptr, std::int64_t fewest = 100)
+               const std::function<void()>& prepare = nullptr, std::int64_t fewest = 100, int part = 0,
+               int parts = 1)
     {
         const Files before = DataFiles();
         // A first run fills what the program makes once (the unit texts,
@@ -170,7 +172,7 @@ protected:
         ASSERT_FALSE(AnyBoxWithText("not enough memory")) << AllBoxes();
         const Files after = DataFiles();
         ASSERT_GT(count, fewest);
-        for (std::int64_t n = 1; n <= count; ++n) {
+        for (std::int64_t n = 1 + part; n <= count; n += parts) {
             PutBack(before);
             boxes_.clear();
             status_.clear();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "records/testdb_fixture.h"
+#include "support/hang_watch.h"
 #include "support/sshfs_share.h"
 
 namespace {
@@ -144,6 +146,35 @@ bool Ended(pid_t pid)
     return name == std::string::npos || stat.compare(name, 3, ") Z") == 0 || stat.compare(name, 3, ") X") == 0;
 }
 
+// Waits until each of `processes` and every process of this user whose
+// command line names `text` has ended.  A process still there is waited for
+// while it works or may yet, judged by its CPU time and its threads' states
+// (support/hang_watch.h), never by the clock: "" once all have ended,
+// otherwise the process taken for hung, and why.
+std::string WaitForTheirEnds(const std::vector<pid_t>& processes, const std::string& text)
+{
+    std::map<pid_t, testsupport::HangJudge> judges;
+    for (int round = 0;; ++round) {
+        std::vector<pid_t> running;
+        for (const pid_t pid : processes)
+            if (!Ended(pid)) running.push_back(pid);
+        for (const pid_t pid : testsupport::ProcessesNaming(text))
+            if (!Ended(pid) && std::count(running.begin(), running.end(), pid) == 0) running.push_back(pid);
+        if (running.empty()) return "";
+        // A look every 20 ms; a sample of each one's work every 50 looks,
+        // about the second the judge counts in.
+        for (const pid_t pid : running) {
+            const auto judge = judges.try_emplace(pid, pid, 0).first;
+            if (round % 50 != 0) continue;
+            const std::string hung = judge->second.Sample();
+            if (!hung.empty())
+                return "process " + std::to_string(pid) + " (" + testsupport::TextOf("/proc/" + std::to_string(pid) + "/comm") +
+                       ") " + hung;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // A test killed while it holds a share (SIGKILL: no teardown runs) leaves
 // no process of it running: its sshd and its sshfs end with it.  The next
 // share's start clears what it left (its key folder, and its mount, whose
@@ -189,9 +220,9 @@ TEST(SshfsShareLeftovers, AKilledTestsShareEndsWithItAndTheNextStartClearsWhatIt
     ASSERT_EQ(::kill(holder, SIGKILL), 0);
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
     ::close(input[1]);
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(2);   // for a fault
-    while (!(Ended(sshd) && Ended(sshfs)) && std::chrono::steady_clock::now() < bound)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // sshd and sshfs die with the test, and the ssh client of sshfs when
+    // it reads the end of sshfs's pipe: on a busy computer a while later.
+    EXPECT_EQ(WaitForTheirEnds({sshd, sshfs}, keys + "/"), "");
     EXPECT_TRUE(Ended(sshd)) << "the killed test's sshd still runs";
     EXPECT_TRUE(Ended(sshfs)) << "the killed test's sshfs still runs";
     EXPECT_TRUE(testsupport::ProcessesNaming(keys + "/").empty());

@@ -73,7 +73,14 @@ protected:
     }
 };
 
-TEST_F(TestsCommandsRefused, FindPropSeriesWritesItsWholeLogOrNone)
+// The sweeps of the commands' thousands of allocations, in parts: each
+// part a test of its own, so that the folder's shards run them side by
+// side and none takes long on a busy computer.
+constexpr int kSweepParts = 6;
+class TestsCommandsRefusedPart : public TestsCommandsRefused, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Sweep, TestsCommandsRefusedPart, ::testing::Range(0, kSweepParts));
+
+TEST_P(TestsCommandsRefusedPart, FindPropSeriesWritesItsWholeLogOrNone)
 {
     workingFiles_ = {seatrials::kBatchLogFile};
     Sweep([] { seatrials::Batches(false); },
@@ -84,14 +91,14 @@ TEST_F(TestsCommandsRefused, FindPropSeriesWritesItsWholeLogOrNone)
               EXPECT_EQ(dbcommands::GroupCount, 0) << which;
               EXPECT_TRUE(dbcommands::PropGroups.empty()) << which;
           },
-          [this] { OpenTheDatabase(); });
+          [this] { OpenTheDatabase(); }, 100, GetParam(), kSweepParts);
 }
 
 // Tests > Histogram over every live trial, its charts drawn in their
 // windows and its classes written back (Yes to its question).  Its box
 // says that test.dat is unchanged only before the question; after it, the
 // write-back has begun, and test.dat holds all the new classes or none.
-TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
+TEST_P(TestsCommandsRefusedPart, HistogramDrawsAndWritesItsClassesOrNone)
 {
     chartstest::OpenProgramChartWindow();
     HistogramOfEveryTrial();
@@ -108,7 +115,7 @@ TEST_F(TestsCommandsRefused, HistogramDrawsAndWritesItsClassesOrNone)
               EXPECT_FALSE(solvers::CalcOptions.QuietBatch) << which;
               EXPECT_TRUE(records::TestSample.empty()) << which;
           },
-          [this] { OpenTheDatabase(); });
+          [this] { OpenTheDatabase(); }, 100, GetParam(), kSweepParts);
 }
 
 // Tests > Histogram where the system refuses every thread the toolkit's
