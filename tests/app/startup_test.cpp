@@ -440,8 +440,9 @@ TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases
         const std::filesystem::path lock = Folder() / platform::kFolderLockFile;
         const bool root = ::geteuid() == 0;
         const std::string user = root ? "54321" : platform::ThisUserName();
-        if (root)
+        if (root) {
             ASSERT_EQ(::chown(lock.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+        }
         const std::string named = apptest::ReadFileBytes(lock);
         const std::size_t pidEnd = named.find('\n');
         const std::size_t programEnd = named.find('\n', pidEnd + 1);

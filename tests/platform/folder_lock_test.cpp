@@ -457,8 +457,9 @@ TEST_F(FolderLockTest, WhatIsNoLockUnderTheLocksNameIsNamedWithItsOwnerAndLeftAl
         // Another user's, where the tests may give it away; this user's own
         // otherwise.
         const bool root = ::geteuid() == 0;
-        if (root)
+        if (root) {
             ASSERT_EQ(::lchown(LockPath().c_str(), kOtherUser, static_cast<gid_t>(-1)), 0);
+        }
         const std::string whose = root ? std::to_string(kOtherUser) : platform::ThisUserName();
         struct stat before {};
         ASSERT_EQ(::lstat(LockPath().c_str(), &before), 0);
