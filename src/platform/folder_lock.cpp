@@ -309,12 +309,13 @@ uid_t ProcessUser(std::int64_t pid)
 
 // The process that holds a lock on the file of st, as the system's own table
 // of locks (/proc/locks) lists it: every lock of this computer's processes,
-// whoever may read the file.  0 where none is held.
+// whoever may read the file.  0 where none is held; -1 where the table
+// cannot be read (nothing can be told).
 std::int64_t LockHolderInTable(const struct stat& st)
 {
     const int fd = Call(::open, "/proc/locks", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return -1;
     std::string table;
     char piece[65536];
     for (off_t at = 0;;) {
@@ -628,7 +629,10 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
             owner.readError = unreadable;
             if (!folderLocked || !LocalDisk(folder))
                 return giveUp(FolderLock::Unreadable);
-            if (const std::int64_t holder = LockHolderInTable(there); holder > 0 && holder != ::getpid()) {
+            const std::int64_t holder = LockHolderInTable(there);
+            if (holder < 0)
+                return giveUp(FolderLock::Unreadable);
+            if (holder > 0 && holder != ::getpid()) {
                 owner = LockOwner{};
                 NameFolderHolder(folder, path, there, owner);
                 if (owner.pid == 0)
