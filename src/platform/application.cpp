@@ -7,10 +7,13 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/run.h"
@@ -187,6 +190,8 @@ RunRecord& TheRun()
     return run;
 }
 
+std::atomic<RunStartFault> startFault{RunStartFault::None};
+
 void MarkRunEnded()
 {
     RunRecord& r = TheRun();
@@ -224,6 +229,15 @@ bool StartRun(RunSteps steps)
         std::unique_ptr<UiCallEvent> ending;
         if (QCoreApplication::instance() != nullptr)
             ending = std::make_unique<UiCallEvent>(std::move(end));
+        switch (startFault.load()) {
+        case RunStartFault::NoThread:
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "the system started no thread");
+        case RunStartFault::NoMemory:
+            throw std::bad_alloc();
+        case RunStartFault::None:
+            break;
+        }
         worker = std::thread([work = std::move(steps.work), end = std::move(end),
                               ending = std::move(ending)]() mutable {
             if (work)
@@ -273,6 +287,11 @@ void JoinRun()
     }
     if (worker.joinable())
         worker.join();
+}
+
+void SetRunStartFault(RunStartFault fault)
+{
+    startFault = fault;
 }
 
 void StopAndJoinRun()

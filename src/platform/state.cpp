@@ -12,6 +12,7 @@
 #include "platform/frame.h"
 #include "platform/help_viewer.h"
 #include "platform/msgbox.h"
+#include "platform/run.h"
 
 namespace platform {
 
@@ -62,6 +63,7 @@ void ResetPlatformState()
     ClearOpenRefusals();
     ForgetStandingPuts();
     UnlockWorkingFolder();
+    SetRunStartFault(RunStartFault::None);
 }
 
 void RegisterResets()
