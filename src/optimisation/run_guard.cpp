@@ -94,4 +94,9 @@ void UpdateMenusIfOwed()
         UpdateMenusAtRunEnd();
 }
 
+void ResetRunGuard()
+{
+    MenusOwed = false;
+}
+
 }  // namespace optimisation

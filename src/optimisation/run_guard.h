@@ -65,4 +65,7 @@ void UpdateMenusAtRunEnd();
 // call sets the menus: they are set only when that call found no memory.
 void UpdateMenusIfOwed();
 
+// No menus owed (the program reset).
+void ResetRunGuard();
+
 }  // namespace optimisation
