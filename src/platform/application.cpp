@@ -64,6 +64,9 @@ public:
     }
 };
 
+// The thread that made the application object: the user-interface thread.
+std::atomic<std::thread::id> uiThread{};
+
 UiCallReceiver* Receiver()
 {
     static UiCallReceiver* receiver = [] {
@@ -83,6 +86,7 @@ void InitApplication(int& argc, char** argv)
     if (QCoreApplication::instance() != nullptr)
         return;
     new QApplication(argc, argv);
+    uiThread = std::this_thread::get_id();
     Receiver();
 }
 
@@ -97,16 +101,17 @@ int RunEventLoop()
 
 bool IsUiThread()
 {
-    // Asked at every drawing call: once the application object exists, a
-    // thread's answer never changes, so each thread asks the toolkit once.
-    thread_local int known = -1;
-    if (known >= 0)
-        return known == 1;
+    // Asked at every drawing call, on every thread: answered by the thread's
+    // id, without the toolkit, which would adopt a worker as a thread of its
+    // own to answer (see graphics.h).
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return true;
-    known = QThread::currentThread() == app->thread() ? 1 : 0;
-    return known == 1;
+    const std::thread::id ui = uiThread.load();
+    if (ui != std::thread::id())
+        return std::this_thread::get_id() == ui;
+    // An application object made elsewhere (the help viewer's).
+    return QThread::currentThread() == app->thread();
 }
 
 void PostToUiThread(std::function<void()> fn)
