@@ -6,8 +6,11 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -170,6 +173,21 @@ void ProcessPendingEvents()
 {
     if (QCoreApplication::instance() != nullptr && IsUiThread())
         QCoreApplication::processEvents();
+}
+
+void HandleEventsFor(int milliseconds)
+{
+    if (QCoreApplication::instance() == nullptr || !IsUiThread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(milliseconds, 0)));
+        return;
+    }
+    // The spell ends with the timer's event, which also wakes its last wait.
+    QTimer spell;
+    spell.setSingleShot(true);
+    spell.setTimerType(Qt::PreciseTimer);
+    spell.start(std::max(milliseconds, 0));
+    while (spell.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void RefuseToolkitThreads()

@@ -74,8 +74,7 @@ protected:
     static void WaitForRun()
     {
         while (platform::RunInProgress()) {
-            platform::ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            platform::HandleEventsFor(2);
         }
         platform::JoinRun();
     }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -17,8 +16,7 @@ namespace testsupport {
 // Handles the events of the user-interface thread for a moment.
 inline void HandleUiEvents()
 {
-    platform::ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    platform::HandleEventsFor(1);
 }
 
 // Runs `work` on a thread of its own from construction; Join (or the end of
