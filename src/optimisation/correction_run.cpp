@@ -936,17 +936,10 @@ bool StartPropCorrectionRun()
     }
     // The end step on the user-interface thread sets the menus once more:
     // the run's own call may have found no memory.
-    switch (StartLongRunOrSay(PropCorrectionThread, UpdateMenusAtRunEnd, kRunStart, giveBack)) {
-    case RunStart::Started:
-        return true;
-    case RunStart::NotStarted:
-        core::OkFlag = false;
-        return false;
-    case RunStart::Busy:
-        break;
-    }
-    giveBack();
-    return false;
+    const RunStart start = StartLongRunOrSay(PropCorrectionThread, UpdateMenusAtRunEnd, kRunStart, giveBack);
+    if (start == RunStart::Busy)
+        giveBack();
+    return start == RunStart::Started;
 }
 
 bool AdditionalParametersAndStart();

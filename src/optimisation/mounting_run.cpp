@@ -547,21 +547,15 @@ bool StartMountingThread()
             giveBack();
         throw;
     }
-    switch (StartLongRunOrSay(HJ3, UpdateMenusIfOwed, kRunStart, giveBack)) {
-    case RunStart::Started:
-        return true;
-    case RunStart::NotStarted:
-        core::OkFlag = false;
-        return false;
-    case RunStart::Busy:
-        break;
+    const RunStart start = StartLongRunOrSay(HJ3, UpdateMenusIfOwed, kRunStart, giveBack);
+    if (start == RunStart::Busy) {
+        MountingRunContext.Release();
+        if (!platform::RunInProgress()) {
+            core::RunFlag = false;
+            core::UpdateMenus();
+        }
     }
-    MountingRunContext.Release();
-    if (!platform::RunInProgress()) {
-        core::RunFlag = false;
-        core::UpdateMenus();
-    }
-    return false;
+    return start == RunStart::Started;
 }
 
 }  // namespace optimisation

@@ -378,18 +378,12 @@ bool StartPropSizeRun()
         giveBack();
         throw;
     }
-    switch (StartLongRunOrSay(PropSizeThread, UpdateMenusIfOwed, kRunStart, giveBack)) {
-    case RunStart::Started:
-        return true;
-    case RunStart::NotStarted:
-        core::OkFlag = false;
-        return false;
-    case RunStart::Busy:
-        break;
+    const RunStart start = StartLongRunOrSay(PropSizeThread, UpdateMenusIfOwed, kRunStart, giveBack);
+    if (start == RunStart::Busy) {
+        core::RunFlag = false;
+        core::UpdateMenus();
     }
-    core::RunFlag = false;
-    core::UpdateMenus();
-    return false;
+    return start == RunStart::Started;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/bitext.h"
 #include "core/menus.h"
 #include "core/run.h"
+#include "core/state.h"
 #include "platform/application.h"
 #include "platform/msgbox.h"
 
@@ -44,6 +45,7 @@ RunStart StartLongRunOrSay(std::function<void()> work, std::function<void()> fin
         return memory ? std::string(core::Tr(texts.noMemory))
                       : std::string(core::Tr(texts.noThread)) + core::ReasonLine(reason);
     });
+    core::OkFlag = false;
     return RunStart::NotStarted;
 }
 

@@ -29,7 +29,7 @@ enum class RunStart { Started, Busy, NotStarted };
 // start (std::system_error, std::bad_alloc or whatever else its start
 // throws) leaves no run in progress: `giveBack`, which must not throw,
 // gives back what the caller set for the run, and the run's box says that
-// it was not started and why; NotStarted.
+// it was not started and why; NotStarted, with OkFlag false.
 RunStart StartLongRunOrSay(std::function<void()> work, std::function<void()> finished, const RunStartTexts& texts,
                            const std::function<void()>& giveBack);
 

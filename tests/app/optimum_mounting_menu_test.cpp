@@ -5,7 +5,6 @@
 // is greyed with the RUZ model.  A run whose thread the system refuses says
 // so in its box, and the program goes on.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <string>
 
@@ -68,10 +67,7 @@ TEST_F(OptimumMountingMenuTest, ARunWhoseThreadTheSystemRefusesSaysSoAndTheProgr
     core::UpdateMenus();
     const Files before = DataFiles();
     const std::string end = testsupport::EndInChild([this] {
-        pthread_attr_t huge;
-        ::pthread_attr_init(&huge);
-        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
-        ::pthread_setattr_default_np(&huge);
+        testsupport::RefuseThreadStacks();
         AcceptRunDialogs(2);
         optimisation::MountingOptions = {true, false, false};
         platform::DialogScript ok;

@@ -5,7 +5,6 @@
 // > Prop Correction up to the start of its run, whose worker then stops at
 // once; and the start of that run where the system refuses its thread.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <chrono>
 #include <cstdint>
@@ -102,8 +101,7 @@ protected:
     static void WaitForRun()
     {
         while (platform::RunInProgress()) {
-            platform::ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            platform::HandleEventsFor(2);
         }
         platform::JoinRun();
     }
@@ -514,10 +512,7 @@ TEST_F(TestsMenuRefused, PropCorrectionWhoseThreadTheSystemRefuses)
 {
     const Files before = DataFiles();
     const std::string end = testsupport::EndInChild([this] {
-        pthread_attr_t huge;
-        ::pthread_attr_init(&huge);
-        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
-        ::pthread_setattr_default_np(&huge);
+        testsupport::RefuseThreadStacks();
         boxes.clear();
         const bool started = StartCorrection();
         // What Exit waits for: the end of a run in progress.
