@@ -8,6 +8,7 @@
 
 #include "core/fonts.h"
 #include "core/state.h"
+#include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/frame.h"
@@ -21,7 +22,11 @@ std::atomic<short> StatusLineWidth{0};
 namespace {
 // A worker's status lines and the user-interface thread's go to the same
 // window: one status routine at a time, so the line position and the
-// progress box are never updated by two at once.
+// progress box are never updated by two at once.  A worker's routine runs
+// whole on the user-interface thread, as the worker's drawing (its window
+// and pen): its texts are drawn there anyway (platform/graphics.h), and a
+// worker that held this lock while it waited for that thread would hold up
+// a status line of the user-interface thread for good.
 std::recursive_mutex statusMutex;
 StatusObserver statusObserver;
 
@@ -107,6 +112,10 @@ void ShowStatus(const BiText& message)
 
 void ShowStatus(std::string_view text)
 {
+    if (!platform::IsUiThread()) {
+        platform::RunDrawingOnUiThread([&] { ShowStatus(text); });
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(statusMutex);
     const std::string line = platform::TrimRight(text);
     platform::SetActiveWindow(MainUnit);
@@ -132,6 +141,10 @@ void AddStatusLine(int skip, const BiText& message)
 
 void AddStatusLine(int skip, std::string_view text)
 {
+    if (!platform::IsUiThread()) {
+        platform::RunDrawingOnUiThread([&] { AddStatusLine(skip, text); });
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(statusMutex);
     const std::string line = platform::TrimRight(text);
     platform::SetActiveWindow(MainUnit);
@@ -163,6 +176,10 @@ void AddStatusLine(int skip, std::string_view text)
 
 void ShowProgress(std::string_view title, int total, int done, int row)
 {
+    if (!platform::IsUiThread()) {
+        platform::RunDrawingOnUiThread([&] { ShowProgress(title, total, done, row); });
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(statusMutex);
     platform::SetFocusWindow(MainUnit);
     if (row == 0) {
@@ -271,6 +288,10 @@ void ShowProgress(std::string_view title, int total, int done, int row)
 
 void ClearGraphicsWindow()
 {
+    if (!platform::IsUiThread()) {
+        platform::RunDrawingOnUiThread([&] { ClearGraphicsWindow(); });
+        return;
+    }
     std::lock_guard<std::recursive_mutex> lock(statusMutex);
     platform::SetBackgroundColour(platform::PackRgb(0, 0, 0));
     platform::ClearWindow();

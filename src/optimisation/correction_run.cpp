@@ -107,9 +107,12 @@ constexpr core::BiText kNotDone{"Коррекция не выполнена ил
                                 "Коррекция не выполнена или выполнена частично"};
 constexpr core::BiText kDone{"Коррекция успешно завершена", "Коррекция успешно завершена"};
 constexpr core::BiText kWarningCaption{"Предупреждение", "Предупреждение"};
-constexpr core::BiText kNoRunThread{
-    "Система не дала потока для коррекции винта. Коррекция не запущена.",
-    "The system gave no thread for the prop correction. The correction was not started."};
+// A refused allocation in the start is the command's to say: it drops the
+// sample first (seatrials' Prop Correction).
+constexpr RunStartTexts kRunStart{
+    {"Система не дала потока для коррекции винта. Коррекция не запущена.",
+     "The system gave no thread for the prop correction. The correction was not started."},
+    {}};
 constexpr core::BiText kNothingToFit{
     "Не выбрано, с чем сравнивать расчёт: ни скорость, ни обороты. Коррекция не запущена.",
     "Nothing to fit against: neither speed nor rpm is chosen. The correction was not started."};
@@ -921,33 +924,22 @@ bool StartPropCorrectionRun()
     const auto giveBack = [] {
         ReleaseCorrectionContext();
         core::RunFlag = false;
-        core::UpdateMenus();
+        UpdateMenusAtRunEnd();
     };
     try {
         core::UpdateMenus();
         TakeCorrectionContext();
-        // The end step on the user-interface thread sets the menus once
-        // more: the run's own call may have found no memory.
-        if (core::StartLongRun(PropCorrectionThread, UpdateMenusAtRunEnd))
-            return true;
-    } catch (const std::system_error& e) {
-        // The system starts no thread for the run (an address space with no
-        // room left for its stack, a limit of processes): said with its
-        // reason, and nothing runs.
-        giveBack();
-        platform::ShowMessageBox(std::string(core::Tr(kNoRunThread)) + core::ReasonLine(e.code().value()),
-                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
-                                 platform::MsgIcon::Stop);
-        core::OkFlag = false;
-        return false;
     } catch (...) {
-        // No memory for the solver state's copy or the thread: the command
-        // says so.
+        // No memory for the solver state's copy: the command says so.
         giveBack();
         throw;
     }
-    giveBack();
-    return false;
+    // The end step on the user-interface thread sets the menus once more:
+    // the run's own call may have found no memory.
+    const RunStart start = StartLongRunOrSay(PropCorrectionThread, UpdateMenusAtRunEnd, kRunStart, giveBack);
+    if (start == RunStart::Busy)
+        giveBack();
+    return start == RunStart::Started;
 }
 
 bool AdditionalParametersAndStart();

@@ -57,6 +57,11 @@ constexpr core::BiText kStatusCaption{"Статус", "Status"};
 constexpr core::BiText kOptimumAngle{"Оптимальный наклон вала: ", "Optimum shaft inclination: "};
 constexpr core::BiText kOptimumHinge{"Оптимальная Z шарнира, мм: ", "Optimum hinge Z, mm: "};
 constexpr core::BiText kOptimumPayload{"Оптимальная центровка груза: ", "Optimum payload location: "};
+constexpr RunStartTexts kRunStart{
+    {"Система не дала потока для оптимизации подвеса. Оптимизация не запущена.",
+     "The system gave no thread for the optimum mounting. The optimisation was not started."},
+    {"Недостаточно памяти для запуска оптимизации подвеса. Оптимизация не запущена.",
+     "There is not enough memory to start the optimum mounting. The optimisation was not started."}};
 // After the optimum lines of a run none of whose trials found a working
 // point: every trial scored alike, so the lines show no optimum.
 constexpr core::BiText kNoTrialWorkingPoint{"Ни в одном расчёте не найдена рабочая точка.",
@@ -524,19 +529,33 @@ void HJ3()
 bool StartMountingThread()
 {
     core::RunFlag = true;
-    core::UpdateMenus();
-    // Another run holds the worker: it keeps its flag (and its state).
-    if (platform::RunInProgress())
-        return false;
-    MountingRunContext.Take();
-    if (core::StartLongRun(HJ3, UpdateMenusIfOwed))
-        return true;
-    MountingRunContext.Release();
-    if (!platform::RunInProgress()) {
+    const auto giveBack = [] {
+        MountingRunContext.Release();
         core::RunFlag = false;
+        UpdateMenusAtRunEnd();
+    };
+    try {
         core::UpdateMenus();
+        // Another run holds the worker: it keeps its flag (and its state).
+        if (platform::RunInProgress())
+            return false;
+        MountingRunContext.Take();
+    } catch (...) {
+        // No memory for the menus or the run's copy of the project: the
+        // command says so.
+        if (!platform::RunInProgress())
+            giveBack();
+        throw;
     }
-    return false;
+    const RunStart start = StartLongRunOrSay(HJ3, UpdateMenusIfOwed, kRunStart, giveBack);
+    if (start == RunStart::Busy) {
+        MountingRunContext.Release();
+        if (!platform::RunInProgress()) {
+            core::RunFlag = false;
+            core::UpdateMenus();
+        }
+    }
+    return start == RunStart::Started;
 }
 
 }  // namespace optimisation

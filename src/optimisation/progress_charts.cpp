@@ -196,7 +196,6 @@ void DrawPage(const ProgressPage& page, const PageData& data)
     const double pitch = fontHeight * static_cast<double>(charts::PaneUnitScale.y);
     for (int i = 0; i < page.panelEntries; ++i)
         TextAt(-48.0, 49.0 - i * pitch, data.chart.ProgressPanel[static_cast<std::size_t>(i)]);
-    PauseAfterDrawing(page);
 }
 
 // A rejected trial (no working point, a law no prop has) has no criterion to
@@ -247,7 +246,6 @@ void DrawValues(const ProgressPage& page, const PageData& data, float criterion)
     const double pitch = fontHeight * static_cast<double>(charts::PaneUnitScale.y);
     for (int i = 0; i < page.panelEntries; ++i)
         TextAt(-40.0, 49.0 - i * pitch, data.chart.ProgressPanel[static_cast<std::size_t>(i)]);
-    PauseAfterDrawing(page);
 }
 
 void DrawCaption(const ProgressPage& page, const Box& box)
@@ -260,14 +258,15 @@ void DrawCaption(const ProgressPage& page, const Box& box)
     platform::OutText(caption);
 }
 
-void DrawCurve(const ProgressPage& page, const PageData& data)
+// False when there is no curve to draw yet.
+bool DrawCurve(const ProgressPage& page, const PageData& data)
 {
     const ProgressDataSet& progress = data.progress;
     const int count = std::min(progress.ProgressCount, static_cast<int>(progress.ProgressSeries.size()));
     // The first seconds of a run bring improvements too fast to follow;
     // point 1 holds the start time, so a curve needs points 2 and 3.
     if (!(progress.ElapsedSeconds > 2.0) || count < 3 || !data.settings.NewBestFlag)
-        return;
+        return false;
     double xmin = progress.ProgressSeries[1].X;
     double xmax = xmin;
     double ymin = progress.ProgressSeries[1].Y;
@@ -280,7 +279,7 @@ void DrawCurve(const ProgressPage& page, const PageData& data)
         ymax = std::max(ymax, static_cast<double>(p.Y));
     }
     if (xmin == xmax || ymin == ymax)
-        return;
+        return false;
 
     platform::SetActiveWindow(core::MainUnit);
     const Box box = CurveBox();
@@ -313,7 +312,7 @@ void DrawCurve(const ProgressPage& page, const PageData& data)
     const double maxX = xmin - 1.2 * platform::TextExtent("max") * scaleX;
     TextAt(minX, ymin + fontHeight * scaleY, "min");
     TextAt(maxX, ymax, "max");
-    PauseAfterDrawing(page);
+    return true;
 }
 
 // The per-test status page of the correction: one line per sample test.
@@ -364,26 +363,39 @@ void DrawTestStatus(const PageData& data)
                      (best < kNoCriterion ? platform::FormatF(best, 7, 2) : std::string(core::Tr(kNoCriterionText))));
 }
 
-void Draw(const ProgressPage& page, std::int8_t mode, float criterion)
+// The drawing of a mode; false when it drew nothing.
+bool DrawMode(const ProgressPage& page, std::int8_t mode, float criterion)
 {
     const PageData data = DataOf(page.kind);
     switch (mode) {
     case kProgressPage:
         DrawPage(page, data);
-        break;
+        return true;
     case kProgressValues:
         DrawValues(page, data, criterion);
-        break;
+        return true;
     case kProgressTests:
-        if (page.kind == SearchKind::Correction)
-            DrawTestStatus(data);
-        break;
+        if (page.kind != SearchKind::Correction)
+            return false;
+        DrawTestStatus(data);
+        return true;
     case kProgressCurve:
-        DrawCurve(page, data);
-        break;
+        return DrawCurve(page, data);
     default:
-        break;
+        return false;
     }
+}
+
+// A drawing from the run's worker is one hand-off to the user-interface
+// thread, which draws its texts anyway (platform/graphics.h), as the
+// worker's own drawing; the run waits for it, not a hand-off for each text.
+// The pause after it is the worker's.
+void Draw(const ProgressPage& page, std::int8_t mode, float criterion)
+{
+    bool drawn = false;
+    platform::RunDrawingOnUiThread([&] { drawn = DrawMode(page, mode, criterion); });
+    if (drawn && mode != kProgressTests)
+        PauseAfterDrawing(page);
 }
 
 double ClockSeconds()

@@ -1,6 +1,7 @@
 // The live progress page of an optimisation run in the main window: title,
 // a side panel of the search's figures and the target-function curve over
-// the evaluations.  Drawn on the run's worker thread.
+// the evaluations.  Drawn for the run's worker thread, each drawing in one
+// hand-off to the user-interface thread.
 #pragma once
 
 #include <array>

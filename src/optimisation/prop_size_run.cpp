@@ -74,6 +74,11 @@ constexpr std::string_view kNotDone = "Оптимизация не выполн�
 constexpr core::BiText kNoDiameter{
     "У расчётного винта не задан диаметр: оптимизация размеров винта невозможна.",
     "The design prop has no diameter: the prop size optimisation cannot start."};
+constexpr RunStartTexts kRunStart{
+    {"Система не дала потока для оптимизации размеров винта. Оптимизация не запущена.",
+     "The system gave no thread for the prop size optimisation. The optimisation was not started."},
+    {"Недостаточно памяти для запуска оптимизации размеров винта. Оптимизация не запущена.",
+     "There is not enough memory to start the prop size optimisation. The optimisation was not started."}};
 constexpr core::BiText kNotWritten{"Файл не записан: ", "The file could not be written: "};
 
 constexpr std::string_view kDiameterName = "Diameter";
@@ -363,12 +368,22 @@ bool StartPropSizeRun()
     if (RefuseDesignProp())
         return false;
     core::RunFlag = true;
-    core::UpdateMenus();
-    if (core::StartLongRun(PropSizeThread, UpdateMenusIfOwed))
-        return true;
-    core::RunFlag = false;
-    core::UpdateMenus();
-    return false;
+    const auto giveBack = [] {
+        core::RunFlag = false;
+        UpdateMenusAtRunEnd();
+    };
+    try {
+        core::UpdateMenus();
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    const RunStart start = StartLongRunOrSay(PropSizeThread, UpdateMenusIfOwed, kRunStart, giveBack);
+    if (start == RunStart::Busy) {
+        core::RunFlag = false;
+        core::UpdateMenus();
+    }
+    return start == RunStart::Started;
 }
 
 namespace {

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <new>
+#include <system_error>
 
 #include "core/bitext.h"
 #include "core/menus.h"
+#include "core/run.h"
+#include "core/state.h"
 #include "platform/application.h"
 #include "platform/msgbox.h"
 
@@ -16,6 +19,35 @@ namespace {
 std::atomic<bool> MenusOwed{false};
 
 }  // namespace
+
+RunStart StartLongRunOrSay(std::function<void()> work, std::function<void()> finished, const RunStartTexts& texts,
+                           const std::function<void()>& giveBack)
+{
+    bool memory = false;
+    int reason = 0;  // errno of the system's refusal
+    try {
+        return core::StartLongRun(std::move(work), std::move(finished)) ? RunStart::Started : RunStart::Busy;
+    } catch (const std::system_error& e) {
+        reason = e.code().value();
+    } catch (const std::bad_alloc&) {
+        memory = true;
+        if (texts.noMemory.en.empty()) {
+            giveBack();
+            throw;
+        }
+    } catch (...) {
+        // Whatever else a start throws: the run is not started all the same.
+    }
+    giveBack();
+    // Made inside the box's guard: short of memory, the start ends without
+    // its box rather than end the program.
+    ShowShortOfMemoryBox([&] {
+        return memory ? std::string(core::Tr(texts.noMemory))
+                      : std::string(core::Tr(texts.noThread)) + core::ReasonLine(reason);
+    });
+    core::OkFlag = false;
+    return RunStart::NotStarted;
+}
 
 WorkSpan::WorkSpan(const std::function<void(bool)>& hook) : hook_(hook)
 {
@@ -62,6 +94,11 @@ void UpdateMenusIfOwed()
 {
     if (MenusOwed.exchange(false))
         UpdateMenusAtRunEnd();
+}
+
+void ResetRunGuard()
+{
+    MenusOwed = false;
 }
 
 }  // namespace optimisation

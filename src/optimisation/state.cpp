@@ -5,6 +5,7 @@
 #include "optimisation/pattern_search.h"
 #include "optimisation/progress_charts.h"
 #include "optimisation/run_context.h"
+#include "optimisation/run_guard.h"
 #include "platform/state.h"
 #include "results/state.h"
 
@@ -61,6 +62,7 @@ void RegisterResets()
     platform::AddProgramReset(ResetCorrectionRun);
     platform::AddProgramReset(ResetCorrectionEndNote);
     platform::AddProgramReset(ReleaseRunContexts);
+    platform::AddProgramReset(ResetRunGuard);
 }
 
 }  // namespace optimisation

@@ -6,11 +6,17 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/run.h"
@@ -61,6 +67,9 @@ public:
     }
 };
 
+// The thread that made the application object: the user-interface thread.
+std::atomic<std::thread::id> uiThread{};
+
 UiCallReceiver* Receiver()
 {
     static UiCallReceiver* receiver = [] {
@@ -80,6 +89,7 @@ void InitApplication(int& argc, char** argv)
     if (QCoreApplication::instance() != nullptr)
         return;
     new QApplication(argc, argv);
+    uiThread = std::this_thread::get_id();
     Receiver();
 }
 
@@ -94,16 +104,17 @@ int RunEventLoop()
 
 bool IsUiThread()
 {
-    // Asked at every drawing call: once the application object exists, a
-    // thread's answer never changes, so each thread asks the toolkit once.
-    thread_local int known = -1;
-    if (known >= 0)
-        return known == 1;
+    // Asked at every drawing call, on every thread: answered by the thread's
+    // id, without the toolkit, which would adopt a worker as a thread of its
+    // own to answer (see graphics.h).
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return true;
-    known = QThread::currentThread() == app->thread() ? 1 : 0;
-    return known == 1;
+    const std::thread::id ui = uiThread.load();
+    if (ui != std::thread::id())
+        return std::this_thread::get_id() == ui;
+    // An application object made elsewhere (the help viewer's).
+    return QThread::currentThread() == app->thread();
 }
 
 void PostToUiThread(std::function<void()> fn)
@@ -164,6 +175,21 @@ void ProcessPendingEvents()
         QCoreApplication::processEvents();
 }
 
+void HandleEventsFor(int milliseconds)
+{
+    if (QCoreApplication::instance() == nullptr || !IsUiThread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(milliseconds, 0)));
+        return;
+    }
+    // The spell ends with the timer's event, which also wakes its last wait.
+    QTimer spell;
+    spell.setSingleShot(true);
+    spell.setTimerType(Qt::PreciseTimer);
+    spell.start(std::max(milliseconds, 0));
+    while (spell.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void RefuseToolkitThreads()
 {
     // Below the least stack a thread may have: every start fails.
@@ -186,6 +212,8 @@ RunRecord& TheRun()
     static RunRecord run;
     return run;
 }
+
+std::atomic<RunStartFault> startFault{RunStartFault::None};
 
 void MarkRunEnded()
 {
@@ -224,6 +252,15 @@ bool StartRun(RunSteps steps)
         std::unique_ptr<UiCallEvent> ending;
         if (QCoreApplication::instance() != nullptr)
             ending = std::make_unique<UiCallEvent>(std::move(end));
+        switch (startFault.load()) {
+        case RunStartFault::NoThread:
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "the system started no thread");
+        case RunStartFault::NoMemory:
+            throw std::bad_alloc();
+        case RunStartFault::None:
+            break;
+        }
         worker = std::thread([work = std::move(steps.work), end = std::move(end),
                               ending = std::move(ending)]() mutable {
             if (work)
@@ -273,6 +310,11 @@ void JoinRun()
     }
     if (worker.joinable())
         worker.join();
+}
+
+void SetRunStartFault(RunStartFault fault)
+{
+    startFault = fault;
 }
 
 void StopAndJoinRun()

@@ -24,6 +24,11 @@ void StartWorkerThread(std::function<void()> fn);
 // Lets pending user-interface events run (used inside long runs on the
 // user-interface thread so that the windows repaint and Stop can be chosen).
 void ProcessPendingEvents();
+// Handles the user-interface thread's events for about `milliseconds`, each
+// as it comes (a worker's hand-off at once, as the event loop does), for a
+// wait that looks at something of its own between such spells (the tests'
+// waits for a run).  Elsewhere a sleep.
+void HandleEventsFor(int milliseconds);
 
 // Test seam, for a process of its own: from now on the toolkit's pool of
 // threads (which its painter hands large fills and image conversions to,

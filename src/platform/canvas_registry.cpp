@@ -15,23 +15,21 @@ std::map<int, std::shared_ptr<Canvas>>& canvases = *new std::map<int, std::share
 // The user-interface thread's active window, and another thread's own
 // choice (0: none yet, it follows the user-interface thread's).
 int activeUnit = -1;
-thread_local int threadActiveUnit = 0;
 std::atomic<std::uint64_t> nextSerial{1};
+
+// Each thread's own drawing, gone with the thread; and the drawing of
+// another thread that the user-interface thread carries out (DrawingFor).
+thread_local ThreadDrawing ownDrawing;
+thread_local ThreadDrawing* drawingFor = nullptr;
 
 int ActiveUnitLocked()
 {
-    if (threadActiveUnit > 0 && !IsUiThread())
-        return threadActiveUnit;
+    const ThreadDrawing& drawing = Drawing();
+    if (drawing.activeUnit > 0 && !DrawsAsUiThread())
+        return drawing.activeUnit;
     return activeUnit;
 }
 
-// Another thread's drawing state on one canvas.
-struct ThreadPen {
-    DrawState state;
-    int geometry = -1;
-};
-// By canvas serial; gone with the thread.
-thread_local std::map<std::uint64_t, ThreadPen> threadPens;
 std::mutex notifierMutex;
 std::function<void(int)> repaintNotifier;
 
@@ -79,11 +77,31 @@ std::shared_ptr<Canvas> Find(int unit)
 
 Canvas::Canvas(int unitNumber) : unit(unitNumber), serial(nextSerial++) {}
 
+ThreadDrawing& Drawing()
+{
+    return drawingFor != nullptr ? *drawingFor : ownDrawing;
+}
+
+bool DrawsAsUiThread()
+{
+    return drawingFor == nullptr && IsUiThread();
+}
+
+DrawingFor::DrawingFor(ThreadDrawing& drawing) : saved_(drawingFor)
+{
+    drawingFor = &drawing;
+}
+
+DrawingFor::~DrawingFor()
+{
+    drawingFor = saved_;
+}
+
 PenScope::PenScope(Canvas& canvas) : canvas_(canvas)
 {
-    if (IsUiThread())
+    if (DrawsAsUiThread())
         return;
-    ThreadPen& pen = threadPens[canvas.serial];
+    ThreadPen& pen = Drawing().pens[canvas.serial];
     if (pen.geometry != canvas.geometry) {
         pen.state = DrawState{};
         pen.state.viewport = PixelBox{0, 0, canvas.image.width() - 1, canvas.image.height() - 1};
@@ -160,10 +178,10 @@ bool SetActive(int unit)
     std::lock_guard<std::mutex> lock(registryMutex);
     if (canvases.find(unit) == canvases.end())
         return false;
-    if (IsUiThread())
+    if (DrawsAsUiThread())
         activeUnit = unit;
     else
-        threadActiveUnit = unit;
+        Drawing().activeUnit = unit;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,11 +52,51 @@ struct Canvas {
     std::atomic<bool> repaintPosted{false};
 };
 
+// A font as the toolkit built it (graphics.cpp).
+struct BuiltFont;
+
+// Another thread's drawing state on one canvas.
+struct ThreadPen {
+    DrawState state;
+    int geometry = -1;  // the canvas's geometry the state was made for
+};
+
+// What a thread draws with: its active window (0: none chosen, it follows
+// the user-interface thread's), its pen on each canvas by serial, and its
+// font (graphics.cpp).  The user-interface thread's window and pens are the
+// registry's and the canvases' own; only its font is kept here.
+struct ThreadDrawing {
+    int activeUnit = 0;
+    std::map<std::uint64_t, ThreadPen> pens;
+    std::shared_ptr<BuiltFont> font;
+};
+
+// The calling thread's drawing, or, inside a DrawingFor, the drawing of the
+// thread it draws for.
+ThreadDrawing& Drawing();
+// True where the user-interface thread draws for itself: its own active
+// window and the canvases' own pens.
+bool DrawsAsUiThread();
+
+// For its lifetime the calling thread (the user-interface thread, carrying
+// out another thread's drawing) draws with that thread's window, pens and
+// font: the other thread waits meanwhile, so they are not touched by two.
+class DrawingFor {
+public:
+    explicit DrawingFor(ThreadDrawing& drawing);
+    ~DrawingFor();
+    DrawingFor(const DrawingFor&) = delete;
+    DrawingFor& operator=(const DrawingFor&) = delete;
+
+private:
+    ThreadDrawing* saved_;
+};
+
 // Every thread draws with its own state (colour, viewport, window
 // coordinates, position, line style, rotation) on each canvas, so a worker
 // drawing its progress chart never moves the user-interface thread's pen,
 // not even in the same window.  For the time of one drawing, made under the
-// canvas lock, a PenScope puts the calling thread's state into
+// canvas lock, a PenScope puts the drawing's state (Drawing) into
 // `canvas.state` and takes it back afterwards.  The user-interface thread's
 // state lives in the canvas itself; another thread's starts as a fresh
 // state (white on black, the whole canvas) at its first drawing and again
@@ -79,7 +120,7 @@ void ResetWindowCoordinates(DrawState& state);
 void ResetViewport(Canvas& canvas);
 
 std::shared_ptr<Canvas> Find(int unit);
-// The active window is the calling thread's own: the user-interface
+// The active window is the drawing's own (Drawing): the user-interface
 // thread's, or the one another thread chose with SetActive.  A thread that
 // never chose one draws into the user-interface thread's active window.
 std::shared_ptr<Canvas> Active();
@@ -90,7 +131,7 @@ bool Remove(int unit);
 void RemoveAll();
 std::vector<int> Units();
 int ActiveUnit();
-// Sets the calling thread's active window (see Active).
+// Sets the drawing's active window (see Active).
 bool SetActive(int unit);
 // New pixel size; the old picture stays at the top left, new parts are black.
 void Resize(int unit, int width, int height);

@@ -759,7 +759,10 @@ QImage FocusedPicture()
     if (!c)
         return QImage();
     std::lock_guard<std::mutex> lock(c->mutex);
-    return c->image.convertToFormat(QImage::Format_RGB32);
+    // A copy of its own: a picture that shared the canvas's pixels (the
+    // clipboard keeps it) would have a worker's next drawing copy the whole
+    // canvas inside the toolkit.
+    return c->image.copy();
 }
 
 }  // namespace
@@ -1085,8 +1088,16 @@ bool OpenChildWindow(int unit, const std::string& title)
     if (unit < 1)
         return false;
     const bool withFrame = FrameExists();
-    canvas::Create(unit, withFrame ? AreaWidth() : DefaultWindowWidth,
-                   withFrame ? AreaHeight() : DefaultWindowHeight);
+    // The picture is the toolkit's, made on the user-interface thread (see
+    // graphics.h); a worker's window becomes its own active one all the same.
+    const auto create = [&] {
+        canvas::Create(unit, withFrame ? AreaWidth() : DefaultWindowWidth,
+                       withFrame ? AreaHeight() : DefaultWindowHeight);
+    };
+    if (IsUiThread())
+        create();
+    else
+        RunOnUiThread(create);
     {
         std::lock_guard<std::recursive_mutex> lock(modelMutex);
         children[unit].title = CutCharacters(title, 80);

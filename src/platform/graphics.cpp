@@ -18,12 +18,33 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/application.h"
 #include "platform/canvas_registry.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace platform {
 
+namespace canvas {
+
+// A font as the toolkit built it on the user-interface thread, with the
+// advances of the texts already measured in it.  The progress box and the
+// status lines measure and draw the same few texts again and again, and
+// every measurement lays out and shapes the whole text again; each font has
+// its own table, so a text measured in one font is never taken for another.
+// Only the user-interface thread touches `font`; the cache keeps every
+// built font for the process's life, so another thread's hold on one never
+// ends the toolkit's font.
+struct BuiltFont {
+    QFont font;
+    FontInfo info;
+    std::mutex advancesMutex;
+    std::unordered_map<std::string, int> advances;  // UTF-8 text -> pixels
+};
+
+}  // namespace canvas
+
+using canvas::BuiltFont;
 using canvas::Canvas;
 using canvas::DrawState;
 
@@ -337,31 +358,30 @@ void PolygonAt(Canvas& c, bool filled, const std::vector<QPoint>& points)
 
 // ---- Fonts ----------------------------------------------------------------
 
-// Advances of the texts already measured in one font.  The progress box and
-// the status lines measure and draw the same few texts again and again, and
-// every measurement lays out and shapes the whole text again.  Each built
-// font has its own table, so a text measured in one font is never taken for
-// another.
-struct TextAdvances {
-    std::mutex mutex;
-    std::unordered_map<std::string, int> byText;   // UTF-8 text -> pixels
-};
-
-struct FontSelection {
-    bool ready = false;
-    QFont font;
-    FontInfo info;
-    std::shared_ptr<TextAdvances> advances;
-};
 // Never destroyed: fonts must not outlive the application object, and
 // worker threads may still draw text while the process exits.
 std::mutex& fontMutex = *new std::mutex;
-// Each thread draws with the font it selected last (a worker's chart fonts
-// never change the status lines of the user-interface thread).
-thread_local FontSelection currentFont;
 // Fonts already built, by option string: the charts select a font for
-// nearly every text they draw.
-std::map<std::string, FontSelection>& fontCache = *new std::map<std::string, FontSelection>;
+// nearly every text they draw.  Each thread draws with the font it selected
+// last (its drawing's, canvas::Drawing), so a worker's chart fonts never
+// change the status lines of the user-interface thread.
+std::map<std::string, std::shared_ptr<BuiltFont>>& fontCache = *new std::map<std::string, std::shared_ptr<BuiltFont>>;
+// The font of a thread that selected none.
+constexpr const char* kDefaultFont = "t'Arial'h16w7";
+
+// The toolkit's part of a text: on the user-interface thread, at once there
+// and from another thread while that one waits.  The toolkit's font code is
+// not built to unwind: an allocation refused inside it leaves its own locks
+// held, and a worker (whose allocations the system may refuse at any point
+// of a long run) must never be inside it.
+template <typename Fn>
+void OnUiThread(Fn&& fn)
+{
+    if (IsUiThread())
+        fn();
+    else
+        RunOnUiThread([&fn] { fn(); });
+}
 
 struct FontRequest {
     std::string face;
@@ -501,9 +521,9 @@ int AverageCharWidth(const QFont& font)
     return static_cast<int>(std::lround(sum / 1000.0));
 }
 
-FontSelection BuildFont(const FontRequest& request)
+// On the user-interface thread only.
+std::shared_ptr<BuiltFont> BuildFont(const FontRequest& request)
 {
-    FontSelection selection;
     QFont font(MapFamily(request));
     font.setStyleStrategy(QFont::PreferMatch);
     font.setItalic(request.italic);
@@ -526,52 +546,81 @@ FontSelection BuildFont(const FontRequest& request)
     }
     // The metrics are those of the font as drawn, so that line pitches and
     // text columns computed from them match the pixels.
+    auto built = std::make_shared<BuiltFont>();
     const QFontMetrics metrics(font);
-    selection.font = font;
-    selection.info.height = metrics.height();
-    selection.info.averageWidth = AverageCharWidth(font);
-    selection.info.ascent = metrics.ascent();
-    selection.info.capHeight = metrics.capHeight();
-    selection.info.face = font.family().toStdString();
-    selection.advances = std::make_shared<TextAdvances>();
-    selection.ready = true;
-    return selection;
+    built->font = font;
+    built->info.height = metrics.height();
+    built->info.averageWidth = AverageCharWidth(font);
+    built->info.ascent = metrics.ascent();
+    built->info.capHeight = metrics.capHeight();
+    built->info.face = font.family().toStdString();
+    return built;
+}
+
+std::shared_ptr<BuiltFont> CachedFont(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(fontMutex);
+    auto it = fontCache.find(key);
+    return it == fontCache.end() ? nullptr : it->second;
+}
+
+// The font of an option string (trailing blanks cut): the cache's, or built
+// on the user-interface thread and kept.  Null for an option string it
+// cannot read, or without an application object.
+std::shared_ptr<BuiltFont> FontOf(const std::string& key)
+{
+    std::shared_ptr<BuiltFont> font = CachedFont(key);
+    if (font)
+        return font;
+    FontRequest request;
+    if (!ParseFontOptions(key, request) || QGuiApplication::instance() == nullptr)
+        return nullptr;
+    OnUiThread([&] {
+        // Another thread may have built it meanwhile.
+        font = CachedFont(key);
+        if (font)
+            return;
+        font = BuildFont(request);
+        std::lock_guard<std::mutex> lock(fontMutex);
+        fontCache.emplace(key, font);
+    });
+    return font;
 }
 
 // Width in pixels of the text in the font (unrotated), measured once per
-// font and text.  `qtext` is the text converted, when the caller has it.
-int TextAdvance(const FontSelection& selection, const std::string& text, const QString* qtext)
+// font and text (on the user-interface thread).  `qtext` is the text
+// converted, when the caller has it there.
+int TextAdvance(BuiltFont& font, const std::string& text, const QString* qtext)
 {
     // Enough for every text of a long run's progress and status lines; a
     // table that grows past it (chart labels of many values) starts over.
     constexpr std::size_t kMaxTexts = 4096;
-    TextAdvances& table = *selection.advances;
     {
-        std::lock_guard<std::mutex> lock(table.mutex);
-        auto it = table.byText.find(text);
-        if (it != table.byText.end())
+        std::lock_guard<std::mutex> lock(font.advancesMutex);
+        auto it = font.advances.find(text);
+        if (it != font.advances.end())
             return it->second;
     }
-    const int advance = QFontMetrics(selection.font).horizontalAdvance(
-        qtext != nullptr ? *qtext : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    std::lock_guard<std::mutex> lock(table.mutex);
-    if (table.byText.size() >= kMaxTexts)
-        table.byText.clear();
-    table.byText.emplace(text, advance);
+    int advance = 0;
+    OnUiThread([&] {
+        advance = QFontMetrics(font.font).horizontalAdvance(
+            qtext != nullptr ? *qtext : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    });
+    std::lock_guard<std::mutex> lock(font.advancesMutex);
+    if (font.advances.size() >= kMaxTexts)
+        font.advances.clear();
+    font.advances.emplace(text, advance);
     return advance;
 }
 
-FontSelection CurrentFont()
+// The drawing's font; the default one while it selected none.  Null without
+// an application object.
+std::shared_ptr<BuiltFont> CurrentFont()
 {
-    std::lock_guard<std::mutex> lock(fontMutex);
-    if (!currentFont.ready && QGuiApplication::instance() != nullptr) {
-        FontRequest request;
-        request.face = "Arial";
-        request.height = 16;
-        request.width = 7;
-        currentFont = BuildFont(request);
-    }
-    return currentFont;
+    canvas::ThreadDrawing& drawing = canvas::Drawing();
+    if (!drawing.font)
+        drawing.font = FontOf(kDefaultFont);
+    return drawing.font;
 }
 
 }  // namespace
@@ -771,6 +820,11 @@ void RectangleW(bool filled, double x1, double y1, double x2, double y2)
 
 void Ellipse(bool filled, int x1, int y1, int x2, int y2)
 {
+    // The toolkit's painter draws it.
+    if (!IsUiThread()) {
+        RunDrawingOnUiThread([&] { Ellipse(filled, x1, y1, x2, y2); });
+        return;
+    }
     WithActive(true, [&](Canvas& c) {
         EllipseAt(c, filled, WindowX(c, x1), WindowY(c, y1), WindowX(c, x2), WindowY(c, y2));
     });
@@ -778,6 +832,11 @@ void Ellipse(bool filled, int x1, int y1, int x2, int y2)
 
 void EllipseW(bool filled, double x1, double y1, double x2, double y2)
 {
+    // The toolkit's painter draws it.
+    if (!IsUiThread()) {
+        RunDrawingOnUiThread([&] { EllipseW(filled, x1, y1, x2, y2); });
+        return;
+    }
     WithActive(true, [&](Canvas& c) {
         EllipseAt(c, filled, WindowX(c, MapXi(c.state, x1)), WindowY(c, MapYi(c.state, y1)),
                   WindowX(c, MapXi(c.state, x2)), WindowY(c, MapYi(c.state, y2)));
@@ -786,6 +845,11 @@ void EllipseW(bool filled, double x1, double y1, double x2, double y2)
 
 void Polygon(bool filled, const std::vector<PixelPoint>& points)
 {
+    // The toolkit's painter fills it.
+    if (filled && !IsUiThread()) {
+        RunDrawingOnUiThread([&] { Polygon(filled, points); });
+        return;
+    }
     WithActive(true, [&](Canvas& c) {
         std::vector<QPoint> window;
         window.reserve(points.size());
@@ -797,6 +861,11 @@ void Polygon(bool filled, const std::vector<PixelPoint>& points)
 
 void PolygonW(bool filled, const std::vector<WindowPoint>& points)
 {
+    // The toolkit's painter fills it.
+    if (filled && !IsUiThread()) {
+        RunDrawingOnUiThread([&] { PolygonW(filled, points); });
+        return;
+    }
     WithActive(true, [&](Canvas& c) {
         std::vector<QPoint> window;
         window.reserve(points.size());
@@ -807,13 +876,30 @@ void PolygonW(bool filled, const std::vector<WindowPoint>& points)
     });
 }
 
+// ---- Drawings of other threads --------------------------------------------
+
+void RunDrawingOnUiThread(const std::function<void()>& fn)
+{
+    if (IsUiThread()) {
+        fn();
+        return;
+    }
+    canvas::ThreadDrawing& caller = canvas::Drawing();
+    RunOnUiThread([&] {
+        const canvas::DrawingFor drawing(caller);
+        fn();
+    });
+}
+
 // ---- Text ----------------------------------------------------------------
 
 int InitializeFonts()
 {
     if (QGuiApplication::instance() == nullptr)
         return 0;
-    return static_cast<int>(QFontDatabase::families().size());
+    int families = 0;
+    OnUiThread([&families] { families = static_cast<int>(QFontDatabase::families().size()); });
+    return families;
 }
 
 bool SelectFont(const std::string& options)
@@ -821,35 +907,23 @@ bool SelectFont(const std::string& options)
     std::string key = options;
     while (!key.empty() && (key.back() == ' ' || key.back() == '\0'))
         key.pop_back();
-    {
-        std::lock_guard<std::mutex> lock(fontMutex);
-        auto it = fontCache.find(key);
-        if (it != fontCache.end()) {
-            currentFont = it->second;
-            return true;
-        }
-    }
-    FontRequest request;
-    if (!ParseFontOptions(key, request) || QGuiApplication::instance() == nullptr)
+    std::shared_ptr<BuiltFont> font = FontOf(key);
+    if (!font)
         return false;
-    FontSelection selection = BuildFont(request);
-    std::lock_guard<std::mutex> lock(fontMutex);
-    fontCache[key] = selection;
-    currentFont = selection;
+    canvas::Drawing().font = std::move(font);
     return true;
 }
 
 FontInfo GetFontInfo()
 {
-    return CurrentFont().info;
+    const std::shared_ptr<BuiltFont> font = CurrentFont();
+    return font ? font->info : FontInfo{};
 }
 
 int TextExtent(const std::string& text)
 {
-    const FontSelection selection = CurrentFont();
-    if (!selection.ready)
-        return 0;
-    return TextAdvance(selection, text, nullptr);
+    const std::shared_ptr<BuiltFont> font = CurrentFont();
+    return font ? TextAdvance(*font, text, nullptr) : 0;
 }
 
 void SetTextRotation(int tenthsOfDegree)
@@ -864,8 +938,12 @@ int GetTextRotation()
 
 void OutText(const std::string& text)
 {
-    const FontSelection selection = CurrentFont();
-    if (!selection.ready)
+    if (!IsUiThread()) {
+        RunDrawingOnUiThread([&text] { OutText(text); });
+        return;
+    }
+    const std::shared_ptr<BuiltFont> font = CurrentFont();
+    if (!font)
         return;
     const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     WithActive(true, [&](Canvas& c) {
@@ -876,13 +954,13 @@ void OutText(const std::string& text)
             QPainter painter(&c.image);
             painter.setRenderHint(QPainter::TextAntialiasing, true);
             painter.setClipRect(ClipRect(c));
-            painter.setFont(selection.font);
+            painter.setFont(font->font);
             painter.setPen(QColor(canvas::ToQRgb(s.colour)));
             painter.translate(static_cast<double>(WindowX(c, s.position.x)), static_cast<double>(WindowY(c, s.position.y)));
             painter.rotate(-angle);
-            painter.drawText(QPointF(0.0, static_cast<double>(selection.info.ascent)), qtext);
+            painter.drawText(QPointF(0.0, static_cast<double>(font->info.ascent)), qtext);
         }
-        const double advance = TextAdvance(selection, text, &qtext);
+        const double advance = TextAdvance(*font, text, &qtext);
         const double radians = angle * 3.14159265358979323846 / 180.0;
         SetPosition(s, ToPixel(s.position.x + advance * std::cos(radians)),
                     ToPixel(s.position.y - advance * std::sin(radians)));

@@ -13,6 +13,17 @@
 // window, never change each other's pen.  A worker's state in a window starts
 // as white on black over the whole canvas.
 //
+// Another thread than the user-interface thread does no work of the
+// toolkit's that could allocate: an allocation the system refuses inside
+// the toolkit's drawing and font code cannot be unwound (that code keeps
+// its locks), while one refused in the program's own code ends the run
+// that made it.  Its lines, pixels, fills and copies of pixels it draws
+// itself; its fonts and their measures, texts, ellipses and filled polygons
+// are handed to the user-interface thread (RunDrawingOnUiThread), which
+// draws them with the thread's own window, pen and font while the thread
+// waits.  So such a thread draws only while the user-interface thread
+// handles events.
+//
 // Coordinates:
 // - window pixels: (0, 0) is the top-left pixel of the canvas;
 // - viewport pixels: the viewport is a box of window pixels; it clips every
@@ -25,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +136,16 @@ void EllipseW(bool filled, double x1, double y1, double x2, double y2);
 // odd-even rule.  Fewer than two points draw nothing.
 void Polygon(bool filled, const std::vector<PixelPoint>& points);
 void PolygonW(bool filled, const std::vector<WindowPoint>& points);
+
+// ---- Drawings of other threads --------------------------------------------
+
+// Runs fn on the user-interface thread as a drawing of the calling thread:
+// with its active window, its pens and its font, while the caller waits; on
+// the user-interface thread fn runs at once.  What fn throws is thrown on in
+// the caller.  A routine that draws from several threads under a lock of its
+// own (the status lines) hands over its whole work, so that no thread waits
+// for the user-interface thread while holding a lock that one takes.
+void RunDrawingOnUiThread(const std::function<void()>& fn);
 
 // ---- Text ----------------------------------------------------------------
 

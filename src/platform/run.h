@@ -36,4 +36,12 @@ void StopAndJoinRun();
 // the run itself it returns at once.
 void JoinRun();
 
+// Test seam: from now on StartRun starts no thread and throws as a start the
+// system refuses does: NoThread as std::thread throws (std::system_error,
+// EAGAIN: no room for the thread's stack, a limit of threads), NoMemory
+// std::bad_alloc (no memory for its start).  None starts threads again; the
+// program reset sets it.
+enum class RunStartFault { None, NoThread, NoMemory };
+void SetRunStartFault(RunStartFault fault);
+
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/frame.h"
 #include "platform/help_viewer.h"
 #include "platform/msgbox.h"
+#include "platform/run.h"
 
 namespace platform {
 
@@ -64,6 +65,7 @@ void ResetPlatformState()
     ForgetStandingPuts();
     UnlockWorkingFolder();
     fileio::ForgetWorkingFolder();
+    SetRunStartFault(RunStartFault::None);
 }
 
 void RegisterResets()

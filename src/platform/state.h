@@ -32,8 +32,8 @@ int ProgramResetCount();
 
 // The platform's own reset: the message-box, dialog-shown, dialog-failed and
 // help-viewer hooks removed, the queued dialog scripts and the help requests
-// not yet shown dropped, the injected disk failure cleared, the lock of the
-// working folder given up.
+// not yet shown dropped, the injected disk failure and the refused start of
+// the long run's thread cleared, the lock of the working folder given up.
 void ResetPlatformState();
 
 // Adds ResetPlatformState.

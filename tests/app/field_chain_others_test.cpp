@@ -589,8 +589,7 @@ TEST_F(OtherFieldChainFitTest, WhatFitVariablesTakesEveryLaterStepTakes)
             ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
             ASSERT_TRUE(platform::RunInProgress());
             while (platform::RunInProgress()) {
-                platform::ProcessPendingEvents();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                platform::HandleEventsFor(2);
             }
             platform::JoinRun();
             EXPECT_TRUE(fitRun->errors.empty()) << fitRun->errors.front();

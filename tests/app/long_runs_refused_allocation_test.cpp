@@ -1,11 +1,15 @@
 // The optimum-mounting and prop-size runs on the demo runabout, with each
 // of a stride of their worker's allocations refused in turn as a system
-// short of memory refuses one: every refusal ends the run with one box about
-// the memory, the run's flag, the quiet flag and the menus given back, the
-// results file written whole exactly when the box says so, and the program
-// goes on: the run again ends as an unrefused run does.  Each refusal in a
-// process of its own, so that a refusal that ends the program fails the
-// test.
+// short of memory refuses one, the toolkit's own among them: every refusal
+// ends the run with one box about the memory, the run's flag, the quiet flag
+// and the menus given back, the results file written whole exactly when the
+// box says so, and the program goes on: the run again ends as an unrefused
+// run does.  The worker leaves whatever the toolkit does (its fonts, their
+// measures, the texts it draws) to the user-interface thread: not one of its
+// allocations is made by the toolkit's code that cannot unwind, and each
+// such allocation that an unrefused run made is refused in turn as well.
+// Each refusal in a process of its own, so that a refusal that ends or
+// holds the program fails the test.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "core/state.h"
@@ -48,15 +53,10 @@ protected:
         optimisation::MountingProgressPauseMs = 0;
         optimisation::MountingOptions = {true, false, false};
         optimisation::DesignProp = records::ProjectProps[0];
-        // The toolkit's own allocations are spared: it is not built to
-        // unwind, and a refusal inside its font code on the worker would
-        // leave its lock held for ever.
-        testsupport::SpareToolkitAllocations(true);
     }
     void TearDown() override
     {
         testsupport::StopRefusingAllocations();
-        testsupport::SpareToolkitAllocations(false);
         platform::StopAndJoinRun();
         platform::ClearDialogScripts();
         optimisation::MountingWorkSpan = nullptr;
@@ -74,8 +74,7 @@ protected:
     static void WaitForRun()
     {
         while (platform::RunInProgress()) {
-            platform::ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            platform::HandleEventsFor(2);
         }
         platform::JoinRun();
     }
@@ -85,6 +84,7 @@ struct Side {
     std::int64_t nth = 0;    // the allocation to refuse; 0: counted only
     std::int64_t count = 0;  // counted in the run
     bool refused = false;
+    testsupport::ToolkitAllocations unwindless;  // the toolkit's that cannot unwind
 };
 
 struct LongRun {
@@ -98,9 +98,10 @@ TEST_F(LongRunsRefused, EveryRefusalInTheWorkerEndsTheRunWithItsBox)
     static Side worker;
     const auto span = [](bool begins) {
         if (begins) {
-            testsupport::RefuseAllocationAt(worker.nth);
+            testsupport::RefuseAllocationAt(worker.nth, true);
             return;
         }
+        worker.unwindless = testsupport::UnwindlessToolkitAllocations();
         worker.count = testsupport::StopRefusingAllocations();
         worker.refused = testsupport::AllocationWasRefused();
     };
@@ -139,23 +140,36 @@ TEST_F(LongRunsRefused, EveryRefusalInTheWorkerEndsTheRunWithItsBox)
             return found;
         };
 
-        // Unrefused: how many allocations, and the boxes the run ends with.
+        // Unrefused: how many allocations, those of the toolkit's code that
+        // cannot unwind, and the boxes the run ends with.
         std::int64_t count = 0;
+        testsupport::ToolkitAllocations unwindless;
         std::string endBoxes;
         {
             const std::string found = inChild([&] {
                 std::filesystem::remove(results);
                 worker.nth = 0;
                 if (!run() || MemoryBoxes() != 0 || !nothingRuns()) return "the run" + AllBoxesText();
-                return std::to_string(worker.count) + AllBoxesText();
+                std::string counts = std::to_string(worker.count) + " " + std::to_string(worker.unwindless.count);
+                for (const std::int64_t at : worker.unwindless.first) counts += " " + std::to_string(at);
+                return counts + "|" + AllBoxesText();
             });
-            std::istringstream(found) >> count;
+            std::istringstream counts(found);
+            counts >> count >> unwindless.count;
+            for (std::int64_t& at : unwindless.first) counts >> at;
             ASSERT_GT(count, 1000) << found;
-            const std::size_t boxesAt = found.find_first_not_of("0123456789");
-            endBoxes = boxesAt == std::string::npos ? std::string() : found.substr(boxesAt);
+            const std::size_t boxesAt = found.find('|');
+            endBoxes = boxesAt == std::string::npos ? std::string() : found.substr(boxesAt + 1);
         }
+        EXPECT_EQ(unwindless.count, 0) << "allocations of the toolkit's code that cannot unwind on the worker";
+        // A stride of the run's allocations, and each of those the toolkit's
+        // code that cannot unwind made.
+        std::vector<std::int64_t> refusals;
+        for (const std::int64_t at : unwindless.first)
+            if (at > 0) refusals.push_back(at);
         const std::int64_t stride = count / 16 + 1;
-        for (std::int64_t n = 1; n <= count; n += stride) {
+        for (std::int64_t n = 1; n <= count; n += stride) refusals.push_back(n);
+        for (const std::int64_t n : refusals) {
             const std::string which = "allocation " + std::to_string(n) + " of " + std::to_string(count);
             const std::string found = inChild([&]() -> std::string {
                 std::filesystem::remove(results);
@@ -177,7 +191,7 @@ TEST_F(LongRunsRefused, EveryRefusalInTheWorkerEndsTheRunWithItsBox)
                 return std::string();
             });
             EXPECT_EQ(found, "") << which;
-            if (HasFailure()) break;
+            if (!found.empty()) break;
         }
         r.hook = nullptr;
     }

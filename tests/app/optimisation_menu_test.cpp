@@ -78,7 +78,7 @@ protected:
                 EXPECT_TRUE(platform::ChooseMenuItem(kStopMenu, kStopNow));
                 stopped = true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            platform::HandleEventsFor(2);
         }
         platform::JoinRun();
         EXPECT_EQ(stopped, stopInSearch);

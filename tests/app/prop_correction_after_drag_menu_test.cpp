@@ -137,8 +137,7 @@ protected:
         ASSERT_TRUE(platform::ChooseMenuItem(kTestsMenu, kPropCorrection));
         ASSERT_TRUE(platform::RunInProgress());
         while (platform::RunInProgress()) {
-            platform::ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            platform::HandleEventsFor(2);
         }
         platform::JoinRun();
     }

@@ -147,7 +147,7 @@ protected:
             platform::ProcessPendingEvents();
             if (watch)
                 watch();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            platform::HandleEventsFor(2);
         }
         platform::JoinRun();
     }

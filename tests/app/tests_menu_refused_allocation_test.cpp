@@ -5,7 +5,6 @@
 // > Prop Correction up to the start of its run, whose worker then stops at
 // once; and the start of that run where the system refuses its thread.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "core/state.h"
@@ -101,8 +101,7 @@ protected:
     static void WaitForRun()
     {
         while (platform::RunInProgress()) {
-            platform::ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            platform::HandleEventsFor(2);
         }
         platform::JoinRun();
     }
@@ -310,20 +309,28 @@ TEST_P(TestsMenuRefusedPart, Histogram)
 // final evaluation's tests, the prop's series, the whole sample).  Each
 // allocation of the run's worker in turn (every 307th of some seven
 // thousand, most of them the solvers') and each of the save (every 11th of
-// some four hundred and fifty) refused, the toolkit's own spared: the run
+// some four hundred and fifty) refused: the run
 // ends with one box about the memory, no run left and the menus back, and
 // the data files as the start, No or Yes leaves them; or else the note of
 // the end stands, the box names it, and the next start names the prop in
 // its own box and removes the note.  The command then runs again to its
 // save.  Each run in a process of its own, from the project as it was
 // opened, so that a refusal that ends the program fails the test; the
-// files are put back after it.
+// files are put back after it.  The worker's allocations are refused with
+// the toolkit's own among them: it leaves whatever the toolkit does (its
+// fonts, their measures, the texts and charts it draws, the result windows'
+// pictures) to the user-interface thread, so not one of them is made by the
+// toolkit's code that cannot unwind, and each such allocation that an
+// unrefused run made is refused in turn as well.  On the user-interface
+// thread (the save) the toolkit's own are spared: a refusal inside that
+// code cannot be unwound by any program.
 TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
 {
     struct Side {
         std::int64_t nth = 0;    // the allocation to refuse; 0: counted only
         std::int64_t count = 0;  // counted in the run
         bool refused = false;
+        testsupport::ToolkitAllocations unwindless;  // the toolkit's that cannot unwind
     };
     // Each side's counter armed where the run's own work on its thread
     // begins, and read where it ends.
@@ -338,16 +345,16 @@ TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
     optimisation::CorrectionWorkSpan = [](bool begins) {
         Side& side = platform::IsUiThread() ? save : worker;
         if (begins) {
-            testsupport::RefuseAllocationAt(side.nth);
+            testsupport::RefuseAllocationAt(side.nth, &side == &worker);
             return;
         }
+        side.unwindless = testsupport::UnwindlessToolkitAllocations();
         side.count = testsupport::StopRefusingAllocations();
         side.refused = testsupport::AllocationWasRefused();
     };
     // The save's stamps: the same in every run.
     platform::SetClockReading(1700000000);
-    // The toolkit's own allocations are spared: a refusal inside its font
-    // code on the worker would leave its lock held for ever.
+    // The toolkit's own allocations are spared on the user-interface thread.
     testsupport::SpareToolkitAllocations(true);
     const std::shared_ptr<void> restore(nullptr, [](void*) {
         platform::SetClockReading(-1);
@@ -400,8 +407,8 @@ TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
     // Unrefused: as No and as Yes leave the files, and how many allocations.
     Files declined, saved;
     std::int64_t workerCount = 0, saveCount = 0;
+    testsupport::ToolkitAllocations workerUnwindless;
     for (const auto answer : {platform::MsgAnswer::No, platform::MsgAnswer::Yes}) {
-        std::string counts;
         const std::string found = inChild([&] {
             run(answer);
             if (MemoryBoxes() != 0 || !NothingRuns() || !AnyBoxWithText("Update all records of the series?"))
@@ -411,9 +418,14 @@ TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
             for (const auto& [path, content] : (answer == platform::MsgAnswer::No ? declined : saved))
                 bytes += path + '\n' + std::to_string(content.size()) + '\n' + content;
             std::ofstream(Folder() / "files.bin", std::ios::binary) << bytes;
-            return std::to_string(worker.count) + " " + std::to_string(save.count);
+            std::string counts = std::to_string(worker.count) + " " + std::to_string(save.count) + " " +
+                                 std::to_string(worker.unwindless.count);
+            for (const std::int64_t at : worker.unwindless.first) counts += " " + std::to_string(at);
+            return counts;
         });
-        std::istringstream(found) >> workerCount >> saveCount;
+        std::istringstream countsIn(found);
+        countsIn >> workerCount >> saveCount >> workerUnwindless.count;
+        for (std::int64_t& at : workerUnwindless.first) countsIn >> at;
         ASSERT_GT(workerCount, 1000) << found;
         ASSERT_GT(saveCount, 100) << found;
         // The files the child left, as it read them.
@@ -432,9 +444,13 @@ TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
     ASSERT_NE(declined, start);
     ASSERT_NE(saved, declined);
 
+    EXPECT_EQ(workerUnwindless.count, 0) << "allocations of the toolkit's code that cannot unwind on the worker";
+
     int notes = 0;
-    const auto sweep = [&](Side& armed, std::int64_t count, std::int64_t stride, const char* side) {
-        for (std::int64_t n = 1; n <= count; n += stride) {
+    const auto sweep = [&](Side& armed, const std::vector<std::int64_t>& refusals, std::int64_t count,
+                           const char* side) {
+        for (std::size_t k = 0; k < refusals.size(); ++k) {
+            const std::int64_t n = refusals[k];
             const std::string which = std::string(side) + " allocation " + std::to_string(n) + " of " +
                                       std::to_string(count);
             const std::string found = inChild([&]() -> std::string {
@@ -467,7 +483,7 @@ TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
                 if (!found.empty()) return found + AllBoxesText();
                 // The program goes on: the command again, to its save (at
                 // every fourth point, and after every note).
-                if (!noted && (n - 1) / stride % 4 != 0) return std::string();
+                if (!noted && k % 4 != 0) return std::string();
                 run(platform::MsgAnswer::Yes);
                 if (MemoryBoxes() != 0 || !NothingRuns() || DataFiles() != saved)
                     found += "\n  the command again" + AllBoxesText();
@@ -478,14 +494,23 @@ TEST_F(TestsMenuRefused, PropCorrectionRunToItsSave)
                 continue;
             }
             EXPECT_EQ(found, "") << which;
-            if (HasFailure()) return;
+            if (!found.empty()) return;
         }
     };
-    sweep(save, saveCount, 11, "save");
+    const auto strideOf = [](std::int64_t count, std::int64_t stride) {
+        std::vector<std::int64_t> refusals;
+        for (std::int64_t n = 1; n <= count; n += stride) refusals.push_back(n);
+        return refusals;
+    };
+    sweep(save, strideOf(saveCount, 11), saveCount, "save");
     // The save stopped between the prop's series and the sample, at least
     // once: the note was seen.
     EXPECT_GT(notes, 0);
-    sweep(worker, workerCount, 307, "worker");
+    std::vector<std::int64_t> workerRefusals;
+    for (const std::int64_t at : workerUnwindless.first)
+        if (at > 0) workerRefusals.push_back(at);
+    for (const std::int64_t n : strideOf(workerCount, 307)) workerRefusals.push_back(n);
+    sweep(worker, workerRefusals, workerCount, "worker");
 }
 
 // The system refuses the run its thread (every new thread is refused its
@@ -496,10 +521,7 @@ TEST_F(TestsMenuRefused, PropCorrectionWhoseThreadTheSystemRefuses)
 {
     const Files before = DataFiles();
     const std::string end = testsupport::EndInChild([this] {
-        pthread_attr_t huge;
-        ::pthread_attr_init(&huge);
-        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
-        ::pthread_setattr_default_np(&huge);
+        testsupport::RefuseThreadStacks();
         boxes.clear();
         const bool started = StartCorrection();
         // What Exit waits for: the end of a run in progress.

@@ -8,9 +8,11 @@
 #include "core/fonts.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
+#include "support/beside_ui_thread.h"
 
 namespace {
 
@@ -330,13 +332,15 @@ TEST_F(StatusTest, TwoThreadsWritingLinesLoseNone)
 
     core::ShowStatus(core::BiText{"Первая", "First"});
     lines.clear();
-    std::thread worker([] {
+    testsupport::BesideUiThread worker([] {
         for (int i = 0; i < 40; ++i)
             core::AddStatusLine(0, "worker");
     });
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         core::AddStatusLine(0, "interface");
-    worker.join();
+        platform::ProcessPendingEvents();
+    }
+    worker.Join();
     EXPECT_EQ(core::StatusPosition.y, sequentialY);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.second == "worker"; }), 40);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.second == "interface"; }), 40);

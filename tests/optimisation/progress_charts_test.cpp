@@ -14,6 +14,7 @@
 #include "optimisation/state.h"
 #include "platform/graphics.h"
 #include "records/state.h"
+#include "support/beside_ui_thread.h"
 
 namespace {
 
@@ -73,11 +74,10 @@ TEST_F(ProgressChartsTest, ThePageHasAYellowTitleOnBlack)
 
 TEST_F(ProgressChartsTest, AWorkerDrawsThePageWithItsOwnDrawingState)
 {
-    std::thread worker([] {
+    testsupport::RunBesideUiThread([] {
         optimisation::DrawPropSizeProgress(optimisation::kProgressPage, 0.0f);
         optimisation::DrawPropSizeProgress(optimisation::kProgressValues, 1.0f);
     });
-    worker.join();
     EXPECT_GT(CountColour(kTitle, kYellow), 20);
     EXPECT_GT(CountColour(kValues, optimisation::MoveColours[0]), 1000);
 }

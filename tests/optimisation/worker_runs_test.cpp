@@ -18,6 +18,7 @@
 
 #include "core/log.h"
 #include "core/run.h"
+#include "core/slots.h"
 #include "core/state.h"
 #include "optimisation/mounting_run.h"
 #include "optimisation/pattern_search.h"
@@ -386,6 +387,77 @@ TEST_F(WorkerRuns, TheUserInterfaceReadsTheSolverStateWhileARunWorks)
                 ++others;
         }
         EXPECT_LE(others, between) << seen.size() << " states read";
+    }
+}
+
+// The system starts no thread for the run (no room left for its stack; no
+// memory for its start): the run's own box says it was not started and why,
+// nothing runs, the run's flag and the menus are as before the command, the
+// project's solver state is untouched and no results file is written; and
+// once the system gives threads again the run starts and ends.
+TEST_F(WorkerRuns, ARunWhoseThreadCannotStartSaysSoAndLeavesTheProjectAsItWas)
+{
+    struct Fault {
+        platform::RunStartFault fault;
+        const char* mounting;
+        const char* propSize;
+        bool reason;  // the system's reason on a line of its own
+    };
+    const Fault faults[] = {
+        {platform::RunStartFault::NoThread,
+         "The system gave no thread for the optimum mounting. The optimisation was not started.",
+         "The system gave no thread for the prop size optimisation. The optimisation was not started.", true},
+        {platform::RunStartFault::NoMemory,
+         "There is not enough memory to start the optimum mounting. The optimisation was not started.",
+         "There is not enough memory to start the prop size optimisation. The optimisation was not started.", false},
+    };
+    for (LongRun run : {LongRun::Mounting, LongRun::PropSize}) {
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::string(run == LongRun::Mounting ? "mounting: " : "prop size: ") +
+                         (run == LongRun::Mounting ? f.mounting : f.propSize));
+            SetUpCase(run);
+            std::filesystem::remove("OptiProps.txt");
+            std::vector<bool> flagAtMenus;
+            core::Slots.UpdateMenus = [&flagAtMenus] { flagAtMenus.push_back(core::RunFlag); };
+            const std::string before = SolverStateDigest();
+            boxes_.boxes.clear();
+            core::RunFlag = false;
+            platform::SetRunStartFault(f.fault);
+            bool started = true;
+            try {
+                started = run == LongRun::Mounting ? optimisation::StartMountingThread()
+                                                   : optimisation::StartPropSizeRun();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "thrown out of the start: " << e.what();
+            }
+            platform::SetRunStartFault(platform::RunStartFault::None);
+            EXPECT_FALSE(started);
+            EXPECT_FALSE(platform::RunInProgress());
+            EXPECT_FALSE(core::RunFlag);
+            EXPECT_FALSE(solvers::CalcOptions.QuietBatch);
+            ASSERT_FALSE(flagAtMenus.empty());
+            EXPECT_FALSE(flagAtMenus.back()) << "the menus left greyed";
+            ASSERT_EQ(boxes_.boxes.size(), 1u);
+            const platform::MessageBoxRequest& box = boxes_.boxes[0];
+            const std::string said = run == LongRun::Mounting ? f.mounting : f.propSize;
+            EXPECT_EQ(box.text.substr(0, said.size()), said) << box.text;
+            EXPECT_EQ(box.text.size() > said.size() + 1 && box.text[said.size()] == '\r', f.reason) << box.text;
+            EXPECT_EQ(box.icon, platform::MsgIcon::Stop);
+            EXPECT_EQ(SolverStateDigest(), before);
+            EXPECT_FALSE(std::filesystem::exists("OptiProps.txt"));
+
+            // The program goes on: with threads again the run starts.
+            flagAtMenus.clear();
+            boxes_.boxes.clear();
+            if (run == LongRun::Mounting)
+                RunMounting();
+            else
+                RunPropSize();
+            EXPECT_FALSE(platform::RunInProgress());
+            ASSERT_FALSE(flagAtMenus.empty());
+            EXPECT_FALSE(flagAtMenus.back());
+            core::Slots.UpdateMenus = nullptr;
+        }
     }
 }
 

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
+#include "support/beside_ui_thread.h"
 
 namespace {
 
@@ -50,8 +52,9 @@ bool HasBlue(Rgb p) { return RgbBlue(p) > 0; }
 
 // The user-interface thread writes red lines and texts into window 10 while
 // a worker writes green ones into window 11, each choosing its window, colour
-// and font over and over: not one pixel lands in the other's window, and the
-// user-interface thread's font stays its own.
+// and font over and over (the worker's texts drawn for it by the
+// user-interface thread, which handles events between its own): not one
+// pixel lands in the other's window, and each thread's font stays its own.
 TEST_F(DrawingThreads, TwoThreadsTwoWindowsNotOnePixelAstray)
 {
     SetActiveWindow(10);
@@ -59,7 +62,7 @@ TEST_F(DrawingThreads, TwoThreadsTwoWindowsNotOnePixelAstray)
     const FontInfo uiFont = GetFontInfo();
     std::atomic<bool> workerFontKept{true};
 
-    std::thread worker([&] {
+    testsupport::BesideUiThread worker([&] {
         ASSERT_TRUE(SelectFont("t'Courier New'h30w14"));
         const FontInfo own = GetFontInfo();
         for (int i = 0; i < 300; ++i) {
@@ -83,8 +86,9 @@ TEST_F(DrawingThreads, TwoThreadsTwoWindowsNotOnePixelAstray)
         OutText("Скорость 1");
         if (GetFontInfo().height != uiFont.height)
             uiFontKept = false;
+        ProcessPendingEvents();
     }
-    worker.join();
+    worker.Join();
 
     const CanvasImage ui = CopyCanvas(10);
     const CanvasImage other = CopyCanvas(11);

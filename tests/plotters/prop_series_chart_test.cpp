@@ -11,6 +11,7 @@
 #include "charts/panes.h"
 #include "charts/state.h"
 #include "core/state.h"
+#include "platform/application.h"
 #include "platform/frame.h"
 #include "platform/graphics.h"
 #include "plotters/state.h"
@@ -19,6 +20,7 @@
 #include "run_results_fixture.h"
 #include "solvers/result_tables.h"
 #include "solvers/state.h"
+#include "support/beside_ui_thread.h"
 
 namespace {
 
@@ -146,8 +148,10 @@ TEST_F(PropSeriesChartTest, KeyLoopRedrawsOnAKeyAndEndsOnEsc)
         done = true;
     });
     const auto waitFor = [](auto condition) {
-        for (int k = 0; k < 2000 && !condition(); ++k)
+        for (int k = 0; k < 2000 && !condition(); ++k) {
+            platform::ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return condition();
     };
     ASSERT_TRUE(waitFor([] { return platform::StatusBarText() == "key?"; }));
@@ -163,6 +167,8 @@ TEST_F(PropSeriesChartTest, KeyLoopRedrawsOnAKeyAndEndsOnEsc)
     EXPECT_TRUE(waitFor([&] { return platform::CanvasPixel(core::MainUnit, cx, cy) == drawn; }));
     EXPECT_FALSE(done);
     platform::PostKey(27);
+    while (!done)
+        testsupport::HandleUiEvents();
     worker.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(ChartDescriptor.LastKey, 27);
@@ -179,6 +185,7 @@ TEST_F(PropSeriesChartTest, ACancelledWaitEndsTheLoop)
     });
     for (int k = 0; k < 2000 && !done; ++k) {
         platform::CancelWaits();
+        platform::ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     worker.join();

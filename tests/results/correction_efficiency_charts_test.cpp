@@ -18,6 +18,7 @@
 #include "platform/graphics.h"
 #include "records/test_selection.h"
 #include "plotters/prop_series_chart.h"
+#include "support/beside_ui_thread.h"
 #include "efficiency_fixture.h"
 
 namespace {
@@ -411,12 +412,10 @@ TEST_F(CorrectionEfficiencyTest, WorkerDrawsIntoItsOwnWindows)
     efficiencyfixture::SetUpSample();
     records::SelectedProp = 1;
     ChartDescriptor.CurveSelector = 1;
-    std::thread slip([] { results::EfficiencySlipData(15); });
-    slip.join();
+    testsupport::RunBesideUiThread([] { results::EfficiencySlipData(15); });
     EXPECT_EQ(ChartDescriptor.CurveSelector, 0);
     ChartDescriptor.CurveSelector = 4;
-    std::thread advance([] { results::PropEfficiencyChartData(false, 16); });
-    advance.join();
+    testsupport::RunBesideUiThread([] { results::PropEfficiencyChartData(false, 16); });
     EXPECT_TRUE(efficiencyfixture::WindowDrawn(15));
     EXPECT_TRUE(efficiencyfixture::WindowDrawn(16));
     EXPECT_FALSE(efficiencyfixture::WindowDrawn(core::MainUnit));

@@ -4,11 +4,13 @@
 // a child that is merely slow on a busy computer is waited for.
 #pragma once
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,6 +18,17 @@
 #include "support/hang_watch.h"
 
 namespace testsupport {
+
+// From now on every thread this process starts is refused its stack, as
+// where the address space has no room left for one: for a child process,
+// whose threads stay refused.
+inline void RefuseThreadStacks()
+{
+    pthread_attr_t huge;
+    ::pthread_attr_init(&huge);
+    ::pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+    ::pthread_setattr_default_np(&huge);
+}
 
 // "" when work returned true in a child process; otherwise how the child
 // ended: taken for hung or past `cpuSeconds` of CPU time (and killed), a

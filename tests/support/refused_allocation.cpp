@@ -16,19 +16,30 @@ namespace {
 struct Seam {
     bool armed = false;
     bool refused = false;
+    bool toolkitToo = false;
     std::int64_t count = 0;
     std::int64_t nth = 0;
+    testsupport::ToolkitAllocations unwindless;
 };
 thread_local Seam seam;
 
 std::atomic<bool> spareToolkit{false};
 
-// Whether code of the toolkit's own libraries made the call.
-bool ToolkitCalls(void* caller)
+enum class Caller { Program, ToolkitCore, ToolkitUnwindless };
+
+// Whose code made the call: the program's (and the other libraries'), the
+// toolkit's core (built to unwind), or another of the toolkit's libraries
+// or plugins, which are not.
+Caller CallerOf(void* caller)
 {
     Dl_info info;
-    return ::dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
-           std::strstr(info.dli_fname, "libQt") != nullptr;
+    if (::dladdr(caller, &info) == 0 || info.dli_fname == nullptr)
+        return Caller::Program;
+    if (std::strstr(info.dli_fname, "libQt6Core") != nullptr)
+        return Caller::ToolkitCore;
+    if (std::strstr(info.dli_fname, "libQt") != nullptr || std::strstr(info.dli_fname, "/qt6/plugins/") != nullptr)
+        return Caller::ToolkitUnwindless;
+    return Caller::Program;
 }
 
 // Throws at the armed allocation.  The nothrow forms are neither counted
@@ -38,8 +49,19 @@ bool ToolkitCalls(void* caller)
 void Refuse(void* caller)
 {
     if (!seam.armed) return;
-    if (spareToolkit.load(std::memory_order_relaxed) && ToolkitCalls(caller)) return;
+    // Whose call it is matters only to a test that looks at the toolkit's.
+    const bool spared = !seam.toolkitToo && spareToolkit.load(std::memory_order_relaxed);
+    const Caller who = spared || seam.toolkitToo ? CallerOf(caller) : Caller::Program;
+    if (who != Caller::Program && spared) {
+        if (who == Caller::ToolkitUnwindless) ++seam.unwindless.count;
+        return;
+    }
     ++seam.count;
+    if (who == Caller::ToolkitUnwindless) {
+        if (seam.unwindless.count < static_cast<std::int64_t>(seam.unwindless.first.size()))
+            seam.unwindless.first[static_cast<std::size_t>(seam.unwindless.count)] = seam.count;
+        ++seam.unwindless.count;
+    }
     if (seam.count != seam.nth) return;
     seam.refused = true;
     throw std::bad_alloc();
@@ -67,10 +89,11 @@ void* AllocateAligned(std::size_t size, std::align_val_t align, bool quietly, vo
 
 namespace testsupport {
 
-void RefuseAllocationAt(std::int64_t nth)
+void RefuseAllocationAt(std::int64_t nth, bool toolkitToo)
 {
     seam = Seam{};
     seam.nth = nth;
+    seam.toolkitToo = toolkitToo;
     seam.armed = true;
 }
 
@@ -88,6 +111,11 @@ bool AllocationWasRefused()
 void SpareToolkitAllocations(bool spare)
 {
     spareToolkit = spare;
+}
+
+ToolkitAllocations UnwindlessToolkitAllocations()
+{
+    return seam.unwindless;
 }
 
 }  // namespace testsupport
