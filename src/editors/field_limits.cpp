@@ -71,14 +71,6 @@ std::string TakenText(const records::RangedField& field, std::string_view typed,
     return text;
 }
 
-FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
-                          float stored, float& value)
-{
-    if (platform::TrimBoth(dialog.Text(controlId)) == ShownText(field, stored))
-        return FieldRead::Kept;
-    return ReadTypedField(dialog, controlId, field, value);
-}
-
 FieldRead ReadTypedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
                          float& value)
 {

@@ -53,17 +53,13 @@ enum class FieldRead {
     Refused,   // a number outside the range (no box yet: the caller names the first)
 };
 
-// Reads a number field that shows stored through the field's format.  A
-// field the user did not change keeps the stored value as it is, within
-// today's range or not (a record of an earlier release); the range applies
-// to what is typed.  A typed number, divided by the field's scale (and in
-// a field its record keeps in hundredths, held as the record gives it
-// back), comes back in value (unchanged unless Taken).
-FieldRead ReadRangedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
-                          float stored, float& value);
-
-// The same for a field whose caller knows it was typed: the text is read
-// whatever it shows (Taken, Failed or Refused, never Kept).
+// Reads a number field that was typed (its caller knows that its text is
+// not the text the dialog put there over the value it holds: a field left
+// as shown keeps the held value, within today's range or not, and is not
+// read).  The range applies to what is typed.  A typed number, divided by
+// the field's scale (and in a field its record keeps in hundredths, held as
+// the record gives it back), comes back in value (unchanged unless Taken).
+// Taken, Failed or Refused, never Kept.
 FieldRead ReadTypedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
                          float& value);
 

@@ -183,6 +183,34 @@ TEST_F(PerformanceCurveDialogTest, ApplyRefusesNonPositiveValues)
     EXPECT_EQ(boxes.boxes[1].text, "Negative rpm");
 }
 
+// A value typed with more decimals than the field shows, applied, then
+// retyped to the shorter text the field would show for it: what was typed
+// the second time is what the point holds.  A field left as the dialog
+// showed it keeps the point's value.
+TEST_F(PerformanceCurveDialogTest, ApplyTakesAShorterTextTypedOverALongerOne)
+{
+    float kept = 0;
+    DialogScript s;
+    s.Move(1256, 3)
+        .Set(1019, "150.27")
+        .Set(1022, "2000.46")
+        .Click(1011)
+        .Set(1019, "150.3")
+        .Set(1022, "2000.5")
+        .Click(1011)
+        .Step([](Dialog&) {
+            EXPECT_EQ(solvers::PerformanceCurvePoints[2].Power, 150.3f);
+            EXPECT_EQ(solvers::PerformanceCurvePoints[2].Rpm, 2000.5f);
+        })
+        .Move(1256, 4)
+        .Step([&kept](Dialog&) { kept = solvers::PerformanceCurvePoints[3].Power; })
+        .Click(1011)
+        .Step([&kept](Dialog&) { EXPECT_EQ(solvers::PerformanceCurvePoints[3].Power, kept); })
+        .Click(2);
+    Run(s, false);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // The top of each field: the largest power and rpm a motor's curve holds
 // are taken and shown again as typed; one step beyond is refused with the
 // range, and the point keeps its values.
