@@ -22,18 +22,20 @@ bool OpenLog(int* reason)
     const int unit = platform::FirstFreeUnit();
     if (unit > platform::kLastUnit)
         return false;
-    // The unit stays open across the rename: it writes on into the file
-    // that is now Log.txt.  The temporary is made new: a file, link or FIFO
-    // left under its name (another user's, in a shared folder) is never
-    // written into, and the log goes to a name of its own beside it.
+    // A new, empty log takes the old one's place, closed (a share refuses to
+    // rename a file a client holds open), and is then opened by the rule to
+    // be written on.  The temporary is made new: a file, link or FIFO left
+    // under its name (another user's, in a shared folder) is never written
+    // into, and the log goes to a name of its own beside it.
     if (platform::OpenTextFile(unit, kLogTemporaryFile, platform::TextAccess::CreateNew)) {
         const std::string temporary = platform::UnitPath(unit);
         platform::TakeModeAndGroup(kLogFile, unit);
-        if (platform::RenameFile(temporary, kLogFile) == platform::kRenameOk) {
+        const bool closed = platform::CloseUnit(unit);
+        if (closed && platform::RenameFile(temporary, kLogFile) == platform::kRenameOk &&
+            platform::OpenTextFile(unit, kLogFile, platform::TextAccess::Append)) {
             LogUnit = unit;
             return true;
         }
-        platform::CloseUnit(unit);
         platform::DeleteFile(temporary);
     }
     // Nothing can be renamed over the old log (a folder this user may not

@@ -421,7 +421,7 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
     Call(::close, judged);
     Call(::close, at);
     int why = 0;
-    const int from = Call(::openat, f.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int from = Call(::openat, f.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat opened {};
     if (from < 0)
         why = errno;
@@ -459,6 +459,10 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
             bool touched = false;
             error = CopyInPlace(from, to, touched);
             if (Call(::close, to) != 0 && error == 0) error = errno;
+            // Closed before it is removed: a share refuses to remove a file
+            // a client holds open.
+            Call(::close, from);
+            from = -1;
             if (error == 0) {
                 if (own)
                     error = UnlinkAt(f.fd, name.c_str(), 0) == 0 || PowerOff() ? 0 : errno;
@@ -598,7 +602,7 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     // under either name.  Made for this user alone, the file is given its
     // mode here, right before it takes its place.
     struct stat bytes {};
-    const int from = OpenToRead(temporary, error, bytes);
+    int from = OpenToRead(temporary, error, bytes);
     if (from < 0) {
         KeepWriteError(error);
         return RenameCode(error);
@@ -664,13 +668,27 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
         error = OwnPutFolder(at, at.walked.empty() ? FolderOf(target) : at.shown, bytes.st_uid, putFolder,
                              putFolderName);
     const std::string put = std::to_string(st.st_ino) + "." + at.name;
+    // Moved closed (a share refuses to rename a file a client holds open),
+    // and opened again in the put folder, where only this user can have put
+    // anything: the same bytes, judged by their identity.
+    Call(::close, from);
+    from = -1;
     if (error == 0 && RenameAt(temp.folder.fd, temp.name, putFolder, put.c_str()) != 0) error = errno;
+    struct stat moved {};
+    if (error == 0) {
+        from = Call(::openat, putFolder, put.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (from < 0)
+            error = errno;
+        else if (Call(::fstat, from, &moved) != 0 || moved.st_dev != bytes.st_dev || moved.st_ino != bytes.st_ino)
+            error = EAGAIN;
+        if (error != 0) (void)RenameAt(putFolder, put.c_str(), temp.folder.fd, temp.name);
+    }
     if (error != 0) {
+        if (from >= 0) Call(::close, from);
         if (putFolder >= 0) {
             Call(::close, putFolder);
             RemoveIfEmpty(at.folder.fd, putFolderName);
         }
-        Call(::close, from);
         Call(::close, to);
         KeepWriteError(error);
         return kRenameAccessDenied;

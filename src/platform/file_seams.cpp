@@ -185,14 +185,29 @@ bool UnderSharedFolder(const std::string& path)
 }
 
 // The opens that the tests make fail (RefuseOpens): path and reason.
-std::vector<std::pair<std::string, int>> g_refusedOpens;
+// A file that was there when it was refused stays refused while it is the
+// file under the name (a user who may not open another user's file may open
+// the file that takes its name later, such as one of its own).
+struct RefusedFile {
+    std::string path;
+    int error = 0;
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+std::vector<RefusedFile> g_refusedOpens;
 
 // The reason RefuseOpens gave for the path; 0 when none.
 int RefusedOpen(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
-    for (const auto& [refused, error] : g_refusedOpens)
-        if (refused == path) return error;
+    for (const RefusedFile& refused : g_refusedOpens) {
+        if (refused.path != path) continue;
+        struct stat st {};
+        if (!refused.there || (::lstat(path.c_str(), &st) == 0 && st.st_dev == refused.device &&
+                               st.st_ino == refused.inode))
+            return refused.error;
+    }
     return 0;
 }
 
@@ -296,7 +311,16 @@ void AfterNextSync(std::function<void()> action)
 void RefuseOpens(const std::string& path, int error)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_refusedOpens.emplace_back(path, error);
+    RefusedFile refused;
+    refused.path = path;
+    refused.error = error;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        refused.there = true;
+        refused.device = st.st_dev;
+        refused.inode = st.st_ino;
+    }
+    g_refusedOpens.push_back(refused);
 }
 
 void ClearOpenRefusals()

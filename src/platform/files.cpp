@@ -1091,8 +1091,11 @@ void CloseAndRemove(int unit)
     std::lock_guard<std::mutex> lock(g_unitMutex);
     Unit* u = OpenUnit(unit);
     if (!u) return;
-    RemoveMade(u->path);
+    // Closed first: a share refuses to remove a file a client holds open.
+    std::string made;
+    made.swap(u->path);
     CloseUnitLocked(*u);
+    RemoveMade(made);
 }
 
 int LastOpenError()

@@ -515,8 +515,9 @@ void InjectWriteFault(const WriteFault& fault);
 void AfterNextSync(std::function<void()> action);
 // Test seam: every open of the file at path on a unit, and every
 // ReadWholeFile of it, fails with the system's reason error (EACCES for a file the user may not write: the tests
-// run as root, whom permissions do not stop).  Cleared by ClearOpenRefusals
-// and by the program reset.
+// run as root, whom permissions do not stop), for as long as the file that
+// stood there when it was refused stands there (where none did, whatever
+// stands there).  Cleared by ClearOpenRefusals and by the program reset.
 void RefuseOpens(const std::string& path, int error);
 void ClearOpenRefusals();
 // Test seam: another member acting between a put's finish deciding which

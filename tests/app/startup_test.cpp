@@ -188,10 +188,13 @@ TEST_F(StartupTest, AWorkingFolderOnAShareThatRefusesToRenameOpenFilesWorks)
 {
     const std::filesystem::path backup = Folder() / "Hulls" / "AllHulls.bak";
     StartAfresh(2);
+    core::LogEnabled = true;
     platform::BusyLikeAShare(true);
     EXPECT_TRUE(app::MainProgram());
     EXPECT_TRUE(boxes.empty()) << boxes.size() << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_TRUE(std::filesystem::exists(backup));
+    core::CloseLog();
+    EXPECT_NE(apptest::ReadFileBytes("Log.txt").find(" Hulls opened\r\n"), std::string::npos);
     platform::CloseAllUnits();
     platform::UnlockWorkingFolder();
     EXPECT_FALSE(std::filesystem::exists(Folder() / platform::kFolderLockFile));

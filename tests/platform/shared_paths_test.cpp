@@ -521,6 +521,32 @@ TEST_F(SharedPaths, AMountShowingTheServersUserLeavesNoPutFolderBehind)
     ::rmdir(mount.c_str());
 }
 
+// On a share that refuses to rename or remove a file a client holds open
+// (SMB), a write in place over another member's file in the sticky folder
+// moves and removes its put closed: it is written, and one cut short by a
+// power failure is finished by the next start, leaving nothing behind.
+TEST_F(SharedPaths, APutOnAShareThatRefusesToRenameOpenFilesIsWrittenAndFinished)
+{
+    Put(shared_ / "test.dat", std::string(5000, 'A'));
+    Own(shared_ / "test.dat", kMemberA, kGroup, 0664);
+    const AsUser b(kMemberB, kGroup);
+    BusyLikeAShare(true);
+    EXPECT_TRUE(WriteFileAtomically(At("test.dat"), std::string(4000, 'b'))) << SystemErrorText(LastWriteError(), 2);
+    EXPECT_EQ(Bytes(shared_ / "test.dat"), std::string(4000, 'b'));
+    WriteFault fault;
+    fault.failingWrite = 2;
+    fault.powerCut = true;
+    InjectWriteFault(fault);
+    EXPECT_FALSE(WriteFileAtomically(At("test.dat"), std::string(3000, 'B')));
+    ClearWriteFault();
+    BusyLikeAShare(true);
+    RemoveLeftoverTemporaries(shared_.string());
+    EXPECT_TRUE(StandingPuts().empty());
+    EXPECT_EQ(Bytes(shared_ / "test.dat"), std::string(3000, 'B'));
+    for (const auto& e : fs::directory_iterator(shared_))
+        EXPECT_NE(e.path().filename().string().rfind(".~", 0), 0u) << e.path();
+}
+
 // The access control list of path as getfacl(1) writes it, and its mode.
 std::string AclText(const fs::path& path)
 {

@@ -10,10 +10,12 @@
 // a share is started and stopped on the thread that lives as long as it:
 // the test's main thread), and they stand in a process group of their own,
 // which Stop kills whole (the ssh client sshfs starts belongs to it too).
-// The key folder is named after the test process (its number and start
-// time), so that what a killed test left (its key folder, a mount whose
-// sshfs is gone, a process still naming its key folder) is told from a
-// share of a test that still runs, and is cleared at the next Start.
+// The key folder is named after the test process and its parent (their
+// numbers and start times), so that what a killed test left (its key folder,
+// a mount whose sshfs is gone, a process still naming its key folder) is
+// told from a share of a test that still runs, and is cleared at the next
+// Start (where a running test killed the process that held it, by that
+// test's own).
 #pragma once
 
 #include <arpa/inet.h>
@@ -298,7 +300,8 @@ public:
     std::string Start(const std::string& real, const std::string& mount, const std::string& options)
     {
         ClearLeftovers();
-        std::string pattern = kShareFolderPrefix + std::to_string(::getpid()) + "_" + ProcessStart(::getpid()) + "_XXXXXX";
+        std::string pattern = kShareFolderPrefix + std::to_string(::getpid()) + "_" + ProcessStart(::getpid()) + "_" +
+                              std::to_string(::getppid()) + "_" + ProcessStart(::getppid()) + "_XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) return "no temporary folder";
         keys_ = pattern;
         mount_ = mount;
@@ -422,14 +425,22 @@ public:
                 const std::string path = folder + "/" + name;
                 struct stat st {};
                 if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-                // "<pid>_<start>_XXXXXX"; a folder named otherwise is of a
-                // run that kept no such record, and is left by now.
+                // "<pid>_<start>_<parent>_<its start>_XXXXXX"; a folder
+                // named otherwise is of a run that kept no such record, and
+                // is left by now.  A share of a test process that still
+                // runs is its own; one of a process a running test started
+                // (and killed) is that test's to clear, not another's that
+                // runs beside it.
                 std::istringstream owner(name.substr(start.size()));
-                std::string pid, started;
+                std::string pid, started, parent, parentStarted;
                 const bool named = std::getline(owner, pid, '_') && std::getline(owner, started, '_');
-                if (named && !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos &&
-                    pid.size() < 10 && ProcessStart(static_cast<pid_t>(std::stol(pid))) == started)
-                    continue;
+                const bool parented = named && std::getline(owner, parent, '_') && std::getline(owner, parentStarted, '_');
+                const auto runs = [](const std::string& number, const std::string& when) {
+                    return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos &&
+                           number.size() < 10 && ProcessStart(static_cast<pid_t>(std::stol(number))) == when;
+                };
+                if (named && runs(pid, started)) continue;
+                if (parented && parent != std::to_string(::getpid()) && runs(parent, parentStarted)) continue;
                 left.push_back(path);
             }
             ::closedir(tmp);
