@@ -4,11 +4,17 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -223,6 +229,66 @@ void MarkRunEnded()
     r.requestStop = nullptr;
 }
 
+// The run's end, rung by the worker and heard on the user-interface thread:
+// an eventfd watched by a socket notifier, made once on that thread.
+// Ringing is one write(2): nothing allocated, no toolkit lock taken, so a
+// worker refused memory (by the toolkit's containers too, which take theirs
+// from malloc) still ends its run.  The finishing step waits in `ending`.
+struct RunEndBell {
+    int fd = -1;
+    std::function<void()> ending;  // user-interface thread only
+};
+
+RunEndBell& TheBell()
+{
+    static RunEndBell bell;
+    return bell;
+}
+
+void HearBell()
+{
+    RunEndBell& bell = TheBell();
+    std::uint64_t rings = 0;
+    if (::read(bell.fd, &rings, sizeof rings) != static_cast<ssize_t>(sizeof rings))
+        return;  // woken for nothing
+    HandOffAcquire(&bell);
+    std::function<void()> end = std::move(bell.ending);
+    bell.ending = nullptr;
+    if (end)
+        end();
+}
+
+// Hangs the bell where it is not yet (the first run): throws
+// std::system_error when the system gives no descriptor, std::bad_alloc
+// when no memory, and then hangs nothing.
+void HangBell()
+{
+    RunEndBell& bell = TheBell();
+    if (bell.fd >= 0)
+        return;
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "no descriptor for the run's end");
+    try {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, Receiver());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { HearBell(); });
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    bell.fd = fd;
+}
+
+void RingBell()
+{
+    RunEndBell& bell = TheBell();
+    HandOffRelease(&bell);
+    const std::uint64_t one = 1;
+    // An eventfd's write fails only when its count would overflow.
+    while (::write(bell.fd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 bool StartRun(RunSteps steps)
@@ -241,16 +307,19 @@ bool StartRun(RunSteps steps)
         previous.join();
     std::thread worker;
     try {
-        // The run's end is made ready here: the worker posts it without
-        // allocating, so that a worker whose memory ran short still ends
-        // its run.
+        // The run's end is made ready here: the worker ends its run without
+        // allocating and without the toolkit, so that a worker whose memory
+        // ran short still ends it.
         std::function<void()> end = [finished = std::move(steps.finished)] {
             if (finished)
                 finished();
             MarkRunEnded();
         };
+        const bool bellRings = QCoreApplication::instance() != nullptr && IsUiThread();
         std::unique_ptr<UiCallEvent> ending;
-        if (QCoreApplication::instance() != nullptr)
+        if (bellRings)
+            HangBell();
+        else if (QCoreApplication::instance() != nullptr)
             ending = std::make_unique<UiCallEvent>(std::move(end));
         switch (startFault.load()) {
         case RunStartFault::NoThread:
@@ -261,15 +330,22 @@ bool StartRun(RunSteps steps)
         case RunStartFault::None:
             break;
         }
-        worker = std::thread([work = std::move(steps.work), end = std::move(end),
-                              ending = std::move(ending)]() mutable {
+        if (bellRings)
+            TheBell().ending = std::move(end);
+        worker = std::thread([work = std::move(steps.work), end = std::move(end), ending = std::move(ending),
+                              bellRings]() mutable {
             if (work)
                 work();
+            if (bellRings) {
+                RingBell();
+                return;
+            }
             if (!ending) {
                 end();
                 return;
             }
-            // The toolkit deletes the event once it has run.
+            // Started away from the user-interface thread: the end goes there
+            // as a posted call, which the toolkit deletes once it has run.
             UiCallEvent* e = ending.release();
             HandOffRelease(e);
             QCoreApplication::postEvent(Receiver(), e);
@@ -277,6 +353,7 @@ bool StartRun(RunSteps steps)
     } catch (...) {
         // No thread (the system refused one, or the memory for its start):
         // no run is in progress, and nothing waits for its end.
+        TheBell().ending = nullptr;
         MarkRunEnded();
         throw;
     }
