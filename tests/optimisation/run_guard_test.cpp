@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/run.h"
 #include "core/slots.h"
@@ -70,13 +71,23 @@ TEST_F(RunGuard, TheShortOfMemoryBoxIsShownOrElseNothingButNeverThrows)
     EXPECT_EQ(boxes_.boxes[0].icon, platform::MsgIcon::Stop);
 
     boxes_.boxes.clear();
-    EXPECT_NO_THROW(ShowShortOfMemoryBox([]() -> std::string { throw std::bad_alloc(); }));
-    EXPECT_TRUE(boxes_.boxes.empty());
-
-    platform::SetMessageBoxHook([](const platform::MessageBoxRequest&) -> platform::MsgAnswer {
+    // The text finds no memory: asked once, no box, and the call returns.
+    int texts = 0;
+    ShowShortOfMemoryBox([&]() -> std::string {
+        ++texts;
         throw std::bad_alloc();
     });
-    EXPECT_NO_THROW(ShowShortOfMemoryBox([] { return std::string("The run was stopped."); }));
+    EXPECT_EQ(texts, 1);
+    EXPECT_TRUE(boxes_.boxes.empty());
+
+    // The box finds no memory: it was asked for once, and the call returns.
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHook([&](const platform::MessageBoxRequest& box) -> platform::MsgAnswer {
+        asked.push_back(box.text);
+        throw std::bad_alloc();
+    });
+    ShowShortOfMemoryBox([] { return std::string("The run was stopped."); });
+    EXPECT_EQ(asked, std::vector<std::string>{"The run was stopped."});
 }
 
 // The worker's call to set the menus, refused or not, and the run's end step

@@ -26,6 +26,7 @@
 #include "platform/frame.h"
 #if defined(BOAT_FAKE_WINDOW_MANAGER)
 #include "support/fake_window_manager.h"
+#include "support/hang_watch.h"
 #endif
 #include "support/shell.h"
 
@@ -150,12 +151,20 @@ std::string Text(const testsupport::OuterBox& b)
 // that the other asked: the manager's frame as the program knows it and as
 // the manager placed it, the same over a few rounds of the program's
 // events and the manager's answers.  `settled` false when it never was.
+// More of this process's CPU time than a frame takes to settle under the
+// sanitizers (s).
+constexpr double kSettleCpuSeconds = 20.0;
+
 testsupport::OuterBox Settled(testsupport::FakeWmClient& manager, bool& settled)
 {
     testsupport::OuterBox placed;
     int steady = 0;
     settled = false;
-    for (int round = 0; round < 3000 && !settled; ++round) {
+    // Bounded by this process's own CPU time, not by rounds or the clock: on
+    // a busy computer the toolkit's reader of the display may wait long for
+    // its turn, and a frame that never settles still spends time on events.
+    const double budget = testsupport::CpuSeconds(::getpid()) + kSettleCpuSeconds;
+    while (!settled && testsupport::CpuSeconds(::getpid()) < budget) {
         Settle();
         if (!manager.Ask(testsupport::FakeWmCommand::Ping)) return placed;
         const testsupport::OuterBox now = manager.Frame();

@@ -511,7 +511,7 @@ TEST_F(SharedPaths, AMountShowingTheServersUserLeavesNoPutFolderBehind)
         InjectWriteFault(fault);
         EXPECT_FALSE(WriteFileAtomically(file, fromB));
         ClearWriteFault();
-        EXPECT_LE(putFolders(), 1);
+        EXPECT_EQ(putFolders(), 1) << "the cut write's own put folder, and no other";
         RemoveLeftoverTemporaries(mount);
         EXPECT_TRUE(StandingPuts().empty());
         EXPECT_EQ(putFolders(), 0);
