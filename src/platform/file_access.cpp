@@ -5,6 +5,7 @@
 // nobody else who could change the put's bytes gains a write they did not
 // have.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -212,50 +213,49 @@ bool GroupWritesByBitsAlone(int fd, const struct stat& st)
 
 void GiveNewFileRights(int folder, int fd)
 {
-    GiveNewFileRights(folder, fd, 0666 & ~ProcessUmask());
+    // What a file made new in the folder gets is learnt from one the system
+    // makes there with mode 0666: the folder's default access list, or the
+    // user's mask, as the system and the file system decide (a share may
+    // decide otherwise).  The file takes the probe's rights, and the probe
+    // goes at once.  Where no probe can be made the file stays this user's
+    // alone.  Nothing is allocated here but by the list's own functions: a
+    // command that replaces a file must not stop between its temporary and
+    // the rename.
+    static std::atomic<unsigned> counter{0};
+    char name[64];
+    int probe = -1;
+    for (int attempt = 0; attempt < 100 && probe < 0; ++attempt) {
+        std::snprintf(name, sizeof name, "%s%ld_r%u", kTemporaryPrefix, static_cast<long>(::getpid()),
+                      counter.fetch_add(1));
+        probe = Call(::openat, folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (probe < 0 && errno != EEXIST) return;
+    }
+    if (probe < 0) return;
+    struct stat made {};
+    if (Call(::fstat, probe, &made) == 0) {
+        (void)Call(::fchmod, fd, made.st_mode & 0666);
+        g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+        if (acl_t acl = acl_get_fd(probe)) {
+            g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+            (void)acl_set_fd(fd, acl);
+            acl_free(acl);
+        }
+    }
+    Call(::close, probe);
+    (void)UnlinkAt(folder, name, 0);
 }
 
-void GiveNewFileRights(int folder, int fd, mode_t withoutList)
+bool HasDefaultList(int folder)
 {
-    // The folder's default list, read through the process's name for its
-    // descriptor (one opened as a path has no extended attributes of its
-    // own).  Nothing is allocated here but by the list's own functions, whose
-    // refusal leaves the mode to the user's mask: a command that replaces a
-    // file must not stop between its temporary and the rename.
     char name[64] = ".";
     if (folder != AT_FDCWD) std::snprintf(name, sizeof name, "/proc/self/fd/%d", folder);
     g_fileCalls.fetch_add(1, std::memory_order_relaxed);
     acl_t acl = acl_get_file(name, ACL_TYPE_DEFAULT);
+    if (acl == nullptr) return false;
     acl_entry_t entry = nullptr;
-    if (acl == nullptr || acl_get_entry(acl, ACL_FIRST_ENTRY, &entry) != 1) {
-        // No default list: the user's mask decides.
-        if (acl != nullptr) acl_free(acl);
-        (void)Call(::fchmod, fd, withoutList);
-        return;
-    }
-    // As the system makes a file with mode 0666 under a default list: the
-    // list, with the owner's, the group class's (the mask, or the owning
-    // group where there is none) and others' entries cut to reading and
-    // writing.  The user's mask plays no part.
-    bool hasMask = false;
-    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag = ACL_UNDEFINED_TAG;
-        if (acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK) hasMask = true;
-    }
-    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag = ACL_UNDEFINED_TAG;
-        if (acl_get_tag_type(entry, &tag) != 0) continue;
-        const bool classEntry = tag == ACL_USER_OBJ || tag == ACL_OTHER || tag == ACL_MASK ||
-                                (tag == ACL_GROUP_OBJ && !hasMask);
-        acl_permset_t set = nullptr;
-        if (classEntry && acl_get_permset(entry, &set) == 0) {
-            (void)acl_delete_perm(set, ACL_EXECUTE);
-            (void)acl_set_permset(entry, set);
-        }
-    }
-    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
-    if (acl_set_fd(fd, acl) != 0) (void)Call(::fchmod, fd, withoutList);
+    const bool has = acl_get_entry(acl, ACL_FIRST_ENTRY, &entry) == 1;
     acl_free(acl);
+    return has;
 }
 
 void KeepModeOnly(int fd, mode_t mode)

@@ -783,22 +783,6 @@ int CreateNewFile(const std::string& path, int access, std::string& made, int& e
     return CreateNewFileAt(place.folder.fd, named, access, made, error, st);
 }
 
-mode_t ProcessUmask()
-{
-    // The system tells a process its mask in its status; the mask cannot be
-    // read by umask() without setting it, which would let another thread's
-    // new file take the wrong mode meanwhile.
-    const int fd = Call(::open, "/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 022;
-    char text[4096];
-    const std::size_t n = ReadUpTo(fd, text, sizeof text - 1, 0);
-    Call(::close, fd);
-    text[n] = '\0';
-    const char* at = std::strstr(text, "Umask:");
-    if (at == nullptr) return 022;
-    return static_cast<mode_t>(std::strtoul(at + 6, nullptr, 8) & 0777);
-}
-
 void TakeModeAndGroupOn(const std::string& target, int fd)
 {
     if (PowerOff() || target.empty() || fd < 0) return;
@@ -809,11 +793,9 @@ void TakeModeAndGroupOn(const std::string& target, int fd)
     if (!there) {
         // A new file: the rights the system gives a new file in its folder
         // (a file made new is made for this user alone until it takes its
-        // place).
+        // place); a folder that cannot be reached takes nothing.
         if (reached)
             GiveNewFileRights(place.folder.fd, fd);
-        else
-            (void)Call(::fchmod, fd, 0666 & ~ProcessUmask());
         return;
     }
     if (S_ISLNK(old.st_mode)) {

@@ -162,10 +162,9 @@ inline constexpr const char* kTemporaryPrefix = ".~tmp";
 int ResolveOwnLinks(const std::string& path, std::string& resolved);
 // Gives the file open on fd target's permission bits (read and write) and
 // group, where target is a regular file (reached through this user's own
-// links); a new file's mode from the user's mask where nothing is there.
+// links); where nothing is there, the rights of a new file in its folder
+// (GiveNewFileRights).
 void TakeModeAndGroupOn(const std::string& target, int fd);
-// The process's file mode mask.
-mode_t ProcessUmask();
 
 // ---------------------------------------------------------------------------
 // Who may write a file, as the system judges it (file_access.cpp): the
@@ -204,11 +203,11 @@ bool GroupReads(int fd, const struct stat& st);
 bool GroupWritesByBitsAlone(int fd, const struct stat& st);
 // Gives the file open on fd, made new for this user alone, the rights the
 // system gives a file made new with mode 0666 in the folder open on folder
-// (AT_FDCWD for the working folder): the folder's default access control
-// list where it has one, the mode the user's mask leaves otherwise.
+// (AT_FDCWD for the working folder), as a file it makes there shows them;
+// nothing where it makes none.
 void GiveNewFileRights(int folder, int fd);
-// The same with the mode the file gets where the folder has no default list.
-void GiveNewFileRights(int folder, int fd, mode_t withoutList);
+// Whether the folder open on folder has a default access control list.
+bool HasDefaultList(int folder);
 // Gives the file open on fd the mode, and an access control list that is
 // the mode alone.
 void KeepModeOnly(int fd, mode_t mode);

@@ -501,8 +501,10 @@ int MakeLockFile(int folder)
 {
     const int fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                         0666);
-    if (fd >= 0)
-        fileio::GiveNewFileRights(folder, fd, 0666);
+    // Made with 0666, the system gave it the folder's default list or the
+    // user's mask; the mask alone is put aside.
+    if (fd >= 0 && !fileio::HasDefaultList(folder))
+        (void)Call(::fchmod, fd, 0666);
     return fd;
 }
 
