@@ -211,38 +211,53 @@ bool GroupWritesByBitsAlone(int fd, const struct stat& st)
     return !e.extended && e.groupWrites;
 }
 
+bool MakeProbe(int folder, Probe& probe)
+{
+    // A name of its own (a temporary's, which a later start clears where a
+    // crash left it), made as the system makes a new file: mode 0666, the
+    // folder's default access list or the user's mask deciding.  Nothing is
+    // allocated: a command that replaces a file must not stop between its
+    // temporary and the rename.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::snprintf(probe.name, sizeof probe.name, "%s%ld_r%u", kTemporaryPrefix, static_cast<long>(::getpid()),
+                      counter.fetch_add(1));
+        probe.fd = Call(::openat, folder, probe.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                        0666);
+        if (probe.fd >= 0) {
+            if (Call(::fstat, probe.fd, &probe.st) == 0) return true;
+            RemoveProbe(folder, probe);
+            return false;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void RemoveProbe(int folder, Probe& probe)
+{
+    if (probe.fd < 0) return;
+    Call(::close, probe.fd);
+    probe.fd = -1;
+    (void)UnlinkAt(folder, probe.name, 0);
+}
+
 void GiveNewFileRights(int folder, int fd)
 {
     // What a file made new in the folder gets is learnt from one the system
-    // makes there with mode 0666: the folder's default access list, or the
-    // user's mask, as the system and the file system decide (a share may
-    // decide otherwise).  The file takes the probe's rights, and the probe
-    // goes at once.  Where no probe can be made the file stays this user's
-    // alone.  Nothing is allocated here but by the list's own functions: a
-    // command that replaces a file must not stop between its temporary and
-    // the rename.
-    static std::atomic<unsigned> counter{0};
-    char name[64];
-    int probe = -1;
-    for (int attempt = 0; attempt < 100 && probe < 0; ++attempt) {
-        std::snprintf(name, sizeof name, "%s%ld_r%u", kTemporaryPrefix, static_cast<long>(::getpid()),
-                      counter.fetch_add(1));
-        probe = Call(::openat, folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (probe < 0 && errno != EEXIST) return;
-    }
-    if (probe < 0) return;
-    struct stat made {};
-    if (Call(::fstat, probe, &made) == 0) {
-        (void)Call(::fchmod, fd, made.st_mode & 0666);
+    // makes there: the folder's default access list, or the user's mask, as
+    // the system and the file system decide (a share may decide otherwise).
+    // Where no probe can be made the file stays this user's alone.
+    Probe probe;
+    if (!MakeProbe(folder, probe)) return;
+    (void)Call(::fchmod, fd, probe.st.st_mode & 0666);
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    if (acl_t acl = acl_get_fd(probe.fd)) {
         g_fileCalls.fetch_add(1, std::memory_order_relaxed);
-        if (acl_t acl = acl_get_fd(probe)) {
-            g_fileCalls.fetch_add(1, std::memory_order_relaxed);
-            (void)acl_set_fd(fd, acl);
-            acl_free(acl);
-        }
+        (void)acl_set_fd(fd, acl);
+        acl_free(acl);
     }
-    Call(::close, probe);
-    (void)UnlinkAt(folder, name, 0);
+    RemoveProbe(folder, probe);
 }
 
 bool HasDefaultList(int folder)

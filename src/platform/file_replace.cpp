@@ -335,15 +335,10 @@ uid_t ShownOwnerOfNewFiles(int data, uid_t& shownAs)
 {
     if (shownAs != kNotLearnt) return shownAs;
     shownAs = ::geteuid();
-    std::string made;
-    int error = 0;
-    struct stat st {};
-    const int fd = CreateNewFileAt(data, TemporaryName("."), O_WRONLY, made, error, st);
-    if (fd < 0) return shownAs;
-    shownAs = st.st_uid;
-    Call(::close, fd);
-    const std::size_t slash = made.rfind('/');
-    (void)UnlinkAt(data, made.c_str() + (slash == std::string::npos ? 0 : slash + 1), 0);
+    Probe probe;
+    if (!MakeProbe(data, probe)) return shownAs;
+    shownAs = probe.st.st_uid;
+    RemoveProbe(data, probe);
     return shownAs;
 }
 

@@ -201,6 +201,17 @@ bool GroupReads(int fd, const struct stat& st);
 // Whether the file's group may write it by its bits alone (no named users
 // or groups in an access control list).
 bool GroupWritesByBitsAlone(int fd, const struct stat& st);
+// A file made new in a folder to learn what new files get there: made by
+// the system with mode 0666 under a temporary's name of its own, open on
+// fd, st its attributes.  MakeProbe is false (and nothing is left open)
+// where none can be made; RemoveProbe closes and removes it.
+struct Probe {
+    int fd = -1;
+    char name[64] = {};
+    struct stat st {};
+};
+bool MakeProbe(int folder, Probe& probe);
+void RemoveProbe(int folder, Probe& probe);
 // Gives the file open on fd, made new for this user alone, the rights the
 // system gives a file made new with mode 0666 in the folder open on folder
 // (AT_FDCWD for the working folder), as a file it makes there shows them;
