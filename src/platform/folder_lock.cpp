@@ -123,6 +123,29 @@ std::string ProgramName()
     return program_invocation_short_name;
 }
 
+// A file of /proc/<pid>/, whole (up to 4 KiB); empty where there is none.
+std::string ProcessFile(std::int64_t pid, const char* file)
+{
+    const std::string name = "/proc/" + std::to_string(pid) + "/" + file;
+    const int fd = Call(::open, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    char text[4096];
+    const std::size_t n = fileio::ReadUpTo(fd, text, sizeof text, 0);
+    Call(::close, fd);
+    return std::string(text, n);
+}
+
+// The program a process runs, as the system names it (15 characters at
+// most); empty where the process is gone.
+std::string ProcessName(std::int64_t pid)
+{
+    std::string comm = ProcessFile(pid, "comm");
+    while (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    return comm;
+}
+
 // When a process started, in clock ticks since the system's boot (the 22nd
 // field of /proc/<pid>/stat); 0 where it cannot be read (no such process).
 // With the boot, it tells a process from a later one under the same number.
@@ -130,17 +153,10 @@ std::uint64_t ProcessStart(std::int64_t pid)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return 0;
-    const std::string name = "/proc/" + std::to_string(pid) + "/stat";
-    const int fd = Call(::open, name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char text[1024];
-    const std::size_t n = fileio::ReadUpTo(fd, text, sizeof text - 1, 0);
-    Call(::close, fd);
-    text[n] = '\0';
+    const std::string text = ProcessFile(pid, "stat");
     // The program's name, in parentheses, may hold blanks: the fields
     // are counted from the last parenthesis (field 2's end).
-    const char* at = std::strrchr(text, ')');
+    const char* at = std::strrchr(text.c_str(), ')');
     if (at == nullptr)
         return 0;
     // Fields 3 to 21 follow; the start is field 22.
@@ -150,7 +166,7 @@ std::uint64_t ProcessStart(std::int64_t pid)
         return 0;
     std::uint64_t start = 0;
     const char* first = at + 1;
-    const char* last = text + n;
+    const char* last = text.c_str() + text.size();
     const auto [end, error] = std::from_chars(first, last, start);
     return error == std::errc() && end != first ? start : 0;
 }
@@ -251,20 +267,6 @@ bool ProcessRuns(std::int64_t pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// The first line of a file of /proc/<pid>/ (the program's name, "comm");
-// empty where there is none.
-std::string ProcessFile(std::int64_t pid, const char* file)
-{
-    const std::string name = "/proc/" + std::to_string(pid) + "/" + file;
-    const int fd = Call(::open, name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::string();
-    char text[4096];
-    const std::size_t n = fileio::ReadUpTo(fd, text, sizeof text - 1, 0);
-    Call(::close, fd);
-    return std::string(text, n);
-}
-
 // Whether the copy a lock written on this computer names still runs: the
 // machine's boot is the lock's, and the process of that number is the one
 // that wrote it (it started when the lock says; for a lock of an earlier
@@ -282,9 +284,7 @@ bool HolderRuns(const Named& named)
     if (named.start != 0)
         return ProcessStart(named.pid) == named.start;
     // The system keeps 15 characters of a program's name.
-    std::string comm = ProcessFile(named.pid, "comm");
-    while (!comm.empty() && comm.back() == '\n')
-        comm.pop_back();
+    const std::string comm = ProcessName(named.pid);
     return !comm.empty() && named.program.compare(0, 15, comm) == 0;
 }
 
@@ -482,10 +482,7 @@ void NameFolderHolder(int folder, const std::string& path, const struct stat& lo
     if (holder <= 0)
         return;
     owner.pid = holder;
-    std::string comm = ProcessFile(holder, "comm");
-    while (!comm.empty() && comm.back() == '\n')
-        comm.pop_back();
-    owner.program = comm;
+    owner.program = ProcessName(holder);
     owner.computer = QSysInfo::machineHostName().toStdString();
     const uid_t user = ProcessUser(holder);
     if (user != static_cast<uid_t>(-1))
