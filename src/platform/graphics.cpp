@@ -369,20 +369,6 @@ std::map<std::string, std::shared_ptr<BuiltFont>>& fontCache = *new std::map<std
 // The font of a thread that selected none.
 constexpr const char* kDefaultFont = "t'Arial'h16w7";
 
-// The toolkit's part of a text: on the user-interface thread, at once there
-// and from another thread while that one waits.  The toolkit's font code is
-// not built to unwind: an allocation refused inside it leaves its own locks
-// held, and a worker (whose allocations the system may refuse at any point
-// of a long run) must never be inside it.
-template <typename Fn>
-void OnUiThread(Fn&& fn)
-{
-    if (IsUiThread())
-        fn();
-    else
-        RunOnUiThread([&fn] { fn(); });
-}
-
 struct FontRequest {
     std::string face;
     int height = 0;
@@ -521,7 +507,11 @@ int AverageCharWidth(const QFont& font)
     return static_cast<int>(std::lround(sum / 1000.0));
 }
 
-// On the user-interface thread only.
+// On the user-interface thread only, as every measure of a text: the
+// toolkit's font code is not built to unwind, so an allocation refused
+// inside it leaves its own locks held, and a worker (whose allocations the
+// system may refuse at any point of a long run) must never be inside it.
+// Other threads go there through RunOnUiThread and wait.
 std::shared_ptr<BuiltFont> BuildFont(const FontRequest& request)
 {
     QFont font(MapFamily(request));
@@ -575,7 +565,7 @@ std::shared_ptr<BuiltFont> FontOf(const std::string& key)
     FontRequest request;
     if (!ParseFontOptions(key, request) || QGuiApplication::instance() == nullptr)
         return nullptr;
-    OnUiThread([&] {
+    RunOnUiThread([&] {
         // Another thread may have built it meanwhile.
         font = CachedFont(key);
         if (font)
@@ -602,7 +592,7 @@ int TextAdvance(BuiltFont& font, const std::string& text, const QString* qtext)
             return it->second;
     }
     int advance = 0;
-    OnUiThread([&] {
+    RunOnUiThread([&] {
         advance = QFontMetrics(font.font).horizontalAdvance(
             qtext != nullptr ? *qtext : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     });
@@ -898,7 +888,7 @@ int InitializeFonts()
     if (QGuiApplication::instance() == nullptr)
         return 0;
     int families = 0;
-    OnUiThread([&families] { families = static_cast<int>(QFontDatabase::families().size()); });
+    RunOnUiThread([&families] { families = static_cast<int>(QFontDatabase::families().size()); });
     return families;
 }
 
