@@ -1,7 +1,9 @@
 #include "editors/field_limits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -134,6 +136,28 @@ std::string WholeText(double value)
 {
     // A whole double of up to 309 digits, written exactly.
     return platform::FormatFixed(RoundedWhole(value), 0);
+}
+
+void ShownFields::Show(platform::Dialog& dialog, int controlId, const std::string& text, float held)
+{
+    dialog.SetText(controlId, text);
+    fields_[controlId] = {dialog.Text(controlId), held};
+}
+
+void ShownFields::ShowNoValue(platform::Dialog& dialog, int controlId, const std::string& text)
+{
+    dialog.SetText(controlId, text);
+    fields_.erase(controlId);
+}
+
+bool ShownFields::LeftAsShown(const platform::Dialog& dialog, int controlId, float held)
+{
+    const auto shown = fields_.find(controlId);
+    if (shown != fields_.end() && dialog.Text(controlId) == shown->second.text &&
+        std::bit_cast<std::uint32_t>(shown->second.held) == std::bit_cast<std::uint32_t>(held))
+        return true;
+    fields_.erase(controlId);
+    return false;
 }
 
 }  // namespace editors

@@ -3,6 +3,7 @@
 // numbers of reals that may hold anything.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,34 @@ enum class FieldRead {
 // Taken, Failed or Refused, never Kept.
 FieldRead ReadTypedField(const platform::Dialog& dialog, int controlId, const records::RangedField& field,
                          float& value);
+
+// What a dialog last put into its number fields, and the value held behind
+// each then.  A field whose text is still exactly the text the dialog put
+// there, over the same value (compared bit for bit: a damaged record's value
+// that is no number is held too), was left as shown: it keeps that value,
+// though it has more decimals than its field shows or lies outside today's
+// range (a record of an earlier release).  Any other text is the user's, and
+// what it says is what is held: "4.52" typed over a shown "4.523" is 4.52,
+// though 4.523 rounds to it.  A field found otherwise, or written with a
+// text that shows no value, is forgotten until it is shown again, so its
+// text is read again, to the value it gave.
+class ShownFields {
+public:
+    // Puts text into a number field to show the value held behind it.
+    void Show(platform::Dialog& dialog, int controlId, const std::string& text, float held);
+    // Puts a text into a number field that shows no value held.
+    void ShowNoValue(platform::Dialog& dialog, int controlId, const std::string& text);
+    // Whether the field still shows what the dialog put into it for held.
+    bool LeftAsShown(const platform::Dialog& dialog, int controlId, float held);
+    void Clear() { fields_.clear(); }
+
+private:
+    struct Shown {
+        std::string text;
+        float held = 0;
+    };
+    std::map<int, Shown> fields_;
+};
 
 // The whole text of a field of whole numbers (digits-only fields, an
 // optional sign), blanks around it dropped: every digit counts ("0040000"

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -336,50 +334,9 @@ void ShowShortestLength(const records::HullRecord& hull)
         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
-// What a number field of the dialog last showed: the text the program put
-// into it and the value held behind it then.
-struct ShownField {
-    std::string text;
-    float held = 0;
-};
-
-// The number fields that show the values held behind them, by control id.
-// A field whose text is still exactly the text the program put into it, over
-// the same value, was left as shown: it keeps that value, though it has more
-// decimals than its field shows or lies outside today's range (a record of
-// an earlier release).  Any other text is the user's, and what it says is
-// what the hull holds: "4.52" typed over a shown "4.523" is 4.52, though
-// 4.523 rounds to it.  A field read as typed, or written with a text that
-// shows no value (Discard's "0", Reset's blank), is forgotten until it is
-// shown again, so its text is read again, to the value it gave.
-std::map<int, ShownField> ShownFields;
-
-// Puts text into a number field to show the value held behind it.
-void ShowHeld(platform::Dialog& dialog, int controlId, const std::string& text, float held)
-{
-    dialog.SetText(controlId, text);
-    ShownFields[controlId] = {dialog.Text(controlId), held};
-}
-
-// Puts a text into a number field that shows no value held.
-void ShowNoValue(platform::Dialog& dialog, int controlId, const std::string& text)
-{
-    dialog.SetText(controlId, text);
-    ShownFields.erase(controlId);
-}
-
-// Whether the field still shows what the program put into it for held
-// (compared bit for bit: a damaged record's value that is no number is held
-// too).  A field that does not is forgotten: it is read as typed.
-bool LeftAsShown(const platform::Dialog& dialog, int controlId, float held)
-{
-    const auto shown = ShownFields.find(controlId);
-    if (shown != ShownFields.end() && dialog.Text(controlId) == shown->second.text &&
-        std::bit_cast<std::uint32_t>(shown->second.held) == std::bit_cast<std::uint32_t>(held))
-        return true;
-    ShownFields.erase(controlId);
-    return false;
-}
+// The number fields that show the values held behind them (a field left
+// as shown keeps its value; any other text is read as typed).
+ShownFields ShownHullFields;
 
 // The first of the values that refuses its range names it in one box.
 struct FirstRefusal {
@@ -417,7 +374,7 @@ int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField
 {
     int errors = 0;
     for (const NumberField& f : fields) {
-        if (LeftAsShown(dialog, f.controlId, f.value)) {
+        if (ShownHullFields.LeftAsShown(dialog, f.controlId, f.value)) {
             shown.push_back({f.controlId, dialog.Text(f.controlId), &f.value});
             continue;
         }
@@ -610,7 +567,7 @@ void LoadDefaults(platform::Dialog& dialog)
     const records::HullSpecsData sheetBefore = sheet;
     int errors = 0;
     for (SheetRead& read : reads) {
-        read.typed = !LeftAsShown(dialog, read.controlId, *read.value);
+        read.typed = !ShownHullFields.LeftAsShown(dialog, read.controlId, *read.value);
         if (read.typed)
             errors += ReadScaledField(dialog, read.controlId, *read.value, read.factor);
     }
@@ -763,7 +720,7 @@ void Apply(platform::Dialog& dialog)
     const auto showRead = [&dialog, &shown] {
         ShowHullCalcData(dialog);
         for (const HeldText& field : shown)
-            ShowHeld(dialog, field.controlId, field.text, *field.held);
+            ShownHullFields.Show(dialog, field.controlId, field.text, *field.held);
     };
     showRead();
 
@@ -812,8 +769,8 @@ void Apply(platform::Dialog& dialog)
         // before a save take the hull that the saved record gives again.
         hull.Length = records::HeldInHundredths(hull.Length);
         showRead();
-        ShowHeld(dialog, kDeadriseMidship, Degrees(hull.DeadriseMidship), hull.DeadriseMidship);
-        ShowHeld(dialog, kDeadriseTransom, Degrees(hull.DeadriseTransom), hull.DeadriseTransom);
+        ShownHullFields.Show(dialog, kDeadriseMidship, Degrees(hull.DeadriseMidship), hull.DeadriseMidship);
+        ShownHullFields.Show(dialog, kDeadriseTransom, Degrees(hull.DeadriseTransom), hull.DeadriseTransom);
         dialog.SetText(kType, " ");
     }
     dialog.Enable(1, true);
@@ -870,14 +827,14 @@ void ShowHullSpecs(platform::Dialog& dialog, bool eu)
     const double weight = eu ? 1.0 : kKgPerLb;
     const double length = eu ? 1.0 : kMetresPerFoot;
     const double beam = eu ? 1.0 : kMetresPerInch;
-    ShowHeld(dialog, kSpecDisplacement, Weight(sheet.SpecDisplacement / weight), sheet.SpecDisplacement);
-    ShowHeld(dialog, kSpecEmptyWeight, Weight(sheet.SpecEmptyWeight / weight), sheet.SpecEmptyWeight);
-    ShowHeld(dialog, kSpecLength, Metres(sheet.SpecLength / length), sheet.SpecLength);
-    ShowHeld(dialog, kSpecBeamOverall, Metres(sheet.SpecBeamOverall / beam), sheet.SpecBeamOverall);
-    ShowHeld(dialog, kSpecBeam, Metres(sheet.SpecBeam / beam), sheet.SpecBeam);
-    ShowHeld(dialog, kSpecDeadriseMidship, Degrees(sheet.SpecDeadriseMidship), sheet.SpecDeadriseMidship);
-    ShowHeld(dialog, kSpecDeadriseTransom, Degrees(sheet.SpecDeadriseTransom), sheet.SpecDeadriseTransom);
-    ShowHeld(dialog, kSpecTransomAngle, Degrees(sheet.SpecTransomAngle), sheet.SpecTransomAngle);
+    ShownHullFields.Show(dialog, kSpecDisplacement, Weight(sheet.SpecDisplacement / weight), sheet.SpecDisplacement);
+    ShownHullFields.Show(dialog, kSpecEmptyWeight, Weight(sheet.SpecEmptyWeight / weight), sheet.SpecEmptyWeight);
+    ShownHullFields.Show(dialog, kSpecLength, Metres(sheet.SpecLength / length), sheet.SpecLength);
+    ShownHullFields.Show(dialog, kSpecBeamOverall, Metres(sheet.SpecBeamOverall / beam), sheet.SpecBeamOverall);
+    ShownHullFields.Show(dialog, kSpecBeam, Metres(sheet.SpecBeam / beam), sheet.SpecBeam);
+    ShownHullFields.Show(dialog, kSpecDeadriseMidship, Degrees(sheet.SpecDeadriseMidship), sheet.SpecDeadriseMidship);
+    ShownHullFields.Show(dialog, kSpecDeadriseTransom, Degrees(sheet.SpecDeadriseTransom), sheet.SpecDeadriseTransom);
+    ShownHullFields.Show(dialog, kSpecTransomAngle, Degrees(sheet.SpecTransomAngle), sheet.SpecTransomAngle);
 }
 
 void ShowHullCalcData(platform::Dialog& dialog)
@@ -886,21 +843,21 @@ void ShowHullCalcData(platform::Dialog& dialog)
         for (const CalcLabel& label : kCalcLabels)
             dialog.SetText(label.id, core::Tr(label.text));
     const auto& hull = records::CurrentHull;
-    ShowHeld(dialog, kDisplacement, Weight(hull.Displacement), hull.Displacement);
-    ShowHeld(dialog, kEmptyWeight, Weight(hull.EmptyWeight), hull.EmptyWeight);
-    ShowHeld(dialog, kChineLength, Metres(hull.ChineLength), hull.ChineLength);
-    ShowHeld(dialog, kBottomBeam, Metres(hull.BottomBeam), hull.BottomBeam);
-    ShowHeld(dialog, kLcg, Metres(hull.Lcg), hull.Lcg);
+    ShownHullFields.Show(dialog, kDisplacement, Weight(hull.Displacement), hull.Displacement);
+    ShownHullFields.Show(dialog, kEmptyWeight, Weight(hull.EmptyWeight), hull.EmptyWeight);
+    ShownHullFields.Show(dialog, kChineLength, Metres(hull.ChineLength), hull.ChineLength);
+    ShownHullFields.Show(dialog, kBottomBeam, Metres(hull.BottomBeam), hull.BottomBeam);
+    ShownHullFields.Show(dialog, kLcg, Metres(hull.Lcg), hull.Lcg);
     // Held as Apply reads it: the knots in km/h, as a float.
     const auto kmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
-    ShowHeld(dialog, kDesignSpeed, Kmh(solvers::DesignSpeed * kKmPerNauticalMile), kmh);
-    ShowHeld(dialog, kLength, Metres(hull.Length), hull.Length);
-    ShowHeld(dialog, kBeamOverall, Metres(hull.BeamOverall), hull.BeamOverall);
-    ShowHeld(dialog, kBeam, Metres(hull.Beam), hull.Beam);
-    ShowHeld(dialog, kDeadriseMidship, Degrees(hull.DeadriseMidship), hull.DeadriseMidship);
-    ShowHeld(dialog, kDeadriseTransom, Degrees(hull.DeadriseTransom), hull.DeadriseTransom);
+    ShownHullFields.Show(dialog, kDesignSpeed, Kmh(solvers::DesignSpeed * kKmPerNauticalMile), kmh);
+    ShownHullFields.Show(dialog, kLength, Metres(hull.Length), hull.Length);
+    ShownHullFields.Show(dialog, kBeamOverall, Metres(hull.BeamOverall), hull.BeamOverall);
+    ShownHullFields.Show(dialog, kBeam, Metres(hull.Beam), hull.Beam);
+    ShownHullFields.Show(dialog, kDeadriseMidship, Degrees(hull.DeadriseMidship), hull.DeadriseMidship);
+    ShownHullFields.Show(dialog, kDeadriseTransom, Degrees(hull.DeadriseTransom), hull.DeadriseTransom);
     // The record keeps the transom angle in hundredths: shown as held.
-    ShowHeld(dialog, kTransomAngle, ShownText(records::kTransomAngleField, hull.TransomAngle), hull.TransomAngle);
+    ShownHullFields.Show(dialog, kTransomAngle, ShownText(records::kTransomAngleField, hull.TransomAngle), hull.TransomAngle);
 }
 
 void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
@@ -925,12 +882,12 @@ void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     case kDiscard:
         for (int id : {kSpecDisplacement, kSpecEmptyWeight, kSpecLength, kSpecBeamOverall, kSpecBeam,
                        kSpecDeadriseMidship, kSpecDeadriseTransom, kSpecTransomAngle})
-            ShowNoValue(dialog, id, "0");
+            ShownHullFields.ShowNoValue(dialog, id, "0");
         return;
     case kReset:
         for (int id : {kDisplacement, kEmptyWeight, kLength, kChineLength, kBeamOverall, kBeam, kBottomBeam,
                        kDeadriseMidship, kDeadriseTransom, kTransomAngle, kLcg})
-            ShowNoValue(dialog, id, "");
+            ShownHullFields.ShowNoValue(dialog, id, "");
         return;
     case kRigidBottom: {
         const bool rigid = dialog.Logical(kRigidBottom);
@@ -974,7 +931,7 @@ void EditHullData()
 {
     auto& hull = records::CurrentHull;
     TakeBackup();
-    ShownFields.clear();
+    ShownHullFields.Clear();
 
     // The boat behind the dialog, from the side-and-above preset, the hull
     // placed level; the results of the last runs no longer match the model.
@@ -1039,7 +996,7 @@ void EditHullData()
         hull.Edited = changed;
     }
     HullDataBackup = HullDataBackupRecord{};
-    ShownFields.clear();
+    ShownHullFields.Clear();
     core::ShowSelection();
 }
 

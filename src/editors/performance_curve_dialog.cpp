@@ -130,35 +130,21 @@ const records::RangedField kPointPowerField{records::kCurvePowerField.field,
 const records::RangedField kPointRpmField{{"Обороты", "Rpm"}, {kNoLowEnd, records::kRpmField.range.high}, "0",
                                           "999999", 9, 1};
 
-// What the dialog last put into a point's field, and the value behind it:
-// the field is left as shown only while its text is that text and the value
-// is the same (a value typed with more decimals than the field shows, then
-// retyped to the shorter text, is what the user typed).
-struct ShownField {
-    std::string text;
-    float value = 0;
-    bool shown = false;
-};
-ShownField g_shownPower, g_shownRpm;
-
-ShownField& ShownOf(int controlId)
-{
-    return controlId == kPower ? g_shownPower : g_shownRpm;
-}
+// A point's power and rpm fields: left as shown only while each shows the
+// text the dialog put there over the same value (a value typed with more
+// decimals than the field shows, then retyped to the shorter text, is what
+// the user typed).
+ShownFields ShownPointFields;
 
 // Reads a point's field: one left as shown keeps the point's value, a bad
 // number has had its box, one out of range gets the range's box; false then.
 bool ReadField(const platform::Dialog& dialog, int controlId, const records::RangedField& field, float& value)
 {
-    ShownField& shown = ShownOf(controlId);
-    if (shown.shown && shown.value == value && platform::TrimBoth(dialog.Text(controlId)) == shown.text)
+    if (ShownPointFields.LeftAsShown(dialog, controlId, value))
         return true;
     switch (ReadTypedField(dialog, controlId, field, value)) {
     case FieldRead::Kept:
-        return true;
     case FieldRead::Taken:
-        // What was typed: read again at the next Apply, whatever it says.
-        shown.shown = false;
         return true;
     case FieldRead::Refused:
         ShowOutOfRange(field);
@@ -289,11 +275,7 @@ void ShowCurvePoint(platform::Dialog& dialog, int point)
         return;
     for (const int id : {kPower, kRpm}) {
         const float value = id == kPower ? Point(point).Power : Point(point).Rpm;
-        ShownField& shown = ShownOf(id);
-        shown.text = platform::TrimBoth(platform::FormatF(value, 9, 1));
-        shown.value = value;
-        shown.shown = true;
-        dialog.SetText(id, shown.text);
+        ShownPointFields.Show(dialog, id, platform::TrimBoth(platform::FormatF(value, 9, 1)), value);
     }
 }
 
