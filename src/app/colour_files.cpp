@@ -123,9 +123,12 @@ bool SaveColors(int* reason, std::string* file)
     if (reason != nullptr) *reason = 0;
     if (ColourFileUnreadable())
         return true;
-    const bool dat = platform::WriteFileAtomically(kColorDat, ColorDatBytes());
+    // The colours the folder shares: every member reads and replaces them.
+    const bool dat = platform::WriteFileAtomically(kColorDat, ColorDatBytes(), platform::WriteCount::Counted,
+                                                   platform::FileRights::FolderWriters);
     const int datReason = platform::LastWriteError();
-    const bool txt = platform::WriteFileAtomically(kColorTxt, ColorTxtBytes());
+    const bool txt = platform::WriteFileAtomically(kColorTxt, ColorTxtBytes(), platform::WriteCount::Counted,
+                                                   platform::FileRights::FolderWriters);
     if (reason != nullptr) *reason = !dat ? datReason : platform::LastWriteError();
     if (file != nullptr && !(dat && txt)) *file = !dat ? kColorDat : kColorTxt;
     return dat && txt;

@@ -292,7 +292,9 @@ bool WriteSettings()
 {
     if (SettingsFileUnreadable())
         return true;
-    return platform::WriteFileAtomically(kSettingsFile, SettingsFileText());
+    // The settings the folder shares: every member reads and replaces them.
+    return platform::WriteFileAtomically(kSettingsFile, SettingsFileText(), platform::WriteCount::Counted,
+                                         platform::FileRights::FolderWriters);
 }
 
 }  // namespace app

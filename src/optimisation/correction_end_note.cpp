@@ -78,7 +78,7 @@ bool ClearNote(const std::string& path)
 {
     if (platform::DeleteFile(path) || !platform::FileExists(path))
         return true;
-    return platform::WriteFileAtomically(path, "", platform::WriteCount::Note);
+    return platform::WriteFileAtomically(path, "", platform::WriteCount::Note, platform::FileRights::FolderWriters);
 }
 
 bool WriteEntries(const std::string& path, const std::vector<std::string>& entries)
@@ -88,7 +88,7 @@ bool WriteEntries(const std::string& path, const std::vector<std::string>& entri
     std::string bytes;
     for (const std::string& entry : entries)
         bytes += entry + "\n";
-    return platform::WriteFileAtomically(path, bytes, platform::WriteCount::Note);
+    return platform::WriteFileAtomically(path, bytes, platform::WriteCount::Note, platform::FileRights::FolderWriters);
 }
 
 void TellNoteNotWritten(const std::string& path, int reason)

@@ -262,32 +262,24 @@ void GiveNewFileRights(int folder, int fd)
 
 namespace {
 
-// Whether an access control list entry grants reading and writing.
-void GrantReadWrite(acl_entry_t entry, bool grant)
-{
-    acl_permset_t set = nullptr;
-    if (acl_get_permset(entry, &set) != 0) return;
-    acl_clear_perms(set);
-    if (grant) {
-        acl_add_perm(set, ACL_READ);
-        acl_add_perm(set, ACL_WRITE);
-    }
-    acl_set_permset(entry, set);
-}
-
-// Adds an entry of tag (and qualifier, for a named user or group) to acl.
-bool AddEntry(acl_t& acl, acl_tag_t tag, const void* qualifier, bool readWrite)
+// Adds an entry of tag (and qualifier, for a named user or group) to acl,
+// with the read and write bits of perms (as the bits of one class of a
+// mode: 4 read, 2 write).
+bool AddEntry(acl_t& acl, acl_tag_t tag, const void* qualifier, mode_t perms)
 {
     acl_entry_t entry = nullptr;
+    acl_permset_t set = nullptr;
     if (acl_create_entry(&acl, &entry) != 0 || acl_set_tag_type(entry, tag) != 0) return false;
     if (qualifier != nullptr && acl_set_qualifier(entry, qualifier) != 0) return false;
-    GrantReadWrite(entry, readWrite);
-    return true;
+    if (acl_get_permset(entry, &set) != 0 || acl_clear_perms(set) != 0) return false;
+    if ((perms & 4) != 0) acl_add_perm(set, ACL_READ);
+    if ((perms & 2) != 0) acl_add_perm(set, ACL_WRITE);
+    return acl_set_permset(entry, set) == 0;
 }
 
 }  // namespace
 
-void GiveFolderWritersRights(int folder, int fd)
+void GiveFolderWritersRights(int folder, int fd, const struct stat* old)
 {
     if (fd < 0 || PowerOff()) return;
     struct stat dir {};
@@ -310,10 +302,11 @@ void GiveFolderWritersRights(int folder, int fd)
         }
     }
     const bool groupWrites = writers.groupWrites && writers.maskWrites;
-    // The folder's group owns the file, as a setgid folder gives it by
-    // itself, where this user may give it that group.
-    if (groupWrites && file.st_gid != dir.st_gid && Call(::fchown, fd, static_cast<uid_t>(-1), dir.st_gid) == 0)
-        file.st_gid = dir.st_gid;
+    // A replacement keeps the old file's group and the rights its bits gave;
+    // a new file belongs to the folder's group, as a setgid folder gives it
+    // by itself, where this user may give it that group.
+    const gid_t wanted = old != nullptr ? old->st_gid : groupWrites ? dir.st_gid : file.st_gid;
+    if (file.st_gid != wanted && Call(::fchown, fd, static_cast<uid_t>(-1), wanted) == 0) file.st_gid = wanted;
     std::vector<gid_t> groups;
     if (groupWrites) groups.push_back(dir.st_gid);
     for (const auto& [gid, w] : writers.groups)
@@ -323,7 +316,16 @@ void GiveFolderWritersRights(int folder, int fd)
         if (w && writers.maskWrites && uid != file.st_uid) users.push_back(uid);
     const bool fileGroup = std::find(groups.begin(), groups.end(), file.st_gid) != groups.end();
     groups.erase(std::remove(groups.begin(), groups.end(), file.st_gid), groups.end());
-    const mode_t bits = 0600 | (fileGroup ? 0060 : 0) | (writers.otherWrites ? 0006 : 0);
+    const mode_t kept = old != nullptr ? old->st_mode & 0666 : 0;
+    const mode_t bits = 0600 | (fileGroup ? 0060 : 0) | (writers.otherWrites ? 0006 : 0) | kept;
+    // Where everybody may write the folder, everybody reads and writes the
+    // file: a group entry that gave less would shut its members out, since
+    // a member of any group of the list is judged by the group entries
+    // alone.
+    if (writers.otherWrites) {
+        KeepModeOnly(fd, 0666);
+        return;
+    }
     if (users.empty() && groups.empty()) {
         KeepModeOnly(fd, bits);
         return;
@@ -331,12 +333,13 @@ void GiveFolderWritersRights(int folder, int fd)
     // Named writers: an access control list of them all.
     acl_t acl = acl_init(static_cast<int>(users.size() + groups.size() + 4));
     if (acl == nullptr) return;
-    bool made = AddEntry(acl, ACL_USER_OBJ, nullptr, true) && AddEntry(acl, ACL_GROUP_OBJ, nullptr, fileGroup) &&
-                AddEntry(acl, ACL_OTHER, nullptr, writers.otherWrites) && AddEntry(acl, ACL_MASK, nullptr, true);
+    bool made = AddEntry(acl, ACL_USER_OBJ, nullptr, (bits >> 6) & 7) &&
+                AddEntry(acl, ACL_GROUP_OBJ, nullptr, (bits >> 3) & 7) && AddEntry(acl, ACL_OTHER, nullptr, bits & 7) &&
+                AddEntry(acl, ACL_MASK, nullptr, 6);
     for (const uid_t& uid : users)
-        if (made) made = AddEntry(acl, ACL_USER, &uid, true);
+        if (made) made = AddEntry(acl, ACL_USER, &uid, 6);
     for (const gid_t& gid : groups)
-        if (made) made = AddEntry(acl, ACL_GROUP, &gid, true);
+        if (made) made = AddEntry(acl, ACL_GROUP, &gid, 6);
     g_fileCalls.fetch_add(1, std::memory_order_relaxed);
     // Where the file system keeps no lists, the bits give what they can.
     if (!made || acl_valid(acl) != 0 || acl_set_fd(fd, acl) != 0) KeepModeOnly(fd, bits);

@@ -596,7 +596,7 @@ void GiveRights(const Target& t, int fd, FileRights rights)
 {
     if (PowerOff()) return;
     if (rights == FileRights::FolderWriters) {
-        GiveFolderWritersRights(t.at.folder.fd, fd);
+        GiveFolderWritersRights(t.at.folder.fd, fd, t.there && S_ISREG(t.old.st_mode) ? &t.old : nullptr);
         return;
     }
     if (!t.there || !S_ISREG(t.old.st_mode)) {

@@ -348,10 +348,12 @@ enum class FileRights {
     System,
     // The files every member's program in a shared folder must read,
     // finish or replace (the notes of cut writes, the settings and colours
-    // the folder shares, a database's backup): readable and writable by
-    // exactly those who may write the folder, whatever the user's mask, and
-    // by nobody who may only pass through it.  A member whose program was
-    // killed under any mask then never shuts another member out.
+    // the folder shares, a database's backup): a file made new is readable
+    // and writable by exactly those who may write the folder, whatever the
+    // user's mask, and by nobody who may only pass through it; a
+    // replacement keeps the old file's mode and group, and those who may
+    // write the folder may read and write it too.  A member whose program
+    // was killed under any mask then never shuts another member out.
     FolderWriters,
 };
 

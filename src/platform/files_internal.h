@@ -235,7 +235,9 @@ void GiveNewFileRights(int folder, int fd);
 // may only pass through it.  For the files every member's program must
 // read, finish or replace (the lock, the notes of cut writes, the shared
 // settings): a member killed under any mask never shuts the others out.
-void GiveFolderWritersRights(int folder, int fd);
+// Where the file replaces old (a regular file), it keeps old's group and
+// the rights old's bits gave too, as any replacement keeps them.
+void GiveFolderWritersRights(int folder, int fd, const struct stat* old = nullptr);
 // Whether the folder open on folder has a default access control list.
 bool HasDefaultList(int folder);
 // Gives the file open on fd the mode, and an access control list that is

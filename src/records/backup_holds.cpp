@@ -502,7 +502,8 @@ bool WriteNote(const std::string& backup, Holds& holds)
         *at++ = '\n';
     }
     const std::string_view text(buffer.get(), static_cast<std::size_t>(at - buffer.get()));
-    holds.noteCurrent = platform::WriteFileAtomically(note, text, platform::WriteCount::Note);
+    holds.noteCurrent =
+        platform::WriteFileAtomically(note, text, platform::WriteCount::Note, platform::FileRights::FolderWriters);
     return holds.noteCurrent;
 }
 

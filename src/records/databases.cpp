@@ -326,7 +326,8 @@ void WriteBackupCopy(const Database& db, int count, const std::vector<KeptRecord
     // The close puts the copy on the disk; only a copy known to be there
     // replaces the old backup.
     int reason = written ? 0 : platform::LastWriteError();
-    if (ReplaceWithCopy(backupUnit, FileNameBuffer, written, reason))
+    // Every member who opens the database reads and replaces its backup.
+    if (ReplaceWithCopy(backupUnit, FileNameBuffer, written, reason, platform::FileRights::FolderWriters))
         BackupMadeAnew(FileNameBuffer);
     else
         BackupNotWritten(FileNameBuffer, reason);

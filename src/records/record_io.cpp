@@ -1252,13 +1252,13 @@ bool RecordRewrite::Write(const std::function<bool(int n)>& failed)
     return all;
 }
 
-bool ReplaceWithCopy(int unit, const std::string& target, bool written, int& reason)
+bool ReplaceWithCopy(int unit, const std::string& target, bool written, int& reason, platform::FileRights rights)
 {
     if (!written) {
         platform::CloseAndRemove(unit);
         return false;
     }
-    if (platform::CloseAndReplace(unit, target)) return true;
+    if (platform::CloseAndReplace(unit, target, rights)) return true;
     reason = platform::LastWriteError();
     return false;
 }

@@ -86,7 +86,8 @@ int WriteRecordRun(int unit, int length, int first, const std::uint8_t* bytes, i
 // `written` is false on entry or any step fails; the copy is then removed
 // and `reason` holds the system's reason (as given on entry when `written`
 // was false).
-bool ReplaceWithCopy(int unit, const std::string& target, bool written, int& reason);
+bool ReplaceWithCopy(int unit, const std::string& target, bool written, int& reason,
+                     platform::FileRights rights = platform::FileRights::System);
 // How far a window of RecordRewrite::Write reaches over the records between
 // planned ones, which it writes again with their own bytes.
 enum class RewriteWindows {

@@ -421,7 +421,8 @@ bool WriteTestBackup(OpeningPass* pass)
             if (!ok) reason = platform::LastWriteError();
         }
     }
-    ok = ReplaceWithCopy(unit, backup, ok, reason);
+    // Every member who opens the tests reads and replaces the backup.
+    ok = ReplaceWithCopy(unit, backup, ok, reason, platform::FileRights::FolderWriters);
     if (ok) BackupMadeAnew(backup);
     if (!ok) {
         platform::ShowMessageBox(std::string(core::Tr("Ошибка записи файла", "File write error")) + " " +

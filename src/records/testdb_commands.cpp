@@ -639,7 +639,8 @@ void UpdateTestDatabaseOrThrow(bool& replaced, TestCheckLog& checkLog)
     // renames asks for memory, so test.dat is never the new file beside
     // the old backup because an allocation was refused.
     replaced = true;
-    const bool backupReplaced = copied && platform::ReplaceFile(backupCopy.path, backup) == platform::kRenameOk;
+    const bool backupReplaced =
+        copied && platform::ReplaceFile(backupCopy.path, backup, platform::FileRights::FolderWriters) == platform::kRenameOk;
     if (copied && !backupReplaced) copyReason = platform::LastWriteError();
     if (backupReplaced) backupCopy.path.clear();
     WriteTestCheckLog(checkLog);

@@ -122,7 +122,8 @@ bool WriteNote(const std::vector<OwedLink>& entries)
     if (entries.empty()) return !platform::FileExists(RelinkNotePath()) || platform::DeleteFile(RelinkNotePath());
     std::string text;
     for (const OwedLink& entry : entries) text += std::string(WordOf(entry.kind)) + " " + std::to_string(entry.key) + "\r\n";
-    return platform::WriteFileAtomically(RelinkNotePath(), text, platform::WriteCount::Note);
+    return platform::WriteFileAtomically(RelinkNotePath(), text, platform::WriteCount::Note,
+                                         platform::FileRights::FolderWriters);
 }
 
 // Sets the copies of a matching test; false when the test does not match.

@@ -79,7 +79,9 @@ protected:
         struct stat st {};
         ASSERT_EQ(::stat(note_.c_str(), &st), 0);
         ASSERT_EQ(st.st_uid, kMemberA);
-        ASSERT_EQ(st.st_mode & 0777, 0664u);
+        // For those who may write the folder, whatever A's mask; not for
+        // those who may only pass through it.
+        ASSERT_EQ(st.st_mode & 0777, 0660u);
     }
     // A start of the member's (the naming of what the note holds).
     void StartAs(uid_t member)

@@ -81,11 +81,21 @@ TEST_F(SharedFolder, TestsOpenAndUpdateDatabaseKeepTestDatAndItsBackupAsShared)
     EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(SharedFolder, ANewBackupFollowsTheUmask)
+// A backup made new is for exactly those who may write its folder, whatever
+// the user's mask: in a folder its group may write, the group reads and
+// writes it, others (who may only pass through) nothing.
+TEST_F(SharedFolder, ANewBackupIsForThoseWhoMayWriteItsFolder)
 {
-    std::filesystem::remove(Path("Hulls/AllHulls.bak"));
-    records::OpenHullBase();
-    EXPECT_EQ(Of(Path("Hulls/AllHulls.bak")).mode, 0644u);
+    ASSERT_EQ(::chown(Path("Hulls").c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+    ASSERT_EQ(::chmod(Path("Hulls").c_str(), 02775), 0);
+    for (const mode_t mask : {022, 077, 002}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        ::umask(mask);
+        CloseFirst(records::HullUnit);
+        std::filesystem::remove(Path("Hulls/AllHulls.bak"));
+        records::OpenHullBase();
+        EXPECT_EQ(Of(Path("Hulls/AllHulls.bak")), (ModeAndGroup{0660, kSharedGroup}));
+    }
 }
 
 }  // namespace
