@@ -408,6 +408,25 @@ TEST_F(StartupTest, AStartInAFolderWithoutTheDataFoldersSaysWhereTheProgramWorks
     }
 }
 
+// With the log on, in a working folder on an SMB share (smbnetfs), whose
+// client answers an open of Log.txt with an input/output error (as it does
+// for seconds after a rename put a file under that name) and whose server
+// refuses to rename a file a client holds open: the start goes on without
+// a box, and its log reaches Log.txt when the log is closed.
+TEST_F(StartupTest, WithTheLogOnAShareThatAnswersOpensOfTheLogWithAnInputOutputErrorTheStartWritesItsLog)
+{
+    StartAfresh(2);
+    core::LogEnabled = true;
+    std::filesystem::remove(Folder() / core::kLogFile);
+    platform::BusyLikeAShare(true);
+    platform::RefuseOpens(core::kLogFile, EIO);
+    EXPECT_TRUE(app::MainProgram());
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_TRUE(core::CloseLog());
+    platform::ClearOpenRefusals();
+    EXPECT_NE(apptest::ReadFileBytes("Log.txt").find(" Hulls opened\r\n"), std::string::npos);
+}
+
 // A second copy started in a folder that another copy works in: one box,
 // in the language of the settings, naming the folder, the user who started
 // the other copy (whose lock file it is: another user's here) and its
