@@ -123,13 +123,16 @@ bool SaveColors(int* reason, std::string* file)
     if (reason != nullptr) *reason = 0;
     if (ColourFileUnreadable())
         return true;
-    // The colours the folder shares: every member reads and replaces them.
+    // Color.txt lists what Color.dat holds: where Color.dat keeps its old
+    // colours, so does its listing.  Nothing is written after the failed
+    // file either, so the file layer's last refusal, which the box reads
+    // for the file and its owner, is still that file's.  Both are the
+    // colours the folder shares: every member reads and replaces them.
     const bool dat = platform::WriteFileAtomically(kColorDat, ColorDatBytes(), platform::WriteCount::Counted,
                                                    platform::FileRights::FolderWriters);
-    const int datReason = platform::LastWriteError();
-    const bool txt = platform::WriteFileAtomically(kColorTxt, ColorTxtBytes(), platform::WriteCount::Counted,
-                                                   platform::FileRights::FolderWriters);
-    if (reason != nullptr) *reason = !dat ? datReason : platform::LastWriteError();
+    const bool txt = dat && platform::WriteFileAtomically(kColorTxt, ColorTxtBytes(), platform::WriteCount::Counted,
+                                                          platform::FileRights::FolderWriters);
+    if (reason != nullptr) *reason = dat && txt ? 0 : platform::LastWriteError();
     if (file != nullptr && !(dat && txt)) *file = !dat ? kColorDat : kColorTxt;
     return dat && txt;
 }

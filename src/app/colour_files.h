@@ -7,11 +7,14 @@
 
 namespace app {
 
-// Writes Color.dat and Color.txt in the current folder; false when either
-// could not be written, and then *reason (when given) holds the system's
-// reason of the first that could not, and *file (when given) its name.  A
-// Color.dat that is there and cannot be read holds another user's colours:
-// neither file is written then.
+// Writes Color.dat and then Color.txt in the current folder; false when
+// either could not be written, and then *reason (when given) holds the
+// system's reason, and *file (when given) the name of the file that could
+// not; Color.txt, the listing of Color.dat, is not written when Color.dat
+// could not be.  Nothing is written after the failure, so the file layer's
+// last refusal (platform::RefusalText, core::ReasonLine) names that file
+// and its owner.  A Color.dat that is there and cannot be read holds
+// another user's colours: neither file is written then.
 bool SaveColors(int* reason = nullptr, std::string* file = nullptr);
 // Takes the colours of Color.dat over the colour table: each element from
 // the first entry whose name in the current language equals its own; an

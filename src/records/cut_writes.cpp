@@ -122,7 +122,10 @@ std::string ForeignField(const std::uint8_t* r, std::size_t size, const Layout& 
 
 // A file whose records are not of the database's kind is left as it is: the
 // box names the first record that is not and what made it foreign (the
-// opening's failure box follows).
+// opening's failure box follows).  It says what the opening does, not that
+// the file is as it was: the start may just have written into it the new
+// content another member's program left when its write was cut short (a
+// put), and those may be the foreign bytes.
 void NotOfTheKind(const std::string& path, std::int64_t record, const std::string& reason)
 {
     platform::ShowMessageBox(
@@ -131,8 +134,8 @@ void NotOfTheKind(const std::string& path, std::int64_t record, const std::strin
                                  "\rends in an incomplete record, but its record ")) +
             std::to_string(record) +
             std::string(core::Tr(" - не запись этой базы данных: ", " is no record of this database: ")) + reason +
-            std::string(core::Tr(".\rНичего не изменено: ни файл, ни его резервная копия.",
-                                 ".\rNothing was changed, in the file or in its backup.")),
+            std::string(core::Tr(".\rФайл и его резервная копия оставлены такими, как есть.",
+                                 ".\rThe file and its backup are left as they are.")),
         std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -78,14 +79,13 @@ constexpr core::BiText kNoDataFolders{
     "\rВ этой папке нет ни одной из её папок данных (Hulls, Motors, Props, Test, Projects).",
     "\rThat folder holds none of its data folders (Hulls, Motors, Props, Test, Projects)."};
 
-// The data folders, by which a folder is known as one the program works in.
-bool AnyDataFolder()
-{
-    const core::DataFolders& f = core::FolderPaths;
-    for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test})
-        if (platform::FolderExists(platform::TrimRight(*path))) return true;
-    return false;
-}
+// A look at a data folder failed for a reason that says nothing of whether
+// it is there (an input/output error or a busy share, a folder on the way
+// that may not be entered): the folder is named, with the reason on the line
+// below.
+constexpr core::BiText kDataFolderNotLookedAt{"\rПапку данных\r", "\rThe data folder\r"};
+constexpr core::BiText kDataFolderNotLookedAtWhy{"\rне удалось посмотреть (она может быть на месте):\r",
+                                                 "\rcould not be looked at (it may be there all the same):\r"};
 
 // The folder that holds the data folders, without the separator at its end.
 std::string WorkingFolder()
@@ -95,6 +95,29 @@ std::string WorkingFolder()
     const std::size_t slash = hulls.rfind('/');
     if (slash == std::string::npos) return platform::CurrentFolder();
     return slash == 0 ? std::string("/") : hulls.substr(0, slash);
+}
+
+// What the looks at the data folders say of the folder the program works
+// in: nothing where one of them is there; that it holds none of them only
+// where every look found none (nothing under the name, a file, or no folder
+// on the way: ENOENT, ENOTDIR); otherwise the first folder whose look failed
+// for another reason, and that reason, which is read right after its look.
+std::string DataFolderLines()
+{
+    const core::DataFolders& f = core::FolderPaths;
+    std::string failed;
+    for (const std::string* path : {&f.Projects, &f.Hulls, &f.Motors, &f.Props, &f.Test}) {
+        std::string folder = platform::TrimRight(*path);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        const int error = platform::PathError(folder);
+        if (error == EISDIR) return "";
+        if (error == 0 || error == ENOENT || error == ENOTDIR || !failed.empty()) continue;
+        failed = std::string(core::Tr(kDataFolderNotLookedAt)) + folder +
+                 std::string(core::Tr(kDataFolderNotLookedAtWhy)) +
+                 platform::RefusalText(error, core::Language == 2 ? 2 : 1);
+    }
+    if (!failed.empty()) return failed;
+    return std::string(core::Tr(kWorksInItsFolder)) + WorkingFolder() + std::string(core::Tr(kNoDataFolders));
 }
 
 // The fresh backup could not be written: the old one is kept whole, where
@@ -875,9 +898,7 @@ std::string OpeningFailureLines(int reason)
 {
     std::string lines;
     if (reason != 0) lines += "\r" + platform::RefusalText(reason, core::Language);
-    if (!AnyDataFolder())
-        lines += std::string(core::Tr(kWorksInItsFolder)) + WorkingFolder() + std::string(core::Tr(kNoDataFolders));
-    return lines;
+    return lines + DataFolderLines();
 }
 
 void OpenHullBase()

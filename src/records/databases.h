@@ -53,7 +53,10 @@ inline constexpr const char* kPropBackupFile = "AllProps.bak";
 // with "\r", in the language of the session: the system's reason (none for
 // 0, a reason of the program's own such as a size that is no whole number
 // of records), and, when the folder the program works in holds none of its
-// data folders, that it works in the folder it is started in, named.
+// data folders, that it works in the folder it is started in, named.  Only
+// a look that found nothing there (ENOENT, ENOTDIR) counts a data folder
+// as missing: where none is found and a look failed for another reason (an
+// input/output error, a busy share), that folder is named with the reason.
 std::string OpeningFailureLines(int reason);
 
 void OpenHullBase();

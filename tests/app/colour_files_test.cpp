@@ -4,7 +4,9 @@
 
 #include "app_fixture.h"
 #include "charts/colors.h"
+#include "core/bitext.h"
 #include "platform/files.h"
+#include "support/group_members.h"
 
 namespace {
 
@@ -147,6 +149,37 @@ TEST_F(ColourFilesTest, AFileThatCannotBeReadIsNamedWithTheReasonAndNotWrittenOv
     }
     ASSERT_TRUE(app::SaveColors());
     EXPECT_EQ(apptest::ReadFileBytes("Color.txt"), app::ColorTxtBytes());
+}
+
+// A group's sticky folder where both colour files are other members' and
+// this member may write neither: the exit's box names the file that could
+// not be written with its own owner, never the owner of the other colour
+// file, and Color.txt, the listing of the Color.dat that stays, stays too.
+TEST_F(ColourFilesTest, AColourFileThatCannotBeWrittenIsNamedWithItsOwnOwner)
+{
+    using testsupport::AsUser;
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    apptest::WriteFileBytes("Color.dat", "member A's colours");
+    apptest::WriteFileBytes("Color.txt", "root's listing");
+    testsupport::Own(Folder() / "Color.dat", testsupport::kMemberA, testsupport::kGroup, 0644);
+    testsupport::Own(Folder() / "Color.txt", 0, testsupport::kGroup, 0644);
+    testsupport::Own(Folder(), testsupport::kMemberA, testsupport::kGroup, 03775);
+    core::Language = 2;
+    int reason = 0;
+    std::string file;
+    std::string line;
+    {
+        const AsUser b(testsupport::kMemberB, testsupport::kGroup);
+        EXPECT_FALSE(app::SaveColors(&reason, &file));
+        line = core::ReasonLine(reason);
+    }
+    EXPECT_EQ(reason, platform::kStickyFolder);
+    EXPECT_EQ(file, "Color.dat");
+    EXPECT_NE(line.find("Color.dat, owner " + std::to_string(testsupport::kMemberA)), std::string::npos) << line;
+    EXPECT_EQ(line.find("Color.txt"), std::string::npos) << line;
+    EXPECT_EQ(apptest::ReadFileBytes("Color.dat"), "member A's colours");
+    EXPECT_EQ(apptest::ReadFileBytes("Color.txt"), "root's listing");
 }
 
 TEST_F(ColourFilesTest, ColorTxtListsEveryElement)

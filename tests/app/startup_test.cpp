@@ -408,6 +408,60 @@ TEST_F(StartupTest, AStartInAFolderWithoutTheDataFoldersSaysWhereTheProgramWorks
     }
 }
 
+// On a share whose client answers a look with an input/output error for a
+// while, or a folder on the way this user may not enter, a look at a data
+// folder that fails says nothing of whether it is there: the opener's box
+// names the first such folder with its reason, never that the folder the
+// program works in holds none of its data folders.  (A member of the group
+// who may not enter the working folder stands for the failed look.)
+TEST_F(StartupTest, ADataFolderThatCannotBeLookedAtIsNamedWithItsReasonNotCalledMissing)
+{
+    using testsupport::AsUser;
+    if (!AsUser::Available())
+        GTEST_SKIP() << "a member's identity needs root";
+    core::ResolveFolderPaths();
+    ASSERT_EQ(::chmod(Folder().c_str(), 0700), 0);
+    const std::string projects = (Folder() / "Projects").string();
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        core::SetLanguage(language);
+        boxes.clear();
+        {
+            const AsUser b(testsupport::kMemberB, testsupport::kGroup);
+            records::OpenHullBase();
+        }
+        EXPECT_FALSE(core::OkFlag);
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string denied = platform::SystemErrorText(EACCES, language);
+        EXPECT_EQ(boxes[0].text,
+                  "Ошибка открытия файла\r" + denied +
+                      (language == 1 ? "\rПапку данных\r" + projects +
+                                           "\rне удалось посмотреть (она может быть на месте):\r" + denied
+                                     : "\rThe data folder\r" + projects +
+                                           "\rcould not be looked at (it may be there all the same):\r" + denied));
+    }
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+}
+
+// With the log on, in a working folder on an SMB share (smbnetfs), whose
+// client answers an open of Log.txt with an input/output error (as it does
+// for seconds after a rename put a file under that name) and whose server
+// refuses to rename a file a client holds open: the start goes on without
+// a box, and its log reaches Log.txt when the log is closed.
+TEST_F(StartupTest, WithTheLogOnAShareThatAnswersOpensOfTheLogWithAnInputOutputErrorTheStartWritesItsLog)
+{
+    StartAfresh(2);
+    core::LogEnabled = true;
+    std::filesystem::remove(Folder() / core::kLogFile);
+    platform::BusyLikeAShare(true);
+    platform::RefuseOpens(core::kLogFile, EIO);
+    EXPECT_TRUE(app::MainProgram());
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_TRUE(core::CloseLog());
+    platform::ClearOpenRefusals();
+    EXPECT_NE(apptest::ReadFileBytes("Log.txt").find(" Hulls opened\r\n"), std::string::npos);
+}
+
 // A second copy started in a folder that another copy works in: one box,
 // in the language of the settings, naming the folder, the user who started
 // the other copy (whose lock file it is: another user's here) and its

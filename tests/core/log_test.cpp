@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,9 +71,12 @@ protected:
 };
 
 // What the user may not open: the old log (another user's, 0644 at umask
-// 022), the folder (no new file can be made there), or both.  While a new
-// file can be renamed over the old log, or the old one written, this start
-// writes a log of its own with the old one's mode and group.
+// 022), the folder (no new file can be made there), or both.  While the old
+// log can be written, or a new file renamed over it, this start writes a
+// log of its own with the old one's mode and group.  A log that cannot be
+// written in place is written into a new file that takes its place when the
+// log is closed: until then Log.txt is the older run's, and no box may
+// point there.
 TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "the old log in a group this user is no member of needs root";
@@ -81,11 +85,12 @@ TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
         bool refuseLog;        // the old log may not be opened
         bool refuseNewFile;    // no new file can be made in the folder
         bool opened;
+        bool inPlace;          // the run's lines go into Log.txt itself
     };
     const Case cases[] = {
-        {"another user's log in a folder the group may write", true, false, true},
-        {"the user's own log in a folder the user may not write", false, true, true},
-        {"another user's log in a folder the user may not write", true, true, false},
+        {"another user's log in a folder the group may write", true, false, true, false},
+        {"the user's own log in a folder the user may not write", false, true, true, true},
+        {"another user's log in a folder the user may not write", true, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,10 +105,14 @@ TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
 
         int reason = -1;
         EXPECT_EQ(core::OpenLog(&reason), c.opened);
-        // Only a log this start opened is one a box may point the user to.
-        EXPECT_EQ(core::LogWritten(), c.opened);
+        // Only a log this start writes into Log.txt is one a box may point
+        // the user to.
+        EXPECT_EQ(core::LogWritten(), c.inPlace);
         core::WriteLog(" this start");
-        core::CloseLog();
+        if (c.opened && !c.inPlace) {
+            EXPECT_EQ(ReadBytes(core::kLogFile), "the other user's run\r\n");
+        }
+        EXPECT_TRUE(core::CloseLog());
         platform::ClearOpenRefusals();
 
         const struct stat after = Stat(core::kLogFile);
@@ -122,12 +131,11 @@ TEST_F(LogTest, AStartWritesALogOfItsOwnWhereverTheFolderOrTheOldLogAllowsIt)
 }
 
 // What stands under the temporary's name (left by a crash, or by another
-// member of the group) is neither written into nor removed: the new log is
-// made beside it under a name of its own.  Where the new log cannot be
-// renamed over the old one (another member's log in a sticky folder), the
-// old one is emptied in place and this start's new file is removed, not
-// what stands under the temporary's name.  Nothing else is left in the
-// folder.
+// member of the group) is neither written into nor removed: a log that
+// cannot be emptied in place is made beside it under a name of its own.
+// Another member's log in a sticky folder, which no new file may replace,
+// is emptied in place where this member may write it.  Nothing else is left
+// in the folder.
 TEST_F(LogTest, WhatStandsUnderTheTemporarysNameStaysAndARefusedRenameWritesTheOldLogInPlace)
 {
     using testsupport::AsUser;
@@ -203,6 +211,113 @@ TEST_F(LogTest, WhatStandsUnderTheTemporarysNameStaysAndARefusedRenameWritesTheO
         EXPECT_EQ(found, names);
         std::filesystem::current_path(dir_);
     }
+}
+
+// A working folder on an SMB share (smbnetfs): the server refuses to rename
+// a file a client holds open, and the client answers an open of a name a
+// rename has just put a file under with an input/output error for seconds.
+// The start's log is never opened by its name after a rename: an old log
+// this user may write is emptied in place (the same file, so no rename at
+// all), and where every open of Log.txt fails, the run's log is written into
+// a new file, closed before it is renamed over Log.txt when the log is
+// closed.
+TEST_F(LogTest, OnAShareTheLogIsNeverOpenedByItsNameAfterARename)
+{
+    struct Case {
+        const char* what;
+        bool oldLog;       // a log of this user's stands there
+        bool opensFail;    // every open of Log.txt fails with EIO
+    };
+    const Case cases[] = {
+        {"an old log this user may write", true, false},
+        {"no old log, and every open of Log.txt answered with an input/output error", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(core::kLogFile);
+        ino_t before = 0;
+        if (c.oldLog) {
+            std::ofstream(core::kLogFile, std::ios::binary) << "the last run\r\n";
+            before = Stat(core::kLogFile).st_ino;
+        }
+        platform::BusyLikeAShare(true);
+        if (c.opensFail)
+            platform::RefuseOpens(core::kLogFile, EIO);
+
+        int reason = -1;
+        EXPECT_TRUE(core::OpenLog(&reason));
+        EXPECT_EQ(reason, 0);
+        EXPECT_EQ(core::LogWritten(), c.oldLog);
+        core::WriteLog(" this start");
+        EXPECT_TRUE(core::CloseLog(&reason));
+        EXPECT_EQ(reason, 0);
+        platform::ClearOpenRefusals();
+        platform::BusyLikeAShare(false);
+
+        EXPECT_EQ(ReadBytes(core::kLogFile), " this start\r\n");
+        if (c.oldLog) {
+            EXPECT_EQ(Stat(core::kLogFile).st_ino, before) << "emptied in place, not replaced";
+        }
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            found.insert(entry.path().filename().string());
+        EXPECT_EQ(found, std::set<std::string>{core::kLogFile});
+    }
+}
+
+// The run's log, written into a new file, cannot take Log.txt's place when
+// the log is closed (another program holds Log.txt open on a share that
+// refuses to rename an open file): CloseLog says so with the system's
+// reason, the old log stays as it was and the new file is removed.
+TEST_F(LogTest, ALogThatCannotTakeItsPlaceAtTheCloseIsToldAndLeavesNothingBehind)
+{
+    std::ofstream(core::kLogFile, std::ios::binary) << "the other user's run\r\n";
+    platform::RefuseOpens(core::kLogFile, EACCES);
+    ASSERT_TRUE(core::OpenLog());
+    core::WriteLog(" this start");
+    platform::BusyLikeAShare(true);
+    const int held = ::open(core::kLogFile, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    int reason = 0;
+    EXPECT_FALSE(core::CloseLog(&reason));
+    ::close(held);
+    EXPECT_EQ(reason, EBUSY);
+    EXPECT_EQ(core::LogUnit, 0);
+    EXPECT_EQ(ReadBytes(core::kLogFile), "the other user's run\r\n");
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, std::set<std::string>{core::kLogFile});
+}
+
+// Another member's log in a sticky folder that this member may not write:
+// nothing can be put in its place either.  The start writes no log, makes
+// no file, and the reason names the log and its owner.
+TEST_F(LogTest, AnotherMembersLogInAStickyFolderThatCannotBeWrittenIsNamedWithItsOwner)
+{
+    using testsupport::AsUser;
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    std::ofstream(core::kLogFile, std::ios::binary) << "member A's run\r\n";
+    testsupport::Own(core::kLogFile, testsupport::kMemberA, testsupport::kGroup, 0644);
+    testsupport::Own(dir_, testsupport::kMemberA, testsupport::kGroup, 03775);
+    int reason = 0;
+    std::string text;
+    {
+        const AsUser b(testsupport::kMemberB, testsupport::kGroup);
+        EXPECT_FALSE(core::OpenLog(&reason));
+        text = platform::RefusalText(reason, 2);
+    }
+    EXPECT_EQ(reason, platform::kStickyFolder);
+    EXPECT_NE(text.find(std::string(core::kLogFile) + ", owner " + std::to_string(testsupport::kMemberA)),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(core::LogUnit, 0);
+    EXPECT_EQ(ReadBytes(core::kLogFile), "member A's run\r\n");
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, std::set<std::string>{core::kLogFile});
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/byte_order.h"
 #include "platform/state.h"
 #include "records/backup_holds.h"
@@ -250,7 +252,7 @@ std::string NotOfTheKindBox(const std::string& path, int record, const std::stri
 {
     return "The database file\r" + path + "\rends in an incomplete record, but its record " +
            std::to_string(record) + " is no record of this database: " + reason +
-           ".\rNothing was changed, in the file or in its backup.";
+           ".\rThe file and its backup are left as they are.";
 }
 
 // At start-up, a hull, motor or prop database that cannot be opened ends the
@@ -294,6 +296,43 @@ TEST_F(CutWrites, AFileThatHoldsNoRecordsOfItsKindStillFailsAndStaysAsItIs)
     }
 }
 
+
+// A start that finished a put over the hull database (the new content a
+// program was writing into it in place when it was cut short; this user's
+// own here, which every start finishes) wrote into the file before the
+// opening looked at it: when those bytes hold no records of the kind, the
+// box must not say that nothing was changed in the file.  It says what the
+// opening does: the file, as the start left it, and its backup stay so.
+TEST_F(CutWrites, AFileAStartWroteAPutIntoIsNotCalledUnchangedWhenItsRecordsAreForeign)
+{
+    const Kind& kind = kKinds[0];
+    Records(kind, 2);
+    CloseDatabase(kind);
+    const std::string file = Path(kind.file);
+    const auto backup = FileBytes(Path(kind.backup));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::filesystem::path putFolder =
+        std::filesystem::path(file).parent_path() / (".~put" + std::to_string(::geteuid()));
+    std::filesystem::create_directory(putFolder);
+    ASSERT_EQ(::chmod(putFolder.c_str(), 0755), 0);
+    const std::string put = (putFolder / (std::to_string(st.st_ino) + ".AllHulls.hub")).string();
+    auto written = kind.bytes(1, 3);
+    written[4] = 7;
+    written.resize(written.size() + 10, 0x5A);
+    WriteBytes(put, written);
+
+    boxes_.clear();
+    records::RemoveCutWriteLeftovers();
+    ASSERT_EQ(FileBytes(file), written) << "the start finished the put";
+    kind.open();
+    EXPECT_FALSE(core::OkFlag);
+    ASSERT_EQ(boxes_.size(), 2u) << AllBoxes();
+    EXPECT_EQ(boxes_[0].text, NotOfTheKindBox(file, 1, "the logical at byte 4 holds 7, neither true nor false"));
+    EXPECT_EQ(boxes_[0].text.find("Nothing was changed"), std::string::npos);
+    EXPECT_EQ(FileBytes(file), written);
+    EXPECT_EQ(FileBytes(Path(kind.backup)), backup);
+}
 
 // An earlier release took values today's dialogs refuse (a hull's LCG of
 // 2350 m, millimetres typed into the metres field) and stored them.  Such a

@@ -91,7 +91,8 @@ TEST_F(DamagedFiles, RandomAndTruncatedFilesGiveOnlyTheMessagesOfTheReaders)
             // A file whose records are not of its kind, named and left as it is.
             const bool foreign = box.text.rfind("Файл базы данных\r", 0) == 0 &&
                                  box.text.find("\rкончается неполной записью, но его запись ") != std::string::npos &&
-                                 box.text.find("\rНичего не изменено") != std::string::npos;
+                                 box.text.find("\rФайл и его резервная копия оставлены такими, как есть.") !=
+                                     std::string::npos;
             // The file put in the place of the one open: the backup keeps
             // its copies of what the new one does not hold.
             const bool othersChanged = box.text.rfind("Файл базы данных\r", 0) == 0 &&

@@ -74,8 +74,8 @@ TEST_F(Databases, AFileOfPartialRecordsThatAreNoRecordsOrNoFileFailsWithThePathA
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[0].text, "Файл базы данных\r" + Path("Hulls/AllHulls.hub") +
                                   "\rкончается неполной записью, но его запись 1 - не запись этой базы данных: "
-                                  "логическое поле в байте 4 хранит 7, а не «да» или «нет».\rНичего не изменено: ни "
-                                  "файл, ни его резервная копия.");
+                                  "логическое поле в байте 4 хранит 7, а не «да» или «нет».\rФайл и его резервная "
+                                  "копия оставлены такими, как есть.");
     EXPECT_EQ(boxes_[1].text, "Ошибка открытия файла");
     EXPECT_EQ(boxes_[1].caption, Path("Hulls/AllHulls.hub") + " ");
     EXPECT_EQ(boxes_[1].icon, platform::MsgIcon::Stop);

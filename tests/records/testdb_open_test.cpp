@@ -65,8 +65,8 @@ TEST_F(TestDbOpen, AFileOfWholeRecordsOpensAPartialOneSetsItsTailAsideAndAnEmpty
             ASSERT_EQ(boxes_.size(), 2u);
             EXPECT_EQ(boxes_[0].text, "Файл базы данных\r" + Path("Test/test.dat") +
                                           "\rкончается неполной записью, но его запись 1 - не запись этой базы "
-                                          "данных: логическое поле в байте 4 хранит 7, а не «да» или «нет».\rНичего "
-                                          "не изменено: ни файл, ни его резервная копия.");
+                                          "данных: логическое поле в байте 4 хранит 7, а не «да» или «нет».\rФайл "
+                                          "и его резервная копия оставлены такими, как есть.");
             EXPECT_EQ(boxes_[1].text, "Неверный формат файла ");
             EXPECT_EQ(boxes_[1].caption, records::TestDbPath + " ");
             EXPECT_EQ(FileBytes(Path("Test/test.dat")), bytes);
