@@ -38,8 +38,6 @@ std::mutex lockMutex;
 int heldFd = -1;
 int heldFolder = -1;
 std::string heldPath;
-// Whether the file held is another user's, taken over in place.
-bool heldOthers = false;
 
 // The line a lock's holder adds at its end, where its file stays.
 constexpr const char* kEnded = "ended";
@@ -67,7 +65,7 @@ bool StillNamed(int folder, int fd)
            Call(::fstatat, folder, kFolderLockFile, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named);
 }
 
-std::string Lines(bool nameTheUser);
+std::string Lines();
 int WriteLines(int fd, const std::string& lines);
 
 // Gives up the lock held.  The file is closed before it is removed (a share
@@ -83,7 +81,7 @@ void Release()
         // folder cannot be removed, and must not go on naming this process
         // as a copy that runs.
         if (named)
-            (void)WriteLines(heldFd, Lines(heldOthers) + kEnded + '\n');
+            (void)WriteLines(heldFd, Lines() + kEnded + '\n');
         Call(::close, heldFd);
         if (named)
             (void)fileio::UnlinkAt(heldFolder, kFolderLockFile, 0);
@@ -93,7 +91,6 @@ void Release()
     heldFd = -1;
     heldFolder = -1;
     heldPath.clear();
-    heldOthers = false;
 }
 
 // True when this process holds the lock of path already, its file
@@ -111,19 +108,8 @@ bool HoldsAlready(const std::string& path)
 // ---------------------------------------------------------------------------
 // The lock's lines.
 
-// The name of this process's program.
-std::string ProgramName()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) {
-        const std::string path(buffer, static_cast<std::size_t>(n));
-        return path.substr(path.rfind('/') + 1);
-    }
-    return program_invocation_short_name;
-}
-
-// A file of /proc/<pid>/, whole (up to 4 KiB); empty where there is none.
+// A file of /proc/<pid>/, whole (up to 4 KiB); empty where there is none,
+// or where this user may not read it.
 std::string ProcessFile(std::int64_t pid, const char* file)
 {
     const std::string name = "/proc/" + std::to_string(pid) + "/" + file;
@@ -146,45 +132,58 @@ std::string ProcessName(std::int64_t pid)
     return comm;
 }
 
-// When a process started, in clock ticks since the system's boot (the 22nd
-// field of /proc/<pid>/stat); 0 where it cannot be read (no such process).
-// With the boot, it tells a process from a later one under the same number.
-std::uint64_t ProcessStart(std::int64_t pid)
+// The name of this process's program, as the system names it: the name
+// another copy reads of this process in /proc, whoever it is (a program
+// started through a link of another name is named by the link).
+std::string ProgramName()
 {
+    const std::string comm = ProcessName(::getpid());
+    return !comm.empty() ? comm : std::string(program_invocation_short_name);
+}
+
+// What /proc/<pid>/stat tells of a process: its state (field 3: 'Z' for a
+// process that has ended and waits for its parent to reap it) and when it
+// started, in clock ticks since the system's boot (field 22).  With the
+// boot, the start tells a process from a later one under the same number.
+struct ProcessStat {
+    bool read = false;  // false: no such process, or one this user may not see
+    char state = 0;
+    std::uint64_t start = 0;
+};
+
+ProcessStat ReadProcessStat(std::int64_t pid)
+{
+    ProcessStat seen;
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return 0;
+        return seen;
     const std::string text = ProcessFile(pid, "stat");
     // The program's name, in parentheses, may hold blanks: the fields
     // are counted from the last parenthesis (field 2's end).
     const char* at = std::strrchr(text.c_str(), ')');
-    if (at == nullptr)
-        return 0;
+    if (at == nullptr || at[1] != ' ' || at[2] == '\0')
+        return seen;
+    seen.state = at[2];
     // Fields 3 to 21 follow; the start is field 22.
     for (int field = 2; field < 22 && at != nullptr; ++field)
         at = std::strchr(at + 1, ' ');
     if (at == nullptr)
-        return 0;
-    std::uint64_t start = 0;
+        return seen;
     const char* first = at + 1;
     const char* last = text.c_str() + text.size();
-    const auto [end, error] = std::from_chars(first, last, start);
-    return error == std::errc() && end != first ? start : 0;
+    const auto [end, error] = std::from_chars(first, last, seen.start);
+    seen.read = error == std::errc() && end != first;
+    return seen;
 }
 
 // The lines of this process's lock: the process number, the program, the
-// host name, the machine's identity and its boot's, one a line; for a lock
-// file of another user's taken over in place, this user, whom the file's
-// owner does not name (an empty line otherwise); and when this process
-// started.
-std::string Lines(bool nameTheUser)
+// host name, the machine's identity and its boot's, this user (a mount may
+// show every file as its server's user's, and the box names the member
+// whose copy runs), and when this process started, one a line.
+std::string Lines()
 {
-    std::string lines = std::to_string(::getpid()) + '\n' + ProgramName() + '\n' +
-                        QSysInfo::machineHostName().toStdString() + '\n' +
-                        QSysInfo::machineUniqueId().toStdString() + '\n' +
-                        QSysInfo::bootUniqueId().toStdString() + '\n';
-    lines += (nameTheUser ? ThisUserName() : std::string()) + '\n';
-    lines += std::to_string(ProcessStart(::getpid())) + '\n';
-    return lines;
+    return std::to_string(::getpid()) + '\n' + ProgramName() + '\n' + QSysInfo::machineHostName().toStdString() +
+           '\n' + QSysInfo::machineUniqueId().toStdString() + '\n' + QSysInfo::bootUniqueId().toStdString() +
+           '\n' + ThisUserName() + '\n' + std::to_string(ReadProcessStat(::getpid()).start) + '\n';
 }
 
 // What a lock's lines name.
@@ -240,9 +239,14 @@ Named Parse(const std::string& bytes)
 }
 
 // The lines of the lock open on fd (a regular file: the read never waits).
-// A lock is about a hundred bytes; more than a page is no lock's.
+// A lock is about a hundred bytes; more than a page is no lock's.  Its size
+// is asked of the file system first: a FUSE mount's kernel keeps a file's
+// size for a while, and would cut the read to the size another mount's copy
+// wrote over.
 std::string ReadLines(int fd)
 {
+    struct statx fresh {};
+    (void)Call(::statx, fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &fresh);
     std::string bytes(4096, '\0');
     bytes.resize(fileio::ReadUpTo(fd, bytes.data(), bytes.size(), 0));
     return bytes;
@@ -258,34 +262,41 @@ bool WrittenHere(const Named& named)
     return named.computer.empty() || named.computer == QSysInfo::machineHostName().toStdString();
 }
 
-// Whether a process of the number runs on this computer (one of another
-// user's counts too).
-bool ProcessRuns(std::int64_t pid)
-{
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
+// Whether the copy a lock written on this computer names still runs.
+enum class Holder {
+    Gone,    // no process of the number, a zombie, or a later process under its number
+    Runs,    // the process that wrote the lock: its boot, start and program are the lock's
+    Unseen,  // a process of the number exists, but this user may not see it
+};
 
 // Whether the copy a lock written on this computer names still runs: the
 // machine's boot is the lock's, and the process of that number is the one
-// that wrote it (it started when the lock says; for a lock of an earlier
-// release, which does not say, its program's name is the lock's).  The
-// system's locks say nothing of a copy that reached the folder through
-// another mount of it (a network client, or a second mount of one share):
-// this does.  This process is no other copy.
-bool HolderRuns(const Named& named)
+// that wrote it (it started when the lock says, and runs the lock's
+// program; for a lock of an earlier release, which tells no start, the
+// program alone), not a zombie.  A process the system says exists (kill
+// answers, or refuses) that this user may not see (a /proc that hides other
+// users' processes) cannot be told from a later one: it counts as running,
+// since a stale lock cannot be proved.  This process is no other copy.
+Holder HolderRuns(const Named& named)
 {
-    if (named.pid <= 0 || named.ended || named.pid == ::getpid() || !ProcessRuns(named.pid))
-        return false;
+    if (named.pid <= 0 || named.pid > std::numeric_limits<pid_t>::max() || named.ended || named.pid == ::getpid())
+        return Holder::Gone;
     const std::string boot = QSysInfo::bootUniqueId().toStdString();
     if (!named.bootId.empty() && !boot.empty() && named.bootId != boot)
-        return false;
-    if (named.start != 0)
-        return ProcessStart(named.pid) == named.start;
+        return Holder::Gone;
+    const pid_t pid = static_cast<pid_t>(named.pid);
+    const ProcessStat seen = ReadProcessStat(pid);
+    const std::string comm = ProcessName(pid);
+    if (!seen.read || comm.empty()) {
+        const bool exists = ::kill(pid, 0) == 0 || errno == EPERM;
+        return exists ? Holder::Unseen : Holder::Gone;
+    }
+    if (seen.state == 'Z' || seen.state == 'X')
+        return Holder::Gone;
+    if (named.start != 0 && seen.start != named.start)
+        return Holder::Gone;
     // The system keeps 15 characters of a program's name.
-    const std::string comm = ProcessName(named.pid);
-    return !comm.empty() && named.program.compare(0, 15, comm) == 0;
+    return named.program.compare(0, 15, comm) == 0 ? Holder::Runs : Holder::Gone;
 }
 
 // The effective user of a running process (/proc/<pid>/status, whose owner
@@ -307,30 +318,71 @@ uid_t ProcessUser(std::int64_t pid)
     return error == std::errc() && end != status.data() + first ? static_cast<uid_t>(uid) : static_cast<uid_t>(-1);
 }
 
-// The process that holds a lock on the file of st, as the system's own table
-// of locks (/proc/locks) lists it: every lock of this computer's processes,
-// whoever may read the file.  0 where none is held; -1 where the table
-// cannot be read (nothing can be told).
-std::int64_t LockHolderInTable(const struct stat& st)
+// Text read whole from a file of the system's (/proc: its size is not told
+// beforehand); empty where it cannot be read.
+std::string SystemText(const char* name)
 {
-    const int fd = Call(::open, "/proc/locks", O_RDONLY | O_CLOEXEC);
+    const int fd = Call(::open, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
-    std::string table;
+        return std::string();
+    std::string text;
     char piece[65536];
     for (off_t at = 0;;) {
         const std::size_t n = fileio::ReadUpTo(fd, piece, sizeof piece, at);
         if (n == 0)
             break;
-        table.append(piece, n);
+        text.append(piece, n);
         at += static_cast<off_t>(n);
     }
     Call(::close, fd);
+    return text;
+}
+
+// The device of the file system the file open on fd lies on, as the
+// system's table of locks names it: the mount's own (its line of
+// /proc/self/mountinfo), which is not always the device fstat gives (a
+// btrfs subvolume's files are given a device of the subvolume's own).
+// False where it cannot be read.
+bool TableDevice(int fd, unsigned& major, unsigned& minor)
+{
+    const std::string info = SystemText(("/proc/self/fdinfo/" + std::to_string(fd)).c_str());
+    const std::size_t at = info.find("mnt_id:");
+    if (at == std::string::npos)
+        return false;
+    const std::string id = std::to_string(std::strtoull(info.c_str() + at + 7, nullptr, 10));
+    // "36 25 0:32 / /home rw - btrfs ...": the mount's number first, its
+    // device third.
+    const std::string mounts = SystemText("/proc/self/mountinfo");
+    for (std::size_t line = 0; line < mounts.size();) {
+        std::size_t end = mounts.find('\n', line);
+        if (end == std::string::npos)
+            end = mounts.size();
+        if (mounts.compare(line, id.size() + 1, id + ' ') == 0) {
+            const char* field = std::strchr(mounts.c_str() + line + id.size() + 1, ' ');
+            return field != nullptr && std::sscanf(field, " %u:%u", &major, &minor) == 2;
+        }
+        line = end + 1;
+    }
+    return false;
+}
+
+// The process that holds a lock on the file open on fd (st: its
+// attributes), as the system's own table of locks (/proc/locks) lists it:
+// every lock of this computer's processes, whoever may read the file.  0
+// where none is held; -1 where the table cannot be read (nothing can be
+// told).
+std::int64_t LockHolderInTable(int fd, const struct stat& st)
+{
+    const std::string table = SystemText("/proc/locks");
+    if (table.empty())
+        return ::access("/proc/locks", R_OK) == 0 ? 0 : -1;
     // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953070 0 EOF": the holder,
     // then the file's device (major and minor in hexadecimal) and inode.
+    unsigned major = ::major(st.st_dev);
+    unsigned minor = ::minor(st.st_dev);
+    (void)TableDevice(fd, major, minor);
     char wanted[64];
-    std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino));
+    std::snprintf(wanted, sizeof wanted, " %02x:%02x:%llu ", major, minor, static_cast<unsigned long long>(st.st_ino));
     for (std::size_t at = table.find(wanted); at != std::string::npos; at = table.find(wanted, at + 1)) {
         const std::size_t begin = table.rfind('\n', at) == std::string::npos ? 0 : table.rfind('\n', at) + 1;
         const std::string line = table.substr(begin, at - begin);
@@ -346,30 +398,43 @@ std::int64_t LockHolderInTable(const struct stat& st)
     return 0;
 }
 
-// Whether the file system of the folder open on fd keeps its files on this
-// computer: there the system's table lists every lock on them.  A network
-// file system's (or a user-space one's, sshfs among them) files may be
-// locked by other computers' processes that no table here lists.
-bool LocalDisk(int fd)
+// Whether the system keeps the locks of the folder open on fd for every
+// process of this computer, whatever mount of it a process reached it by:
+// the kinds of file system that lie on this computer's own disks (or in its
+// memory), and their bind mounts, which share the files.  The kind is read
+// from the mount (statfs).  On any other kind, a network file system or a
+// user-space one (FUSE: sshfs, bindfs), a copy that reached the folder
+// through another mount, or another computer, holds locks no process here
+// sees; a kind not listed here is taken for one of those.
+bool LocksSeenByEveryCopy(int fd)
 {
     struct statfs fs {};
     if (Call(::fstatfs, fd, &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969:      // NFS
-    case 0x517B:      // SMB
-    case 0xFF534D42:  // CIFS
-    case 0xFE534D42:  // SMB2
-    case 0x65735546:  // FUSE
-    case 0x73757245:  // Coda
-    case 0x5346414F:  // AFS
-    case 0x01021997:  // 9P
-    case 0x00C36400:  // Ceph
-    case 0x7461636F:  // OCFS2
-    case 0x01161970:  // GFS2
-        return false;
-    default:
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // btrfs
+    case 0xCA451A4E:  // bcachefs
+    case 0xF2F52010:  // F2FS
+    case 0x2FC12FC1:  // ZFS
+    case 0x3153464A:  // JFS
+    case 0x52654973:  // ReiserFS
+    case 0x3434:      // NILFS
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x794C7630:  // overlay
+    case 0xF15F:      // eCryptfs
+    case 0x4D44:      // FAT
+    case 0x2011BAB0:  // exFAT
+    case 0x5346544E:  // NTFS (the kernel's own driver)
+    case 0x4244:      // HFS
+    case 0x482B:      // HFS+
+    case 0x15013346:  // UDF
+    case 0x9660:      // ISO 9660
         return true;
+    default:
+        return false;
     }
 }
 
@@ -428,12 +493,23 @@ int WriteLines(int fd, const std::string& lines)
     return 0;
 }
 
-void Hold(int fd, int folder, const std::string& path, bool others = false)
+// Whether the lock's name in folder holds exactly these lines (read through
+// a fresh opening of the name).
+bool NamedLinesAre(int folder, const std::string& lines)
+{
+    const int fd = Call(::openat, folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool same = ReadLines(fd) == lines;
+    Call(::close, fd);
+    return same;
+}
+
+void Hold(int fd, int folder, const std::string& path)
 {
     heldFd = fd;
     heldFolder = folder;
     heldPath = path;
-    heldOthers = others;
 }
 
 // A name that is no lock: what it is and whose.
@@ -457,14 +533,21 @@ FolderLock NotALock(const struct stat& st, LockOwner& owner)
 // look (a copy that took it, removed it or made it meanwhile).
 constexpr int kRounds = 16;
 
-// The process that holds the folder (the system's lock on locked: the
-// folder itself, or the lock file), named for the box: by the lock file's
+// Where the lines decide: a lock that names no copy may be one whose copy,
+// started this very moment through another mount, has made it and not yet
+// written its lines.  It is read again after a moment, up to this many
+// times (a second in all), before it is taken for one cut short.
+constexpr int kNamelessLooks = 10;
+constexpr useconds_t kMoment = 100000;  // microseconds
+
+// The process that holds the folder (the system's lock on the folder open
+// on folder, of attributes locked), named for the box: by the lock file's
 // lines where they name that process and may be read, from the system's
 // tables otherwise (a process the file does not name holds the folder: the
 // file names a copy that has ended, or none).
 void NameFolderHolder(int folder, const std::string& path, const struct stat& locked, LockOwner& owner)
 {
-    const std::int64_t holder = LockHolderInTable(locked);
+    const std::int64_t holder = LockHolderInTable(folder, locked);
     const int fd = fileio::RefusedOpen(path) != 0
                        ? -1
                        : Call(::openat, folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -512,9 +595,17 @@ int MakeLockFile(int folder)
 // descriptor): no name in it can stand in the way of that lock, so a second
 // copy on this computer is refused whatever stands under the lock file's
 // name, and two copies started at one instant cannot both take a lock file
-// that names no copy yet.  The lock file then names the holder, and serves
-// the copies that reach the folder otherwise (another computer, another
-// mount), where the system's lock on the folder is not seen.
+// that names no copy yet.  Then one decision by the kind of disk.  Where the
+// system keeps the locks of every process of this computer, the folder's
+// lock alone says whether a copy runs there: this process holds it now, so
+// no copy does, whatever the lock file says (a killed copy not yet reaped, a
+// folder copied with its lock, lines anyone wrote, a lock of an earlier
+// release this user may not read); the file then only names the holder, and
+// is replaced or taken over.  Elsewhere (FUSE and network file systems) the
+// copies that reached the folder through another mount, or from another
+// computer, do not see that lock, and the lock file's lines decide: a lock
+// file some process keeps locked, or whose lines name a copy of this
+// computer that runs, is a running copy's.
 FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
 {
     if (HoldsAlready(path))
@@ -535,6 +626,7 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
         return giveUp(FolderLock::InUse);
     }
     owner.heldBySystem = folderLocked;
+    const bool systemDecides = folderLocked && LocksSeenByEveryCopy(folder);
     // Where the program goes on without the lock file, it still holds the
     // folder's own lock (until its end).
     const auto goOn = [&](FolderLock answer) {
@@ -547,22 +639,39 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
     // the answer a lock made then gives.
     bool replaced = false;
     FolderLock taken = FolderLock::Taken;
+    int namelessLooks = 0;
     for (int round = 0; round < kRounds; ++round) {
         // The usual way: nothing stands there, and the lock is made new.
         int fd = MakeLockFile(folder);
         if (fd >= 0) {
-            // A copy that met the new file before its lines were written may
-            // have taken it (its system locks), or removed it: looked at
-            // again.
-            if (LockAsHolderDoes(fd, true) == SystemLock::Held || !StillNamed(folder, fd)) {
+            // Where the lines decide, a copy of another mount that met the
+            // new file before its lines were written may have taken it (its
+            // system locks), or removed it: looked at again.
+            const SystemLock system = LockAsHolderDoes(fd, true);
+            if (!systemDecides && (system == SystemLock::Held || !StillNamed(folder, fd))) {
                 Call(::close, fd);
                 continue;
             }
-            if (const int error = WriteLines(fd, Lines(false))) {
+            const std::string lines = Lines();
+            if (const int error = WriteLines(fd, lines)) {
                 Call(::close, fd);
                 (void)fileio::UnlinkAt(folder, kFolderLockFile, 0);
                 owner.writeError = error;
                 return goOn(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
+            }
+            // A copy of another mount that judged the lock this one replaced
+            // stale at the same moment may have removed this one's in its
+            // turn: after a moment the name still holds this process's lines,
+            // or that copy's lock is looked at.  (Read by the name: a FUSE
+            // mount may give a file made since under the name the number
+            // of the one removed.)
+            if (!systemDecides && replaced) {
+                ::usleep(kMoment);
+                if (!NamedLinesAre(folder, lines)) {
+                    Call(::close, fd);
+                    namelessLooks = 0;
+                    continue;
+                }
             }
             Hold(fd, folder, path);
             return taken;
@@ -620,25 +729,15 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
                 unreadable = errno;
         }
         if (unreadable != 0) {
-            // Another user's lock that this user may not read (a copy killed
-            // under a mask that kept it from the group).  On a disk of this
-            // computer the system's table tells whether a process holds it;
-            // with the folder locked here, no copy of this computer does.
+            // Another user's lock that this user may not read (a copy of an
+            // earlier release killed under a mask that kept it from the
+            // group).  Where the folder's lock decides, no copy holds it, and
+            // it is replaced where this user may remove it; elsewhere whether
+            // its copy runs cannot be told.
             owner.fileOwner = fileio::UserName(there.st_uid);
             owner.readError = unreadable;
-            if (!folderLocked || !LocalDisk(folder))
+            if (!systemDecides)
                 return giveUp(FolderLock::Unreadable);
-            const std::int64_t holder = LockHolderInTable(there);
-            if (holder < 0)
-                return giveUp(FolderLock::Unreadable);
-            if (holder > 0 && holder != ::getpid()) {
-                owner = LockOwner{};
-                NameFolderHolder(folder, path, there, owner);
-                if (owner.pid == 0)
-                    owner.pid = holder;
-                return giveUp(FolderLock::InUse);
-            }
-            // Stale: replaced where this user may remove it.
             if (fileio::UnlinkAt(folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
                 replaced = true;
                 owner = LockOwner{};
@@ -656,30 +755,47 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
             continue;
         }
 
-        const SystemLock system = LockAsHolderDoes(fd, writable);
-        if (system != SystemLock::Held && !StillNamed(folder, fd)) {
+        // Where the lines decide, a process that keeps the file locked
+        // holds it (a copy of this mount, or another computer's on a
+        // network share that passes record locks on).
+        const SystemLock system = systemDecides ? SystemLock::Locked : LockAsHolderDoes(fd, writable);
+        if (system != SystemLock::Held && !systemDecides && !StillNamed(folder, fd)) {
             Call(::close, fd);
             continue;
         }
         const Named named = Parse(ReadLines(fd));
         NameHolder(named, st, owner);
+        if (system == SystemLock::Held) {
+            Call(::close, fd);
+            return giveUp(FolderLock::InUse);
+        }
         // Another computer's lock is named, not judged: whether its copy
-        // still runs cannot be seen from here.  On the user's word it is
-        // taken over, unless a process keeps it locked.
+        // still runs cannot be seen from here (a removable disk, too, may
+        // come from another computer).  On the user's word it is taken over.
         if (!takeOver && named.pid > 0 && !WrittenHere(named)) {
             Call(::close, fd);
             return giveUp(FolderLock::OtherComputer);
         }
-        // A copy of this computer that still runs holds the folder, whatever
-        // the system's locks say (it may have reached the folder through
-        // another mount, whose locks are not seen from this one).
-        if (system == SystemLock::Held || (named.pid > 0 && WrittenHere(named) && HolderRuns(named)) ||
-            (system == SystemLock::CannotTell && !takeOver && named.pid > 0 && ProcessRuns(named.pid))) {
-            Call(::close, fd);
-            return giveUp(FolderLock::InUse);
+        if (!systemDecides) {
+            // A lock that names no copy yet is read again after a moment.
+            if (named.pid <= 0 && namelessLooks < kNamelessLooks) {
+                ++namelessLooks;
+                Call(::close, fd);
+                ::usleep(kMoment);
+                --round;
+                continue;
+            }
+            // A copy of this computer that runs holds the folder, through
+            // whichever mount it reached it.
+            const Holder holder = named.pid > 0 && WrittenHere(named) ? HolderRuns(named) : Holder::Gone;
+            if (holder != Holder::Gone) {
+                owner.unseen = holder == Holder::Unseen;
+                Call(::close, fd);
+                return giveUp(FolderLock::InUse);
+            }
         }
 
-        // No process holds it: stale.  It is replaced by a lock of this
+        // No copy holds it: stale.  It is replaced by a lock of this
         // process's own where this user may remove it (closed first: a share
         // refuses to remove a file held open; the folder's lock keeps this
         // computer's copies away meanwhile, and the file's lock is looked at
@@ -696,6 +812,9 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
             if (fd >= 0)
                 Call(::close, fd);
             replaced = true;
+            // The lock met next is another copy's, made this moment: it may
+            // be read before its lines are written.
+            namelessLooks = 0;
             owner = LockOwner{};
             owner.heldBySystem = folderLocked;
             continue;
@@ -707,7 +826,7 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
                       (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             struct stat again {};
             if (fd < 0 || Call(::fstat, fd, &again) != 0 || !SameFile(again, st) ||
-                LockAsHolderDoes(fd, writable) == SystemLock::Held) {
+                (LockAsHolderDoes(fd, writable) == SystemLock::Held && !systemDecides)) {
                 if (fd >= 0)
                     Call(::close, fd);
                 continue;
@@ -724,14 +843,14 @@ FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
             }
             return goOn(FolderLock::StaleNotTaken);
         }
-        if (const int error = WriteLines(fd, Lines(st.st_uid != ::geteuid()))) {
+        if (const int error = WriteLines(fd, Lines())) {
             Call(::close, fd);
             owner.writeError = error;
             return goOn(FolderLock::StaleNotTaken);
         }
         owner = LockOwner{};
         owner.heldBySystem = folderLocked;
-        Hold(fd, folder, path, st.st_uid != ::geteuid());
+        Hold(fd, folder, path);
         return taken;
     }
     // The name changed at every look: copies are taking the folder this
