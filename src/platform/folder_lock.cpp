@@ -588,6 +588,291 @@ int MakeLockFile(int folder)
     return fd;
 }
 
+// A lock being taken: the folder (its descriptor, locked by the system
+// where folderLocked), and what has been learnt of it on the way.
+struct Taking {
+    int folder = -1;
+    std::string path;
+    bool folderLocked = false;
+    // The one decision by the kind of disk: whether the folder's lock alone
+    // says that no copy runs there (see LockOnce).
+    bool systemDecides = false;
+    // What this process removed from under the name before it made its own:
+    // the answer a lock made then gives.
+    bool replaced = false;
+    FolderLock taken = FolderLock::Taken;
+    // How often a lock that names no copy has been read again (where the
+    // lines decide).
+    int namelessLooks = 0;
+};
+
+// How one look at the lock ends.
+struct Step {
+    enum How {
+        Again,    // the name changed under the look: looked at again
+        Waited,   // a lock that names no copy yet, to be read again (after a moment)
+        Exists,   // something stands under the name: what it is, looked at
+        Holding,  // this process holds the lock file open on fd: answer
+        GoOn,     // the program goes on without the lock file: answer
+        Refused,  // answer, holding nothing
+    } how = Again;
+    FolderLock answer = FolderLock::Taken;
+    int fd = -1;
+};
+
+Step Again()
+{
+    return Step{};
+}
+Step Answer(Step::How how, FolderLock answer, int fd = -1)
+{
+    return Step{how, answer, fd};
+}
+
+// Makes the lock new where nothing stands under its name (Exists where
+// something does), and writes this process's lines into it.
+Step MakeOwnLock(Taking& t, LockOwner& owner)
+{
+    const int fd = MakeLockFile(t.folder);
+    const int refusal = fd < 0 ? errno : 0;
+    // A network file system may refuse a file that another computer (or
+    // mount) made this moment with a reason of its own (an SFTP server
+    // answers only "failure"): the name is looked at.
+    struct stat there {};
+    if (fd < 0 && (refusal == EEXIST ||
+                   Call(::fstatat, t.folder, kFolderLockFile, &there, AT_SYMLINK_NOFOLLOW) == 0))
+        return Answer(Step::Exists, FolderLock::Taken);
+    if (fd < 0) {
+        // No file can be made in the folder (no right to write there, a
+        // read-only disk): the databases say what they cannot do.
+        owner.writeError = refusal;
+        return Answer(Step::GoOn, t.replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
+    }
+    // Where the lines decide, a copy of another mount that met the new file
+    // before its lines were written may have taken it (its system locks),
+    // or removed it: looked at again.
+    const SystemLock system = LockAsHolderDoes(fd, true);
+    if (!t.systemDecides && (system == SystemLock::Held || !StillNamed(t.folder, fd))) {
+        Call(::close, fd);
+        return Again();
+    }
+    const std::string lines = Lines();
+    if (const int error = WriteLines(fd, lines)) {
+        Call(::close, fd);
+        (void)fileio::UnlinkAt(t.folder, kFolderLockFile, 0);
+        owner.writeError = error;
+        return Answer(Step::GoOn, t.replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
+    }
+    // A copy of another mount that judged the lock this one replaced stale
+    // at the same moment may have removed this one's in its turn: after a
+    // moment the name still holds this process's lines, or that copy's lock
+    // is looked at.  (Read by the name: a FUSE mount may give a file made
+    // since under the name the number of the one removed.)
+    if (!t.systemDecides && t.replaced) {
+        ::usleep(kMoment);
+        if (!NamedLinesAre(t.folder, lines)) {
+            Call(::close, fd);
+            t.namelessLooks = 0;
+            return Again();
+        }
+    }
+    return Answer(Step::Holding, t.taken, fd);
+}
+
+// What stands under the lock's name where the lock could not be made,
+// looked at without opening it (a FIFO waits, a device acts on its
+// opening).  A regular file with one name is a lock: Again with there set,
+// and lockFile true.  An empty folder is removed (Again).
+Step LookAtName(Taking& t, LockOwner& owner, struct stat& there, bool& lockFile)
+{
+    lockFile = false;
+    const int look = Call(::openat, t.folder, kFolderLockFile, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (look < 0) {
+        if (errno == ENOENT)
+            return Again();
+        owner.writeError = errno;
+        return Answer(Step::GoOn, FolderLock::Failed);
+    }
+    const bool looked = Call(::fstat, look, &there) == 0;
+    Call(::close, look);
+    if (!looked)
+        return Again();
+    if (S_ISDIR(there.st_mode)) {
+        // An empty folder of the lock's name is removed; one with entries,
+        // or another user's in a sticky folder, is left to its owner.
+        if (fileio::UnlinkAt(t.folder, kFolderLockFile, AT_REMOVEDIR) == 0) {
+            t.replaced = true;
+            t.taken = FolderLock::TakenOverFolder;
+            return Again();
+        }
+        if (errno == ENOENT)
+            return Again();
+        owner.fileOwner = fileio::UserName(there.st_uid);
+        owner.plant = LockPlant::Folder;
+        return Answer(Step::GoOn, FolderLock::FolderInTheWay);
+    }
+    if (!S_ISREG(there.st_mode) || there.st_nlink != 1)
+        return Answer(Step::GoOn, NotALock(there, owner));
+    lockFile = true;
+    return Again();
+}
+
+// Opens the lock file under the name: to write it in place where this user
+// may, to read it otherwise (writable says which).  0, or the reason this
+// user may not read it (fd -1 also where the name changed under the look).
+int OpenLockFile(const Taking& t, int& fd, bool& writable)
+{
+    fd = -1;
+    writable = true;
+    if (const int refused = fileio::RefusedOpen(t.path))
+        return refused;
+    fd = Call(::openat, t.folder, kFolderLockFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        writable = false;
+        fd = Call(::openat, t.folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    return fd < 0 && (errno == EACCES || errno == EPERM) ? errno : 0;
+}
+
+// Removes a stale lock from under the name (Again: this process's own is
+// made next), or, where this user may not remove it (another user's lock in
+// a sticky folder), writes this process's lines into it in place and holds
+// it.  The file, open on fd and locked where system says, is closed before
+// its removal where the folder's lock keeps this computer's copies away
+// meanwhile (a share refuses to remove a file held open).
+Step TakeStale(Taking& t, LockOwner& owner, int fd, const struct stat& st, bool writable, SystemLock system)
+{
+    if (t.folderLocked || system == SystemLock::CannotTell) {
+        Call(::close, fd);
+        fd = -1;
+    }
+    if (fileio::UnlinkAt(t.folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
+        if (fd >= 0)
+            Call(::close, fd);
+        t.replaced = true;
+        // The lock met next is another copy's, made this moment: it may be
+        // read before its lines are written.
+        t.namelessLooks = 0;
+        owner = LockOwner{};
+        owner.heldBySystem = t.folderLocked;
+        return Again();
+    }
+    const int removal = errno;
+    if (fd < 0) {
+        // Opened again to write it in place, and locked again.
+        fd = Call(::openat, t.folder, kFolderLockFile,
+                  (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat again {};
+        if (fd < 0 || Call(::fstat, fd, &again) != 0 || !SameFile(again, st) ||
+            (LockAsHolderDoes(fd, writable) == SystemLock::Held && !t.systemDecides)) {
+            if (fd >= 0)
+                Call(::close, fd);
+            return Again();
+        }
+    }
+    if (!writable || (removal != EPERM && removal != EACCES)) {
+        Call(::close, fd);
+        owner.writeError = removal;
+        if (removal == EPERM) {
+            // The sticky bit keeps the file's owner's, and this user may not
+            // write it either: the reason names the file and whose.
+            owner.writeError = kStickyFolder;
+            fileio::KeepRefusal(kStickyFolder, t.path, st.st_uid);
+        }
+        return Answer(Step::GoOn, FolderLock::StaleNotTaken);
+    }
+    if (const int error = WriteLines(fd, Lines())) {
+        Call(::close, fd);
+        owner.writeError = error;
+        return Answer(Step::GoOn, FolderLock::StaleNotTaken);
+    }
+    owner = LockOwner{};
+    owner.heldBySystem = t.folderLocked;
+    return Answer(Step::Holding, t.taken, fd);
+}
+
+// One look at the lock: made new where nothing stands there; otherwise what
+// stands there judged, by the folder's lock or by the lines as the kind of
+// disk says, and a stale lock taken.
+Step LookOnce(Taking& t, bool takeOver, LockOwner& owner)
+{
+    const Step made = MakeOwnLock(t, owner);
+    if (made.how != Step::Exists)
+        return made;
+    struct stat there {};
+    bool lockFile = false;
+    const Step looked = LookAtName(t, owner, there, lockFile);
+    if (!lockFile)
+        return looked;
+
+    int fd = -1;
+    bool writable = true;
+    if (const int unreadable = OpenLockFile(t, fd, writable)) {
+        // Another user's lock that this user may not read (a copy of an
+        // earlier release killed under a mask that kept it from the group).
+        // Where the folder's lock decides, no copy holds it, and it is
+        // replaced where this user may remove it; elsewhere whether its
+        // copy runs cannot be told.
+        owner.fileOwner = fileio::UserName(there.st_uid);
+        owner.readError = unreadable;
+        if (!t.systemDecides)
+            return Answer(Step::Refused, FolderLock::Unreadable);
+        if (fileio::UnlinkAt(t.folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
+            t.replaced = true;
+            owner = LockOwner{};
+            owner.heldBySystem = t.folderLocked;
+            return Again();
+        }
+        owner.writeError = unreadable;
+        return Answer(Step::GoOn, FolderLock::StaleNotTaken);
+    }
+    struct stat st {};
+    if (fd < 0)
+        return Again();
+    if (Call(::fstat, fd, &st) != 0 || !SameFile(st, there) || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        Call(::close, fd);
+        return Again();
+    }
+
+    // Where the lines decide, a process that keeps the file locked holds it
+    // (a copy of this mount, or another computer's on a network share that
+    // passes record locks on).
+    const SystemLock system = t.systemDecides ? SystemLock::Locked : LockAsHolderDoes(fd, writable);
+    if (system != SystemLock::Held && !t.systemDecides && !StillNamed(t.folder, fd)) {
+        Call(::close, fd);
+        return Again();
+    }
+    const Named named = Parse(ReadLines(fd));
+    NameHolder(named, st, owner);
+    // Another computer's lock is named, not judged: whether its copy still
+    // runs cannot be seen from here (a removable disk, too, may come from
+    // another computer).  On the user's word it is taken over.
+    const bool otherComputers = named.pid > 0 && !WrittenHere(named);
+    Holder holder = Holder::Gone;
+    if (!t.systemDecides && !otherComputers) {
+        // A lock that names no copy yet is read again after a moment.
+        if (named.pid <= 0 && t.namelessLooks < kNamelessLooks) {
+            ++t.namelessLooks;
+            Call(::close, fd);
+            ::usleep(kMoment);
+            return Answer(Step::Waited, FolderLock::Taken);
+        }
+        // A copy of this computer that runs holds the folder, through
+        // whichever mount it reached it.
+        holder = HolderRuns(named);
+        owner.unseen = holder == Holder::Unseen;
+    }
+    if (system == SystemLock::Held || holder != Holder::Gone || (otherComputers && !takeOver)) {
+        Call(::close, fd);
+        return Answer(Step::Refused, otherComputers && system != SystemLock::Held ? FolderLock::OtherComputer
+                                                                                  : FolderLock::InUse);
+    }
+    // No copy holds it: stale.
+    if (!takeOver && named.pid <= 0)
+        t.taken = FolderLock::TakenOver;
+    return TakeStale(t, owner, fd, st, writable, system);
+}
+
 // LockWorkingFolder (takeOver false) and TakeOverWorkingFolder (true),
 // under the mutex.
 //
@@ -603,255 +888,55 @@ int MakeLockFile(int folder)
 // release this user may not read); the file then only names the holder, and
 // is replaced or taken over.  Elsewhere (FUSE and network file systems) the
 // copies that reached the folder through another mount, or from another
-// computer, do not see that lock, and the lock file's lines decide: a lock
-// file some process keeps locked, or whose lines name a copy of this
-// computer that runs, is a running copy's.
+// computer, do not see that lock, and the lock file decides (LookOnce).
 FolderLock LockOnce(const std::string& path, bool takeOver, LockOwner& owner)
 {
     if (HoldsAlready(path))
         return FolderLock::Taken;
-    int folder = Call(::open, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    Taking t;
+    t.path = path;
+    t.folder = Call(::open, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (t.folder < 0)
         return FolderLock::Failed;
-    const auto giveUp = [&folder](FolderLock answer) {
-        Call(::close, folder);
+    const auto giveUp = [&t](FolderLock answer) {
+        Call(::close, t.folder);
         return answer;
     };
     struct stat folderStat {};
-    if (Call(::fstat, folder, &folderStat) != 0)
+    if (Call(::fstat, t.folder, &folderStat) != 0)
         return giveUp(FolderLock::Failed);
-    const bool folderLocked = ::flock(folder, LOCK_EX | LOCK_NB) == 0;
-    if (!folderLocked && errno == EWOULDBLOCK) {
-        NameFolderHolder(folder, path, folderStat, owner);
+    t.folderLocked = ::flock(t.folder, LOCK_EX | LOCK_NB) == 0;
+    if (!t.folderLocked && errno == EWOULDBLOCK) {
+        NameFolderHolder(t.folder, path, folderStat, owner);
         return giveUp(FolderLock::InUse);
     }
-    owner.heldBySystem = folderLocked;
-    const bool systemDecides = folderLocked && LocksSeenByEveryCopy(folder);
-    // Where the program goes on without the lock file, it still holds the
-    // folder's own lock (until its end).
-    const auto goOn = [&](FolderLock answer) {
-        if (!folderLocked)
-            return giveUp(answer);
-        Hold(-1, folder, path);
-        return answer;
-    };
-    // What this process removed from under the name before it made its own:
-    // the answer a lock made then gives.
-    bool replaced = false;
-    FolderLock taken = FolderLock::Taken;
-    int namelessLooks = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        // The usual way: nothing stands there, and the lock is made new.
-        int fd = MakeLockFile(folder);
-        if (fd >= 0) {
-            // Where the lines decide, a copy of another mount that met the
-            // new file before its lines were written may have taken it (its
-            // system locks), or removed it: looked at again.
-            const SystemLock system = LockAsHolderDoes(fd, true);
-            if (!systemDecides && (system == SystemLock::Held || !StillNamed(folder, fd))) {
-                Call(::close, fd);
-                continue;
-            }
-            const std::string lines = Lines();
-            if (const int error = WriteLines(fd, lines)) {
-                Call(::close, fd);
-                (void)fileio::UnlinkAt(folder, kFolderLockFile, 0);
-                owner.writeError = error;
-                return goOn(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
-            }
-            // A copy of another mount that judged the lock this one replaced
-            // stale at the same moment may have removed this one's in its
-            // turn: after a moment the name still holds this process's lines,
-            // or that copy's lock is looked at.  (Read by the name: a FUSE
-            // mount may give a file made since under the name the number
-            // of the one removed.)
-            if (!systemDecides && replaced) {
-                ::usleep(kMoment);
-                if (!NamedLinesAre(folder, lines)) {
-                    Call(::close, fd);
-                    namelessLooks = 0;
-                    continue;
-                }
-            }
-            Hold(fd, folder, path);
-            return taken;
-        }
-        if (errno != EEXIST) {
-            // No file can be made in the folder (no right to write there, a
-            // read-only disk): the databases say what they cannot do.
-            owner.writeError = errno;
-            return goOn(replaced ? FolderLock::StaleNotTaken : FolderLock::Failed);
-        }
-
-        // Something stands there: what it is, looked at without opening it
-        // (a FIFO waits, a device acts on its opening).
-        const int look = Call(::openat, folder, kFolderLockFile, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (look < 0) {
-            if (errno == ENOENT)
-                continue;
-            owner.writeError = errno;
-            return goOn(FolderLock::Failed);
-        }
-        struct stat there {};
-        const bool looked = Call(::fstat, look, &there) == 0;
-        Call(::close, look);
-        if (!looked)
+    owner.heldBySystem = t.folderLocked;
+    t.systemDecides = t.folderLocked && LocksSeenByEveryCopy(t.folder);
+    // The looks again after a change under the name are counted; those
+    // after a moment at a lock naming no copy yet are bounded by their own
+    // count.
+    for (int round = 0; round < kRounds;) {
+        const Step step = LookOnce(t, takeOver, owner);
+        switch (step.how) {
+        case Step::Again:
+        case Step::Exists:
+            ++round;
             continue;
-        if (S_ISDIR(there.st_mode)) {
-            // An empty folder of the lock's name is removed; one with entries,
-            // or another user's in a sticky folder, is left to its owner.
-            if (fileio::UnlinkAt(folder, kFolderLockFile, AT_REMOVEDIR) == 0) {
-                replaced = true;
-                taken = FolderLock::TakenOverFolder;
-                continue;
-            }
-            if (errno == ENOENT)
-                continue;
-            owner.fileOwner = fileio::UserName(there.st_uid);
-            owner.plant = LockPlant::Folder;
-            return goOn(FolderLock::FolderInTheWay);
-        }
-        if (!S_ISREG(there.st_mode) || there.st_nlink != 1)
-            return goOn(NotALock(there, owner));
-
-        // A lock file: opened to write it in place where this user may, to
-        // read it otherwise.
-        int unreadable = fileio::RefusedOpen(path);
-        bool writable = true;
-        fd = -1;
-        if (unreadable == 0) {
-            fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-                writable = false;
-                fd = Call(::openat, folder, kFolderLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            }
-            if (fd < 0 && (errno == EACCES || errno == EPERM))
-                unreadable = errno;
-        }
-        if (unreadable != 0) {
-            // Another user's lock that this user may not read (a copy of an
-            // earlier release killed under a mask that kept it from the
-            // group).  Where the folder's lock decides, no copy holds it, and
-            // it is replaced where this user may remove it; elsewhere whether
-            // its copy runs cannot be told.
-            owner.fileOwner = fileio::UserName(there.st_uid);
-            owner.readError = unreadable;
-            if (!systemDecides)
-                return giveUp(FolderLock::Unreadable);
-            if (fileio::UnlinkAt(folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
-                replaced = true;
-                owner = LockOwner{};
-                owner.heldBySystem = folderLocked;
-                continue;
-            }
-            owner.writeError = unreadable;
-            return goOn(FolderLock::StaleNotTaken);
-        }
-        if (fd < 0)
-            continue;  // the name changed under the look
-        struct stat st {};
-        if (Call(::fstat, fd, &st) != 0 || !SameFile(st, there) || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-            Call(::close, fd);
+        case Step::Waited:
             continue;
+        case Step::Holding:
+            Hold(step.fd, t.folder, path);
+            return step.answer;
+        case Step::GoOn:
+            // The program goes on without the lock file, still holding the
+            // folder's own lock (until its end).
+            if (!t.folderLocked)
+                return giveUp(step.answer);
+            Hold(-1, t.folder, path);
+            return step.answer;
+        case Step::Refused:
+            return giveUp(step.answer);
         }
-
-        // Where the lines decide, a process that keeps the file locked
-        // holds it (a copy of this mount, or another computer's on a
-        // network share that passes record locks on).
-        const SystemLock system = systemDecides ? SystemLock::Locked : LockAsHolderDoes(fd, writable);
-        if (system != SystemLock::Held && !systemDecides && !StillNamed(folder, fd)) {
-            Call(::close, fd);
-            continue;
-        }
-        const Named named = Parse(ReadLines(fd));
-        NameHolder(named, st, owner);
-        if (system == SystemLock::Held) {
-            Call(::close, fd);
-            return giveUp(FolderLock::InUse);
-        }
-        // Another computer's lock is named, not judged: whether its copy
-        // still runs cannot be seen from here (a removable disk, too, may
-        // come from another computer).  On the user's word it is taken over.
-        if (!takeOver && named.pid > 0 && !WrittenHere(named)) {
-            Call(::close, fd);
-            return giveUp(FolderLock::OtherComputer);
-        }
-        if (!systemDecides) {
-            // A lock that names no copy yet is read again after a moment.
-            if (named.pid <= 0 && namelessLooks < kNamelessLooks) {
-                ++namelessLooks;
-                Call(::close, fd);
-                ::usleep(kMoment);
-                --round;
-                continue;
-            }
-            // A copy of this computer that runs holds the folder, through
-            // whichever mount it reached it.
-            const Holder holder = named.pid > 0 && WrittenHere(named) ? HolderRuns(named) : Holder::Gone;
-            if (holder != Holder::Gone) {
-                owner.unseen = holder == Holder::Unseen;
-                Call(::close, fd);
-                return giveUp(FolderLock::InUse);
-            }
-        }
-
-        // No copy holds it: stale.  It is replaced by a lock of this
-        // process's own where this user may remove it (closed first: a share
-        // refuses to remove a file held open; the folder's lock keeps this
-        // computer's copies away meanwhile, and the file's lock is looked at
-        // again on the new file); otherwise (another user's lock in a sticky
-        // folder) this process's lines go into it in place, and this process
-        // holds it.
-        if (!takeOver && named.pid <= 0)
-            taken = FolderLock::TakenOver;
-        if (folderLocked || system == SystemLock::CannotTell) {
-            Call(::close, fd);
-            fd = -1;
-        }
-        if (fileio::UnlinkAt(folder, kFolderLockFile, 0) == 0 || errno == ENOENT) {
-            if (fd >= 0)
-                Call(::close, fd);
-            replaced = true;
-            // The lock met next is another copy's, made this moment: it may
-            // be read before its lines are written.
-            namelessLooks = 0;
-            owner = LockOwner{};
-            owner.heldBySystem = folderLocked;
-            continue;
-        }
-        const int removal = errno;
-        if (fd < 0) {
-            // Opened again to write it in place, and locked again.
-            fd = Call(::openat, folder, kFolderLockFile,
-                      (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            struct stat again {};
-            if (fd < 0 || Call(::fstat, fd, &again) != 0 || !SameFile(again, st) ||
-                (LockAsHolderDoes(fd, writable) == SystemLock::Held && !systemDecides)) {
-                if (fd >= 0)
-                    Call(::close, fd);
-                continue;
-            }
-        }
-        if (!writable || (removal != EPERM && removal != EACCES)) {
-            Call(::close, fd);
-            owner.writeError = removal;
-            if (removal == EPERM) {
-                // The sticky bit keeps the file's owner's, and this user may
-                // not write it either: the reason names the file and whose.
-                owner.writeError = kStickyFolder;
-                fileio::KeepRefusal(kStickyFolder, path, st.st_uid);
-            }
-            return goOn(FolderLock::StaleNotTaken);
-        }
-        if (const int error = WriteLines(fd, Lines())) {
-            Call(::close, fd);
-            owner.writeError = error;
-            return goOn(FolderLock::StaleNotTaken);
-        }
-        owner = LockOwner{};
-        owner.heldBySystem = folderLocked;
-        Hold(fd, folder, path);
-        return taken;
     }
     // The name changed at every look: copies are taking the folder this
     // very moment, and one of them holds it.
