@@ -260,6 +260,89 @@ void GiveNewFileRights(int folder, int fd)
     RemoveProbe(folder, probe);
 }
 
+namespace {
+
+// Whether an access control list entry grants reading and writing.
+void GrantReadWrite(acl_entry_t entry, bool grant)
+{
+    acl_permset_t set = nullptr;
+    if (acl_get_permset(entry, &set) != 0) return;
+    acl_clear_perms(set);
+    if (grant) {
+        acl_add_perm(set, ACL_READ);
+        acl_add_perm(set, ACL_WRITE);
+    }
+    acl_set_permset(entry, set);
+}
+
+// Adds an entry of tag (and qualifier, for a named user or group) to acl.
+bool AddEntry(acl_t& acl, acl_tag_t tag, const void* qualifier, bool readWrite)
+{
+    acl_entry_t entry = nullptr;
+    if (acl_create_entry(&acl, &entry) != 0 || acl_set_tag_type(entry, tag) != 0) return false;
+    if (qualifier != nullptr && acl_set_qualifier(entry, qualifier) != 0) return false;
+    GrantReadWrite(entry, readWrite);
+    return true;
+}
+
+}  // namespace
+
+void GiveFolderWritersRights(int folder, int fd)
+{
+    if (fd < 0 || PowerOff()) return;
+    struct stat dir {};
+    struct stat file {};
+    if ((folder == AT_FDCWD ? Call(::stat, ".", &dir) : Call(::fstat, folder, &dir)) != 0 ||
+        Call(::fstat, fd, &file) != 0)
+        return;
+    // Who may write in the folder: its owning group and the named users and
+    // groups whose entries write under the mask, and others.  (Its owner
+    // needs no entry: the owner of a folder may remove or replace any file
+    // in it, sticky or not, so no file there can shut it out.)
+    Entries writers = FromMode(dir);
+    {
+        char name[64] = ".";
+        if (folder != AT_FDCWD) std::snprintf(name, sizeof name, "/proc/self/fd/%d", folder);
+        g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+        if (acl_t acl = acl_get_file(name, ACL_TYPE_ACCESS)) {
+            writers = Read(acl);
+            acl_free(acl);
+        }
+    }
+    const bool groupWrites = writers.groupWrites && writers.maskWrites;
+    // The folder's group owns the file, as a setgid folder gives it by
+    // itself, where this user may give it that group.
+    if (groupWrites && file.st_gid != dir.st_gid && Call(::fchown, fd, static_cast<uid_t>(-1), dir.st_gid) == 0)
+        file.st_gid = dir.st_gid;
+    std::vector<gid_t> groups;
+    if (groupWrites) groups.push_back(dir.st_gid);
+    for (const auto& [gid, w] : writers.groups)
+        if (w && writers.maskWrites) groups.push_back(gid);
+    std::vector<uid_t> users;
+    for (const auto& [uid, w] : writers.users)
+        if (w && writers.maskWrites && uid != file.st_uid) users.push_back(uid);
+    const bool fileGroup = std::find(groups.begin(), groups.end(), file.st_gid) != groups.end();
+    groups.erase(std::remove(groups.begin(), groups.end(), file.st_gid), groups.end());
+    const mode_t bits = 0600 | (fileGroup ? 0060 : 0) | (writers.otherWrites ? 0006 : 0);
+    if (users.empty() && groups.empty()) {
+        KeepModeOnly(fd, bits);
+        return;
+    }
+    // Named writers: an access control list of them all.
+    acl_t acl = acl_init(static_cast<int>(users.size() + groups.size() + 4));
+    if (acl == nullptr) return;
+    bool made = AddEntry(acl, ACL_USER_OBJ, nullptr, true) && AddEntry(acl, ACL_GROUP_OBJ, nullptr, fileGroup) &&
+                AddEntry(acl, ACL_OTHER, nullptr, writers.otherWrites) && AddEntry(acl, ACL_MASK, nullptr, true);
+    for (const uid_t& uid : users)
+        if (made) made = AddEntry(acl, ACL_USER, &uid, true);
+    for (const gid_t& gid : groups)
+        if (made) made = AddEntry(acl, ACL_GROUP, &gid, true);
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    // Where the file system keeps no lists, the bits give what they can.
+    if (!made || acl_valid(acl) != 0 || acl_set_fd(fd, acl) != 0) KeepModeOnly(fd, bits);
+    acl_free(acl);
+}
+
 bool HasDefaultList(int folder)
 {
     char name[64] = ".";

@@ -65,21 +65,6 @@ constexpr int kMostFormer = 64;
 int g_workFormer[kMostFormer];
 int g_workFormerCount = 0;
 
-// The folders below it that the program has reached (its data folders),
-// held by their descriptors too, by the rest of their path: a file in one
-// is reached with no call but its own.  Like the working folder, a data
-// folder renamed meanwhile keeps the program's files.  Kept in place, with
-// nothing allocated; a folder past their number or length is opened for
-// each file.
-constexpr int kMostHeldFolders = 16;
-constexpr std::size_t kHeldRestLength = 200;
-struct HeldFolder {
-    int fd = -1;
-    char rest[kHeldRestLength] = "";
-};
-HeldFolder g_heldFolders[kMostHeldFolders];
-int g_heldFolderCount = 0;
-
 // Keeps a descriptor held before (another thread may still be reaching a
 // file from it) until the reset; where too many are kept, the oldest goes.
 void KeepFormer(int fd)
@@ -100,35 +85,6 @@ bool Below(const char* path, const char* folder, std::size_t n, const char*& res
     if (std::strncmp(path, folder, n) != 0 || (path[n] != '/' && path[n] != '\0')) return false;
     rest = path + n;
     while (*rest == '/') ++rest;
-    return true;
-}
-
-// The descriptor of the folder at folderPath where it is one of the held
-// folders below the working folder; -1 otherwise.
-int HeldFolderFd(const char* folderPath)
-{
-    std::lock_guard<std::mutex> lock(g_workMutex);
-    const char* rest = nullptr;
-    if (g_workFd < 0 || !Below(folderPath, g_workPath, std::strlen(g_workPath), rest) || *rest == '\0') return -1;
-    for (int k = 0; k < g_heldFolderCount; ++k)
-        if (std::strcmp(g_heldFolders[k].rest, rest) == 0) return g_heldFolders[k].fd;
-    return -1;
-}
-
-// Holds fd, the folder at folderPath just opened by the rule, where it lies
-// below the working folder and there is room: true when held (the caller
-// then only borrows it).
-bool HoldFolder(const char* folderPath, int fd)
-{
-    std::lock_guard<std::mutex> lock(g_workMutex);
-    const char* rest = nullptr;
-    if (g_workFd < 0 || g_heldFolderCount == kMostHeldFolders ||
-        !Below(folderPath, g_workPath, std::strlen(g_workPath), rest) || *rest == '\0' ||
-        std::strlen(rest) >= kHeldRestLength)
-        return false;
-    HeldFolder& held = g_heldFolders[g_heldFolderCount++];
-    held.fd = fd;
-    std::strcpy(held.rest, rest);
     return true;
 }
 
@@ -231,6 +187,16 @@ void Folder::Take(int other)
     if (owned && fd >= 0) Call(::close, fd);
     fd = other;
     owned = other >= 0;
+}
+
+void Folder::TakeFrom(Folder& other)
+{
+    if (&other == this) return;
+    if (owned && fd >= 0) Call(::close, fd);
+    fd = other.fd;
+    owned = other.owned;
+    other.fd = AT_FDCWD;
+    other.owned = false;
 }
 
 void Folder::Borrow(int other)
@@ -360,16 +326,12 @@ int Reach(const std::string& path, Place& place)
             std::memcpy(folderPath, path.c_str(), length);
             folderPath[length] = '\0';
             place.name = path.c_str() + slash + 1;
-            if (const int held = HeldFolderFd(folderPath); held >= 0) {
-                place.folder.Borrow(held);
-                return 0;
-            }
+            // A data folder is reached by its name each time, from the
+            // working folder: one restored from a backup, or made again,
+            // while the program runs is the one the next command uses.
             const int fd = OpenWithoutLinks(folderPath, O_PATH | O_DIRECTORY, 0);
             if (fd >= 0) {
-                if (HoldFolder(folderPath, fd))
-                    place.folder.Borrow(fd);
-                else
-                    place.folder.Take(fd);
+                place.folder.Take(fd);
                 return 0;
             }
             if (errno != ELOOP && errno != ENOTDIR && errno != ENOSYS && errno != EXDEV) return errno;
@@ -414,8 +376,6 @@ void KeepWorkingFolder()
     }
     std::lock_guard<std::mutex> lock(g_workMutex);
     if (g_workFd >= 0) KeepFormer(g_workFd);
-    for (int k = 0; k < g_heldFolderCount; ++k) KeepFormer(g_heldFolders[k].fd);
-    g_heldFolderCount = 0;
     g_workFd = fd;
     std::memcpy(g_workPath, cwd, sizeof cwd);
     g_workDevice = here.st_dev;
@@ -426,8 +386,6 @@ void ForgetWorkingFolder()
 {
     std::lock_guard<std::mutex> lock(g_workMutex);
     if (g_workFd >= 0) Call(::close, g_workFd);
-    for (int k = 0; k < g_heldFolderCount; ++k) Call(::close, g_heldFolders[k].fd);
-    g_heldFolderCount = 0;
     for (int k = 0; k < g_workFormerCount; ++k) Call(::close, g_workFormer[k]);
     g_workFormerCount = 0;
     g_workFd = -1;
@@ -772,7 +730,8 @@ int CreateNewFileAt(int folder, const std::string& path, int access, std::string
     return -1;
 }
 
-int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st)
+int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st,
+                  Folder* folder)
 {
     Place place;
     if (const int why = Reach(path, place)) {
@@ -780,7 +739,9 @@ int CreateNewFile(const std::string& path, int access, std::string& made, int& e
         return -1;
     }
     const std::string named = place.walked.empty() ? path : place.Path();
-    return CreateNewFileAt(place.folder.fd, named, access, made, error, st);
+    const int fd = CreateNewFileAt(place.folder.fd, named, access, made, error, st);
+    if (fd >= 0 && folder != nullptr) folder->TakeFrom(place.folder);
+    return fd;
 }
 
 void TakeModeAndGroupOn(const std::string& target, int fd)

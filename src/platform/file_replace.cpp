@@ -554,91 +554,161 @@ void ForgetStandingPuts()
     g_standing.clear();
 }
 
-int ReplaceFile(const std::string& temporary, const std::string& targetName)
+namespace {
+
+// The file a new content takes the place of, reached once: every later call
+// of the replace goes through the descriptor of its folder, so that a
+// folder renamed or put back meanwhile never splits one write between two
+// folders.
+struct Target {
+    Place at;              // its folder and last name
+    std::string followed;  // where this user's own links under the name led
+    struct stat old {};    // what stands there (a look that reads nothing)
+    bool there = false;
+    // Its path, for the refusals' boxes.
+    std::string Shown(const std::string& named) const
+    {
+        if (!followed.empty()) return followed;
+        return at.walked.empty() ? named : at.Path();
+    }
+};
+
+// Reaches target: a user's own link under the name is written through (the
+// new file takes the place of the file the link leads to, and the link
+// stays); another user's link is replaced itself, never written through.
+// 0 or the reason.
+int ReachTarget(const std::string& target, Target& t)
 {
-    // A user's own link under the name is written through: the new file
-    // takes the place of the file the link leads to, and the link stays.
-    // Another user's link is replaced itself (nothing is written through
-    // it), where the folder lets this user.
-    // Nothing is allocated on the way to the rename but where a link stands
-    // on the way: a command that replaces two files one after the other
-    // must not stop between them for want of memory.
-    std::string followed;
-    const std::string* name = &targetName;
-    Place at;
-    int error = Reach(targetName, at);
-    if (error != 0) {
-        KeepWriteError(error);
-        return RenameCode(error);
+    if (const int error = Reach(target, t.at)) return error;
+    t.there = Call(::fstatat, t.at.folder.fd, t.at.name, &t.old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!t.there || !S_ISLNK(t.old.st_mode) || t.old.st_uid != ::geteuid()) return 0;
+    if (const int chain = ResolveOwnLinks(target, t.followed)) return chain;
+    if (const int error = Reach(t.followed, t.at)) return error;
+    t.there = Call(::fstatat, t.at.folder.fd, t.at.name, &t.old, AT_SYMLINK_NOFOLLOW) == 0;
+    return 0;
+}
+
+// The rights the new file takes, on its descriptor, right before it takes
+// its place: for a file every member's program shares, those who may write
+// the folder; otherwise the old file's mode and group, or where none stood
+// there, what the system gives a new file in the folder.
+void GiveRights(const Target& t, int fd, FileRights rights)
+{
+    if (PowerOff()) return;
+    if (rights == FileRights::FolderWriters) {
+        GiveFolderWritersRights(t.at.folder.fd, fd);
+        return;
     }
-    struct stat old {};
-    bool there = Call(::fstatat, at.folder.fd, at.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there && S_ISLNK(old.st_mode) && old.st_uid == ::geteuid()) {
-        const int chain = ResolveOwnLinks(targetName, followed);
-        if (chain != 0) {
-            KeepWriteError(chain);
-            return kRenameAccessDenied;
-        }
-        name = &followed;
-        error = Reach(followed, at);
-        if (error != 0) {
-            KeepWriteError(error);
-            return RenameCode(error);
-        }
-        there = Call(::fstatat, at.folder.fd, at.name, &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!t.there || !S_ISREG(t.old.st_mode)) {
+        GiveNewFileRights(t.at.folder.fd, fd);
+        return;
     }
-    const std::string& target = *name;
+    // The group first: a change of group may clear bits the mode then puts
+    // back.  Read and write bits only: a data file is never made a program,
+    // nor given another's set-ID bits.
+    (void)Call(::fchown, fd, static_cast<uid_t>(-1), t.old.st_gid);
+    (void)Call(::fchmod, fd, t.old.st_mode & 0666);
+}
+
+// Another user's file in a sticky folder, opened in the target's folder to
+// be written in place: the file looked at, a regular file with one name
+// that no unfinished put stands for.  -1 with the reason otherwise.
+int OpenOthersFile(const Target& t, const std::string& shown, struct stat& st, int& error)
+{
+    const int fd = Call(::openat, t.at.folder.fd, t.at.name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    std::string put;
+    uid_t owner = 0;
+    if (Call(::fstat, fd, &st) != 0) {
+        error = errno;
+    } else if (st.st_ino != t.old.st_ino || st.st_dev != t.old.st_dev || !S_ISREG(st.st_mode)) {
+        error = EAGAIN;
+    } else if (st.st_nlink > 1) {
+        error = kHardLinked;
+        KeepRefusal(kHardLinked, shown, st.st_uid);
+    } else if (BlockedByPut(st, t.at.name, &put, &owner)) {
+        error = kUnfinishedPut;
+        KeepRefusal(kUnfinishedPut, put, owner);
+    } else {
+        return fd;
+    }
+    Call(::close, fd);
+    return -1;
+}
+
+// Puts the temporary (tempName in the folder open on tempFolder, a file of
+// this user's written whole and closed) in the target's place: see
+// ReplaceFile.
+int ReplaceAt(Target& t, const std::string& named, int tempFolder, const char* tempName, FileRights rights)
+{
+    // Nothing is allocated on the way to the rename: a command that
+    // replaces two files one after the other must not stop between them
+    // for want of memory.  The target's path is made only for a refusal's
+    // box, or for a put.
     struct stat folder {};
-    if (at.FolderStat(folder) != 0) {
+    if (t.at.FolderStat(folder) != 0) {
         KeepWriteError(errno);
         return kRenameAccessDenied;
     }
     // The new bytes, from the descriptor opened here whatever later stands
     // under either name.  Made for this user alone, the file is given its
-    // mode here, right before it takes its place.
+    // rights here, right before it takes its place.
     struct stat bytes {};
-    int from = OpenToRead(temporary, error, bytes);
-    if (from < 0) {
+    int from = Call(::openat, tempFolder, tempName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0 || Call(::fstat, from, &bytes) != 0 || !S_ISREG(bytes.st_mode)) {
+        const int error = from < 0 ? errno : S_ISREG(bytes.st_mode) ? errno : kNotARegularFile;
+        if (from >= 0) Call(::close, from);
         KeepWriteError(error);
         return RenameCode(error);
     }
-    if (there && old.st_dev == bytes.st_dev && old.st_ino == bytes.st_ino) {
+    if (t.there && t.old.st_dev == bytes.st_dev && t.old.st_ino == bytes.st_ino) {
         // The file was made new under the target's own name (nothing stood
         // there): it takes the rights of a new file there, and stays.
-        GiveNewFileRights(at.folder.fd, from);
+        t.there = false;
+        GiveRights(t, from, rights);
         Call(::close, from);
         return kRenameOk;
     }
-    if (!there || !StickyKeeps(folder, old)) {
-        TakeModeAndGroupOn(target, from);
+    if (!t.there || !StickyKeeps(folder, t.old)) {
+        GiveRights(t, from, rights);
         // Closed before the rename: a share that serves other computers
         // refuses to rename a file a client holds open.
         Call(::close, from);
-        const int renamed = RenameFile(temporary, target);
-        if (renamed == kRenameOtherDevice && name != &targetName) KeepWriteError(kLinkToOtherDisk);
-        return renamed;
+        if (PowerOff()) {
+            KeepWriteError(EIO);
+            return kRenameAccessDenied;
+        }
+        if (RenameAt(tempFolder, tempName, t.at.folder.fd, t.at.name) == 0) return kRenameOk;
+        const int error = errno;
+        KeepWriteError(error == EXDEV && !t.followed.empty() ? kLinkToOtherDisk : error);
+        return RenameCode(error);
     }
     // Another user's file in a sticky folder: its bytes are replaced in
     // place where this user may write it.  Never through a link, and never
     // into a folder, a FIFO or a device.
-    if (!S_ISREG(old.st_mode)) {
+    const std::string target = t.Shown(named);
+    if (!S_ISREG(t.old.st_mode)) {
         Call(::close, from);
-        if (S_ISLNK(old.st_mode)) KeepRefusal(kOtherUsersLink, target, old.st_uid);
-        KeepWriteError(S_ISLNK(old.st_mode) ? kOtherUsersLink : S_ISDIR(old.st_mode) ? EISDIR : kNotARegularFile);
+        if (S_ISLNK(t.old.st_mode)) KeepRefusal(kOtherUsersLink, target, t.old.st_uid);
+        KeepWriteError(S_ISLNK(t.old.st_mode) ? kOtherUsersLink
+                       : S_ISDIR(t.old.st_mode) ? EISDIR
+                                                : kNotARegularFile);
         return kRenameAccessDenied;
     }
+    int error = 0;
     struct stat st {};
-    const int to = OpenInPlace(target, O_WRONLY, false, error, st);
-    if (to < 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev) {
-        if (to >= 0) Call(::close, to);
+    const int to = OpenOthersFile(t, target, st, error);
+    if (to < 0) {
         Call(::close, from);
-        const int why = to < 0 && error != EACCES && error != EPERM ? error : kStickyFolder;
+        const int why = error == EACCES || error == EPERM || error == EAGAIN ? kStickyFolder : error;
         // The refusal names its own file and whose it is.
-        if (why == kStickyFolder) KeepRefusal(kStickyFolder, target, old.st_uid);
+        if (why == kStickyFolder) KeepRefusal(kStickyFolder, target, t.old.st_uid);
         KeepWriteError(why);
         return kRenameAccessDenied;
     }
-    Place temp;
     if (bytes.st_size == 0) {
         // Emptying the file is one step: no put is needed.
         error = EmptyInPlace(to);
@@ -648,7 +718,7 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
             KeepWriteError(error);
             return kRenameAccessDenied;
         }
-        if (Reach(temporary, temp) == 0) UnlinkAt(temp.folder.fd, temp.name, 0);
+        UnlinkAt(tempFolder, tempName, 0);
         return kRenameOk;
     }
     // The new bytes, whole and on the disk, are first moved into this
@@ -658,17 +728,14 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     // stands there.
     int putFolder = -1;
     std::string putFolderName;
-    error = Reach(temporary, temp);
-    if (error == 0)
-        error = OwnPutFolder(at, at.walked.empty() ? FolderOf(target) : at.shown, bytes.st_uid, putFolder,
-                             putFolderName);
-    const std::string put = std::to_string(st.st_ino) + "." + at.name;
+    error = OwnPutFolder(t.at, FolderOf(target), bytes.st_uid, putFolder, putFolderName);
+    const std::string put = std::to_string(st.st_ino) + "." + t.at.name;
     // Moved closed (a share refuses to rename a file a client holds open),
     // and opened again in the put folder, where only this user can have put
     // anything: the same bytes, judged by their identity.
     Call(::close, from);
     from = -1;
-    if (error == 0 && RenameAt(temp.folder.fd, temp.name, putFolder, put.c_str()) != 0) error = errno;
+    if (error == 0 && RenameAt(tempFolder, tempName, putFolder, put.c_str()) != 0) error = errno;
     struct stat moved {};
     if (error == 0) {
         from = Call(::openat, putFolder, put.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -676,13 +743,13 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
             error = errno;
         else if (Call(::fstat, from, &moved) != 0 || moved.st_dev != bytes.st_dev || moved.st_ino != bytes.st_ino)
             error = EAGAIN;
-        if (error != 0) (void)RenameAt(putFolder, put.c_str(), temp.folder.fd, temp.name);
+        if (error != 0) (void)RenameAt(putFolder, put.c_str(), tempFolder, tempName);
     }
     if (error != 0) {
         if (from >= 0) Call(::close, from);
         if (putFolder >= 0) {
             Call(::close, putFolder);
-            RemoveIfEmpty(at.folder.fd, putFolderName);
+            RemoveIfEmpty(t.at.folder.fd, putFolderName);
         }
         Call(::close, to);
         KeepWriteError(error);
@@ -709,20 +776,48 @@ int ReplaceFile(const std::string& temporary, const std::string& targetName)
     if (error == 0) {
         UnlinkAt(putFolder, put.c_str(), 0);
         Call(::close, putFolder);
-        RemoveIfEmpty(at.folder.fd, putFolderName);
+        RemoveIfEmpty(t.at.folder.fd, putFolderName);
         return kRenameOk;
     }
     // Nothing of target changed: the new bytes go back to the caller under
     // the temporary's name.  Otherwise they stay in the put folder, and the
     // next start writes them into target.
-    if (!touched && !PowerOff() && RenameAt(putFolder, put.c_str(), temp.folder.fd, temp.name) == 0) {
+    if (!touched && !PowerOff() && RenameAt(putFolder, put.c_str(), tempFolder, tempName) == 0) {
         Call(::close, putFolder);
-        RemoveIfEmpty(at.folder.fd, putFolderName);
+        RemoveIfEmpty(t.at.folder.fd, putFolderName);
     } else {
         Call(::close, putFolder);
     }
     KeepWriteError(error);
     return kRenameAccessDenied;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& temporary, const std::string& target, FileRights rights)
+{
+    // Nothing is allocated on the way to the rename but where a link stands
+    // on the way: a command that replaces two files one after the other
+    // must not stop between them for want of memory.
+    Target t;
+    int error = ReachTarget(target, t);
+    Place temp;
+    if (error == 0) error = Reach(temporary, temp);
+    if (error != 0) {
+        KeepWriteError(error);
+        return error == kOtherUsersLink || error == ELOOP ? kRenameAccessDenied : RenameCode(error);
+    }
+    return ReplaceAt(t, target, temp.folder.fd, temp.name, rights);
+}
+
+int fileio::ReplaceFromFolder(int tempFolder, const char* tempName, const std::string& target, FileRights rights)
+{
+    Target t;
+    if (const int error = ReachTarget(target, t)) {
+        KeepWriteError(error);
+        return error == kOtherUsersLink || error == ELOOP ? kRenameAccessDenied : RenameCode(error);
+    }
+    return ReplaceAt(t, target, tempFolder, tempName, rights);
 }
 
 int WhyFolderRefuses(const std::string& path)
@@ -746,45 +841,36 @@ int WhyFolderRefuses(const std::string& path)
     return kStickyFolder;
 }
 
-bool WriteFileAtomically(const std::string& pathName, std::string_view bytes, WriteCount count)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count, FileRights rights)
 {
     t_lastWriteError = 0;
-    if (pathName.empty()) return WriteFailed(ENOENT);
+    if (path.empty()) return WriteFailed(ENOENT);
     if (PowerOff()) return WriteFailed(EIO);
-    // A user's own link is written through: the temporary is made beside
-    // the file the link leads to, where the rename can put it.
-    std::string path;
-    const int chain = ResolveOwnLinks(pathName, path);
-    if (chain == kOtherUsersLink && path == pathName) path = pathName;
-    else if (chain != 0) return WriteFailed(chain);
-    {
-        Place place;
-        struct stat there {};
-        if (Reach(path, place) == 0 && Call(::fstatat, place.folder.fd, place.name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(there.st_mode))
-            return WriteFailed(EISDIR);
-    }
-    const std::string folder = FolderOf(path);
+    // The file's folder is reached once, and the temporary made, written,
+    // renamed and synced through that one descriptor.
+    Target t;
+    if (const int error = ReachTarget(path, t)) return WriteFailed(error);
+    if (t.there && S_ISDIR(t.old.st_mode)) return WriteFailed(EISDIR);
     // Made new under a name of its own: never written through a name that
     // exists (somebody else's file, link or FIFO).  The replacement takes
-    // the old file's group and permissions when it takes its place.
+    // its rights when it takes its place.
     std::string temp;
     int error = 0;
     struct stat st {};
-    const int fd = CreateNewFile(TemporaryName(folder), O_WRONLY, temp, error, st);
+    const int fd = CreateNewFileAt(t.at.folder.fd, TemporaryName("."), O_WRONLY, temp, error, st);
     if (fd < 0) return WriteFailed(error);
+    const char* tempName = temp.c_str() + temp.rfind('/') + 1;
     if (!WriteAll(fd, bytes.data(), bytes.size(), count)) error = errno;
     if (error == 0 && !SyncAllowed(count)) error = EIO;
     if (error == 0 && Call(::fsync, fd) != 0) error = errno;
     if (Call(::close, fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ReplaceFile(temp, path) != kRenameOk) error = t_lastWriteError;
+    if (error == 0 && ReplaceAt(t, path, t.at.folder.fd, tempName, rights) != kRenameOk) error = t_lastWriteError;
     if (error != 0) {
-        Place made;
-        if (!PowerOff() && Reach(temp, made) == 0) UnlinkAt(made.folder.fd, made.name, 0);
+        if (!PowerOff()) UnlinkAt(t.at.folder.fd, tempName, 0);
         return WriteFailed(error);
     }
     // Make the rename itself durable.
-    SyncFolder(folder);
+    SyncFolderAt(t.at.folder.fd);
     return true;
 }
 

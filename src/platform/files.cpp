@@ -89,6 +89,11 @@ struct Unit {
     // failed write leaves the end in doubt.
     bool madeNew = false;
     off_t madeSize = 0;
+    // The folder a file made new was made in, by its descriptor (owned:
+    // closed with the unit): the file takes its target's place there.
+    bool inFolder = false;
+    int folderFd = AT_FDCWD;
+    bool folderOwned = false;
 };
 
 std::mutex g_unitMutex;
@@ -313,6 +318,7 @@ bool CloseUnitLocked(Unit& u)
         }
         if (u.textWrite && !u.writesOk) ok = false;
     }
+    if (u.folderOwned && u.folderFd >= 0) Call(::close, u.folderFd);
     u = Unit{};
     return ok;
 }
@@ -405,14 +411,19 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     int error = 0;
     std::string made = path;
     struct stat st {};
+    Folder folder;
     const int fd = access == FileAccess::Read        ? OpenToRead(path, error, st)
                    : access == FileAccess::ReadWrite ? OpenInPlace(path, O_RDWR, true, error, st)
-                                                     : CreateNewFile(path, O_RDWR, made, error, st);
+                                                     : CreateNewFile(path, O_RDWR, made, error, st, &folder);
     if (fd < 0) {
         t_lastOpenError = error;
         return false;
     }
     Unit& u = g_units[static_cast<std::size_t>(unit)];
+    u.inFolder = access == FileAccess::CreateNew;
+    u.folderFd = folder.fd;
+    u.folderOwned = folder.owned;
+    folder.owned = false;
     u.kind = UnitKind::Direct;
     u.path = std::move(made);
     u.fd = fd;
@@ -711,24 +722,37 @@ namespace {
 // A look at the path: the file there, or under the share seam what the
 // unit's client cached of it at its open (the same file, as a client that
 // numbers files by their path shows a file renamed over it).
-int PathStat(Unit& u, struct stat* named)
+int PathStat(Unit& u, struct stat* named, bool& folderGone)
 {
+    folderGone = false;
     if (u.shared) return UnitStat(u, named);
     Place place;
     if (const int error = Reach(u.path, place)) {
+        folderGone = error == ENOENT || error == ENOTDIR;
         errno = error;
         return -1;
     }
     return Call(::fstatat, place.folder.fd, place.name, named, 0);
 }
 
-// The file at the unit's path against the one open: Deleted, Replaced or
-// None; sizeNow the size of the one at the path (-1 when none).
+// Whether the folder of the file at path is gone: nothing, or no folder,
+// stands under its name (the file's own absence says nothing of it).
+bool FolderGoneOf(const std::string& path)
+{
+    Place place;
+    const int error = Reach(path, place);
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// The file at the unit's path against the one open: Deleted, FolderGone,
+// Replaced or None; sizeNow the size of the one at the path (-1 when none).
 FileChange PathChange(Unit& u, std::int64_t* sizeNow)
 {
     if (sizeNow) *sizeNow = -1;
     struct stat named {};
-    if (PathStat(u, &named) != 0) {
+    bool folderGone = false;
+    if (PathStat(u, &named, folderGone) != 0) {
+        if (folderGone) return FileChange::FolderGone;
         // A folder that may no longer be read says nothing of the file.
         return errno == ENOENT || errno == ENOTDIR ? FileChange::Deleted : FileChange::None;
     }
@@ -762,6 +786,7 @@ FileChange RefreshUnit(int unit, bool takeReplacement, std::int64_t* sizeNow)
     const int fresh = u->writable ? OpenInPlace(u->path, O_RDWR, false, error, now) : OpenToRead(u->path, error, now);
     if (fresh < 0) {
         if (error == kOtherUsersLink || error == kHardLinked || error == kUnfinishedPut) return FileChange::Replaced;
+        if ((error == ENOENT || error == ENOTDIR) && FolderGoneOf(u->path)) return FileChange::FolderGone;
         return error == ENOENT || error == ENOTDIR || error == EISDIR || error == kNotARegularFile ? FileChange::Deleted
                                                                                                  : FileChange::None;
     }
@@ -1057,6 +1082,13 @@ void TakeModeAndGroup(const std::string& target, int unit)
 
 namespace {
 
+// The last name of a path, within it.
+const char* LastName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
 // Removes the file a unit made new, given up.
 void RemoveMade(const std::string& path)
 {
@@ -1066,23 +1098,34 @@ void RemoveMade(const std::string& path)
 
 }  // namespace
 
-bool CloseAndReplace(int unit, const std::string& target)
+bool CloseAndReplace(int unit, const std::string& target, FileRights rights)
 {
     std::string temporary;
+    Folder folder;
     {
         std::lock_guard<std::mutex> lock(g_unitMutex);
         Unit* u = OpenUnit(unit);
         if (!u) return WriteFailed(EBADF);
-        // The file takes target's mode and group when it takes its place
-        // (ReplaceFile): until then it is this user's alone.
+        // The file takes its rights when it takes its place: until then it
+        // is this user's alone.  It is renamed in the folder it was made in.
         temporary.swap(u->path);
+        if (u->inFolder) {
+            folder.fd = u->folderFd;
+            folder.owned = u->folderOwned;
+            u->folderOwned = false;
+        } else {
+            Place place;
+            if (Reach(temporary, place) == 0) folder.TakeFrom(place.folder);
+        }
         if (!CloseUnitLocked(*u)) {
-            RemoveMade(temporary);
+            if (!PowerOff()) UnlinkAt(folder.fd, LastName(temporary), 0);
             return false;
         }
     }
-    if (ReplaceFile(temporary, target) == kRenameOk) return true;
-    RemoveMade(temporary);
+    // Nothing is allocated once the file is closed, so a refused
+    // allocation leaves no file behind.
+    if (ReplaceFromFolder(folder.fd, LastName(temporary), target, rights) == kRenameOk) return true;
+    if (!PowerOff()) UnlinkAt(folder.fd, LastName(temporary), 0);
     return false;
 }
 
@@ -1094,8 +1137,17 @@ void CloseAndRemove(int unit)
     // Closed first: a share refuses to remove a file a client holds open.
     std::string made;
     made.swap(u->path);
+    if (!u->inFolder) {
+        CloseUnitLocked(*u);
+        RemoveMade(made);
+        return;
+    }
+    Folder folder;
+    folder.fd = u->folderFd;
+    folder.owned = u->folderOwned;
+    u->folderOwned = false;
     CloseUnitLocked(*u);
-    RemoveMade(made);
+    if (!PowerOff()) UnlinkAt(folder.fd, LastName(made), 0);
 }
 
 int LastOpenError()

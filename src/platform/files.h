@@ -192,6 +192,7 @@ private:
 enum class FileChange {
     None,       // the file at the unit's path is the one open
     Deleted,    // no file at the unit's path any more
+    FolderGone, // no folder at the path of the file's folder any more (renamed, moved or removed)
     Replaced,   // another file stands at the path (the open one has no name)
     Shortened,  // the file holds fewer records than the program left in it
     Rewritten,  // a record of the file holds other bytes than the program last read or wrote there
@@ -337,6 +338,23 @@ bool DeleteFile(const std::string& path);
 bool TruncateFile(const std::string& path, std::int64_t size);
 bool CopyFile(const std::string& from, const std::string& to);
 
+// Who may read and write a file that a whole new content is put in the
+// place of (ReplaceFile, CloseAndReplace, WriteFileAtomically).
+enum class FileRights {
+    // The user's own files (a project, a report, a picture, a database):
+    // a replacement keeps the old file's permission bits and group, and a
+    // file made new gets what the system gives a new file in its folder
+    // (its default access list, or the user's mask).
+    System,
+    // The files every member's program in a shared folder must read,
+    // finish or replace (the notes of cut writes, the settings and colours
+    // the folder shares, a database's backup): readable and writable by
+    // exactly those who may write the folder, whatever the user's mask, and
+    // by nobody who may only pass through it.  A member whose program was
+    // killed under any mask then never shuts another member out.
+    FolderWriters,
+};
+
 // Error codes of a failed rename, as the commands report them.
 constexpr int kRenameOk = 0;
 constexpr int kRenameNoSuchFile = 2;
@@ -371,7 +389,8 @@ int RenameFile(const std::string& from, const std::string& to);
 // where other users' files take every name of a put folder, which
 // RefusalText names).  On a failure before target was touched the temporary
 // is left for the caller.
-int ReplaceFile(const std::string& temporary, const std::string& target);
+// rights: who may read and write the new file (FileRights).
+int ReplaceFile(const std::string& temporary, const std::string& target, FileRights rights = FileRights::System);
 // The file open on unit, written to be put in target's place, takes
 // target's permission bits (read and write) and group, as a file edited in
 // place keeps them: in a folder shared by a group, the next user of the
@@ -387,7 +406,9 @@ void TakeModeAndGroup(const std::string& target, int unit);
 // or the replacement fails; the file is then removed (but for a put cut
 // short) and LastWriteError tells why.  Nothing is allocated once the file
 // is closed, so a refused allocation leaves no file behind.
-bool CloseAndReplace(int unit, const std::string& target);
+// The file stays in the folder it was made in: the rename goes through the
+// descriptor of that folder, reached when the unit made the file.
+bool CloseAndReplace(int unit, const std::string& target, FileRights rights = FileRights::System);
 // Closes unit and removes its file: a temporary file given up.
 void CloseAndRemove(int unit);
 
@@ -419,7 +440,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, const std::string
 // with a database) is counted apart by the failure seam below, so that the
 // failures made on purpose keep their numbers among the other writes.
 enum class WriteCount { Counted, Note };
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count = WriteCount::Counted);
+// The file's folder is reached once: the temporary is made, renamed and
+// synced through that one descriptor.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteCount count = WriteCount::Counted,
+                         FileRights rights = FileRights::System);
 // The system's reason for the last failed write on this thread (an errno
 // value: ENOSPC for a full disk, EROFS for a read-only one, EIO once the
 // seam's power is off): of WriteFileAtomically and TruncateFile, which set

@@ -94,6 +94,9 @@ struct Folder {
     ~Folder();
     void Take(int other);
     void Borrow(int other);
+    // Takes other's descriptor over, as other held it (owned or borrowed);
+    // other is left holding the working folder.
+    void TakeFrom(Folder& other);
 };
 
 // A name and the folder that holds it, reached by the rule (Reach).
@@ -147,7 +150,10 @@ int OpenFolder(const std::string& path, int& error);
 // Makes a new file under path, or, where anything stands under that name,
 // under a name of its own beside it; made gets the name.  It is made for
 // this user alone (mode 0600): TakeModeAndGroupOn gives it its mode.
-int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st);
+// Where folder is given, it gets the folder the file was made in, so that
+// every later call of the write goes through that one descriptor.
+int CreateNewFile(const std::string& path, int access, std::string& made, int& error, struct stat& st,
+                  Folder* folder = nullptr);
 // The same in the folder open on folder (path's folder part names it).
 int CreateNewFileAt(int folder, const std::string& path, int access, std::string& made, int& error,
                     struct stat& st);
@@ -160,6 +166,9 @@ inline constexpr const char* kTemporaryPrefix = ".~tmp";
 // where a link on the way is another user's, ELOOP where the chain is too
 // long.
 int ResolveOwnLinks(const std::string& path, std::string& resolved);
+// ReplaceFile for a temporary named tempName in the folder open on
+// tempFolder (made there by this user, written whole and closed).
+int ReplaceFromFolder(int tempFolder, const char* tempName, const std::string& target, FileRights rights);
 // Gives the file open on fd target's permission bits (read and write) and
 // group, where target is a regular file (reached through this user's own
 // links); where nothing is there, the rights of a new file in its folder
@@ -217,6 +226,16 @@ void RemoveProbe(int folder, Probe& probe);
 // (AT_FDCWD for the working folder), as a file it makes there shows them;
 // nothing where it makes none.
 void GiveNewFileRights(int folder, int fd);
+// Gives the file open on fd, made by this user, reading and writing for
+// exactly those who may write the folder open on folder (AT_FDCWD for the
+// working folder), whatever this user's mask: the folder's group (which
+// then owns the file, where this user may give it that group), the named
+// users and groups of the folder's access control list that may write
+// there, and others only where others may write the folder; nobody who
+// may only pass through it.  For the files every member's program must
+// read, finish or replace (the lock, the notes of cut writes, the shared
+// settings): a member killed under any mask never shuts the others out.
+void GiveFolderWritersRights(int folder, int fd);
 // Whether the folder open on folder has a default access control list.
 bool HasDefaultList(int folder);
 // Gives the file open on fd the mode, and an access control list that is

@@ -18,7 +18,8 @@ bool DatabaseReady(const Database& db)
         // deleted is told as before a write; one replaced by other bytes,
         // cut, or whose record a read found changed is listed again.
         const platform::FileChange change = RefreshDatabase(*db.unit, true);
-        if (change == platform::FileChange::Deleted) return !DatabaseChangedUnderneath(*db.unit);
+        if (change == platform::FileChange::Deleted || change == platform::FileChange::FolderGone)
+            return !DatabaseChangedUnderneath(*db.unit);
         if (change != platform::FileChange::None) db.known->stale = true;
         if (!DatabaseListStale(db)) return true;
         // The list is made again from the file, with a box; the command

@@ -655,6 +655,11 @@ std::string ChangeWords(platform::FileChange change, std::int64_t sizeNow, std::
     case platform::FileChange::Deleted:
         return std::string(core::Tr("\rбыл удалён другой программой, пока был открыт.",
                                     "\rwas deleted by another program while it was open."));
+    case platform::FileChange::FolderGone:
+        return std::string(core::Tr("\rнедоступен: его папка исчезла (переименована, перемещена или удалена), пока "
+                                    "база была открыта.",
+                                    "\rcannot be reached: its folder is gone (renamed, moved or removed) while the "
+                                    "database was open."));
     case platform::FileChange::Replaced:
         return std::string(core::Tr("\rбыл заменён другим файлом, пока был открыт (например, программой "
                                     "синхронизации или восстановленной копией).",
@@ -683,6 +688,11 @@ std::string LostWriteWords(platform::FileChange change)
                                     "база закрыта.",
                                     "\rThe record just saved went into the deleted file, not into the database, "
                                     "and the database is closed."));
+    case platform::FileChange::FolderGone:
+        return std::string(core::Tr("\rТолько что сохранённая запись попала в файл этой папки, где бы она ни была "
+                                    "теперь; база закрыта.",
+                                    "\rThe record just saved went into the file of that folder, wherever it is "
+                                    "now, and the database is closed."));
     case platform::FileChange::Replaced:
         return std::string(core::Tr("\rТолько что сохранённая запись попала в прежний файл, а не в тот, что "
                                     "стоит на его месте; база закрыта.",
@@ -707,7 +717,10 @@ void TellChange(int unit, platform::FileChange change, ChangeLook look)
     const std::int64_t sizeNow = platform::FileSize(path);
     const std::int64_t held = static_cast<std::int64_t>(known.Count()) * length;
     HeldCopies copies;
-    {
+    // A folder that is gone took the file and its backup with it: nothing
+    // stands at either path to be compared or held.
+    const bool folderGone = change == platform::FileChange::FolderGone;
+    if (!folderGone) {
         // The file that stands at the path now, against what the program
         // knows of its records; every record of the backup when it knows
         // nothing of them.
@@ -742,7 +755,12 @@ void TellChange(int unit, platform::FileChange change, ChangeLook look)
         text += std::string(core::Tr("\rНичего не записано, база закрыта.",
                                      "\rNothing was written, and the database is closed."));
     const bool gone = !platform::FileExists(path);
-    if (platform::FileExists(backup)) {
+    if (folderGone) {
+        text += std::string(core::Tr("\rВерните папку на место под её именем или запустите программу в папке, где "
+                                     "она теперь.",
+                                     "\rPut the folder back under its name, or start the program in the folder where "
+                                     "it is now."));
+    } else if (platform::FileExists(backup)) {
         text += std::string(core::Tr("\rПоследние целые копии её записей - в резервном файле\r",
                                      "\rThe last whole copies of its records are in the backup file\r")) +
                 backup;

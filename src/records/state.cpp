@@ -151,7 +151,7 @@ void ResetRecordsLibrary()
     ResetTestSelectionState();
     BackupTestRecord = TestRecord{};
     SingleTestMode = false;
-    RenameTestFile = platform::ReplaceFile;
+    RenameTestFile = [](const std::string& from, const std::string& to) { return platform::ReplaceFile(from, to); };
     RenameRetryWaits = kRenameRetryWaits;
     RenameRetryPauseMs = kRenameRetryPauseMs;
     UpLinksPauseMs = kUpLinksPauseMs;

@@ -34,7 +34,8 @@
 namespace records {
 
 bool SingleTestMode = false;
-std::function<int(const std::string&, const std::string&)> RenameTestFile = platform::ReplaceFile;
+std::function<int(const std::string&, const std::string&)> RenameTestFile =
+    [](const std::string& from, const std::string& to) { return platform::ReplaceFile(from, to); };
 int RenameRetryWaits = kRenameRetryWaits;
 int RenameRetryPauseMs = kRenameRetryPauseMs;
 

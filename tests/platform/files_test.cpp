@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <csignal>
 
@@ -382,6 +383,75 @@ TEST_F(FilesTest, TheWorkingFolderRenamedMeanwhileIsStillTheOneReached)
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(Path("work.old/Hulls/test.dat"), bytes));
     EXPECT_EQ(bytes, "abcdefgh");
+    ASSERT_EQ(::chdir(saved.c_str()), 0);
+}
+
+// A file's bytes as they stand, read past the file layer.
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A data folder put back from a backup (moved aside and copied back, as
+// `mv Hulls Hulls.old; cp -a Hulls.old Hulls` does), or made again, while
+// the program works: every later write goes into the folder under the name,
+// whole (its temporary, rename and sync in that one folder), and a unit
+// open on a file of the folder moved aside is seen as replaced.  A folder
+// only renamed away is gone, not its file deleted.
+TEST_F(FilesTest, ADataFolderRestoredOrMadeAgainMeanwhileIsTheOneTheNextWriteUses)
+{
+    const std::string saved = CurrentFolder();
+    const std::string work = Path("work");
+    ASSERT_TRUE(MakeFolder(work));
+    ASSERT_TRUE(MakeFolder(work + "/Hulls"));
+    ASSERT_EQ(::chdir(work.c_str()), 0);
+    KeepWorkingFolder();
+    const std::string here = CurrentFolder();
+    const std::string db = here + "/Hulls/AllHulls.hub";
+    struct Case {
+        const char* how;
+        bool copyBack;  // the files come back with the folder
+    };
+    const Case cases[] = {{"restored from the copy moved aside", true}, {"made again, empty", false}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string aside = work + "/Hulls.old" + std::to_string(++round);
+        for (const char* name : {"AllHulls.bak.keep", "AllHulls.bak"}) std::filesystem::remove(work + "/Hulls/" + name);
+        ASSERT_TRUE(WriteFileAtomically(db, "before"));
+        ASSERT_TRUE(OpenDirectFile(5, db, 2, FileAccess::ReadWrite));
+        // The folder is reached once before it is put back.
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(db, bytes));
+        ASSERT_EQ(::rename((work + "/Hulls").c_str(), aside.c_str()), 0);
+        std::filesystem::create_directory(work + "/Hulls");
+        if (c.copyBack) std::filesystem::copy_file(aside + "/AllHulls.hub", work + "/Hulls/AllHulls.hub");
+        EXPECT_EQ(UnitFileChange(5), c.copyBack ? FileChange::Replaced : FileChange::Deleted);
+        CloseUnit(5);
+
+        EXPECT_TRUE(WriteFileAtomically(db, "after")) << SystemErrorText(LastWriteError(), 2);
+        EXPECT_TRUE(WriteFileAtomically(here + "/Hulls/AllHulls.bak.keep", "note", WriteCount::Note));
+        ASSERT_TRUE(OpenDirectFile(6, here + "/Hulls/AllHulls.bak.tmp", 2, FileAccess::CreateNew));
+        EXPECT_TRUE(WriteDirectRecord(6, 1, "bk", 2));
+        EXPECT_TRUE(CloseAndReplace(6, here + "/Hulls/AllHulls.bak")) << SystemErrorText(LastWriteError(), 2);
+        EXPECT_EQ(Bytes(work + "/Hulls/AllHulls.hub"), "after");
+        EXPECT_EQ(Bytes(work + "/Hulls/AllHulls.bak.keep"), "note");
+        EXPECT_EQ(Bytes(work + "/Hulls/AllHulls.bak"), "bk");
+        EXPECT_EQ(Bytes(aside + "/AllHulls.hub"), "before") << "nothing goes into the folder moved aside";
+        EXPECT_FALSE(std::filesystem::exists(aside + "/AllHulls.bak"));
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(aside)) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"AllHulls.hub"});
+    }
+    // Only renamed away: the open file's folder is gone.
+    ASSERT_TRUE(OpenDirectFile(5, db, 2, FileAccess::ReadWrite));
+    ASSERT_EQ(::rename((work + "/Hulls").c_str(), (work + "/Hulls.renamed").c_str()), 0);
+    EXPECT_EQ(UnitFileChange(5), FileChange::FolderGone);
+    EXPECT_EQ(RefreshUnit(5, false), FileChange::FolderGone);
+    EXPECT_FALSE(WriteFileAtomically(db, "nowhere"));
+    EXPECT_EQ(LastWriteError(), ENOENT);
+    CloseAllUnits();
     ASSERT_EQ(::chdir(saved.c_str()), 0);
 }
 

@@ -756,6 +756,78 @@ TEST_F(SharedPaths, APutIsReadableByNobodyTheFilesRightsExclude)
     EXPECT_EQ(seen, 1);
 }
 
+// The files every member's program must read, finish or replace (written
+// with FileRights::FolderWriters) are readable and writable by exactly those
+// who may write the folder, whatever the writer's mask: the other member
+// opens them to read and write, and a user outside the group, who may only
+// pass through the folder, may not even read them.  Made new and put in an
+// old file's place alike (an old 0600 note of the writer's own is no
+// pattern for its replacement).
+TEST_F(SharedPaths, AFileEveryMemberSharesIsForExactlyThoseWhoMayWriteTheFolder)
+{
+    constexpr uid_t kOutsider = 47103;
+    constexpr gid_t kOutsidersGroup = 47199;
+    constexpr gid_t kGroupOfA = 47160;  // A's own group, first in its list
+    struct Setup {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        const char* list;          // the folder's access list, or none
+        const char* defaultList;   // its default list, or none
+        bool outsiderWrites;       // others may write the folder
+    };
+    const Setup setups[] = {
+        {"A's group folder 3775", kMemberA, 03775, nullptr, nullptr, false},
+        {"root's group folder 2770", 0, 02770, nullptr, nullptr, false},
+        {"root's folder 1777 open to all", 0, 01777, nullptr, nullptr, true},
+        {"root's access-list folder 3770", 0, 03770, "u::rwx,g::---,g:47100:rwx,m::rwx,o::r-x",
+         "u::rwx,g::---,g:47100:rwx,m::rwx,o::---", false},
+        {"root's access-list folder without setgid 1775", 0, 01775, "u::rwx,g::r-x,g:47100:rwx,m::rwx,o::r-x", nullptr,
+         false},
+    };
+    const mode_t masks[] = {022, 077, 002};
+    int n = 0;
+    for (const Setup& setup : setups) {
+        for (const mode_t mask : masks) {
+            SCOPED_TRACE(std::string(setup.what) + ", umask 0" + std::to_string(mask / 8) + std::to_string(mask % 8));
+            const fs::path folder = top_ / ("f" + std::to_string(++n));
+            fs::create_directory(folder);
+            Own(folder, setup.owner, kGroup, setup.mode);
+            if (setup.list != nullptr) SetAcl(folder, setup.list);
+            if (setup.defaultList != nullptr) SetAcl(folder, setup.defaultList, ACL_TYPE_DEFAULT);
+            const mode_t saved = ::umask(mask);
+            {
+                // A is a real member: its own group first, the shared one too.
+                const AsUser a(kMemberA, kGroupOfA, kGroup);
+                ASSERT_TRUE(WriteFileAtomically((folder / "note").string(), "cut", WriteCount::Note,
+                                                FileRights::FolderWriters))
+                    << SystemErrorText(LastWriteError(), 2);
+                ASSERT_TRUE(WriteFileAtomically((folder / "old").string(), "0600", WriteCount::Note));
+                ::chmod((folder / "old").c_str(), 0600);
+                ASSERT_TRUE(WriteFileAtomically((folder / "old").string(), "kept", WriteCount::Note,
+                                                FileRights::FolderWriters));
+                ASSERT_TRUE(OpenDirectFile(20, (folder / "backup.tmp").string(), 4, FileAccess::CreateNew));
+                ASSERT_TRUE(WriteDirectRecord(20, 1, "copy", 4));
+                ASSERT_TRUE(CloseAndReplace(20, (folder / "backup").string(), FileRights::FolderWriters));
+            }
+            ::umask(saved);
+            for (const char* name : {"note", "old", "backup"}) {
+                SCOPED_TRACE(name);
+                {
+                    const AsUser b(kMemberB, kGroup);
+                    const int fd = ::open((folder / name).c_str(), O_RDWR);
+                    EXPECT_GE(fd, 0) << "B: " << std::strerror(errno) << " " << AclText(folder / name);
+                    if (fd >= 0) ::close(fd);
+                }
+                const AsUser c(kOutsider, kOutsidersGroup);
+                const int fd = ::open((folder / name).c_str(), setup.outsiderWrites ? O_RDWR : O_RDONLY);
+                EXPECT_EQ(fd >= 0, setup.outsiderWrites) << "outside the group: " << AclText(folder / name);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+    }
+}
+
 // A symbolic link the superuser made in the working folder is followed, as
 // one of the user's own: the superuser could read or write any file anyway.
 TEST_F(SharedPaths, TheSuperusersLinkInTheFolderIsFollowed)
