@@ -572,19 +572,17 @@ void NameFolderHolder(int folder, const std::string& path, const struct stat& lo
         owner.fileOwner = fileio::UserName(user);
 }
 
-// Makes the lock file new, readable and writable by every user who may use
-// the folder whatever this user's mask: the folder's default access list
-// where it has one (as for any new file), read and write for all otherwise.
-// Its lines are no secret, and a member whose copy was killed must not shut
-// the others out: the next one takes its file over in place.
+// Makes the lock file new, readable and writable by exactly those who may
+// write the folder, whatever this user's mask: a member whose copy was
+// killed must not shut the others out (the next one takes its file over in
+// place), and a user who may only pass through the folder may neither write
+// lines into it nor read them.
 int MakeLockFile(int folder)
 {
     const int fd = Call(::openat, folder, kFolderLockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0666);
-    // Made with 0666, the system gave it the folder's default list or the
-    // user's mask; the mask alone is put aside.
-    if (fd >= 0 && !fileio::HasDefaultList(folder))
-        (void)Call(::fchmod, fd, 0666);
+                        0600);
+    if (fd >= 0)
+        fileio::GiveFolderWritersRights(folder, fd);
     return fd;
 }
 

@@ -18,9 +18,9 @@
 // from an earlier release, means the file's owner), and when the process
 // started; a holder that cannot remove its file at its end (another user's,
 // in a sticky folder) adds "ended".  The file is made readable and writable
-// by every user who may use the folder whatever the mask (its folder's
-// default access list, or 0666): a member whose copy was killed never shuts
-// the others out.
+// by exactly those who may write the folder, whatever the mask: a member
+// whose copy was killed never shuts the others out, and a user who may only
+// pass through the folder can neither read nor write it.
 //
 // Who holds the folder is decided by one question, the kind of disk.  Where
 // the system keeps the locks of every process of this computer (its own

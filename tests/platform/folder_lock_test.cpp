@@ -1034,6 +1034,54 @@ TEST_F(FolderLockDisksTest, ACopiedWorkingFolderIsFreeWhileTheOriginalStaysHeld)
     std::filesystem::current_path(dir_);
 }
 
+// The lock file is readable and writable by exactly those who may write the
+// folder, whatever the holder's mask: in a group's 3775 folder a user
+// outside the group (who may only pass through it) may neither read nor
+// write it, and a member may write it (to take a killed member's lock over
+// in place).
+TEST_F(FolderLockDisksTest, NoUserOutsideTheGroupMayReadOrWriteTheLock)
+{
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    constexpr uid_t kOutsider = 47103;
+    constexpr gid_t kOutsidersGroup = 47103;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
+    const std::filesystem::path shared = std::filesystem::path(dir_) / "shared";
+    std::filesystem::create_directory(shared);
+    testsupport::Own(shared, kMemberA, kGroup, 03775);
+    const std::filesystem::path lock = shared / platform::kFolderLockFile;
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE("mask " + std::to_string(mask));
+        const mode_t saved = ::umask(mask);
+        std::unique_ptr<FolderLockHolder> copyOfA;
+        {
+            const AsUser a(kMemberA, kGroup);
+            copyOfA = std::make_unique<FolderLockHolder>(shared.string());
+        }
+        ::umask(saved);
+        ASSERT_EQ(copyOfA->Answer(), "taken");
+        {
+            const AsUser outsider(kOutsider, kOutsidersGroup);
+            for (const int access : {O_WRONLY, O_RDONLY}) {
+                const int fd = ::open(lock.c_str(), access | O_CLOEXEC);
+                EXPECT_LT(fd, 0) << "opened with " << access;
+                EXPECT_EQ(errno, EACCES);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        {
+            const AsUser b(kMemberB, kGroup);
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+            EXPECT_GE(fd, 0) << std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        copyOfA->Kill();
+        std::filesystem::remove(lock);
+    }
+}
+
 // No line written into a lock keeps a member out of a folder on a disk of
 // this computer, where no process holds the folder: not lines naming PID 1,
 // nor a live process of another user's, with their own start times, written
