@@ -438,9 +438,10 @@ bool LocksSeenByEveryCopy(int fd)
     }
 }
 
-// The holder a lock names, and its user: the one its lines name where its
-// holder took another user's file over in place, otherwise the file's
-// owner.
+// The holder a lock names, and its user: the one its lines name (through a
+// mount that shows every file as its server's user's, the file's owner is
+// nobody's copy), or the file's owner for a lock of an earlier release,
+// which named a user only where it took another user's file over in place.
 void NameHolder(const Named& named, const struct stat& st, LockOwner& owner)
 {
     owner.pid = named.pid;
