@@ -263,7 +263,7 @@ bool HoldWorkingFolder()
         return true;
     case platform::FolderLock::StaleNotTaken:
         if (owner.readError != 0) {
-            // Not even readable: judged by the system's table of locks.
+            // Not even readable: no copy holds it, as the folder's own lock says.
             Warn(Text(kUnreadableLock) + LockFilePath() + Text(kUnreadableOwner) + owner.fileOwner +
                  Text(kUnreadableReason) + platform::SystemErrorText(owner.readError, core::Language == 2 ? 2 : 1) +
                  Text(kUnreadableStale) + WithoutTheLockFile(owner) + RemovalAdvice(owner.fileOwner));

@@ -645,9 +645,9 @@ namespace {
 // other copy out while it runs, the killed member's next one included: in
 // a group's sticky folder and in root's folder open to all (where the next
 // member is one of "others").  The lock a copy makes now is readable and
-// writable by all whatever the mask; a lock an earlier release made under
-// the member's mask (0644, 0600) is judged by the system's own table of
-// locks where it cannot be read, and the next member holds the folder by
+// writable by those who may write the folder whatever the mask; a lock an
+// earlier release made under the member's mask (0644, 0600) is stale by the
+// folder's own lock, read or not, and the next member holds the folder by
 // the system's lock on the folder itself.
 TEST_F(FolderLockTest, AKilledMembersLockNeverShutsTheNextMemberOutAndOneCopyRuns)
 {
@@ -714,9 +714,9 @@ TEST_F(FolderLockTest, AKilledMembersLockNeverShutsTheNextMemberOutAndOneCopyRun
 }
 
 // A lock file that cannot be read, which no process holds: on a disk of this
-// computer the system's table says so without reading it, and the reason
+// computer the folder's own lock says so without reading it, and the reason
 // given is the system's own.
-TEST_F(FolderLockTest, AnUnreadableLockNoProcessHoldsIsJudgedByTheSystemsTable)
+TEST_F(FolderLockTest, AnUnreadableLockNoProcessHoldsIsJudgedByTheFoldersLock)
 {
     using testsupport::AsUser;
     if (!AsUser::Available())
