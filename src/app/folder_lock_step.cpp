@@ -16,11 +16,17 @@ using core::BiText;
 
 // A copy runs in the folder: the folder is named between the two lines.
 constexpr BiText kFolderInUse{"Программа уже работает в папке\r", "The program is already running in the folder\r"};
-// Who runs it, on a line of its own after the folder: the user whose lock
-// file it is, then the process number and the program, as far as the lock
-// file tells them.
+// Who runs it, on a line of its own after the folder: the user who started
+// it, then the process number and the program, as far as the lock file (or
+// the system) tells them.
 constexpr BiText kInUseByUser{"запущена пользователем ", "started by the user "};
 constexpr BiText kInUseProcess{"процесс ", "process "};
+// The process the lock names exists, as the system says, but this user's
+// system does not let it be seen (a /proc that hides other users'
+// processes): it follows the process.
+constexpr BiText kInUseUnseen{"; система сообщает, что этот процесс существует, но не даёт этому пользователю "
+                              "увидеть его",
+                              "; the system says that this process exists, but does not let this user see it"};
 constexpr BiText kOneCopyPerFolder{"\rВ одной папке может работать только одна копия программы; эта копия закрывается.",
                                    "\rOnly one copy of the program can work in a folder; this copy closes."};
 
@@ -153,8 +159,8 @@ void Refuse(const std::string& text)
     platform::ShowMessageBox(text, Text(core::kErrorCaption), platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
-// "started by the user ann, process 4242 (boatsim)"; empty when the lock
-// file tells neither.
+// "started by the user ann, process 4242 (boatsim)", and where that process
+// cannot be seen, that it exists; empty when the lock file tells neither.
 std::string Holder(const platform::LockOwner& owner)
 {
     std::string text;
@@ -164,6 +170,8 @@ std::string Holder(const platform::LockOwner& owner)
         text += (text.empty() ? "" : ", ") + Text(kInUseProcess) + std::to_string(owner.pid);
         if (!owner.program.empty())
             text += " (" + owner.program + ")";
+        if (owner.unseen)
+            text += Text(kInUseUnseen);
     }
     return text;
 }
@@ -255,7 +263,7 @@ bool HoldWorkingFolder()
         return true;
     case platform::FolderLock::StaleNotTaken:
         if (owner.readError != 0) {
-            // Not even readable: judged by the system's table of locks.
+            // Not even readable: no copy holds it, as the folder's own lock says.
             Warn(Text(kUnreadableLock) + LockFilePath() + Text(kUnreadableOwner) + owner.fileOwner +
                  Text(kUnreadableReason) + platform::SystemErrorText(owner.readError, core::Language == 2 ? 2 : 1) +
                  Text(kUnreadableStale) + WithoutTheLockFile(owner) + RemovalAdvice(owner.fileOwner));

@@ -1,7 +1,8 @@
 // The first start-up step: this copy takes the working folder's lock
 // (platform/folder_lock.h) before it writes or removes any file there or
 // opens a database.  Refused while another copy runs there, in one box that
-// names the folder, the user who started that copy and its process.
+// names the folder, the user who started that copy and its process (and,
+// where the system will not show this user that process, that it exists).
 #pragma once
 
 namespace app {

@@ -8,24 +8,35 @@
 // keep that lock from a copy, nor let a second copy of this computer past
 // it.  Then a small file in the folder names the holder, for the boxes and
 // for the copies the folder's lock does not reach (another computer's, or
-// one that reached the folder through another mount of it): the holder
-// keeps it open and locked by the system (flock, and a record lock for
-// network shares) and removes it when it ends, having closed it first (a
-// share refuses to remove an open file).  The file's lines name the holder:
-// the process number, the program, the computer, the machine's identity and
-// boot, the holder's user where it took over another user's file in place
-// (an empty line otherwise), and when the process started; a holder that
-// cannot remove its file at its end (another user's, in a sticky folder)
-// adds "ended".  The file is made readable and writable by every user who
-// may use the folder whatever the mask (its folder's default access list,
-// or 0666): a member whose copy was killed never shuts the others out.
+// one that reached the folder through another mount of a FUSE or network
+// file system): the holder keeps it open and locked by the system (flock,
+// and a record lock for network shares) and removes it when it ends, having
+// closed it first (a share refuses to remove an open file).  The file's
+// lines name the holder: the process number, the program (as the system
+// names it), the computer, the machine's identity and boot, the holder's
+// user (a mount may show every file as its server's user's; an empty line,
+// from an earlier release, means the file's owner), and when the process
+// started; a holder that cannot remove its file at its end (another user's,
+// in a sticky folder) adds "ended".  The file is made readable and writable
+// by exactly those who may write the folder, whatever the mask: a member
+// whose copy was killed never shuts the others out, and a user who may only
+// pass through the folder can neither read nor write it.
 //
-// Who holds the folder is decided by the system's locks, and by the lines: a
-// lock written on this computer that names a process of this program that
-// still runs (the same process number, boot and start) is a running copy,
-// whatever the system's locks say.  A lock file this user may not read is
-// judged by the system's own table of locks (/proc/locks) on a disk of this
-// computer: one no process holds is stale.
+// Who holds the folder is decided by one question, the kind of disk.  Where
+// the system keeps the locks of every process of this computer (its own
+// disks' file systems, tmpfs, and their bind mounts: the kind read from the
+// mount), the folder's own lock alone says whether a copy runs there: a
+// folder no process locks is this copy's whatever its lock file says (a
+// copy killed and not yet reaped, a folder copied with its lock, lines
+// anyone wrote, an earlier release's lock this user may not read), and the
+// file is replaced or taken over.  Elsewhere (FUSE and network file
+// systems) the lock file decides: a process that keeps it locked, or lines
+// written on this computer that name a process that is no zombie and whose
+// program and start are the lock's, is a running copy (one the system says
+// exists but this user may not see, on a computer that hides other users'
+// processes, counts as running); a lock that names no copy yet is read
+// again after a moment before it is taken over; and a lock file this user
+// may not read cannot be judged.
 //
 // The lock is reached from the working folder's descriptor and judged on
 // what stands under its name before anything is opened: a symbolic link
@@ -91,9 +102,10 @@ struct LockOwner {
     std::string computer;  // the host name
     std::string program;   // the program's name, as the holder's system gave it
     // For Unreadable and InUse: the user who started its holder: the one the
-    // lock names, where its holder took another user's file over in place,
-    // otherwise the user the lock file belongs to (the name, or the number
-    // when the system knows no name).  For NotALock and FolderInTheWay: the
+    // lock's lines name (for a lock of an earlier release, which names none,
+    // the user the lock file belongs to; where the lines cannot be read, the
+    // holding process's user) (the name, or the number when the system
+    // knows no name).  For NotALock and FolderInTheWay: the
     // user what stands there belongs to.  For Unreadable also the system's
     // reason why it cannot be read (an errno value).
     std::string fileOwner;
@@ -109,6 +121,11 @@ struct LockOwner {
     // NotALock, FolderInTheWay, Failed), a second copy on this computer is
     // still refused.
     bool heldBySystem = false;
+    // For InUse: the process the lock names exists (the system says so)
+    // but this user may not see it (a computer whose /proc hides other
+    // users' processes), so it cannot be told from a later process under
+    // its number, and counts as the copy that runs.
+    bool unseen = false;
 };
 
 // Takes the lock of the current folder, without waiting.  A stale lock, and

@@ -805,7 +805,7 @@ TEST_F(GroupFolder, AKilledMembersLockIsTakenOverInPlaceAndHeld)
 // readable (0600).  The sticky bit keeps B from removing it.  B's start is
 // not shut out: one warning names the file, whose it is and why it is not
 // B's to replace (for the unreadable one, that no process of this computer
-// holds it, as the system's table of locks says), who can remove it, and
+// holds it, as the folder's own lock says), who can remove it, and
 // that B's copy holds the folder itself by the system's lock.  While B's
 // copy runs, A's next one is refused.
 TEST_F(GroupFolder, AKilledMembersLockOfAnEarlierReleaseNeverShutsTheNextMemberOut)

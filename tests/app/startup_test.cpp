@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -464,7 +465,7 @@ TEST_F(StartupTest, WithTheLogOnAShareThatAnswersOpensOfTheLogWithAnInputOutputE
 
 // A second copy started in a folder that another copy works in: one box,
 // in the language of the settings, naming the folder, the user who started
-// the other copy (whose lock file it is: another user's here) and its
+// the other copy (as its lock's lines name it: another user's here) and its
 // process, and the end, before the log or any database is opened.  A copy
 // that was killed leaves nothing that keeps the next start from running.
 TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases)
@@ -489,17 +490,20 @@ TEST_F(StartupTest, ASecondCopyInAFolderInUseSaysSoOnceAndEndsBeforeItsDatabases
             apptest::WriteFileBytes("duvaro.ini", c.settings);
         else
             std::filesystem::remove("duvaro.ini");
-        testsupport::FolderLockHolder other(Folder().string());
-        ASSERT_EQ(other.Answer(), "taken");
         // Another user's copy (a user the system knows no name for; where
-        // the tests may not give a file away, this user's own); its lock's
-        // first lines name its process and program.
-        const std::filesystem::path lock = Folder() / platform::kFolderLockFile;
-        const bool root = ::geteuid() == 0;
+        // the tests may not take another user's identity, this user's own);
+        // its lock's first lines name its process and program.
+        const bool root = testsupport::AsUser::Available();
         const std::string user = root ? "54321" : platform::ThisUserName();
-        if (root) {
-            ASSERT_EQ(::chown(lock.c_str(), 54321, static_cast<gid_t>(-1)), 0);
+        std::unique_ptr<testsupport::FolderLockHolder> started;
+        {
+            ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+            const testsupport::AsUser as(54321, testsupport::kGroup);
+            started = std::make_unique<testsupport::FolderLockHolder>(Folder().string());
         }
+        testsupport::FolderLockHolder& other = *started;
+        ASSERT_EQ(other.Answer(), "taken");
+        const std::filesystem::path lock = Folder() / platform::kFolderLockFile;
         const std::string named = apptest::ReadFileBytes(lock);
         const std::size_t pidEnd = named.find('\n');
         const std::size_t programEnd = named.find('\n', pidEnd + 1);

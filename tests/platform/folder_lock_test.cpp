@@ -11,18 +11,24 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/folder_lock_holder.h"
 #include "support/full_disk.h"
 #include "support/group_members.h"
+#include "support/lock_disks.h"
 #include "support/sshfs_share.h"
 
 namespace {
@@ -639,9 +645,9 @@ namespace {
 // other copy out while it runs, the killed member's next one included: in
 // a group's sticky folder and in root's folder open to all (where the next
 // member is one of "others").  The lock a copy makes now is readable and
-// writable by all whatever the mask; a lock an earlier release made under
-// the member's mask (0644, 0600) is judged by the system's own table of
-// locks where it cannot be read, and the next member holds the folder by
+// writable by those who may write the folder whatever the mask; a lock an
+// earlier release made under the member's mask (0644, 0600) is stale by the
+// folder's own lock, read or not, and the next member holds the folder by
 // the system's lock on the folder itself.
 TEST_F(FolderLockTest, AKilledMembersLockNeverShutsTheNextMemberOutAndOneCopyRuns)
 {
@@ -708,9 +714,9 @@ TEST_F(FolderLockTest, AKilledMembersLockNeverShutsTheNextMemberOutAndOneCopyRun
 }
 
 // A lock file that cannot be read, which no process holds: on a disk of this
-// computer the system's table says so without reading it, and the reason
+// computer the folder's own lock says so without reading it, and the reason
 // given is the system's own.
-TEST_F(FolderLockTest, AnUnreadableLockNoProcessHoldsIsJudgedByTheSystemsTable)
+TEST_F(FolderLockTest, AnUnreadableLockNoProcessHoldsIsJudgedByTheFoldersLock)
 {
     using testsupport::AsUser;
     if (!AsUser::Available())
@@ -734,8 +740,10 @@ TEST_F(FolderLockTest, AnUnreadableLockNoProcessHoldsIsJudgedByTheSystemsTable)
 // One folder through two mounts on one computer (each member's own sshfs
 // mount of one share): the system's locks of one mount are not seen through
 // the other, but a lock that names a copy of this computer that still runs
-// is that copy's, whatever the system's locks say.  Once that copy is gone
-// (killed), the other mount's copy takes the folder.
+// is that copy's, whatever the system's locks say.  The copy refused is told
+// the member whose copy runs, not the user the mount shows as every file's
+// owner (the server's).  Once that copy is gone (killed), the other mount's
+// copy takes the folder.
 TEST_F(FolderLockTest, OneFolderThroughTwoMountsLetsOneCopyIn)
 {
     const std::string missing = testsupport::SshfsShare::Missing();
@@ -743,24 +751,32 @@ TEST_F(FolderLockTest, OneFolderThroughTwoMountsLetsOneCopyIn)
         GTEST_SKIP() << missing;
     if (::geteuid() != 0)
         GTEST_SKIP() << "two sshfs mounts of one folder, each with an sshd of its own, need root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
     const std::filesystem::path real = std::filesystem::path(dir_) / "share";
     std::filesystem::create_directory(real);
+    ASSERT_EQ(::chmod(real.c_str(), 0777), 0);
     std::vector<std::string> mounts;
     testsupport::SshfsShare first, second;
     for (testsupport::SshfsShare* share : {&first, &second}) {
         std::string pattern = std::string(testsupport::kShareMountPrefix) + "XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         mounts.push_back(pattern);
-        ASSERT_EQ(share->Start(real.string(), pattern, ""), "");
+        ASSERT_EQ(share->Start(real.string(), pattern, "allow_other"), "");
     }
     {
-        FolderLockHolder one(mounts[0]);
-        ASSERT_EQ(one.Answer(), "taken");
+        std::unique_ptr<FolderLockHolder> one;
         {
+            const AsUser a(kMemberA, kGroup);
+            one = std::make_unique<FolderLockHolder>(mounts[0]);
+        }
+        ASSERT_EQ(one->Answer(), "taken");
+        {
+            const AsUser b(kMemberB, kGroup);
             FolderLockHolder two(mounts[1]);
             EXPECT_EQ(two.Answer(), "in use");
+            EXPECT_EQ(two.Answer(), std::to_string(kMemberA));
         }
-        one.Kill();
+        one->Kill();
         FolderLockHolder two(mounts[1]);
         EXPECT_EQ(two.Answer(), "taken");
         EXPECT_EQ(two.Release(), 0);
@@ -771,34 +787,524 @@ TEST_F(FolderLockTest, OneFolderThroughTwoMountsLetsOneCopyIn)
         ::rmdir(mount.c_str());
 }
 
-// Copies started at one instant, in a free folder and after a start cut
-// short (an empty lock): exactly one takes the folder, the others are told
+// Copies started at one instant through two mounts of one folder (sshfs
+// and bindfs, two of each), in a free folder and after a start cut short:
+// exactly one takes the folder, round after round.  A copy that meets a lock
+// the other mount's copy has made but not yet named reads it again after a
+// moment, and finds that copy, before it takes the lock for one cut short.
+TEST_F(FolderLockTest, CopiesStartedAtOneInstantThroughTwoMountsLetExactlyOneIn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two FUSE mounts of one folder need root";
+    const std::filesystem::path real = std::filesystem::path(dir_) / "share";
+    std::filesystem::create_directory(real);
+    std::string skipped;
+    for (const bool sshfs : {true, false}) {
+        SCOPED_TRACE(sshfs ? "sshfs" : "bindfs");
+        const std::string missing =
+            sshfs ? testsupport::SshfsShare::Missing() : testsupport::BindfsMount::Missing();
+        if (!missing.empty()) {
+            skipped += missing + "; ";
+            continue;
+        }
+        std::vector<std::string> mounts;
+        testsupport::SshfsShare shares[2];
+        testsupport::BindfsMount binds[2];
+        for (int k = 0; k < 2; ++k) {
+            // sshfs's mounts are named as the shares' clean-up knows them.
+            std::string pattern =
+                sshfs ? std::string(testsupport::kShareMountPrefix) + "XXXXXX" : dir_ + "/bindfs_XXXXXX";
+            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+            mounts.push_back(pattern);
+            ASSERT_EQ(sshfs ? shares[k].Start(real.string(), pattern, "") : binds[k].Start(real.string(), pattern),
+                      "");
+        }
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(cut ? "after a start cut short" : "a free folder");
+            for (int round = 0; round < 15; ++round) {
+                if (cut)
+                    testsupport::Put(real / platform::kFolderLockFile, "");
+                std::vector<std::unique_ptr<FolderLockHolder>> copies;
+                for (int k = 0; k < 4; ++k)
+                    copies.push_back(std::make_unique<FolderLockHolder>(mounts[k % 2]));
+                int in = 0;
+                for (auto& copy : copies) {
+                    const std::string answer = copy->Answer();
+                    in += answer == "taken" || answer == "taken over";
+                    EXPECT_TRUE(answer == "taken" || answer == "taken over" || answer == "in use") << answer;
+                }
+                EXPECT_EQ(in, 1) << "round " << round;
+                copies.clear();
+                std::filesystem::remove(real / platform::kFolderLockFile);
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            shares[k].Stop();
+            binds[k].Stop();
+        }
+        for (const std::string& mount : mounts)
+            ::rmdir(mount.c_str());
+    }
+    if (!skipped.empty())
+        std::cout << "[ NOT RUN  ] " << skipped << "\n";
+}
+
+// Copies started at one instant, in a free folder, after a start cut short
+// (an empty lock), and where what is no lock stands under the lock's name (a
+// FIFO, which no copy can take, so that only the folder's own lock tells
+// them apart): exactly one takes the folder or goes on, the others are told
 // it is in use, and none warns of a lock cut short that no cut left.
 TEST_F(FolderLockTest, CopiesStartedAtOneInstantLetExactlyOneIn)
 {
     constexpr int kCopies = 8;
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "after a start cut short" : "a free folder");
+    struct Case {
+        const char* what;
+        const char* in;  // the answer of the one copy that gets in
+    };
+    for (const Case c : {Case{"a free folder", "taken"}, Case{"after a start cut short", "taken over"},
+                         Case{"a FIFO under the lock's name", "not a lock"}}) {
+        SCOPED_TRACE(c.what);
+        const std::string what = c.what;
         for (int round = 0; round < 5; ++round) {
-            if (cut)
+            if (what == "after a start cut short")
                 WriteLock("");
+            if (what == "a FIFO under the lock's name") {
+                ASSERT_EQ(::mkfifo(LockPath().c_str(), 0666), 0);
+            }
             std::vector<std::unique_ptr<FolderLockHolder>> copies;
             for (int k = 0; k < kCopies; ++k)
                 copies.push_back(std::make_unique<FolderLockHolder>(dir_));
-            int taken = 0, inUse = 0, takenOver = 0;
+            int in = 0, inUse = 0;
             for (auto& copy : copies) {
                 const std::string answer = copy->Answer();
-                taken += answer == "taken";
-                takenOver += answer == "taken over";
+                in += answer == c.in;
                 inUse += answer == "in use";
             }
-            EXPECT_EQ(taken + takenOver, 1);
-            EXPECT_EQ(takenOver, cut ? 1 : 0);
+            EXPECT_EQ(in, 1);
             EXPECT_EQ(inUse, kCopies - 1);
             copies.clear();  // killed, as a crash ends them
             std::filesystem::remove(LockPath());
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Where the system's locks decide, and where the lock's lines do.
+
+// The lines of a real lock, as a copy of the program wrote them, with one
+// line (0: the process number, 1: the program, 5: the user, 6: the start)
+// given another text.
+std::string WithLine(const std::string& lines, int index, const std::string& text)
+{
+    std::vector<std::string> all;
+    std::size_t begin = 0;
+    for (std::size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', begin)) {
+        all.push_back(lines.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    EXPECT_GT(all.size(), static_cast<std::size_t>(index)) << lines;
+    all.resize(std::max(all.size(), static_cast<std::size_t>(index) + 1));
+    all[static_cast<std::size_t>(index)] = text;
+    std::string joined;
+    for (const std::string& line : all)
+        joined += line + '\n';
+    return joined;
+}
+
+// The program of a process as the system names it.
+std::string CommOf(pid_t pid)
+{
+    std::string comm = testsupport::Bytes("/proc/" + std::to_string(pid) + "/comm");
+    while (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    return comm;
+}
+
+class FolderLockDisksTest : public FolderLockTest {
+protected:
+    // A copy that runs, holding a folder of its own, and the lines of its
+    // lock: a lock naming it, written into another folder, names a copy of
+    // this computer that still runs.
+    void StartElsewhere()
+    {
+        const std::filesystem::path elsewhere = std::filesystem::path(dir_) / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
+        elsewhere_ = std::make_unique<FolderLockHolder>(elsewhere.string());
+        ASSERT_EQ(elsewhere_->Answer(), "taken");
+        runningLines_ = testsupport::Bytes(elsewhere / platform::kFolderLockFile);
+        ASSERT_EQ(runningLines_.rfind(std::to_string(elsewhere_->Pid()) + "\n", 0), 0u) << runningLines_;
+    }
+    // A folder of dir_ named name, made; where fuse, reached through a
+    // bindfs mount of it (which fuse keeps): the path to work in, "" where
+    // no such mount can be made here (why in skipped_).
+    std::string Folder(const std::string& name, testsupport::BindfsMount* fuse)
+    {
+        const std::filesystem::path real = std::filesystem::path(dir_) / name;
+        std::filesystem::create_directory(real);
+        ::chmod(real.c_str(), 0777);
+        if (fuse == nullptr)
+            return real.string();
+        const std::string missing = testsupport::BindfsMount::Missing();
+        if (!missing.empty()) {
+            skipped_ += name + ": " + missing + "; ";
+            return "";
+        }
+        const std::filesystem::path at = std::filesystem::path(dir_) / (name + "_fuse");
+        std::filesystem::create_directory(at);
+        const std::string failed = fuse->Start(real.string(), at.string());
+        if (!failed.empty()) {
+            skipped_ += name + ": " + failed + "; ";
+            return "";
+        }
+        return at.string();
+    }
+    void TearDown() override
+    {
+        if (!skipped_.empty())
+            std::cout << "[ NOT RUN  ] " << skipped_ << "\n";
+        platform::UnlockWorkingFolder();
+        std::filesystem::current_path(dir_);
+        elsewhere_.reset();
+        FolderLockTest::TearDown();
+    }
+
+    std::unique_ptr<FolderLockHolder> elsewhere_;
+    std::string runningLines_;
+    std::string skipped_;
+};
+
+// A copy killed but not yet reaped (a zombie: the script or launcher that
+// started it has not waited for it) holds nothing: the system ended its
+// locks with it.  The next start takes the folder: on a disk of this
+// computer by the folder's lock, and through a FUSE mount, where the lines
+// decide, because the process of the lock's number is a zombie.
+TEST_F(FolderLockDisksTest, ACopyKilledButNotYetReapedLeavesTheFolderFree)
+{
+    for (const bool fuse : {false, true}) {
+        SCOPED_TRACE(fuse ? "a FUSE mount" : "a disk of this computer");
+        testsupport::BindfsMount mount;
+        const std::string folder = Folder(fuse ? "fuse" : "local", fuse ? &mount : nullptr);
+        if (folder.empty())
+            continue;
+        FolderLockHolder copy(folder);
+        ASSERT_EQ(copy.Answer(), "taken");
+        copy.KillUnreaped();
+        ASSERT_NE(testsupport::Bytes("/proc/" + std::to_string(copy.Pid()) + "/stat").find(") Z "), std::string::npos)
+            << "the copy is a zombie";
+        std::filesystem::current_path(folder);
+        platform::LockOwner owner;
+        EXPECT_EQ(platform::LockWorkingFolder(&owner), FolderLock::Taken) << owner.pid;
+        platform::UnlockWorkingFolder();
+        std::filesystem::current_path(dir_);
+    }
+}
+
+// A working folder copied while a copy runs there (cp -a, as a backup
+// does) holds that copy's lock file: no process holds the copied folder,
+// and a start there takes it; the original stays held, also reached
+// through a bind mount of it, where the folder's own lock is the same.
+TEST_F(FolderLockDisksTest, ACopiedWorkingFolderIsFreeWhileTheOriginalStaysHeld)
+{
+    const std::filesystem::path work = std::filesystem::path(dir_) / "wd";
+    const std::filesystem::path copied = std::filesystem::path(dir_) / "wd2";
+    std::filesystem::create_directory(work);
+    FolderLockHolder running(work.string());
+    ASSERT_EQ(running.Answer(), "taken");
+    std::filesystem::copy(work, copied, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(std::filesystem::exists(copied / platform::kFolderLockFile));
+
+    std::filesystem::current_path(copied);
+    EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::Taken);
+    EXPECT_EQ(testsupport::Bytes(copied / platform::kFolderLockFile).rfind(std::to_string(::getpid()) + "\n", 0), 0u);
+    platform::UnlockWorkingFolder();
+
+    std::filesystem::current_path(work);
+    platform::LockOwner owner;
+    EXPECT_EQ(platform::LockWorkingFolder(&owner), FolderLock::InUse);
+    EXPECT_EQ(owner.pid, running.Pid());
+    const std::filesystem::path bound = std::filesystem::path(dir_) / "bound";
+    std::filesystem::create_directory(bound);
+    testsupport::BindMount mount(work.string(), bound.string());
+    if (mount.Mounted()) {
+        std::filesystem::current_path(bound);
+        EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::InUse);
+    } else {
+        skipped_ = "a bind mount needs root";
+    }
+    std::filesystem::current_path(dir_);
+}
+
+// The lock file is readable and writable by exactly those who may write the
+// folder, whatever the holder's mask: in a group's 3775 folder a user
+// outside the group (who may only pass through it) may neither read nor
+// write it, and a member may write it (to take a killed member's lock over
+// in place).
+TEST_F(FolderLockDisksTest, NoUserOutsideTheGroupMayReadOrWriteTheLock)
+{
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    constexpr uid_t kOutsider = 47103;
+    constexpr gid_t kOutsidersGroup = 47103;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
+    const std::filesystem::path shared = std::filesystem::path(dir_) / "shared";
+    std::filesystem::create_directory(shared);
+    testsupport::Own(shared, kMemberA, kGroup, 03775);
+    const std::filesystem::path lock = shared / platform::kFolderLockFile;
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE("mask " + std::to_string(mask));
+        const mode_t saved = ::umask(mask);
+        std::unique_ptr<FolderLockHolder> copyOfA;
+        {
+            const AsUser a(kMemberA, kGroup);
+            copyOfA = std::make_unique<FolderLockHolder>(shared.string());
+        }
+        ::umask(saved);
+        ASSERT_EQ(copyOfA->Answer(), "taken");
+        {
+            const AsUser outsider(kOutsider, kOutsidersGroup);
+            for (const int access : {O_WRONLY, O_RDONLY}) {
+                const int fd = ::open(lock.c_str(), access | O_CLOEXEC);
+                EXPECT_LT(fd, 0) << "opened with " << access;
+                EXPECT_EQ(errno, EACCES);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        {
+            const AsUser b(kMemberB, kGroup);
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+            EXPECT_GE(fd, 0) << std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        copyOfA->Kill();
+        std::filesystem::remove(lock);
+    }
+}
+
+// No line written into a lock keeps a member out of a folder on a disk of
+// this computer, where no process holds the folder: not lines naming PID 1,
+// nor a live process of another user's, with their own start times, written
+// into a lock an earlier release left writable by all.
+TEST_F(FolderLockDisksTest, NoLineWrittenIntoALockKeepsAMemberOutOfAFolderOfThisComputer)
+{
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    constexpr uid_t kOutsider = 47103;
+    constexpr gid_t kOutsidersGroup = 47103;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
+    const std::filesystem::path shared = std::filesystem::path(dir_) / "shared";
+    std::filesystem::create_directory(shared);
+    testsupport::Own(shared, kMemberA, kGroup, 03775);
+    const std::filesystem::path lock = shared / platform::kFolderLockFile;
+    StartElsewhere();
+    pid_t sleeper = -1;
+    {
+        const AsUser outsider(kOutsider, kOutsidersGroup);
+        sleeper = testsupport::SpawnLogged({"/bin/sleep", "600"}, "/dev/null");
+    }
+    ASSERT_GT(sleeper, 0);
+    for (int k = 0; k < 500 && CommOf(sleeper) != "sleep"; ++k)
+        ::usleep(10000);  // until it runs sleep, not the test's copy
+    const std::string sleepersStart = testsupport::ProcessStart(sleeper);
+    std::filesystem::current_path(shared);
+    struct Case {
+        const char* what;
+        pid_t pid;
+        std::string program, start;
+    };
+    const Case cases[] = {
+        {"PID 1", 1, CommOf(1), testsupport::ProcessStart(1)},
+        {"another user's live process", sleeper, "sleep", sleepersStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string lines = WithLine(runningLines_, 0, std::to_string(c.pid));
+        lines = WithLine(lines, 1, c.program);
+        lines = WithLine(lines, 6, c.start);
+        testsupport::Put(lock, lines);
+        testsupport::Own(lock, kMemberA, kGroup, 0666);
+        const AsUser b(kMemberB, kGroup);
+        EXPECT_EQ(platform::LockWorkingFolder(), FolderLock::Taken);
+        platform::UnlockWorkingFolder();
+    }
+    std::filesystem::current_path(dir_);
+    testsupport::EndChild(sleeper, 5);
+}
+
+// The kinds of disk, and whose word counts on each.  Where the system keeps
+// the locks of every process of this computer (a disk of its own, a tmpfs,
+// a bind mount, a btrfs subvolume), the folder's own lock alone says
+// whether a copy runs there: a lock naming a copy of this computer that
+// runs (elsewhere) is no copy of this folder's, and is taken.  Where it does
+// not (a FUSE mount), a copy that reached the folder through another mount
+// holds it by its lines alone: the same lock is a copy that runs.
+TEST_F(FolderLockDisksTest, TheKindOfDiskDecidesWhetherTheFoldersLockOrTheLinesSayWhoRuns)
+{
+    StartElsewhere();
+    testsupport::SmallFullTmpfs tmpfs;  // not filled: a tmpfs of this computer
+    testsupport::BtrfsSubvolume btrfs(dir_);
+    const std::filesystem::path boundReal = std::filesystem::path(dir_) / "bound_real";
+    const std::filesystem::path bound = std::filesystem::path(dir_) / "bound";
+    std::filesystem::create_directory(boundReal);
+    std::filesystem::create_directory(bound);
+    testsupport::BindMount bind(boundReal.string(), bound.string());
+    testsupport::BindfsMount fuse;
+    struct Case {
+        const char* what;
+        std::string folder;  // "" where it cannot be made here
+        FolderLock answer;
+    };
+    const Case cases[] = {
+        {"this test's disk", Folder("local", nullptr), FolderLock::Taken},
+        {"a tmpfs", tmpfs.Mounted() ? tmpfs.Folder() : "", FolderLock::Taken},
+        {"a bind mount", bind.Mounted() ? bound.string() : "", FolderLock::Taken},
+        {"a btrfs subvolume", btrfs.Missing().empty() ? btrfs.Folder() : "", FolderLock::Taken},
+        {"a FUSE mount", Folder("fuse", &fuse), FolderLock::InUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder.empty()) {
+            skipped_ += std::string(c.what) + " cannot be made here; ";
+            continue;
+        }
+        testsupport::Put(std::filesystem::path(c.folder) / platform::kFolderLockFile, runningLines_);
+        std::filesystem::current_path(c.folder);
+        platform::LockOwner owner;
+        EXPECT_EQ(platform::LockWorkingFolder(&owner), c.answer);
+        if (c.answer == FolderLock::InUse) {
+            EXPECT_EQ(owner.pid, elsewhere_->Pid());
+            EXPECT_EQ(testsupport::Bytes(std::filesystem::path(c.folder) / platform::kFolderLockFile), runningLines_);
+        }
+        platform::UnlockWorkingFolder();
+        std::filesystem::current_path(dir_);
+        std::filesystem::remove(std::filesystem::path(c.folder) / platform::kFolderLockFile);
+    }
+}
+
+// Where the lines decide (a FUSE mount), a lock whose process number is
+// taken by a live process now is no copy unless that process is the one
+// that wrote it: its start time and its program are the lock's.
+TEST_F(FolderLockDisksTest, ALockNamingAReusedProcessNumberIsStale)
+{
+    StartElsewhere();
+    testsupport::BindfsMount fuse;
+    const std::string folder = Folder("fuse", &fuse);
+    if (folder.empty())
+        GTEST_SKIP() << skipped_;
+    const std::string start = testsupport::ProcessStart(elsewhere_->Pid());
+    struct Case {
+        const char* what;
+        std::string lines;
+        FolderLock answer;
+    };
+    const Case cases[] = {
+        {"another start time", WithLine(runningLines_, 6, std::to_string(std::stoull(start) + 1)), FolderLock::Taken},
+        {"another program", WithLine(runningLines_, 1, "boatsim"), FolderLock::Taken},
+        {"the copy itself", runningLines_, FolderLock::InUse},
+    };
+    std::filesystem::current_path(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Put(std::filesystem::path(folder) / platform::kFolderLockFile, c.lines);
+        EXPECT_EQ(platform::LockWorkingFolder(), c.answer);
+        platform::UnlockWorkingFolder();
+    }
+    std::filesystem::current_path(dir_);
+}
+
+// On btrfs a file's device (fstat: the subvolume's) is not the one the
+// system's table of locks names (the file system's).  The folder's own lock
+// keeps member B out while member A's copy runs, and the box names that copy
+// (its process and user, from the system's tables) though its lock, of an
+// earlier release made under A's mask (0600), cannot be read.  Once A's copy
+// is killed, its unreadable lock is no copy: in the group's sticky folder,
+// where only A may remove it, B goes on holding the folder; in a plain group
+// folder B replaces it.
+TEST_F(FolderLockDisksTest, ALockOnBtrfsIsJudgedByTheFolderAndNamesItsHolder)
+{
+    if (!AsUser::Available())
+        GTEST_SKIP() << "the members' identities need root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
+    testsupport::BtrfsSubvolume btrfs(dir_);
+    if (!btrfs.Missing().empty())
+        GTEST_SKIP() << btrfs.Missing();
+    struct Case {
+        mode_t folderMode;
+        FolderLock afterTheKill;
+    };
+    int n = 0;
+    for (const Case c : {Case{03775, FolderLock::StaleNotTaken}, Case{02775, FolderLock::Taken}}) {
+        SCOPED_TRACE(c.folderMode);
+        const std::filesystem::path shared = std::filesystem::path(btrfs.Folder()) / ("shared" + std::to_string(++n));
+        std::filesystem::create_directory(shared);
+        testsupport::Own(shared, kMemberA, kGroup, c.folderMode);
+        const std::filesystem::path lock = shared / platform::kFolderLockFile;
+        std::unique_ptr<FolderLockHolder> copyOfA;
+        {
+            const AsUser a(kMemberA, kGroup);
+            copyOfA = std::make_unique<FolderLockHolder>(shared.string());
+        }
+        ASSERT_EQ(copyOfA->Answer(), "taken");
+        ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+        std::filesystem::current_path(shared);
+        {
+            const AsUser b(kMemberB, kGroup);
+            platform::LockOwner owner;
+            EXPECT_EQ(platform::LockWorkingFolder(&owner), FolderLock::InUse);
+            EXPECT_EQ(owner.pid, copyOfA->Pid());
+            EXPECT_EQ(owner.fileOwner, std::to_string(kMemberA));
+            platform::UnlockWorkingFolder();
+        }
+        copyOfA->Kill();
+        {
+            const AsUser b(kMemberB, kGroup);
+            platform::LockOwner owner;
+            EXPECT_EQ(platform::LockWorkingFolder(&owner), c.afterTheKill);
+            EXPECT_TRUE(owner.heldBySystem);
+            {
+                const AsUser a(kMemberA, kGroup);
+                FolderLockHolder next(shared.string());
+                EXPECT_EQ(next.Answer(), "in use");
+            }
+            platform::UnlockWorkingFolder();
+        }
+        std::filesystem::current_path(dir_);
+    }
+}
+
+// Two mounts of one folder (each its own FUSE mount), on a computer whose
+// /proc hides other users' processes: member B's copy, through the second
+// mount, cannot read when member A's copy (through the first) started, but
+// the system says that process exists.  That is no proof of a stale lock:
+// B's copy is refused, told whose copy runs and that it cannot be seen.
+TEST_F(FolderLockDisksTest, ACopyThisUserMayNotSeeStillHoldsTheFolder)
+{
+    if (!AsUser::Available())
+        GTEST_SKIP() << "a /proc of its own needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0711), 0);
+    testsupport::BindfsMount first, second;
+    const std::string one = Folder("one", &first);
+    if (one.empty())
+        GTEST_SKIP() << skipped_;
+    const std::filesystem::path otherMount = std::filesystem::path(dir_) / "two_fuse";
+    std::filesystem::create_directory(otherMount);
+    ASSERT_EQ(second.Start((std::filesystem::path(dir_) / "one").string(), otherMount.string()), "");
+    std::unique_ptr<FolderLockHolder> copyOfA;
+    {
+        const AsUser a(kMemberA, kGroup);
+        copyOfA = std::make_unique<FolderLockHolder>(one);
+    }
+    ASSERT_EQ(copyOfA->Answer(), "taken");
+    FolderLockHolder copyOfB(otherMount.string(),
+                             {"hidden", std::to_string(kMemberB), std::to_string(kGroup)});
+    ASSERT_EQ(copyOfB.Answer(), "in use");
+    EXPECT_EQ(copyOfB.Answer(), std::to_string(kMemberA));
+    EXPECT_EQ(copyOfB.Answer(), std::to_string(copyOfA->Pid()) + " unseen");
+    // Once A's copy has ended, B's next one takes the folder.
+    copyOfA->Kill();
+    FolderLockHolder nextOfB(otherMount.string(), {"hidden", std::to_string(kMemberB), std::to_string(kGroup)});
+    EXPECT_EQ(nextOfB.Answer(), "taken");
 }
 
 }  // namespace

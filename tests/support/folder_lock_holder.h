@@ -2,7 +2,9 @@
 // process of its own in a folder: another copy of the program, as far as the
 // working folder's lock goes.  Its answer is read from a pipe; it holds the
 // lock until Release closes its input, or until Kill ends it as a crash
-// would (SIGKILL, no chance to remove its lock file).
+// would (SIGKILL, no chance to remove its lock file).  Arguments given are
+// the holder's own (a holder that sees /proc as a user of a computer that
+// hides other users' processes: "hidden", the user and the group).
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -21,7 +24,7 @@ namespace testsupport {
 class FolderLockHolder {
 public:
     // Starts the holder in folder; "" when it could not be started.
-    explicit FolderLockHolder(const std::string& folder)
+    explicit FolderLockHolder(const std::string& folder, const std::vector<std::string>& args = {})
     {
         // Closed on exec: no other process started meanwhile keeps an end
         // open (the holder sees the end of its input only when every copy
@@ -41,8 +44,11 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         char program[] = BOAT_FOLDER_LOCK_HOLDER;
-        char* argv[] = {program, nullptr};
-        if (::posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0)
+        std::vector<char*> argv{program};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(toChild[0]);
@@ -84,6 +90,20 @@ public:
             ::kill(pid_, SIGKILL);
             Wait();
         }
+        CloseInput();
+    }
+
+    // Ends the holder at once, as a crash does, but leaves it unreaped: a
+    // zombie, as under a parent (a script, a launcher) that has not waited
+    // for it yet.  Returns once the system has ended it; the destructor or
+    // Kill reaps it.
+    void KillUnreaped()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        siginfo_t info {};
+        ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
         CloseInput();
     }
 
