@@ -4,6 +4,7 @@
 #include <clocale>
 
 #include "app/startup.h"
+#include "core/log.h"
 #include "platform/application.h"
 #include "platform/folder_lock.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     app::StartProgram();
     const int code = platform::RunEventLoop();
+    // A log written into a new file takes Log.txt's place (done already
+    // where Project > Exit ended the program).
+    core::CloseLog();
     // The working folder is free for the next copy.
     platform::UnlockWorkingFolder();
     return code;

@@ -411,21 +411,33 @@ void ExitProgram(bool)
     // A long run still working is told to stop and waited for: ending the
     // program under it could leave a database or a project half written.
     core::StopLongRunAndWait();
-    const bool settings = WriteSettings();
-    int reason = settings ? 0 : platform::LastWriteError();
-    int colourReason = 0;
-    std::string file = settings ? std::string() : kSettingsFile;
-    std::string colourFile;
-    const bool colours = SaveColors(&colourReason, &colourFile);
-    if (settings) {
-        reason = colourReason;
-        file = colourFile;
+    // The box names the first file that could not be written, with the
+    // reason read right after its own failure (a later failure's refusal
+    // would name another file's owner).
+    std::string file;
+    std::string reasonLine;
+    if (!WriteSettings()) {
+        file = kSettingsFile;
+        reasonLine = core::ReasonLine(platform::LastWriteError());
     }
-    // The box names the first file that could not be written.
-    if (!settings || !colours)
+    int colourReason = 0;
+    std::string colourFile;
+    if (!SaveColors(&colourReason, &colourFile) && file.empty()) {
+        file = colourFile;
+        reasonLine = core::ReasonLine(colourReason);
+    }
+    if (!file.empty())
         platform::ShowMessageBox(std::string(core::Tr("Не удалось записать файл настроек или цветов:\r",
                                                       "The settings or colour file could not be written:\r")) +
-                                     platform::FullPath(file) + core::ReasonLine(reason),
+                                     platform::FullPath(file) + reasonLine,
+                                 std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                                 platform::MsgIcon::Stop);
+    // A log written into a new file takes Log.txt's place now.
+    int logReason = 0;
+    if (!core::CloseLog(&logReason))
+        platform::ShowMessageBox(std::string(core::Tr("Журнал этого сеанса не удалось записать в файл\r",
+                                                      "This session's log could not be put in the file\r")) +
+                                     platform::FullPath(core::kLogFile) + core::ReasonLine(logReason),
                                  std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
                                  platform::MsgIcon::Stop);
     EndProgramRoutine(0);

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/window_commands.h"
 #include "app_fixture.h"
+#include "core/log.h"
 #include "core/status.h"
 #include "platform/files.h"
 #include "plotters/state.h"
@@ -251,6 +252,25 @@ TEST_F(ProjectCommandsTest, ExitThatCannotWriteTheSettingsSaysWhy)
         EXPECT_EQ(endedWith, 0) << "the program ends all the same";
         std::filesystem::remove_all(blocked);
     }
+}
+
+// A session whose log could not be written in place (the old log is
+// another user's, which this user may not write) wrote it into a new file:
+// the exit puts that file in Log.txt's place, so the session's lines are
+// there when the program has ended.
+TEST_F(ProjectCommandsTest, ExitPutsTheSessionsLogInItsPlace)
+{
+    apptest::WriteFileBytes("Log.txt", "an earlier session's log\r\n");
+    platform::RefuseOpens(core::kLogFile, EACCES);
+    core::LogEnabled = true;
+    ASSERT_TRUE(core::OpenLog());
+    core::WriteLog("this session");
+    platform::ClearOpenRefusals();
+    app::ExitProgram(false);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(apptest::ReadFileBytes("Log.txt"), "this session\r\n");
+    EXPECT_EQ(endedWith, 0);
+    core::LogEnabled = false;
 }
 
 TEST_F(ProjectCommandsTest, AFailedSaveLeavesTheProjectUnsaved)
