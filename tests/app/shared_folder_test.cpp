@@ -428,7 +428,11 @@ TEST_F(GroupFolder, AMemberWorksWhereAnotherMadeTheFiles)
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::exists(work / name));
         EXPECT_EQ(StatOf(work / name).owner, kMemberA);
-        EXPECT_EQ(StatOf(work / name).mode, 0664u);
+        // The backups A's session made new are for those who may write the
+        // folder (its group; others only pass through); the other files keep
+        // the mode they were given.
+        const bool backup = fs::path(name).extension() == ".bak";
+        EXPECT_EQ(StatOf(work / name).mode, backup ? 0660u : 0664u);
     }
     EXPECT_NE(apptest::ReadFileBytes(work / "Log.txt").find(" Hulls opened\r\n"), std::string::npos);
     for (const auto& e : fs::recursive_directory_iterator(work)) {
