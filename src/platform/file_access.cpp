@@ -279,13 +279,19 @@ bool AddEntry(acl_t& acl, acl_tag_t tag, const void* qualifier, mode_t perms)
 
 }  // namespace
 
-void GiveFolderWritersRights(int folder, int fd, const struct stat* old)
+void GiveFolderWritersRights(int folder, int fd, const struct stat* old, const struct stat* folderStat,
+                             const struct stat* fileStat)
 {
     if (fd < 0 || PowerOff()) return;
     struct stat dir {};
     struct stat file {};
-    if ((folder == AT_FDCWD ? Call(::stat, ".", &dir) : Call(::fstat, folder, &dir)) != 0 ||
-        Call(::fstat, fd, &file) != 0)
+    if (folderStat != nullptr)
+        dir = *folderStat;
+    else if ((folder == AT_FDCWD ? Call(::stat, ".", &dir) : Call(::fstat, folder, &dir)) != 0)
+        return;
+    if (fileStat != nullptr)
+        file = *fileStat;
+    else if (Call(::fstat, fd, &file) != 0)
         return;
     // Who may write in the folder: its owning group and the named users and
     // groups whose entries write under the mask, and others.  (Its owner
@@ -361,14 +367,15 @@ bool HasDefaultList(int folder)
 
 void KeepModeOnly(int fd, mode_t mode)
 {
-    (void)Call(::fchmod, fd, mode);
+    // An access control list of the mode alone sets the mode's bits too, in
+    // one call; named entries the file took from its folder's default list
+    // go with it: only the bits decide who may change it.  Where the file
+    // system keeps no lists, the mode is set as it is.
     acl_t acl = acl_from_mode(mode);
-    if (acl == nullptr) return;
-    // Named entries the file took from its folder's default list go: only
-    // the bits decide who may change it.
     g_fileCalls.fetch_add(1, std::memory_order_relaxed);
-    (void)acl_set_fd(fd, acl);
-    acl_free(acl);
+    const bool set = acl != nullptr && acl_set_fd(fd, acl) == 0;
+    if (acl != nullptr) acl_free(acl);
+    if (!set) (void)Call(::fchmod, fd, mode);
 }
 
 }  // namespace platform::fileio

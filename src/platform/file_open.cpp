@@ -187,6 +187,7 @@ void Folder::Take(int other)
     if (owned && fd >= 0) Call(::close, fd);
     fd = other;
     owned = other >= 0;
+    listed = false;
 }
 
 void Folder::TakeFrom(Folder& other)
@@ -195,8 +196,10 @@ void Folder::TakeFrom(Folder& other)
     if (owned && fd >= 0) Call(::close, fd);
     fd = other.fd;
     owned = other.owned;
+    listed = other.listed;
     other.fd = AT_FDCWD;
     other.owned = false;
+    other.listed = false;
 }
 
 void Folder::Borrow(int other)
@@ -204,6 +207,7 @@ void Folder::Borrow(int other)
     if (owned && fd >= 0) Call(::close, fd);
     fd = other;
     owned = false;
+    listed = false;
 }
 
 int ReadTrustedLink(int folder, const char* name, std::string& text, uid_t& owner)
@@ -329,9 +333,14 @@ int Reach(const std::string& path, Place& place)
             // A data folder is reached by its name each time, from the
             // working folder: one restored from a backup, or made again,
             // while the program runs is the one the next command uses.
-            const int fd = OpenWithoutLinks(folderPath, O_PATH | O_DIRECTORY, 0);
+            // Opened to read where this user may (so that a write can sync
+            // the folder's entries through it), as a path otherwise.
+            int fd = OpenWithoutLinks(folderPath, O_RDONLY | O_DIRECTORY, 0);
+            const bool listed = fd >= 0;
+            if (fd < 0 && errno == EACCES) fd = OpenWithoutLinks(folderPath, O_PATH | O_DIRECTORY, 0);
             if (fd >= 0) {
                 place.folder.Take(fd);
+                place.folder.listed = listed;
                 return 0;
             }
             if (errno != ELOOP && errno != ENOTDIR && errno != ENOSYS && errno != EXDEV) return errno;

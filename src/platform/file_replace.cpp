@@ -49,8 +49,12 @@ int RenameCode(int error)
 
 // Puts the entries of the folder open on folder on the disk; a folder that
 // cannot be synced is no failure of the write.
-void SyncFolderAt(int folder)
+void SyncFolderAt(int folder, bool listed = false)
 {
+    if (listed) {
+        (void)Call(::fsync, folder);
+        return;
+    }
     const int dfd = Call(::openat, folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)Call(::fsync, dfd);
@@ -577,9 +581,22 @@ struct Target {
 // new file takes the place of the file the link leads to, and the link
 // stays); another user's link is replaced itself, never written through.
 // 0 or the reason.
-int ReachTarget(const std::string& target, Target& t)
+// A folder already reached for the target (the one its temporary was made
+// in), or none.
+constexpr int kNoFolder = -1;
+
+int ReachTarget(const std::string& target, Target& t, int reached = kNoFolder, bool listed = false)
 {
-    if (const int error = Reach(target, t.at)) return error;
+    if (reached != kNoFolder) {
+        // The folder the command reached for the temporary: the target is
+        // put in place through that one descriptor.
+        t.at.folder.Borrow(reached);
+        t.at.folder.listed = listed;
+        const std::size_t slash = target.rfind('/');
+        t.at.name = target.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    } else if (const int error = Reach(target, t.at)) {
+        return error;
+    }
     t.there = Call(::fstatat, t.at.folder.fd, t.at.name, &t.old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!t.there || !S_ISLNK(t.old.st_mode) || t.old.st_uid != ::geteuid()) return 0;
     if (const int chain = ResolveOwnLinks(target, t.followed)) return chain;
@@ -592,11 +609,12 @@ int ReachTarget(const std::string& target, Target& t)
 // its place: for a file every member's program shares, those who may write
 // the folder; otherwise the old file's mode and group, or where none stood
 // there, what the system gives a new file in the folder.
-void GiveRights(const Target& t, int fd, FileRights rights)
+void GiveRights(const Target& t, int fd, FileRights rights, const struct stat& folder, const struct stat& file)
 {
     if (PowerOff()) return;
     if (rights == FileRights::FolderWriters) {
-        GiveFolderWritersRights(t.at.folder.fd, fd, t.there && S_ISREG(t.old.st_mode) ? &t.old : nullptr);
+        GiveFolderWritersRights(t.at.folder.fd, fd, t.there && S_ISREG(t.old.st_mode) ? &t.old : nullptr, &folder,
+                                &file);
         return;
     }
     if (!t.there || !S_ISREG(t.old.st_mode)) {
@@ -668,12 +686,12 @@ int ReplaceAt(Target& t, const std::string& named, int tempFolder, const char* t
         // The file was made new under the target's own name (nothing stood
         // there): it takes the rights of a new file there, and stays.
         t.there = false;
-        GiveRights(t, from, rights);
+        GiveRights(t, from, rights, folder, bytes);
         Call(::close, from);
         return kRenameOk;
     }
     if (!t.there || !StickyKeeps(folder, t.old)) {
-        GiveRights(t, from, rights);
+        GiveRights(t, from, rights, folder, bytes);
         // Closed before the rename: a share that serves other computers
         // refuses to rename a file a client holds open.
         Call(::close, from);
@@ -768,7 +786,7 @@ int ReplaceAt(Target& t, const std::string& named, int tempFolder, const char* t
     const bool groupMarks = sameGroup && GroupWritesByBitsAlone(to, st);
     const bool groupReads = sameGroup && GroupReads(to, st);
     KeepModeOnly(from, 0600 | (st.st_mode & S_IROTH) | (groupReads ? S_IRGRP : 0) | (groupMarks ? S_IWGRP : 0));
-    SyncFolderAt(putFolder);
+    SyncFolderAt(putFolder, true);
     bool touched = false;
     error = CopyInPlace(from, to, touched);
     Call(::close, from);
@@ -810,14 +828,15 @@ int ReplaceFile(const std::string& temporary, const std::string& target, FileRig
     return ReplaceAt(t, target, temp.folder.fd, temp.name, rights);
 }
 
-int fileio::ReplaceFromFolder(int tempFolder, const char* tempName, const std::string& target, FileRights rights)
+int fileio::ReplaceFromFolder(const Folder& tempFolder, const char* tempName, const std::string& target,
+                              bool targetThere, FileRights rights)
 {
     Target t;
-    if (const int error = ReachTarget(target, t)) {
+    if (const int error = ReachTarget(target, t, targetThere ? tempFolder.fd : kNoFolder, tempFolder.listed)) {
         KeepWriteError(error);
         return error == kOtherUsersLink || error == ELOOP ? kRenameAccessDenied : RenameCode(error);
     }
-    return ReplaceAt(t, target, tempFolder, tempName, rights);
+    return ReplaceAt(t, target, tempFolder.fd, tempName, rights);
 }
 
 int WhyFolderRefuses(const std::string& path)
@@ -870,7 +889,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteC
         return WriteFailed(error);
     }
     // Make the rename itself durable.
-    SyncFolderAt(t.at.folder.fd);
+    SyncFolderAt(t.at.folder.fd, t.at.folder.listed);
     return true;
 }
 

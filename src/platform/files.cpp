@@ -94,6 +94,7 @@ struct Unit {
     bool inFolder = false;
     int folderFd = AT_FDCWD;
     bool folderOwned = false;
+    bool folderListed = false;
 };
 
 std::mutex g_unitMutex;
@@ -423,6 +424,7 @@ bool OpenDirectFile(int unit, const std::string& path, int recordLength, FileAcc
     u.inFolder = access == FileAccess::CreateNew;
     u.folderFd = folder.fd;
     u.folderOwned = folder.owned;
+    u.folderListed = folder.listed;
     folder.owned = false;
     u.kind = UnitKind::Direct;
     u.path = std::move(made);
@@ -1024,16 +1026,31 @@ std::int64_t FileSize(const std::string& path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool DeleteFile(const std::string& path)
+namespace {
+
+// Removes the name path ends at: 0, or the reason.  A folder is never
+// removed (unlinkat without AT_REMOVEDIR refuses one with EISDIR).
+int RemoveName(const std::string& path)
 {
     ForgetSharedSize(path);
-    if (path.empty() || PowerOff()) return false;
+    if (path.empty()) return ENOENT;
+    if (PowerOff()) return EIO;
     Place place;
-    struct stat st {};
-    if (Reach(path, place) != 0 || Call(::fstatat, place.folder.fd, place.name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(st.st_mode))
-        return false;
-    return UnlinkAt(place.folder.fd, place.name, 0) == 0;
+    if (const int error = Reach(path, place)) return error;
+    return UnlinkAt(place.folder.fd, place.name, 0) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+bool DeleteFile(const std::string& path)
+{
+    return RemoveName(path) == 0;
+}
+
+bool DeleteFileIfThere(const std::string& path)
+{
+    const int error = RemoveName(path);
+    return error == 0 || error == ENOENT;
 }
 
 bool TruncateFile(const std::string& path, std::int64_t size)
@@ -1082,6 +1099,16 @@ void TakeModeAndGroup(const std::string& target, int unit)
 
 namespace {
 
+// Whether two paths name files of one folder, as written (nothing is
+// allocated).
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    const std::size_t slashA = a.rfind('/');
+    const std::size_t slashB = b.rfind('/');
+    if (slashA == std::string::npos || slashB == std::string::npos) return slashA == slashB;
+    return slashA == slashB && a.compare(0, slashA, b, 0, slashB) == 0;
+}
+
 // The last name of a path, within it.
 const char* LastName(const std::string& path)
 {
@@ -1112,6 +1139,7 @@ bool CloseAndReplace(int unit, const std::string& target, FileRights rights)
         if (u->inFolder) {
             folder.fd = u->folderFd;
             folder.owned = u->folderOwned;
+            folder.listed = u->folderListed;
             u->folderOwned = false;
         } else {
             Place place;
@@ -1124,7 +1152,8 @@ bool CloseAndReplace(int unit, const std::string& target, FileRights rights)
     }
     // Nothing is allocated once the file is closed, so a refused
     // allocation leaves no file behind.
-    if (ReplaceFromFolder(folder.fd, LastName(temporary), target, rights) == kRenameOk) return true;
+    if (ReplaceFromFolder(folder, LastName(temporary), target, SameFolder(temporary, target), rights) == kRenameOk)
+        return true;
     if (!PowerOff()) UnlinkAt(folder.fd, LastName(temporary), 0);
     return false;
 }

@@ -333,6 +333,9 @@ bool MakeFolder(const std::string& path);
 // (ENOENT, EISDIR, kOtherUsersLink, kHardLinked, kUnfinishedPut...).
 std::int64_t FileSize(const std::string& path);
 bool DeleteFile(const std::string& path);
+// Removes the file at path where one stands there: true when none stands
+// there afterwards (removed, or none was there), in one look.
+bool DeleteFileIfThere(const std::string& path);
 // Cuts the file to its first size bytes and puts that on the disk; false when
 // the file cannot be opened, cut or synced.
 bool TruncateFile(const std::string& path, std::int64_t size);

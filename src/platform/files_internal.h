@@ -88,6 +88,7 @@ inline constexpr int kMostOwnLinks = 8;
 struct Folder {
     int fd = AT_FDCWD;
     bool owned = false;  // closed when it goes (the held working folder's is not)
+    bool listed = false; // opened to read its entries (not only as a path): it can be synced itself
     Folder() = default;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
@@ -167,8 +168,10 @@ inline constexpr const char* kTemporaryPrefix = ".~tmp";
 // long.
 int ResolveOwnLinks(const std::string& path, std::string& resolved);
 // ReplaceFile for a temporary named tempName in the folder open on
-// tempFolder (made there by this user, written whole and closed).
-int ReplaceFromFolder(int tempFolder, const char* tempName, const std::string& target, FileRights rights);
+// tempFolder (made there by this user, written whole and closed); where
+// targetThere, target lies in that same folder and is reached through it.
+int ReplaceFromFolder(const Folder& tempFolder, const char* tempName, const std::string& target, bool targetThere,
+                      FileRights rights);
 // Gives the file open on fd target's permission bits (read and write) and
 // group, where target is a regular file (reached through this user's own
 // links); where nothing is there, the rights of a new file in its folder
@@ -237,7 +240,10 @@ void GiveNewFileRights(int folder, int fd);
 // settings): a member killed under any mask never shuts the others out.
 // Where the file replaces old (a regular file), it keeps old's group and
 // the rights old's bits gave too, as any replacement keeps them.
-void GiveFolderWritersRights(int folder, int fd, const struct stat* old = nullptr);
+// folderStat and fileStat, where given, are the folder's and the file's
+// attributes, already at hand.
+void GiveFolderWritersRights(int folder, int fd, const struct stat* old = nullptr,
+                             const struct stat* folderStat = nullptr, const struct stat* fileStat = nullptr);
 // Whether the folder open on folder has a default access control list.
 bool HasDefaultList(int folder);
 // Gives the file open on fd the mode, and an access control list that is

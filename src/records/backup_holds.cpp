@@ -437,7 +437,7 @@ bool WriteNote(const std::string& backup, Holds& holds)
     holds.noteCurrent = false;
     const std::string note = HoldNotePath(backup);
     if (holds.records.empty() && holds.ahead.empty() && holds.zeroEnds.empty()) {
-        holds.noteCurrent = !platform::FileExists(note) || platform::DeleteFile(note);
+        holds.noteCurrent = platform::DeleteFileIfThere(note);
         return holds.noteCurrent;
     }
     // Built in one buffer and written in one piece.  Its room: a held line

@@ -270,7 +270,7 @@ std::string AsideNameFor(const std::string& path, const std::string& tail, bool&
 
 void RemoveIfThere(const std::string& path)
 {
-    if (platform::FileExists(path)) platform::DeleteFile(path);
+    platform::DeleteFileIfThere(path);
 }
 
 }  // namespace

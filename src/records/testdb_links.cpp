@@ -119,7 +119,7 @@ std::vector<OwedLink> ReadNote()
 // The note holding the entries, written whole; none: the note goes.
 bool WriteNote(const std::vector<OwedLink>& entries)
 {
-    if (entries.empty()) return !platform::FileExists(RelinkNotePath()) || platform::DeleteFile(RelinkNotePath());
+    if (entries.empty()) return platform::DeleteFileIfThere(RelinkNotePath());
     std::string text;
     for (const OwedLink& entry : entries) text += std::string(WordOf(entry.kind)) + " " + std::to_string(entry.key) + "\r\n";
     return platform::WriteFileAtomically(RelinkNotePath(), text, platform::WriteCount::Note,
@@ -203,7 +203,7 @@ void FinishOwedRelinksOrThrow()
     const std::vector<OwedLink> entries = ReadNote();
     if (entries.empty()) {
         // A note of no entry at all (torn, or another release's) goes too.
-        if (platform::FileExists(RelinkNotePath())) platform::DeleteFile(RelinkNotePath());
+        platform::DeleteFileIfThere(RelinkNotePath());
         return;
     }
     // The records' names are read through the buffers, which the project's

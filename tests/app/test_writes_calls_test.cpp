@@ -64,8 +64,10 @@ constexpr Spread kFar{"every 700th trial", 8, 700, 11, false};
 // motors or props rewritten whole, and the notes and the log.
 constexpr std::int64_t kOtherBytes = std::int64_t{kProps} * records::kPropRecordLength + (std::int64_t{64} << 10);
 // At 50 000 trials a command reads test.dat once in pieces and writes its
-// windows: a few hundred calls, where a window a test took thousands.
-constexpr std::int64_t kMostCalls = 500;
+// windows: a few hundred calls, where a window a test took thousands.  Each
+// of its whole-file writes (the notes, a backup) reaches its folder once
+// and syncs it through that descriptor.
+constexpr std::int64_t kMostCalls = 300;
 
 bool OnSpread(const Spread& s, int n, int shift)
 {
