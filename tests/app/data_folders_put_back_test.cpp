@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int kProjectMenu = 1, kOpenProject = 2, kSaveProjectAs = 5;
 constexpr int kHullMenu = 2, kHullSave = 3, kHullSaveAs = 4;
-constexpr int kTestsMenu = 6, kOpenTests = 1;
+constexpr int kTestsMenu = 6, kOpenTests = 1, kUpdateTests = 4;
 constexpr int kOpenDialogEn = 166, kOpenFileField = 1045;
 constexpr int kSaveAsDialogEn = 172, kSaveAsFileField = 1044;
 
@@ -97,6 +97,20 @@ protected:
             if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = apptest::ReadFileBytes(e.path());
         return files;
     }
+    // The names of the files that now holds otherwise than before: changed,
+    // made or gone; empty when none.
+    static std::string Changes(const Files& now, const Files& before)
+    {
+        std::string names;
+        for (const auto& [name, bytes] : now) {
+            const auto was = before.find(name);
+            if (was == before.end()) names += " (made) " + name;
+            else if (was->second != bytes) names += " " + name;
+        }
+        for (const auto& [name, bytes] : before)
+            if (now.count(name) == 0) names += " (gone) " + name;
+        return names;
+    }
     // The data folder moved aside to name.old, and copied back under its
     // name with everything it holds, modes and times kept (a restore from
     // a backup), or made again empty.
@@ -135,6 +149,14 @@ protected:
         EXPECT_EQ(boxes[before].text, "Gonna create a new record? ");
         boxes.erase(boxes.begin() + static_cast<long>(before));
     }
+    // Tests > Open Database, its tests editor closed at once.
+    void OpenTestsDatabase()
+    {
+        platform::DialogScript cancel;
+        cancel.Click(2);
+        platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
+        EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kOpenTests));
+    }
     // Project > Save As under file.
     void SaveProjectAs(const std::string& file)
     {
@@ -155,61 +177,75 @@ protected:
     }
 };
 
-// Each data folder put back right after the start and the project's
-// opening, then the command that writes into it: the record, its backup,
-// the project or the tests' backup land in the folder under the name, with
-// no box, and the folder moved aside keeps every byte it had.
+// Each data folder put back after the start and the project's opening
+// (the tests folder also under the open tests database), then the command
+// that writes into it: the record, its backup, the project, the rebuilt
+// tests or the tests' backup land in the folder under the name, with no
+// box, and the folder moved aside keeps every byte it had.
 TEST_F(DataFoldersPutBack, WhatTheNextCommandWritesGoesIntoTheFolderUnderTheName)
 {
     struct Case {
         const char* what;
         const char* folder;
         bool copyBack;
+        // What the session did before the folder was put back.
+        std::function<void()> before;
         std::function<void()> command;
         // What the folder under the name holds after the command, as its
         // files before the command (that folder's files then) and after.
         std::function<void(const Files& before, const Files& after)> check;
     };
     const Case cases[] = {
-        {"Hull > Save As after Hulls was restored", "Hulls", true, [this] { SaveHullAs("Runabout restored"); },
+        {"Hull > Save As after Hulls was restored", "Hulls", true, nullptr, [this] { SaveHullAs("Runabout restored"); },
          [](const Files&, const Files& after) {
              EXPECT_TRUE(Holds(after.at("AllHulls.hub"), "Runabout restored"));
              // The backup made anew at the save's reopening, beside it.
              EXPECT_TRUE(Holds(after.at("AllHulls.bak"), "Runabout restored"));
          }},
-        {"Hull > Save after Hulls was restored", "Hulls", true, [this] { SaveChangedHull(); },
+        {"Hull > Save after Hulls was restored", "Hulls", true, nullptr, [this] { SaveChangedHull(); },
          [](const Files& before, const Files& after) {
-             EXPECT_NE(after.at("AllHulls.hub"), before.at("AllHulls.hub"));
+             EXPECT_TRUE(after.at("AllHulls.hub") != before.at("AllHulls.hub")) << "the hull was not saved there";
              EXPECT_EQ(after.at("AllHulls.hub").size(), before.at("AllHulls.hub").size());
          }},
-        {"Project > Save As after Projects was renamed and made anew", "Projects", false,
+        {"Project > Save As after Projects was renamed and made anew", "Projects", false, nullptr,
          [this] { SaveProjectAs("Restored.vad"); },
          [](const Files&, const Files& after) { EXPECT_EQ(after.count("Restored.vad"), 1u); }},
-        {"Tests > Open Database after Test was restored", "Test", true,
+        {"Tests > Open Database after Test was restored", "Test", true, nullptr,
          [this] {
-             platform::DialogScript cancel;
-             cancel.Click(2);
-             platform::PushDialogScript(seatrials::kSelectTestDialogEn, cancel);
-             EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kOpenTests));
+             OpenTestsDatabase();
              EXPECT_TRUE(records::TestFileOpen());
              EXPECT_GT(records::TestRecordCount, 0);
          },
          [](const Files& before, const Files& after) {
              ASSERT_EQ(after.count("test.bak"), 1u);
-             EXPECT_EQ(after.at("test.bak"), before.at("test.dat"));
+             EXPECT_TRUE(after.at("test.bak") == before.at("test.dat")) << "test.bak is no copy of test.dat";
+         }},
+        {"Tests > Update Database after Test was restored under the open tests database", "Test", true,
+         [this] { OpenTestsDatabase(); },
+         [this] {
+             EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kUpdateTests));
+             EXPECT_TRUE(records::TestFileOpen());
+             EXPECT_GT(records::TestRecordCount, 0);
+         },
+         [](const Files& before, const Files& after) {
+             ASSERT_EQ(after.count("test.bak"), 1u);
+             EXPECT_TRUE(after.at("test.bak") == after.at("test.dat")) << "test.bak is no copy of test.dat";
+             EXPECT_EQ(after.at("test.dat").size(), before.at("test.dat").size());
          }},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path work = StartIn("case" + std::to_string(++n));
+        if (c.before) c.before();
+        boxes.clear();
         const fs::path aside = MoveAside(work, c.folder, c.copyBack);
         const Files asideBefore = FilesIn(aside);
         const Files before = FilesIn(work / c.folder);
         c.command();
         EXPECT_TRUE(boxes.empty()) << AllBoxes();
         c.check(before, FilesIn(work / c.folder));
-        EXPECT_EQ(FilesIn(aside), asideBefore) << "nothing goes into the folder moved aside";
+        EXPECT_EQ(Changes(FilesIn(aside), asideBefore), "") << "nothing goes into the folder moved aside";
         EndSession();
         if (HasFailure()) return;
     }
@@ -243,7 +279,7 @@ TEST_F(DataFoldersPutBack, ADataFolderOnlyRenamedAwayIsNamedAsGone)
                                      "database was open.\rNothing was written, and the database is closed.\rPut the "
                                      "folder back under its name, or start the program in the folder where it is "
                                      "now.\rOpen the database again to go on.");
-        EXPECT_EQ(FilesIn(away), awayBefore);
+        EXPECT_EQ(Changes(FilesIn(away), awayBefore), "");
         EXPECT_FALSE(fs::exists(work / "Hulls"));
 
         // The advice followed.
@@ -258,7 +294,7 @@ TEST_F(DataFoldersPutBack, ADataFolderOnlyRenamedAwayIsNamedAsGone)
         if (c.saveAs) {
             EXPECT_TRUE(Holds(hulls, "Runabout back home"));
         } else {
-            EXPECT_NE(hulls, awayBefore.at("AllHulls.hub"));
+            EXPECT_TRUE(hulls != awayBefore.at("AllHulls.hub")) << "the hull was not saved there";
         }
         EndSession();
         if (HasFailure()) return;
