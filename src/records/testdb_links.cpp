@@ -116,10 +116,17 @@ std::vector<OwedLink> ReadNote()
     return ParseNote(text);
 }
 
-// The note holding the entries, written whole; none: the note goes.
+// The note holding the entries, written whole; none: the note goes, or is
+// emptied in place where it cannot go (another member's note in a group's
+// sticky folder), so that no entry of this user's or of the note's owner
+// stays in it to be finished again at every start.
 bool WriteNote(const std::vector<OwedLink>& entries)
 {
-    if (entries.empty()) return platform::DeleteFileIfThere(RelinkNotePath());
+    if (entries.empty()) {
+        if (platform::DeleteFileIfThere(RelinkNotePath())) return true;
+        return platform::WriteFileAtomically(RelinkNotePath(), "", platform::WriteCount::Note,
+                                             platform::FileRights::FolderWriters);
+    }
     std::string text;
     for (const OwedLink& entry : entries) text += std::string(WordOf(entry.kind)) + " " + std::to_string(entry.key) + "\r\n";
     return platform::WriteFileAtomically(RelinkNotePath(), text, platform::WriteCount::Note,

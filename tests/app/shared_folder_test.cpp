@@ -423,16 +423,20 @@ TEST_F(GroupFolder, AMemberWorksWhereAnotherMadeTheFiles)
     EXPECT_EQ(endedWith_, 0);
     // The backups were made anew, into A's files.
     EXPECT_EQ(apptest::ReadFileBytes(work / "Hulls/AllHulls.bak"), hulls);
-    for (const char* name : {"Hulls/AllHulls.bak", "Motors/AllMotors.bak", "Props/AllProps.bak", "Test/test.dat",
-                             "Test/test.bak", "Log.txt", "duvaro.ini"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(fs::exists(work / name));
-        EXPECT_EQ(StatOf(work / name).owner, kMemberA);
-        // The backups A's session made new are for those who may write the
-        // folder (its group; others only pass through); the other files keep
-        // the mode they were given.
-        const bool backup = fs::path(name).extension() == ".bak";
-        EXPECT_EQ(StatOf(work / name).mode, backup ? 0660u : 0664u);
+    // The files A's program made for the folder's writers (the backups) are
+    // the group's to read and write and nobody else's; those A made with the
+    // group's mask (the database, the log, the settings) keep that mode.
+    struct Kept {
+        const char* name;
+        mode_t mode;
+    };
+    for (const Kept& kept : {Kept{"Hulls/AllHulls.bak", 0660}, Kept{"Motors/AllMotors.bak", 0660},
+                             Kept{"Props/AllProps.bak", 0660}, Kept{"Test/test.bak", 0660},
+                             Kept{"Test/test.dat", 0664}, Kept{"Log.txt", 0664}, Kept{"duvaro.ini", 0664}}) {
+        SCOPED_TRACE(kept.name);
+        ASSERT_TRUE(fs::exists(work / kept.name));
+        EXPECT_EQ(StatOf(work / kept.name).owner, kMemberA);
+        EXPECT_EQ(StatOf(work / kept.name).mode, kept.mode);
     }
     EXPECT_NE(apptest::ReadFileBytes(work / "Log.txt").find(" Hulls opened\r\n"), std::string::npos);
     for (const auto& e : fs::recursive_directory_iterator(work)) {

@@ -66,13 +66,16 @@ protected:
         core::ResolveFolderPaths();
         note_ = core::FolderPaths.Test + optimisation::kCorrectionEndNote;
     }
-    // Member A's correction cut short between its two files: its entry
-    // stands in the note, A's.
-    void CutCorrectionOfA(const std::string& prop)
+    // Member A's correction cut short between its two files, under A's
+    // mask: its entry stands in the note, A's.
+    void CutCorrectionOfA(const std::string& prop, mode_t mask = 002)
     {
         {
             const AsUser a(kMemberA, kGroup);
-            ASSERT_TRUE(BeginCorrectionEnd(prop, 4)) << AllBoxes();
+            const mode_t group = ::umask(mask);
+            const bool begun = BeginCorrectionEnd(prop, 4);
+            ::umask(group);
+            ASSERT_TRUE(begun) << AllBoxes();
         }
         // The next start is another process: this one's entry is forgotten.
         optimisation::ResetCorrectionEndNote();
@@ -177,11 +180,45 @@ TEST_F(CorrectionEndNote, AMembersCorrectionNeverWritesAnotherMembersEntryBack)
     EXPECT_TRUE(boxes_.empty()) << "A's next start" << AllBoxes();
 }
 
-// A's note that B may not write (0644) or not even read (0600): B's starts
-// go on; each names the note, whose it is and who can clear it, and leaves
-// it as it is; B's save of a fit is refused with the note's box.  A's start
-// names A's entry and removes the note, and B's starts then name nothing.
-TEST_F(CorrectionEndNote, ANoteAMemberMayNotWriteIsNamedAtEachStartWithWhoseItIs)
+// A's correction cut short under a mask that keeps the group from writing
+// A's new files (022) or from reading them (077): the note is the folder's
+// writers' all the same, so B's start names A's entry once and empties the
+// note, and B's own save of a fit goes through; A's start then removes the
+// empty note without a word.
+TEST_F(CorrectionEndNote, ANoteCutUnderAnyMaskOfItsWriterNeverShutsAnotherMembersFitSaveOut)
+{
+    if (!AsUser::Available()) GTEST_SKIP() << "the members' identities need root";
+    for (const mode_t mask : {022u, 077u}) {
+        SCOPED_TRACE("A's umask 0" + std::to_string(mask / 8) + std::to_string(mask % 8));
+        SharedFolder();
+        CutCorrectionOfA("Alu 3x13x15", mask);
+        StartAs(kMemberB);
+        ASSERT_EQ(boxes_.size(), 1u) << AllBoxes();
+        EXPECT_NE(boxes_[0].text.find("\"Alu 3x13x15\""), std::string::npos) << AllBoxes();
+        EXPECT_TRUE(Entries().empty());
+        boxes_.clear();
+        {
+            const AsUser b(kMemberB, kGroup);
+            ASSERT_TRUE(BeginCorrectionEnd("Alu 3x13x15", 4)) << AllBoxes();
+            EXPECT_EQ(Entries().size(), 1u);
+            EndCorrectionEnd();
+        }
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+        EXPECT_TRUE(Entries().empty());
+        StartAs(kMemberA);
+        EXPECT_TRUE(boxes_.empty()) << AllBoxes();
+        EXPECT_FALSE(fs::exists(note_));
+        if (HasFailure()) return;
+    }
+}
+
+// A note that B may not write (0644, as an earlier release left it under
+// its writer's mask of 022) or not even read (0600): B's starts go on; each
+// names the note, whose it is and who can clear it, and leaves it as it is.
+// B's save of a fit is refused with the note's box: the note must reach the
+// disk before the files, and only A may write it.  A's start names A's
+// entry and removes the note, and B's starts then name nothing.
+TEST_F(CorrectionEndNote, ANoteOfAnEarlierReleaseAMemberMayNotWriteIsNamedAtEachStartWithWhoseItIs)
 {
     if (!AsUser::Available()) GTEST_SKIP() << "the members' identities need root";
     const std::string a = std::to_string(kMemberA);

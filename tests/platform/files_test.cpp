@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <csignal>
 
@@ -16,6 +19,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/child_process.h"
 
 namespace {
 
@@ -453,6 +458,72 @@ TEST_F(FilesTest, ADataFolderRestoredOrMadeAgainMeanwhileIsTheOneTheNextWriteUse
     EXPECT_EQ(LastWriteError(), ENOENT);
     CloseAllUnits();
     ASSERT_EQ(::chdir(saved.c_str()), 0);
+}
+
+// This user's own links that make a loop of a folder on a path (a -> b and
+// b -> a, or c -> c, or a real folder's link into that loop, used as
+// a/file): the walk follows them only so far, and every read, write, look
+// and change of a file below the loop ends with the system's ELOOP, nothing
+// made or changed, whether the path is whole or below the working folder.
+// The walks run in a child process, which a walk that went round for good,
+// or a crash, ends: the test then fails with what ended it.
+TEST_F(FilesTest, AFolderLinkLoopEndsTheWalkWithELOOP)
+{
+    ASSERT_EQ(::symlink("b", Path("a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", Path("b").c_str()), 0);
+    ASSERT_EQ(::symlink("c", Path("c").c_str()), 0);
+    ASSERT_TRUE(MakeFolder(Path("real")));
+    ASSERT_EQ(::symlink("../a", Path("real/in").c_str()), 0);
+    // Each call that did not end as it should, by its line; the child tells
+    // them on its error output.
+    const auto walks = [this] {
+        std::string wrong;
+        const auto expect = [&wrong](bool held, const std::string& top, const char* loop, int line) {
+            if (!held) wrong += (top.empty() ? "below the working folder, " : "whole, ") + std::string(loop) +
+                                ": line " + std::to_string(line) + "\n";
+        };
+        for (const bool below : {false, true}) {
+            if (below) {
+                if (::chdir(dir_.c_str()) != 0) return false;
+                KeepWorkingFolder();
+            }
+            const std::string top = below ? "" : dir_ + "/";
+            for (const char* loop : {"a", "c", "real/in"}) {
+                const std::string file = top + loop + "/file";
+                expect(PathError(file) == ELOOP, top, loop, __LINE__);
+                for (const FileAccess access : {FileAccess::Read, FileAccess::ReadWrite, FileAccess::CreateNew})
+                    expect(!OpenDirectFile(1, file, 4, access) && LastOpenError() == ELOOP, top, loop, __LINE__);
+                for (const TextAccess access :
+                     {TextAccess::Read, TextAccess::Write, TextAccess::Append, TextAccess::CreateNew})
+                    expect(!OpenTextFile(1, file, access) && LastOpenError() == ELOOP, top, loop, __LINE__);
+                std::string bytes;
+                expect(!ReadWholeFile(file, bytes) && LastOpenError() == ELOOP, top, loop, __LINE__);
+                expect(FileSize(file) == -1 && LastOpenError() == ELOOP, top, loop, __LINE__);
+                expect(!WriteFileAtomically(file, "bytes") && LastWriteError() == ELOOP, top, loop, __LINE__);
+                expect(!TruncateFile(file, 0), top, loop, __LINE__);
+                expect(!FileExists(file), top, loop, __LINE__);
+                expect(!FolderExists(top + loop), top, loop, __LINE__);
+                expect(!MakeFolder(file), top, loop, __LINE__);
+                expect(!DeleteFile(file), top, loop, __LINE__);
+                expect(RenameFile(top + "real/in", file) != kRenameOk, top, loop, __LINE__);
+                expect(ListFolder(top + loop, "*").empty(), top, loop, __LINE__);
+                expect(!UnitIsOpen(1), top, loop, __LINE__);
+            }
+        }
+        std::fputs(wrong.c_str(), stderr);
+        return wrong.empty();
+    };
+    // The walks take a few milliseconds; a minute of CPU time is a loop.
+    EXPECT_EQ(testsupport::EndInChild(walks, 60.0), "") << "(the calls that failed are above)";
+    // The links stand as they were, and nothing else was made.
+    std::vector<std::string> names;
+    for (const char* folder : {"", "real/"})
+        for (const auto& e : std::filesystem::directory_iterator(Path(folder)))
+            names.push_back(folder + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "real", "real/in"}));
+    EXPECT_EQ(std::filesystem::read_symlink(Path("a")), "b");
+    EXPECT_EQ(std::filesystem::read_symlink(Path("real/in")), "../a");
 }
 
 TEST_F(FilesTest, ListFolderByPattern)
