@@ -736,6 +736,16 @@ int ReplaceAt(Target& t, const std::string& named, int tempFolder, const char* t
     Call(::close, from);
     from = -1;
     if (error == 0 && RenameAt(tempFolder, tempName, putFolder, put.c_str()) != 0) error = errno;
+    if (error == 0) {
+        // A power cut right after the move (the test seam's): nothing more.
+        PutMoved();
+        if (PowerOff()) {
+            Call(::close, putFolder);
+            Call(::close, to);
+            KeepWriteError(EIO);
+            return kRenameAccessDenied;
+        }
+    }
     struct stat moved {};
     if (error == 0) {
         from = Call(::openat, putFolder, put.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

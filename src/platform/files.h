@@ -67,6 +67,22 @@ constexpr int kPutOwnerMayNotWrite = 0x10008;
 // Under the name of a folder on the path stands something that is no
 // folder: a file, a FIFO, a device or a socket.
 constexpr int kNotAFolder = 0x10009;
+// A put (see ReplaceFile) that this user cannot finish and whose writer's
+// program had not yet begun to write it into its file: the file holds
+// what it held before.
+constexpr int kPutNotBegun = 0x1000A;
+// A put of this user's own whose file was written since the put was made:
+// it is never written over the later content, but set aside beside the
+// file under a name of the program's own (StandingPuts gives it).
+constexpr int kPutSetAside = 0x1000B;
+// Another user's put whose file was written since the put was made: it is
+// passed over (the file is read as it is) and named.
+constexpr int kPutWrittenSince = 0x1000C;
+// Another user's put on a file system that shows every file as one user's
+// (sshfs without idmap=user): nothing proves whose it is, so it is known by
+// its put folder's name, keeps its file closed, and only its owner's
+// program finishes it.
+constexpr int kPutOwnerUnproved = 0x1000D;
 
 // What the file layer's last refusal on this thread named, for a box: the
 // reason (kOtherUsersLink, kNotAFolder, kHardLinked, kUnfinishedPut,
@@ -532,6 +548,11 @@ struct WriteFault {
     // The room a write in place reserves before its first byte (fallocate)
     // is refused, as on a full disk.
     bool roomRefused = false;
+    // The power fails right after a write in place has moved its new
+    // content into the writer's put folder (see ReplaceFile), before
+    // anything else of that write: from then on nothing of the process
+    // reaches the disk, as after powerCut.
+    bool powerCutAtPut = false;
 };
 void InjectWriteFault(const WriteFault& fault);
 // Test seam: another program acting between a command's sync and its next

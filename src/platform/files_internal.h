@@ -296,6 +296,9 @@ bool SharedSizeOf(const std::string& path, std::int64_t& size);
 // The seam that swaps a name between the look and the open of a put's
 // finish; run once where set.
 void BeforePutOpen(const std::string& put);
+// A write in place has just moved its new content into the put folder: the
+// seam's power cut there, where asked (WriteFault::powerCutAtPut).
+void PutMoved();
 
 // ---------------------------------------------------------------------------
 // Puts standing unfinished (file_replace.cpp): files whose new bytes another
