@@ -62,10 +62,9 @@ const SystemErrorWords kSystemErrorWords[] = {
      "does not read or write such a file"},
     {kUnfinishedPut,
      "Рядом с файлом стоит незаконченная запись его нового содержимого программой другого пользователя, "
-     "которую этот пользователь закончить не может: файл может быть записан наполовину, и программа его не "
-     "читает, пока она стоит",
+     "которую этот пользователь закончить не может: программа не читает и не пишет файл, пока она стоит",
      "Beside the file stands the unfinished write of its new content by another user's program, which this "
-     "user cannot finish: the file may be half-written, and the program does not read it while that stands"},
+     "user cannot finish: the program does not read or write the file while that stands"},
     {kPutNameTaken,
      "Под именем папки, в которой программа сначала держит новое содержимое файла, стоит чужой файл или папка",
      "Another user's file or folder stands under the name of the folder the program first keeps the file's new "
