@@ -1207,9 +1207,10 @@ TEST_F(SharedPaths, APutWhoseFileWasWrittenSinceIsSetAsideNeverWrittenOver)
 // options (no idmap=user: every file shows the server's user, so no put
 // folder proves whose it is).  B's write is cut short (at its sync, or by a
 // power cut inside the write in place); A's start knows B's put by its
-// folder's name, keeps the file closed and names the put.  Another program
-// writes the file through A's mount meanwhile; B's next start sets the put
-// aside beside the file and names it, and the later write is kept.
+// folder's name, keeps the file closed and names the put.  A copy of A's
+// that had the file open since before adds a record to it meanwhile; B's
+// next start sets the put aside beside the file and names it, and A's
+// later record is kept.
 TEST_F(SharedPaths, AStalePutOnMountsShowingTheServersUserKeepsItsFileClosedAndIsSetAside)
 {
     const std::string missing = testsupport::SshfsShare::Missing();
@@ -1249,6 +1250,12 @@ TEST_F(SharedPaths, AStalePutOnMountsShowingTheServersUserKeepsItsFileClosedAndI
         Own(real / name, 0, kGroup, 0664);
         const NoHang guard;
         {
+            // A's copy that keeps the file open, as a database stays open.
+            const AsUser a(kMemberA, kGroup);
+            ASSERT_TRUE(OpenDirectFile(3, atA + "/" + name, 100, FileAccess::ReadWrite))
+                << SystemErrorText(LastOpenError(), 2);
+        }
+        {
             const AsUser b(kMemberB, kGroup);
             InjectWriteFault(fault);
             EXPECT_FALSE(WriteFileAtomically(atB + "/" + name, fromB));
@@ -1267,13 +1274,16 @@ TEST_F(SharedPaths, AStalePutOnMountsShowingTheServersUserKeepsItsFileClosedAndI
             std::string read;
             EXPECT_FALSE(ReadWholeFile(atA + "/" + name, read));
             EXPECT_EQ(LastOpenError(), kUnfinishedPut);
-            EXPECT_FALSE(OpenDirectFile(3, atA + "/" + name, 4, FileAccess::ReadWrite));
+            EXPECT_FALSE(OpenDirectFile(4, atA + "/" + name, 100, FileAccess::ReadWrite));
             EXPECT_EQ(LastOpenError(), kUnfinishedPut);
         }
         ForgetStandingPuts();
         {
-            std::ofstream out(atA + "/" + name, std::ios::binary | std::ios::app);
-            out << "A's later test\n";
+            const AsUser a(kMemberA, kGroup);
+            const std::string record = "A's later test" + std::string(86, ' ');
+            EXPECT_TRUE(WriteDirectRecord(3, DirectRecordCount(3) + 1, record.data(), record.size()))
+                << SystemErrorText(LastWriteError(), 2);
+            EXPECT_TRUE(CloseUnit(3));
         }
         const std::string later = Bytes(real / name);
         ASSERT_NE(later.find("A's later test"), std::string::npos);
