@@ -259,12 +259,50 @@ constexpr BiText kPutWhatEnd{
     "read it. Ask that user to start the program in this folder (it finishes the write), or to remove that file "
     "if its content is not wanted, then start the program again."};
 
-// A put that stands unfinished, for a box: the file, the put and its owner,
-// why this user does not finish it, and what to do.
+constexpr BiText kPutNotBegunEnd{
+    ", которую этот пользователь закончить не может. Программа того пользователя ещё не начала писать её в файл: "
+    "в нём то, что было до этой записи, но программа не читает его, пока запись стоит, чтобы её можно было "
+    "закончить. Попросите этого пользователя запустить программу в этой папке (она закончит запись) или удалить "
+    "этот файл, если его содержимое не нужно, и запустите программу снова.",
+    ", which this user cannot finish. That user's program had not yet begun to write it into the file: the file "
+    "holds what it held before, but the program does not read it while the write stands, so that the write can "
+    "still be finished. Ask that user to start the program in this folder (it finishes the write), or to remove "
+    "that file if its content is not wanted, then start the program again."};
+constexpr BiText kPutSetAsideWhat{
+    "\rНовое содержимое, которое программа этого пользователя писала в этот файл, когда её прервали, не записано "
+    "поверх него: файл записан позже (другой программой или самой этой записью в тот миг, когда её прервали, и "
+    "тогда он может быть записан наполовину). Новое содержимое сохранено в файле\r",
+    "\rThe new content this user's program was writing into this file when it was cut short was not written "
+    "over it: the file was written later (by another program, or by that write itself at the moment it was cut "
+    "short, when the file may be half-written). The new content is kept in the file\r"};
+constexpr BiText kPutSetAsideEnd{"\rСравните их и оставьте нужное.", "\rCompare the two and keep what is wanted."};
+constexpr BiText kPutWrittenSinceEnd{
+    ", сделанная до того, как файл был записан в последний раз: она не записывается поверх более поздней записи, "
+    "и программа читает файл как есть. Программа того пользователя при следующем запуске в этой папке сохранит её "
+    "рядом с файлом.",
+    ", made before the file was last written: it is not written over the later write, and the program reads the "
+    "file as it is. That user's program keeps it beside the file when it next starts in this folder."};
+
+// Whether a put named for a box keeps its file closed: it stands; or it was
+// set aside or passed over because its file was written since.
+bool KeepsItsFileClosed(const platform::StandingPut& standing)
+{
+    return standing.why != platform::kPutSetAside && standing.why != platform::kPutWrittenSince;
+}
+
+// A put for a box: the file, the put and its owner, why this user does not
+// finish it, and what to do; or, for a put that its file was written since,
+// where its content is.
 std::string StandingPutText(const platform::StandingPut& standing)
 {
-    return standing.file + std::string(core::Tr(kPutWhat)) + standing.put + std::string(core::Tr(kPutOwner)) +
-           standing.owner + " (" + platform::SystemErrorText(standing.why, core::Language == 2 ? 2 : 1) + ")" +
+    if (standing.why == platform::kPutSetAside)
+        return standing.file + std::string(core::Tr(kPutSetAsideWhat)) + standing.put +
+               std::string(core::Tr(kPutSetAsideEnd));
+    const std::string named =
+        standing.file + std::string(core::Tr(kPutWhat)) + standing.put + std::string(core::Tr(kPutOwner)) + standing.owner;
+    if (standing.why == platform::kPutWrittenSince) return named + std::string(core::Tr(kPutWrittenSinceEnd));
+    if (standing.why == platform::kPutNotBegun) return named + std::string(core::Tr(kPutNotBegunEnd));
+    return named + " (" + platform::SystemErrorText(standing.why, core::Language == 2 ? 2 : 1) + ")" +
            std::string(core::Tr(kPutWhatEnd));
 }
 
@@ -293,7 +331,7 @@ std::string WhatToDo(const std::string& path, int reason)
     if (reason == platform::kHardLinked) return path + std::string(core::Tr(kHardLinkedWhat));
     if (reason == platform::kUnfinishedPut)
         for (const platform::StandingPut& standing : platform::StandingPuts())
-            if (standing.file == path) return StandingPutText(standing);
+            if (standing.file == path && KeepsItsFileClosed(standing)) return StandingPutText(standing);
     if (reason == platform::kPutNameTaken)
         return path + "\r" + platform::RefusalText(reason, core::Language == 2 ? 2 : 1) +
                std::string(core::Tr(kPutNameTakenEnd));
@@ -328,7 +366,8 @@ std::string WhatToDo(const std::string& path, int reason)
 }
 
 // The puts a crash of another member's program left that this user cannot
-// finish: their files are not read while they stand.
+// finish (their files are not read while they stand), and those not
+// written over their files because the files were written since.
 void TellStandingPuts()
 {
     const std::vector<platform::StandingPut> standing = platform::StandingPuts();

@@ -173,42 +173,61 @@ bool MayWrite(const UserGroups& user, int fd, const struct stat& st)
 bool WritersWithin(int putFd, const struct stat& put, int fileFd, const struct stat& file)
 {
     const Entries p = EntriesOf(putFd, put);
-    if (p.otherWrites) return false;
-    const bool namedWrite = std::any_of(p.users.begin(), p.users.end(), [](const auto& u) { return u.second; }) ||
-                            std::any_of(p.groups.begin(), p.groups.end(), [](const auto& g) { return g.second; });
-    const bool groupClassWrites = p.maskWrites && (p.groupWrites || namedWrite);
-    if (!groupClassWrites) return true;
-    // Members of the put's group may change its bytes: only where the file
-    // lets exactly them write too, by its bits alone.
-    if (p.extended) return false;
     const Entries f = EntriesOf(fileFd, file);
-    if (f.otherWrites && !f.extended) return true;
-    return !f.extended && f.groupWrites && file.st_gid == put.st_gid;
-}
-
-bool GroupReads(int fd, const struct stat& st)
-{
-    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
-    acl_t acl = AccessList(fd);
-    if (acl == nullptr) return (st.st_mode & S_IRGRP) != 0;
-    // The owning group's entry, under the mask where there is one.
-    bool group = false, mask = true;
-    acl_entry_t entry = nullptr;
-    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag = ACL_UNDEFINED_TAG;
-        acl_permset_t set = nullptr;
-        if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &set) != 0) continue;
-        if (tag == ACL_GROUP_OBJ) group = acl_get_perm(set, ACL_READ) == 1;
-        if (tag == ACL_MASK) mask = acl_get_perm(set, ACL_READ) == 1;
+    // Whether the file lets the members of group g write it (an entry of
+    // theirs that writes, under the mask), and the user u (false where the
+    // file judges u by groups and others: u's groups are not known here).
+    const auto groupWritesFile = [&](gid_t g) {
+        if (g == file.st_gid && f.groupWrites && f.maskWrites) return true;
+        return std::any_of(f.groups.begin(), f.groups.end(),
+                           [&](const auto& e) { return e.first == g && e.second && f.maskWrites; });
+    };
+    const auto userWritesFile = [&](uid_t u) {
+        if (u == file.st_uid) return f.ownerWrites;
+        return std::any_of(f.users.begin(), f.users.end(),
+                           [&](const auto& e) { return e.first == u && e.second && f.maskWrites; });
+    };
+    const auto putNamesUser = [&](uid_t u) {
+        return std::any_of(p.users.begin(), p.users.end(), [&](const auto& e) { return e.first == u; });
+    };
+    const auto putNamesGroup = [&](gid_t g) {
+        return g == put.st_gid ||
+               std::any_of(p.groups.begin(), p.groups.end(), [&](const auto& e) { return e.first == g; });
+    };
+    // A user the put names who may change it: one the file names too, who
+    // may write it.
+    for (const auto& [uid, w] : p.users)
+        if (uid != put.st_uid && w && p.maskWrites && !userWritesFile(uid)) return false;
+    // A group whose members may change the put: the file lets them write.
+    bool groupsWrite = false;
+    if (p.groupWrites && p.maskWrites) {
+        groupsWrite = true;
+        if (!groupWritesFile(put.st_gid)) return false;
     }
-    acl_free(acl);
-    return group && mask;
-}
-
-bool GroupWritesByBitsAlone(int fd, const struct stat& st)
-{
-    const Entries e = EntriesOf(fd, st);
-    return !e.extended && e.groupWrites;
+    for (const auto& [gid, w] : p.groups)
+        if (w && p.maskWrites) {
+            groupsWrite = true;
+            if (!groupWritesFile(gid)) return false;
+        }
+    // Others who may change the put may write the file, and a member of a
+    // group the file shuts out (an entry of that group without a write
+    // decides for its members, whatever others may) is shut out of the put
+    // by an entry of that group too.
+    if (p.otherWrites) {
+        if (!f.otherWrites) return false;
+        if (!groupWritesFile(file.st_gid) && !putNamesGroup(file.st_gid)) return false;
+        for (const auto& [gid, w] : f.groups)
+            if (!(w && f.maskWrites) && !putNamesGroup(gid)) return false;
+    }
+    // The users the file names who may not write it (its owner, its named
+    // users) may not change the put through its groups or others either:
+    // the put names them, without a write (above).
+    if (groupsWrite || p.otherWrites) {
+        if (file.st_uid != put.st_uid && !f.ownerWrites && !putNamesUser(file.st_uid)) return false;
+        for (const auto& [uid, w] : f.users)
+            if (uid != put.st_uid && uid != file.st_uid && !(w && f.maskWrites) && !putNamesUser(uid)) return false;
+    }
+    return true;
 }
 
 bool MakeProbe(int folder, Probe& probe)
@@ -350,6 +369,136 @@ void GiveFolderWritersRights(int folder, int fd, const struct stat* old, const s
     // Where the file system keeps no lists, the bits give what they can.
     if (!made || acl_valid(acl) != 0 || acl_set_fd(fd, acl) != 0) KeepModeOnly(fd, bits);
     acl_free(acl);
+}
+
+namespace {
+
+// A file's access control list as who may write the file (each entry's
+// write, the named ones and the owning group's under the mask), held
+// without allocating: a command's write in place must not stop for want of
+// memory once it has begun.  A list of more named entries than it holds is
+// taken as giving nobody else anything.
+struct WritersOfFile {
+    static constexpr int kMost = 32;
+    bool owner = false, group = false, other = false;
+    int users = 0, groups = 0;
+    uid_t user[kMost] = {};
+    bool userWrites[kMost] = {};
+    gid_t named[kMost] = {};
+    bool namedWrites[kMost] = {};
+    bool tooMany = false;
+
+    // Whether the members of group gid may write the file by an entry of
+    // that group (the owning group's, owning: the file's group).
+    bool GroupWrites(gid_t gid, gid_t owning) const
+    {
+        if (gid == owning && group) return true;
+        for (int k = 0; k < groups; ++k)
+            if (named[k] == gid && namedWrites[k]) return true;
+        return false;
+    }
+};
+
+WritersOfFile WritersOf(acl_t list)
+{
+    WritersOfFile w;
+    bool mask = true;
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(list, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (acl_get_tag_type(entry, &tag) != 0) continue;
+        const bool writes = Writes(entry);
+        switch (tag) {
+        case ACL_USER_OBJ: w.owner = writes; break;
+        case ACL_GROUP_OBJ: w.group = writes; break;
+        case ACL_OTHER: w.other = writes; break;
+        case ACL_MASK: mask = writes; break;
+        case ACL_USER:
+        case ACL_GROUP: {
+            void* q = acl_get_qualifier(entry);
+            if (q == nullptr) break;
+            if (tag == ACL_USER && w.users < WritersOfFile::kMost) {
+                w.user[w.users] = *static_cast<uid_t*>(q);
+                w.userWrites[w.users++] = writes;
+            } else if (tag == ACL_GROUP && w.groups < WritersOfFile::kMost) {
+                w.named[w.groups] = *static_cast<gid_t*>(q);
+                w.namedWrites[w.groups++] = writes;
+            } else {
+                w.tooMany = true;
+            }
+            acl_free(q);
+            break;
+        }
+        default: break;
+        }
+    }
+    // The named entries and the owning group's write only under the mask.
+    w.group = w.group && mask;
+    for (int k = 0; k < w.users; ++k) w.userWrites[k] = w.userWrites[k] && mask;
+    for (int k = 0; k < w.groups; ++k) w.namedWrites[k] = w.namedWrites[k] && mask;
+    return w;
+}
+
+}  // namespace
+
+void GivePutRights(int putFd, int fileFd, const struct stat& file)
+{
+    if (putFd < 0 || PowerOff()) return;
+    // The put takes the file's group where this user may give it that (the
+    // owner may give a group it belongs to).
+    (void)Call(::fchown, putFd, static_cast<uid_t>(-1), file.st_gid);
+    struct stat put {};
+    if (Call(::fstat, putFd, &put) != 0) return;
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    acl_t list = acl_get_fd(fileFd);
+    if (list == nullptr) list = acl_from_mode(file.st_mode);
+    if (list == nullptr) {
+        KeepModeOnly(putFd, 0600);
+        return;
+    }
+    const WritersOfFile w = WritersOf(list);
+    acl_free(list);
+    if (w.tooMany) {
+        KeepModeOnly(putFd, 0600);
+        return;
+    }
+    const auto rw = [](bool writes) -> mode_t { return writes ? 6 : 0; };
+    const mode_t putGroup = rw(w.GroupWrites(put.st_gid, file.st_gid));
+    const mode_t bits = 0600 | (putGroup << 3) | rw(w.other);
+    // Whoever else the file judges by an entry of their own is named in the
+    // put too: the file's owner (where the put's is another), its named
+    // users and groups, and its owning group where the put has another;
+    // each with reading and writing where the file lets them write, and
+    // nothing where not.  Everybody else is judged by the put's others, as
+    // the file judges them by its others.
+    acl_t acl = acl_init(8 + w.users + w.groups);
+    bool made = acl != nullptr && AddEntry(acl, ACL_USER_OBJ, nullptr, 6) &&
+                AddEntry(acl, ACL_GROUP_OBJ, nullptr, putGroup) && AddEntry(acl, ACL_OTHER, nullptr, rw(w.other)) &&
+                AddEntry(acl, ACL_MASK, nullptr, 6);
+    bool named = false;
+    if (made && file.st_uid != put.st_uid) {
+        named = true;
+        made = AddEntry(acl, ACL_USER, &file.st_uid, rw(w.owner));
+    }
+    if (made && file.st_gid != put.st_gid) {
+        named = true;
+        made = AddEntry(acl, ACL_GROUP, &file.st_gid, rw(w.GroupWrites(file.st_gid, file.st_gid)));
+    }
+    for (int k = 0; made && k < w.users; ++k)
+        if (w.user[k] != put.st_uid && w.user[k] != file.st_uid) {
+            named = true;
+            made = AddEntry(acl, ACL_USER, &w.user[k], rw(w.userWrites[k]));
+        }
+    for (int k = 0; made && k < w.groups; ++k)
+        if (w.named[k] != put.st_gid && w.named[k] != file.st_gid) {
+            named = true;
+            made = AddEntry(acl, ACL_GROUP, &w.named[k], rw(w.GroupWrites(w.named[k], file.st_gid)));
+        }
+    // Where the bits say it all, or the file system keeps no lists, the
+    // bits alone.
+    g_fileCalls.fetch_add(1, std::memory_order_relaxed);
+    if (!named || !made || acl_valid(acl) != 0 || acl_set_fd(putFd, acl) != 0) KeepModeOnly(putFd, bits);
+    if (acl != nullptr) acl_free(acl);
 }
 
 bool HasDefaultList(int folder)

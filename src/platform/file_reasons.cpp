@@ -62,10 +62,9 @@ const SystemErrorWords kSystemErrorWords[] = {
      "does not read or write such a file"},
     {kUnfinishedPut,
      "Рядом с файлом стоит незаконченная запись его нового содержимого программой другого пользователя, "
-     "которую этот пользователь закончить не может: файл может быть записан наполовину, и программа его не "
-     "читает, пока она стоит",
+     "которую этот пользователь закончить не может: программа не читает и не пишет файл, пока она стоит",
      "Beside the file stands the unfinished write of its new content by another user's program, which this "
-     "user cannot finish: the file may be half-written, and the program does not read it while that stands"},
+     "user cannot finish: the program does not read or write the file while that stands"},
     {kPutNameTaken,
      "Под именем папки, в которой программа сначала держит новое содержимое файла, стоит чужой файл или папка",
      "Another user's file or folder stands under the name of the folder the program first keeps the file's new "
@@ -78,6 +77,26 @@ const SystemErrorWords kSystemErrorWords[] = {
     {kPutOwnerMayNotWrite,
      "Владелец незаконченной записи не может писать в сам файл: её содержимое не принимается",
      "The owner of the unfinished write may not write the file itself: its content is not taken"},
+    {kPutNotBegun,
+     "Программа того пользователя ещё не начала писать новое содержимое в файл: в файле то, что было в нём "
+     "до этого",
+     "That user's program had not yet begun to write the new content into the file: the file holds what it "
+     "held before"},
+    {kPutSetAside,
+     "Файл записан после того, как рядом с ним было поставлено его новое содержимое: оно не записано поверх "
+     "более поздней записи и сохранено под другим именем",
+     "The file was written after its new content was put beside it: that content was not written over the "
+     "later write, and is kept under another name"},
+    {kPutWrittenSince,
+     "Файл записан после этой незаконченной записи: она не записывается поверх более поздней, и файл читается "
+     "как есть",
+     "The file was written after this unfinished write was made: it is not written over the later write, and "
+     "the file is read as it is"},
+    {kPutOwnerUnproved,
+     "Файловая система показывает все файлы как файлы одного пользователя, и чья это запись, доказать нельзя: "
+     "закончит её только программа того пользователя",
+     "The file system shows every file as one user's, so whose write this is cannot be proved: only that "
+     "user's own program finishes it"},
     {kNotAFolder,
      "Под именем папки на пути к файлу стоит не папка, а файл, канал (FIFO), устройство или сокет",
      "Under the name of a folder on the file's path stands no folder but a file, a pipe (FIFO), a device or a "

@@ -10,10 +10,23 @@
 // move it to another folder (that would change its entry "..").  So a put
 // found in one proves who wrote it, where a put standing loose in a shared
 // folder proves nothing (a member can rename another member's file there,
-// or link one).
+// or link one).  On a mount that shows every file as its server's user
+// nothing proves whose a folder is: another member's is known by its name.
+//
+// A put is never written over what somebody wrote since it was made.  Its
+// name records the file's modification time then, and the write in place
+// empties the file and writes it from its start: at the next start a file
+// that still has that time, or that holds nothing but a start of the put's
+// bytes, holds nothing anybody else wrote.  (The time alone cannot tell:
+// only a file's owner may give it a time, and in a sticky folder the writer
+// is never the owner, so a write cut short leaves the file the time of the
+// cut.)
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -125,22 +138,103 @@ bool IsPutFolderName(std::string_view name, uid_t& uid)
     return true;
 }
 
-// A put's name in a put folder: the inode number of the file it is for, "."
-// and the file's name.  False for any other name; a number past what an
-// inode number holds is no put's either.  Nothing here throws.
-bool ParsePutName(std::string_view name, ino_t& inode, std::string& file)
+// A put's name in a put folder: the inode number of the file it is for,
+// "-" while its writer has not begun to write it into the file and "+"
+// from just before then, the file's modification time when the put was
+// made (seconds, "." and nanoseconds, as the file system showed it), "."
+// and the file's name.  A put of an earlier release holds no time: the
+// inode number, "." and the name.
+struct PutName {
+    ino_t inode = 0;
+    bool timed = false;
+    bool begun = false;
+    struct timespec time {};
+    std::string file;
+};
+
+// The put name of a folder's listing; false for any other name (a number
+// past what an inode number or a time holds is no put's either).  Nothing
+// here throws.
+bool ParsePutName(std::string_view name, PutName& put)
 {
     const char* first = name.data();
     const char* last = first + name.size();
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end == first || end == last || *end != '.' || end + 1 == last) return false;
-    const std::string_view rest(end + 1, static_cast<std::size_t>(last - end - 1));
-    if (rest == "." || rest == ".." || rest.find('/') != std::string_view::npos) return false;
+    if (error != std::errc() || end == first || end == last) return false;
     if (static_cast<std::uint64_t>(static_cast<ino_t>(value)) != value) return false;
-    inode = static_cast<ino_t>(value);
-    file.assign(rest);
+    const char* at = end;
+    put.timed = false;
+    put.begun = false;
+    if (*at == '-' || *at == '+') {
+        std::int64_t seconds = 0;
+        std::uint32_t nanoseconds = 0;
+        const auto [s, serror] = std::from_chars(at + 1, last, seconds);
+        if (serror != std::errc() || s == at + 1 || s == last || *s != '.') return false;
+        const auto [n, nerror] = std::from_chars(s + 1, last, nanoseconds);
+        if (nerror != std::errc() || n == s + 1 || n == last || nanoseconds > 999999999u) return false;
+        if (static_cast<std::int64_t>(static_cast<time_t>(seconds)) != seconds) return false;
+        put.timed = true;
+        put.begun = *at == '+';
+        put.time.tv_sec = static_cast<time_t>(seconds);
+        put.time.tv_nsec = static_cast<long>(nanoseconds);
+        at = n;
+    }
+    if (*at != '.' || at + 1 == last) return false;
+    const std::string_view rest(at + 1, static_cast<std::size_t>(last - at - 1));
+    if (rest == "." || rest == ".." || rest.find('/') != std::string_view::npos) return false;
+    put.inode = static_cast<ino_t>(value);
+    put.file.assign(rest);
     return true;
+}
+
+// Room for a put's name: a file's name and what goes before it.
+constexpr std::size_t kPutNameRoom = NAME_MAX + 1;
+
+// Writes the put's name for the file named name, whose inode number is
+// inode, its time time when the put is made, begun or not, into out,
+// without allocating; false where it would be longer than a name may be.
+bool PutNameOf(ino_t inode, const struct timespec& time, const char* name, bool begun, char (&out)[kPutNameRoom])
+{
+    const int n = std::snprintf(out, sizeof out, "%ju%c%jd.%09ld.%s", static_cast<std::uintmax_t>(inode),
+                                begun ? '+' : '-', static_cast<std::intmax_t>(time.tv_sec),
+                                static_cast<long>(time.tv_nsec), name);
+    return n > 0 && static_cast<std::size_t>(n) <= NAME_MAX;
+}
+
+// The modification time of the file open on fd as its file system shows it,
+// asked afresh (statx with AT_STATX_FORCE_SYNC): a share's client keeps
+// what it learnt of a file for a while, and learns it anew at an open.
+bool TimeOf(int fd, struct timespec& time)
+{
+    struct statx sx {};
+    if (Call(::statx, fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, static_cast<unsigned>(STATX_MTIME), &sx) == 0 &&
+        (sx.stx_mask & STATX_MTIME) != 0) {
+        time.tv_sec = static_cast<time_t>(sx.stx_mtime.tv_sec);
+        time.tv_nsec = static_cast<long>(sx.stx_mtime.tv_nsec);
+        return true;
+    }
+    struct stat st {};
+    if (Call(::fstat, fd, &st) != 0) return false;
+    time = st.st_mtim;
+    return true;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Gives the file open on fd the modification time time (its access time as
+// it is); false, with errno, where it cannot, or the power is off.
+bool SetTime(int fd, const struct timespec& time)
+{
+    if (PowerOff()) {
+        errno = EIO;
+        return false;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, time};
+    return Call(::futimens, fd, times) == 0;
 }
 
 // Whether a put folder proves its owner: a folder (opened without following
@@ -209,17 +303,36 @@ void RemoveIfEmpty(int data, const std::string& name)
 // or the reason; touched tells whether to changed (the room for the bytes
 // is reserved first where the file system can, so that a full disk refuses
 // before anything is written).
-int CopyInPlace(int from, int to, bool& touched)
+//
+// From empty (a put whose name records its file's time) the file is
+// emptied first, and then written from its start: wherever a crash or a
+// power cut stops the write, all the file holds is a start of the new
+// bytes, and anything else it holds at the next start was written since by
+// somebody else (see WrittenSince).  Puts of earlier releases are written
+// over the old bytes, as those releases wrote them.
+int CopyInPlace(int from, int to, bool& touched, bool fromEmpty)
 {
     touched = false;
     struct stat st {};
     if (Call(::fstat, from, &st) != 0) return errno;
     const auto size = static_cast<off_t>(st.st_size);
-    if (size > 0 && RoomRefused()) return ENOSPC;
-    if (size > 0 && Call(::fallocate, to, 0, off_t{0}, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
-        return errno;
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     const std::unique_ptr<char[]> piece(new char[kPiece]);
+    if (size > 0 && RoomRefused()) return ENOSPC;
+    // Reserved beyond the file's end, not written: the file's bytes stay as
+    // they are until it is emptied or the first piece.
+    const auto reserve = [&] {
+        return size == 0 || Call(::fallocate, to, FALLOC_FL_KEEP_SIZE, off_t{0}, size) == 0 || errno == EOPNOTSUPP ||
+               errno == ENOSYS;
+    };
+    if (!reserve()) return errno;
+    if (fromEmpty) {
+        touched = true;
+        while (Call(::ftruncate, to, off_t{0}) != 0)
+            if (errno != EINTR) return errno;
+        // The old bytes' room is free again, with what was reserved.
+        if (!reserve()) return errno;
+    }
     for (off_t at = 0; at < size;) {
         bool failed = false;
         const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(kPiece)));
@@ -235,6 +348,37 @@ int CopyInPlace(int from, int to, bool& touched)
     if (!SyncAllowed()) return EIO;
     if (Call(::fsync, to) != 0) return errno;
     return 0;
+}
+
+// Whether all the file open on file (to read) holds is a start of the
+// bytes of the put open on put (to read): what a write in place from empty
+// leaves wherever it was cut.  1 where it is, 0 where it is not, -1 where a
+// read failed.
+int HoldsAStartOf(int file, int put)
+{
+    struct stat fs {};
+    struct stat ps {};
+    if (Call(::fstat, file, &fs) != 0 || Call(::fstat, put, &ps) != 0) return -1;
+    if (fs.st_size > ps.st_size) return 0;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> mine(new char[kPiece]);
+    const std::unique_ptr<char[]> theirs(new char[kPiece]);
+    for (off_t at = 0; at < fs.st_size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(fs.st_size - at, static_cast<off_t>(kPiece)));
+        bool failed = false;
+        const std::size_t got = ReadUpTo(file, mine.get(), want, at, &failed);
+        if (failed) return -1;
+        // Shorter than it was at the look: cut by somebody since.
+        if (got != want) return 0;
+        if (ReadUpTo(put, theirs.get(), want, at, &failed) != want || failed) return -1;
+        if (std::memcmp(mine.get(), theirs.get(), want) != 0) return 0;
+        at += static_cast<off_t>(want);
+    }
+    // Nothing past what the file showed at the look.
+    char past = 0;
+    bool failed = false;
+    const std::size_t more = ReadUpTo(file, &past, 1, fs.st_size, &failed);
+    return failed ? -1 : more == 0 ? 1 : 0;
 }
 
 // Empties the file open on fd and puts that on the disk: 0 or the reason.
@@ -258,7 +402,9 @@ bool StickyKeeps(const struct stat& folder, const struct stat& old)
 }
 
 // The puts standing unfinished, and the files they keep closed: each bound
-// to its file's name and identity.
+// to its file's name and identity.  Beside them, the puts a start set aside
+// or passed over because their files were written since: named in the
+// start's box, and keeping nothing closed.
 std::mutex g_putMutex;
 struct Standing {
     StandingPut put;
@@ -266,17 +412,19 @@ struct Standing {
     uid_t owner = 0;
     dev_t device = 0;
     ino_t inode = 0;
+    bool keepsClosed = true;
 };
 std::vector<Standing> g_standing;
 
 void NoteStanding(const std::string& file, const std::string& name, const std::string& put, uid_t owner, int why,
-                  const struct stat& there)
+                  const struct stat& there, bool keepsClosed = true)
 {
     std::lock_guard<std::mutex> lock(g_putMutex);
     g_standing.erase(std::remove_if(g_standing.begin(), g_standing.end(),
                                     [&](const Standing& s) { return s.put.put == put; }),
                      g_standing.end());
-    g_standing.push_back(Standing{StandingPut{file, put, UserName(owner), why}, name, owner, there.st_dev, there.st_ino});
+    g_standing.push_back(Standing{StandingPut{file, put, UserName(owner), why}, name, owner, there.st_dev,
+                                  there.st_ino, keepsClosed});
 }
 
 void ForgetStanding(const std::string& put)
@@ -310,12 +458,16 @@ std::vector<std::string> NamesIn(int folder)
 // What one put folder's owner proves, for the puts in it.
 struct PutFolder {
     bool own = false;          // this user's (as its name says, and as shown)
+    // Another user's, known by its name alone: on a mount that shows every
+    // file as one user's (its server's), nothing proves whose a folder is.
+    bool byName = false;
     int data = -1;             // the folder the files are in (O_RDONLY)
     struct stat dataStat {};
     std::string dataPath;      // its path, for the boxes
     int fd = -1;               // the put folder
     std::string name;          // its name
-    uid_t owner = 0;
+    uid_t owner = 0;           // its writer: as proved, or as its name says
+    uid_t shows = 0;           // the owner it and its puts show
 };
 
 // Whether what was opened under a put's name in folder f (ps: its
@@ -326,7 +478,7 @@ struct PutFolder {
 // put: never read into a file, never emptied, never removed.
 bool WritersOwnBytes(const PutFolder& f, const struct stat& ps)
 {
-    return S_ISREG(ps.st_mode) && ps.st_uid == f.owner && ps.st_nlink == 1 && ps.st_dev == f.dataStat.st_dev;
+    return S_ISREG(ps.st_mode) && ps.st_uid == f.shows && ps.st_nlink == 1 && ps.st_dev == f.dataStat.st_dev;
 }
 
 // The owner a new file of this user's shows in the folder open on data,
@@ -346,16 +498,101 @@ uid_t ShownOwnerOfNewFiles(int data, uid_t& shownAs)
     return shownAs;
 }
 
+// Sets this user's own put (name, in f) aside beside its file, under a name
+// of the program's own that is no put's and no temporary's: the file's
+// name and ".unwritten" (and "-" and a number where that is taken).  Its
+// path, or empty where it could not be moved (it then stays for the next
+// start).
+std::string SetAside(const PutFolder& f, const std::string& name, const std::string& fileName)
+{
+    const std::string folderPath = f.dataPath.empty() ? std::string(".") : f.dataPath;
+    for (int k = 0; k < 100; ++k) {
+        const std::string aside = fileName + ".unwritten" + (k == 0 ? std::string() : "-" + std::to_string(k));
+        if (Call(::renameat2, f.fd, name.c_str(), f.data, aside.c_str(), static_cast<unsigned>(RENAME_NOREPLACE)) == 0)
+            return folderPath + "/" + aside;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return {};
+        // A file system that cannot keep a rename from replacing (a share's
+        // client): the name is looked at first.
+        struct stat st {};
+        if (Call(::fstatat, f.data, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        if (errno != ENOENT) return {};
+        if (RenameAt(f.fd, name.c_str(), f.data, aside.c_str()) == 0) return folderPath + "/" + aside;
+        return {};
+    }
+    return {};
+}
+
+// A put whose file was written since the put was made, or is another file
+// now: never written over it.  This user's own is set aside beside the
+// file by the start that finishes (and named); another user's is passed
+// over, and named.  Neither keeps the file closed.
+void WrittenSince(const PutFolder& f, const std::string& name, const std::string& file, const std::string& fileName,
+                  const std::string& put, const struct stat& there, bool finish)
+{
+    if (!f.own) {
+        NoteStanding(file, fileName, put, f.owner, kPutWrittenSince, there, false);
+        return;
+    }
+    if (!finish) return;
+    const std::string aside = SetAside(f, name, fileName);
+    if (aside.empty())
+        NoteStanding(file, fileName, put, f.owner, kPutWrittenSince, there, false);
+    else
+        NoteStanding(file, fileName, aside, f.owner, kPutSetAside, there, false);
+}
+
+// Whether the file a put is for was written since the put was made.
+enum class Since { No, Yes, Unknown };
+
+// Judges the file (at: open on it as a path; there: its attributes) of the
+// put name in f (ps: the put's attributes), which records the file's time:
+// not written since where that is still the file's modification time, asked
+// afresh (asMade: the file is as it was when the put was made, none of the
+// put's bytes in it), or where all the file holds is a start of the put's
+// bytes (what a write in place from empty leaves wherever it was cut);
+// written since where neither holds; unknown where this user cannot read
+// the file or the put to tell.
+Since WrittenSinceMade(const PutFolder& f, const std::string& name, const PutName& parsed, const struct stat& ps,
+                       int at, const struct stat& there, bool& asMade)
+{
+    asMade = false;
+    // Read through a descriptor where this user may open one: a share's
+    // client learns a file anew at its open.
+    const int file = Call(::openat, f.data, parsed.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat fst {};
+    const bool readable =
+        file >= 0 && Call(::fstat, file, &fst) == 0 && fst.st_dev == there.st_dev && fst.st_ino == there.st_ino;
+    struct timespec now {};
+    if (readable ? TimeOf(file, now) : TimeOf(at, now)) asMade = SameTime(now, parsed.time);
+    Since since = asMade ? Since::No : Since::Unknown;
+    if (!asMade && readable) {
+        const int put = Call(::openat, f.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat pst {};
+        if (put >= 0 && Call(::fstat, put, &pst) == 0 && pst.st_dev == ps.st_dev && pst.st_ino == ps.st_ino)
+            switch (HoldsAStartOf(file, put)) {
+            case 1: since = Since::No; break;
+            case 0: since = Since::Yes; break;
+            default: break;
+            }
+        if (put >= 0) Call(::close, put);
+    }
+    if (file >= 0) Call(::close, file);
+    return since;
+}
+
 // The put name in folder f, for a file of its data folder: finished where
-// proved (finish), dropped where its file has been replaced since (only its
-// owner's own), noted as standing where it is proved but this user cannot
-// finish it; passed over (neither used nor keeping its file closed) where
-// it proves nothing.
+// proved (finish), unless its file was written since the put was made; this
+// user's own then set aside, another user's passed over and named; this
+// user's own dropped where another file has taken its file's name (set
+// aside where it records a time); noted as standing where it is proved but
+// this user cannot finish it, or known by its folder's name alone; passed
+// over (neither used nor keeping its file closed) where it proves nothing.
 void TakePut(const PutFolder& f, const std::string& name, bool finish)
 {
-    ino_t inode = 0;
-    std::string fileName;
-    if (!ParsePutName(name, inode, fileName)) return;
+    PutName parsed;
+    if (!ParsePutName(name, parsed)) return;
+    const std::string& fileName = parsed.file;
     const bool own = f.own;
     const std::string folderPath = f.dataPath.empty() ? std::string(".") : f.dataPath;
     const std::string file = folderPath + "/" + fileName;
@@ -387,21 +624,31 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
         (void)RenameAt(f.fd, name.c_str(), f.data, fileName.c_str());
         return;
     }
-    if (Call(::fstat, at, &there) != 0 || !S_ISREG(there.st_mode) || there.st_ino != inode) {
+    const auto closeBoth = [&] {
         Call(::close, at);
         Call(::close, judged);
-        // Another file has taken the name since: the put is of no use.
-        if (finish && own) (void)UnlinkAt(f.fd, name.c_str(), 0);
+    };
+    // Something else than the put's file stands under the name now (no
+    // regular file; another inode, but on a mount whose client numbers
+    // files its own way, where a folder known by name says nothing by its
+    // number): this user's own put is set aside where it records a time,
+    // and dropped otherwise, as earlier releases did.
+    if (Call(::fstat, at, &there) != 0 || !S_ISREG(there.st_mode) || (!f.byName && there.st_ino != parsed.inode)) {
+        closeBoth();
+        if (!finish || !own) return;
+        if (parsed.timed && ps.st_size > 0)
+            WrittenSince(f, name, file, fileName, put, there, finish);
+        else
+            (void)UnlinkAt(f.fd, name.c_str(), 0);
         return;
     }
     if (ps.st_size == 0) {
         // An empty put is a finished one (see below): its owner removes it.
-        Call(::close, judged);
-        Call(::close, at);
+        closeBoth();
         if (finish && own) (void)UnlinkAt(f.fd, name.c_str(), 0);
         return;
     }
-    if (!own) {
+    if (!own && !f.byName) {
         // Another user's put is taken only where its owner could have
         // written the file itself, as the system judges it, and where nobody
         // else who may change the put's bytes gains a write they did not
@@ -412,28 +659,55 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
         UserGroups writer(f.owner);
         writer.MadeIn(ps, f.dataStat);
         if (ps.st_nlink != 1 || !MayWrite(writer, at, there) || !WritersWithin(judged, ps, at, there)) {
-            Call(::close, judged);
-            Call(::close, at);
+            closeBoth();
             return;
         }
     }
-    Call(::close, judged);
-    Call(::close, at);
+    // A put is never written over what anybody wrote since it was made.
+    // (A put of an earlier release records nothing to tell by, and is
+    // finished as those releases finished it.)
+    bool asMade = false;
     int why = 0;
-    int from = Call(::openat, f.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat opened {};
-    if (from < 0)
-        why = errno;
-    else if (Call(::fstat, from, &opened) != 0 || opened.st_ino != ps.st_ino || opened.st_dev != ps.st_dev)
-        why = EAGAIN;
-    // This user's own put that it can no longer read: nothing to finish.
+    if (parsed.timed) {
+        const Since since = WrittenSinceMade(f, name, parsed, ps, at, there, asMade);
+        if (since == Since::Yes) {
+            closeBoth();
+            WrittenSince(f, name, file, fileName, put, there, finish);
+            return;
+        }
+        if (since == Since::Unknown) why = EACCES;
+    }
+    if (f.byName) {
+        // Nothing proves whose it is: its owner's program finishes it, and
+        // until then it keeps its file closed.  (Asked by an open, which a
+        // share's server answers: its client may list a put for a while
+        // after another computer removed it.)
+        closeBoth();
+        const int still = Call(::openat, f.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (still < 0 && errno == ENOENT) return;
+        if (still >= 0) Call(::close, still);
+        NoteStanding(file, fileName, put, f.owner, !parsed.begun && asMade ? kPutNotBegun : kPutOwnerUnproved, there);
+        return;
+    }
+    closeBoth();
+    int from = -1;
+    if (why == 0) {
+        from = Call(::openat, f.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
+        if (from < 0)
+            why = errno;
+        else if (Call(::fstat, from, &opened) != 0 || opened.st_ino != ps.st_ino || opened.st_dev != ps.st_dev)
+            why = EAGAIN;
+    }
+    // This user's own put that it can no longer read, or whose file it
+    // cannot read to tell whether it was written since: nothing to finish.
     if (why != 0 && own) {
         if (from >= 0) Call(::close, from);
         return;
     }
     // A proved put is finished only where it can then be marked done: its
     // owner removes it; another user empties it, where the owner let the
-    // file's group do so.
+    // file's writers do so.
     int mark = -1;
     if (why == 0 && !own) {
         mark = Call(::openat, f.fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -442,6 +716,7 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
             why = mark < 0 ? errno : EAGAIN;
     }
     if (why == 0 && !finish) why = kUnfinishedPut;
+    bool written = false;  // the file may hold bytes of this finish
     if (why == 0) {
         int error = 0;
         struct stat st {};
@@ -456,7 +731,8 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
             return;
         } else {
             bool touched = false;
-            error = CopyInPlace(from, to, touched);
+            error = CopyInPlace(from, to, touched, parsed.timed);
+            written = touched;
             if (Call(::close, to) != 0 && error == 0) error = errno;
             // Closed before it is removed: a share refuses to remove a file
             // a client holds open.
@@ -480,6 +756,9 @@ void TakePut(const PutFolder& f, const std::string& name, bool finish)
     // This user's own put whose file it may no longer write: nothing to
     // finish, and nothing for anybody else to wait on.
     if (own && why != kUnfinishedPut) return;
+    // What the box says: a file none of the put's bytes reached holds what
+    // it held before.
+    if (!parsed.begun && asMade && !written) why = kPutNotBegun;
     NoteStanding(file, fileName, put, f.owner, why, there);
 }
 
@@ -498,6 +777,7 @@ void TakePuts(const std::string& folder, bool finish)
         return;
     }
     f.dataPath = path;
+    const uid_t me = ::geteuid();
     uid_t shownAs = kNotLearnt;
     for (const std::string& name : names) {
         uid_t writer = 0;
@@ -507,15 +787,26 @@ void TakePuts(const std::string& folder, bool finish)
         struct stat st {};
         // The folder is its writer's, as its name says: a folder another
         // member made under a name of this user's number proves nothing.
-        // (Where the file system shows every file as its server's user, this
-        // user's own are known by that owner; another member's prove
-        // nothing there.)
-        const bool mine = writer == ::geteuid();
-        if (Call(::fstat, f.fd, &st) == 0 && ProvesItsOwner(st, f.dataStat) &&
-            (st.st_uid == writer || (mine && st.st_uid == ShownOwnerOfNewFiles(f.data, shownAs)))) {
+        // Where the file system shows every file as its server's user, no
+        // folder proves whose it is: this user's own are known by that
+        // owner, and another member's by their name alone (their puts keep
+        // their files closed, and are finished by their owners).
+        const bool mine = writer == me;
+        bool taken = false;
+        f.byName = false;
+        if (Call(::fstat, f.fd, &st) == 0 && ProvesItsOwner(st, f.dataStat)) {
+            if (st.st_uid == writer) {
+                taken = true;
+            } else if (st.st_uid == ShownOwnerOfNewFiles(f.data, shownAs) && shownAs != me) {
+                taken = true;
+                f.byName = !mine;
+            }
+        }
+        if (taken) {
             f.name = name;
-            f.owner = st.st_uid;
             f.own = mine;
+            f.owner = f.byName ? writer : st.st_uid;
+            f.shows = st.st_uid;
             for (const std::string& put : NamesIn(f.fd)) TakePut(f, put, finish);
             if (finish && f.own) RemoveIfEmpty(f.data, name);
         }
@@ -531,7 +822,7 @@ bool fileio::BlockedByPut(const struct stat& st, const char* name, std::string* 
 {
     std::lock_guard<std::mutex> lock(g_putMutex);
     for (const Standing& s : g_standing)
-        if (s.device == st.st_dev && s.inode == st.st_ino && s.name == name) {
+        if (s.keepsClosed && s.device == st.st_dev && s.inode == st.st_ino && s.name == name) {
             if (put) *put = s.put.put;
             if (owner) *owner = s.owner;
             return true;
@@ -739,29 +1030,77 @@ int ReplaceAt(Target& t, const std::string& named, int tempFolder, const char* t
         UnlinkAt(tempFolder, tempName, 0);
         return kRenameOk;
     }
-    // The new bytes, whole and on the disk, are first moved into this
-    // user's put folder beside the file, under a name that says which file
-    // they are for, and that put on the disk: from then on nothing is lost
-    // if the write below is cut short, and nobody else can have put what
+    // After a power failure (the test seam's) nothing more reaches the disk.
+    if (PowerOff()) {
+        Call(::close, from);
+        Call(::close, to);
+        KeepWriteError(EIO);
+        return kRenameAccessDenied;
+    }
+    // The file's modification time as its file system shows it is recorded
+    // in the put's name: while it is still that time, the file was not
+    // written since the put was made.  Where this user may give the file a
+    // time (a mount that shows every file as its server's user), the file is
+    // first given one a second back, which no write of anybody's later can
+    // give it again on a file system that keeps whole seconds.
+    struct timespec was {};
+    struct timespec recorded {};
+    char put[kPutNameRoom];
+    char begun[kPutNameRoom];
+    bool heldBack = false;
+    if (!TimeOf(to, was)) error = errno;
+    if (error == 0) {
+        struct timespec back = was;
+        --back.tv_sec;
+        heldBack = SetTime(to, back);
+        if (!TimeOf(to, recorded)) error = errno;
+    }
+    if (error == 0 && (!PutNameOf(st.st_ino, recorded, t.at.name, false, put) ||
+                       !PutNameOf(st.st_ino, recorded, t.at.name, true, begun)))
+        error = ENAMETOOLONG;
+    // The new bytes take the rights of the put before they become one:
+    // readable and writable by exactly those who may write the file, so
+    // that from its first moment whoever of them starts next can finish it
+    // and mark it done.
+    if (error == 0) GivePutRights(from, to, st);
+    // The new bytes, whole and on the disk, are then moved into this user's
+    // put folder beside the file, under a name that says which file they
+    // are for, and that put on the disk: from then on nothing is lost if
+    // the write below is cut short, and nobody else can have put what
     // stands there.
     int putFolder = -1;
     std::string putFolderName;
-    error = OwnPutFolder(t.at, FolderOf(target), bytes.st_uid, putFolder, putFolderName);
-    const std::string put = std::to_string(st.st_ino) + "." + t.at.name;
+    if (error == 0) error = OwnPutFolder(t.at, FolderOf(target), bytes.st_uid, putFolder, putFolderName);
     // Moved closed (a share refuses to rename a file a client holds open),
     // and opened again in the put folder, where only this user can have put
     // anything: the same bytes, judged by their identity.
     Call(::close, from);
     from = -1;
-    if (error == 0 && RenameAt(tempFolder, tempName, putFolder, put.c_str()) != 0) error = errno;
-    struct stat moved {};
+    if (error == 0 && RenameAt(tempFolder, tempName, putFolder, put) != 0) error = errno;
     if (error == 0) {
-        from = Call(::openat, putFolder, put.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // A power cut right after the move (the test seam's): nothing more.
+        PutMoved();
+        if (PowerOff()) {
+            Call(::close, putFolder);
+            Call(::close, to);
+            KeepWriteError(EIO);
+            return kRenameAccessDenied;
+        }
+        // Named begun before the file's first change: a put cut short
+        // before then says that the file holds what it held before.
+        if (RenameAt(putFolder, put, putFolder, begun) != 0) {
+            error = errno;
+            (void)RenameAt(putFolder, put, tempFolder, tempName);
+        }
+    }
+    struct stat opened {};
+    if (error == 0) {
+        from = Call(::openat, putFolder, begun, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (from < 0)
             error = errno;
-        else if (Call(::fstat, from, &moved) != 0 || moved.st_dev != bytes.st_dev || moved.st_ino != bytes.st_ino)
+        else if (Call(::fstat, from, &opened) != 0 || opened.st_dev != bytes.st_dev || opened.st_ino != bytes.st_ino)
             error = EAGAIN;
-        if (error != 0) (void)RenameAt(putFolder, put.c_str(), tempFolder, tempName);
+        if (error != 0) (void)RenameAt(putFolder, begun, tempFolder, tempName);
     }
     if (error != 0) {
         if (from >= 0) Call(::close, from);
@@ -769,43 +1108,38 @@ int ReplaceAt(Target& t, const std::string& named, int tempFolder, const char* t
             Call(::close, putFolder);
             RemoveIfEmpty(t.at.folder.fd, putFolderName);
         }
+        // The file was not written: its own time again.
+        if (heldBack) (void)SetTime(to, was);
         Call(::close, to);
         KeepWriteError(error);
         return kRenameAccessDenied;
     }
-    // Readable by whoever may read the file, so that the member who starts
-    // next can finish it, and by nobody the file's own rights exclude: its
-    // group reads it only where it is the file's group and that group may
-    // read the file (a put that kept this user's own group would let that
-    // group read another member's new bytes); changed by nobody else but
-    // where the file's group may write the file by its bits alone (that
-    // member then marks it done by emptying it).
-    struct stat putStat {};
-    const bool sameGroup = (Call(::fchown, from, static_cast<uid_t>(-1), st.st_gid) == 0 ||
-                            (Call(::fstat, from, &putStat) == 0 && putStat.st_gid == st.st_gid));
-    const bool groupMarks = sameGroup && GroupWritesByBitsAlone(to, st);
-    const bool groupReads = sameGroup && GroupReads(to, st);
-    KeepModeOnly(from, 0600 | (st.st_mode & S_IROTH) | (groupReads ? S_IRGRP : 0) | (groupMarks ? S_IWGRP : 0));
     SyncFolderAt(putFolder, true);
     bool touched = false;
-    error = CopyInPlace(from, to, touched);
+    error = CopyInPlace(from, to, touched, true);
     Call(::close, from);
-    if (Call(::close, to) != 0 && error == 0) error = errno;
     if (error == 0) {
-        UnlinkAt(putFolder, put.c_str(), 0);
+        // A close that fails may have lost the last bytes on a share: the
+        // put stays for the next start.
+        if (Call(::close, to) != 0) error = errno;
+        if (error == 0) UnlinkAt(putFolder, begun, 0);
         Call(::close, putFolder);
-        RemoveIfEmpty(t.at.folder.fd, putFolderName);
-        return kRenameOk;
+        if (error == 0) {
+            RemoveIfEmpty(t.at.folder.fd, putFolderName);
+            return kRenameOk;
+        }
+        KeepWriteError(error);
+        return kRenameAccessDenied;
     }
     // Nothing of target changed: the new bytes go back to the caller under
-    // the temporary's name.  Otherwise they stay in the put folder, and the
-    // next start writes them into target.
-    if (!touched && !PowerOff() && RenameAt(putFolder, put.c_str(), tempFolder, tempName) == 0) {
-        Call(::close, putFolder);
-        RemoveIfEmpty(t.at.folder.fd, putFolderName);
-    } else {
-        Call(::close, putFolder);
-    }
+    // the temporary's name, and the file has its own time again.  Otherwise
+    // they stay in the put folder, and the next start writes them into
+    // target.
+    const bool back = !touched && !PowerOff() && RenameAt(putFolder, begun, tempFolder, tempName) == 0;
+    if (back && heldBack) (void)SetTime(to, was);
+    Call(::close, putFolder);
+    Call(::close, to);
+    if (back) RemoveIfEmpty(t.at.folder.fd, putFolderName);
     KeepWriteError(error);
     return kRenameAccessDenied;
 }

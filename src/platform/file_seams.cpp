@@ -165,6 +165,14 @@ void BeforePutOpen(const std::string& put)
     if (action) action(put);
 }
 
+void PutMoved()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (!g_fault.powerCutAtPut || g_powerOff.load()) return;
+    g_powerOff = true;
+    ++g_powerEpoch;
+}
+
 bool SharedSizeOf(const std::string& path, std::int64_t& size)
 {
     if (!UnderSharedFolder(path)) return false;

@@ -52,8 +52,8 @@ constexpr int kStickyFolder = 0x10003;
 constexpr int kHardLinked = 0x10004;
 // Beside the file stands the new content another user's program was
 // writing into it in place when it was cut short (a put, see ReplaceFile),
-// which this user cannot finish: the file may be half-written, and is not
-// opened while the put stands.
+// which this user cannot finish: the file (which may be half-written) is
+// not opened while the put stands.
 constexpr int kUnfinishedPut = 0x10005;
 // Another user's file stands under the name this user's program writes a
 // file's new content under first (its put), in a sticky folder.
@@ -67,6 +67,22 @@ constexpr int kPutOwnerMayNotWrite = 0x10008;
 // Under the name of a folder on the path stands something that is no
 // folder: a file, a FIFO, a device or a socket.
 constexpr int kNotAFolder = 0x10009;
+// A put (see ReplaceFile) that this user cannot finish and whose writer's
+// program had not yet begun to write it into its file: the file holds
+// what it held before.
+constexpr int kPutNotBegun = 0x1000A;
+// A put of this user's own whose file was written since the put was made:
+// it is never written over the later content, but set aside beside the
+// file under a name of the program's own (StandingPuts gives it).
+constexpr int kPutSetAside = 0x1000B;
+// Another user's put whose file was written since the put was made: it is
+// passed over (the file is read as it is) and named.
+constexpr int kPutWrittenSince = 0x1000C;
+// Another user's put on a file system that shows every file as one user's
+// (sshfs without idmap=user): nothing proves whose it is, so it is known by
+// its put folder's name, keeps its file closed, and only its owner's
+// program finishes it.
+constexpr int kPutOwnerUnproved = 0x1000D;
 
 // What the file layer's last refusal on this thread named, for a box: the
 // reason (kOtherUsersLink, kNotAFolder, kHardLinked, kUnfinishedPut,
@@ -381,13 +397,18 @@ int RenameFile(const std::string& from, const std::string& to);
 // user may write it: first the temporary is moved into this user's put
 // folder beside target (".~put" and this user's number: this user's, and
 // only this user may write in it, so that nobody else can have put what
-// stands there) under a name that says which file it is for (target's
-// inode number, "." and target's name), and that put on the disk, so that a
-// write cut short is finished by the next RemoveLeftoverTemporaries of the
-// folder (empty new bytes need no put: the file is emptied in one step).
-// The put may be read by whoever may read target, and changed by target's
-// group only where that group may write target by its bits alone (a member
-// who finishes it marks it done by emptying it).  Returns RenameFile's
+// stands there) under a name that says which file it is for and what it
+// was (target's inode number, "-" until the first byte is written and "+"
+// from just before then, target's modification time, "." and target's
+// name), and that put on the disk; target is then emptied and written from
+// its start, so that a write cut short leaves nothing in target but a start
+// of the new bytes, and is finished by the next RemoveLeftoverTemporaries
+// of the folder (empty new bytes need no put: the file is emptied in one
+// step).  The put is readable and writable, from the moment it is one, by
+// exactly those who may write target as the system judges it (access
+// control lists included), whatever this user's mask, and by nobody else:
+// whoever of them starts next can finish it and mark it done by emptying
+// it.  Returns RenameFile's
 // codes; where the sticky bit refuses and target may not be written,
 // LastWriteError gives kStickyFolder (kOtherUsersLink, EISDIR or
 // kNotARegularFile for what is no file of another user's; kPutNameTaken
@@ -460,9 +481,12 @@ int LastWriteError();
 // folder: the leftovers of writes that a crash or a power failure cut short
 // (run at start-up, before the program reads or writes anything there).
 // First the puts of ReplaceFile that were cut short are finished where
-// proved (see StandingPuts below), or dropped where another file has taken
-// their file's name since (this user's own).  Returns how many temporaries
-// were removed.
+// proved (see StandingPuts below), but never over a file written since
+// the put was made (its modification time is no longer the one the put
+// records, and it holds more than a start of the put's bytes) or another
+// file under its name: this user's own put is then set aside beside the
+// file ("<name>.unwritten"), another user's passed over, and either named
+// (StandingPuts).  Returns how many temporaries were removed.
 int RemoveLeftoverTemporaries(const std::string& folder);
 // Puts (see ReplaceFile) are finished before anything reads or writes their
 // files.  This user's own puts always, where this user may still write the
@@ -479,8 +503,16 @@ int RemoveLeftoverTemporaries(const std::string& folder);
 // keeps it closed.  A put proved that this user cannot finish stands: its
 // file (by its name and identity, not an inode number a later file may
 // take) is not opened while it does (kUnfinishedPut), and StandingPuts
-// names it.  FindStandingPuts notes the puts of a folder without finishing
-// any (for a file read before the folder is held).
+// names it (why kPutNotBegun where none of its bytes reached the file).  On
+// a file system that shows every file as one user's (its server's: sshfs
+// without idmap=user) no put folder proves whose it is: another user's is
+// known by its name, its puts keep their files closed and are named
+// (kPutOwnerUnproved), and only their owner's program finishes them.
+// StandingPuts names, too, the puts a start set aside (kPutSetAside, put:
+// where it is now) or passed over (kPutWrittenSince) because their files
+// were written since; those keep nothing closed.  FindStandingPuts notes
+// the puts of a folder without finishing any (for a file read before the
+// folder is held).
 struct StandingPut {
     std::string file;   // the file the put is for
     std::string put;    // the put's path
@@ -535,6 +567,11 @@ struct WriteFault {
     // The room a write in place reserves before its first byte (fallocate)
     // is refused, as on a full disk.
     bool roomRefused = false;
+    // The power fails right after a write in place has moved its new
+    // content into the writer's put folder (see ReplaceFile), before
+    // anything else of that write: from then on nothing of the process
+    // reaches the disk, as after powerCut.
+    bool powerCutAtPut = false;
 };
 void InjectWriteFault(const WriteFault& fault);
 // Test seam: another program acting between a command's sync and its next

@@ -203,16 +203,27 @@ private:
 // Whether user may write the file open on fd (st: its attributes).
 bool MayWrite(const UserGroups& user, int fd, const struct stat& st);
 // Whether everyone but its owner who may write the put open on putFd may
-// write the file open on fileFd too: none may (the put's group class and
-// others may not write it), or the put's group may write both by their
-// bits alone.
+// write the file open on fileFd too, as the system judges both: a user the
+// put names may write it only where the file names that user with a write
+// (or owns it), a group only where the file lets that group write, others
+// only where others may write the file; and every user or group the file
+// shuts out by an entry of its own is shut out of the put by one too.  A
+// put that only its owner may change, and one whose rights GivePutRights
+// gave, are within; one that a third member, others or a wider group may
+// change, where the file does not let them write, is not.
 bool WritersWithin(int putFd, const struct stat& put, int fileFd, const struct stat& file);
-// Whether the file's owning group may read it, as the system judges it (its
-// access control list's entry for the owning group under the mask).
-bool GroupReads(int fd, const struct stat& st);
-// Whether the file's group may write it by its bits alone (no named users
-// or groups in an access control list).
-bool GroupWritesByBitsAlone(int fd, const struct stat& st);
+// Gives the put open on putFd, made by this user for the file open on
+// fileFd (file: its attributes), reading and writing for exactly those who
+// may write that file as the system judges it, and nothing for anybody
+// else, whatever this user's mask: the file's owner, and each named user,
+// group and others as the file's own entries let them write (an entry
+// without a write is kept, without anything, so that the put shuts out
+// whom the file shuts out).  Every member who may write the file can then
+// finish the put and mark it done (empty it).  The put takes the file's
+// group where this user may give it.  Nothing is allocated but by the
+// access list library (a list of more than 32 named entries leaves the put
+// its owner's alone).
+void GivePutRights(int putFd, int fileFd, const struct stat& file);
 // A file made new in a folder to learn what new files get there: made by
 // the system with mode 0666 under a temporary's name of its own, open on
 // fd, st its attributes.  MakeProbe is false (and nothing is left open)
@@ -302,6 +313,9 @@ bool SharedSizeOf(const std::string& path, std::int64_t& size);
 // The seam that swaps a name between the look and the open of a put's
 // finish; run once where set.
 void BeforePutOpen(const std::string& put);
+// A write in place has just moved its new content into the put folder: the
+// seam's power cut there, where asked (WriteFault::powerCutAtPut).
+void PutMoved();
 
 // ---------------------------------------------------------------------------
 // Puts standing unfinished (file_replace.cpp): files whose new bytes another

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -126,18 +127,19 @@ protected:
     }
     // Member A writes the demo data and its settings with the log on into
     // work, and works there in a session of its own.
-    void DemoOfA(const fs::path& work)
+    void DemoOfA(const fs::path& work) { DemoOf(kMemberA, work); }
+    void DemoOf(uid_t member, const fs::path& work)
     {
         {
-            const AsUser a(kMemberA, GroupOf(kMemberA), AlsoIn());
+            const AsUser as(member, GroupOf(member), AlsoIn());
             std::string error;
             EXPECT_TRUE(records::WriteDemoData(DemoSourceFolder(), work.string(), error)) << error;
             apptest::WriteFileBytes(work / app::kSettingsFile, "Lang=2\r\nLog=T\r\n");
         }
         fs::current_path(work);
         boxes.clear();
-        Session(kMemberA);
-        EXPECT_TRUE(started_ && boxes.empty()) << "A's own session" << AllBoxes();
+        Session(member);
+        EXPECT_TRUE(started_ && boxes.empty()) << member << "'s own session" << AllBoxes();
         boxes.clear();
     }
     // Member A leaves `left` under name (in place of whatever was there).
@@ -872,6 +874,130 @@ TEST_F(GroupFolder, AKilledMembersLockOfAnEarlierReleaseNeverShutsTheNextMemberO
         EXPECT_TRUE(started_) << AllBoxes();
         EXPECT_TRUE(boxes.empty()) << AllBoxes();
     }
+}
+
+
+// Root's folder shared by access lists, as an administrator makes one
+// (3770, the group named in the list and in its default list), where B
+// made every file: A's Update Database of B's tests is cut by a power
+// failure at each of its writes, and by a kill at each of its syncs.  B's
+// next session finishes whatever A's write in place left, with no box, and
+// reads B's tests.
+TEST_F(GroupFolder, AnUpdateCutInAnAccessListFolderIsFinishedByTheNextMembersStart)
+{
+    const fs::path work = Folder() / "acl";
+    fs::create_directories(work);
+    Own(work, 0, 0, 03770);
+    for (const acl_type_t type : {ACL_TYPE_ACCESS, ACL_TYPE_DEFAULT}) {
+        acl_t acl = acl_from_text("u::rwx,g::rwx,g:47100:rwx,m::rwx,o::---");
+        ASSERT_NE(acl, nullptr);
+        ASSERT_EQ(acl_set_file(work.c_str(), type, acl), 0);
+        acl_free(acl);
+    }
+    DemoOf(kMemberB, work);
+    // A's session up to the update, which the fault cuts: whether it did.
+    const auto updateOfA = [this](const platform::WriteFault& fault) {
+        bool cut = false;
+        {
+            const NoHang guard;
+            const AsUser a(kMemberA, kGroup);
+            Start();
+            EXPECT_TRUE(started_) << AllBoxes();
+            if (started_) {
+                constexpr int kTestsMenu = 6, kOpenDatabase = 1, kUpdateDatabase = 4;
+                EXPECT_TRUE(platform::ChooseMenuItem(kTestsMenu, kOpenDatabase));
+                // A rename after the cut fails at once: no waits for it.
+                records::RenameRetryWaits = 0;
+                platform::InjectWriteFault(fault);
+                platform::ChooseMenuItem(kTestsMenu, kUpdateDatabase);
+                cut = platform::PowerFailed();
+            }
+            EndSession();
+        }
+        platform::ClearWriteFault();
+        return cut;
+    };
+    int cuts = 0;
+    for (const bool kill : {false, true}) {
+        for (int k = 1; k < 100; ++k) {
+            SCOPED_TRACE(std::string(kill ? "a kill at sync " : "a power cut at write ") + std::to_string(k));
+            platform::WriteFault fault;
+            if (kill) {
+                fault.killAtSync = k;
+            } else {
+                fault.failingWrite = k;
+                fault.powerCut = true;
+            }
+            boxes.clear();
+            const bool cut = updateOfA(fault);
+            boxes.clear();
+            SessionOfB();
+            EXPECT_TRUE(started_) << AllBoxes();
+            EXPECT_TRUE(boxes.empty()) << AllBoxes();
+            if (HasFailure() || !cut) break;
+            ++cuts;
+        }
+    }
+    EXPECT_GT(cuts, 2);
+}
+
+// What the start's boxes say of a put: a put of A's that B cannot finish,
+// none of whose bytes reached the hull database, is named with the file
+// holding what it held before, never as a file that may be half-written;
+// and B's own put whose file another program wrote since is set aside
+// beside the file, and named with where it is now.
+TEST_F(GroupFolder, TheStartsBoxesSayWhatIsTrueOfAPut)
+{
+    const fs::path work = FolderOfA("boxes", true);
+    const fs::path hulls = work / "Hulls/AllHulls.hub";
+    const std::string before = apptest::ReadFileBytes(hulls);
+    struct stat st {};
+    ASSERT_EQ(::stat(hulls.c_str(), &st), 0);
+    char time[64];
+    std::snprintf(time, sizeof time, "-%lld.%09ld.", static_cast<long long>(st.st_mtim.tv_sec),
+                  static_cast<long>(st.st_mtim.tv_nsec));
+    const fs::path put = PutFor(hulls, kMemberA).parent_path() / (std::to_string(st.st_ino) + time + "AllHulls.hub");
+    apptest::WriteFileBytes(put, before);
+    Own(put, kMemberA, kGroup, 0644);
+    SessionOfB();
+    EXPECT_FALSE(started_);
+    ASSERT_GE(boxes.size(), 2u) << AllBoxes();
+    for (const auto& box : {boxes.front(), boxes.back()}) {
+        EXPECT_NE(box.text.find(put.string() + "\rof the user " + std::to_string(kMemberA)), std::string::npos)
+            << AllBoxes();
+        EXPECT_NE(box.text.find("had not yet begun to write it into the file: the file holds what it held before"),
+                  std::string::npos)
+            << AllBoxes();
+        EXPECT_EQ(box.text.find("half-written"), std::string::npos) << AllBoxes();
+    }
+    EXPECT_EQ(apptest::ReadFileBytes(hulls), before);
+    fs::remove_all(put.parent_path());
+    platform::ForgetStandingPuts();  // a program started anew
+
+    const fs::path notes = work / "notes.txt";
+    apptest::WriteFileBytes(notes, "A's notes\r\n");
+    Own(notes, kMemberA, kGroup, 0664);
+    {
+        const AsUser b(kMemberB, kGroup);
+        platform::WriteFault fault;
+        fault.killAtSync = 2;
+        platform::InjectWriteFault(fault);
+        EXPECT_FALSE(platform::WriteFileAtomically(notes.string(), "B's notes\r\n"));
+        platform::ClearWriteFault();
+    }
+    apptest::WriteFileBytes(notes, "another program's notes\r\n");
+    boxes.clear();
+    SessionOfB();
+    EXPECT_TRUE(started_) << AllBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << AllBoxes();
+    EXPECT_EQ(boxes[0].text, notes.string() +
+                                 "\rThe new content this user's program was writing into this file when it was cut "
+                                 "short was not written over it: the file was written later (by another program, or "
+                                 "by that write itself at the moment it was cut short, when the file may be "
+                                 "half-written). The new content is kept in the file\r" +
+                                 notes.string() + ".unwritten\rCompare the two and keep what is wanted.");
+    EXPECT_EQ(apptest::ReadFileBytes(notes), "another program's notes\r\n");
+    EXPECT_EQ(apptest::ReadFileBytes(notes.string() + ".unwritten"), "B's notes\r\n");
 }
 
 }  // namespace

@@ -25,11 +25,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -559,6 +561,25 @@ std::string AclText(const fs::path& path)
     return out + " mode " + std::to_string(ModeOf(path));
 }
 
+// Whether the owning group of path may read it, as the system judges it:
+// its access list's entry for that group under the mask, or its bits.
+bool OwningGroupReads(const fs::path& path)
+{
+    acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr) return (ModeOf(path) & S_IRGRP) != 0;
+    bool group = false, mask = true;
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_permset_t set = nullptr;
+        if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &set) != 0) continue;
+        if (tag == ACL_GROUP_OBJ) group = acl_get_perm(set, ACL_READ) == 1;
+        if (tag == ACL_MASK) mask = acl_get_perm(set, ACL_READ) == 1;
+    }
+    acl_free(acl);
+    return group && mask;
+}
+
 // A folder shared by access control lists with default entries, root's and
 // open to nobody else, with the setgid bit and without it: a file the
 // program makes new there gets what a file made with open(..., 0666) gets,
@@ -712,7 +733,8 @@ TEST_F(SharedPaths, TheGroupsOfAMemberTheSystemListsAreItsGroupList)
 // keep that member's own group there): B writes A's file in place through
 // the list's named group, and a power failure cuts the write short.  The
 // put that stands is readable by nobody the file's own rights exclude: not
-// by B's own group, which may not read A's file.
+// by B's own group, which may not read A's file (judged by the put's access
+// list: its group bits are the list's mask).
 TEST_F(SharedPaths, APutIsReadableByNobodyTheFilesRightsExclude)
 {
     constexpr gid_t kGroupOfA = 47160, kGroupOfB = 47150;  // each member's own group
@@ -748,8 +770,8 @@ TEST_F(SharedPaths, APutIsReadableByNobodyTheFilesRightsExclude)
         ++seen;
         struct stat st {};
         ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
-        const bool groupReads = (st.st_mode & S_IRGRP) != 0;
-        EXPECT_FALSE(groupReads && st.st_gid != kGroupOfA) << "the put's group " << st.st_gid << " reads it";
+        EXPECT_FALSE(OwningGroupReads(e.path()) && st.st_gid != kGroupOfA)
+            << "the put's group " << st.st_gid << " reads it: " << AclText(e.path());
         EXPECT_EQ(st.st_mode & S_IROTH, 0u);
         EXPECT_EQ(Bytes(e.path()), std::string(3000, 'B'));
     }
@@ -945,6 +967,442 @@ TEST_F(SharedPaths, AFolderMadeInAStickyFolderIsSticky)
     ASSERT_TRUE(MakeFolder((plain / "Plain").string()));
     EXPECT_EQ(ModeOf(plain / "Plain"), 02775u);
     ::umask(022);
+}
+
+
+// The one put in the put folder of uid beside the files of folder (none
+// where there is none).
+std::vector<fs::path> PutsOf(const fs::path& folder, uid_t uid)
+{
+    std::vector<fs::path> puts;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder / (".~put" + std::to_string(uid)), ec))
+        puts.push_back(e.path());
+    return puts;
+}
+
+// The name a put has when its writer's program makes it now: the file's
+// inode number, "-", the file's modification time (seconds, "." and
+// nanoseconds), "." and the file's name.
+std::string TimedPutName(const fs::path& file)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    char time[64];
+    std::snprintf(time, sizeof time, "-%lld.%09ld.", static_cast<long long>(st.st_mtim.tv_sec),
+                  static_cast<long>(st.st_mtim.tv_nsec));
+    return std::to_string(st.st_ino) + time + file.filename().string();
+}
+
+std::string Told(const std::vector<StandingPut>& standing)
+{
+    std::string all;
+    for (const StandingPut& s : standing) all += " [" + s.put + ": " + SystemErrorText(s.why, 2) + "]";
+    return all;
+}
+
+// Root's folder shared by access lists, as an administrator makes one
+// (3770, the group named in the list and in its default list; a third user
+// may read there but write nothing): A's write into B's file is cut short
+// (a power cut inside the write in place, a kill at its sync, a power cut
+// right after the new content became a put), under a private mask and a
+// group's.  The put is readable and writable by B, who may write the file,
+// and not readable by the third user, who may only read it; B's next start
+// finishes it, and nothing stands.
+TEST_F(SharedPaths, APutCutInAnAccessListFolderIsFinishedByTheOtherMember)
+{
+    constexpr uid_t kReader = 47103;
+    constexpr gid_t kReadersGroup = 47199;
+    const fs::path folder = top_ / "acl";
+    fs::create_directory(folder);
+    Own(folder, 0, 0, 03770);
+    SetAcl(folder, "u::rwx,u:47103:r-x,g::rwx,g:47100:rwx,m::rwx,o::---");
+    SetAcl(folder, "u::rwx,u:47103:r-x,g::rwx,g:47100:rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+    WriteFault inside;
+    inside.failingWrite = 2;
+    inside.powerCut = true;
+    WriteFault atSync;
+    atSync.killAtSync = 2;
+    WriteFault atPut;
+    atPut.powerCutAtPut = true;
+    const std::pair<const char*, WriteFault> cuts[] = {{"a power cut inside the write in place", inside},
+                                                       {"a kill at its sync", atSync},
+                                                       {"a power cut right after the put is made", atPut}};
+    const std::string fromA = std::string(3000, 'A') + "A's new content\n";
+    int n = 0;
+    for (const auto& [what, fault] : cuts) {
+        for (const mode_t mask : {mode_t{077}, mode_t{002}}) {
+            SCOPED_TRACE(std::string(what) + ", umask " + std::to_string(mask));
+            const fs::path file = folder / ("test" + std::to_string(++n) + ".dat");
+            const mode_t saved = ::umask(mask);
+            {
+                const AsUser b(kMemberB, kGroup);
+                ASSERT_TRUE(WriteFileAtomically(file.string(), std::string(5000, 'b')))
+                    << SystemErrorText(LastWriteError(), 2);
+            }
+            {
+                const AsUser a(kMemberA, kGroup);
+                InjectWriteFault(fault);
+                EXPECT_FALSE(WriteFileAtomically(file.string(), fromA));
+                ClearWriteFault();
+            }
+            ::umask(saved);
+            const std::vector<fs::path> puts = PutsOf(folder, kMemberA);
+            ASSERT_EQ(puts.size(), 1u);
+            {
+                const AsUser b(kMemberB, kGroup);
+                const int fd = ::open(puts[0].c_str(), O_RDWR);
+                EXPECT_GE(fd, 0) << "B: " << std::strerror(errno) << ", " << AclText(puts[0]);
+                if (fd >= 0) ::close(fd);
+            }
+            {
+                const AsUser reader(kReader, kReadersGroup);
+                const int file_fd = ::open(file.c_str(), O_RDONLY);
+                EXPECT_GE(file_fd, 0) << "the reader reads the file: " << std::strerror(errno);
+                if (file_fd >= 0) ::close(file_fd);
+                const int fd = ::open(puts[0].c_str(), O_RDONLY);
+                EXPECT_LT(fd, 0) << "the reader reads the put: " << AclText(puts[0]);
+                if (fd >= 0) ::close(fd);
+            }
+            {
+                const AsUser b(kMemberB, kGroup);
+                RemoveLeftoverTemporaries(folder.string());
+                EXPECT_TRUE(StandingPuts().empty()) << Told(StandingPuts());
+                std::string read;
+                EXPECT_TRUE(ReadWholeFile(file.string(), read)) << SystemErrorText(LastOpenError(), 2);
+                EXPECT_EQ(read, fromA);
+            }
+            ForgetStandingPuts();
+            // B emptied A's put, which marks it done: A's next start removes it.
+            EXPECT_EQ(fs::file_size(puts[0]), 0u);
+            {
+                const AsUser a(kMemberA, kGroup);
+                RemoveLeftoverTemporaries(folder.string());
+            }
+            EXPECT_TRUE(PutsOf(folder, kMemberA).empty());
+            ForgetStandingPuts();
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// B's write into A's file in A's shared folder, cut by a power failure
+// right after its new content became a put, before any byte of it reached
+// the file: a user who may only read the file cannot finish it, and is
+// told that the file holds what it held before; A, who owns the file and
+// the folder, finishes it at A's next start.
+TEST_F(SharedPaths, APutCutBeforeItsFirstByteIsFinishedByTheOwnerOfTheFileAndTheFolder)
+{
+    constexpr uid_t kReader = 47103;
+    constexpr gid_t kReadersGroup = 47199;
+    const std::string fromB = "B's new content\n";
+    Put(shared_ / "db", "A's database\n");
+    Own(shared_ / "db", kMemberA, kGroup, 0664);
+    {
+        const AsUser b(kMemberB, kGroup);
+        const mode_t saved = ::umask(077);
+        WriteFault fault;
+        fault.powerCutAtPut = true;
+        InjectWriteFault(fault);
+        EXPECT_FALSE(WriteFileAtomically(At("db"), fromB));
+        ClearWriteFault();
+        ::umask(saved);
+    }
+    EXPECT_EQ(Bytes(shared_ / "db"), "A's database\n");
+    ASSERT_EQ(PutsOf(shared_, kMemberB).size(), 1u);
+    {
+        const AsUser reader(kReader, kReadersGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        const std::vector<StandingPut> standing = StandingPuts();
+        ASSERT_EQ(standing.size(), 1u);
+        EXPECT_EQ(standing[0].file, At("db"));
+        EXPECT_EQ(standing[0].owner, std::to_string(kMemberB));
+        EXPECT_EQ(standing[0].why, kPutNotBegun) << Told(standing);
+        std::string read;
+        EXPECT_FALSE(ReadWholeFile(At("db"), read));
+        EXPECT_EQ(LastOpenError(), kUnfinishedPut);
+    }
+    ForgetStandingPuts();
+    {
+        const AsUser a(kMemberA, kGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        EXPECT_TRUE(StandingPuts().empty()) << Told(StandingPuts());
+        std::string read;
+        EXPECT_TRUE(ReadWholeFile(At("db"), read)) << SystemErrorText(LastOpenError(), 2);
+        EXPECT_EQ(read, fromB);
+    }
+    EXPECT_EQ(Bytes(shared_ / "db"), fromB);
+    EXPECT_EQ(ModeOf(shared_ / "db"), 0664u);
+}
+
+// B's write into A's file is cut short (at its sync, or by a power cut
+// inside the write in place), and another program writes the file after
+// that.  A's start passes B's put over and names it, and reads the later
+// file; B's next start sets the put aside beside the file, under a name it
+// names, and never writes it over the later write.
+TEST_F(SharedPaths, APutWhoseFileWasWrittenSinceIsSetAsideNeverWrittenOver)
+{
+    WriteFault atSync;
+    atSync.killAtSync = 2;
+    WriteFault inside;
+    inside.failingWrite = 2;
+    inside.powerCut = true;
+    const std::pair<const char*, WriteFault> cuts[] = {{"a kill at its sync", atSync},
+                                                       {"a power cut inside the write in place", inside}};
+    const std::string fromB(3000, 'B');
+    int n = 0;
+    for (const auto& [what, fault] : cuts) {
+        SCOPED_TRACE(what);
+        const std::string name = "test" + std::to_string(++n) + ".dat";
+        Put(shared_ / name, std::string(5000, 'A'));
+        Own(shared_ / name, kMemberA, kGroup, 0664);
+        {
+            const AsUser b(kMemberB, kGroup);
+            InjectWriteFault(fault);
+            EXPECT_FALSE(WriteFileAtomically(At(name), fromB));
+            ClearWriteFault();
+        }
+        const std::vector<fs::path> puts = PutsOf(shared_, kMemberB);
+        ASSERT_EQ(puts.size(), 1u);
+        {
+            std::ofstream out(shared_ / name, std::ios::binary | std::ios::app);
+            out << "a later test\n";
+        }
+        const std::string later = Bytes(shared_ / name);
+        {
+            const AsUser a(kMemberA, kGroup);
+            RemoveLeftoverTemporaries(shared_.string());
+            const std::vector<StandingPut> standing = StandingPuts();
+            ASSERT_EQ(standing.size(), 1u);
+            EXPECT_EQ(standing[0].why, kPutWrittenSince) << Told(standing);
+            EXPECT_EQ(standing[0].file, At(name));
+            EXPECT_EQ(standing[0].put, puts[0].string());
+            EXPECT_EQ(standing[0].owner, std::to_string(kMemberB));
+            std::string read;
+            EXPECT_TRUE(ReadWholeFile(At(name), read)) << SystemErrorText(LastOpenError(), 2);
+            EXPECT_EQ(read, later);
+        }
+        ForgetStandingPuts();
+        EXPECT_EQ(Bytes(puts[0]), fromB);
+        {
+            const AsUser b(kMemberB, kGroup);
+            RemoveLeftoverTemporaries(shared_.string());
+            const std::vector<StandingPut> standing = StandingPuts();
+            ASSERT_EQ(standing.size(), 1u);
+            EXPECT_EQ(standing[0].why, kPutSetAside) << Told(standing);
+            EXPECT_EQ(standing[0].file, At(name));
+            EXPECT_EQ(standing[0].put, At(name + ".unwritten"));
+            std::string read;
+            EXPECT_TRUE(ReadWholeFile(At(name), read)) << SystemErrorText(LastOpenError(), 2);
+            EXPECT_EQ(read, later);
+        }
+        ForgetStandingPuts();
+        EXPECT_EQ(Bytes(shared_ / name), later);
+        EXPECT_EQ(Bytes(shared_ / (name + ".unwritten")), fromB);
+        EXPECT_TRUE(PutsOf(shared_, kMemberB).empty());
+    }
+}
+
+// Two members, each with a mount of one server folder with sshfs's own
+// options (no idmap=user: every file shows the server's user, so no put
+// folder proves whose it is).  B's write is cut short (at its sync, or by a
+// power cut inside the write in place); A's start knows B's put by its
+// folder's name, keeps the file closed and names the put.  A copy of A's
+// that had the file open since before adds a record to it meanwhile; B's
+// next start sets the put aside beside the file and names it, and A's
+// later record is kept.
+TEST_F(SharedPaths, AStalePutOnMountsShowingTheServersUserKeepsItsFileClosedAndIsSetAside)
+{
+    const std::string missing = testsupport::SshfsShare::Missing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const fs::path server = top_ / "server";
+    fs::create_directory(server);
+    Own(server, 0, kGroup, 03775);
+    std::string mountA = std::string(testsupport::kShareMountPrefix) + "XXXXXX";
+    std::string mountB = mountA;
+    ASSERT_NE(::mkdtemp(mountA.data()), nullptr);
+    ASSERT_NE(::mkdtemp(mountB.data()), nullptr);
+    testsupport::SshfsShare shareA;
+    testsupport::SshfsShare shareB;
+    ASSERT_EQ(shareA.Start(server.string(), mountA, "allow_other"), "");
+    ASSERT_EQ(shareB.Start(server.string(), mountB, "allow_other"), "");
+    WriteFault atSync;
+    atSync.killAtSync = 2;
+    WriteFault inside;
+    inside.failingWrite = 2;
+    inside.powerCut = true;
+    const std::pair<const char*, WriteFault> cuts[] = {{"a kill at its sync", atSync},
+                                                       {"a power cut inside the write in place", inside}};
+    const std::string fromB(3000, 'B');
+    const std::string name = "test.dat";
+    int n = 0;
+    for (const auto& [what, fault] : cuts) {
+        SCOPED_TRACE(what);
+        // A folder of its own for each cut: an sshfs client keeps what it
+        // listed of a folder for 20 s.
+        const std::string folder = "cut" + std::to_string(++n);
+        const fs::path real = server / folder;
+        fs::create_directory(real);
+        Own(real, 0, kGroup, 03775);
+        const std::string atA = mountA + "/" + folder;
+        const std::string atB = mountB + "/" + folder;
+        Put(real / name, std::string(5000, 'A'));
+        Own(real / name, 0, kGroup, 0664);
+        const NoHang guard;
+        {
+            // A's copy that keeps the file open, as a database stays open.
+            const AsUser a(kMemberA, kGroup);
+            ASSERT_TRUE(OpenDirectFile(3, atA + "/" + name, 100, FileAccess::ReadWrite))
+                << SystemErrorText(LastOpenError(), 2);
+        }
+        {
+            const AsUser b(kMemberB, kGroup);
+            InjectWriteFault(fault);
+            EXPECT_FALSE(WriteFileAtomically(atB + "/" + name, fromB));
+            ClearWriteFault();
+        }
+        {
+            const AsUser a(kMemberA, kGroup);
+            RemoveLeftoverTemporaries(atA);
+            const std::vector<StandingPut> standing = StandingPuts();
+            ASSERT_EQ(standing.size(), 1u);
+            EXPECT_EQ(standing[0].file, atA + "/" + name);
+            EXPECT_EQ(standing[0].owner, std::to_string(kMemberB));
+            EXPECT_EQ(standing[0].put.rfind(atA + "/.~put" + std::to_string(kMemberB) + "/", 0), 0u)
+                << standing[0].put;
+            EXPECT_EQ(standing[0].why, kPutOwnerUnproved) << Told(standing);
+            std::string read;
+            EXPECT_FALSE(ReadWholeFile(atA + "/" + name, read));
+            EXPECT_EQ(LastOpenError(), kUnfinishedPut);
+            EXPECT_FALSE(OpenDirectFile(4, atA + "/" + name, 100, FileAccess::ReadWrite));
+            EXPECT_EQ(LastOpenError(), kUnfinishedPut);
+        }
+        ForgetStandingPuts();
+        {
+            const AsUser a(kMemberA, kGroup);
+            const std::string record = "A's later test" + std::string(86, ' ');
+            EXPECT_TRUE(WriteDirectRecord(3, DirectRecordCount(3) + 1, record.data(), record.size()))
+                << SystemErrorText(LastWriteError(), 2);
+            EXPECT_TRUE(CloseUnit(3));
+        }
+        const std::string later = Bytes(real / name);
+        ASSERT_NE(later.find("A's later test"), std::string::npos);
+        {
+            const AsUser b(kMemberB, kGroup);
+            RemoveLeftoverTemporaries(atB);
+            const std::vector<StandingPut> standing = StandingPuts();
+            ASSERT_EQ(standing.size(), 1u);
+            EXPECT_EQ(standing[0].why, kPutSetAside) << Told(standing);
+            EXPECT_EQ(standing[0].file, atB + "/" + name);
+            EXPECT_EQ(standing[0].put, atB + "/" + name + ".unwritten");
+            std::string read;
+            EXPECT_TRUE(ReadWholeFile(atB + "/" + name, read)) << SystemErrorText(LastOpenError(), 2);
+            EXPECT_EQ(read, later);
+        }
+        ForgetStandingPuts();
+        EXPECT_EQ(Bytes(real / name), later);
+        EXPECT_EQ(Bytes(real / (name + ".unwritten")), fromB);
+        EXPECT_TRUE(PutsOf(real, kMemberB).empty());
+        if (HasFailure()) break;
+    }
+    shareA.Stop();
+    shareB.Stop();
+    ::rmdir(mountA.c_str());
+    ::rmdir(mountB.c_str());
+}
+
+// Member A makes a folder under B's put folder's name (".~put" and B's
+// number), with puts of A's bytes for B's own file under both names a put
+// may have: the folder is A's, so it proves nothing of B's.  B's start
+// never writes those bytes into B's file, and B's next write in place puts
+// its new content in a put folder of its own.
+TEST_F(SharedPaths, APutFolderUnderThisUsersNameThatAnotherMemberMadeIsNeverUsed)
+{
+    Put(shared_ / "notes", "B's notes\n");
+    Own(shared_ / "notes", kMemberB, kGroup, 0644);
+    Put(shared_ / "report", "A's report\n");
+    Own(shared_ / "report", kMemberA, kGroup, 0664);
+    const fs::path folder = shared_ / (".~put" + std::to_string(kMemberB));
+    const std::string names[] = {std::to_string(InodeOf(shared_ / "notes")) + ".notes",
+                                 TimedPutName(shared_ / "notes")};
+    {
+        const AsUser a(kMemberA, kGroup);
+        ASSERT_TRUE(fs::create_directory(folder));
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        for (const std::string& name : names) Put(folder / name, "A's bytes\n");
+    }
+    {
+        const AsUser b(kMemberB, kGroup);
+        RemoveLeftoverTemporaries(shared_.string());
+        EXPECT_TRUE(StandingPuts().empty()) << Told(StandingPuts());
+        std::string read;
+        EXPECT_TRUE(ReadWholeFile(At("notes"), read)) << SystemErrorText(LastOpenError(), 2);
+        EXPECT_EQ(read, "B's notes\n");
+        EXPECT_TRUE(WriteFileAtomically(At("report"), "B's report\n")) << SystemErrorText(LastWriteError(), 2);
+    }
+    EXPECT_EQ(Bytes(shared_ / "notes"), "B's notes\n");
+    EXPECT_EQ(Bytes(shared_ / "report"), "B's report\n");
+    for (const std::string& name : names) {
+        EXPECT_EQ(Bytes(folder / name), "A's bytes\n") << name;
+        struct stat st {};
+        EXPECT_EQ(::stat((folder / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kMemberA);
+    }
+}
+
+// Another member's put proves itself where exactly those who may write its
+// file may change it, as A's program gives a put its rights: B, who owns
+// the file, by name, and the group; a third user whom the file lets only
+// read, by name without anything.  B's start finishes it.  Where anybody
+// else may change it (that third user, others, a group the file lets only
+// read) it proves nothing, and the file is read as it is.
+TEST_F(SharedPaths, AnotherMembersPutProvesItselfWhereItsWritersAreTheFilesWriters)
+{
+    struct Case {
+        const char* what;
+        const char* fileList;
+        const char* putList;
+        bool proved;
+    };
+    const char* const file = "u::rw-,u:47101:rw-,u:47103:r--,g::rw-,g:47150:r--,m::rw-,o::r--";
+    const Case cases[] = {
+        {"as A's program gives it", file, "u::rw-,u:47102:rw-,u:47103:---,g::rw-,g:47150:---,m::rw-,o::---", true},
+        {"a third user the file lets write may change it too",
+         "u::rw-,u:47101:rw-,u:47103:rw-,g::rw-,g:47150:r--,m::rw-,o::r--",
+         "u::rw-,u:47102:rw-,u:47103:rw-,g::rw-,g:47150:---,m::rw-,o::---", true},
+        {"a third user may change it", file, "u::rw-,u:47102:rw-,u:47103:rw-,g::rw-,g:47150:---,m::rw-,o::---",
+         false},
+        {"others may change it", file, "u::rw-,u:47102:rw-,u:47103:---,g::rw-,g:47150:---,m::rw-,o::rw-", false},
+        {"a group the file lets only read may change it", file,
+         "u::rw-,u:47102:rw-,u:47103:---,g::rw-,g:47150:rw-,m::rw-,o::---", false},
+        {"the third user is not named, and the group may change it", file,
+         "u::rw-,u:47102:rw-,g::rw-,g:47150:---,m::rw-,o::---", false},
+    };
+    const fs::path folder = shared_ / (".~put" + std::to_string(kMemberA));
+    fs::create_directories(folder);
+    Own(folder, kMemberA, kGroup, 0755);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "db" + std::to_string(++n);
+        Put(shared_ / name, "B's database\n");
+        Own(shared_ / name, kMemberB, kGroup, 0660);
+        SetAcl(shared_ / name, c.fileList);
+        const fs::path put = folder / (std::to_string(InodeOf(shared_ / name)) + "." + name);
+        Put(put, "A's new bytes\n");
+        Own(put, kMemberA, kGroup, 0600);
+        SetAcl(put, c.putList);
+        {
+            const AsUser b(kMemberB, kGroup);
+            RemoveLeftoverTemporaries(shared_.string());
+            EXPECT_TRUE(StandingPuts().empty()) << Told(StandingPuts());
+            std::string read;
+            EXPECT_TRUE(ReadWholeFile(At(name), read)) << SystemErrorText(LastOpenError(), 2);
+        }
+        EXPECT_EQ(Bytes(shared_ / name), c.proved ? "A's new bytes\n" : "B's database\n");
+        EXPECT_EQ(fs::file_size(put), c.proved ? 0u : 14u) << "a put finished is marked done";
+        ForgetStandingPuts();
+    }
 }
 
 }  // namespace
