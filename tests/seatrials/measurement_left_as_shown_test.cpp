@@ -47,11 +47,12 @@ TEST_F(MeasurementLeftAsShown, ASpeedTypedAgainToItsRoundingIsWhatWasTyped)
         int unit;            // 1 km/h, 3 knots
         const char* first;   // typed before the OK that stops
         const char* again;   // typed after it
+        float typed;         // its number
         const char* shown;   // the next opening
     } const cases[] = {
-        {1, "45.67", "45.7", "45.7"},
-        {3, "24.66", "24.7", "24.7"},
-        {1, "45.67", "45.67", "45.7"},
+        {1, "45.67", "45.7", 45.7f, "45.7"},
+        {3, "24.66", "24.7", 24.7f, "24.7"},
+        {1, "45.67", "45,67", 45.67f, "45.7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " then " + c.again + " in unit " + std::to_string(c.unit));
@@ -72,8 +73,7 @@ TEST_F(MeasurementLeftAsShown, ASpeedTypedAgainToItsRoundingIsWhatWasTyped)
         EXPECT_EQ(boxes_[0].text, kNoProp);
         EXPECT_EQ(boxes_[0].caption, "Error");
         // As the dialog reads a typed speed: the number in the unit, to km/h.
-        const float typed = std::stof(c.again);
-        const float kmh = static_cast<float>(typed / static_cast<double>(core::CurrentSpeedUnit().factor));
+        const float kmh = static_cast<float>(c.typed / static_cast<double>(core::CurrentSpeedUnit().factor));
         EXPECT_EQ(MeasuredEntry.KMH, kmh);
 
         // Opened again, the speed shows rounded and is kept as it is.
