@@ -31,11 +31,11 @@ std::atomic<std::uint64_t> nextSerial{1};
 // an allocation of the library's own, and a refusal of that one (an
 // address space with no room left: a long run's worker draws before it
 // allocates anything else) ends the whole program ("failed to register TLS
-// destructor") instead of the run.  The key is made once, at start-up, with
-// its destructor; setting a thread's value needs no memory (the first keys
-// live in the thread itself), and where it would and none is left the
-// drawing is refused as any allocation is, with std::bad_alloc, which ends
-// the run and leaves the program.
+// destructor") instead of the run.  The key is made once, with its
+// destructor, by the first drawing of the process; setting a thread's value
+// needs no memory (the first keys live in the thread itself), and where it
+// would and none is left the drawing is refused as any allocation is, with
+// std::bad_alloc, which ends the run and leaves the program.
 void DropThreadDrawing(void* drawing)
 {
     delete static_cast<ThreadDrawing*>(drawing);
@@ -46,7 +46,6 @@ struct DrawingKey {
     bool made = false;
     DrawingKey() { made = ::pthread_key_create(&key, DropThreadDrawing) == 0; }
 };
-const DrawingKey drawingKey;
 
 thread_local ThreadDrawing* ownDrawing = nullptr;   // the key's value, at hand
 thread_local ThreadDrawing* drawingFor = nullptr;
@@ -54,6 +53,9 @@ thread_local ThreadDrawing* drawingFor = nullptr;
 ThreadDrawing& OwnDrawing()
 {
     if (ownDrawing == nullptr) {
+        // Made by the first drawing of any thread; it lives as long as the
+        // process and needs no destructor.
+        static const DrawingKey drawingKey;
         if (!drawingKey.made)
             throw std::bad_alloc();
         auto drawing = std::make_unique<ThreadDrawing>();
