@@ -87,6 +87,14 @@ struct CalcOptionsBackupRecord {
 };
 CalcOptionsBackupRecord CalcOptionsBackup;
 
+// The whole-number fields of the open dialog: the boat weight, the payload
+// bounds and the centre of gravity.  One left as shown keeps the value it
+// was shown for (a payload of 123.4 kG shown "123", a centre of gravity of
+// 2.3456 m shown "2346"), so an Apply with nothing typed changes nothing.
+ShownFields ShownOptionFields;
+// The boat weight its field shows.
+float ShownBoatWeight = 0;
+
 void TakeBackup()
 {
     const auto& o = solvers::CalcOptions;
@@ -151,6 +159,45 @@ std::optional<long long> ReadDigitsField(const platform::Dialog& dialog, int id)
     return value;
 }
 
+// A digits-only field: the value it was shown for while it shows what the
+// dialog put there, else its whole text read as ReadDigitsField reads it
+// (nothing for a text that is no whole number).
+std::optional<double> DigitsFieldValue(const platform::Dialog& dialog, int id, float held)
+{
+    if (ShownOptionFields.LeftAsShown(dialog, id, held))
+        return static_cast<double>(held);
+    const std::optional<long long> typed = ReadDigitsField(dialog, id);
+    if (!typed)
+        return std::nullopt;
+    return static_cast<double>(*typed);
+}
+
+void ShowPayloadRange(platform::Dialog& dialog)
+{
+    const auto& o = solvers::CalcOptions;
+    ShownOptionFields.Show(dialog, kFromEdit, WholeText(o.PayloadMin), o.PayloadMin);
+    ShownOptionFields.Show(dialog, kToEdit, WholeText(o.PayloadMax), o.PayloadMax);
+}
+
+void ShowBoatWeight(platform::Dialog& dialog, float weight)
+{
+    ShownBoatWeight = weight;
+    ShownOptionFields.Show(dialog, kWeightEdit, WholeText(weight), weight);
+}
+
+// The centre of gravity in millimetres: X always, Z only with Savitsky.
+void ShowCgX(platform::Dialog& dialog)
+{
+    const float xg = solvers::SolverState.Xg;
+    ShownOptionFields.Show(dialog, kXEdit, WholeText(1000.0 * xg), xg);
+}
+
+void ShowCgZ(platform::Dialog& dialog)
+{
+    const float zg = solvers::SolverState.Zg;
+    ShownOptionFields.Show(dialog, kZEdit, WholeText(1000.0 * zg), zg);
+}
+
 // The payload step, kG, with one decimal: 0.0 for a single load.
 void ShowStep(platform::Dialog& dialog, double from, double to, int loads)
 {
@@ -193,8 +240,8 @@ bool ApplyPayloads(platform::Dialog& dialog, const MassBalanceFigures& f)
     auto& s = solvers::SolverState;
     const double fixedMass = f.MotorsMass + f.HullMass;
     if (solvers::PayloadRangeMode) {
-        const auto from = ReadDigitsField(dialog, kFromEdit);
-        const auto to = ReadDigitsField(dialog, kToEdit);
+        const auto from = DigitsFieldValue(dialog, kFromEdit, o.PayloadMin);
+        const auto to = DigitsFieldValue(dialog, kToEdit, o.PayloadMax);
         if (!from || !to || *to < *from) {
             ShowError(kInvalidRange);
             return false;
@@ -215,16 +262,14 @@ bool ApplyPayloads(platform::Dialog& dialog, const MassBalanceFigures& f)
             o.PayloadCount = static_cast<std::int32_t>(*n);
             // The step shown follows the bounds and the count just taken, as
             // the spin writes it, so that it never shows an older range.
-            ShowStep(dialog, static_cast<double>(*from), static_cast<double>(*to), static_cast<int>(*n));
+            ShowStep(dialog, o.PayloadMin, o.PayloadMax, static_cast<int>(*n));
         }
         s.BoatMass = static_cast<float>(fixedMass + o.PayloadMax);
         dialog.SetText(kDisplacementText, WholeText(s.BoatMass));
     } else {
         double weight = records::CurrentHull.Displacement;
-        if (!dialog.Logical(kMaxCheck)) {
-            const auto w = ReadDigitsField(dialog, kWeightEdit);
-            weight = w ? static_cast<double>(*w) : -1.0;
-        }
+        if (!dialog.Logical(kMaxCheck))
+            weight = DigitsFieldValue(dialog, kWeightEdit, ShownBoatWeight).value_or(-1.0);
         // A boat lighter than its hull and motors would carry a negative
         // payload into the mass balance and the runs.
         if (weight <= 0 || weight < fixedMass) {
@@ -233,13 +278,12 @@ bool ApplyPayloads(platform::Dialog& dialog, const MassBalanceFigures& f)
         }
         s.BoatMass = static_cast<float>(weight);
         if (dialog.Logical(kMaxCheck))
-            dialog.SetText(kWeightEdit, WholeText(s.BoatMass));
+            ShowBoatWeight(dialog, s.BoatMass);
         dialog.SetText(kDisplacementText, dialog.Text(kWeightEdit));
         o.PayloadMax = static_cast<float>(s.BoatMass - fixedMass);
         o.PayloadMin = o.PayloadMax;
         o.PayloadCount = 1;
-        dialog.SetText(kFromEdit, WholeText(o.PayloadMin));
-        dialog.SetText(kToEdit, WholeText(o.PayloadMax));
+        ShowPayloadRange(dialog);
     }
     ShowReserve(dialog);
     return true;
@@ -321,25 +365,30 @@ void Apply(platform::Dialog& dialog)
         }
         o.OptimumCgOn = false;
         s.Xg = static_cast<float>(xg);
-        dialog.SetText(kXEdit, WholeText(1000.0 * s.Xg));
+        ShowCgX(dialog);
         if (o.DragModel == solvers::DragModelSavitsky) {
             // Savitsky's usual estimate of the height of the centre of
             // gravity: 0.165 of the beam (B / 0.85) above the keel.
             s.Vcg = static_cast<float>(hull.BottomBeam * 0.165 / 0.85);
             s.Zg = s.Vcg;
-            dialog.SetText(kZEdit, WholeText(1000.0 * s.Vcg));
+            ShowCgZ(dialog);
         }
         solvers::CgPoint.Frame = {s.Xg, 0.0f, s.Zg};
     } else {
+        // A coordinate left as shown keeps the metres it was shown for.
+        const bool xKept = ShownOptionFields.LeftAsShown(dialog, kXEdit, s.Xg);
+        const bool zKept = ShownOptionFields.LeftAsShown(dialog, kZEdit, s.Zg);
         const auto x = ReadDigitsField(dialog, kXEdit);
         const auto z = ReadDigitsField(dialog, kZEdit);
-        if (!x || !z) {
+        if ((!xKept && !x) || (!zKept && !z)) {
             ShowError(kInvalidCgCoordinates);
             return;
         }
-        s.Xg = static_cast<float>(0.001 * static_cast<double>(*x));
-        s.Vcg = static_cast<float>(0.001 * static_cast<double>(*z));
-        s.Zg = s.Vcg;
+        if (!xKept)
+            s.Xg = static_cast<float>(0.001 * static_cast<double>(*x));
+        if (!zKept)
+            s.Zg = static_cast<float>(0.001 * static_cast<double>(*z));
+        s.Vcg = s.Zg;
         solvers::CgPoint.Frame.x = s.Xg;
         solvers::CgPoint.Frame.z = s.Vcg;
     }
@@ -387,7 +436,7 @@ void CgRadioClicked(platform::Dialog& dialog)
     const bool optimum = solvers::CalcOptions.OptimumCgOn;
     dialog.Enable(kXEdit, !calculate && !optimum);
     if (optimum)
-        dialog.SetText(kXEdit, "");
+        ShownOptionFields.ShowNoValue(dialog, kXEdit, "");
     dialog.Enable(kZEdit, solvers::CalcOptions.DragModel == solvers::DragModelSavitsky && !calculate);
 }
 
@@ -453,6 +502,7 @@ void CalcOptionsDialog()
     auto& s = solvers::SolverState;
     const auto& hull = records::CurrentHull;
     TakeBackup();
+    ShownOptionFields.Clear();
 
     platform::Dialog dialog;
     dialog.Init(core::Language == 2 ? kCalcOptionsDialogEn : kCalcOptionsDialogRu);
@@ -466,14 +516,13 @@ void CalcOptionsDialog()
         dialog.SetText(kDisplacementText, WholeText(s.BoatMass));
     } else {
         // The boat weight given last is the current boat mass.
-        dialog.SetText(kWeightEdit, WholeText(s.BoatMass));
+        ShowBoatWeight(dialog, s.BoatMass);
         dialog.SetText(kDisplacementText, WholeText(s.BoatMass));
         o.PayloadMax = static_cast<float>(s.BoatMass - fixedMass);
         o.PayloadMin = o.PayloadMax;
         o.PayloadCount = 1;
     }
-    dialog.SetText(kFromEdit, WholeText(o.PayloadMin));
-    dialog.SetText(kToEdit, WholeText(o.PayloadMax));
+    ShowPayloadRange(dialog);
     dialog.SetLogical(kMaxCheck, s.BoatMass == hull.Displacement);
     ShowReserve(dialog);
 
@@ -488,9 +537,9 @@ void CalcOptionsDialog()
 
     if (o.DragModel != solvers::DragModelRuz)
         o.OptimumCgOn = false;
-    dialog.SetText(kXEdit, WholeText(1000.0 * s.Xg));
+    ShowCgX(dialog);
     if (o.OptimumCgOn) {
-        dialog.SetText(kXEdit, "");
+        ShownOptionFields.ShowNoValue(dialog, kXEdit, "");
         dialog.SetLogical(kCalculateRadio, true);
     } else {
         dialog.SetLogical(kUserChoiceRadio, true);
@@ -499,7 +548,7 @@ void CalcOptionsDialog()
     dialog.Enable(kZEdit, o.DragModel == solvers::DragModelSavitsky && !dialog.Logical(kCalculateRadio));
     // With RUZ the Z field stays empty.
     if (o.DragModel == solvers::DragModelSavitsky)
-        dialog.SetText(kZEdit, WholeText(1000.0 * s.Zg));
+        ShowCgZ(dialog);
 
     dialog.SetLogical(kDefaultCheck, false);
     ShowEnvironment(dialog);

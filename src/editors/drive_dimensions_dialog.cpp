@@ -78,14 +78,17 @@ long WholeField(const platform::Dialog& dialog, int controlId)
     return static_cast<long>(WholeFieldValue(dialog.Text(controlId)).value_or(0));
 }
 
+// The leg's fields: one left as shown keeps the size it was shown for.
+ShownFields ShownLegFields;
+
 // One size of the leg as its field holds it: a field left as shown keeps
-// the stored value, within today's range or not; a typed one is taken in
-// metres (square metres for the area) when its range holds it, else it is
-// noted as refused and the size is left alone.
+// the value it was shown for, within today's range or not; a typed one is
+// taken in metres (square metres for the area) when its range holds it,
+// else it is noted as refused and the size is left alone.
 void ReadLegField(const platform::Dialog& dialog, int controlId, const records::RangedField& field, float& size,
                   const records::RangedField*& refused)
 {
-    if (platform::TrimBoth(dialog.Text(controlId)) == ShownText(field, size))
+    if (ShownLegFields.LeftAsShown(dialog, controlId, size))
         return;
     const float typed = static_cast<float>(static_cast<double>(WholeField(dialog, controlId)) / field.scale);
     if (field.range.Holds(typed))
@@ -231,13 +234,15 @@ void FillCopyList(platform::Dialog& dialog)
 void ShowDriveDimensions(platform::Dialog& dialog)
 {
     const records::LegDimensions& leg = MotorLeg();
-    dialog.SetText(kLegX, Millimetres(leg.HingePropX));
-    for (int k = 0; k < 3; ++k)
-        dialog.SetText(kZField[k], Millimetres(leg.LegPropZ[static_cast<std::size_t>(k)]));
-    dialog.SetText(kPlateArea, SquareCentimetres(leg.PlateArea));
-    dialog.SetText(kPlateL, Millimetres(leg.PlateL));
-    dialog.SetText(kPlateH, Millimetres(leg.PlateH));
-    dialog.SetText(kPlateO, Millimetres(leg.PlateO));
+    ShownLegFields.Show(dialog, kLegX, Millimetres(leg.HingePropX), leg.HingePropX);
+    for (int k = 0; k < 3; ++k) {
+        const float z = leg.LegPropZ[static_cast<std::size_t>(k)];
+        ShownLegFields.Show(dialog, kZField[k], Millimetres(z), z);
+    }
+    ShownLegFields.Show(dialog, kPlateArea, SquareCentimetres(leg.PlateArea), leg.PlateArea);
+    ShownLegFields.Show(dialog, kPlateL, Millimetres(leg.PlateL), leg.PlateL);
+    ShownLegFields.Show(dialog, kPlateH, Millimetres(leg.PlateH), leg.PlateH);
+    ShownLegFields.Show(dialog, kPlateO, Millimetres(leg.PlateO), leg.PlateO);
 }
 
 void DriveDimensionsCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
@@ -318,6 +323,7 @@ void DriveDimensionsDialog()
         charts::DrawMotorView();
 
     const records::LegDimensions backup = MotorLeg();
+    ShownLegFields.Clear();
     platform::Dialog dialog;
     dialog.Init(core::Language == 2 ? kDriveDimensionsDialogEn : kDriveDimensionsDialogRu);
     FillCopyList(dialog);
@@ -339,6 +345,7 @@ void DriveDimensionsDialog()
         solvers::ProjectLeg = openedProjectLeg;
         solvers::LegSize = openedLegSize;
     }
+    ShownLegFields.Clear();
     records::ProjectProps = props;
     records::PropCount = propCount;
     solvers::SolverState.ShaftAngle = shaftAngle;

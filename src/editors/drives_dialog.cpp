@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ struct DrivesBackup {
 };
 DrivesBackup Backup;
 
+// The number fields of the open dialog: one left as shown keeps the value
+// it was shown for (a hinge of -59.52 mm shown "-60", an angle of -2.05
+// degrees shown "-2.0"), so an Apply with nothing typed changes nothing.
+ShownFields ShownLayoutFields;
+
 int DriveCount()
 {
     return static_cast<int>(solvers::DriveEntry.size());
@@ -111,6 +117,32 @@ std::string SquareCentimetres(double squareMetres)
 std::string AngleText(double degrees)
 {
     return platform::TrimBoth(platform::FormatF(degrees, 8, 1));
+}
+
+void ShowAngle(platform::Dialog& dialog)
+{
+    const float angle = solvers::SolverState.ShaftAngle;
+    ShownLayoutFields.Show(dialog, kAngleField, AngleText(angle), angle);
+}
+
+// The hinge-to-prop Z of the leg size in force, the hinge-to-prop X and the
+// plate area.
+void ShowLegZ(platform::Dialog& dialog)
+{
+    const float z = solvers::ProjectLeg.LegPropZ[LegIndex()];
+    ShownLayoutFields.Show(dialog, kLegZ, Millimetres(z), z);
+}
+
+void ShowLegX(platform::Dialog& dialog)
+{
+    const float x = solvers::ProjectLeg.HingePropX;
+    ShownLayoutFields.Show(dialog, kLegX, Millimetres(x), x);
+}
+
+void ShowPlateArea(platform::Dialog& dialog)
+{
+    const float area = solvers::ProjectLeg.PlateArea;
+    ShownLayoutFields.Show(dialog, kPlateArea, SquareCentimetres(area), area);
 }
 
 void ShowMotorCount(platform::Dialog& dialog)
@@ -246,11 +278,14 @@ bool SizeNotNegative(int controlId, long value)
     return false;
 }
 
-// The plate area, m2, that Apply will leave in force: the typed one when
-// its field reads as a whole number, else the one in force now (Apply stops
-// at that field with its own message).
+// The plate area, m2, that Apply will leave in force: the one in force now
+// while its field shows it as the dialog put it there, else the typed one
+// when its field reads as a whole number, else the one in force now (Apply
+// stops at that field with its own message).
 double PlateAreaToBe(const platform::Dialog& dialog)
 {
+    if (ShownLayoutFields.LeftAsShown(dialog, kPlateArea, solvers::ProjectLeg.PlateArea))
+        return solvers::ProjectLeg.PlateArea;
     std::string text;
     for (char c : dialog.Text(kPlateArea))
         if (c != ' ')
@@ -286,51 +321,73 @@ void ShowError(std::string_view ru, std::string_view en)
                              platform::MsgButtons::Ok, platform::MsgIcon::Stop);
 }
 
-// Apply: the typed values in the order the fields are read; a field that is
-// not a whole number stops it there, the values before it already in force.
+// A whole-number field of Apply: the value it was shown for while it shows
+// what the dialog put there (in range or not: the range is for what is
+// typed), else its text read and, as a size in metres (millimetres / 1000)
+// or square metres (square centimetres / 10000), checked.  False after its
+// box.
+bool ReadLayoutField(const platform::Dialog& dialog, int controlId, double scale, float& value,
+                     const std::function<bool(long)>& check)
+{
+    if (ShownLayoutFields.LeftAsShown(dialog, controlId, value))
+        return true;
+    long typed = 0;
+    if (!ReadWholeField(dialog, controlId, typed) || !check(typed))
+        return false;
+    value = static_cast<float>(static_cast<double>(typed) / scale);
+    return true;
+}
+
+// Apply: the values in the order the fields are read; a field that is not a
+// whole number, or refused, stops it there, the values before it already in
+// force.
 void ApplyLayout(platform::Dialog& dialog)
 {
     solvers::LegSize = static_cast<std::int8_t>(CheckedLegSize(dialog));
     const int j = SelectedInList(dialog);
-    long v = 0;
-    if (!ReadWholeField(dialog, kLegX, v) || !SizeNotNegative(kLegX, v))
+    const auto sizeNotNegative = [](int controlId) {
+        return [controlId](long v) { return SizeNotNegative(controlId, v); };
+    };
+    const auto onTheBoat = [](int controlId) {
+        return [controlId](long v) { return HingeOnTheBoat(controlId, v); };
+    };
+    if (!ReadLayoutField(dialog, kLegX, 1000, solvers::ProjectLeg.HingePropX, sizeNotNegative(kLegX)))
         return;
-    solvers::ProjectLeg.HingePropX = static_cast<float>(v / 1000.0);
-    if (!ReadWholeField(dialog, kLegZ, v) || !PropZBelowThePlate(dialog, v))
+    if (!ReadLayoutField(dialog, kLegZ, 1000, solvers::ProjectLeg.LegPropZ[LegIndex()],
+                         [&dialog](long v) { return PropZBelowThePlate(dialog, v); }))
         return;
-    solvers::ProjectLeg.LegPropZ[LegIndex()] = static_cast<float>(v / 1000.0);
-    if (!ReadWholeField(dialog, kHingeX, v) || !HingeOnTheBoat(kHingeX, v))
+    solvers::Coord3& hinge = HingeOf(j);
+    float x = hinge.x;
+    if (!ReadLayoutField(dialog, kHingeX, 1000, x, onTheBoat(kHingeX)))
         return;
-    const float x = static_cast<float>(v / 1000.0);
     for (solvers::DriveEntryRecord& entry : solvers::DriveEntry)   // all drives share the transom x
         entry.Hinge().Frame.x = x;
-    solvers::Coord3& hinge = HingeOf(j);
     const double oldY = hinge.y;
-    if (!ReadWholeField(dialog, kHingeY, v) || !HingeOnTheBoat(kHingeY, v))
+    if (!ReadLayoutField(dialog, kHingeY, 1000, hinge.y, onTheBoat(kHingeY)))
         return;
-    hinge.y = static_cast<float>(v / 1000.0);
-    if (!ReadWholeField(dialog, kHingeZ, v) || !HingeOnTheBoat(kHingeZ, v))
+    if (!ReadLayoutField(dialog, kHingeZ, 1000, hinge.z, onTheBoat(kHingeZ)))
         return;
-    hinge.z = static_cast<float>(v / 1000.0);
     dialog.SetInt(kHingeSpin, 0, platform::DlgPosition);
     // The partner of the drive's old place follows it, so pairs stay pairs.
     if (const int k = solvers::MirrorDrive(j, oldY); k != 0)
         HingeOf(k) = {hinge.x, -hinge.y, hinge.z};
-    if (!ReadWholeField(dialog, kPlateArea, v) || !SizeNotNegative(kPlateArea, v))
+    if (!ReadLayoutField(dialog, kPlateArea, 10000, solvers::ProjectLeg.PlateArea, sizeNotNegative(kPlateArea)))
         return;
-    solvers::ProjectLeg.PlateArea = static_cast<float>(v / 10000.0);
 
-    std::string angleText = dialog.Text(kAngleField);
-    bool failed = false;
-    double angle = core::ReadNumberField(angleText, failed);
-    if (failed)
-        return;
-    if (std::fabs(angle) > kMaxAngle) {
-        angle = std::copysign(kMaxAngle, angle);
-        dialog.SetText(kAngleField, AngleText(angle));
+    float& angle = solvers::SolverState.ShaftAngle;
+    if (!ShownLayoutFields.LeftAsShown(dialog, kAngleField, angle)) {
+        std::string angleText = dialog.Text(kAngleField);
+        bool failed = false;
+        const double typed = core::ReadNumberFieldExact(angleText, failed);
+        if (failed)
+            return;
+        angle = static_cast<float>(typed);
+        if (std::fabs(typed) > kMaxAngle) {
+            angle = static_cast<float>(std::copysign(kMaxAngle, typed));
+            ShowAngle(dialog);
+        }
     }
-    solvers::SolverState.ShaftAngle = static_cast<float>(angle);
-    dialog.SetInt(kAngleSpin, static_cast<int>(std::lround(angle * 10)), platform::DlgPosition);
+    dialog.SetInt(kAngleSpin, static_cast<int>(std::lround(angle * 10.0)), platform::DlgPosition);
 
     // The motor carries the project's leg values from here on; the geometry
     // is rebuilt and the plate measured untrimmed.
@@ -387,6 +444,7 @@ void RestoreBackup()
 void ResetDrivesDialogState()
 {
     Backup = DrivesBackup{};
+    ShownLayoutFields.Clear();
 }
 
 void FillDriveList(platform::Dialog& dialog, int j)
@@ -405,9 +463,9 @@ void ShowDriveHinge(platform::Dialog& dialog, int j)
     solvers::Coord3& hinge = HingeOf(j);
     if (DriveCount() == 1)
         hinge.y = 0;
-    dialog.SetText(kHingeX, Millimetres(hinge.x));
-    dialog.SetText(kHingeY, Millimetres(hinge.y));
-    dialog.SetText(kHingeZ, Millimetres(hinge.z));
+    ShownLayoutFields.Show(dialog, kHingeX, Millimetres(hinge.x), hinge.x);
+    ShownLayoutFields.Show(dialog, kHingeY, Millimetres(hinge.y), hinge.y);
+    ShownLayoutFields.Show(dialog, kHingeZ, Millimetres(hinge.z), hinge.z);
     dialog.Enable(kHingeY, DriveCount() > 1);
 }
 
@@ -462,7 +520,7 @@ void DrivesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         const double step = (disc.Rim(72).Frame.z - disc.Rim(36).Frame.z) / 100.0;
         solvers::Coord3& hinge = HingeOf(j);
         hinge.z = static_cast<float>(hinge.z + direction * step);
-        dialog.SetText(kHingeZ, Millimetres(hinge.z));
+        ShownLayoutFields.Show(dialog, kHingeZ, Millimetres(hinge.z), hinge.z);
         if (const int k = solvers::MirrorDrive(j, hinge.y); k != 0)
             HingeOf(k).z = hinge.z;
         Rebuild();
@@ -474,7 +532,7 @@ void DrivesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         const int direction = dialog.Int(kAngleSpin, platform::DlgPosition) == 0 ? -1 : 1;
         float& angle = solvers::SolverState.ShaftAngle;
         angle = static_cast<float>(angle + 0.1 * direction);
-        dialog.SetText(kAngleField, AngleText(angle));
+        ShowAngle(dialog);
         Rebuild();
         PlateStep(dialog);
         Redraw();
@@ -484,7 +542,7 @@ void DrivesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
     case kLegSizeS + 1:
     case kLegSizeS + 2:
         solvers::LegSize = static_cast<std::int8_t>(CheckedLegSize(dialog));
-        dialog.SetText(kLegZ, Millimetres(solvers::ProjectLeg.LegPropZ[LegIndex()]));
+        ShowLegZ(dialog);
         Rebuild();
         Redraw();
         return;
@@ -503,9 +561,9 @@ void DrivesCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
         solvers::ProjectLeg.LegPropZ[LegIndex()] = motorLeg.LegPropZ[LegIndex()];
         solvers::ProjectLeg.HingePropX = motorLeg.HingePropX;
         solvers::ProjectLeg.PlateArea = motorLeg.PlateArea;
-        dialog.SetText(kLegZ, Millimetres(solvers::ProjectLeg.LegPropZ[LegIndex()]));
-        dialog.SetText(kLegX, Millimetres(solvers::ProjectLeg.HingePropX));
-        dialog.SetText(kPlateArea, SquareCentimetres(solvers::ProjectLeg.PlateArea));
+        ShowLegZ(dialog);
+        ShowLegX(dialog);
+        ShowPlateArea(dialog);
         return;
     }
     case kFind:
@@ -541,6 +599,7 @@ void DrivesDialog()
         solvers::CreateDefaultLayout();
     solvers::LegSize = static_cast<std::int8_t>(std::clamp<int>(solvers::LegSize, 1, 3));
     TakeBackup();
+    ShownLayoutFields.Clear();
     if (const std::optional<HullSize> size = HullSizeOutOfRange(records::CurrentHull))
         ShowHullSizeOutOfRange(*size);
 
@@ -549,11 +608,11 @@ void DrivesDialog()
     FillDriveList(dialog, 1);
     ShowMotorCount(dialog);
     ShowDriveHinge(dialog, 1);
-    dialog.SetText(kLegZ, Millimetres(solvers::ProjectLeg.LegPropZ[LegIndex()]));
-    dialog.SetText(kLegX, Millimetres(solvers::ProjectLeg.HingePropX));
+    ShowLegZ(dialog);
+    ShowLegX(dialog);
     solvers::PlateZ = static_cast<float>(solvers::UpdateDriveGeometry());
     dialog.SetText(kPlateZ, Millimetres(solvers::PlateZ));
-    dialog.SetText(kPlateArea, SquareCentimetres(solvers::ProjectLeg.PlateArea));
+    ShowPlateArea(dialog);
     const bool sternDrive = records::CurrentMotor.Transmission == 3;
     for (int size = 1; size <= 3; ++size) {
         dialog.SetLogical(kLegSizeS + size - 1, size == solvers::LegSize);
@@ -564,7 +623,7 @@ void DrivesDialog()
         dialog.SetInt(spin, 1, platform::DlgRangeMax);
         dialog.SetInt(spin, 0, platform::DlgPosition);
     }
-    dialog.SetText(kAngleField, AngleText(solvers::SolverState.ShaftAngle));
+    ShowAngle(dialog);
     dialog.Enable(1, false);
     for (int id : {1, 2, kFind, kApply, kHelp, kDefaultLeg, kDefaultHinge, kAddDrive, kRemoveDrive, kChangeView,
                    kAngleSpin, kHingeSpin, kLegSizeS, kLegSizeS + 1, kLegSizeS + 2, kDriveList})
@@ -590,6 +649,7 @@ void DrivesDialog()
     solvers::SelectedDrive = std::clamp(solvers::SelectedDrive, 1, std::max(1, DriveCount()));
     solvers::PlateZ = static_cast<float>(solvers::UpdateDriveGeometry());
     Backup = DrivesBackup{};
+    ShownLayoutFields.Clear();
 }
 
 }  // namespace editors

@@ -369,7 +369,7 @@ struct HeldText {
 // value, a bad number its box and its value, a number out of range is
 // noted; a field left as shown or a number taken is held as the field will
 // show it (shown).  Returns the number of bad numbers.
-int ReadNumberFields(platform::Dialog& dialog, std::initializer_list<NumberField> fields, FirstRefusal& refusal,
+int ReadNumberFields(platform::Dialog& dialog, const std::vector<NumberField>& fields, FirstRefusal& refusal,
                      std::vector<HeldText>& shown)
 {
     int errors = 0;
@@ -622,13 +622,15 @@ void LoadDefaults(platform::Dialog& dialog)
     hull.DeadriseTransom = sheet.SpecDeadriseTransom;
     hull.DeadriseMidship = sheet.SpecDeadriseMidship != 0 ? sheet.SpecDeadriseMidship : sheet.SpecDeadriseTransom;
     hull.TransomAngle = sheet.SpecTransomAngle != 0 ? sheet.SpecTransomAngle : 17.0f;
-    // Every value made here, in the order of the calculation column; a beam
-    // overall it did not make keeps what it holds.
+    // Every value made here, in the order of the calculation column, within
+    // the range its field takes typed: a sheet of no length or no beam makes
+    // a chine or a bottom of 0, which no run takes.  A beam overall it did
+    // not make keeps what it holds.
     const std::pair<float, const records::RangedField*> made[] = {
         {hull.Displacement, &records::kDisplacementField},   {hull.EmptyWeight, &records::kEmptyWeightField},
-        {hull.Length, &records::kHullLengthField},           {hull.ChineLength, &records::kChineLengthField},
+        {hull.Length, &records::kHullLengthField},           {hull.ChineLength, &kTypedChineLength},
         {multihull ? hull.BeamOverall : 0.0f, &records::kBeamOverallField},
-        {hull.Beam, &records::kBeamField},                   {hull.BottomBeam, &records::kBottomBreadthField},
+        {hull.Beam, &records::kBeamField},                   {hull.BottomBeam, &kTypedBottomBreadth},
         {hull.Lcg, &records::kLcgField},                     {hull.DeadriseMidship, &kDeadriseMidshipField},
         {hull.DeadriseTransom, &kDeadriseTransomField},      {hull.TransomAngle, &records::kTransomAngleField},
     };
@@ -662,19 +664,29 @@ void Apply(platform::Dialog& dialog)
         return;
     if (!ReadSpecHullCount(dialog))
         return;
-    EnableBeamOverall(dialog, records::CurrentHullSpecs.SpecHullCount > 1);
+    const bool multihull = records::CurrentHullSpecs.SpecHullCount > 1;
+    EnableBeamOverall(dialog, multihull);
     auto& hull = records::CurrentHull;
     hull.HullCount = 1;
     const bool calculate = dialog.Logical(kCalculate);
 
     // The calculation column is metric.  Every field is read before the
-    // check; a bad one keeps its value, and one left as shown keeps the
-    // value it shows, whatever its range.  A number out of its range is
-    // refused, and no value typed with it stays behind for OK: the hull is
-    // put back as it was before this Apply.
+    // check; one left as shown keeps the value it shows, whatever its
+    // range.  Beam overall is greyed for one hull: it is not read then, and
+    // keeps what it holds.  An Apply that stops takes nothing: a bad
+    // number, a number out of its range, a bottom that does not plane, no
+    // material for a rigid bottom or an optimum hull the runs would not
+    // take leaves the hull, the design speed and the boat mass as they were
+    // before it, so that OK cannot take a value no check passed.
     const float knotsBefore = solvers::DesignSpeed;
+    const float massBefore = solvers::SolverState.BoatMass;
     float speedKmh = static_cast<float>(solvers::DesignSpeed * kKmPerNauticalMile);
     const records::HullRecord before = hull;
+    const auto takeNothing = [&] {
+        hull = before;
+        solvers::DesignSpeed = knotsBefore;
+        solvers::SolverState.BoatMass = massBefore;
+    };
     FirstRefusal refusal;
     std::vector<HeldText> shown;
     int errors = ReadNumberFields(dialog,
@@ -685,90 +697,91 @@ void Apply(platform::Dialog& dialog)
                                   },
                                   refusal, shown);
     if (!calculate) {
-        errors += ReadNumberFields(dialog,
-                                   {
-                                       {kLength, hull.Length, records::kHullLengthField},
-                                       {kChineLength, hull.ChineLength, kTypedChineLength},
-                                       {kBeamOverall, hull.BeamOverall, records::kBeamOverallField},
-                                       {kBeam, hull.Beam, records::kBeamField},
-                                       {kBottomBeam, hull.BottomBeam, kTypedBottomBreadth},
-                                       {kDeadriseMidship, hull.DeadriseMidship, kDeadriseMidshipField},
-                                       {kDeadriseTransom, hull.DeadriseTransom, kDeadriseTransomField},
-                                       {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},
-                                       {kLcg, hull.Lcg, records::kLcgField},
-                                   },
-                                   refusal, shown);
+        std::vector<NumberField> sizes = {
+            {kLength, hull.Length, records::kHullLengthField},
+            {kChineLength, hull.ChineLength, kTypedChineLength},
+        };
+        if (multihull)
+            sizes.push_back({kBeamOverall, hull.BeamOverall, records::kBeamOverallField});
+        for (const NumberField& field : std::initializer_list<NumberField>{
+                 {kBeam, hull.Beam, records::kBeamField},
+                 {kBottomBeam, hull.BottomBeam, kTypedBottomBreadth},
+                 {kDeadriseMidship, hull.DeadriseMidship, kDeadriseMidshipField},
+                 {kDeadriseTransom, hull.DeadriseTransom, kDeadriseTransomField},
+                 {kTransomAngle, hull.TransomAngle, records::kTransomAngleField},
+                 {kLcg, hull.Lcg, records::kLcgField},
+             })
+            sizes.push_back(field);
+        errors += ReadNumberFields(dialog, sizes, refusal, shown);
     }
-    if (refusal.Shown()) {
-        hull = before;
+    if (refusal.Shown() || errors != 0) {
+        takeNothing();
         return;
     }
-    if (errors != 0)
-        return;
     if (!calculate && !BreadthGivesPlaningSpeed(hull)) {
-        hull = before;
+        takeNothing();
         return;
+    }
+    const bool rigid = dialog.Logical(kRigidBottom);
+    std::int8_t material = 0;
+    if (rigid) {
+        const int item = dialog.Int(kMaterialList);
+        if (item < 2 || item > kMaterialCount) {
+            takeNothing();
+            ShowError(kNoMaterial);
+            return;
+        }
+        material = static_cast<std::int8_t>(item - 1);
     }
 
     hull.MeanDeadrise = static_cast<float>((static_cast<double>(hull.DeadriseMidship) + hull.DeadriseTransom) * 0.5);
     solvers::DesignSpeed = static_cast<float>(speedKmh / kKmPerNauticalMile);
     solvers::SolverState.BoatMass = hull.Displacement;
-    // The fields show what the hull now holds: a length or transom angle
-    // typed to the thousandth shows the hundredths the record keeps, any
-    // other value typed past its field's decimals shows them all, and does
-    // so after an Apply with the field left so.
-    const auto showRead = [&dialog, &shown] {
-        ShowHullCalcData(dialog);
-        for (const HeldText& field : shown)
-            ShownHullFields.Show(dialog, field.controlId, field.text, *field.held);
-    };
-    showRead();
-
-    hull.RigidBottom = dialog.Logical(kRigidBottom);
-    if (!hull.RigidBottom) {
-        hull.Material = 0;
-    } else {
-        const int item = dialog.Int(kMaterialList);
-        if (item < 2 || item > kMaterialCount) {
-            ShowError(kNoMaterial);
-            return;
-        }
-        hull.Material = static_cast<std::int8_t>(item - 1);
-    }
+    hull.RigidBottom = rigid;
+    hull.Material = material;
     hull.HasAppendages = dialog.Logical(kRetracted);
-    // The name as a record would hold it: 64 characters, trailing blanks
-    // dropped.
-    records::Name64 typed;
-    typed.Assign(typedName);
-    core::EditedHullName = typed.Utf8();
 
     if (calculate) {
         // An optimum the runs would not take leaves the hull as it was
-        // before it, and the design speed is refused with the speeds that
-        // make one.
+        // before this Apply, and the design speed is refused with the
+        // speeds that make one.
         if (!OptimumHullTaken(speedKmh)) {
-            solvers::DesignSpeed = knotsBefore;
-            ShowDesignSpeedRefused();
+            ShowDesignSpeedRefused();   // the speeds for the displacement typed
+            takeNothing();
             return;
         }
         const records::HullRecord beforeOptimum = hull;
         MakeOptimumHull();
         if (!CgSizesInRange(hull)) {
-            hull = beforeOptimum;
+            takeNothing();
             return;
         }
         // The optimum keeps the hull's ratio of length to length along
         // chine: a tiny length would make a hull of no length on a chine of
         // metres, which the drive layout then refuses.
         if (!OptimumLengthTaken(hull.Length, LayoutHingeMillimetres())) {
-            hull = beforeOptimum;
             ShowShortestLength(beforeOptimum);
+            takeNothing();
             return;
         }
         // The length is kept as the record keeps it, in hundredths: the runs
         // before a save take the hull that the saved record gives again.
         hull.Length = records::HeldInHundredths(hull.Length);
-        showRead();
+    }
+    // The name as a record would hold it: 64 characters, trailing blanks
+    // dropped.
+    records::Name64 typed;
+    typed.Assign(typedName);
+    core::EditedHullName = typed.Utf8();
+
+    // The fields show what the hull now holds: a length or transom angle
+    // typed to the thousandth shows the hundredths the record keeps, any
+    // other value typed past its field's decimals shows them all, and does
+    // so after an Apply with the field left so.
+    ShowHullCalcData(dialog);
+    for (const HeldText& field : shown)
+        ShownHullFields.Show(dialog, field.controlId, field.text, *field.held);
+    if (calculate) {
         ShownHullFields.Show(dialog, kDeadriseMidship, Degrees(hull.DeadriseMidship), hull.DeadriseMidship);
         ShownHullFields.Show(dialog, kDeadriseTransom, Degrees(hull.DeadriseTransom), hull.DeadriseTransom);
         dialog.SetText(kType, " ");
@@ -885,9 +898,12 @@ void HullDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
             ShownHullFields.ShowNoValue(dialog, id, "0");
         return;
     case kReset:
+        // A greyed Beam overall (one hull) is left as it is: Apply does not
+        // read it.
         for (int id : {kDisplacement, kEmptyWeight, kLength, kChineLength, kBeamOverall, kBeam, kBottomBeam,
                        kDeadriseMidship, kDeadriseTransom, kTransomAngle, kLcg})
-            ShownHullFields.ShowNoValue(dialog, id, "");
+            if (id != kBeamOverall || dialog.Enabled(kBeamOverall))
+                ShownHullFields.ShowNoValue(dialog, id, "");
         return;
     case kRigidBottom: {
         const bool rigid = dialog.Logical(kRigidBottom);

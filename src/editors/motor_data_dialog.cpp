@@ -65,30 +65,27 @@ constexpr core::BiText kInvalidValue{"Введено недопустимое з
 constexpr core::BiText kNoTransmission{"Выберите способ передачи мощности на г.в.",
                                        "Choose the crank shaft to prop transmission."};
 
-// A value shown in one of several units: the value in the stored unit (kG,
-// kG/h), the text the field was given for it, and whether the user typed
-// it.  A field whose text is still the one shown keeps the value as it is:
-// a unit click converts only what is shown, so a value nobody typed is
-// stored again bit for bit, whatever unit shows it.
-struct UnitValue {
-    double stored = 0;
-    std::string shown;
-    bool typed = false;
-};
-
 // What the open dialog keeps: the motor as it was, the drive-leg values the
 // nested dimensions dialog overwrites (the next Drives dialog copies them
 // into the motor, so Cancel puts them back too), the unit of the number in
 // the weight field (1 kG, 2 lbf) and the consumption unit in force (1 kG/h,
-// 2 l/h, 3 gph), with the values they show.
+// 2 l/h, 3 gph).  The weight and the consumption are held as the motor
+// would store them (kG, and kG/h of the fuel the number was shown for), and
+// every text the fields show is made from what is held: a unit click
+// converts only what is shown, so a value nobody typed is stored again bit
+// for bit, whatever unit shows it, and a field shows at OK what the next
+// opening shows.  The number fields keep what they were shown for while
+// their texts stay as the dialog put them (ShownFields).
 struct MotorDialogState {
     records::MotorRecord Motor;
     records::LegDimensions ProjectLeg;
     std::int8_t LegSize = 0;
     int WeightUnit = 1;
     int ConsumptionUnit = 1;
-    UnitValue Weight;
-    UnitValue Consumption;
+    float WeightKg = 0;
+    float RateKgPerHour = 0;
+    int RateFuel = 1;
+    ShownFields Shown;
 };
 MotorDialogState Opened;
 
@@ -125,14 +122,6 @@ double WholeField(const platform::Dialog& dialog, int controlId)
     return static_cast<double>(WholeFieldValue(dialog.Text(controlId)).value_or(0));
 }
 
-// Whether a field still shows a stored value as the dialog wrote it: the
-// user did not change it, and it is kept as stored, within today's range
-// or not.
-bool Untouched(const platform::Dialog& dialog, int controlId, const records::RangedField& field, float stored)
-{
-    return platform::TrimBoth(dialog.Text(controlId)) == ShownText(field, stored);
-}
-
 int CheckedConsumptionUnit(const platform::Dialog& dialog)
 {
     for (int unit = 1; unit <= 3; ++unit)
@@ -160,11 +149,16 @@ double FromKgPerHour(double value, int unit, double density)
     }
 }
 
-void ShowPowers(platform::Dialog& dialog)
+void ShowCrankPower(platform::Dialog& dialog)
 {
-    const records::MotorRecord& m = records::CurrentMotor;
-    dialog.SetText(kCrankPower, Fixed(m.MaxPower, 9, 1));
-    dialog.SetText(kShaftPower, Fixed(m.PropShaftPower, 9, 1));
+    const float power = records::CurrentMotor.MaxPower;
+    Opened.Shown.Show(dialog, kCrankPower, Fixed(power, 9, 1), power);
+}
+
+void ShowShaftPower(platform::Dialog& dialog)
+{
+    const float power = records::CurrentMotor.PropShaftPower;
+    Opened.Shown.Show(dialog, kShaftPower, Fixed(power, 9, 1), power);
 }
 
 void EnablePowerFields(platform::Dialog& dialog)
@@ -199,14 +193,17 @@ std::string WeightText(double kg, int unit)
     return Fixed(kg / kWeightUnits[unit - 1].kgPerUnit, 9, 1);
 }
 
-// The weight field's number in kG: the value shown when the text is
-// unchanged, else the number typed in the unit shown (0 or less brings
-// "Invalid value entered.", one beyond the unit's largest names its range).
-// False after a box.
-bool WeightInKg(const platform::Dialog& dialog, UnitValue& weight)
+// The weight field's number in kG, as the motor would store it: the held
+// weight while the field shows what the dialog put there for it, else the
+// number typed in the unit shown (0 or less brings "Invalid value
+// entered.", one beyond the unit's largest names its range).  False after
+// a box.
+bool WeightInKg(const platform::Dialog& dialog, float& kg)
 {
-    if (platform::TrimBoth(dialog.Text(kWeight)) == weight.shown)
+    if (Opened.Shown.LeftAsShown(dialog, kWeight, Opened.WeightKg)) {
+        kg = Opened.WeightKg;
         return true;
+    }
     float value = 0;
     if (ReadMotorField(dialog, kWeight, value) != 0) {
         ShowError(kInvalidValue);
@@ -216,12 +213,12 @@ bool WeightInKg(const platform::Dialog& dialog, UnitValue& weight)
     bool failed = false;
     const double typed = core::ReadNumberFieldExact(text, failed);
     const WeightUnitField& unit = kWeightUnits[Opened.WeightUnit - 1];
-    const double kg = typed * unit.kgPerUnit;
-    if (typed > unit.largest || !records::kMotorWeightField.range.Holds(static_cast<float>(kg))) {
+    const double typedKg = typed * unit.kgPerUnit;
+    if (typed > unit.largest || !records::kMotorWeightField.range.Holds(static_cast<float>(typedKg))) {
         ShowOutOfRange(unit.name, "0", unit.largestText);
         return false;
     }
-    weight = {kg, platform::TrimBoth(dialog.Text(kWeight)), true};
+    kg = static_cast<float>(typedKg);
     return true;
 }
 
@@ -240,11 +237,30 @@ void ShowConsumptionRange(int unit, int fuel)
     ShowOutOfRange(kConsumptionNames[unit - 1], "0", largest);
 }
 
-// The same for the consumption, in kG/h, for the fuel checked.
-bool ConsumptionInKgPerHour(const platform::Dialog& dialog, int fuel, UnitValue& rate)
+// The consumption field's number in kG/h of the fuel checked.  Left as
+// shown, it is the held rate; but litres and gallons are volumes, so where
+// the other fuel is checked since they were shown, the number shown is
+// read with that fuel's density, as a typed one is: what the field showed
+// at OK is what comes back.  A typed number, or a rate the other fuel makes
+// of the held one, must show in every unit, or its range is named in the
+// unit in force.  False after a box.
+bool ConsumptionInKgPerHour(const platform::Dialog& dialog, int fuel, float& kgPerHour)
 {
-    if (platform::TrimBoth(dialog.Text(kConsumption)) == rate.shown)
+    const int unit = Opened.ConsumptionUnit;
+    if (Opened.Shown.LeftAsShown(dialog, kConsumption, Opened.RateKgPerHour)) {
+        if (fuel == Opened.RateFuel) {
+            kgPerHour = Opened.RateKgPerHour;
+            return true;
+        }
+        const double inUnit = FromKgPerHour(Opened.RateKgPerHour, unit, FuelDensity(Opened.RateFuel));
+        const double rate = ToKgPerHour(inUnit, unit, FuelDensity(fuel));
+        if (!RateShowsInEveryUnit(rate, fuel)) {
+            ShowConsumptionRange(unit, fuel);
+            return false;
+        }
+        kgPerHour = static_cast<float>(rate);
         return true;
+    }
     float value = 0;
     if (ReadMotorField(dialog, kConsumption, value) != 0) {
         ShowError(kInvalidValue);
@@ -253,15 +269,30 @@ bool ConsumptionInKgPerHour(const platform::Dialog& dialog, int fuel, UnitValue&
     std::string text = dialog.Text(kConsumption);
     bool failed = false;
     const double typed = core::ReadNumberFieldExact(text, failed);
-    const double density = FuelDensity(fuel);
-    const int unit = Opened.ConsumptionUnit;
-    const double kgPerHour = ToKgPerHour(typed, unit, density);
-    if (!RateShowsInEveryUnit(kgPerHour, fuel)) {
+    const double rate = ToKgPerHour(typed, unit, FuelDensity(fuel));
+    if (!RateShowsInEveryUnit(rate, fuel)) {
         ShowConsumptionRange(unit, fuel);
         return false;
     }
-    rate = {kgPerHour, platform::TrimBoth(dialog.Text(kConsumption)), true};
+    kgPerHour = static_cast<float>(rate);
     return true;
+}
+
+void ShowWeight(platform::Dialog& dialog, float kg, int unit)
+{
+    Opened.WeightUnit = unit;
+    Opened.WeightKg = kg;
+    Opened.Shown.Show(dialog, kWeight, WeightText(kg, unit), kg);
+}
+
+// The consumption, kG/h of the fuel, shown in the unit.
+void ShowConsumption(platform::Dialog& dialog, float kgPerHour, int fuel, int unit)
+{
+    Opened.ConsumptionUnit = unit;
+    Opened.RateKgPerHour = kgPerHour;
+    Opened.RateFuel = fuel;
+    Opened.Shown.Show(dialog, kConsumption, Fixed(FromKgPerHour(kgPerHour, unit, FuelDensity(fuel)), 6, 2),
+                      kgPerHour);
 }
 
 // The weight shown in the other unit: converted only when the checked unit
@@ -273,29 +304,28 @@ void ChangeWeightUnit(platform::Dialog& dialog)
     const int checked = dialog.Logical(kKg) ? 1 : 2;
     if (checked == Opened.WeightUnit)
         return;
-    if (!WeightInKg(dialog, Opened.Weight)) {
+    float kg = 0;
+    if (!WeightInKg(dialog, kg)) {
         dialog.SetLogical(Opened.WeightUnit == 1 ? kKg : kLbf, true);
         return;
     }
-    Opened.WeightUnit = checked;
-    Opened.Weight.shown = WeightText(Opened.Weight.stored, checked);
-    dialog.SetText(kWeight, Opened.Weight.shown);
+    ShowWeight(dialog, kg, checked);
 }
 
-// The consumption in the checked unit, converted from the unit in force.
+// The consumption in the checked unit, converted from the unit in force
+// with the fuel checked.
 void ChangeConsumptionUnit(platform::Dialog& dialog)
 {
     const int fuel = dialog.Logical(kPetrol) ? 1 : 2;
-    if (!ConsumptionInKgPerHour(dialog, fuel, Opened.Consumption)) {
+    float rate = 0;
+    if (!ConsumptionInKgPerHour(dialog, fuel, rate)) {
         dialog.SetLogical(kKgPerHour + Opened.ConsumptionUnit - 1, true);
         return;
     }
     const int to = CheckedConsumptionUnit(dialog);
     if (to == Opened.ConsumptionUnit)
         return;
-    Opened.ConsumptionUnit = to;
-    Opened.Consumption.shown = Fixed(FromKgPerHour(Opened.Consumption.stored, to, FuelDensity(fuel)), 6, 2);
-    dialog.SetText(kConsumption, Opened.Consumption.shown);
+    ShowConsumption(dialog, rate, fuel, to);
 }
 
 // The consumption at full power of the applied maximum power, by strokes and
@@ -319,9 +349,7 @@ void DefaultConsumption(platform::Dialog& dialog)
         return;
     }
     dialog.SetLogical(kKgPerHour, true);
-    Opened.ConsumptionUnit = 1;
-    Opened.Consumption = {rate, Fixed(rate, 6, 2), true};
-    dialog.SetText(kConsumption, Opened.Consumption.shown);
+    ShowConsumption(dialog, static_cast<float>(rate), fuel, 1);
 }
 
 void TakeTransmission(int type)
@@ -331,15 +359,31 @@ void TakeTransmission(int type)
     m.TransmissionEfficiency = records::TransmissionEfficiencyOf(type);
 }
 
+// A WOT rpm field: the held bound while it shows what the dialog put there
+// for it, else its whole text as a whole number.
+double RpmField(const platform::Dialog& dialog, int controlId, float held)
+{
+    if (Opened.Shown.LeftAsShown(dialog, controlId, held))
+        return held;
+    return WholeField(dialog, controlId);
+}
+
+void ShowRpmRange(platform::Dialog& dialog)
+{
+    const records::MotorRecord& m = records::CurrentMotor;
+    Opened.Shown.Show(dialog, kLowerRpm, Whole(m.MinRpm), m.MinRpm);
+    Opened.Shown.Show(dialog, kUpperRpm, Whole(m.MaxRpm), m.MaxRpm);
+}
+
 void Apply(platform::Dialog& dialog)
 {
     records::MotorRecord& m = records::CurrentMotor;
-    // A power left as shown keeps the stored value; a typed one must give a
-    // maximum power within its range.
+    // A power left as shown keeps the value it was shown for; a typed one
+    // must give a maximum power within its range.
     const bool atCrank = dialog.Logical(kAtCrankShaft);
     const int powerField = atCrank ? kCrankPower : kShaftPower;
     float value = atCrank ? m.MaxPower : m.PropShaftPower;
-    const bool powerKept = Untouched(dialog, powerField, records::kMaxPowerField, value);
+    const bool powerKept = Opened.Shown.LeftAsShown(dialog, powerField, value);
     if (powerKept ? !(value > 0) : ReadMotorField(dialog, powerField, value) != 0) {
         ShowError(kInvalidValue);
         return;
@@ -351,26 +395,35 @@ void Apply(platform::Dialog& dialog)
         ShowError(kNoTransmission);
         return;
     }
-    const double maxPower = atCrank ? static_cast<double>(value)
-                                    : static_cast<double>(value) / records::TransmissionEfficiencyOf(type);
-    if (!powerKept && !records::kMaxPowerField.range.Holds(static_cast<float>(maxPower))) {
+    // The power at the prop shaft left as shown, with the transmission it
+    // was shown for, is still the stored maximum power through it: that
+    // stays as stored.  Any other makes the maximum power anew, which must
+    // lie within its range.
+    const double efficiency = records::TransmissionEfficiencyOf(type);
+    double maxPower = value;
+    bool maxPowerKept = atCrank && powerKept;
+    if (!atCrank) {
+        maxPowerKept = powerKept && static_cast<float>(static_cast<double>(m.MaxPower) * efficiency) == value;
+        maxPower = maxPowerKept ? static_cast<double>(m.MaxPower) : static_cast<double>(value) / efficiency;
+    }
+    if (!maxPowerKept && !records::kMaxPowerField.range.Holds(static_cast<float>(maxPower))) {
         ShowOutOfRange(records::kMaxPowerField);
         return;
     }
     TakeTransmission(type);
-    if (dialog.Logical(kAtCrankShaft)) {
+    if (atCrank) {
         m.MaxPower = value;
         m.PropShaftPower = static_cast<float>(static_cast<double>(value) * m.TransmissionEfficiency);
-        dialog.SetText(kShaftPower, Fixed(m.PropShaftPower, 9, 1));
+        ShowShaftPower(dialog);
     } else {
         m.PropShaftPower = value;
-        m.MaxPower = static_cast<float>(static_cast<double>(value) / m.TransmissionEfficiency);
-        dialog.SetText(kCrankPower, Fixed(m.MaxPower, 9, 1));
+        m.MaxPower = static_cast<float>(maxPower);
+        ShowCrankPower(dialog);
     }
-    PowerAtPropShaft = !dialog.Logical(kAtCrankShaft);
+    PowerAtPropShaft = !atCrank;
 
-    const double lower = WholeField(dialog, kLowerRpm);
-    const double upper = WholeField(dialog, kUpperRpm);
+    const double lower = RpmField(dialog, kLowerRpm, m.MinRpm);
+    const double upper = RpmField(dialog, kUpperRpm, m.MaxRpm);
     if (upper > kMaxWotRpm) {
         ShowError({"Превышен верхний предел оборотов макс. мощности 8000.", "Upper limit of WOT rpm exceeded 8000."});
         return;
@@ -424,14 +477,14 @@ void Accept(platform::Dialog& dialog)
     if (!core::TypedTextToKeep(dialog.Text(kName), name) || !core::TypedTextToStore(dialog.Text(kDescription), description))
         return;
     records::MotorRecord& m = records::CurrentMotor;
-    // A field left as shown keeps the value it shows, within today's range
-    // or not: the stored one when nobody typed it, in whatever unit it is
-    // shown.  A typed one is read whole and must lie within its range in
-    // the unit shown, or nothing is taken.
+    // A field left as shown keeps the value it was shown for, within
+    // today's range or not, in whatever unit it is shown.  A typed one is
+    // read whole and must lie within its range in the unit shown, or
+    // nothing is taken.
     const std::int8_t fuel = static_cast<std::int8_t>(dialog.Logical(kPetrol) ? 1 : 2);
-    const bool gearKept = Untouched(dialog, kGearRatio, records::kGearRatioField, m.GearRatio);
     float gear = m.GearRatio;
-    const int gearFailed = gearKept ? (m.GearRatio > 0 ? 0 : 2) : ReadMotorField(dialog, kGearRatio, gear);
+    const bool gearKept = Opened.Shown.LeftAsShown(dialog, kGearRatio, gear);
+    const int gearFailed = gearKept ? (gear > 0 ? 0 : 2) : ReadMotorField(dialog, kGearRatio, gear);
     if (gearFailed != 0) {
         ShowError(kInvalidValue);
         return;
@@ -440,25 +493,19 @@ void Accept(platform::Dialog& dialog)
         ShowOutOfRange(records::kGearRatioField);
         return;
     }
-    UnitValue weight = Opened.Weight;
-    UnitValue rate = Opened.Consumption;
+    float weight = 0;
+    float rate = 0;
     if (!WeightInKg(dialog, weight) || !ConsumptionInKgPerHour(dialog, fuel, rate))
         return;
-    // A rate typed for diesel and kept with petrol checked may not show in
-    // litres of petrol.
-    if (rate.typed && !RateShowsInEveryUnit(rate.stored, fuel)) {
-        ShowConsumptionRange(Opened.ConsumptionUnit, fuel);
-        return;
-    }
     // Each must be above 0 all the same.
-    if (!(weight.stored > 0) || !(rate.stored > 0)) {
+    if (!(weight > 0) || !(rate > 0)) {
         ShowError(kInvalidValue);
         return;
     }
     m.GearRatio = gear;
-    m.Weight = weight.typed ? static_cast<float>(weight.stored) : Opened.Motor.Weight;
+    m.Weight = weight;
     m.FuelKind = fuel;
-    m.FuelRate = rate.typed ? static_cast<float>(rate.stored) : Opened.Motor.FuelRate;
+    m.FuelRate = rate;
     // A record with no valid strokes opens with no item chosen: it keeps
     // what it has.
     if (const int item = dialog.Int(kStrokes); item == 1 || item == 2)
@@ -607,11 +654,11 @@ void MotorDataDialog()
     // A type outside 1..3 has no efficiency: no power reaches the prop shaft.
     m.TransmissionEfficiency = records::TransmissionEfficiencyOf(m.Transmission);
     m.PropShaftPower = static_cast<float>(static_cast<double>(m.MaxPower) * m.TransmissionEfficiency);
-    ShowPowers(dialog);
+    ShowCrankPower(dialog);
+    ShowShaftPower(dialog);
     EnablePowerFields(dialog);
     dialog.SetText(kRatedRpm, Whole(m.RatedRpm));
-    dialog.SetText(kLowerRpm, Whole(m.MinRpm));
-    dialog.SetText(kUpperRpm, Whole(m.MaxRpm));
+    ShowRpmRange(dialog);
 
     for (const core::BiText& name : TransmissionTypeNames)
         dialog.SetText(kTransmission, std::string(core::Tr(name)), platform::DlgAddString);
@@ -620,13 +667,11 @@ void MotorDataDialog()
     dialog.SetText(kStrokes, "4", platform::DlgAddString);
     dialog.SetInt(kStrokes, m.Strokes == 2 || m.Strokes == 4 ? m.Strokes / 2 : 0);
 
-    dialog.SetText(kGearRatio, Fixed(m.GearRatio, 6, 2));
+    Opened.Shown.Show(dialog, kGearRatio, Fixed(m.GearRatio, 6, 2), m.GearRatio);
     dialog.SetLogical(kKg, true);
-    Opened.Weight = {m.Weight, WeightText(m.Weight, 1), false};
-    dialog.SetText(kWeight, Opened.Weight.shown);
+    ShowWeight(dialog, m.Weight, 1);
     dialog.SetLogical(kKgPerHour, true);
-    Opened.Consumption = {m.FuelRate, Fixed(m.FuelRate, 6, 2), false};
-    dialog.SetText(kConsumption, Opened.Consumption.shown);
+    ShowConsumption(dialog, m.FuelRate, m.FuelKind == 1 ? 1 : 2, 1);
     dialog.SetLogical(m.FuelKind == 1 ? kPetrol : kDiesel, true);
     dialog.SetLogical(kHubExhaust, m.HubExhaust);
     dialog.SetLogical(kPreliminary, !m.Protected);

@@ -105,6 +105,10 @@ InchValues ShownInches;
 // What Cancel puts back.
 records::PropRecord PropDataBackup;
 
+// The sizes in millimetres: one left as shown keeps the size it was shown
+// for (14 inches, 355.6 mm, shown "356").
+ShownFields ShownSizeFields;
+
 // What the carry-overs of one OK could not do, reported together at its end.
 struct CarryOverProblems {
     std::vector<std::string> NamesKept;      // renames refused, the names asked for (UTF-8)
@@ -278,13 +282,12 @@ bool MillimetresHeld(long mm, const core::BiText& name)
     return false;
 }
 
-// A size typed in millimetres.  The size and its inch bytes change only when
-// the millimetres differ from what they give, so that an untouched size keeps
-// its exact value and a typed one gets inch bytes of its own.
+// A size typed in millimetres.  The inch bytes change only when the
+// millimetres differ from what they give, so that 356 typed over 14 inches
+// keeps them.
 void TakeMillimetres(long mm, float& size, std::int8_t& whole, std::int8_t& numerator, std::int8_t& denominator)
 {
-    if (mm != WholeMm(size))
-        size = static_cast<float>(static_cast<double>(mm) * 0.001);
+    size = static_cast<float>(static_cast<double>(mm) * 0.001);
     if (mm != InchBytesMm(whole, numerator, denominator)) {
         int w = 0, n = 0, d = 0;
         InchFraction(static_cast<double>(mm), w, n, d);
@@ -292,6 +295,14 @@ void TakeMillimetres(long mm, float& size, std::int8_t& whole, std::int8_t& nume
         numerator = InchByte(n);
         denominator = InchByte(d);
     }
+}
+
+// A size field: left as shown, the millimetres it shows for the held size
+// (kept), else the whole number typed.
+long SizeField(const platform::Dialog& dialog, int controlId, float held, bool& kept)
+{
+    kept = ShownSizeFields.LeftAsShown(dialog, controlId, held);
+    return kept ? WholeMm(held) : ReadWholeField(dialog.Text(controlId));
 }
 
 // The names of all project props (the 1490 carry-over).  When the typed name
@@ -362,12 +373,13 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     }
     core::EditedPropName = name.Utf8();
 
-    const long diameterMm = ReadWholeField(dialog.Text(kDiameterMm));
+    bool diameterKept = false, pitchKept = false;
+    const long diameterMm = SizeField(dialog, kDiameterMm, prop.Diameter, diameterKept);
     if (diameterMm == 0) {
         ShowDialogError(kNoDiameter);
         return;
     }
-    const long pitchMm = ReadWholeField(dialog.Text(kPitchMm));
+    const long pitchMm = SizeField(dialog, kPitchMm, prop.Pitch, pitchKept);
     if (pitchMm == 0) {
         ShowDialogError(kNoPitch);
         return;
@@ -378,15 +390,17 @@ void AcceptPropData(platform::Dialog& dialog, records::PropRecord& prop)
     const int powerTo = ReadWholeField(dialog.Text(kPowerTo));
     // A size left as shown keeps its stored value (a record of an earlier
     // release may hold one past today's range); a typed one must be held.
-    if ((diameterMm != WholeMm(prop.Diameter) && !MillimetresHeld(diameterMm, kDiameterMmName)) ||
-        (pitchMm != WholeMm(prop.Pitch) && !MillimetresHeld(pitchMm, kPitchMmName)))
+    if ((!diameterKept && !MillimetresHeld(diameterMm, kDiameterMmName)) ||
+        (!pitchKept && !MillimetresHeld(pitchMm, kPitchMmName)))
         return;
     if (std::max(powerFrom, powerTo) > kPowerMax) {
         ShowOutOfRange(kPowerName, "0", std::to_string(kPowerMax));
         return;
     }
-    TakeMillimetres(diameterMm, prop.Diameter, prop.DiameterInches, prop.DiameterNum, prop.DiameterDen);
-    TakeMillimetres(pitchMm, prop.Pitch, prop.PitchInches, prop.PitchNum, prop.PitchDen);
+    if (!diameterKept)
+        TakeMillimetres(diameterMm, prop.Diameter, prop.DiameterInches, prop.DiameterNum, prop.DiameterDen);
+    if (!pitchKept)
+        TakeMillimetres(pitchMm, prop.Pitch, prop.PitchInches, prop.PitchNum, prop.PitchDen);
 
     if (prop.Diameter > 0) {
         const double ratio = static_cast<double>(prop.Pitch) / prop.Diameter;
@@ -591,8 +605,8 @@ void ShowPropData(platform::Dialog& dialog, int part)
         return;
     }
     if (part == 2) {
-        dialog.SetText(kDiameterMm, std::to_string(WholeMm(prop.Diameter)));
-        dialog.SetText(kPitchMm, std::to_string(WholeMm(prop.Pitch)));
+        ShownSizeFields.Show(dialog, kDiameterMm, std::to_string(WholeMm(prop.Diameter)), prop.Diameter);
+        ShownSizeFields.Show(dialog, kPitchMm, std::to_string(WholeMm(prop.Pitch)), prop.Pitch);
         return;
     }
 
@@ -706,6 +720,7 @@ void PropDataDialog()
         return;
     }
     PropDataBackup = *prop;
+    ShownSizeFields.Clear();
 
     platform::Dialog dialog;
     dialog.Init(core::Language == 2 ? kPropDataDialogEn : kPropDataDialogRu);
@@ -747,6 +762,7 @@ void ResetPropDataDialogState()
 {
     ShownInches = InchValues{};
     PropDataBackup = records::PropRecord{};
+    ShownSizeFields.Clear();
     Problems = CarryOverProblems{};
 }
 

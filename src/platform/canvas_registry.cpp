@@ -2,7 +2,11 @@
 
 #include <QPainter>
 
+#include <pthread.h>
+
 #include <map>
+#include <memory>
+#include <new>
 
 #include "platform/application.h"
 
@@ -17,10 +21,50 @@ std::map<int, std::shared_ptr<Canvas>>& canvases = *new std::map<int, std::share
 int activeUnit = -1;
 std::atomic<std::uint64_t> nextSerial{1};
 
-// Each thread's own drawing, gone with the thread; and the drawing of
-// another thread that the user-interface thread carries out (DrawingFor).
-thread_local ThreadDrawing ownDrawing;
+// Each thread's own drawing, made at its first drawing and given back when
+// the thread ends; and the drawing of another thread that the
+// user-interface thread carries out (DrawingFor).
+//
+// The thread's own drawing hangs on a key of the system's thread data, not
+// on a thread_local object: a thread_local with a destructor has the C
+// library register that destructor at the thread's first use of it, with
+// an allocation of the library's own, and a refusal of that one (an
+// address space with no room left: a long run's worker draws before it
+// allocates anything else) ends the whole program ("failed to register TLS
+// destructor") instead of the run.  The key is made once, with its
+// destructor, by the first drawing of the process; setting a thread's value
+// needs no memory (the first keys live in the thread itself), and where it
+// would and none is left the drawing is refused as any allocation is, with
+// std::bad_alloc, which ends the run and leaves the program.
+void DropThreadDrawing(void* drawing)
+{
+    delete static_cast<ThreadDrawing*>(drawing);
+}
+
+struct DrawingKey {
+    pthread_key_t key{};
+    bool made = false;
+    DrawingKey() { made = ::pthread_key_create(&key, DropThreadDrawing) == 0; }
+};
+
+thread_local ThreadDrawing* ownDrawing = nullptr;   // the key's value, at hand
 thread_local ThreadDrawing* drawingFor = nullptr;
+
+ThreadDrawing& OwnDrawing()
+{
+    if (ownDrawing == nullptr) {
+        // Made by the first drawing of any thread; it lives as long as the
+        // process and needs no destructor.
+        static const DrawingKey drawingKey;
+        if (!drawingKey.made)
+            throw std::bad_alloc();
+        auto drawing = std::make_unique<ThreadDrawing>();
+        if (::pthread_setspecific(drawingKey.key, drawing.get()) != 0)
+            throw std::bad_alloc();
+        ownDrawing = drawing.release();
+    }
+    return *ownDrawing;
+}
 
 int ActiveUnitLocked()
 {
@@ -79,7 +123,7 @@ Canvas::Canvas(int unitNumber) : unit(unitNumber), serial(nextSerial++) {}
 
 ThreadDrawing& Drawing()
 {
-    return drawingFor != nullptr ? *drawingFor : ownDrawing;
+    return drawingFor != nullptr ? *drawingFor : OwnDrawing();
 }
 
 bool DrawsAsUiThread()

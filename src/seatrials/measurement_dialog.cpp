@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "core/typed_text.h"
 #include "core/trim_number.h"
+#include "editors/field_limits.h"
 #include "platform/fortran_format.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -40,6 +41,13 @@ constexpr int kProjectPropText = 1001;
 constexpr int kTypedPropText = 1002;
 
 constexpr core::BiText kNotAvailable{"N/A", "N/A"};
+constexpr core::BiText kNoProjectProp{
+    "Винт проекта не выбран: выберите его в меню Винт > Выбрать или введите имя винта.",
+    "No project prop is selected: choose one with Prop > Select, or type the prop name."};
+
+// The rpm and speed fields: one left as shown keeps the value it was shown
+// for (45.67 km/h shown "45.7"); any other text is read.
+editors::ShownFields ShownMeasuredFields;
 constexpr core::BiText kRpmTooLong{"Макс. обороты: целое число, не более 5 цифр",
                                    "Max. RPM: a whole number of at most 5 digits"};
 
@@ -196,9 +204,37 @@ void FillTestDataLists(platform::Dialog& dialog)
         dialog.SetText(kSource, platform::Cp1251ToUtf8(platform::TrimBoth(name.View())), platform::DlgAddString);
 }
 
+// The typed speed field in km/h: 0 for a blank field, else the number
+// typed in the speed unit.  False when the text is no number (the reader's box) or
+// the speed lies below 0 or from the limit up.
+bool ReadSpeed(const platform::Dialog& dialog, float& kmh)
+{
+    std::string text = dialog.Text(kSpeed);
+    if (platform::TrimBoth(text).empty()) {
+        kmh = 0;
+        return true;
+    }
+    bool failed = false;
+    const float typed = core::ReadNumberField(text, failed);
+    if (failed)
+        return false;
+    const double factor = core::CurrentSpeedUnit().factor;
+    const double speed = typed / factor;
+    if (speed < 0 || speed >= kSpeedLimitKmh)
+        return false;
+    // 499.95 km/h would show as 500.0, which this dialog refuses when it
+    // opens again: the limit holds for the speed as it is shown.
+    bool unreadable = false;
+    std::string shown = ShownSpeed(static_cast<float>(speed));
+    const double shownKmh = core::ReadNumberField(shown, unreadable) / factor;
+    if (unreadable || shownKmh >= kSpeedLimitKmh)
+        return false;
+    kmh = static_cast<float>(speed);
+    return true;
+}
+
 void EditTestDataCallback(platform::Dialog& dialog, int controlId, int /*reason*/)
 {
-    MeasuredEntryRecord& entry = MeasuredEntry;
     if (controlId == 2) {
         core::OkFlag = false;
         dialog.Exit(2);
@@ -206,6 +242,17 @@ void EditTestDataCallback(platform::Dialog& dialog, int controlId, int /*reason*
     }
     if (controlId != 1)
         return;
+
+    // A step that stops keeps the dialog open with the fields stored before
+    // it (Cancel gives them all back).  Whether the rpm and the speed are
+    // left as shown is judged first, at every OK, whatever step stops it: a
+    // text typed there is forgotten as shown, so the next OK reads what the
+    // field then holds, were it the shown text typed again.
+    MeasuredEntryRecord& entry = MeasuredEntry;
+    float rpm = entry.RPM;
+    float kmh = entry.KMH;
+    const bool rpmKept = ShownMeasuredFields.LeftAsShown(dialog, kRpm, rpm);
+    const bool speedKept = ShownMeasuredFields.LeftAsShown(dialog, kSpeed, kmh);
 
     // The texts are kept as typed or refused before anything is stored.
     std::string source, day, month, year, typedProp;
@@ -227,39 +274,22 @@ void EditTestDataCallback(platform::Dialog& dialog, int controlId, int /*reason*
     entry.Mon.Assign(month);
     entry.Year.Assign(year);
 
-    if (!ReadRpm(dialog.Text(kRpm), entry.RPM))
+    if (!rpmKept && !ReadRpm(dialog.Text(kRpm), rpm))
         return;
-
-    std::string speedText = dialog.Text(kSpeed);
-    if (platform::TrimBoth(speedText).empty()) {
-        entry.KMH = 0;
-    } else if (platform::TrimBoth(speedText) != ShownSpeed(entry.KMH) || entry.KMH < 0 ||
-               entry.KMH >= kSpeedLimitKmh) {
-        // A speed within the limit still shown as stored keeps every
-        // decimal it has; only a typed one is read.
-        bool failed = false;
-        const float typed = core::ReadNumberField(speedText, failed);
-        if (failed)
-            return;
-        const double factor = core::CurrentSpeedUnit().factor;
-        const double kmh = typed / factor;
-        if (kmh < 0 || kmh >= kSpeedLimitKmh)
-            return;
-        // 499.95 km/h would show as 500.0, which this dialog refuses when
-        // it opens again: the limit holds for the speed as it is shown.
-        bool unreadable = false;
-        std::string shown = ShownSpeed(static_cast<float>(kmh));
-        const double shownKmh = core::ReadNumberField(shown, unreadable) / factor;
-        if (unreadable || shownKmh >= kSpeedLimitKmh)
-            return;
-        entry.KMH = static_cast<float>(kmh);
-    }
+    entry.RPM = rpm;
+    if (!speedKept && !ReadSpeed(dialog, kmh))
+        return;
+    entry.KMH = kmh;
 
     if (dialog.Logical(kProjectPropName)) {
         const std::string name = SelectedPropName();
         // No prop selected: there is no name to take.
-        if (name.empty())
+        if (name.empty()) {
+            platform::ShowMessageBox(std::string(core::Tr(kNoProjectProp)),
+                                     std::string(core::Tr(core::kErrorCaption)), platform::MsgButtons::Ok,
+                                     platform::MsgIcon::Stop);
             return;
+        }
         entry.PropName.SetUtf8(name);
     } else {
         const std::string typed = platform::TrimBoth(typedProp);
@@ -288,8 +318,9 @@ void EditTestData()
     dialog.SetLogical(kMail, entry.Mail);
     dialog.SetLogical(kHide, entry.Hid);
     dialog.SetLogical(kGood, entry.Good);
-    dialog.SetText(kRpm, Shown(entry.RPM, 0));
-    dialog.SetText(kSpeed, ShownSpeed(entry.KMH));
+    ShownMeasuredFields.Clear();
+    ShownMeasuredFields.Show(dialog, kRpm, Shown(entry.RPM, 0), entry.RPM);
+    ShownMeasuredFields.Show(dialog, kSpeed, ShownSpeed(entry.KMH), entry.KMH);
     dialog.SetText(kSpeedUnit, std::string(core::Tr(core::CurrentSpeedUnit().name)));
     ShowSimulation(dialog);
 
@@ -302,6 +333,7 @@ void EditTestData()
     // A dialog that cannot be shown counts as cancelled.
     const int code = dialog.RunModal();
     dialog.Release();
+    ShownMeasuredFields.Clear();
     if (code != 1)
         core::OkFlag = false;
     if (!core::OkFlag)

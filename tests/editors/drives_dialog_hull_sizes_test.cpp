@@ -172,8 +172,9 @@ TEST_F(DrivesDialogHullSizesTest, TheHullSizeMessageInRussian)
 }
 
 // A layout read from a project may hold any real: a hinge too far for an
-// integer of millimetres is shown with all its digits (and Apply refuses it
-// as too long), one that is no number as 0.
+// integer of millimetres is shown with all its digits, one that is no
+// number as 0.  Left as shown, Apply keeps it (the runs name it before any
+// dialog); typed again, the text is refused as too long.
 TEST_F(DrivesDialogHullSizesTest, AHingeOfAnyRealIsShownWithoutOverflow)
 {
     solvers::DriveEntry[1].Hinge().Frame = {kNaN, -kHuge, 0.339f};
@@ -185,6 +186,12 @@ TEST_F(DrivesDialogHullSizesTest, AHingeOfAnyRealIsShownWithoutOverflow)
             EXPECT_EQ(d.Text(1362), "339");
         })
         .Set(1360, "-72")
+        .Click(1011)
+        .Step([](Dialog&) {
+            EXPECT_EQ(solvers::DriveEntry[1].Hinge().Frame.y, -kHuge);
+            EXPECT_FLOAT_EQ(solvers::DriveEntry[1].Hinge().Frame.x, -0.072f);
+        })
+        .Set(1361, "-1000000")
         .Click(1011)
         .Click(2);
     testsupport::RunScriptedDialog(223, s, false, [] { editors::DrivesDialog(); });

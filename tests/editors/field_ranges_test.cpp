@@ -358,7 +358,8 @@ TEST_F(FieldRangesTest, TheNumberOfHullsIsReadWhole)
 // The data sheet in US units keeps kG and metres: the 1000 pound and inch
 // values next to the top of each field, taken by Load defaults, show again
 // as typed; one step past the top is refused and the sheet keeps what it
-// had.
+// had.  The sheet has a length and a beam (one of 0 makes no hull), long
+// enough for the broadest bottom to plane.
 TEST_F(FieldRangesTest, TheDataSheetInPoundsAndInchesShowsWhatWasTyped)
 {
     struct Case {
@@ -377,6 +378,8 @@ TEST_F(FieldRangesTest, TheDataSheetInPoundsAndInchesShowsWhatWasTyped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         SetUp();
+        records::CurrentHullSpecs.SpecLength = 300;
+        records::CurrentHullSpecs.SpecBeam = 2;
         boxes.boxes.clear();
         std::vector<std::string> texts;
         for (long long k = 0; k < 1000; ++k)
@@ -440,7 +443,7 @@ TEST_F(FieldRangesTest, LoadDefaultsBeyondTheRecordLeavesTheHullAsItWas)
         const records::HullRecord before = Hull();
         const records::HullSpecsData sheet = records::CurrentHullSpecs;
         DialogScript s;
-        s.Set(1013, "900").Set(1015, "300").Set(c.field, c.typed).Click(1123);
+        s.Set(1013, "900").Set(1015, "300").Set(1016, "4.5").Set(1017, "1.92").Set(c.field, c.typed).Click(1123);
         s.Step([&](Dialog& d) {
              EXPECT_EQ(records::PackHull(Hull(), records::CurrentHullSpecs), records::PackHull(before, sheet));
              EXPECT_EQ(d.Text(1001), "760.0");

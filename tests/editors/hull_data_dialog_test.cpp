@@ -285,9 +285,10 @@ TEST_F(HullDataDialogTest, UnitsChangeOnlyTheDisplay)
     }
 }
 
-// Reset, then Apply: one "Input Error" per emptied field, nothing taken and
-// nothing rebuilt; a bad field keeps its value, so an OK enabled by an
-// earlier Apply accepts the hull of that Apply.
+// Reset, then Apply: one "Input Error" per emptied field (Beam overall,
+// greyed for the one-hull runabout, is neither emptied nor read), nothing
+// taken and nothing rebuilt; so an OK enabled by an earlier Apply accepts
+// the hull of that Apply.
 TEST_F(HullDataDialogTest, BadFieldsKeepTheirValues)
 {
     const records::HullRecord before = records::CurrentHull;
@@ -299,10 +300,11 @@ TEST_F(HullDataDialogTest, BadFieldsKeepTheirValues)
             EXPECT_EQ(d.Text(1001), "");
             EXPECT_EQ(d.Text(1006), "");
             EXPECT_EQ(d.Text(1009), "0.0");
+            EXPECT_EQ(d.Text(1022), "1.92");
         })
         .Click(1011)
         .Step([&](Dialog& d) {
-            EXPECT_EQ(boxes.boxes.size(), 11u);
+            EXPECT_EQ(boxes.boxes.size(), 10u);
             EXPECT_TRUE(d.Enabled(1));
             EXPECT_FLOAT_EQ(records::CurrentHull.Displacement, 800.0f);
             EXPECT_FLOAT_EQ(records::CurrentHull.Length, before.Length);
@@ -310,7 +312,7 @@ TEST_F(HullDataDialogTest, BadFieldsKeepTheirValues)
         })
         .Click(1);
     Run(s, true);
-    ASSERT_EQ(boxes.boxes.size(), 11u);
+    ASSERT_EQ(boxes.boxes.size(), 10u);
     for (const auto& b : boxes.boxes)
         EXPECT_EQ(b.caption, "Input Error");
     const auto& hull = records::CurrentHull;
@@ -322,14 +324,14 @@ TEST_F(HullDataDialogTest, BadFieldsKeepTheirValues)
     EXPECT_FLOAT_EQ(hull.TransomAngle, before.TransomAngle);
     EXPECT_TRUE(hull.Edited);
 
-    // Good fields read before the check stay read; the model keeps the
-    // last complete Apply's hull.
+    // Good fields read before the bad one are not taken either: the hull
+    // and the model keep the last complete Apply's values.
     SetUp();
     boxes.boxes.clear();
     const float midshipX = ModelMidshipX();
     DialogScript one;
     one.Set(1002, "5").Set(1003, "1,5x").Click(1011).Step([&](Dialog& d) {
-        EXPECT_FLOAT_EQ(records::CurrentHull.ChineLength, 5.0f);
+        EXPECT_FLOAT_EQ(records::CurrentHull.ChineLength, before.ChineLength);
         EXPECT_FLOAT_EQ(records::CurrentHull.BottomBeam, 1.52f);
         EXPECT_FLOAT_EQ(ModelMidshipX(), midshipX);
         EXPECT_FALSE(d.Enabled(1));
@@ -935,7 +937,7 @@ TEST_F(HullDataDialogTest, CancelRestoresEverything)
         .Click(1123)
         .Set(1010, "Typed name")
         .Click(1008)
-        .Set(1009, "50")
+        .Set(1009, "40")
         .Click(1011)
         .Step([](Dialog&) {
             EXPECT_FLOAT_EQ(records::CurrentHullSpecs.SpecDisplacement, 900.0f);
@@ -945,6 +947,7 @@ TEST_F(HullDataDialogTest, CancelRestoresEverything)
         .Click(2);
     core::DragDone = true;
     Run(s, false);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
     const auto& hull = records::CurrentHull;
     const records::HullRecord demo = runfixture::DemoHull();
     EXPECT_FLOAT_EQ(hull.Displacement, demo.Displacement);
