@@ -461,6 +461,8 @@ int BreakLink(int folder, const char* name, const struct stat& st)
     return error;
 }
 
+}  // namespace
+
 // The descriptor fd, just opened with O_NONBLOCK (which means nothing to a
 // regular file), is kept only when it holds a regular file with one name
 // that no unfinished put stands beside: -1 otherwise, with the reason in
@@ -468,8 +470,6 @@ int BreakLink(int folder, const char* name, const struct stat& st)
 // name in a folder only this user writes is this user's own (a snapshot
 // made by linking): kept, where place gives the folder; kNeedsFolder where
 // it does not.
-constexpr int kNeedsFolder = -2;
-
 int KeepRegular(int fd, const std::string& path, const char* name, const Place* place, int& error,
                 struct stat& st)
 {
@@ -497,6 +497,8 @@ int KeepRegular(int fd, const std::string& path, const char* name, const Place* 
     Call(::close, fd);
     return -1;
 }
+
+namespace {
 
 // The reason an open of name in folder failed, in the program's words where
 // the system's would mislead: a FIFO without a reader gives a write ENXIO, a

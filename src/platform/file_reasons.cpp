@@ -1,6 +1,9 @@
 // The reasons in words why a file is not opened or written, the owners of
 // files, and the file that the layer's last refusal named.
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -121,10 +124,13 @@ std::string SystemErrorText(int error, int language)
 namespace {
 
 // The file the file layer's last refusal on this thread named, and its
-// owner (KeepRefusal).
+// owner (KeepRefusal).  Kept in place, with nothing to destroy: a long
+// run's worker that meets a refusal registers no thread destructor (whose
+// refused allocation would end the program), and a refusal allocates
+// nothing.
 struct KeptRefusal {
     int error = 0;
-    std::string path;
+    char path[PATH_MAX] = "";
     uid_t owner = 0;
 };
 thread_local KeptRefusal t_refusal;
@@ -143,7 +149,9 @@ std::string fileio::UserName(uid_t uid)
 void fileio::KeepRefusal(int error, const std::string& path, uid_t owner)
 {
     t_refusal.error = error;
-    t_refusal.path = path;
+    const std::size_t n = std::min(path.size(), sizeof t_refusal.path - 1);
+    std::memcpy(t_refusal.path, path.data(), n);
+    t_refusal.path[n] = '\0';
     t_refusal.owner = owner;
 }
 
@@ -155,7 +163,7 @@ std::string ThisUserName()
 Refusal LastRefusal()
 {
     Refusal refusal;
-    if (t_refusal.path.empty()) return refusal;
+    if (t_refusal.path[0] == '\0') return refusal;
     refusal.error = t_refusal.error;
     refusal.path = t_refusal.path;
     refusal.owner = UserName(t_refusal.owner);
@@ -165,8 +173,8 @@ Refusal LastRefusal()
 std::string RefusalText(int error, int language)
 {
     std::string text = SystemErrorText(error, language);
-    if (error != 0 && error == t_refusal.error && !t_refusal.path.empty())
-        text += "\r" + t_refusal.path + (language == 1 ? ", владелец " : ", owner ") + UserName(t_refusal.owner);
+    if (error != 0 && error == t_refusal.error && t_refusal.path[0] != '\0')
+        text += "\r" + std::string(t_refusal.path) + (language == 1 ? ", владелец " : ", owner ") + UserName(t_refusal.owner);
     return text;
 }
 

@@ -929,22 +929,13 @@ int OpenOthersFile(const Target& t, const std::string& shown, struct stat& st, i
         error = errno;
         return -1;
     }
-    std::string put;
-    uid_t owner = 0;
-    if (Call(::fstat, fd, &st) != 0) {
-        error = errno;
-    } else if (st.st_ino != t.old.st_ino || st.st_dev != t.old.st_dev || !S_ISREG(st.st_mode)) {
-        error = EAGAIN;
-    } else if (st.st_nlink > 1) {
-        error = kHardLinked;
-        KeepRefusal(kHardLinked, shown, st.st_uid);
-    } else if (BlockedByPut(st, t.at.name, &put, &owner)) {
-        error = kUnfinishedPut;
-        KeepRefusal(kUnfinishedPut, put, owner);
-    } else {
-        return fd;
-    }
-    Call(::close, fd);
+    // Judged as every file the program opens; and it must be the file
+    // looked at (not one put under the name since).
+    const int kept = KeepRegular(fd, shown, t.at.name, &t.at, error, st);
+    if (kept < 0) return -1;
+    if (st.st_ino == t.old.st_ino && st.st_dev == t.old.st_dev) return kept;
+    Call(::close, kept);
+    error = EAGAIN;
     return -1;
 }
 

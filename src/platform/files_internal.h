@@ -137,6 +137,17 @@ int Walk(const std::string& path, Folder& folder, std::string& last, std::string
 // no link stands there (now).
 int ReadTrustedLink(int folder, const char* name, std::string& text, uid_t& owner);
 
+// The descriptor fd, just opened with O_NONBLOCK (which means nothing to a
+// regular file), is kept only when it holds a regular file with one name
+// that no unfinished put stands beside: -1 otherwise, with the reason in
+// error (named for RefusalText as path, with its owner), and fd closed.  st
+// gets its attributes.  A file with a second name in a folder only this
+// user writes is this user's own (a snapshot made by linking): kept, where
+// place gives the folder; kNeedsFolder where it does not.  Every file the
+// program opens is judged here.
+inline constexpr int kNeedsFolder = -2;
+int KeepRegular(int fd, const std::string& path, const char* name, const Place* place, int& error,
+                struct stat& st);
 // Opens path to read it.
 int OpenToRead(const std::string& path, int& error, struct stat& st);
 // Opens path to write it in place (access: O_RDWR or O_WRONLY, with
